@@ -1,0 +1,27 @@
+#include "Platform/SystemFolders.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace Platform {
+
+QString homeDirectory()
+{
+    const QByteArray home = qgetenv("HOME");
+    QString path = home.isEmpty() ? QDir::homePath() : QString::fromLocal8Bit(home);
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+QString sorvaneDataFolder()
+{
+    // Read on every call: tests (and the tool) may point HOME and XDG_DATA_HOME elsewhere
+    // before the stores are first created.
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = homeDirectory() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/Sorvane");
+}
+
+}
