@@ -1,0 +1,217 @@
+#include "Platform/DeepEnumerator.h"
+#include "Platform/DiskSpace.h"
+#include "TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Platform::DeepEnumerator;
+
+namespace {
+
+struct Seen
+{
+    QStringList order;
+    QHash<QString, DeepEnumerator::Type> types;
+    QHash<QString, bool> followsToDir;
+    QHash<QString, int> depths;
+};
+
+Seen walk(const QString &root, const QStringList &skipInto = {})
+{
+    Seen seen;
+    DeepEnumerator e(root);
+    while (e.next()) {
+        const QString rel = e.relativePath();
+        seen.order << rel;
+        seen.types.insert(rel, e.type());
+        seen.followsToDir.insert(rel, e.isDirectoryFollowingLinks());
+        seen.depths.insert(rel, e.depth());
+        if (skipInto.contains(rel))
+            e.skipDescendants();
+    }
+    return seen;
+}
+
+}
+
+class tst_DeepEnumerator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void walksPreOrderWithoutHiddenEntries();
+    void skipDescendantsLeavesOnlyThatFolderOut();
+    void linksAreReturnedButNeverEntered();
+    void unreadableFolderIsReturnedButNotEntered();
+    void rootForms_data();
+    void rootForms();
+    void fileSizeIsTheEntrysOwn();
+    void diskSpace_data();
+    void diskSpace();
+
+private:
+    QTemporaryDir *m_dir = nullptr;
+    QString m_root;
+};
+
+void tst_DeepEnumerator::init()
+{
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    m_root = m_dir->path() + "/src";
+    QVERIFY(TestFiles::write(m_root + "/top.txt", "top"));
+    QVERIFY(TestFiles::write(m_root + "/a/x.txt", "x"));
+    QVERIFY(TestFiles::write(m_root + "/a/b/y.txt", "yy"));
+    QVERIFY(TestFiles::write(m_root + "/a/b/c/z.txt", "zzz"));
+    QVERIFY(TestFiles::write(m_root + "/Grüße mit Leerzeichen/ö ü.txt", "umlaut"));
+    QVERIFY(TestFiles::write(m_root + "/.hidden/inside.txt", "h"));
+    QVERIFY(TestFiles::write(m_root + "/a/.dotfile", "d"));
+    QVERIFY(TestFiles::makeDir(m_root + "/empty"));
+}
+
+void tst_DeepEnumerator::cleanup()
+{
+    // Give back permissions a test took away, so the folder can be removed.
+    QFile::setPermissions(m_root + "/locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+void tst_DeepEnumerator::walksPreOrderWithoutHiddenEntries()
+{
+    const Seen seen = walk(m_root);
+    const QStringList expected = {"/top.txt", "/a", "/a/x.txt", "/a/b", "/a/b/y.txt", "/a/b/c", "/a/b/c/z.txt",
+                                  "/Grüße mit Leerzeichen", "/Grüße mit Leerzeichen/ö ü.txt", "/empty"};
+    QCOMPARE(QSet<QString>(seen.order.begin(), seen.order.end()),
+             QSet<QString>(expected.begin(), expected.end()));
+    QCOMPARE(seen.order.size(), expected.size());
+    // Every folder comes before anything inside it.
+    for (const QString &rel : seen.order) {
+        const QString parent = rel.section('/', 0, -2);
+        if (!parent.isEmpty())
+            QVERIFY2(seen.order.indexOf(parent) < seen.order.indexOf(rel), qPrintable(rel));
+    }
+    QCOMPARE(seen.types.value("/a/b"), DeepEnumerator::Type::Directory);
+    QCOMPARE(seen.types.value("/a/b/y.txt"), DeepEnumerator::Type::RegularFile);
+    QCOMPARE(seen.depths.value("/top.txt"), 1);
+    QCOMPARE(seen.depths.value("/a/b/c/z.txt"), 4);
+}
+
+void tst_DeepEnumerator::skipDescendantsLeavesOnlyThatFolderOut()
+{
+    const Seen seen = walk(m_root, {"/a/b"});
+    QVERIFY(seen.order.contains("/a/b"));
+    QVERIFY(seen.order.contains("/a/x.txt"));
+    QVERIFY(!seen.order.contains("/a/b/y.txt"));
+    QVERIFY(!seen.order.contains("/a/b/c"));
+    QVERIFY(seen.order.contains("/Grüße mit Leerzeichen/ö ü.txt"));
+    // Asking on a file changes nothing.
+    QCOMPARE(walk(m_root, {"/top.txt"}).order.size(), walk(m_root).order.size());
+}
+
+void tst_DeepEnumerator::linksAreReturnedButNeverEntered()
+{
+    QVERIFY(QFile::link(m_root + "/a", m_root + "/link-to-folder"));
+    QVERIFY(QFile::link(m_root + "/top.txt", m_root + "/link-to-file"));
+    QVERIFY(QFile::link(m_root + "/nowhere", m_root + "/broken-link"));
+    // A link back up the tree would loop forever if it were followed.
+    QVERIFY(QFile::link(m_root, m_root + "/a/loop"));
+
+    const Seen seen = walk(m_root);
+    QCOMPARE(seen.types.value("/link-to-folder"), DeepEnumerator::Type::SymbolicLink);
+    QVERIFY(seen.followsToDir.value("/link-to-folder"));
+    QVERIFY(!seen.order.contains("/link-to-folder/x.txt"));
+    QCOMPARE(seen.types.value("/link-to-file"), DeepEnumerator::Type::SymbolicLink);
+    QVERIFY(!seen.followsToDir.value("/link-to-file"));
+    QVERIFY(!seen.followsToDir.value("/broken-link"));
+    QVERIFY(seen.order.contains("/a/loop"));
+    QVERIFY(!seen.order.contains("/a/loop/top.txt"));
+}
+
+void tst_DeepEnumerator::unreadableFolderIsReturnedButNotEntered()
+{
+    if (::geteuid() == 0)
+        QSKIP("root reads every folder");
+    QVERIFY(TestFiles::write(m_root + "/locked/secret.txt", "s"));
+    QVERIFY(QFile::setPermissions(m_root + "/locked", QFileDevice::Permissions()));
+    const Seen seen = walk(m_root);
+    QVERIFY(seen.order.contains("/locked"));
+    QVERIFY(!seen.order.contains("/locked/secret.txt"));
+    QVERIFY(seen.order.contains("/empty")); // the walk went on
+}
+
+void tst_DeepEnumerator::rootForms_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("count");
+    QTest::newRow("plain") << "" << true << 10;
+    QTest::newRow("trailing slash") << "/" << true << 10;
+    QTest::newRow("missing folder") << "/nope" << false << 0;
+    QTest::newRow("a file") << "/top.txt" << false << 0;
+    QTest::newRow("empty folder") << "/empty" << true << 0;
+}
+
+void tst_DeepEnumerator::rootForms()
+{
+    QFETCH(QString, suffix);
+    QFETCH(bool, valid);
+    QFETCH(int, count);
+    DeepEnumerator e(m_root + suffix);
+    QCOMPARE(e.isValid(), valid);
+    int n = 0;
+    while (e.next()) {
+        QVERIFY(e.relativePath().startsWith('/'));
+        QVERIFY(!e.relativePath().startsWith("//"));
+        QCOMPARE(e.path(), QDir::cleanPath(m_root + suffix) + e.relativePath());
+        ++n;
+    }
+    QCOMPARE(n, count);
+}
+
+void tst_DeepEnumerator::fileSizeIsTheEntrysOwn()
+{
+    QVERIFY(QFile::link(m_root + "/a/b/c/z.txt", m_root + "/zlink"));
+    DeepEnumerator e(m_root);
+    QHash<QString, qint64> sizes;
+    while (e.next())
+        sizes.insert(e.name(), e.fileSize().value_or(-1));
+    QCOMPARE(sizes.value("z.txt"), 3);
+    QCOMPARE(sizes.value("ö ü.txt"), 6);
+    QCOMPARE(sizes.value("zlink"), qint64(QFile::encodeName(m_root + "/a/b/c/z.txt").size()));
+}
+
+void tst_DeepEnumerator::diskSpace_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("folder") << "" << true;
+    QTest::newRow("file") << "/top.txt" << true;
+    QTest::newRow("missing") << "/does/not/exist" << false;
+}
+
+void tst_DeepEnumerator::diskSpace()
+{
+    QFETCH(QString, suffix);
+    QFETCH(bool, known);
+    const auto free = Platform::freeBytes(m_root + suffix);
+    const auto total = Platform::totalBytes(m_root + suffix);
+    QCOMPARE(free.has_value(), known);
+    QCOMPARE(total.has_value(), known);
+    if (known) {
+        QVERIFY(*total > 0);
+        QVERIFY(*free >= 0 && *free <= *total);
+    }
+    QVERIFY(!Platform::freeBytes(QString()).has_value());
+}
+
+QTEST_GUILESS_MAIN(tst_DeepEnumerator)
+#include "tst_DeepEnumerator.moc"
