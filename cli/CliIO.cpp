@@ -1,0 +1,103 @@
+#include "CliIO.h"
+
+#include <QJsonDocument>
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+namespace CliIO {
+
+void write(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+void write(const QString &text) { write(text.toUtf8()); }
+
+void print(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    bytes.append('\n');
+    write(bytes);
+}
+
+void flush() { std::fflush(stdout); }
+
+void printJson(const QJsonObject &object)
+{
+    QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    while (json.endsWith('\n'))
+        json.chop(1);
+    write(json + '\n');
+}
+
+void printJson(const QJsonArray &array)
+{
+    QByteArray json = QJsonDocument(array).toJson(QJsonDocument::Indented);
+    while (json.endsWith('\n'))
+        json.chop(1);
+    write(json + '\n');
+}
+
+std::optional<unsigned char> readByte()
+{
+    // Whatever was printed so far (a prompt, a menu) must be on screen before we wait for a key.
+    flush();
+    unsigned char byte = 0;
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+        if (n == 1)
+            return byte;
+        if (n < 0 && errno == EINTR)
+            continue;
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> readLine()
+{
+    QByteArray line;
+    bool readAny = false;
+    while (const auto byte = readByte()) {
+        readAny = true;
+        if (*byte == '\n')
+            break;
+        line.append(char(*byte));
+    }
+    if (!readAny)
+        return std::nullopt;
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
+bool confirm(const QString &prompt)
+{
+    write(prompt);
+    const auto answer = readLine();
+    if (!answer)
+        return false;
+    const QString lowered = answer->toLower();
+    return lowered == u"y" || lowered == u"yes";
+}
+
+std::optional<QString> promptForText(const QString &prompt)
+{
+    write(prompt);
+    const auto answer = readLine();
+    if (!answer)
+        return std::nullopt;
+    qsizetype begin = 0;
+    qsizetype end = answer->size();
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (begin < end && blank(answer->at(begin)))
+        ++begin;
+    while (end > begin && blank(answer->at(end - 1)))
+        --end;
+    if (begin == end)
+        return std::nullopt;
+    return answer->mid(begin, end - begin);
+}
+
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// Everything the tool writes and reads. Messages go to standard output through its one buffered
+// stream; every read from standard input goes through one unbuffered reader that takes a byte at
+// a time, so keys typed or piped ahead of a menu or prompt are never swallowed by a buffer.
+namespace CliIO {
+
+// One message: the text and one line feed.
+void print(const QString &text);
+// The text as it is, without a line feed.
+void write(const QString &text);
+void write(const QByteArray &bytes);
+void flush();
+
+// Pretty-printed JSON as one message.
+void printJson(const QJsonObject &object);
+void printJson(const QJsonArray &array);
+
+// One byte of standard input, or nothing at the end of input or on a read error.
+std::optional<unsigned char> readByte();
+
+// One line of standard input without its line ending; nothing at the end of input when no byte
+// was read. A last line without a line feed still counts as a line.
+std::optional<QString> readLine();
+
+// Prints `prompt` without a line feed, then reads a line: "y" or "yes" in any letter case
+// confirms; anything else and the end of input decline.
+bool confirm(const QString &prompt);
+
+// Prints `prompt` without a line feed, then reads a line trimmed of spaces and tabs at both ends;
+// nothing when the input has ended or the trimmed line is empty.
+std::optional<QString> promptForText(const QString &prompt);
+
+}

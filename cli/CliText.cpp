@@ -1,0 +1,68 @@
+#include "CliText.h"
+
+#include "Platform/SystemFolders.h"
+
+#include <QDir>
+#include <QTextBoundaryFinder>
+
+namespace CliText {
+
+QString safe(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u <= 0x9f))
+            c = u'?';
+    }
+    return out;
+}
+
+QString leftCharacters(const QString &text, int count)
+{
+    if (count <= 0)
+        return {};
+    if (text.size() <= count)
+        return text; // never more characters than code units
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int taken = 0;
+    qsizetype end = 0;
+    while (taken < count) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            break;
+        end = next;
+        ++taken;
+    }
+    return text.left(end);
+}
+
+QString padded(const QString &text, int width)
+{
+    const QString cut = leftCharacters(text, width);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, cut);
+    int length = 0;
+    while (finder.toNextBoundary() >= 0)
+        ++length;
+    return cut + QString(qMax(0, width - length), u' ');
+}
+
+QString absoluteCleanPath(const QString &typed)
+{
+    if (typed.isEmpty())
+        return QDir::cleanPath(QDir::currentPath());
+    if (typed.startsWith(u'/'))
+        return QDir::cleanPath(typed);
+    return QDir::cleanPath(QDir::currentPath() + u'/' + typed);
+}
+
+QString expandTilde(const QString &typed)
+{
+    if (typed == u"~")
+        return Platform::homeDirectory();
+    if (typed.startsWith(u"~/"))
+        return Platform::homeDirectory() + typed.mid(1);
+    return typed;
+}
+
+}

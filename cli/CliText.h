@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// Text helpers for the tool's terminal output.
+namespace CliText {
+
+// Replaces every control character (C0, DEL and C1) with "?": a file name, path or error text
+// shown on the terminal must never be able to move the cursor, change colours or retitle the
+// window. Only for text output; JSON output carries the data unchanged.
+QString safe(const QString &text);
+
+// The first `count` user-perceived characters of `text` (a flag or an accented letter built from
+// several code points counts as one), so that cutting never splits a character.
+QString leftCharacters(const QString &text, int count);
+
+// `text` cut or padded on the right with spaces to exactly `width` user-perceived characters.
+QString padded(const QString &text, int width);
+
+// `typed` as an absolute, lexically cleaned path: a relative path counts from the current folder;
+// "." and ".." components and repeated or final slashes are resolved without touching the disk.
+QString absoluteCleanPath(const QString &typed);
+
+// A leading "~" or "~/" replaced by the home folder; anything else unchanged. For paths typed at
+// the tool's own prompts, where no shell has expanded them.
+QString expandTilde(const QString &typed);
+
+}

@@ -1,0 +1,60 @@
+#include "SorvaneCLI.h"
+
+#include "CliIO.h"
+#include "TerminalUI.h"
+
+#include "Platform/SystemFolders.h"
+
+int SorvaneCLI::runInteractive()
+{
+    const QStringList options = {
+        QStringLiteral("Run backup now"),
+        QStringLiteral("Analyse apps"),
+        QStringLiteral("Clean junk files"),
+        QStringLiteral("Organise Desktop"),
+        QStringLiteral("Organise Downloads"),
+        QStringLiteral("View status"),
+        QStringLiteral("View latest report"),
+        QStringLiteral("Configuration"),
+        QStringLiteral("Exit"),
+    };
+    for (;;) {
+        const auto choice = TerminalUI::runSingleSelectionMenu(QStringLiteral("Sorvane"), options);
+        if (!choice) {
+            CliIO::print(QStringLiteral("Exiting."));
+            return Success;
+        }
+        // A command's own status is not the menu's: whatever it reported, the menu goes on.
+        switch (*choice) {
+        case 0:
+            runBackup(false);
+            break;
+        case 1:
+            runApps({}, false);
+            break;
+        case 2:
+            runClean({}, false, false);
+            break;
+        case 3:
+            runOrganise({Platform::homeDirectory() + QStringLiteral("/Desktop")}, false, false);
+            break;
+        case 4:
+            runOrganise({Platform::homeDirectory() + QStringLiteral("/Downloads")}, false, false);
+            break;
+        case 5:
+            printStatus(false);
+            break;
+        case 6:
+            printReport(false);
+            break;
+        case 7:
+            runConfigurationMenu();
+            break;
+        default:
+            CliIO::print(QStringLiteral("Goodbye!"));
+            return Success;
+        }
+        CliIO::write(QStringLiteral("\nPress Enter to return to menu..."));
+        CliIO::readLine();
+    }
+}

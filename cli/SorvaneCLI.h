@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct AppConfiguration;
+struct BackupSource;
+
+// The command-line tool's commands. Every handler returns its exit status instead of ending the
+// process: main() ends with it, the interactive menu ignores it and goes on.
+//   0 success or nothing to do, 1 declined or no report, 2 unknown command or folder not found,
+//   3 not configured, 4 preflight errors, 5 a backup that made no report.
+class SorvaneCLI
+{
+public:
+    enum ExitStatus {
+        Success = 0,
+        Declined = 1,
+        NoReport = 1,
+        SaveFailed = 1,
+        UnknownCommand = 2,
+        FolderNotFound = 2,
+        NotConfigured = 3,
+        PreflightErrors = 4,
+        BackupWithoutReport = 5,
+    };
+
+    // Runs one command line; `arguments` starts with the program path.
+    static int main(const QStringList &arguments);
+
+    static QString usageText();
+
+    // The folders that status, preflight and backup protect: the custom folders as stored, then
+    // one enabled source under the home folder per enabled recommended folder name.
+    static QList<BackupSource> protectedSources(const AppConfiguration &configuration);
+
+    static int printStatus(bool isJSON);
+    static int printReport(bool isJSON);
+    static int runPreflight(bool isJSON);
+    static int configureDestination(const QStringList &args);
+    static int runBackup(bool autoYes);
+    static int runApps(const QStringList &args, bool isJSON);
+    static int runClean(const QStringList &args, bool isJSON, bool autoYes);
+    static int runOrganise(const QStringList &args, bool isJSON, bool autoYes);
+    static int runInteractive();
+    static void runConfigurationMenu();
+};

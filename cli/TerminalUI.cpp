@@ -1,0 +1,255 @@
+#include "TerminalUI.h"
+
+#include "CliIO.h"
+#include "CliText.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// Shared with the signal handlers, which may only touch async-signal-safe state.
+struct termios g_savedSettings;
+volatile sig_atomic_t g_rawModeActive = 0;
+
+const int kRestoreSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_previousActions[3];
+bool g_handlersInstalled[3] = {false, false, false};
+
+constexpr char kShowCursorAfterSignal[] = "\r\n\x1b[?25h";
+
+void giveTerminalBack()
+{
+    if (g_rawModeActive) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &g_savedSettings);
+        g_rawModeActive = 0;
+    }
+}
+
+void restoreAndDie(int signalNumber)
+{
+    if (g_rawModeActive) {
+        giveTerminalBack();
+        // write(2) is async-signal-safe; the stdio buffer is not touched here.
+        [[maybe_unused]] ssize_t ignored = ::write(STDOUT_FILENO, kShowCursorAfterSignal,
+                                                    sizeof(kShowCursorAfterSignal) - 1);
+    }
+    ::signal(signalNumber, SIG_DFL);
+    ::raise(signalNumber);
+}
+
+void restoreAtExit()
+{
+    if (g_rawModeActive) {
+        giveTerminalBack();
+        std::fputs("\r\n\x1b[?25h", stdout);
+        std::fflush(stdout);
+    }
+}
+
+// Puts the terminal into menu mode for one menu and guarantees it is given back.
+class RawModeSession
+{
+public:
+    RawModeSession()
+    {
+        static const bool atExitRegistered = std::atexit(restoreAtExit) == 0;
+        Q_UNUSED(atExitRegistered);
+
+        struct termios settings;
+        if (::tcgetattr(STDIN_FILENO, &settings) != 0)
+            return; // not a terminal: draw and read bytes all the same
+        g_savedSettings = settings;
+        installHandlers();
+        g_rawModeActive = 1;
+        settings.c_lflag &= ~tcflag_t(ICANON | ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &settings);
+    }
+
+    ~RawModeSession() { finish(); }
+
+    void finish()
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        CliIO::write(QByteArrayLiteral("\r\n\x1b[?25h"));
+        CliIO::flush();
+        if (g_rawModeActive) {
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedSettings);
+            g_rawModeActive = 0;
+        }
+        restoreHandlers();
+    }
+
+private:
+    static void installHandlers()
+    {
+        for (int i = 0; i < 3; ++i) {
+            struct sigaction previous;
+            if (::sigaction(kRestoreSignals[i], nullptr, &previous) != 0)
+                continue;
+            if (previous.sa_handler == SIG_IGN)
+                continue; // the user asked for this signal to be ignored (nohup): keep it so
+            struct sigaction action = {};
+            action.sa_handler = restoreAndDie;
+            sigemptyset(&action.sa_mask);
+            if (::sigaction(kRestoreSignals[i], &action, &g_previousActions[i]) == 0)
+                g_handlersInstalled[i] = true;
+        }
+    }
+
+    static void restoreHandlers()
+    {
+        for (int i = 0; i < 3; ++i) {
+            if (g_handlersInstalled[i]) {
+                ::sigaction(kRestoreSignals[i], &g_previousActions[i], nullptr);
+                g_handlersInstalled[i] = false;
+            }
+        }
+    }
+
+    bool m_finished = false;
+};
+
+void reserveLines(int optionCount)
+{
+    const int lines = optionCount + 3; // title, options, an empty line, the hint
+    QByteArray text = QByteArrayLiteral("\x1b[?25l");
+    for (int i = 0; i < lines; ++i)
+        text += "\r\n";
+    text += "\x1b[" + QByteArray::number(lines) + "A\x1b" "7";
+    CliIO::write(text);
+}
+
+void drawMenu(const QString &title, const QStringList &options, int highlighted,
+              const QList<bool> *flags, const QString &hint)
+{
+    QString text = QStringLiteral("\x1b" "8--- ") + CliText::safe(title) + QStringLiteral(" ---\r\n");
+    for (int i = 0; i < options.size(); ++i) {
+        text += QStringLiteral("\x1b[K");
+        text += i == highlighted ? QStringLiteral("👉 ") : QStringLiteral("   ");
+        if (flags)
+            text += flags->at(i) ? QStringLiteral("[x] ") : QStringLiteral("[ ] ");
+        text += CliText::safe(options.at(i)) + QStringLiteral("\r\n");
+    }
+    text += QStringLiteral("\x1b[K\r\n");
+    text += QStringLiteral("\x1b[K") + hint + QStringLiteral("\r\n");
+    CliIO::write(text);
+    CliIO::flush();
+}
+
+enum class Key { Up, Down, Enter, Space, Cancel, EndOfInput, Other, OtherArrowSequence };
+
+// Reads one key; arrow keys arrive as escape, "[" and a letter.
+Key readKey()
+{
+    const auto byte = CliIO::readByte();
+    if (!byte)
+        return Key::EndOfInput;
+    switch (*byte) {
+    case 3:
+    case 'q':
+        return Key::Cancel;
+    case 10:
+    case 13:
+        return Key::Enter;
+    case 32:
+        return Key::Space;
+    case 27: {
+        const auto second = CliIO::readByte();
+        if (!second)
+            return Key::EndOfInput;
+        if (*second != '[')
+            return Key::Other;
+        const auto third = CliIO::readByte();
+        if (!third)
+            return Key::EndOfInput;
+        if (*third == 'A')
+            return Key::Up;
+        if (*third == 'B')
+            return Key::Down;
+        return Key::OtherArrowSequence;
+    }
+    default:
+        return Key::Other;
+    }
+}
+
+const QString kSelectionHint = QStringLiteral("(Use ↑/↓ arrows to navigate, Enter to select)");
+const QString kChecklistHint = QStringLiteral("(Use ↑/↓ arrows to navigate, Space to toggle, Enter to save)");
+
+}
+
+std::optional<int> TerminalUI::runSingleSelectionMenu(const QString &title, const QStringList &options)
+{
+    if (options.isEmpty())
+        return std::nullopt;
+    RawModeSession session;
+    reserveLines(int(options.size()));
+    int highlighted = 0;
+    drawMenu(title, options, highlighted, nullptr, kSelectionHint);
+    for (;;) {
+        switch (readKey()) {
+        case Key::Cancel:
+        case Key::EndOfInput:
+            return std::nullopt;
+        case Key::Enter:
+            return highlighted;
+        case Key::Up:
+            if (highlighted > 0)
+                --highlighted;
+            drawMenu(title, options, highlighted, nullptr, kSelectionHint);
+            break;
+        case Key::Down:
+            if (highlighted < options.size() - 1)
+                ++highlighted;
+            drawMenu(title, options, highlighted, nullptr, kSelectionHint);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+QList<bool> TerminalUI::runChecklistMenu(const QString &title, const QStringList &options,
+                                         const QList<bool> &selections)
+{
+    if (options.isEmpty())
+        return selections;
+    QList<bool> flags = selections;
+    while (flags.size() < options.size())
+        flags.append(false);
+    RawModeSession session;
+    reserveLines(int(options.size()));
+    int highlighted = 0;
+    drawMenu(title, options, highlighted, &flags, kChecklistHint);
+    for (;;) {
+        switch (readKey()) {
+        case Key::Cancel:
+        case Key::Enter:
+            flags.resize(selections.size());
+            return flags;
+        case Key::EndOfInput:
+            return selections;
+        case Key::Up:
+            if (highlighted > 0)
+                --highlighted;
+            drawMenu(title, options, highlighted, &flags, kChecklistHint);
+            break;
+        case Key::Down:
+            if (highlighted < options.size() - 1)
+                ++highlighted;
+            drawMenu(title, options, highlighted, &flags, kChecklistHint);
+            break;
+        case Key::Space:
+            flags[highlighted] = !flags[highlighted];
+            drawMenu(title, options, highlighted, &flags, kChecklistHint);
+            break;
+        default:
+            break;
+        }
+    }
+}
