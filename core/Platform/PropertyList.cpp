@@ -1,0 +1,417 @@
+#include "Platform/PropertyList.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+#include <QVariantList>
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace Platform {
+
+namespace {
+
+// Far beyond any real property list, far below what could exhaust a thread's stack in the
+// recursive parser and in the conversion below.
+constexpr int kMaxDepth = 128;
+
+// Seconds from the Unix epoch to the property-list epoch, 2001-01-01 00:00:00 UTC.
+constexpr qint64 kPlistEpochOffset = 978307200;
+
+struct PlistDeleter
+{
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistHolder = std::unique_ptr<void, PlistDeleter>;
+
+// The XML reader descends once per nested container; count the nesting before handing the
+// text over, so a file of a million opening tags is turned away instead of overflowing the
+// stack.
+//
+// The library also stops the process with an assertion when a dictionary key holds a NUL
+// character, so text that can spell one (a raw NUL byte or a character reference to 0) is
+// turned away too; no real property list contains one.
+bool xmlAcceptable(const QByteArray &bytes)
+{
+    if (bytes.contains('\0'))
+        return false;
+    int depth = 0;
+    const char *data = bytes.constData();
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] == '&' && i + 1 < size && data[i + 1] == '#') {
+            qsizetype j = i + 2;
+            if (j < size && (data[j] == 'x' || data[j] == 'X'))
+                ++j;
+            const qsizetype digits = j;
+            while (j < size && data[j] == '0')
+                ++j;
+            if (j > digits && j < size && data[j] == ';')
+                return false;
+            continue;
+        }
+        if (data[i] != '<')
+            continue;
+        qsizetype j = i + 1;
+        const bool closing = j < size && data[j] == '/';
+        if (closing)
+            ++j;
+        qsizetype nameLength = 0;
+        if (size - j >= 5 && std::memcmp(data + j, "array", 5) == 0)
+            nameLength = 5;
+        else if (size - j >= 4 && std::memcmp(data + j, "dict", 4) == 0)
+            nameLength = 4;
+        if (nameLength == 0)
+            continue;
+        qsizetype k = j + nameLength;
+        if (k < size && data[k] != '>' && data[k] != '/' && data[k] != ' ' && data[k] != '\t'
+            && data[k] != '\r' && data[k] != '\n')
+            continue; // another element whose name merely begins alike
+        if (closing) {
+            --depth;
+            continue;
+        }
+        while (k < size && data[k] != '>')
+            ++k;
+        if (k > 0 && k < size && data[k - 1] == '/')
+            continue; // <array/> opens nothing
+        if (++depth > kMaxDepth)
+            return false;
+    }
+    return true;
+}
+
+quint64 readBigEndian(const unsigned char *p, int width)
+{
+    quint64 value = 0;
+    for (int i = 0; i < width; ++i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+// Whether a string object (ASCII or UTF-16) at `offset` holds a NUL character.
+bool stringObjectHoldsNul(const unsigned char *data, quint64 offset, quint64 end)
+{
+    const unsigned char marker = data[offset];
+    const int type = marker >> 4;
+    if (type != 0x5 && type != 0x6)
+        return false;
+    quint64 count = marker & 0x0F;
+    quint64 pos = offset + 1;
+    if (count == 0x0F) {
+        if (pos >= end || (data[pos] >> 4) != 0x1)
+            return false;
+        const int width = 1 << (data[pos] & 0x0F);
+        if (width > 8 || pos + 1 + width > end)
+            return false;
+        count = readBigEndian(data + pos + 1, width);
+        pos += 1 + width;
+    }
+    const quint64 unit = type == 0x6 ? 2 : 1;
+    if (count > (end - pos) / unit)
+        return false; // malformed: the parser turns it away
+    for (quint64 i = 0; i < count; ++i) {
+        if (unit == 1 ? data[pos + i] == 0 : (data[pos + 2 * i] == 0 && data[pos + 2 * i + 1] == 0))
+            return true;
+    }
+    return false;
+}
+
+// The binary reader also descends once per nested container, following object references.
+// Walk the reference graph without recursion and refuse anything nested deeper than the
+// limit (a reference cycle counts as unbounded depth). Text holding a NUL is refused for the
+// reason given above. Other structural faults are left to the parser, which rejects them.
+bool binaryAcceptable(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const quint64 size = quint64(bytes.size());
+    if (size < 8 + 32)
+        return true;
+    const unsigned char *trailer = data + size - 32;
+    const int offsetWidth = trailer[6];
+    const int refWidth = trailer[7];
+    const quint64 objectCount = readBigEndian(trailer + 8, 8);
+    const quint64 topObject = readBigEndian(trailer + 16, 8);
+    const quint64 tableOffset = readBigEndian(trailer + 24, 8);
+    if (offsetWidth < 1 || offsetWidth > 8 || refWidth < 1 || refWidth > 8 || objectCount == 0
+        || topObject >= objectCount || tableOffset >= size
+        || objectCount > (size - tableOffset) / quint64(offsetWidth))
+        return true; // malformed: the parser turns it away
+
+    for (quint64 index = 0; index < objectCount; ++index) {
+        const quint64 offset = readBigEndian(data + tableOffset + index * offsetWidth, offsetWidth);
+        if (offset < tableOffset && stringObjectHoldsNul(data, offset, tableOffset))
+            return false;
+    }
+
+    auto objectOffset = [&](quint64 index) -> std::optional<quint64> {
+        const quint64 offset = readBigEndian(data + tableOffset + index * offsetWidth, offsetWidth);
+        if (offset >= tableOffset)
+            return std::nullopt;
+        return offset;
+    };
+    // Children of a container object: array (0xA), set (0xC) and dictionary (0xD) markers.
+    auto children = [&](quint64 index, QList<quint64> &out) {
+        out.clear();
+        const std::optional<quint64> offset = objectOffset(index);
+        if (!offset)
+            return;
+        const unsigned char marker = data[*offset];
+        const int type = marker >> 4;
+        if (type != 0xA && type != 0xC && type != 0xD)
+            return;
+        quint64 count = marker & 0x0F;
+        quint64 pos = *offset + 1;
+        if (count == 0x0F) {
+            if (pos >= tableOffset || (data[pos] >> 4) != 0x1)
+                return;
+            const int width = 1 << (data[pos] & 0x0F);
+            if (width > 8 || pos + 1 + width > tableOffset)
+                return;
+            count = readBigEndian(data + pos + 1, width);
+            pos += 1 + width;
+        }
+        const quint64 refs = type == 0xD ? count * 2 : count;
+        if (count > tableOffset || refs > (tableOffset - pos) / quint64(refWidth))
+            return;
+        // Dictionary keys are plain strings; only the values (the second half) can nest.
+        const quint64 first = type == 0xD ? count : 0;
+        for (quint64 r = first; r < refs; ++r) {
+            const quint64 child = readBigEndian(data + pos + r * refWidth, refWidth);
+            if (child < objectCount)
+                out.append(child);
+        }
+    };
+
+    // Depth-first walk with an explicit stack; the deepest chain ends the walk early.
+    struct Frame
+    {
+        QList<quint64> pending;
+    };
+    QList<Frame> stack;
+    QList<quint64> kids;
+    children(topObject, kids);
+    stack.append(Frame{kids});
+    quint64 visited = 0;
+    while (!stack.isEmpty()) {
+        if (stack.size() > kMaxDepth)
+            return false;
+        Frame &top = stack.last();
+        if (top.pending.isEmpty()) {
+            stack.removeLast();
+            continue;
+        }
+        const quint64 next = top.pending.takeLast();
+        // Shared sub-trees may be visited more than once; bound the total work as well.
+        if (++visited > 4 * objectCount + 1024)
+            return false;
+        children(next, kids);
+        if (!kids.isEmpty())
+            stack.append(Frame{kids});
+    }
+    return true;
+}
+
+QVariant toVariant(plist_t node, int depth)
+{
+    if (!node || depth > kMaxDepth)
+        return {};
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t value = 0;
+        plist_get_bool_val(node, &value);
+        return bool(value);
+    }
+    case PLIST_UINT: {
+        uint64_t value = 0;
+        plist_get_uint_val(node, &value);
+        // The binary form stores signed 64-bit integers; the library hands them back unsigned.
+        return qint64(value);
+    }
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        return value;
+    }
+    case PLIST_STRING: {
+        // Read by pointer and length: a damaged file can hold a NUL inside the text, which the
+        // copying accessor refuses with an assertion.
+        uint64_t length = 0;
+        const char *value = plist_get_string_ptr(node, &length);
+        if (!value || length > uint64_t(kMaxPropertyListBytes))
+            return QString();
+        return QString::fromUtf8(value, qsizetype(length));
+    }
+    case PLIST_DATE: {
+        int32_t seconds = 0;
+        int32_t micros = 0;
+        plist_get_date_val(node, &seconds, &micros);
+        const qint64 msecs = (kPlistEpochOffset + qint64(seconds)) * 1000 + micros / 1000;
+        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    }
+    case PLIST_DATA: {
+        char *value = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &value, &length);
+        QByteArray data(value, value ? qsizetype(length) : 0);
+        std::free(value);
+        return data;
+    }
+    case PLIST_ARRAY: {
+        QVariantList list;
+        const uint32_t count = plist_array_get_size(node);
+        list.reserve(count);
+        for (uint32_t i = 0; i < count; ++i)
+            list.append(toVariant(plist_array_get_item(node, i), depth + 1));
+        return list;
+    }
+    case PLIST_DICT: {
+        QVariantMap map;
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
+        if (!iter)
+            return map;
+        for (;;) {
+            char *key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, iter, &key, &value);
+            if (!value) {
+                std::free(key);
+                break;
+            }
+            if (key)
+                map.insert(QString::fromUtf8(key), toVariant(value, depth + 1));
+            std::free(key);
+        }
+        std::free(iter);
+        return map;
+    }
+    default:
+        return {};
+    }
+}
+
+plist_t fromVariant(const QVariant &value, int depth)
+{
+    if (depth > kMaxDepth)
+        return nullptr;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return plist_new_bool(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return plist_new_uint(uint64_t(value.toLongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return plist_new_real(value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray data = value.toByteArray();
+        return plist_new_data(data.constData(), uint64_t(data.size()));
+    }
+    case QMetaType::QDateTime: {
+        const qint64 msecs = value.toDateTime().toMSecsSinceEpoch() - kPlistEpochOffset * 1000;
+        const qint64 seconds = msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000;
+        return plist_new_date(int32_t(seconds), int32_t((msecs - seconds * 1000) * 1000));
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        plist_t array = plist_new_array();
+        for (const QVariant &item : value.toList()) {
+            if (plist_t node = fromVariant(item, depth + 1))
+                plist_array_append_item(array, node);
+        }
+        return array;
+    }
+    case QMetaType::QVariantMap: {
+        plist_t dict = plist_new_dict();
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (plist_t node = fromVariant(it.value(), depth + 1))
+                plist_dict_set_item(dict, it.key().toUtf8().constData(), node);
+        }
+        return dict;
+    }
+    default:
+        if (value.canConvert<QString>())
+            return plist_new_string(value.toString().toUtf8().constData());
+        return nullptr;
+    }
+}
+
+} // namespace
+
+std::optional<QVariant> parsePropertyList(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > kMaxPropertyListBytes)
+        return std::nullopt;
+    const bool binary = bytes.startsWith("bplist00");
+    if (binary ? !binaryAcceptable(bytes) : !xmlAcceptable(bytes))
+        return std::nullopt;
+    plist_t raw = nullptr;
+    if (binary)
+        plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &raw);
+    else
+        plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &raw);
+    PlistHolder root(raw);
+    if (!root)
+        return std::nullopt;
+    QVariant value = toVariant(root.get(), 0);
+    if (!value.isValid())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<QVariantMap> readPropertyListDictionary(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // Read one byte past the cap so an oversized file (or one that grows) is recognised
+    // without loading all of it.
+    const QByteArray bytes = file.read(kMaxPropertyListBytes + 1);
+    const std::optional<QVariant> value = parsePropertyList(bytes);
+    if (!value || value->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return value->toMap();
+}
+
+QByteArray serializePropertyList(const QVariantMap &dictionary, PropertyListFormat format)
+{
+    PlistHolder root(fromVariant(dictionary, 0));
+    if (!root)
+        return {};
+    char *out = nullptr;
+    uint32_t length = 0;
+    QByteArray bytes;
+    if (format == PropertyListFormat::binary) {
+        plist_to_bin(root.get(), &out, &length);
+        bytes = QByteArray(out, out ? qsizetype(length) : 0);
+        plist_to_bin_free(out);
+    } else {
+        plist_to_xml(root.get(), &out, &length);
+        bytes = QByteArray(out, out ? qsizetype(length) : 0);
+        plist_to_xml_free(out);
+    }
+    return bytes;
+}
+
+bool writePropertyList(const QString &path, const QVariantMap &dictionary,
+                       PropertyListFormat format)
+{
+    const QByteArray bytes = serializePropertyList(dictionary, format);
+    if (bytes.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(bytes);
+    return file.commit();
+}
+
+}
