@@ -1,0 +1,461 @@
+#include "Platform/DeepSizeWalk.h"
+
+#include "Platform/TopSizeList.h"
+
+#include <QFile>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#endif
+
+namespace Platform {
+
+const QStringList &packageExtensions()
+{
+    static const QStringList list = {
+        QStringLiteral("app"),      QStringLiteral("bundle"),     QStringLiteral("framework"),
+        QStringLiteral("plugin"),   QStringLiteral("kext"),       QStringLiteral("xpc"),
+        QStringLiteral("appex"),    QStringLiteral("xcarchive"),  QStringLiteral("rtfd"),
+        QStringLiteral("pages"),    QStringLiteral("numbers"),    QStringLiteral("key"),
+        QStringLiteral("prefpane"), QStringLiteral("qlgenerator"), QStringLiteral("mdimporter"),
+        QStringLiteral("saver"),
+    };
+    return list;
+}
+
+bool isPackageName(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0 || dot == name.size() - 1)
+        return false;
+    const QStringView ext = name.mid(dot + 1);
+    for (const QString &candidate : packageExtensions()) {
+        if (ext.compare(candidate, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool isHiddenName(QStringView name)
+{
+    return name.startsWith(u'.');
+}
+
+namespace {
+
+// The hot path works on raw bytes: no QString per entry.
+bool isPackageBytes(const char *name, size_t len)
+{
+    const char *dot = static_cast<const char *>(memrchr(name, '.', len));
+    if (!dot || dot == name)
+        return false;
+    const char *ext = dot + 1;
+    const size_t extLen = len - size_t(ext - name);
+    if (extLen == 0 || extLen > 11)
+        return false;
+    static const char *const kExts[] = {"app",  "bundle",   "framework",   "plugin",     "kext",  "xpc",
+                                        "appex", "xcarchive", "rtfd",       "pages",      "numbers", "key",
+                                        "prefpane", "qlgenerator", "mdimporter", "saver"};
+    for (const char *candidate : kExts) {
+        if (strlen(candidate) == extLen && strncasecmp(candidate, ext, extLen) == 0)
+            return true;
+    }
+    return false;
+}
+
+#ifdef __linux__
+// devtmpfs shares tmpfs's magic number, so it is told apart by the mount table.
+bool isDevTmpfs(dev_t dev)
+{
+    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+    if (!mounts.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray wanted = QByteArray::number(major(dev)) + ':' + QByteArray::number(minor(dev));
+    const QList<QByteArray> lines = mounts.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 3 || fields.at(2) != wanted)
+            continue;
+        const qsizetype sep = fields.indexOf("-");
+        if (sep >= 0 && sep + 1 < fields.size() && fields.at(sep + 1) == "devtmpfs")
+            return true;
+    }
+    return false;
+}
+#endif
+
+bool isVirtualFileSystem(int fd, dev_t dev)
+{
+#ifdef __linux__
+    struct statfs fs;
+    if (fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case PSTOREFS_MAGIC:
+    case BPF_FS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case BINFMTFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case SELINUX_MAGIC:
+    case NSFS_MAGIC:
+    case 0x62656570UL: // configfs
+    case 0x65735543UL: // fusectl
+    case 0x19800202UL: // mqueue
+        return true;
+    case TMPFS_MAGIC:
+        return isDevTmpfs(dev);
+    default:
+        return false;
+    }
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(dev);
+    return false;
+#endif
+}
+
+constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Folders kept open so that their subfolders can be opened relative to them; beyond this a
+// subfolder is opened by its full path instead, which keeps the descriptor count bounded.
+constexpr int kMaxHeldFolders = 64;
+// Threads of the process-wide walk pool (the calling thread walks too).
+int walkPoolSize()
+{
+    return std::clamp(QThread::idealThreadCount(), 2, 8);
+}
+
+QThreadPool &walkPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(walkPoolSize());
+        p->setExpiryTimeout(5000);
+        return p;
+    }();
+    return *pool;
+}
+
+struct HeldFolder
+{
+    DIR *dir;
+    std::atomic<int> *held;
+    HeldFolder(DIR *d, std::atomic<int> *counter) : dir(d), held(counter) { held->fetch_add(1); }
+    ~HeldFolder()
+    {
+        closedir(dir);
+        held->fetch_sub(1);
+    }
+    HeldFolder(const HeldFolder &) = delete;
+    HeldFolder &operator=(const HeldFolder &) = delete;
+};
+
+// A folder's place in the walk order: its listing index under each ancestor. Shared between
+// siblings, so a deep tree costs one node per pending folder.
+struct OrderNode
+{
+    std::shared_ptr<const OrderNode> parent;
+    quint32 index;
+};
+
+std::vector<quint32> orderPath(const OrderNode *node, quint32 last)
+{
+    std::vector<quint32> out;
+    out.push_back(last);
+    for (; node; node = node->parent.get())
+        out.push_back(node->index);
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+struct FolderTask
+{
+    std::string path;
+    size_t nameOffset = 0; // where the last component starts in `path`
+    std::shared_ptr<HeldFolder> parent;
+    dev_t parentDevice = 0;
+    bool isStart = false;
+    std::shared_ptr<const OrderNode> order;
+};
+
+std::string childPath(const std::string &folder, const char *name)
+{
+    std::string p = folder;
+    if (p.empty() || p.back() != '/')
+        p.push_back('/');
+    p.append(name);
+    return p;
+}
+
+// Walks one tree with the calling thread plus helpers from the walk pool. `Tally` gathers what
+// one thread finds: `file(task, name, index, size)` for every counted regular file, and
+// `merge(Tally &&)` to fold a helper's tally into the caller's.
+template <class Tally>
+class Walk
+{
+public:
+    Walk(bool needsOrder, Tally prototype) : m_needsOrder(needsOrder), m_prototype(std::move(prototype)) {}
+
+    Tally run(const QString &folder)
+    {
+        std::string start = QFile::encodeName(folder).toStdString();
+        // A trailing slash would make the kernel follow a final symbolic link.
+        while (start.size() > 1 && start.back() == '/')
+            start.pop_back();
+        if (start.empty())
+            return m_prototype;
+        FolderTask root;
+        root.path = std::move(start);
+        root.isStart = true;
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending.push_back(std::move(root));
+        }
+        Tally mine = m_prototype;
+        work(mine);
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return m_helpers == 0; });
+        for (Tally &t : m_helperTallies)
+            mine.merge(std::move(t));
+        return mine;
+    }
+
+private:
+    void work(Tally &tally)
+    {
+        for (;;) {
+            FolderTask task;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return !m_pending.empty() || m_active == 0; });
+                if (m_pending.empty())
+                    break;
+                task = std::move(m_pending.back());
+                m_pending.pop_back();
+                ++m_active;
+            }
+            visit(task, tally);
+            {
+                std::lock_guard lock(m_mutex);
+                --m_active;
+                if (m_active == 0 && m_pending.empty())
+                    m_wake.notify_all();
+            }
+        }
+        m_wake.notify_all();
+    }
+
+    void startHelperIfUseful()
+    {
+        // Called with the mutex held.
+        if (m_pending.size() < 2 || m_helpers >= walkPoolSize() - 1)
+            return;
+        ++m_helpers;
+        const bool started = walkPool().tryStart([this] {
+            Tally tally = m_prototype;
+            work(tally);
+            std::lock_guard lock(m_mutex);
+            m_helperTallies.push_back(std::move(tally));
+            --m_helpers;
+            m_done.notify_all();
+        });
+        if (!started)
+            --m_helpers;
+    }
+
+    void visit(FolderTask &task, Tally &tally)
+    {
+        int fd;
+        if (task.parent)
+            fd = openat(dirfd(task.parent->dir), task.path.c_str() + task.nameOffset, kOpenFlags);
+        else
+            fd = open(task.path.c_str(), kOpenFlags);
+        task.parent.reset();
+        if (fd < 0)
+            return;
+        struct stat st;
+        if (fstat(fd, &st) != 0 || ((task.isStart || st.st_dev != task.parentDevice) && isVirtualFileSystem(fd, st.st_dev))) {
+            close(fd);
+            return;
+        }
+        DIR *dir = fdopendir(fd);
+        if (!dir) {
+            close(fd);
+            return;
+        }
+
+        struct Child
+        {
+            std::string name;
+            quint32 index;
+        };
+        std::vector<Child> children;
+        quint32 index = 0;
+        while (dirent *entry = readdir(dir)) {
+            const char *name = entry->d_name;
+            if (name[0] == '.') // hidden, and "." and ".."
+                continue;
+            const quint32 at = index++;
+            unsigned char type = entry->d_type;
+            struct stat est;
+            bool haveStat = false;
+            if (type == DT_UNKNOWN) {
+                if (fstatat(fd, name, &est, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                haveStat = true;
+                type = S_ISREG(est.st_mode) ? DT_REG : S_ISDIR(est.st_mode) ? DT_DIR : DT_LNK;
+            }
+            if (type == DT_REG) {
+                if (!haveStat && fstatat(fd, name, &est, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                if (S_ISREG(est.st_mode))
+                    tally.file(task, name, at, qint64(est.st_size));
+            } else if (type == DT_DIR) {
+                if (!isPackageBytes(name, strlen(name)))
+                    children.push_back({name, at});
+            }
+            // Symbolic links, devices, sockets and pipes add nothing.
+        }
+
+        if (children.empty()) {
+            closedir(dir);
+            return;
+        }
+        std::shared_ptr<HeldFolder> held;
+        if (m_held.load() < kMaxHeldFolders)
+            held = std::make_shared<HeldFolder>(dir, &m_held);
+        else
+            closedir(dir);
+        std::shared_ptr<const OrderNode> order;
+        std::lock_guard lock(m_mutex);
+        // Pushed in reverse so that the stack hands them out in listing order.
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            FolderTask child;
+            child.path = childPath(task.path, it->name.c_str());
+            child.nameOffset = child.path.size() - it->name.size();
+            child.parent = held;
+            child.parentDevice = st.st_dev;
+            if (m_needsOrder)
+                child.order = std::make_shared<const OrderNode>(OrderNode{task.order, it->index});
+            m_pending.push_back(std::move(child));
+        }
+        startHelperIfUseful();
+        m_wake.notify_all();
+    }
+
+    const bool m_needsOrder;
+    const Tally m_prototype;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::vector<FolderTask> m_pending;
+    int m_active = 0;
+    int m_helpers = 0;
+    std::vector<Tally> m_helperTallies;
+    std::atomic<int> m_held{0};
+};
+
+struct SizeTally
+{
+    qint64 total = 0;
+    void file(const FolderTask &, const char *, quint32, qint64 size) { total += size; }
+    void merge(SizeTally &&other) { total += other.total; }
+};
+
+struct Found
+{
+    std::string path;
+    qint64 size;
+    std::vector<quint32> order;
+};
+struct FoundSize
+{
+    qint64 operator()(const Found &f) const { return f.size; }
+};
+struct FoundEarlier
+{
+    bool operator()(const Found &a, const Found &b) const { return a.order < b.order; }
+};
+using FoundList = TopSizeList<Found, FoundSize, FoundEarlier>;
+
+struct LargestTally
+{
+    FoundList list;
+    void file(const FolderTask &task, const char *name, quint32 index, qint64 size)
+    {
+        if (size < 1 || !list.mightAdmit(size))
+            return;
+        list.offer(Found{childPath(task.path, name), size, orderPath(task.order.get(), index)});
+    }
+    void merge(LargestTally &&other)
+    {
+        for (Found &f : other.list.take())
+            list.offer(std::move(f));
+    }
+};
+
+}
+
+namespace DeepSizeWalk {
+
+qint64 totalSize(const QString &folder)
+{
+    Walk<SizeTally> walk(false, SizeTally{});
+    return walk.run(folder).total;
+}
+
+QList<FileEntry> largestFiles(const QString &folder, qsizetype limit)
+{
+    if (limit < 1)
+        return {};
+    Walk<LargestTally> walk(true, LargestTally{FoundList(limit)});
+    const QList<Found> found = walk.run(folder).list.take();
+    QList<FileEntry> out;
+    out.reserve(found.size());
+    for (const Found &f : found)
+        out.append(FileEntry{QFile::decodeName(QByteArray::fromStdString(f.path)), f.size});
+    return out;
+}
+
+bool isOnVirtualFileSystem(const QString &path)
+{
+#ifdef O_PATH
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_PATH);
+#else
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+#endif
+    if (fd < 0)
+        return false;
+    struct stat st;
+    const bool result = fstat(fd, &st) == 0 && isVirtualFileSystem(fd, st.st_dev);
+    close(fd);
+    return result;
+}
+
+}
+
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QtGlobal>
+
+// The one deep-size walk of the upkeep tools (folder sizes, junk, leftovers, largest files,
+// the organiser's bundles, the health score's junk estimate). It is deliberately not the
+// backup's walk: that one enters packages and applies its own skip tables.
+//
+// What every walk here does, in one place:
+// - Only regular files count, each with its logical size (st_size), never allocated space.
+// - Hidden entries (a name starting with ".") are neither counted nor entered.
+// - Packages below the starting folder are not entered: a folder whose name ends in one of
+//   packageExtensions() (compared without regard to letter case) counts as one opaque item of
+//   0 bytes. The starting folder itself is always entered, package or not, so sizing
+//   "Tool.app" gives the size of its contents.
+// - Symbolic links are never followed, the starting path included (a link there gives 0):
+//   moving a link to the Trash frees nothing of its target, so its target is never counted.
+// - What cannot be opened, listed or read is passed over silently; the rest still counts.
+// - Kernel virtual file systems (proc, sysfs, devtmpfs, cgroup, …) are never entered, so
+//   sizing "/" does not add the 128 TiB that /proc/kcore claims.
+// - Memory does not grow with the size of the tree (an explicit stack of pending folders,
+//   no recursion) and the number of open folders is bounded; subfolders are walked in parallel
+//   on a small bounded pool where that cannot change the result.
+namespace Platform {
+
+// The package rule: folder name extensions that make a folder an opaque bundle.
+const QStringList &packageExtensions();
+// True when `name` (a last path component) ends in "." and one of packageExtensions(),
+// in any letter case; a name that is only the extension ("app") is no package.
+bool isPackageName(QStringView name);
+// True for names the upkeep walks treat as hidden.
+bool isHiddenName(QStringView name);
+
+namespace DeepSizeWalk {
+
+// Sum of the logical sizes of the regular files below `folder`; 0 when it is missing, not a
+// folder, a symbolic link or on a kernel virtual file system.
+qint64 totalSize(const QString &folder);
+
+struct FileEntry
+{
+    QString path;
+    qint64 size = 0;
+};
+
+// The `limit` largest regular files of at least 1 byte below `folder`, largest first. Files
+// of equal size stay in walk order (depth first, each folder in its listing order), and of two
+// equal files competing for the last place the one met first stays. The result does not
+// depend on how the work was spread over threads.
+QList<FileEntry> largestFiles(const QString &folder, qsizetype limit);
+
+// Whether `path` lies on a kernel virtual file system that no walk enters.
+bool isOnVirtualFileSystem(const QString &path);
+
+}
+
+}

@@ -1,0 +1,128 @@
+#include "Services/FolderSizeService.h"
+
+#include "FixtureTree.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include "Platform/ByteCountFormatter.h"
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestFolderSizeService : public QObject
+{
+    Q_OBJECT
+private slots:
+    void scanLevel_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        // name:size:d (d for a folder), in result order
+        QTest::addColumn<QStringList>("nodes");
+        QTest::newRow("files and folders, largest first")
+            << QStringList{"t/small:10", "t/Docs/a:300", "t/Docs/sub/b:200", "t/big:4000"}
+            << QStringList{"big:4000:f", "Docs:500:d", "small:10:f"};
+        QTest::newRow("empty folder is listed last")
+            << QStringList{"t/Empty/", "t/a:1"} << QStringList{"a:1:f", "Empty:0:d"};
+        QTest::newRow("links are left out")
+            << QStringList{"outside/big:9000", "t/a:5", "t/tofile->%1/outside/big", "t/todir->%1/outside"}
+            << QStringList{"a:5:f"};
+        QTest::newRow("hidden children are left out and add nothing")
+            << QStringList{"t/.hidden:99", "t/.dir/x:99", "t/Work/.DS_Store:99", "t/Work/w:1"}
+            << QStringList{"Work:1:d"};
+        QTest::newRow("a bundle inside a child adds nothing to it")
+            << QStringList{"t/Apps/Tool.app/Contents/bin:5000", "t/Apps/readme:7"} << QStringList{"Apps:7:d"};
+        QTest::newRow("a bundle child itself is sized whole")
+            << QStringList{"t/Tool.app/Contents/bin:5000"} << QStringList{"Tool.app:5000:d"};
+        QTest::newRow("zero-byte file stays") << QStringList{"t/zero:0"} << QStringList{"zero:0:f"};
+    }
+    void scanLevel()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, nodes);
+        QTemporaryDir tmp;
+        for (QString &e : entries)
+            e.replace("%1", tmp.path());
+        QVERIFY(FixtureTree::build(tmp.path(), entries));
+        for (const QString &folder : {tmp.path() + "/t", tmp.path() + "/t/"}) {
+            const QList<FolderSizeNode> got = FolderSizeService::scanLevel(QUrl::fromLocalFile(folder));
+            QStringList described;
+            for (const FolderSizeNode &n : got) {
+                described << QStringLiteral("%1:%2:%3").arg(n.name).arg(n.totalBytes).arg(n.isDirectory ? "d" : "f");
+                QCOMPARE(n.url, QUrl::fromLocalFile(tmp.path() + "/t/" + n.name));
+            }
+            QCOMPARE(described, nodes);
+        }
+    }
+
+    void scanLevelOfNothing()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(FixtureTree::build(tmp.path(), {"file:3"}));
+        QVERIFY(FolderSizeService::scanLevel(QUrl::fromLocalFile(tmp.path() + "/missing")).isEmpty());
+        QVERIFY(FolderSizeService::scanLevel(QUrl::fromLocalFile(tmp.path() + "/file")).isEmpty());
+        QVERIFY(FolderSizeService::scanLevel(QUrl()).isEmpty());
+        if (QFileInfo::exists("/proc/kcore"))
+            QVERIFY(FolderSizeService::scanLevel(QUrl::fromLocalFile("/proc")).isEmpty());
+    }
+
+    // Equal sizes keep the directory's own listing order.
+    void equalSizesKeepListingOrder()
+    {
+        QTemporaryDir tmp;
+        QStringList entries;
+        for (int i = 0; i < 12; ++i)
+            entries << QStringLiteral("t/f%1:8").arg(i);
+        QVERIFY(FixtureTree::build(tmp.path(), entries));
+        QStringList listing;
+        QDirIterator it(tmp.path() + "/t", QDir::Files);
+        while (it.hasNext())
+            listing << it.next().section('/', -1);
+        QStringList got;
+        for (const FolderSizeNode &n : FolderSizeService::scanLevel(tmp.path() + "/t"))
+            got << n.name;
+        QCOMPARE(got, listing);
+    }
+
+    void nodesGetFreshIds()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(FixtureTree::build(tmp.path(), {"t/a:1"}));
+        const auto first = FolderSizeService::scanLevel(tmp.path() + "/t");
+        const auto second = FolderSizeService::scanLevel(tmp.path() + "/t");
+        QVERIFY(!first.first().id.isNull());
+        QVERIFY(first.first().id != second.first().id);
+    }
+
+    void fraction_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("zero total") << qint64(5) << qint64(0) << 0.0;
+        QTest::newRow("negative total") << qint64(5) << qint64(-1) << 0.0;
+        QTest::newRow("a quarter") << qint64(5) << qint64(20) << 0.25;
+        QTest::newRow("capped at one") << qint64(30) << qint64(20) << 1.0;
+    }
+    void fraction()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(qint64, total);
+        QFETCH(double, expected);
+        const FolderSizeNode node("n", QUrl::fromLocalFile("/n"), bytes, false);
+        QCOMPARE(node.fraction(total), expected);
+        QCOMPARE(node.formattedSize(), Platform::formatByteCount(bytes));
+    }
+
+    void recursiveSizeByUrlOrPath()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(FixtureTree::build(tmp.path(), {"t/a:10", "t/b/c:5"}));
+        QCOMPARE(FolderSizeService::recursiveSize(tmp.path() + "/t"), qint64(15));
+        QCOMPARE(FolderSizeService::recursiveSize(QUrl::fromLocalFile(tmp.path() + "/t")), qint64(15));
+        QCOMPARE(FolderSizeService::recursiveSize(tmp.path() + "/missing"), qint64(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFolderSizeService)
+#include "tst_FolderSizeService.moc"
