@@ -1,0 +1,221 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QUrl>
+#include <QUuid>
+
+#include <optional>
+
+// The values in which the backup core, the windowed application and the command-line tool
+// speak about a backup. Plain values: copied, never shared. Derived values are worked out on
+// every call. The default constructors give empty values for containers and queued signals;
+// a value the system builds always comes from the full constructors.
+
+// One folder to protect. Compared over all three fields: the same folder switched off is a
+// different value.
+struct BackupSource
+{
+    QUuid id;
+    QUrl url;
+    bool isEnabled = false;
+
+    BackupSource() = default;
+    BackupSource(const QUuid &id, const QUrl &url, bool isEnabled);
+
+    QString displayName() const; // last path component of url
+    QString icon() const;        // system symbol chosen by the folder's name
+
+    QJsonObject toJson() const;
+    static std::optional<BackupSource> fromJson(const QJsonValue &value, QString *error = nullptr,
+                                                const QString &path = QString());
+
+    friend bool operator==(const BackupSource &a, const BackupSource &b)
+    {
+        return a.id == b.id && a.url == b.url && a.isEnabled == b.isEnabled;
+    }
+    friend bool operator!=(const BackupSource &a, const BackupSource &b) { return !(a == b); }
+};
+size_t qHash(const BackupSource &source, size_t seed = 0);
+
+// One built-in offer of a folder below the home folder. The configuration remembers switched-on
+// offers by name, so the record has no JSON form.
+struct RecommendedFolder
+{
+    QUuid id;
+    QString name;
+    QString relativePath;
+    QString description;
+    QString icon;
+    bool isEnabled = false;
+
+    RecommendedFolder() = default;
+    RecommendedFolder(const QString &name, const QString &relativePath, const QString &description,
+                      const QString &icon, bool isEnabled);
+
+    // Home folder joined with relativePath, read afresh on every call; ends with "/" when an
+    // existing folder is found there.
+    QUrl url() const;
+    // Whether anything is at url's path (a symbolic link counts when its target exists).
+    bool exists() const;
+    // A new source with a fresh id on every call — never keep it as a stable key.
+    BackupSource asBackupSource() const;
+};
+
+// Where backups are written.
+struct BackupDestination
+{
+    QUuid id;
+    QUrl url;
+
+    BackupDestination() = default;
+    BackupDestination(const QUuid &id, const QUrl &url);
+
+    QString displayName() const; // last path component of url
+    QString path() const;        // file-system path of url, without a final slash
+
+    QJsonObject toJson() const;
+    static std::optional<BackupDestination> fromJson(const QJsonValue &value, QString *error = nullptr,
+                                                     const QString &path = QString());
+
+    friend bool operator==(const BackupDestination &a, const BackupDestination &b)
+    {
+        return a.id == b.id && a.url == b.url;
+    }
+    friend bool operator!=(const BackupDestination &a, const BackupDestination &b) { return !(a == b); }
+};
+size_t qHash(const BackupDestination &destination, size_t seed = 0);
+
+// One requested run. Disabled sources may be among its sources; the pipeline leaves them out.
+struct BackupJob
+{
+    QUuid id;
+    QList<BackupSource> sources;
+    BackupDestination destination;
+    QDateTime startedAt;
+
+    BackupJob() = default;
+    BackupJob(const QList<BackupSource> &sources, const BackupDestination &destination,
+              const QDateTime &startedAt);
+};
+
+// The live counters of one run.
+struct BackupProgress
+{
+    QString currentFile;
+    qint64 filesCopied = 0;
+    qint64 filesSkipped = 0;
+    qint64 totalFilesEstimate = 0;
+    qint64 bytesCopied = 0;
+    QStringList errors;
+
+    BackupProgress() = default;
+
+    // (copied + skipped) / estimate, at most 1; 0 while the estimate is unknown.
+    double fractionCompleted() const;
+    QString copiedSizeFormatted() const;
+};
+
+// The result of one run; built once when the run ends.
+struct BackupReport
+{
+    QUuid id;
+    QUuid jobId;
+    QDateTime startedAt;
+    QDateTime completedAt;
+    QStringList sourcePaths;
+    QString destinationPath;
+    QString personalFilesPath;
+    qint64 filesCopied = 0;
+    qint64 filesSkipped = 0;
+    qint64 bytesCopied = 0;
+    QStringList errors;
+    QString manifestPath; // or "Failed" when the manifest could not be written
+
+    BackupReport() = default;
+    BackupReport(const QUuid &jobId, const QDateTime &startedAt, const QDateTime &completedAt,
+                 const QStringList &sourcePaths, const QString &destinationPath,
+                 const QString &personalFilesPath, qint64 filesCopied, qint64 filesSkipped,
+                 qint64 bytesCopied, const QStringList &errors, const QString &manifestPath);
+
+    // completedAt - startedAt in seconds; negative when the clock went backwards.
+    double durationSeconds() const;
+    QString copiedSizeFormatted() const;
+
+    QJsonObject toJson() const;
+    static std::optional<BackupReport> fromJson(const QJsonValue &value, QString *error = nullptr,
+                                                const QString &path = QString());
+};
+
+// One dated copy found inside a backup folder.
+struct BackupSnapshot
+{
+    QUuid id;
+    QDateTime date;
+    QUrl folderURL;
+
+    BackupSnapshot() = default;
+    BackupSnapshot(const QDateTime &date, const QUrl &folderURL);
+
+    QString label() const; // medium date and short time, user's locale and time zone
+};
+
+// A warning shown to the user.
+struct RiskAlert
+{
+    enum class Severity { low, medium, high };
+
+    QUuid id;
+    QString title;
+    QString message;
+    Severity severity = Severity::low;
+
+    RiskAlert() = default;
+    RiskAlert(const QString &title, const QString &message, Severity severity);
+};
+
+enum class BackupStatus { idle, backingUp, completed, failed, warning };
+
+QList<BackupStatus> allBackupStatuses();
+QString rawValue(BackupStatus status);
+std::optional<BackupStatus> backupStatusFromRawValue(QStringView text); // exact, case-sensitive
+QString icon(BackupStatus status);
+QJsonValue toJson(BackupStatus status);
+std::optional<BackupStatus> backupStatusFromJson(const QJsonValue &value, QString *error = nullptr);
+
+// The persisted settings: the whole content of config.json.
+struct AppConfiguration
+{
+    std::optional<BackupDestination> selectedDestination;
+    QList<BackupSource> customSources;
+    QStringList enabledRecommendedFolders;
+    std::optional<BackupReport> lastReport;
+    std::optional<QDateTime> lastBackupTime;
+
+    AppConfiguration() = default; // the empty configuration
+    AppConfiguration(const std::optional<BackupDestination> &selectedDestination,
+                     const QList<BackupSource> &customSources,
+                     const QStringList &enabledRecommendedFolders,
+                     const std::optional<BackupReport> &lastReport,
+                     const std::optional<QDateTime> &lastBackupTime);
+
+    // The two lists are always written; an empty optional is left out, never null.
+    QJsonObject toJson() const;
+    // The lists are required; the optionals are taken when present and not null.
+    static std::optional<AppConfiguration> fromJson(const QJsonValue &value, QString *error = nullptr);
+};
+
+Q_DECLARE_METATYPE(BackupSource)
+Q_DECLARE_METATYPE(BackupDestination)
+Q_DECLARE_METATYPE(BackupJob)
+Q_DECLARE_METATYPE(BackupProgress)
+Q_DECLARE_METATYPE(BackupReport)
+Q_DECLARE_METATYPE(BackupSnapshot)
+Q_DECLARE_METATYPE(RiskAlert)
+Q_DECLARE_METATYPE(AppConfiguration)

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+
+#include <optional>
+
+// The one set of JSON conventions for every file the system writes or reads: the configuration,
+// the activity log, the recovery manifest and the run reports. Files written here read back on
+// the other platform's build and the other way round, so the text forms are fixed:
+//   - a UUID as its 36-character upper-case text (either case accepted on reading);
+//   - a URL as its absolute, fully percent-encoded text;
+//   - a date as ISO 8601 internet date-time in UTC with whole seconds and "Z" — fractions are
+//     dropped on writing and a date with fractions (or without a zone) is refused on reading;
+//   - pretty-printed with two spaces, "key" : value, and "/" escaped as "\/".
+namespace Platform::Json {
+
+QString dateText(const QDateTime &date);
+std::optional<QDateTime> parseDate(const QString &text);
+
+QString uuidText(const QUuid &id);
+std::optional<QUuid> parseUuid(const QString &text);
+
+QString urlText(const QUrl &url);
+std::optional<QUrl> parseUrl(const QString &text);
+
+// Pretty-printed text of a document. Object members come in sorted key order when sortKeys is
+// set; otherwise in the order QJsonObject keeps them (readers must not rely on any order).
+// No line break follows the closing bracket.
+QByteArray encodePretty(const QJsonDocument &document, bool sortKeys);
+QByteArray encodePretty(const QJsonValue &value, bool sortKeys);
+
+// Parses a whole document; on failure gives nothing and a readable reason in *error.
+std::optional<QJsonDocument> parseDocument(const QByteArray &bytes, QString *error = nullptr);
+
+// Replaces the file in one step: a temporary file beside it is written and then renamed over
+// it, so readers see the whole old file or the whole new one. The folder is never created —
+// a missing folder is an error. On failure the old file is untouched.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// Reads the members of one JSON object by the decoding rules: a member that is missing, null
+// or of the wrong type makes the whole read fail. The first failure is kept with the member's
+// path ("lastReport.startedAt"); later reads after a failure return empty values, so a
+// decoder can read every member and check ok() once at the end.
+class ObjectReader
+{
+public:
+    // path names where the object sits inside the document, for messages; empty for the top.
+    explicit ObjectReader(const QJsonValue &value, const QString &path = QString());
+
+    bool ok() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    const QJsonObject &object() const { return m_object; }
+    QString memberPath(const QString &key) const;
+
+    // Present and not null.
+    bool has(const QString &key) const;
+
+    QJsonValue value(const QString &key); // any type but null
+    QString string(const QString &key);
+    qint64 integer(const QString &key);
+    double number(const QString &key);
+    bool boolean(const QString &key);
+    QUuid uuid(const QString &key);
+    QUrl url(const QString &key);
+    QDateTime date(const QString &key);
+    QStringList stringList(const QString &key);
+    QJsonArray array(const QString &key);
+    QJsonValue objectValue(const QString &key); // checked to be an object
+
+    // Records a failure found by the caller (a nested record that did not decode, an unknown
+    // case text). The first failure wins.
+    void fail(const QString &message);
+
+private:
+    QJsonValue required(const QString &key, const char *typeName, bool (QJsonValue::*isType)() const);
+
+    QJsonObject m_object;
+    QString m_path;
+    QString m_error;
+};
+
+}

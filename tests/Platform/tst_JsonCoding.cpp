@@ -1,0 +1,231 @@
+#include "Platform/JsonCoding.h"
+#include "TestHome.h"
+
+#include <QDir>
+#include <QTimeZone>
+#include <QTest>
+
+using namespace Platform::Json;
+
+class TestJsonCoding : public QObject
+{
+    Q_OBJECT
+private slots:
+    void dateTextIsWholeSecondUtc_data()
+    {
+        QTest::addColumn<QDateTime>("date");
+        QTest::addColumn<QString>("text");
+        const QDate day(2026, 12, 14);
+        QTest::newRow("utc") << QDateTime(day, QTime(16, 53, 5), Qt::UTC) << "2026-12-14T16:53:05Z";
+        QTest::newRow("fraction cut, not rounded") << QDateTime(day, QTime(16, 53, 5, 999), Qt::UTC) << "2026-12-14T16:53:05Z";
+        QTest::newRow("offset converted to utc") << QDateTime(day, QTime(0, 30), QTimeZone(3600)) << "2026-12-13T23:30:00Z";
+        QTest::newRow("invalid") << QDateTime() << "";
+    }
+    void dateTextIsWholeSecondUtc()
+    {
+        QFETCH(QDateTime, date);
+        QFETCH(QString, text);
+        QCOMPARE(dateText(date), text);
+    }
+
+    void parseDateAcceptsOnlyInternetDateTime_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected"); // invalid: must fail
+        const QDateTime noon(QDate(2026, 12, 14), QTime(12, 0, 0), Qt::UTC);
+        QTest::newRow("zulu") << "2026-12-14T12:00:00Z" << noon;
+        QTest::newRow("positive offset") << "2026-12-14T13:00:00+01:00" << noon;
+        QTest::newRow("negative offset no colon") << "2026-12-14T07:00:00-0500" << noon;
+        QTest::newRow("fractions") << "2026-12-14T12:00:00.5Z" << QDateTime();
+        QTest::newRow("no zone") << "2026-12-14T12:00:00" << QDateTime();
+        QTest::newRow("date only") << "2026-12-14" << QDateTime();
+        QTest::newRow("space for T") << "2026-12-14 12:00:00Z" << QDateTime();
+        QTest::newRow("month 13") << "2026-13-14T12:00:00Z" << QDateTime();
+        QTest::newRow("hour 24") << "2026-12-14T24:00:00Z" << QDateTime();
+        QTest::newRow("offset hour 24") << "2026-12-14T12:00:00+24:00" << QDateTime();
+        QTest::newRow("empty") << "" << QDateTime();
+        QTest::newRow("epoch number") << "1765713600" << QDateTime();
+    }
+    void parseDateAcceptsOnlyInternetDateTime()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const auto parsed = parseDate(text);
+        QCOMPARE(parsed.has_value(), expected.isValid());
+        if (parsed) {
+            QCOMPARE(*parsed, expected);
+            QCOMPARE(parsed->timeSpec(), Qt::UTC);
+        }
+    }
+
+    void uuidText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("upper") << "6F9619FF-8B86-D011-B42D-00C04FC964FF" << true;
+        QTest::newRow("lower") << "6f9619ff-8b86-d011-b42d-00c04fc964ff" << true;
+        QTest::newRow("braces") << "{6F9619FF-8B86-D011-B42D-00C04FC964FF}" << false;
+        QTest::newRow("no hyphens") << "6F9619FF8B86D011B42D00C04FC964FF" << false;
+        QTest::newRow("short") << "6F9619FF-8B86-D011-B42D-00C04FC964F" << false;
+        QTest::newRow("not hex") << "6F9619FF-8B86-D011-B42D-00C04FC964FG" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void uuidText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const auto id = parseUuid(text);
+        QCOMPARE(id.has_value(), valid);
+        if (id)
+            QCOMPARE(Platform::Json::uuidText(*id), text.toUpper()); // written upper case, 36 chars
+    }
+
+    void urlTextRoundTrips_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("folder") << QUrl::fromLocalFile("/Users/me/Documents/") << "file:///Users/me/Documents/";
+        QTest::newRow("space and accent") << QUrl::fromLocalFile("/Volumes/My Drive/Café")
+                                          << "file:///Volumes/My%20Drive/Caf%C3%A9";
+        QTest::newRow("percent and hash") << QUrl::fromLocalFile("/tmp/100% #1") << "file:///tmp/100%25%20%231";
+    }
+    void urlTextRoundTrips()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(QString, text);
+        QCOMPARE(urlText(url), text);
+        const auto back = parseUrl(text);
+        QVERIFY(back.has_value());
+        QCOMPARE(*back, url);
+        QCOMPARE(back->toLocalFile(), url.toLocalFile());
+    }
+
+    void parseUrlRefusesUnparseableText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("bad host") << "http://[not-ipv6/";
+        QTest::newRow("bad percent") << "file:///tmp/%zz";
+    }
+    void parseUrlRefusesUnparseableText()
+    {
+        QFETCH(QString, text);
+        QVERIFY(!parseUrl(text).has_value());
+    }
+
+    void encodePrettyWritesPlatformStyle()
+    {
+        QJsonObject inner{{"b", true}, {"a", QJsonValue()}};
+        QJsonObject object{
+            {"path", "/Users/me"},
+            {"quote", "say \"hi\"\\\n\t\x01"},
+            {"big", qint64(9007199254740993LL)},
+            {"neg", -3},
+            {"half", 0.5},
+            {"list", QJsonArray{1, "x"}},
+            {"empty", QJsonArray()},
+            {"none", QJsonObject()},
+            {"inner", inner},
+            {"word", QString::fromUtf8("Café ✓")},
+        };
+        const QByteArray expected =
+            "{\n"
+            "  \"big\" : 9007199254740993,\n"
+            "  \"empty\" : [],\n"
+            "  \"half\" : 0.5,\n"
+            "  \"inner\" : {\n"
+            "    \"a\" : null,\n"
+            "    \"b\" : true\n"
+            "  },\n"
+            "  \"list\" : [\n"
+            "    1,\n"
+            "    \"x\"\n"
+            "  ],\n"
+            "  \"neg\" : -3,\n"
+            "  \"none\" : {},\n"
+            "  \"path\" : \"\\/Users\\/me\",\n"
+            "  \"quote\" : \"say \\\"hi\\\"\\\\\\n\\t\\u0001\",\n"
+            "  \"word\" : \"Caf\xC3\xA9 \xE2\x9C\x93\"\n"
+            "}";
+        QCOMPARE(encodePretty(QJsonDocument(object), true), expected);
+        // What we write, Qt's own reader takes back unchanged.
+        QCOMPARE(QJsonDocument::fromJson(expected).object(), object);
+        QCOMPARE(encodePretty(QJsonDocument(QJsonArray()), false), QByteArray("[]"));
+    }
+
+    void parseDocumentExplainsFailures_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("messageStart");
+        QTest::newRow("empty") << QByteArray() << "The data is empty";
+        QTest::newRow("truncated") << QByteArray("{\"a\": [1, ") << "The data is not valid JSON";
+        QTest::newRow("not json") << QByteArray("hello") << "The data is not valid JSON";
+    }
+    void parseDocumentExplainsFailures()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, messageStart);
+        QString error;
+        QVERIFY(!parseDocument(bytes, &error).has_value());
+        QVERIFY2(error.startsWith(messageStart), qPrintable(error));
+    }
+
+    void readerReportsFirstFault_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("messagePart"); // empty: decodes
+        const QByteArray id = "\"id\":\"6F9619FF-8B86-D011-B42D-00C04FC964FF\"";
+        QTest::newRow("all present, extra ignored") << "{" + id + ",\"n\":5,\"s\":\"x\",\"l\":[\"a\"],\"extra\":1}" << "";
+        QTest::newRow("integral double accepted") << "{" + id + ",\"n\":5.0,\"s\":\"x\",\"l\":[]}" << "";
+        QTest::newRow("missing") << "{" + id + ",\"s\":\"x\",\"l\":[]}" << "\"top.n\" is missing";
+        QTest::newRow("null") << "{" + id + ",\"n\":null,\"s\":\"x\",\"l\":[]}" << "\"top.n\" is null";
+        QTest::newRow("fraction") << "{" + id + ",\"n\":5.5,\"s\":\"x\",\"l\":[]}" << "\"top.n\" is not an integer";
+        QTest::newRow("string for number") << "{" + id + ",\"n\":\"5\",\"s\":\"x\",\"l\":[]}" << "\"top.n\" is not an integer";
+        QTest::newRow("number for string") << "{" + id + ",\"n\":5,\"s\":1,\"l\":[]}" << "\"top.s\" is not a string";
+        QTest::newRow("list item") << "{" + id + ",\"n\":5,\"s\":\"x\",\"l\":[\"a\",2]}" << "\"top.l[1]\" is not a string";
+        QTest::newRow("bad uuid") << QByteArray("{\"id\":\"nope\",\"n\":5,\"s\":\"x\",\"l\":[]}") << "not a UUID";
+        QTest::newRow("not an object") << QByteArray("[1]") << "Expected a JSON object";
+    }
+    void readerReportsFirstFault()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, messagePart);
+        const QJsonDocument doc = QJsonDocument::fromJson(json);
+        ObjectReader r(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()), "top");
+        r.uuid("id");
+        const qint64 n = r.integer("n");
+        r.string("s");
+        r.stringList("l");
+        QCOMPARE(r.ok(), messagePart.isEmpty());
+        if (messagePart.isEmpty())
+            QCOMPARE(n, 5);
+        else
+            QVERIFY2(r.error().contains(messagePart), qPrintable(r.error()));
+    }
+
+    void writeFileAtomicallyReplacesWholeFile()
+    {
+        TestHome home;
+        const QString path = home.filePath("data/file.json");
+        QVERIFY(TestFiles::makeDir(home.filePath("data")));
+        QString error;
+        QVERIFY(writeFileAtomically(path, "first version, longer", &error));
+        QVERIFY(writeFileAtomically(path, "second", &error));
+        QCOMPARE(TestFiles::read(path), QByteArray("second"));
+        // Nothing of the temporary file stays behind.
+        QCOMPARE(QDir(home.filePath("data")).entryList(QDir::Files | QDir::Hidden), QStringList{"file.json"});
+    }
+
+    void writeFileAtomicallyNeverMakesTheFolder()
+    {
+        TestHome home;
+        const QString path = home.filePath("gone/file.json");
+        QString error;
+        QVERIFY(!writeFileAtomically(path, "x", &error));
+        QVERIFY(error.contains("gone/file.json"));
+        QVERIFY(!QFileInfo::exists(home.filePath("gone")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJsonCoding)
+#include "tst_JsonCoding.moc"
