@@ -1,0 +1,112 @@
+#include "BackupProgressLine.h"
+
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+BackupProgress progress(qint64 copied, qint64 skipped, qint64 estimate, qint64 bytes, const QString &file)
+{
+    BackupProgress p;
+    p.filesCopied = copied;
+    p.filesSkipped = skipped;
+    p.totalFilesEstimate = estimate;
+    p.bytesCopied = bytes;
+    p.currentFile = file;
+    return p;
+}
+
+// Sends standard output to a file while it lives, so the printer's lines can be read back.
+class CapturedStdout
+{
+public:
+    CapturedStdout()
+    {
+        m_file.open();
+        std::fflush(stdout);
+        m_saved = ::dup(STDOUT_FILENO);
+        ::dup2(m_file.handle(), STDOUT_FILENO);
+    }
+    ~CapturedStdout() { restore(); }
+    QByteArray text()
+    {
+        std::fflush(stdout);
+        m_file.seek(0);
+        return m_file.readAll();
+    }
+    void restore()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stdout);
+            ::dup2(m_saved, STDOUT_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+}
+
+class tst_BackupProgressLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void line_data();
+    void line();
+    void redrawsAreLimited();
+};
+
+void tst_BackupProgressLine::line_data()
+{
+    QTest::addColumn<BackupProgress>("progress");
+    QTest::addColumn<QString>("expected");
+    const QString pad37(37, u' ');
+    QTest::newRow("nothing known yet") << BackupProgress() << "\r[ 0/0 ] 0.0% | Zero KB | " + QString(40, u' ');
+    QTest::newRow("skipped files count toward the percentage")
+        << progress(1, 1, 3, 1500, "a.txt") << "\r[ 1/3 ] 66.7% | 2 KB | a.txt" + QString(35, u' ');
+    QTest::newRow("short name padded") << progress(4, 0, 8, 0, "abc") << "\r[ 4/8 ] 50.0% | Zero KB | abc" + pad37;
+    QTest::newRow("beyond the estimate stops at 100")
+        << progress(9, 3, 10, 2500000, "x") << "\r[ 9/10 ] 100.0% | 2.5 MB | x" + QString(39, u' ');
+    QTest::newRow("long name cut to 40")
+        << progress(1, 0, 1, 1, QString(50, u'n')) << "\r[ 1/1 ] 100.0% | 1 byte | " + QString(40, u'n');
+    QTest::newRow("control characters in a name")
+        << progress(0, 0, 2, 0, "bad\x1b[2Jname") << "\r[ 0/2 ] 0.0% | Zero KB | bad?[2Jname" + QString(29, u' ');
+}
+
+void tst_BackupProgressLine::line()
+{
+    QFETCH(BackupProgress, progress);
+    QFETCH(QString, expected);
+    QCOMPARE(backupProgressLine(progress), expected);
+}
+
+void tst_BackupProgressLine::redrawsAreLimited()
+{
+    CapturedStdout captured;
+    ProgressLinePrinter printer;
+    QElapsedTimer clock;
+    clock.start();
+    printer.update(progress(0, 0, 1000, 0, "first"));
+    for (int i = 1; i <= 1000; ++i)
+        printer.update(progress(i, 0, 1000, i, QStringLiteral("file%1").arg(i)));
+    if (clock.elapsed() < ProgressLinePrinter::kMinimumIntervalMs)
+        QCOMPARE(printer.drawCount(), 1); // the burst is held back...
+    // ...and its newest value still reaches the screen shortly after.
+    QTRY_VERIFY(printer.drawCount() >= 2);
+    QVERIFY(captured.text().endsWith(backupProgressLine(progress(1000, 0, 1000, 1000, "file1000")).toUtf8()));
+
+    const int before = printer.drawCount();
+    printer.finish(progress(1000, 5, 1000, 2000, "done"));
+    printer.update(progress(1, 1, 1, 1, "late"));
+    QCOMPARE(printer.drawCount(), before + 1);
+    QVERIFY(captured.text().endsWith(backupProgressLine(progress(1000, 5, 1000, 2000, "done")).toUtf8()));
+}
+
+QTEST_GUILESS_MAIN(tst_BackupProgressLine)
+#include "tst_BackupProgressLine.moc"
