@@ -1,10 +1,19 @@
+#include "Platform/SymbolIcons.h"
+#include "Platform/Theme.h"
+#include "SorvaneApp.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Sorvane"));
-    label.show();
+    QApplication::setApplicationName(QStringLiteral("Sorvane"));
+    QApplication::setOrganizationName(QStringLiteral("Sorvane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Sorvane"));
+    AppPlatform::Symbols::ensureIconTheme();
+    Theme::applyToApplication();
+
+    SorvaneApp sorvane;
+    sorvane.openMainWindow();
     return app.exec();
 }

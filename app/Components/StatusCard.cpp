@@ -1,0 +1,37 @@
+#include "Components/StatusCard.h"
+
+#include "Platform/SymbolIcons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+StatusCard::StatusCard(const QString &title, const QString &value, const QString &icon, const QColor &color,
+                       QWidget *parent)
+    : Ui::RoundedPanel(parent), m_title(title), m_value(value), m_icon(icon), m_color(color)
+{
+    setRadius(12);
+    setFill(Theme::color(Theme::Color::controlBackground, 0.5));
+    setOutline(Theme::color(Theme::Color::secondaryLabel, 0.1), 1);
+    setMinimumWidth(160);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(new AppPlatform::SymbolView(icon, 20, color, this));
+    row->addStretch(1);
+    column->addLayout(row);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto *titleLabel = Ui::label(title, Theme::TextStyle::headline, -1, Theme::Color::secondaryLabel);
+    titleLabel->setObjectName(QStringLiteral("statusCardTitle"));
+    auto *valueLabel = Ui::label(value, Theme::TextStyle::title2, QFont::Bold);
+    valueLabel->setObjectName(QStringLiteral("statusCardValue"));
+    valueLabel->setWordWrap(true);
+    texts->addWidget(titleLabel);
+    texts->addWidget(valueLabel);
+    column->addLayout(texts);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Components/Ui.h"
+
+// One labelled figure: a tinted symbol above a title and a bold value.
+class StatusCard : public Ui::RoundedPanel
+{
+    Q_OBJECT
+
+public:
+    StatusCard(const QString &title, const QString &value, const QString &icon, const QColor &color,
+               QWidget *parent = nullptr);
+
+    QString title() const { return m_title; }
+    QString value() const { return m_value; }
+    QString icon() const { return m_icon; }
+    QColor color() const { return m_color; }
+
+private:
+    QString m_title;
+    QString m_value;
+    QString m_icon;
+    QColor m_color;
+};

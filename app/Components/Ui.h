@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Platform/Theme.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QVBoxLayout;
+
+// Small building blocks every view of the windowed application uses, so that texts are never
+// read as markup, colours follow the appearance and cards share one shape.
+namespace Ui {
+
+// A plain-text label in a text style; a data text (a name, a path, a message) is never read as
+// HTML. An invalid colour means the label colour.
+QLabel *label(const QString &text, Theme::TextStyle style, int weight = -1,
+              Theme::Color color = Theme::Color::label, QWidget *parent = nullptr);
+void setLabelColor(QLabel *label, const QColor &color);
+
+// A one-line text that cuts itself short with an ellipsis (at the end, in the middle…) instead
+// of widening the window or being clipped.
+class ElidedLabel : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+
+public:
+    explicit ElidedLabel(const QString &text, Qt::TextElideMode mode, QWidget *parent = nullptr);
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    void setColor(const QColor &color);
+    QColor color() const { return m_color; }
+    // The text as it fits now (with the ellipsis when cut).
+    QString shownText() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    Qt::TextElideMode m_mode;
+    QColor m_color;
+};
+
+ElidedLabel *elidedLabel(const QString &text, Theme::TextStyle style, Qt::TextElideMode mode,
+                         Theme::Color color = Theme::Color::label, int weight = -1, QWidget *parent = nullptr);
+
+// A rounded rectangle behind its children: fill, optional outline, optional soft shadow.
+class RoundedPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit RoundedPanel(QWidget *parent = nullptr);
+    void setRadius(qreal radius) { m_radius = radius; update(); }
+    qreal radius() const { return m_radius; }
+    void setFill(const QColor &fill) { m_fill = fill; update(); }
+    QColor fill() const { return m_fill; }
+    void setOutline(const QColor &color, qreal width) { m_outline = color; m_outlineWidth = width; update(); }
+    QColor outline() const { return m_outline; }
+    void setShadow(bool on);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    qreal m_radius = 12;
+    QColor m_fill;
+    QColor m_outline;
+    qreal m_outlineWidth = 0;
+    bool m_shadow = false;
+};
+
+// A button styled as a text link (the link button style).
+QPushButton *linkButton(const QString &text, QWidget *parent = nullptr);
+// A bordered push button, optionally with a symbol; prominent fills it with the accent colour.
+QPushButton *borderedButton(const QString &text, const QString &symbol = QString(),
+                            bool prominent = false, QWidget *parent = nullptr);
+// A borderless button showing only a symbol.
+QPushButton *symbolButton(const QString &symbol, const QColor &color, int size, QWidget *parent = nullptr);
+
+// A widget that forwards a click anywhere inside it (children included) as clicked().
+class ClickableArea : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ClickableArea(QWidget *parent = nullptr);
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool m_pressed = false;
+};
+
+// Removes and deletes every item of a layout, nested layouts and widgets included.
+void clearLayout(QLayout *layout);
+
+}

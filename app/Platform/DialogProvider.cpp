@@ -1,0 +1,115 @@
+#include "Platform/DialogProvider.h"
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QListView>
+#include <QTreeView>
+
+namespace AppPlatform {
+
+namespace {
+std::unique_ptr<DialogProvider> &slot()
+{
+    static std::unique_ptr<DialogProvider> provider;
+    return provider;
+}
+}
+
+DialogProvider &DialogProvider::current()
+{
+    auto &p = slot();
+    if (!p)
+        p = std::make_unique<FileDialogProvider>();
+    return *p;
+}
+
+std::unique_ptr<DialogProvider> DialogProvider::install(std::unique_ptr<DialogProvider> provider)
+{
+    auto previous = std::move(slot());
+    slot() = std::move(provider);
+    return previous;
+}
+
+QList<QUrl> FileDialogProvider::runOpenPanel(const OpenPanelRequest &request, QWidget *parent)
+{
+    QFileDialog dialog(parent, request.message);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!request.directory.isEmpty())
+        dialog.setDirectory(request.directory);
+    if (!request.prompt.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, request.prompt);
+    dialog.setOption(QFileDialog::ReadOnly, !request.canCreateDirectories);
+    if (!request.nameFilters.isEmpty())
+        dialog.setNameFilters(request.nameFilters);
+
+    if (request.canChooseDirectories && !request.canChooseFiles) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        if (request.allowsMultipleSelection) {
+            // The folder mode of QFileDialog selects one folder; its views allow more once asked.
+            for (auto *view : dialog.findChildren<QListView *>(QStringLiteral("listView")))
+                view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            for (auto *view : dialog.findChildren<QTreeView *>(QStringLiteral("treeView")))
+                view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        }
+    } else {
+        dialog.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles
+                                                           : QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    QList<QUrl> urls = dialog.selectedUrls();
+    if (!request.allowsMultipleSelection && urls.size() > 1)
+        urls = urls.mid(0, 1);
+    return urls;
+}
+
+std::optional<QUrl> FileDialogProvider::runSavePanel(const SavePanelRequest &request, QWidget *parent)
+{
+    QFileDialog dialog(parent, request.message);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!request.directory.isEmpty())
+        dialog.setDirectory(request.directory);
+    if (!request.nameFilters.isEmpty())
+        dialog.setNameFilters(request.nameFilters);
+    if (!request.prompt.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, request.prompt);
+    if (!request.defaultName.isEmpty())
+        dialog.selectFile(request.defaultName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
+        return std::nullopt;
+    return dialog.selectedUrls().constFirst();
+}
+
+QList<QUrl> ScriptedDialogProvider::runOpenPanel(const OpenPanelRequest &request, QWidget *)
+{
+    openRequests.append(request);
+    if (openAnswers.isEmpty())
+        return {};
+    return openAnswers.takeFirst();
+}
+
+std::optional<QUrl> ScriptedDialogProvider::runSavePanel(const SavePanelRequest &request, QWidget *)
+{
+    saveRequests.append(request);
+    if (saveAnswers.isEmpty())
+        return std::nullopt;
+    return saveAnswers.takeFirst();
+}
+
+ScopedScriptedDialogs::ScopedScriptedDialogs()
+{
+    auto provider = std::make_unique<ScriptedDialogProvider>();
+    m_provider = provider.get();
+    m_previous = DialogProvider::install(std::move(provider));
+}
+
+ScopedScriptedDialogs::~ScopedScriptedDialogs()
+{
+    DialogProvider::install(std::move(m_previous));
+}
+
+}

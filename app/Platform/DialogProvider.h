@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace AppPlatform {
+
+// What an open panel is asked to offer. The defaults are a single-file panel with no texts.
+struct OpenPanelRequest
+{
+    bool canChooseFiles = true;
+    bool canChooseDirectories = false;
+    bool allowsMultipleSelection = false;
+    bool canCreateDirectories = false;
+    QString prompt;      // the confirming button's text
+    QString message;     // the explanation shown in the panel
+    QStringList nameFilters; // e.g. "JSON (*.json)"; empty for any file
+    QString directory;   // where the panel opens; empty for the dialog's own choice
+};
+
+struct SavePanelRequest
+{
+    QString defaultName;
+    QString prompt;
+    QString message;
+    QStringList nameFilters;
+    QString directory;
+};
+
+// Every open and save panel of the windowed application goes through this one provider, so that
+// tests can answer a panel without a modal dialog ever blocking them. An empty list (open) or
+// no value (save) means the user cancelled.
+class DialogProvider
+{
+public:
+    virtual ~DialogProvider() = default;
+    virtual QList<QUrl> runOpenPanel(const OpenPanelRequest &request, QWidget *parent) = 0;
+    virtual std::optional<QUrl> runSavePanel(const SavePanelRequest &request, QWidget *parent) = 0;
+
+    // The provider in use; a QFileDialog-based one unless a test installed another.
+    static DialogProvider &current();
+    // Installs a provider (nullptr restores the default) and returns the previous one.
+    static std::unique_ptr<DialogProvider> install(std::unique_ptr<DialogProvider> provider);
+};
+
+// The real panels: a non-native QFileDialog, because the native ones cannot choose several
+// folders at once.
+class FileDialogProvider : public DialogProvider
+{
+public:
+    QList<QUrl> runOpenPanel(const OpenPanelRequest &request, QWidget *parent) override;
+    std::optional<QUrl> runSavePanel(const SavePanelRequest &request, QWidget *parent) override;
+};
+
+// Answers panels from a queue filled in advance and remembers every request; an empty queue
+// answers as a cancelled panel. For tests, and for driving the application without a user.
+class ScriptedDialogProvider : public DialogProvider
+{
+public:
+    QList<QList<QUrl>> openAnswers;
+    QList<std::optional<QUrl>> saveAnswers;
+    QList<OpenPanelRequest> openRequests;
+    QList<SavePanelRequest> saveRequests;
+
+    QList<QUrl> runOpenPanel(const OpenPanelRequest &request, QWidget *parent) override;
+    std::optional<QUrl> runSavePanel(const SavePanelRequest &request, QWidget *parent) override;
+};
+
+// Installs a scripted provider for the lifetime of this object and restores the previous one.
+class ScopedScriptedDialogs
+{
+public:
+    ScopedScriptedDialogs();
+    ~ScopedScriptedDialogs();
+    ScopedScriptedDialogs(const ScopedScriptedDialogs &) = delete;
+    ScopedScriptedDialogs &operator=(const ScopedScriptedDialogs &) = delete;
+    ScriptedDialogProvider &provider() { return *m_provider; }
+    ScriptedDialogProvider *operator->() { return m_provider; }
+
+private:
+    ScriptedDialogProvider *m_provider;
+    std::unique_ptr<DialogProvider> m_previous;
+};
+
+}

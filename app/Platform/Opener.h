@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+namespace AppPlatform {
+
+// "Open in the file browser", "open URL" and "reveal" of the windowed application, behind one
+// injectable object so that tests can see what would have been opened without launching
+// anything.
+class Opener
+{
+public:
+    virtual ~Opener() = default;
+    // Opens a folder or file URL with the desktop's handler, or a web address in the browser.
+    virtual bool openUrl(const QUrl &url) = 0;
+    // Shows the item in the file browser: its parent folder is opened (the desktop offers no
+    // portable way to select the item in it).
+    virtual bool reveal(const QString &path) = 0;
+
+    bool openFolder(const QString &path) { return openUrl(QUrl::fromLocalFile(path)); }
+
+    static Opener &current();
+    // Installs an opener (nullptr restores the default) and returns the previous one.
+    static std::unique_ptr<Opener> install(std::unique_ptr<Opener> opener);
+};
+
+class DesktopOpener : public Opener
+{
+public:
+    bool openUrl(const QUrl &url) override;
+    bool reveal(const QString &path) override;
+};
+
+// Records the requests instead of opening anything.
+class RecordingOpener : public Opener
+{
+public:
+    QList<QUrl> openedUrls;
+    QStringList revealedPaths;
+    bool openUrl(const QUrl &url) override;
+    bool reveal(const QString &path) override;
+};
+
+class ScopedRecordingOpener
+{
+public:
+    ScopedRecordingOpener();
+    ~ScopedRecordingOpener();
+    ScopedRecordingOpener(const ScopedRecordingOpener &) = delete;
+    ScopedRecordingOpener &operator=(const ScopedRecordingOpener &) = delete;
+    RecordingOpener *operator->() { return m_opener; }
+    RecordingOpener &opener() { return *m_opener; }
+
+private:
+    RecordingOpener *m_opener;
+    std::unique_ptr<Opener> m_previous;
+};
+
+}

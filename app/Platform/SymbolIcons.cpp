@@ -1,0 +1,324 @@
+#include "Platform/SymbolIcons.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStandardPaths>
+
+namespace AppPlatform {
+namespace Symbols {
+
+namespace {
+
+// Symbol name -> freedesktop icon name (the monochrome "-symbolic" variant is preferred).
+const QHash<QString, QString> &table()
+{
+    static const QHash<QString, QString> t = {
+        {"app", "application-x-executable"},
+        {"app.badge.checkmark", "preferences-desktop-apps"},
+        {"app.badge.minus", "list-remove"},
+        {"app.fill", "application-x-executable"},
+        {"archivebox.fill", "package-x-generic"},
+        {"arrow.clockwise", "view-refresh"},
+        {"arrow.clockwise.circle", "view-refresh"},
+        {"arrow.clockwise.circle.fill", "view-refresh"},
+        {"arrow.counterclockwise", "edit-undo"},
+        {"arrow.down.app.fill", "folder-download"},
+        {"arrow.down.circle.fill", "folder-download"},
+        {"arrow.left.circle", "go-previous"},
+        {"arrow.right", "go-next"},
+        {"arrow.up.arrow.down", "view-sort-descending"},
+        {"arrow.up.forward.square", "send-to"},
+        {"arrow.up.left", "go-up"},
+        {"books.vertical.fill", "accessories-dictionary"},
+        {"calendar", "x-office-calendar"},
+        {"chart.bar.doc.horizontal", "drive-multidisk"},
+        {"chart.bar.fill", "x-office-spreadsheet"},
+        {"checklist", "view-list-bullet"},
+        {"checkmark", "object-select"},
+        {"checkmark.circle", "emblem-ok"},
+        {"checkmark.circle.fill", "emblem-ok"},
+        {"checkmark.seal.fill", "emblem-default"},
+        {"checkmark.shield.fill", "security-high"},
+        {"chevron.left", "go-previous"},
+        {"chevron.right", "go-next"},
+        {"chevron.left.forwardslash.chevron.right", "text-editor"},
+        {"clock.arrow.circlepath", "document-open-recent"},
+        {"clock.badge.checkmark", "task-due"},
+        {"clock.badge.questionmark", "task-past-due"},
+        {"clock.fill", "alarm"},
+        {"desktopcomputer", "computer"},
+        {"doc.badge.arrow.up", "document-send"},
+        {"doc.badge.checkmark", "x-office-document"},
+        {"doc.badge.gearshape", "document-properties"},
+        {"doc.fill", "folder-documents"},
+        {"doc.richtext.fill", "x-office-document"},
+        {"doc.text.fill", "text-x-generic"},
+        {"doc.text.magnifyingglass", "x-office-document"},
+        {"exclamationmark.circle", "dialog-error"},
+        {"exclamationmark.circle.fill", "dialog-error"},
+        {"exclamationmark.triangle.fill", "dialog-warning"},
+        {"externaldrive.badge.exclamationmark", "drive-harddisk"},
+        {"externaldrive.badge.plus", "drive-harddisk-usb"},
+        {"externaldrive.badge.timemachine", "drive-removable-media"},
+        {"externaldrive.fill", "drive-harddisk-usb"},
+        {"film.fill", "folder-videos"},
+        {"folder", "folder"},
+        {"folder.fill", "folder"},
+        {"folder.badge.gear", "folder-templates"},
+        {"folder.badge.gearshape", "folder-templates"},
+        {"folder.badge.magnifyingglass", "folder-saved-search"},
+        {"folder.badge.plus", "folder-new"},
+        {"gear", "emblem-system"},
+        {"gearshape.2.fill", "preferences-system"},
+        {"globe", "web-browser"},
+        {"hammer.fill", "applications-engineering"},
+        {"house.fill", "user-home"},
+        {"info.circle.fill", "dialog-information"},
+        {"internaldrive", "drive-harddisk"},
+        {"internaldrive.fill", "drive-harddisk"},
+        {"iphone.fill", "phone"},
+        {"laptopcomputer", "computer"},
+        {"line.3.horizontal.decrease.circle", "view-list"},
+        {"magnifyingglass", "edit-find"},
+        {"magnifyingglass.circle", "system-search"},
+        {"magnifyingglass.circle.fill", "system-search"},
+        {"menubar.rectangle", "user-desktop"},
+        {"minus.circle", "list-remove"},
+        {"minus.circle.fill", "list-remove"},
+        {"music.note", "folder-music"},
+        {"person.fill", "avatar-default"},
+        {"photo.fill", "folder-pictures"},
+        {"photo.stack.fill", "emblem-photos"},
+        {"plus", "list-add"},
+        {"plus.circle", "list-add"},
+        {"plus.circle.fill", "list-add"},
+        {"questionmark.circle", "dialog-question"},
+        {"shield.fill", "security-high"},
+        {"shippingbox.fill", "package-x-generic"},
+        {"sidebar.left", "sidebar-show"},
+        {"slider.horizontal.3", "preferences-other"},
+        {"sparkles", "starred"},
+        {"square.and.arrow.up", "document-send"},
+        {"square.grid.2x2.fill", "view-grid"},
+        {"star.fill", "starred"},
+        {"stop.circle", "process-stop"},
+        {"tag.fill", "bookmark-new"},
+        {"terminal.fill", "utilities-terminal"},
+        {"timer", "alarm"},
+        {"trash", "user-trash"},
+        {"trash.circle", "user-trash"},
+        {"trash.fill", "user-trash"},
+        {"trash.slash", "action-unavailable"},
+        {"xmark", "window-close"},
+        {"xmark.circle", "window-close"},
+        {"xmark.circle.fill", "window-close"},
+        {"xmark.octagon.fill", "process-stop"},
+    };
+    return t;
+}
+
+QStringList iconBaseDirs()
+{
+    QStringList dirs = QIcon::themeSearchPaths();
+    const QStringList dataDirs = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    for (const QString &d : dataDirs)
+        dirs << d + QStringLiteral("/icons");
+    dirs << QStringLiteral("/usr/share/icons") << QStringLiteral("/usr/local/share/icons");
+    dirs.removeDuplicates();
+    return dirs;
+}
+
+// The monochrome icons of the theme ship as "<name>-symbolic.symbolic.png" in each size
+// folder, which Qt's theme lookup does not find by itself; this index finds them once.
+const QHash<QString, QIcon> &symbolicIndex()
+{
+    static const QHash<QString, QIcon> index = [] {
+        QHash<QString, QIcon> out;
+        const QString theme = QIcon::themeName().isEmpty() ? QStringLiteral("Adwaita") : QIcon::themeName();
+        QStringList themes{theme};
+        if (theme != QLatin1String("Adwaita"))
+            themes << QStringLiteral("Adwaita");
+        const QString suffix = QStringLiteral("-symbolic.symbolic.png");
+        for (const QString &t : themes) {
+            for (const QString &base : iconBaseDirs()) {
+                QDir themeDir(base + QLatin1Char('/') + t);
+                if (!themeDir.exists())
+                    continue;
+                for (const QString &sizeDir : themeDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                    QDir sd(themeDir.filePath(sizeDir));
+                    for (const QString &ctx : sd.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                        QDir cd(sd.filePath(ctx));
+                        for (const QString &file : cd.entryList({QStringLiteral("*") + suffix}, QDir::Files)) {
+                            const QString name = file.left(file.size() - suffix.size());
+                            if (out.contains(name) && !out[name].isNull() && t != theme)
+                                continue;
+                            out[name].addFile(cd.filePath(file));
+                        }
+                    }
+                }
+            }
+            if (!out.isEmpty())
+                break;
+        }
+        return out;
+    }();
+    return index;
+}
+
+QPixmap tinted(const QPixmap &source, const QColor &color)
+{
+    QPixmap out = source;
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(out.rect(), color);
+    return out;
+}
+
+QPixmap drawnFallback(int size, const QColor &color, qreal dpr)
+{
+    QPixmap pm(QSize(size, size) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal pen = qMax(1.5, size / 10.0);
+    p.setPen(QPen(color, pen));
+    p.setBrush(Qt::NoBrush);
+    const qreal inset = pen + size * 0.08;
+    p.drawEllipse(QRectF(inset, inset, size - 2 * inset, size - 2 * inset));
+    p.setBrush(color);
+    p.setPen(Qt::NoPen);
+    const qreal dot = size * 0.22;
+    p.drawEllipse(QRectF((size - dot) / 2, (size - dot) / 2, dot, dot));
+    return pm;
+}
+
+}
+
+void ensureIconTheme()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString &d : iconBaseDirs())
+        if (!paths.contains(d) && QFileInfo(d).isDir())
+            paths << d;
+    QIcon::setThemeSearchPaths(paths);
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    if (QIcon::fallbackThemeName().isEmpty())
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+}
+
+QString themeIconName(const QString &symbol)
+{
+    const auto it = table().constFind(symbol);
+    return it == table().constEnd() ? QString() : it.value() + QStringLiteral("-symbolic");
+}
+
+QStringList knownSymbols()
+{
+    QStringList names = table().keys();
+    names.sort();
+    return names;
+}
+
+static QIcon themeIcon(const QString &symbol, bool *monochrome)
+{
+    ensureIconTheme();
+    *monochrome = true;
+    const auto it = table().constFind(symbol);
+    if (it == table().constEnd())
+        return {};
+    const QIcon symbolic = symbolicIndex().value(it.value());
+    if (!symbolic.isNull())
+        return symbolic;
+    QIcon named = QIcon::fromTheme(it.value() + QStringLiteral("-symbolic"));
+    if (named.isNull()) {
+        named = QIcon::fromTheme(it.value());
+        *monochrome = false;
+    }
+    return named;
+}
+
+bool hasThemeIcon(const QString &symbol)
+{
+    bool mono = false;
+    return !themeIcon(symbol, &mono).isNull();
+}
+
+QPixmap pixmap(const QString &symbol, int size, const QColor &color, qreal dpr)
+{
+    bool mono = true;
+    const QIcon icon = themeIcon(symbol, &mono);
+    if (icon.isNull())
+        return drawnFallback(size, color, dpr);
+    // Symbolic icons are drawn for a 16-pixel grid; asking for the exact size keeps them crisp.
+    QPixmap pm = icon.pixmap(QSize(size, size), dpr);
+    if (pm.isNull())
+        return drawnFallback(size, color, dpr);
+    return mono ? tinted(pm, color) : pm;
+}
+
+QIcon icon(const QString &symbol, const QColor &color, int size)
+{
+    QIcon out;
+    for (qreal dpr : {1.0, 2.0}) {
+        QPixmap normal = pixmap(symbol, size, color, dpr);
+        out.addPixmap(normal, QIcon::Normal);
+        QColor dim = color;
+        dim.setAlphaF(color.alphaF() * 0.4);
+        out.addPixmap(pixmap(symbol, size, dim, dpr), QIcon::Disabled);
+    }
+    return out;
+}
+
+}
+
+SymbolView::SymbolView(const QString &symbolName, int size, const QColor &color, QWidget *parent)
+    : QWidget(parent), m_symbol(symbolName), m_size(size), m_color(color)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void SymbolView::setSymbolName(const QString &name)
+{
+    m_symbol = name;
+    update();
+}
+
+void SymbolView::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+void SymbolView::setSymbolSize(int size)
+{
+    m_size = size;
+    updateGeometry();
+    update();
+}
+
+QSize SymbolView::sizeHint() const
+{
+    return {m_size, m_size};
+}
+
+void SymbolView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QPixmap pm = Symbols::pixmap(m_symbol, m_size, m_color, devicePixelRatioF());
+    const QSize logical = pm.deviceIndependentSize().toSize();
+    p.drawPixmap(QPoint((width() - logical.width()) / 2, (height() - logical.height()) / 2), pm);
+}
+
+}

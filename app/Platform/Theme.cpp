@@ -1,0 +1,148 @@
+#include "Platform/Theme.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QStyleFactory>
+#include <QWidget>
+
+#include <optional>
+
+namespace Theme {
+
+namespace {
+std::optional<bool> &darkOverride()
+{
+    static std::optional<bool> value;
+    return value;
+}
+
+QColor rgb(int r, int g, int b, qreal a = 1.0)
+{
+    QColor c(r, g, b);
+    c.setAlphaF(a);
+    return c;
+}
+}
+
+bool isDark()
+{
+    if (darkOverride())
+        return *darkOverride();
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+void setDark(bool dark)
+{
+    darkOverride() = dark;
+}
+
+QColor color(Color c)
+{
+    const bool dark = isDark();
+    switch (c) {
+    case Color::red: return dark ? rgb(255, 69, 58) : rgb(255, 59, 48);
+    case Color::orange: return dark ? rgb(255, 159, 10) : rgb(255, 149, 0);
+    case Color::green: return dark ? rgb(48, 209, 88) : rgb(40, 190, 80);
+    case Color::blue: return dark ? rgb(10, 132, 255) : rgb(0, 122, 255);
+    case Color::purple: return dark ? rgb(191, 90, 242) : rgb(175, 82, 222);
+    case Color::accent: return dark ? rgb(10, 132, 255) : rgb(0, 122, 255);
+    case Color::label: return dark ? rgb(255, 255, 255, 0.88) : rgb(0, 0, 0, 0.86);
+    case Color::secondaryLabel: return dark ? rgb(235, 235, 245, 0.6) : rgb(60, 60, 67, 0.65);
+    case Color::controlBackground: return dark ? rgb(40, 40, 42) : rgb(255, 255, 255);
+    case Color::windowBackground: return dark ? rgb(30, 30, 32) : rgb(243, 243, 245);
+    case Color::sidebarBackground: return dark ? rgb(38, 38, 40) : rgb(232, 232, 236);
+    case Color::separator: return dark ? rgb(255, 255, 255, 0.1) : rgb(0, 0, 0, 0.1);
+    }
+    return {};
+}
+
+QColor withOpacity(QColor c, qreal opacity)
+{
+    c.setAlphaF(c.alphaF() * opacity);
+    return c;
+}
+
+QColor color(Color c, qreal opacity)
+{
+    return withOpacity(color(c), opacity);
+}
+
+int pixelSize(TextStyle style)
+{
+    // The original's text styles in points, taken as pixels: the layouts' spacing was drawn
+    // for them.
+    switch (style) {
+    case TextStyle::largeTitle: return 26;
+    case TextStyle::title: return 22;
+    case TextStyle::title2: return 17;
+    case TextStyle::title3: return 15;
+    case TextStyle::headline: return 13;
+    case TextStyle::body: return 13;
+    case TextStyle::callout: return 12;
+    case TextStyle::subheadline: return 11;
+    case TextStyle::footnote: return 10;
+    case TextStyle::caption: return 10;
+    case TextStyle::caption2: return 10;
+    }
+    return 13;
+}
+
+QFont font(TextStyle style, int weight)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(pixelSize(style));
+    int w = QFont::Normal;
+    if (style == TextStyle::headline)
+        w = QFont::DemiBold;
+    if (weight >= 0)
+        w = weight;
+    f.setWeight(static_cast<QFont::Weight>(w));
+    return f;
+}
+
+QPalette palette()
+{
+    QPalette p;
+    const QColor text = color(Color::label);
+    const QColor window = color(Color::windowBackground);
+    const QColor base = color(Color::controlBackground);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, isDark() ? QColor(48, 48, 50) : QColor(245, 245, 247));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, isDark() ? QColor(58, 58, 60) : QColor(255, 255, 255));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Highlight, color(Color::accent));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, color(Color::accent));
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, color(Color::secondaryLabel));
+    p.setColor(QPalette::Mid, isDark() ? QColor(70, 70, 72) : QColor(200, 200, 204));
+    p.setColor(QPalette::Midlight, isDark() ? QColor(80, 80, 82) : QColor(225, 225, 228));
+    p.setColor(QPalette::Dark, isDark() ? QColor(20, 20, 22) : QColor(160, 160, 165));
+    p.setColor(QPalette::Light, isDark() ? QColor(90, 90, 92) : QColor(255, 255, 255));
+    p.setColor(QPalette::Shadow, QColor(0, 0, 0, 80));
+    const QColor disabled = withOpacity(text, 0.35);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
+    p.setColor(QPalette::Disabled, QPalette::Text, disabled);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
+    return p;
+}
+
+void applyToApplication()
+{
+    if (!darkOverride())
+        darkOverride() = isDark();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(palette());
+    QFont base = QApplication::font();
+    base.setPixelSize(pixelSize(TextStyle::body));
+    QApplication::setFont(base);
+}
+
+}

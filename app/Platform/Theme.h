@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+// The look of the windowed application: the system colours of the original design in their
+// light and dark forms, and its text styles. Colours are read when a widget paints, so every
+// view follows the appearance that is active.
+namespace Theme {
+
+enum class Color {
+    red,
+    orange,
+    green,
+    blue,
+    purple,
+    accent,
+    label,
+    secondaryLabel,
+    controlBackground,
+    windowBackground,
+    sidebarBackground,
+    separator,
+};
+
+enum class TextStyle {
+    largeTitle,
+    title,
+    title2,
+    title3,
+    headline,
+    body,
+    callout,
+    subheadline,
+    footnote,
+    caption,
+    caption2,
+};
+
+bool isDark();
+// Chooses the appearance; by default it follows the lightness of the desktop's window colour.
+void setDark(bool dark);
+
+QColor color(Color c);
+QColor color(Color c, qreal opacity);
+// The colour with its alpha multiplied by opacity.
+QColor withOpacity(QColor c, qreal opacity);
+
+// The font of a text style; weight -1 keeps the style's own weight.
+QFont font(TextStyle style, int weight = -1);
+int pixelSize(TextStyle style);
+
+// The application palette for the active appearance.
+QPalette palette();
+// Applies the palette and the fusion style to the running application.
+void applyToApplication();
+
+}

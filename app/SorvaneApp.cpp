@@ -1,0 +1,131 @@
+#include "SorvaneApp.h"
+
+#include "Platform/Theme.h"
+#include "Views/DetailView.h"
+#include "Views/MainView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), m_state(state)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_stack = new QStackedWidget(this);
+    setCentralWidget(m_stack);
+    setMinimumSize(MainView::kMinimumWidth, MainView::kMinimumHeight);
+    resize(1180, 780);
+
+    auto *appMenu = menuBar()->addMenu(tr("Sorvane"));
+    QAction *settings = appMenu->addAction(tr("Settings…"));
+    settings->setShortcut(QKeySequence::Preferences);
+    settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    settings->setMenuRole(QAction::PreferencesRole);
+    connect(settings, &QAction::triggered, this, &MainWindow::settingsRequested);
+    appMenu->addSeparator();
+    QAction *quit = appMenu->addAction(tr("Quit Sorvane"));
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+
+    auto *fileMenu = menuBar()->addMenu(tr("File"));
+    QAction *newWindow = fileMenu->addAction(tr("New Window"));
+    newWindow->setShortcut(QKeySequence::New);
+    connect(newWindow, &QAction::triggered, this, &MainWindow::newWindowRequested);
+    QAction *close = fileMenu->addAction(tr("Close Window"));
+    close->setShortcut(QKeySequence::Close);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+
+    auto *viewMenu = menuBar()->addMenu(tr("View"));
+    QAction *toggleSidebar = viewMenu->addAction(tr("Toggle Sidebar"));
+    toggleSidebar->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+S")));
+    connect(toggleSidebar, &QAction::triggered, this, [this] {
+        if (m_mainView)
+            m_mainView->setSidebarVisible(!m_mainView->isSidebarVisible());
+    });
+
+    connect(&m_state, &AppState::isOnboardingCompletedChanged, this, &MainWindow::updateContent);
+    connect(&m_state, &AppState::selectedScreenChanged, this, &MainWindow::updateTitle);
+    updateContent();
+}
+
+void MainWindow::updateContent()
+{
+    const bool main = m_state.isOnboardingCompleted();
+    if (main && !m_mainView) {
+        m_mainView = new MainView(m_state, m_stack);
+        m_stack->addWidget(m_mainView);
+        m_stack->setCurrentWidget(m_mainView);
+        if (m_onboarding) {
+            m_stack->removeWidget(m_onboarding);
+            m_onboarding->deleteLater();
+        }
+    } else if (!main && !m_onboarding) {
+        m_onboarding = DetailView::createOnboardingView(m_state, m_stack);
+        m_stack->addWidget(m_onboarding);
+        m_stack->setCurrentWidget(m_onboarding);
+    }
+    updateTitle();
+}
+
+void MainWindow::updateTitle()
+{
+    const auto screen = m_state.selectedScreen();
+    if (m_mainView && screen)
+        setWindowTitle(AppState::title(*screen));
+    else
+        setWindowTitle(tr("Sorvane"));
+}
+
+SettingsWindow::SettingsWindow(AppState &state, QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(AppState::title(AppState::Screen::settings));
+    setFixedSize(kWidth, kHeight);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(DetailView::createScreenView(AppState::Screen::settings, state, this));
+}
+
+SorvaneApp::SorvaneApp(QObject *parent) : QObject(parent), m_state(new AppState(this))
+{
+}
+
+SorvaneApp::~SorvaneApp()
+{
+    for (const auto &w : m_windows)
+        delete w.data();
+    delete m_settings.data();
+}
+
+MainWindow *SorvaneApp::openMainWindow()
+{
+    auto *window = new MainWindow(*m_state);
+    connect(window, &MainWindow::newWindowRequested, this, [this] { openMainWindow(); });
+    connect(window, &MainWindow::settingsRequested, this, [this] { showSettings(); });
+    m_windows.append(window);
+    window->show();
+    return window;
+}
+
+SettingsWindow *SorvaneApp::showSettings()
+{
+    if (!m_settings)
+        m_settings = new SettingsWindow(*m_state);
+    m_settings->show();
+    m_settings->raise();
+    m_settings->activateWindow();
+    return m_settings;
+}
+
+QList<MainWindow *> SorvaneApp::mainWindows() const
+{
+    QList<MainWindow *> out;
+    for (const auto &w : m_windows)
+        if (w)
+            out.append(w);
+    return out;
+}

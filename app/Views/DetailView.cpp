@@ -1,0 +1,93 @@
+#include "Views/DetailView.h"
+
+#include "Components/EmptyStateView.h"
+#include "Components/Ui.h"
+#include "Views/Dashboard/DashboardView.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+DetailView::DetailView(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+}
+
+void DetailView::showScreen(std::optional<AppState::Screen> screen)
+{
+    if (m_hasShown && screen == m_screen && m_view)
+        return;
+    m_hasShown = true;
+    m_screen = screen;
+    if (m_view) {
+        m_layout->removeWidget(m_view);
+        // Deleted at once: a late result of the old view's work must find it gone.
+        delete m_view.data();
+    }
+    m_view = screen ? createScreenView(*screen, m_state, this) : createWelcomeView(this);
+    m_layout->addWidget(m_view);
+    emit screenShown(screen);
+}
+
+QWidget *DetailView::createScreenView(AppState::Screen screen, AppState &state, QWidget *parent)
+{
+    using S = AppState::Screen;
+    QWidget *view = nullptr;
+    switch (screen) {
+    case S::dashboard:
+        view = new DashboardView(state, parent);
+        break;
+    case S::protectedItems:
+    case S::preflight:
+    case S::backupProgress:
+    case S::appManager:
+    case S::junkCleaner:
+    case S::storageBrowser:
+    case S::organizer:
+    case S::scanResults:
+    case S::activityLog:
+    case S::backupReport:
+    case S::restoreBrowser:
+    case S::recovery:
+    case S::settings:
+        view = new ScreenPlaceholderView(screen, parent);
+        break;
+    }
+    view->setProperty("screen", AppState::title(screen));
+    return view;
+}
+
+QWidget *DetailView::createWelcomeView(QWidget *parent)
+{
+    return new EmptyStateView(tr("Welcome to Sorvane"), tr("Select an item from the sidebar to get started."),
+                              QStringLiteral("shippingbox.fill"), parent);
+}
+
+QWidget *DetailView::createOnboardingView(AppState &state, QWidget *parent)
+{
+    // Temporary until the onboarding screens are there: one step that completes it.
+    auto *view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("onboardingPlaceholder"));
+    auto *layout = new QVBoxLayout(view);
+    layout->addWidget(new EmptyStateView(QStringLiteral("Welcome to Sorvane"),
+                                         QStringLiteral("Onboarding (temporary placeholder)."),
+                                         QStringLiteral("shippingbox.fill"), view),
+                      1);
+    auto *button = Ui::borderedButton(QStringLiteral("Get Started"), QString(), true, view);
+    QObject::connect(button, &QPushButton::clicked, &state, [&state] { state.setOnboardingCompleted(true); });
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addSpacing(40);
+    return view;
+}
+
+ScreenPlaceholderView::ScreenPlaceholderView(AppState::Screen screen, QWidget *parent)
+    : QWidget(parent), m_screen(screen)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new EmptyStateView(AppState::title(screen),
+                                         QStringLiteral("This screen is a temporary placeholder."),
+                                         AppState::icon(screen), this));
+}

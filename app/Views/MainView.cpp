@@ -1,0 +1,45 @@
+#include "Views/MainView.h"
+
+#include "Platform/Theme.h"
+#include "Views/DetailView.h"
+#include "Views/SidebarView.h"
+
+#include <QHBoxLayout>
+#include <QSplitter>
+
+MainView::MainView(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(1);
+    m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }")
+                                  .arg(Theme::color(Theme::Color::separator).name(QColor::HexArgb)));
+
+    m_sidebar = new SidebarView(state, m_splitter);
+    m_sidebar->setMinimumWidth(kSidebarMinimum);
+    m_sidebar->setMaximumWidth(kSidebarMaximum);
+    m_detail = new DetailView(state, m_splitter);
+    m_detail->setMinimumWidth(kMinimumWidth - kSidebarMaximum);
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->addWidget(m_detail);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({kSidebarIdeal, 1000});
+    layout->addWidget(m_splitter);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+
+    connect(&state, &AppState::selectedScreenChanged, this, [this] { m_detail->showScreen(m_state.selectedScreen()); });
+    m_detail->showScreen(state.selectedScreen());
+}
+
+bool MainView::isSidebarVisible() const
+{
+    return m_sidebar->isVisibleTo(const_cast<MainView *>(this));
+}
+
+void MainView::setSidebarVisible(bool visible)
+{
+    m_sidebar->setVisible(visible);
+}

@@ -1,0 +1,172 @@
+#include "Views/SidebarView.h"
+
+#include "Components/Ui.h"
+#include "Platform/SymbolIcons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kScreenRole = Qt::UserRole + 1;
+constexpr int kHeaderRole = Qt::UserRole + 2;
+constexpr int kSymbolRole = Qt::UserRole + 3;
+
+// Rows drawn like a source list: rounded selection, tinted symbol, section headers in small
+// secondary text.
+class SidebarDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        if (index.data(kHeaderRole).toBool())
+            return {100, index.data(Qt::DisplayRole).toString().isEmpty() ? 14 : 30};
+        return {100, 30};
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRect r = option.rect;
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (index.data(kHeaderRole).toBool()) {
+            if (!text.isEmpty()) {
+                p->setFont(Theme::font(Theme::TextStyle::subheadline, QFont::DemiBold));
+                p->setPen(Theme::color(Theme::Color::secondaryLabel));
+                p->drawText(r.adjusted(14, 8, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+            }
+            p->restore();
+            return;
+        }
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool hovered = option.state & QStyle::State_MouseOver;
+        const QRectF pill = QRectF(r).adjusted(8, 1, -8, -1);
+        if (selected) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(Theme::color(Theme::Color::accent, Theme::isDark() ? 0.55 : 0.9));
+            p->drawRoundedRect(pill, 6, 6);
+        } else if (hovered) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(Theme::color(Theme::Color::secondaryLabel, 0.1));
+            p->drawRoundedRect(pill, 6, 6);
+        }
+        const QColor symbolColor = selected ? QColor(Qt::white) : Theme::color(Theme::Color::accent);
+        const QPixmap pm = AppPlatform::Symbols::pixmap(index.data(kSymbolRole).toString(), 16, symbolColor,
+                                                         p->device()->devicePixelRatioF());
+        p->drawPixmap(QPointF(pill.left() + 10, pill.center().y() - 8), pm);
+        p->setFont(Theme::font(Theme::TextStyle::body));
+        p->setPen(selected ? QColor(Qt::white) : Theme::color(Theme::Color::label));
+        const QRectF textRect = pill.adjusted(34, 0, -6, 0);
+        p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(p->font()).elidedText(text, Qt::ElideRight, int(textRect.width())));
+        p->restore();
+    }
+};
+}
+
+QList<QPair<QString, QList<AppState::Screen>>> SidebarView::sections()
+{
+    using S = AppState::Screen;
+    return {
+        {tr("Protect"), {S::dashboard, S::protectedItems}},
+        {tr("Clean"), {S::appManager, S::junkCleaner, S::storageBrowser}},
+        {tr("Organise"), {S::organizer}},
+        {tr("Review"), {S::scanResults, S::activityLog, S::backupReport, S::restoreBrowser, S::recovery}},
+        {QString(), {S::settings}},
+    };
+}
+
+SidebarView::SidebarView(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Theme::color(Theme::Color::sidebarBackground));
+    setPalette(pal);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 14, 0, 8);
+    layout->setSpacing(6);
+
+    // The list's navigation title.
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(18, 0, 12, 0);
+    titleRow->setSpacing(8);
+    titleRow->addWidget(new AppPlatform::SymbolView(QStringLiteral("shield.fill"), 18,
+                                                    Theme::color(Theme::Color::accent), this));
+    auto *title = Ui::label(tr("Sorvane"), Theme::TextStyle::title3, QFont::Bold);
+    title->setObjectName(QStringLiteral("sidebarTitle"));
+    titleRow->addWidget(title);
+    titleRow->addStretch(1);
+    layout->addLayout(titleRow);
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("sidebarList"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setItemDelegate(new SidebarDelegate(m_list));
+    m_list->setMouseTracking(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setFocusPolicy(Qt::StrongFocus);
+    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; outline: none; }"));
+    for (const auto &section : sections()) {
+        auto *header = new QListWidgetItem(section.first, m_list);
+        header->setData(kHeaderRole, true);
+        header->setFlags(Qt::NoItemFlags);
+        for (AppState::Screen screen : section.second) {
+            // Screen titles are shown as they are, not looked up in the text table.
+            auto *item = new QListWidgetItem(AppState::title(screen), m_list);
+            item->setData(kScreenRole, static_cast<int>(screen));
+            item->setData(kSymbolRole, AppState::icon(screen));
+            item->setData(Qt::ToolTipRole, AppState::title(screen));
+        }
+    }
+    layout->addWidget(m_list, 1);
+
+    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *current) {
+        if (m_syncing || !current || !current->data(kScreenRole).isValid())
+            return;
+        m_state.setSelectedScreen(static_cast<AppState::Screen>(current->data(kScreenRole).toInt()));
+    });
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (item && item->data(kScreenRole).isValid())
+            m_state.setSelectedScreen(static_cast<AppState::Screen>(item->data(kScreenRole).toInt()));
+    });
+    connect(&m_state, &AppState::selectedScreenChanged, this, &SidebarView::syncSelection);
+    syncSelection();
+}
+
+QListWidgetItem *SidebarView::itemFor(AppState::Screen screen) const
+{
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *item = m_list->item(i);
+        if (item->data(kScreenRole).isValid() && item->data(kScreenRole).toInt() == static_cast<int>(screen))
+            return item;
+    }
+    return nullptr;
+}
+
+void SidebarView::activate(AppState::Screen screen)
+{
+    if (QListWidgetItem *item = itemFor(screen))
+        m_list->setCurrentItem(item);
+}
+
+void SidebarView::syncSelection()
+{
+    m_syncing = true;
+    const auto screen = m_state.selectedScreen();
+    QListWidgetItem *item = screen ? itemFor(*screen) : nullptr;
+    if (item) {
+        m_list->setCurrentItem(item);
+    } else {
+        m_list->clearSelection();
+        m_list->setCurrentItem(nullptr);
+    }
+    m_syncing = false;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "State/AppState.h"
+
+#include <QList>
+#include <QPair>
+#include <QWidget>
+
+class QListWidget;
+class QListWidgetItem;
+
+// The list of screens beside the detail area. Choosing a row assigns AppState::selectedScreen;
+// assigning it from anywhere selects the row (or none, for screens without a row).
+class SidebarView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SidebarView(AppState &state, QWidget *parent = nullptr);
+
+    // The sections in order: header (empty for the section without one) and its screens.
+    static QList<QPair<QString, QList<AppState::Screen>>> sections();
+
+    QListWidget *list() const { return m_list; }
+    // The row of a screen, or nullptr when it has none.
+    QListWidgetItem *itemFor(AppState::Screen screen) const;
+    // Presses a screen's row as a user would.
+    void activate(AppState::Screen screen);
+
+private:
+    void syncSelection();
+
+    AppState &m_state;
+    QListWidget *m_list;
+    bool m_syncing = false;
+};

@@ -1,0 +1,146 @@
+#include "Platform/DialogProvider.h"
+#include "Platform/LegacySettings.h"
+#include "Platform/Opener.h"
+#include "Platform/SymbolIcons.h"
+#include "TestHome.h"
+
+#include <QImage>
+#include <QtTest>
+
+using namespace AppPlatform;
+
+class tst_AppPlatform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Symbols::ensureIconTheme(); }
+
+    void everySymbolOfTheTableHasAThemeIcon()
+    {
+        QStringList missing;
+        for (const QString &symbol : Symbols::knownSymbols())
+            if (!Symbols::hasThemeIcon(symbol))
+                missing << symbol + " -> " + Symbols::themeIconName(symbol);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+    }
+
+    void symbolsAreTintedAndNeverBlank_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("mapped") << "folder.fill";
+        QTest::newRow("unknown to the table") << "no.such.symbol";
+    }
+    void symbolsAreTintedAndNeverBlank()
+    {
+        QFETCH(QString, symbol);
+        const QColor tint(255, 0, 0);
+        const QImage img = Symbols::pixmap(symbol, 24, tint).toImage();
+        QCOMPARE(img.size(), QSize(24, 24));
+        int painted = 0;
+        bool allTinted = true;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.alpha() > 128) {
+                    ++painted;
+                    allTinted = allTinted && c.red() > 200 && c.green() < 60 && c.blue() < 60;
+                }
+            }
+        QVERIFY2(painted > 10, "the symbol left the square blank");
+        QVERIFY(allTinted);
+    }
+
+    void symbolViewKeepsItsNameForTests()
+    {
+        SymbolView view(QStringLiteral("trash.fill"), 20, Qt::black);
+        QCOMPARE(view.property("symbolName").toString(), QStringLiteral("trash.fill"));
+        QCOMPARE(view.sizeHint(), QSize(20, 20));
+    }
+
+    void scriptedDialogsAnswerInOrderThenCancel()
+    {
+        ScopedScriptedDialogs dialogs;
+        const QList<QUrl> two{QUrl::fromLocalFile("/a"), QUrl::fromLocalFile("/b")};
+        dialogs->openAnswers.append(two);
+        dialogs->saveAnswers.append(QUrl::fromLocalFile("/out.csv"));
+        OpenPanelRequest req;
+        req.prompt = "Add Folder";
+        QCOMPARE(DialogProvider::current().runOpenPanel(req, nullptr), two);
+        QVERIFY(DialogProvider::current().runOpenPanel(req, nullptr).isEmpty());
+        QCOMPARE(DialogProvider::current().runSavePanel({}, nullptr), std::optional<QUrl>(QUrl::fromLocalFile("/out.csv")));
+        QCOMPARE(DialogProvider::current().runSavePanel({}, nullptr), std::nullopt);
+        QCOMPARE(dialogs->openRequests.size(), 2);
+        QCOMPARE(dialogs->openRequests.first().prompt, QStringLiteral("Add Folder"));
+    }
+
+    void scopedProvidersRestoreThePreviousOne()
+    {
+        DialogProvider *before = &DialogProvider::current();
+        {
+            ScopedScriptedDialogs dialogs;
+            QVERIFY(&DialogProvider::current() == &dialogs.provider());
+        }
+        QVERIFY(&DialogProvider::current() == before);
+    }
+
+    void recordingOpenerRecordsInsteadOfOpening()
+    {
+        ScopedRecordingOpener opener;
+        Opener::current().openFolder("/tmp/x");
+        Opener::current().reveal("/tmp/x/file.txt");
+        Opener::current().openUrl(QUrl("https://example.org"));
+        QCOMPARE(opener->openedUrls, (QList<QUrl>{QUrl::fromLocalFile("/tmp/x"), QUrl("https://example.org")}));
+        QCOMPARE(opener->revealedPaths, QStringList{"/tmp/x/file.txt"});
+    }
+
+    void legacySettingsReadBytesAndTextLists_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("isList");
+        QTest::addColumn<QStringList>("list");
+        QTest::newRow("bytes") << QVariant(QByteArray("{\"a\":1}")) << QByteArray("{\"a\":1}") << false << QStringList();
+        QTest::newRow("text as bytes") << QVariant(QString("{}")) << QByteArray("{}") << false << QStringList();
+        QTest::newRow("list of texts") << QVariant(QStringList{"Desktop", "Music"}) << QByteArray() << true
+                                       << QStringList{"Desktop", "Music"};
+        QTest::newRow("empty list") << QVariant(QVariantList{}) << QByteArray() << true << QStringList();
+        QTest::newRow("list with a number") << QVariant(QVariantList{QString("a"), 3}) << QByteArray() << false << QStringList();
+    }
+    void legacySettingsReadBytesAndTextLists()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QByteArray, data);
+        QFETCH(bool, isList);
+        QFETCH(QStringList, list);
+        ScopedInMemoryLegacySettings settings;
+        settings->values.insert("k", stored);
+        QCOMPARE(LegacySettings::current().data("k"), data);
+        const auto l = LegacySettings::current().stringList("k");
+        QCOMPARE(l.has_value(), isList);
+        if (l)
+            QCOMPARE(*l, list);
+        QVERIFY(!LegacySettings::current().stringList("absent"));
+    }
+
+    void qsettingsReaderRemovesOnlyTheGivenKey()
+    {
+        TestHome home;
+        {
+            QSettings s(QSettings::NativeFormat, QSettings::UserScope, "Sorvane", "Sorvane");
+            s.setValue("sv.selectedDestination", QByteArray("{}"));
+            s.setValue("sv.lastReport", QByteArray("{}"));
+        }
+        QSettingsLegacySettings reader;
+        QVERIFY(reader.contains("sv.selectedDestination"));
+        reader.remove("sv.selectedDestination");
+        QVERIFY(!reader.contains("sv.selectedDestination"));
+        QVERIFY(reader.contains("sv.lastReport"));
+        QVERIFY2(QFileInfo(QSettings(QSettings::NativeFormat, QSettings::UserScope, "Sorvane", "Sorvane").fileName())
+                     .absoluteFilePath().startsWith(home.path()),
+                 "the settings file must live in the test's home");
+    }
+};
+
+QTEST_MAIN(tst_AppPlatform)
+#include "tst_AppPlatform.moc"

@@ -1,0 +1,161 @@
+#include "Components/EmptyStateView.h"
+#include "SorvaneApp.h"
+#include "TestHome.h"
+#include "Views/DetailView.h"
+#include "Views/MainView.h"
+#include "Views/SidebarView.h"
+
+#include <QListWidget>
+#include <QPointer>
+#include <QtTest>
+
+using S = AppState::Screen;
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestHome m_home;
+
+private slots:
+    void sidebarListsTwelveScreensInFiveSections()
+    {
+        const auto sections = SidebarView::sections();
+        QCOMPARE(sections.size(), 5);
+        QStringList headers;
+        int rows = 0;
+        for (const auto &s : sections) {
+            headers << s.first;
+            rows += s.second.size();
+        }
+        QCOMPARE(headers, (QStringList{"Protect", "Clean", "Organise", "Review", QString()}));
+        QCOMPARE(rows, 12);
+        QCOMPARE(sections.last().second, QList<S>{S::settings});
+    }
+
+    void eachScreenBuildsItsViewAndTitle_data()
+    {
+        QTest::addColumn<S>("screen");
+        QTest::addColumn<QString>("viewClass");
+        QTest::addColumn<bool>("hasRow");
+        QTest::newRow("dashboard") << S::dashboard << "DashboardView" << true;
+        QTest::newRow("protectedItems") << S::protectedItems << "ScreenPlaceholderView" << true;
+        QTest::newRow("preflight") << S::preflight << "ScreenPlaceholderView" << false;
+        QTest::newRow("backupProgress") << S::backupProgress << "ScreenPlaceholderView" << false;
+        QTest::newRow("appManager") << S::appManager << "ScreenPlaceholderView" << true;
+        QTest::newRow("junkCleaner") << S::junkCleaner << "ScreenPlaceholderView" << true;
+        QTest::newRow("storageBrowser") << S::storageBrowser << "ScreenPlaceholderView" << true;
+        QTest::newRow("organizer") << S::organizer << "ScreenPlaceholderView" << true;
+        QTest::newRow("scanResults") << S::scanResults << "ScreenPlaceholderView" << true;
+        QTest::newRow("activityLog") << S::activityLog << "ScreenPlaceholderView" << true;
+        QTest::newRow("backupReport") << S::backupReport << "ScreenPlaceholderView" << true;
+        QTest::newRow("restoreBrowser") << S::restoreBrowser << "ScreenPlaceholderView" << true;
+        QTest::newRow("recovery") << S::recovery << "ScreenPlaceholderView" << true;
+        QTest::newRow("settings") << S::settings << "ScreenPlaceholderView" << true;
+    }
+    void eachScreenBuildsItsViewAndTitle()
+    {
+        QFETCH(S, screen);
+        QFETCH(QString, viewClass);
+        QFETCH(bool, hasRow);
+        SorvaneApp app;
+        app.state().setOnboardingCompleted(true);
+        MainWindow *window = app.openMainWindow();
+        MainView *main = window->mainView();
+        QVERIFY(main);
+
+        // Reach the screen the way the user does: its sidebar row, or from code for the two
+        // screens without one.
+        QCOMPARE(main->sidebar()->itemFor(screen) != nullptr, hasRow);
+        if (hasRow)
+            main->sidebar()->activate(screen);
+        else
+            app.state().setSelectedScreen(screen);
+        QCOMPARE(app.state().selectedScreen(), std::optional<S>(screen));
+        QWidget *view = main->detail()->currentView();
+        QVERIFY(view);
+        QCOMPARE(QString(view->metaObject()->className()), viewClass);
+        QCOMPARE(view->property("screen").toString(), AppState::title(screen));
+        QCOMPARE(window->windowTitle(), AppState::title(screen));
+        if (!hasRow)
+            QVERIFY(main->sidebar()->list()->selectedItems().isEmpty());
+
+        // Leaving and coming back builds a fresh view: the old one with its state is gone.
+        QPointer<QWidget> first = view;
+        const S other = screen == S::dashboard ? S::settings : S::dashboard;
+        app.state().setSelectedScreen(other);
+        QVERIFY(first.isNull());
+        app.state().setSelectedScreen(screen);
+        QVERIFY(main->detail()->currentView());
+        QCOMPARE(QString(main->detail()->currentView()->metaObject()->className()), viewClass);
+    }
+
+    void sameScreenAgainKeepsTheView()
+    {
+        SorvaneApp app;
+        app.state().setOnboardingCompleted(true);
+        MainWindow *window = app.openMainWindow();
+        app.state().setSelectedScreen(S::activityLog);
+        QPointer<QWidget> view = window->mainView()->detail()->currentView();
+        app.state().setSelectedScreen(S::activityLog);
+        QVERIFY(view);
+        QCOMPARE(window->mainView()->detail()->currentView(), view.data());
+    }
+
+    void noSelectionShowsTheWelcomePlaceholder()
+    {
+        SorvaneApp app;
+        app.state().setOnboardingCompleted(true);
+        MainWindow *window = app.openMainWindow();
+        app.state().setSelectedScreen(std::nullopt);
+        auto *welcome = qobject_cast<EmptyStateView *>(window->mainView()->detail()->currentView());
+        QVERIFY(welcome);
+        QCOMPARE(welcome->title(), QStringLiteral("Welcome to Sorvane"));
+        QCOMPARE(welcome->message(), QStringLiteral("Select an item from the sidebar to get started."));
+        QCOMPARE(welcome->icon(), QStringLiteral("shippingbox.fill"));
+        QVERIFY(window->mainView()->sidebar()->list()->selectedItems().isEmpty());
+    }
+
+    void onboardingInOneWindowSwitchesEveryWindow()
+    {
+        SorvaneApp app;
+        MainWindow *a = app.openMainWindow();
+        MainWindow *b = app.openMainWindow();
+        QVERIFY(a->onboardingView() && b->onboardingView());
+        QVERIFY(!a->mainView() && !b->mainView());
+        app.state().setOnboardingCompleted(true);
+        QVERIFY(a->mainView() && b->mainView());
+        QCOMPARE(a->mainView()->detail()->screen(), std::optional<S>(S::dashboard));
+        // One state: a selection made in one window shows in the other.
+        a->mainView()->sidebar()->activate(S::activityLog);
+        QCOMPARE(b->mainView()->detail()->screen(), std::optional<S>(S::activityLog));
+    }
+
+    void windowAndSidebarSizeLimits()
+    {
+        SorvaneApp app;
+        app.state().setOnboardingCompleted(true);
+        MainWindow *window = app.openMainWindow();
+        window->resize(400, 300);
+        QVERIFY(window->width() >= 860);
+        QVERIFY(window->height() >= 620);
+        QWidget *sidebar = window->mainView()->sidebar();
+        QCOMPARE(sidebar->minimumWidth(), 220);
+        QCOMPARE(sidebar->maximumWidth(), 300);
+        window->resize(1200, 800);
+        QTRY_COMPARE(sidebar->width(), 240);
+    }
+
+    void settingsWindowHasAFixedFrame()
+    {
+        SorvaneApp app;
+        SettingsWindow *settings = app.showSettings();
+        QCOMPARE(settings->size(), QSize(450, 300));
+        QCOMPARE(settings->minimumSize(), settings->maximumSize());
+        QCOMPARE(app.showSettings(), settings);
+    }
+};
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_MainWindow.moc"
