@@ -1,0 +1,240 @@
+#include "Services/BackupEngine.h"
+
+#include "Services/BackupRunner.h"
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QWaitCondition>
+
+#include <deque>
+
+namespace {
+// How many changes may wait for the main thread before the run pauses for it to catch up:
+// keeps memory flat when the main thread is busy, without a wait per file in the normal case.
+constexpr size_t kPendingLimit = 8192;
+// How long one turn of the main thread's event loop may spend applying changes before it
+// lets other events (painting, input) through.
+constexpr qint64 kDrainBudgetMs = 8;
+}
+
+// The queue between one run's worker thread and the engine on the main thread.
+class BackupEngine::Channel
+{
+public:
+    std::atomic<bool> cancelled{false};
+    QMutex mutex;
+    QWaitCondition roomAvailable;
+    std::deque<std::function<void(BackupEngine &)>> pending;
+    bool wakeupPosted = false;
+    BackupEngine *engine = nullptr; // cleared when the engine goes away
+
+    void drainInto(BackupEngine &target, const std::shared_ptr<Channel> &self)
+    {
+        QElapsedTimer budget;
+        budget.start();
+        while (true) {
+            std::function<void(BackupEngine &)> change;
+            {
+                QMutexLocker lock(&mutex);
+                if (pending.empty()) {
+                    wakeupPosted = false;
+                    return;
+                }
+                if (budget.elapsed() >= kDrainBudgetMs) {
+                    // Still holding wakeupPosted, so no one else posts: the next turn goes on
+                    // exactly where this one stopped.
+                    QMetaObject::invokeMethod(
+                        &target, [self, t = &target] { self->drainInto(*t, self); }, Qt::QueuedConnection);
+                    return;
+                }
+                change = std::move(pending.front());
+                pending.pop_front();
+                if (pending.size() < kPendingLimit)
+                    roomAvailable.wakeAll();
+            }
+            change(target);
+        }
+    }
+};
+
+// ---- RunLink ---------------------------------------------------------------------------------
+
+BackupEngine::RunLink::RunLink(std::shared_ptr<Channel> channel)
+    : m_channel(std::move(channel))
+{
+}
+
+bool BackupEngine::RunLink::isCancelled() const { return m_channel->cancelled.load(std::memory_order_acquire); }
+
+void BackupEngine::RunLink::post(std::function<void(BackupEngine &)> change)
+{
+    Channel &c = *m_channel;
+    QMutexLocker lock(&c.mutex);
+    if (!c.engine)
+        return;
+    c.pending.push_back(std::move(change));
+    if (!c.wakeupPosted) {
+        c.wakeupPosted = true;
+        BackupEngine *engine = c.engine;
+        std::shared_ptr<Channel> self = m_channel;
+        QMetaObject::invokeMethod(
+            engine, [self, engine] { self->drainInto(*engine, self); }, Qt::QueuedConnection);
+    }
+    while (c.engine && c.pending.size() > kPendingLimit)
+        c.roomAvailable.wait(&c.mutex);
+}
+
+void BackupEngine::RunLink::setLastError(const QString &error)
+{
+    post([error](BackupEngine &e) { e.setLastError(error); });
+}
+
+void BackupEngine::RunLink::setRunning(bool running)
+{
+    post([running](BackupEngine &e) { e.setRunning(running); });
+}
+
+void BackupEngine::RunLink::setTotalEstimate(qint64 count)
+{
+    post([count](BackupEngine &e) { e.setTotalEstimate(count); });
+}
+
+void BackupEngine::RunLink::incrementCopied(qint64 size, const QString &name)
+{
+    post([size, name](BackupEngine &e) { e.incrementCopied(size, name); });
+}
+
+void BackupEngine::RunLink::incrementSkipped()
+{
+    post([](BackupEngine &e) { e.incrementSkipped(); });
+}
+
+void BackupEngine::RunLink::appendError(const QString &error)
+{
+    post([error](BackupEngine &e) { e.appendError(error); });
+}
+
+void BackupEngine::RunLink::finish(const BackupReport &report)
+{
+    post([report](BackupEngine &e) {
+        e.setLastReport(report);
+        e.setRunning(false);
+    });
+}
+
+// ---- BackupEngine ----------------------------------------------------------------------------
+
+BackupEngine::BackupEngine(QObject *parent)
+    : QObject(parent)
+{
+    m_pool.setMaxThreadCount(1);
+}
+
+BackupEngine::~BackupEngine()
+{
+    if (m_channel) {
+        m_channel->cancelled.store(true, std::memory_order_release);
+        QMutexLocker lock(&m_channel->mutex);
+        m_channel->engine = nullptr;
+        m_channel->pending.clear();
+        m_channel->roomAvailable.wakeAll();
+    }
+    m_pool.waitForDone();
+}
+
+void BackupEngine::startBackup(const BackupJob &job)
+{
+    if (m_isRunning)
+        return;
+    writeRunning(true);
+    writeCancelled(false);
+    writeLastError(std::nullopt);
+    writeProgress([](BackupProgress &p) { p = BackupProgress(); });
+    writeLastReport(std::nullopt);
+
+    if (m_channel) {
+        QMutexLocker lock(&m_channel->mutex);
+        m_channel->engine = nullptr; // the finished run's channel: nothing more may arrive
+    }
+    auto channel = std::make_shared<Channel>();
+    channel->engine = this;
+    m_channel = channel;
+    m_pool.start([channel, job] {
+        RunLink link(channel);
+        BackupRunner::run(job, link);
+    });
+}
+
+void BackupEngine::cancel()
+{
+    if (m_channel)
+        m_channel->cancelled.store(true, std::memory_order_release);
+    writeCancelled(true);
+}
+
+void BackupEngine::setRunning(bool running) { writeRunning(running); }
+
+void BackupEngine::setLastError(const QString &error) { writeLastError(error); }
+
+void BackupEngine::setLastReport(const BackupReport &report) { writeLastReport(report); }
+
+void BackupEngine::setTotalEstimate(qint64 count)
+{
+    writeProgress([count](BackupProgress &p) { p.totalFilesEstimate = count; });
+}
+
+void BackupEngine::incrementCopied(qint64 size, const QString &name)
+{
+    writeProgress([](BackupProgress &p) { ++p.filesCopied; });
+    writeProgress([size](BackupProgress &p) { p.bytesCopied += size; });
+    writeProgress([&name](BackupProgress &p) { p.currentFile = name; });
+}
+
+void BackupEngine::incrementSkipped()
+{
+    writeProgress([](BackupProgress &p) { ++p.filesSkipped; });
+}
+
+void BackupEngine::appendError(const QString &error)
+{
+    writeProgress([&error](BackupProgress &p) { p.errors.append(error); });
+}
+
+// Every write is announced, even one that leaves the value as it was: observers count on one
+// notice per change the run makes.
+void BackupEngine::writeProgress(const std::function<void(BackupProgress &)> &change)
+{
+    emit changed();
+    change(m_progress);
+    emit progressChanged(m_progress);
+}
+
+void BackupEngine::writeRunning(bool value)
+{
+    emit changed();
+    m_isRunning = value;
+    emit isRunningChanged(m_isRunning);
+}
+
+void BackupEngine::writeCancelled(bool value)
+{
+    emit changed();
+    m_isCancelled = value;
+    emit isCancelledChanged(m_isCancelled);
+}
+
+void BackupEngine::writeLastReport(const std::optional<BackupReport> &value)
+{
+    emit changed();
+    m_lastReport = value;
+    emit lastReportChanged(m_lastReport);
+}
+
+void BackupEngine::writeLastError(const std::optional<QString> &value)
+{
+    emit changed();
+    m_lastError = value;
+    emit lastErrorChanged(m_lastError);
+}

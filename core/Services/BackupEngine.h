@@ -1,0 +1,103 @@
+#pragma once
+
+#include "Models/Models.h"
+
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The one object through which a program runs a backup. It lives on the main thread and
+// publishes the state of the current or last run; startBackup() hands the run to a worker
+// thread, and every change the run makes reaches this object on the main thread, in the run's
+// order. One run at a time.
+class BackupEngine : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(BackupProgress progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+    Q_PROPERTY(bool isCancelled READ isCancelled NOTIFY isCancelledChanged)
+    Q_PROPERTY(std::optional<BackupReport> lastReport READ lastReport NOTIFY lastReportChanged)
+    Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
+
+public:
+    explicit BackupEngine(QObject *parent = nullptr);
+    // Destroying the engine during a run asks the run to stop and waits for it to wind down
+    // (it still writes its manifest and reports); nothing of it reaches this object any more.
+    ~BackupEngine() override;
+
+    const BackupProgress &progress() const { return m_progress; }
+    bool isRunning() const { return m_isRunning; }
+    bool isCancelled() const { return m_isCancelled; }
+    const std::optional<BackupReport> &lastReport() const { return m_lastReport; }
+    const std::optional<QString> &lastError() const { return m_lastError; }
+
+    // Main thread. Ignored while a run goes on; otherwise resets the published state and
+    // starts the run on the worker thread.
+    void startBackup(const BackupJob &job);
+    // Main thread. Asks the run to stop before its next source or item.
+    void cancel();
+
+    // The state changes of a run, applied on the main thread. Only the runner calls these,
+    // through its RunLink.
+    void setRunning(bool running);
+    void setLastError(const QString &error);
+    void setLastReport(const BackupReport &report);
+    void setTotalEstimate(qint64 count);
+    void incrementCopied(qint64 size, const QString &name);
+    void incrementSkipped();
+    void appendError(const QString &error);
+
+    class Channel;
+
+    // What the runner holds of the engine on its worker thread: every call queues one change
+    // for the main thread (in order, without waiting for it), and the cancellation flag is read
+    // directly. Stays safe to use after the engine is gone; the changes are then dropped.
+    class RunLink
+    {
+    public:
+        explicit RunLink(std::shared_ptr<Channel> channel);
+        bool isCancelled() const;
+        void setLastError(const QString &error);
+        void setRunning(bool running);
+        void setTotalEstimate(qint64 count);
+        void incrementCopied(qint64 size, const QString &name);
+        void incrementSkipped();
+        void appendError(const QString &error);
+        // The run's last step: the report, then isRunning false, in one main-thread step.
+        void finish(const BackupReport &report);
+
+    private:
+        void post(std::function<void(BackupEngine &)> change);
+        std::shared_ptr<Channel> m_channel;
+    };
+
+signals:
+    // Sent before every change of any published value.
+    void changed();
+    void progressChanged(const BackupProgress &progress);
+    void isRunningChanged(bool isRunning);
+    void isCancelledChanged(bool isCancelled);
+    void lastReportChanged(const std::optional<BackupReport> &lastReport);
+    void lastErrorChanged(const std::optional<QString> &lastError);
+
+private:
+    void writeProgress(const std::function<void(BackupProgress &)> &change);
+    void writeRunning(bool value);
+    void writeCancelled(bool value);
+    void writeLastReport(const std::optional<BackupReport> &value);
+    void writeLastError(const std::optional<QString> &value);
+
+    BackupProgress m_progress;
+    bool m_isRunning = false;
+    bool m_isCancelled = false;
+    std::optional<BackupReport> m_lastReport;
+    std::optional<QString> m_lastError;
+
+    std::shared_ptr<Channel> m_channel; // of the latest accepted run
+    QThreadPool m_pool;
+};

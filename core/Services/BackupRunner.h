@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Models/Models.h"
+#include "Services/BackupEngine.h"
+
+#include <QByteArray>
+#include <QString>
+
+// One backup run, from a job to the destination's readable tree: folders, estimate, copy of
+// every enabled source, recovery manifest, report and report files. Runs on the engine's
+// worker thread and reports only through the engine.
+class BackupRunner
+{
+public:
+    BackupRunner() = delete;
+
+    static void run(const BackupJob &job, BackupEngine::RunLink &engine);
+
+    // A machine name made safe as a folder name: letters, marks and digits of any script,
+    // "-", "_" and spaces stay; everything else is dropped. May come out empty.
+    static QString sanitize(const QString &name);
+
+    // The folder names under "Personal Files" for the enabled sources, in job order: the
+    // folder's own name, or when an earlier source already took it, that name with " 2",
+    // " 3", … so that two sources never write into one folder.
+    static QStringList targetFolderNames(const QList<BackupSource> &enabledSources);
+
+    static QString cancelledText(); // "Backup cancelled: not every file was copied."
+
+private:
+    struct Tally;
+    // Copies one source; returns false when the run was cancelled before it was done.
+    static bool copySource(const BackupSource &source, const QString &folderName, const QString &latest,
+                           BackupEngine::RunLink &engine, Tally &tally);
+};

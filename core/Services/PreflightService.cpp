@@ -1,0 +1,117 @@
+#include "Services/PreflightService.h"
+
+#include "Platform/ByteCountFormatter.h"
+#include "Platform/DiskSpace.h"
+#include "Services/FileScanner.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace {
+
+// The URL's path as the platform gives it: no final slash except on the root folder.
+QString pathOf(const QUrl &url)
+{
+    QString path = url.toLocalFile();
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+QString lastComponent(const QString &path)
+{
+    if (path == QLatin1String("/"))
+        return path;
+    return path.section(QLatin1Char('/'), -1);
+}
+
+bool canAccess(const QString &path, int mode)
+{
+    return ::access(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+}
+
+qint64 PreflightService::requiredSpace(qint64 estimatedBytes)
+{
+    const qint64 tenth = qint64(double(estimatedBytes) / 10.0);
+    return estimatedBytes + qMax(tenth, qint64(1000000000));
+}
+
+std::optional<QString> PreflightService::spaceError(qint64 freeSpace, qint64 estimatedBytes)
+{
+    const qint64 required = requiredSpace(estimatedBytes);
+    if (freeSpace <= 0 || freeSpace >= required)
+        return std::nullopt;
+    return QStringLiteral("Not enough space. Required: ~") + Platform::formatByteCount(required)
+           + QStringLiteral(", Available: ") + Platform::formatByteCount(freeSpace) + QLatin1Char('.');
+}
+
+bool PreflightService::isInside(const QString &path, const QString &other)
+{
+    if (other.endsWith(QLatin1Char('/')))
+        return path.startsWith(other);
+    return path.startsWith(other + QLatin1Char('/'));
+}
+
+PreflightResult PreflightService::run(const QList<BackupSource> &sources,
+                                      const std::optional<BackupDestination> &destination)
+{
+    PreflightResult result;
+    if (!destination) {
+        result.errors << QStringLiteral("No destination selected.");
+        return result;
+    }
+
+    const QString destinationPath = pathOf(destination->url);
+    if (QFileInfo(destinationPath).isDir()) {
+        if (!canAccess(destinationPath, W_OK))
+            result.errors << QStringLiteral("Destination folder is not writable.");
+    } else {
+        result.errors << QStringLiteral("Destination folder does not exist or is not a directory.");
+    }
+
+    if (const std::optional<qint64> free = Platform::freeBytes(destinationPath)) {
+        result.destinationFreeSpace = *free;
+    } else {
+        result.warnings << QStringLiteral("Could not determine free space on destination.");
+    }
+
+    QList<BackupSource> valid;
+    for (const BackupSource &source : sources) {
+        if (!source.isEnabled)
+            continue;
+        const QString path = pathOf(source.url);
+        const QString name = lastComponent(path);
+        if (!QFileInfo::exists(path)) {
+            result.warnings << QStringLiteral("Source folder missing: ") + name;
+        } else if (!canAccess(path, R_OK)) {
+            result.warnings << QStringLiteral("Source folder not readable: ") + name;
+        } else if (path == QLatin1String("/System") || path == QLatin1String("/Library")
+                   || path == QLatin1String("/")) {
+            result.errors << QStringLiteral("Dangerous system folder selected: ") + path;
+        } else if (destinationPath == path || isInside(destinationPath, path)) {
+            result.errors << QStringLiteral("Destination is inside source folder ") + name
+                                 + QStringLiteral(", causing an infinite loop.");
+        } else if (isInside(path, destinationPath)) {
+            result.errors << QStringLiteral("Source folder ") + name + QStringLiteral(" is already inside the destination.");
+        } else {
+            valid << source;
+        }
+    }
+
+    if (valid.isEmpty()) {
+        result.errors << QStringLiteral("No valid source folders selected.");
+        return result;
+    }
+
+    const FileScanner::ScanResult scan = FileScanner::scan(valid);
+    result.estimatedFileCount = scan.fileCount;
+    result.estimatedBytes = scan.totalBytes;
+
+    if (const std::optional<QString> error = spaceError(result.destinationFreeSpace, scan.totalBytes))
+        result.errors << *error;
+    return result;
+}

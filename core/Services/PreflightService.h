@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Models/Models.h"
+
+#include <QList>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <optional>
+
+// The outcome of the check before a backup: an estimate, the destination's free space, and
+// the problems found, blocking ones apart from the rest.
+struct PreflightResult
+{
+    qint64 estimatedFileCount = 0;
+    qint64 estimatedBytes = 0;
+    qint64 destinationFreeSpace = 0; // 0 when it cannot be read
+    QStringList errors;
+    QStringList warnings;
+
+    bool canProceed() const { return errors.isEmpty(); }
+};
+
+// Checks a destination and the enabled sources before a backup, modifying nothing. Blocks for
+// the length of the file scan, so it belongs off the main thread.
+class PreflightService
+{
+public:
+    PreflightService() = delete;
+
+    static PreflightResult run(const QList<BackupSource> &sources,
+                               const std::optional<BackupDestination> &destination);
+
+    // Room a backup of this many bytes asks for: the bytes plus a tenth of them, at least
+    // 1,000,000,000 bytes more.
+    static qint64 requiredSpace(qint64 estimatedBytes);
+
+    // The "Not enough space" error when the free space is known (above 0) and smaller than
+    // what the estimate requires; nothing otherwise.
+    static std::optional<QString> spaceError(qint64 freeSpace, qint64 estimatedBytes);
+
+    // Whether path lies inside other, by whole path components.
+    static bool isInside(const QString &path, const QString &other);
+};
+
+Q_DECLARE_METATYPE(PreflightResult)
