@@ -138,7 +138,7 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
         return;
     }
 
-    Tally tally{engine};
+    Tally tally{engine, 0, 0, 0, {}};
     const FileScanner::ScanResult estimate = FileScanner::scan(job.sources);
     engine.setTotalEstimate(estimate.fileCount);
 

@@ -1,0 +1,48 @@
+// Runs one backup through the engine, as a front end would, for bench/backup:
+//   bench_backup_driver <destination> <source>...
+// Prints the counts when the run is over; exits 1 when it produced no report.
+
+#include "Models/Models.h"
+#include "Services/BackupEngine.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    QTextStream out(stdout);
+    if (args.size() < 2) {
+        out << "usage: bench_backup_driver <destination> <source>...\n";
+        return 2;
+    }
+    QList<BackupSource> sources;
+    for (const QString &path : args.mid(1))
+        sources << BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()), true);
+    const BackupDestination destination(QUuid::createUuid(),
+                                        QUrl::fromLocalFile(QFileInfo(args.first()).absoluteFilePath()));
+
+    BackupEngine engine;
+    int exitCode = 1;
+    QObject::connect(&engine, &BackupEngine::isRunningChanged, &app, [&](bool running) {
+        if (running)
+            return;
+        if (const auto &report = engine.lastReport()) {
+            out << "copied " << report->filesCopied << " files, " << report->bytesCopied << " bytes; skipped "
+                << report->filesSkipped << "; errors " << report->errors.size() << "\n";
+            for (const QString &e : report->errors.mid(0, 5))
+                out << "  " << e << "\n";
+            exitCode = 0;
+        } else {
+            out << "failed: " << engine.lastError().value_or(QString()) << "\n";
+        }
+        app.quit();
+    });
+    engine.startBackup(BackupJob(sources, destination, QDateTime::currentDateTimeUtc()));
+    app.exec();
+    return exitCode;
+}

@@ -1,0 +1,158 @@
+#include "BackupFixture.h"
+#include "Platform/DeepEnumerator.h"
+#include "Services/FileScanner.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_FileScanner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void skipRule_data();
+    void skipRule();
+    void pathExtension_data();
+    void pathExtension();
+    void countsTheFixtureTree();
+    void scanSources_data();
+    void scanSources();
+};
+
+void tst_FileScanner::skipRule_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // file, folder, link-to-folder, link-to-file
+    QTest::addColumn<bool>("skipped");
+    QTest::addColumn<bool>("contentsWalked");
+
+    QTest::newRow("plain folder") << "Projects" << "folder" << false << true;
+    QTest::newRow("plain file") << "notes.txt" << "file" << false << false;
+    QTest::newRow("node_modules folder") << "node_modules" << "folder" << true << false;
+    QTest::newRow("build folder") << "build" << "folder" << true << false;
+    QTest::newRow("DerivedData folder") << "DerivedData" << "folder" << true << false;
+    QTest::newRow("__pycache__ folder") << "__pycache__" << "folder" << true << false;
+    QTest::newRow("Build: other letter case") << "Build" << "folder" << false << true;
+    QTest::newRow("Node_Modules: other letter case") << "Node_Modules" << "folder" << false << true;
+    QTest::newRow("file named build") << "build" << "file" << false << false;
+    QTest::newRow("file named cache") << "cache" << "file" << false << false;
+    QTest::newRow("app bundle") << "Tool.app" << "folder" << true << false;
+    QTest::newRow("APP bundle in capitals") << "Tool.APP" << "folder" << true << false;
+    QTest::newRow("framework bundle") << "Kit.framework" << "folder" << true << false;
+    QTest::newRow("disk image in capitals") << "Installer.DMG" << "file" << true << false;
+    QTest::newRow("tmp file") << "swap.TMP" << "file" << true << false;
+    QTest::newRow("object file") << "main.o" << "file" << true << false;
+    QTest::newRow("dylib file") << "libx.dylib" << "file" << true << false;
+    QTest::newRow("only the last extension counts") << "image.dmg.txt" << "file" << false << false;
+    QTest::newRow("extension without a name part") << "o" << "file" << false << false;
+    // The folder test follows a link; a link is never walked into either way.
+    QTest::newRow("link to a folder named like a skipped one") << "node_modules" << "link-to-folder" << true << false;
+    QTest::newRow("link to a plain folder") << "Shortcut" << "link-to-folder" << false << false;
+    QTest::newRow("link to a file") << "alias.txt" << "link-to-file" << false << false;
+}
+
+void tst_FileScanner::skipRule()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, skipped);
+    QFETCH(bool, contentsWalked);
+
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/root";
+    QVERIFY(TestFiles::write(dir.path() + "/elsewhere/inner.txt", "x"));
+    QVERIFY(TestFiles::write(dir.path() + "/elsewhere.txt", "x"));
+    if (kind == "file")
+        QVERIFY(TestFiles::write(root + "/" + name, "x"));
+    else if (kind == "folder")
+        QVERIFY(TestFiles::write(root + "/" + name + "/inner.txt", "x"));
+    else if (kind == "link-to-folder")
+        QVERIFY(TestFiles::makeDir(root) && QFile::link(dir.path() + "/elsewhere", root + "/" + name));
+    else
+        QVERIFY(TestFiles::makeDir(root) && QFile::link(dir.path() + "/elsewhere.txt", root + "/" + name));
+
+    Platform::DeepEnumerator enumerator(root);
+    bool answer = false;
+    bool sawEntry = false;
+    bool sawInner = false;
+    while (enumerator.next()) {
+        if (enumerator.name() == name) {
+            sawEntry = true;
+            answer = FileScanner::shouldSkip(enumerator);
+        } else if (enumerator.name() == "inner.txt") {
+            sawInner = true;
+        }
+    }
+    QVERIFY(sawEntry);
+    QCOMPARE(answer, skipped);
+    QCOMPARE(sawInner, contentsWalked);
+}
+
+void tst_FileScanner::pathExtension_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("simple") << "a.txt" << "txt";
+    QTest::newRow("double") << "a.tar.gz" << "gz";
+    QTest::newRow("none") << "Makefile" << "";
+    QTest::newRow("leading dot only") << ".profile" << "";
+    QTest::newRow("trailing dot") << "name." << "";
+    QTest::newRow("keeps case") << "Tool.APP" << "APP";
+}
+
+void tst_FileScanner::pathExtension()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, extension);
+    QCOMPARE(FileScanner::pathExtension(name), extension);
+}
+
+void tst_FileScanner::countsTheFixtureTree()
+{
+    QTemporaryDir dir;
+    const BackupFixture::Tree tree = BackupFixture::make(dir.path());
+    QVERIFY(!tree.root.isEmpty());
+    const FileScanner::ScanResult result = FileScanner::scan({BackupFixture::source(tree.root)});
+    BackupFixture::unlock(tree);
+    // Hidden entries, skipped folders and bundles, links and the unreadable folder add nothing.
+    QCOMPARE(result.fileCount, qint64(tree.counted.size()));
+    QCOMPARE(result.totalBytes, tree.countedBytes);
+}
+
+void tst_FileScanner::scanSources_data()
+{
+    QTest::addColumn<QStringList>("sources"); // relative folder; "-" prefix = disabled; "/" suffix kept
+    QTest::addColumn<qint64>("files");
+    QTest::addColumn<qint64>("bytes");
+    QTest::newRow("no sources") << QStringList() << qint64(0) << qint64(0);
+    QTest::newRow("all disabled") << QStringList{"-A", "-B"} << qint64(0) << qint64(0);
+    QTest::newRow("one") << QStringList{"A"} << qint64(2) << qint64(3);
+    QTest::newRow("disabled one left out") << QStringList{"A", "-B"} << qint64(2) << qint64(3);
+    QTest::newRow("missing one adds nothing") << QStringList{"Missing", "B"} << qint64(1) << qint64(4);
+    QTest::newRow("nested counts twice") << QStringList{"A", "A/inner"} << qint64(3) << qint64(5);
+    QTest::newRow("final slash") << QStringList{"A/"} << qint64(2) << qint64(3);
+}
+
+void tst_FileScanner::scanSources()
+{
+    QFETCH(QStringList, sources);
+    QFETCH(qint64, files);
+    QFETCH(qint64, bytes);
+    QTemporaryDir dir;
+    QVERIFY(TestFiles::write(dir.path() + "/A/one", "1"));
+    QVERIFY(TestFiles::write(dir.path() + "/A/inner/two", "22"));
+    QVERIFY(TestFiles::write(dir.path() + "/B/four", "4444"));
+    QList<BackupSource> list;
+    for (QString s : sources) {
+        const bool enabled = !s.startsWith('-');
+        if (!enabled)
+            s.remove(0, 1);
+        list << BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(dir.path() + "/" + s), enabled);
+    }
+    const FileScanner::ScanResult result = FileScanner::scan(list);
+    QCOMPARE(result.fileCount, files);
+    QCOMPARE(result.totalBytes, bytes);
+}
+
+QTEST_GUILESS_MAIN(tst_FileScanner)
+#include "tst_FileScanner.moc"
