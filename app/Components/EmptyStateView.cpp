@@ -22,6 +22,7 @@ EmptyStateView::EmptyStateView(const QString &title, const QString &message, con
     titleLabel->setAlignment(Qt::AlignHCenter);
     titleLabel->setWordWrap(true);
     titleLabel->setMaximumWidth(480);
+    titleLabel->setMinimumWidth(qMin(480, titleLabel->fontMetrics().horizontalAdvance(title) + 2));
     outer->addWidget(titleLabel, 0, Qt::AlignHCenter);
     outer->addSpacing(8);
 
@@ -32,6 +33,9 @@ EmptyStateView::EmptyStateView(const QString &title, const QString &message, con
     // At most 300 wide; a longer message wraps onto centred lines.
     const int textWidth = messageLabel->fontMetrics().horizontalAdvance(message) + 2;
     messageLabel->setFixedWidth(qMin(300, textWidth));
+    // A wrapped label placed with an alignment gets no height for its width from the layout;
+    // without this the lines after the first are cut off.
+    messageLabel->setMinimumHeight(messageLabel->heightForWidth(messageLabel->width()));
     outer->addWidget(messageLabel, 0, Qt::AlignHCenter);
     outer->addStretch(1);
 }

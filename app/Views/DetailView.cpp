@@ -3,6 +3,7 @@
 #include "Components/EmptyStateView.h"
 #include "Components/Ui.h"
 #include "Views/Dashboard/DashboardView.h"
+#include "Views/Restore/RestoreBrowserView.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -49,10 +50,12 @@ QWidget *DetailView::createScreenView(AppState::Screen screen, AppState &state, 
     case S::scanResults:
     case S::activityLog:
     case S::backupReport:
-    case S::restoreBrowser:
     case S::recovery:
     case S::settings:
         view = new ScreenPlaceholderView(screen, parent);
+        break;
+    case S::restoreBrowser:
+        view = new RestoreBrowserView(parent);
         break;
     }
     view->setProperty("screen", AppState::title(screen));

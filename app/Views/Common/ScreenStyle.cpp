@@ -1,208 +1,99 @@
 #include "Views/Common/ScreenStyle.h"
 
 #include <QApplication>
-#include <QBoxLayout>
-#include <QIcon>
+#include <QFrame>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPalette>
 #include <QPushButton>
 
 namespace ScreenStyle {
 
-namespace {
-bool isDark()
-{
-    const QColor window = QApplication::palette().color(QPalette::Window);
-    return window.lightness() < 128;
-}
+QFont font(TextStyle style, int weight) { return Theme::font(style, weight); }
 
-QPixmap tinted(const QPixmap &source, const QColor &tint)
-{
-    QPixmap out = source;
-    QPainter p(&out);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(out.rect(), tint);
-    return out;
-}
-
-QColor pick(const char *light, const char *dark) { return QColor(isDark() ? dark : light); }
-}
-
-QPixmap symbolPixmap(const QString &symbolName, int pixelSize, const QColor &tint)
-{
-    QIcon icon = QIcon::fromTheme(QStringLiteral("folder"));
-    QPixmap pm = icon.pixmap(pixelSize, pixelSize);
-    if (pm.isNull()) {
-        pm = QPixmap(pixelSize, pixelSize);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(Qt::black);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QRectF(pm.rect()).adjusted(2, 2, -2, -2));
-    }
-    Q_UNUSED(symbolName);
-    return tinted(pm, tint);
-}
-
-QFont systemFont(int pixelSize, QFont::Weight weight)
+QFont systemFont(int pixelSize, int weight)
 {
     QFont f = QApplication::font();
     f.setPixelSize(pixelSize);
-    f.setWeight(weight);
+    f.setWeight(static_cast<QFont::Weight>(weight));
     return f;
 }
 
-QFont font(TextStyle style, QFont::Weight weight)
-{
-    // Sizes follow the desktop text styles, a little larger than their point sizes so that
-    // they read at the same size on a 96 dpi screen.
-    switch (style) {
-    case TextStyle::LargeTitle: return systemFont(28, weight);
-    case TextStyle::Title: return systemFont(24, weight);
-    case TextStyle::Title2: return systemFont(20, weight);
-    case TextStyle::Title3: return systemFont(17, weight);
-    case TextStyle::Headline: return systemFont(14, weight == QFont::Normal ? QFont::DemiBold : weight);
-    case TextStyle::Body: return systemFont(14, weight);
-    case TextStyle::Subheadline: return systemFont(13, weight);
-    case TextStyle::Caption: return systemFont(11, weight);
-    }
-    return systemFont(14, weight);
-}
-
-QColor accent() { return QApplication::palette().color(QPalette::Highlight); }
-QColor primary() { return QApplication::palette().color(QPalette::WindowText); }
-QColor secondary()
-{
-    QColor c = primary();
-    c.setAlphaF(0.55);
-    return c;
-}
-QColor controlBackground() { return QApplication::palette().color(QPalette::Base); }
-QColor green() { return pick("#28a745", "#32d74b"); }
-QColor blue() { return pick("#007aff", "#0a84ff"); }
-QColor orange() { return pick("#f08c00", "#ff9f0a"); }
-QColor red() { return pick("#e5362c", "#ff453a"); }
-QColor purple() { return pick("#a550d6", "#bf5af2"); }
-QColor teal() { return pick("#2ea7c0", "#40c8e0"); }
-
-QColor withAlpha(QColor color, double opacity)
-{
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
+QColor accent() { return Theme::color(Theme::Color::accent); }
+QColor primary() { return Theme::color(Theme::Color::label); }
+QColor secondary() { return Theme::color(Theme::Color::secondaryLabel); }
+QColor controlBackground() { return Theme::color(Theme::Color::controlBackground); }
+QColor green() { return Theme::color(Theme::Color::green); }
+QColor blue() { return Theme::color(Theme::Color::blue); }
+QColor orange() { return Theme::color(Theme::Color::orange); }
+QColor red() { return Theme::color(Theme::Color::red); }
+QColor purple() { return Theme::color(Theme::Color::purple); }
+QColor teal() { return Theme::isDark() ? QColor(64, 200, 224) : QColor(48, 176, 199); }
+QColor withAlpha(QColor color, double opacity) { return Theme::withOpacity(color, opacity); }
 
 void setLabelColor(QLabel *label, const QColor &color)
 {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color.isValid() ? color : primary());
-    label->setPalette(p);
+    Ui::setLabelColor(label, color.isValid() ? color : primary());
 }
 
-QLabel *label(const QString &text, TextStyle style, const QColor &color, QFont::Weight weight, QWidget *parent)
+QLabel *label(const QString &text, TextStyle style, const QColor &color, int weight, QWidget *parent)
 {
     auto *l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
     l->setText(text);
-    l->setFont(font(style, weight));
+    l->setFont(ScreenStyle::font(style, weight));
     setLabelColor(l, color);
     return l;
 }
 
-void setSymbol(QLabel *label, const QString &symbolName, int pixelSize, const QColor &tint)
+QPixmap symbolPixmap(const QString &symbolName, int pixelSize, const QColor &tint)
 {
-    label->setProperty("symbolName", symbolName);
-    label->setPixmap(symbolPixmap(symbolName, pixelSize, tint));
-    label->setFixedSize(pixelSize, pixelSize);
-    label->setAlignment(Qt::AlignCenter);
+    return AppPlatform::Symbols::pixmap(symbolName, pixelSize, tint);
 }
 
-QLabel *symbol(const QString &symbolName, int pixelSize, const QColor &tint, QWidget *parent)
+AppPlatform::SymbolView *symbol(const QString &symbolName, int pixelSize, const QColor &tint, QWidget *parent)
 {
-    auto *l = new QLabel(parent);
-    setSymbol(l, symbolName, pixelSize, tint);
-    return l;
+    return new AppPlatform::SymbolView(symbolName, pixelSize, tint, parent);
 }
 
 QPushButton *button(const QString &title, ButtonKind kind, const QString &symbolName, QWidget *parent)
 {
-    auto *b = new QPushButton(title, parent);
-    b->setCursor(Qt::PointingHandCursor);
-    if (!symbolName.isEmpty()) {
-        const QColor tint = kind == ButtonKind::Prominent ? QColor(Qt::white) : accent();
-        b->setIcon(QIcon(symbolPixmap(symbolName, 16, tint)));
-        b->setProperty("symbolName", symbolName);
-    }
     switch (kind) {
     case ButtonKind::Bordered:
-        break;
+        return Ui::borderedButton(title, symbolName, false, parent);
     case ButtonKind::Prominent:
-        setProminentColor(b, accent());
-        break;
+        return Ui::borderedButton(title, symbolName, true, parent);
     case ButtonKind::Plain:
-        b->setFlat(true);
-        b->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 2px; }"));
-        break;
-    case ButtonKind::Link:
-        b->setFlat(true);
-        b->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 2px; }"
-                                        "QPushButton:hover { text-decoration: underline; }")
-                             .arg(accent().name()));
-        break;
+        return Ui::symbolButton(symbolName, accent(), 16, parent);
+    case ButtonKind::Link: {
+        QPushButton *b = Ui::linkButton(title, parent);
+        if (!symbolName.isEmpty()) {
+            b->setIcon(AppPlatform::Symbols::icon(symbolName, accent(), 14));
+            b->setProperty("symbolName", symbolName);
+        }
+        return b;
     }
-    return b;
-}
-
-void setProminentColor(QPushButton *button, const QColor &background)
-{
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none;"
-                                         " border-radius: 6px; padding: 6px 16px; font-weight: 600; }"
-                                         "QPushButton:hover { background-color: %2; }"
-                                         "QPushButton:disabled { background-color: %3; color: #f0f0f0; }")
-                              .arg(background.name(), background.lighter(110).name(), QColor(Qt::gray).name()));
-}
-
-void addStretch(QBoxLayout *layout) { layout->addStretch(1); }
-
-}
-
-RoundedPanel::RoundedPanel(QWidget *parent)
-    : QWidget(parent)
-{
-    setAttribute(Qt::WA_StyledBackground, false);
-}
-
-void RoundedPanel::setRadius(qreal radius)
-{
-    m_radius = radius;
-    update();
-}
-
-void RoundedPanel::setFill(const QColor &color)
-{
-    m_fill = color;
-    update();
-}
-
-void RoundedPanel::setOutline(const QColor &color)
-{
-    m_outline = color;
-    update();
-}
-
-void RoundedPanel::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(r, m_radius, m_radius);
-    if (m_fill.isValid())
-        p.fillPath(path, m_fill);
-    if (m_outline.isValid()) {
-        p.setPen(QPen(m_outline, 1));
-        p.drawPath(path);
     }
+    return nullptr;
+}
+
+Ui::RoundedPanel *panel(const QColor &fill, qreal radius, const QColor &outline)
+{
+    auto *p = new Ui::RoundedPanel;
+    p->setFill(fill);
+    p->setRadius(radius);
+    if (outline.isValid())
+        p->setOutline(outline, 1);
+    return p;
+}
+
+QWidget *divider()
+{
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, Theme::color(Theme::Color::separator));
+    line->setPalette(p);
+    return line;
+}
+
 }

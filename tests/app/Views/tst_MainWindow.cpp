@@ -50,7 +50,7 @@ private slots:
         QTest::newRow("scanResults") << S::scanResults << "ScreenPlaceholderView" << true;
         QTest::newRow("activityLog") << S::activityLog << "ScreenPlaceholderView" << true;
         QTest::newRow("backupReport") << S::backupReport << "ScreenPlaceholderView" << true;
-        QTest::newRow("restoreBrowser") << S::restoreBrowser << "ScreenPlaceholderView" << true;
+        QTest::newRow("restoreBrowser") << S::restoreBrowser << "RestoreBrowserView" << true;
         QTest::newRow("recovery") << S::recovery << "ScreenPlaceholderView" << true;
         QTest::newRow("settings") << S::settings << "ScreenPlaceholderView" << true;
     }

@@ -1,6 +1,13 @@
+#include "Components/EmptyStateView.h"
+#include "Platform/DialogProvider.h"
+#include "Platform/Opener.h"
+#include "Views/Restore/RestoreBrowserView.h"
 #include "Views/Restore/SnapshotFolder.h"
 
 #include "TestHome.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,7 +22,35 @@ private slots:
     void readsFixtureBackup();
     void latestWithoutSnapshots_data();
     void latestWithoutSnapshots();
+
+    void screenStates();
+    void openButtonsShowFoldersOnly();
+
+private:
+    TestHome m_home;
 };
+
+namespace {
+QString shotPath(const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(dir);
+    return dir + "/" + name + ".png";
+}
+
+QStringList visibleLabels(QWidget *view, const QString &objectName)
+{
+    QStringList out;
+    for (QLabel *l : view->findChildren<QLabel *>(objectName))
+        out << l->text();
+    return out;
+}
+
+template<typename T> T *findNamed(QWidget *view, const QString &name)
+{
+    return view->findChild<T *>(name);
+}
+}
 
 void tst_RestoreBrowserView::snapshotNames_data()
 {
@@ -90,5 +125,104 @@ void tst_RestoreBrowserView::latestWithoutSnapshots()
     QVERIFY(c.snapshots.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_RestoreBrowserView)
+// The screen's states as a user meets them: nothing opened, a backup made by this system (a
+// latest copy and no snapshots), a cancelled panel, and a folder with dated snapshots.
+void tst_RestoreBrowserView::screenStates()
+{
+    QTemporaryDir dir;
+    const QString mine = dir.path() + "/Drive/Sorvane/Mac";
+    QVERIFY(TestFiles::makeDir(mine + "/Latest/Personal Files"));
+    QVERIFY(TestFiles::makeDir(mine + "/Reports"));
+    const QString other = dir.path() + "/Other";
+    QVERIFY(TestFiles::makeDir(other + "/Snapshots/2026-11-02-0815"));
+    QVERIFY(TestFiles::makeDir(other + "/Snapshots/2026-12-01-2200"));
+
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    AppPlatform::ScopedRecordingOpener opener;
+    RestoreBrowserView view;
+    view.resize(860, 620);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+
+    auto *empty = findNamed<EmptyStateView>(&view, "noBackupFolder");
+    QVERIFY(empty);
+    QCOMPARE(empty->title(), QString("No Backup Folder Opened"));
+    QCOMPARE(empty->message(),
+             QString("Click \"Open Backup Folder\" and navigate to your Sorvane/DeviceName folder on your backup drive."));
+    QCOMPARE(empty->icon(), QString("externaldrive.badge.timemachine"));
+    view.grab().save(shotPath("restore-browser-empty"));
+
+    auto *open = findNamed<QPushButton>(&view, "openBackupFolder");
+    dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(mine)};
+    open->click();
+    QCOMPARE(dialogs->openRequests.size(), 1);
+    const AppPlatform::OpenPanelRequest request = dialogs->openRequests.first();
+    QVERIFY(request.canChooseDirectories);
+    QVERIFY(!request.canChooseFiles);
+    QVERIFY(!request.allowsMultipleSelection);
+    QCOMPARE(request.prompt, QString("Open"));
+    QCOMPARE(request.message, QString("Navigate to your Sorvane/DeviceName folder on your backup drive."));
+    QCoreApplication::processEvents();
+    QCOMPARE(visibleLabels(&view, "rootPath"), QStringList{mine});
+    QVERIFY(findNamed<QWidget>(&view, "latestSection"));
+    auto *noSnapshots = findNamed<EmptyStateView>(&view, "noSnapshots");
+    QVERIFY(noSnapshots);
+    QCOMPARE(noSnapshots->title(), QString("No Snapshots Found"));
+    QCOMPARE(noSnapshots->message(), QString("This folder doesn't appear to contain Sorvane snapshots."));
+    QVERIFY(!findNamed<EmptyStateView>(&view, "noBackupFolder"));
+    view.grab().save(shotPath("restore-browser-latest"));
+
+    // A cancelled panel changes nothing.
+    open->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(visibleLabels(&view, "rootPath"), QStringList{mine});
+    QVERIFY(view.latestURL().has_value());
+
+    // Another folder replaces the path, the latest section and the list.
+    dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(other)};
+    open->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(visibleLabels(&view, "rootPath"), QStringList{other});
+    QVERIFY(!findNamed<QWidget>(&view, "latestSection"));
+    QVERIFY(!findNamed<EmptyStateView>(&view, "noSnapshots"));
+    QCOMPARE(view.snapshots().size(), 2);
+    QCOMPARE(view.snapshots().first().folderURL, QUrl::fromLocalFile(other + "/Snapshots/2026-12-01-2200"));
+    QCOMPARE(visibleLabels(&view, "snapshotLabel"),
+             QStringList({view.snapshots().at(0).label(), view.snapshots().at(1).label()}));
+    QVERIFY(visibleLabels(&view, QString()).contains("Snapshots (2)"));
+    view.grab().save(shotPath("restore-browser-snapshots"));
+
+    // Each row opens its own snapshot folder.
+    const QList<QPushButton *> buttons = view.findChildren<QPushButton *>();
+    QPushButton *firstOpen = nullptr;
+    for (QPushButton *b : buttons)
+        if (b->text() == "Open") {
+            firstOpen = b;
+            break;
+        }
+    QVERIFY(firstOpen);
+    firstOpen->click();
+    QCOMPARE(opener->openedUrls, QList<QUrl>{QUrl::fromLocalFile(other + "/Snapshots/2026-12-01-2200")});
+}
+
+void tst_RestoreBrowserView::openButtonsShowFoldersOnly()
+{
+    // An item named Latest that is a file (here an executable script) is shown in its folder,
+    // never launched.
+    QTemporaryDir dir;
+    QVERIFY(TestFiles::write(dir.path() + "/Latest", "#!/bin/sh\necho hi\n"));
+    QFile::setPermissions(dir.path() + "/Latest", QFile::permissions(dir.path() + "/Latest") | QFile::ExeOwner);
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    AppPlatform::ScopedRecordingOpener opener;
+    RestoreBrowserView view;
+    dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(dir.path())};
+    findNamed<QPushButton>(&view, "openBackupFolder")->click();
+    auto *openLatest = findNamed<QPushButton>(&view, "openLatest");
+    QVERIFY(openLatest);
+    openLatest->click();
+    QCOMPARE(opener->openedUrls, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
+}
+
+QTEST_MAIN(tst_RestoreBrowserView)
 #include "tst_RestoreBrowserView.moc"

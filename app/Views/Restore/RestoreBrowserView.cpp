@@ -1,0 +1,172 @@
+#include "Views/Restore/RestoreBrowserView.h"
+
+#include "Components/EmptyStateView.h"
+#include "Platform/DialogProvider.h"
+#include "Platform/Opener.h"
+#include "Views/Backup/ReportFolders.h"
+#include "Views/Common/ScreenStyle.h"
+#include "Views/Restore/SnapshotFolder.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace ScreenStyle;
+
+RestoreBrowserView::RestoreBrowserView(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(24);
+
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addWidget(label(tr("Restore Browser"), TextStyle::title2, QColor(), QFont::Bold));
+    auto *subtitle = label(tr("Browse snapshots from a Sorvane backup to find your personal files."),
+                           TextStyle::subheadline, secondary());
+    subtitle->setWordWrap(true);
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
+    auto *open = button(tr("Open Backup Folder"), ButtonKind::Bordered, QStringLiteral("folder.badge.gear"));
+    open->setObjectName(QStringLiteral("openBackupFolder"));
+    connect(open, &QPushButton::clicked, this, &RestoreBrowserView::pickBackupFolder);
+    header->addWidget(open, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    m_body = new QVBoxLayout;
+    m_body->setSpacing(24);
+    column->addLayout(m_body);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    rebuild();
+}
+
+void RestoreBrowserView::pickBackupFolder()
+{
+    AppPlatform::OpenPanelRequest request;
+    request.canChooseFiles = false;
+    request.canChooseDirectories = true;
+    request.allowsMultipleSelection = false;
+    request.prompt = QStringLiteral("Open");
+    request.message = QStringLiteral("Navigate to your Sorvane/DeviceName folder on your backup drive.");
+    const QList<QUrl> urls = AppPlatform::DialogProvider::current().runOpenPanel(request, this);
+    if (urls.isEmpty() || urls.first().isEmpty())
+        return;
+    m_chosenBackupRoot = urls.first();
+    loadSnapshots(urls.first());
+}
+
+void RestoreBrowserView::loadSnapshots(const QUrl &root)
+{
+    m_snapshots.clear();
+    m_latestURL.reset();
+    const SnapshotFolder::Contents contents = SnapshotFolder::read(root);
+    m_latestURL = contents.latestURL;
+    for (const SnapshotFolder::Found &found : contents.snapshots)
+        m_snapshots.append(BackupSnapshot(found.date, found.folderURL));
+    rebuild();
+}
+
+void RestoreBrowserView::openFolder(const QUrl &url)
+{
+    // A snapshot or latest copy is shown as a folder; an item named Latest that is a file is
+    // shown in its folder rather than launched.
+    const QString folder = ReportFolders::folderToOpen(url.toLocalFile());
+    if (!folder.isEmpty())
+        AppPlatform::Opener::current().openFolder(folder);
+}
+
+void RestoreBrowserView::rebuild()
+{
+    Ui::clearLayout(m_body);
+
+    if (!m_chosenBackupRoot) {
+        auto *empty = new EmptyStateView(
+            QStringLiteral("No Backup Folder Opened"),
+            QStringLiteral("Click \"Open Backup Folder\" and navigate to your Sorvane/DeviceName folder on your backup drive."),
+            QStringLiteral("externaldrive.badge.timemachine"));
+        empty->setObjectName(QStringLiteral("noBackupFolder"));
+        empty->setFixedHeight(300);
+        m_body->addWidget(empty);
+        return;
+    }
+
+    auto *path = label(m_chosenBackupRoot->toLocalFile(), TextStyle::caption, secondary());
+    path->setObjectName(QStringLiteral("rootPath"));
+    path->setContentsMargins(4, 0, 4, 0);
+    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    path->setWordWrap(true);
+    m_body->addWidget(path);
+
+    if (m_latestURL) {
+        auto *section = new QWidget;
+        section->setObjectName(QStringLiteral("latestSection"));
+        auto *col = new QVBoxLayout(section);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(8);
+        col->addWidget(label(tr("Latest Backup"), TextStyle::subheadline, secondary(), QFont::DemiBold));
+        auto *row = new Ui::RoundedPanel;
+        row->setFill(withAlpha(green(), 0.07));
+        row->setRadius(12);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(16, 12, 16, 12);
+        rowLayout->addWidget(symbol(QStringLiteral("clock.badge.checkmark"), 18, green()));
+        rowLayout->addWidget(label(tr("Latest/"), TextStyle::subheadline));
+        rowLayout->addStretch(1);
+        auto *open = button(tr("Open in Finder"), ButtonKind::Bordered);
+        open->setObjectName(QStringLiteral("openLatest"));
+        const QUrl latest = *m_latestURL;
+        connect(open, &QPushButton::clicked, this, [this, latest] { openFolder(latest); });
+        rowLayout->addWidget(open);
+        col->addWidget(row);
+        m_body->addWidget(section);
+    }
+
+    if (m_snapshots.isEmpty()) {
+        auto *empty = new EmptyStateView(QStringLiteral("No Snapshots Found"),
+                                         QStringLiteral("This folder doesn't appear to contain Sorvane snapshots."),
+                                         QStringLiteral("clock.arrow.circlepath"));
+        empty->setObjectName(QStringLiteral("noSnapshots"));
+        empty->setMinimumHeight(160);
+        m_body->addWidget(empty);
+        return;
+    }
+
+    auto *section = new QWidget;
+    section->setObjectName(QStringLiteral("snapshotSection"));
+    auto *col = new QVBoxLayout(section);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    col->addWidget(label(tr("Snapshots (%1)").arg(m_snapshots.size()), TextStyle::subheadline, secondary(),
+                         QFont::DemiBold));
+    for (const BackupSnapshot &snapshot : m_snapshots) {
+        auto *row = new Ui::RoundedPanel;
+        row->setObjectName(QStringLiteral("snapshotRow"));
+        row->setFill(withAlpha(controlBackground(), 0.5));
+        row->setRadius(10);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(16, 10, 16, 10);
+        rowLayout->addWidget(symbol(QStringLiteral("clock.arrow.circlepath"), 18, accent()));
+        auto *text = label(snapshot.label(), TextStyle::subheadline);
+        text->setObjectName(QStringLiteral("snapshotLabel"));
+        rowLayout->addWidget(text);
+        rowLayout->addStretch(1);
+        auto *open = button(tr("Open"), ButtonKind::Bordered);
+        const QUrl folder = snapshot.folderURL;
+        connect(open, &QPushButton::clicked, this, [this, folder] { openFolder(folder); });
+        rowLayout->addWidget(open);
+        col->addWidget(row);
+    }
+    m_body->addWidget(section);
+}
