@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace Platform {
+
+// Moves a file or folder to a new name on the same volume, refusing when anything at all is
+// already at the new name (a dangling symbolic link included) — atomically, so a name taken
+// between a caller's check and the move still never gets overwritten. On failure returns
+// false and, when `error` is given, the system's reason.
+bool moveItemWithoutReplacing(const QString &from, const QString &to, QString *error = nullptr);
+
+// True when something, even a dangling symbolic link, exists at `path`.
+bool somethingExistsAt(const QString &path);
+
+}

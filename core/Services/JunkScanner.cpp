@@ -1,0 +1,226 @@
+#include "Services/JunkScanner.h"
+
+#include "Platform/ByteCountFormatter.h"
+#include "Platform/DeepSizeWalk.h"
+#include "Platform/SystemFolders.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtConcurrent>
+
+#include <algorithm>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+const QStringList &developerPaths()
+{
+    static const QStringList paths = {
+        QStringLiteral("/Library/Developer/Xcode/DerivedData"),
+        QStringLiteral("/Library/Developer/Xcode/Archives"),
+        QStringLiteral("/Library/Developer/Xcode/iOS DeviceSupport"),
+        QStringLiteral("/Library/Developer/Xcode/watchOS DeviceSupport"),
+        QStringLiteral("/Library/Developer/Xcode/visionOS DeviceSupport"),
+        QStringLiteral("/Library/Developer/CoreSimulator/Caches"),
+    };
+    return paths;
+}
+
+// Firefox's Profiles folder is deliberately absent: it holds the user's bookmarks, passwords
+// and history, not a cache. Firefox's real cache is the Caches entry.
+const QStringList &browserPaths()
+{
+    static const QStringList paths = {
+        QStringLiteral("/Library/Caches/com.apple.Safari"),
+        QStringLiteral("/Library/Application Support/Google/Chrome/Default/Cache"),
+        QStringLiteral("/Library/Application Support/Google/Chrome/Default/Code Cache"),
+        QStringLiteral("/Library/Caches/Firefox"),
+        QStringLiteral("/Library/Caches/com.microsoft.edgemac"),
+        QStringLiteral("/Library/Application Support/BraveSoftware/Brave-Browser/Default/Cache"),
+    };
+    return paths;
+}
+
+const QString kCachesPath = QStringLiteral("/Library/Caches");
+
+// The browser entries that sit directly in the Caches folder: "User Caches" leaves them to
+// "Browser Caches" so that no byte is counted in both.
+QStringList browserEntriesInCaches()
+{
+    QStringList names;
+    for (const QString &p : browserPaths()) {
+        if (p.startsWith(kCachesPath + u'/') && p.indexOf(u'/', kCachesPath.size() + 1) < 0)
+            names << p.mid(kCachesPath.size() + 1);
+    }
+    return names;
+}
+
+void sortLargestFirst(QList<JunkItem> &items)
+{
+    std::stable_sort(items.begin(), items.end(),
+                     [](const JunkItem &a, const JunkItem &b) { return a.sizeBytes > b.sizeBytes; });
+}
+
+}
+
+JunkItem::JunkItem(const QUrl &url, qint64 sizeBytes)
+    : id(QUuid::createUuid()), url(url), sizeBytes(sizeBytes)
+{
+}
+
+QString JunkItem::name() const
+{
+    return url.fileName();
+}
+
+QString JunkItem::formattedSize() const
+{
+    return Platform::formatByteCount(sizeBytes);
+}
+
+JunkCategory::JunkCategory(const QString &id, const QString &title, const QString &icon, const QList<JunkItem> &items)
+    : id(id), title(title), icon(icon), items(items)
+{
+}
+
+qint64 JunkCategory::totalBytes() const
+{
+    qint64 total = 0;
+    for (const JunkItem &item : items)
+        total += item.sizeBytes;
+    return total;
+}
+
+QString JunkCategory::formattedSize() const
+{
+    return Platform::formatByteCount(totalBytes());
+}
+
+QFuture<QList<JunkCategory>> JunkScanner::scan()
+{
+    return QtConcurrent::run([] { return scanSync(); });
+}
+
+QList<JunkCategory> JunkScanner::scanSync()
+{
+    return scanSync(Platform::homeDirectory());
+}
+
+QList<JunkCategory> JunkScanner::scanSync(const QString &homePath)
+{
+    QString home = homePath;
+    while (home.size() > 1 && home.endsWith(u'/'))
+        home.chop(1);
+    const QList<JunkCategory> all = {
+        scanUserCaches(home), scanUserLogs(home), scanXcode(home),
+        scaniOSBackups(home), scanBrowserCaches(home), scanTrash(home),
+    };
+    QList<JunkCategory> found;
+    for (const JunkCategory &c : all) {
+        if (!c.items.isEmpty())
+            found << c;
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const JunkCategory &a, const JunkCategory &b) { return a.totalBytes() > b.totalBytes(); });
+    return found;
+}
+
+QString JunkScanner::trashFolder(const QString &home)
+{
+#ifdef Q_OS_MACOS
+    return home + QStringLiteral("/.Trash");
+#else
+    Q_UNUSED(home);
+    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        data = home + QStringLiteral("/.local/share");
+    return data + QStringLiteral("/Trash/files");
+#endif
+}
+
+QList<JunkItem> JunkScanner::topLevelItems(const QString &folder, const QStringList &leaveOut)
+{
+    QList<JunkItem> items;
+    DIR *dir = opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return items;
+    const int fd = dirfd(dir);
+    while (dirent *entry = readdir(dir)) {
+        const char *raw = entry->d_name;
+        if (raw[0] == '.') // hidden, and "." and ".."
+            continue;
+        const QString name = QFile::decodeName(raw);
+        if (leaveOut.contains(name))
+            continue;
+        struct stat st;
+        if (fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const QString path = folder + u'/' + name;
+        qint64 size = 0;
+        if (S_ISDIR(st.st_mode))
+            size = Platform::DeepSizeWalk::totalSize(path);
+        else if (S_ISREG(st.st_mode))
+            size = st.st_size;
+        // A symbolic link is no item: moving it to the Trash would free nothing of its target.
+        if (size >= 1)
+            items << JunkItem(QUrl::fromLocalFile(path), size);
+    }
+    closedir(dir);
+    sortLargestFirst(items);
+    return items;
+}
+
+QList<JunkItem> JunkScanner::fixedPathItems(const QString &home, const QStringList &relativePaths)
+{
+    QList<JunkItem> items;
+    for (const QString &relative : relativePaths) {
+        const QString path = home + relative;
+        if (!QFileInfo::exists(path))
+            continue;
+        const qint64 size = Platform::DeepSizeWalk::totalSize(path);
+        if (size >= 1)
+            items << JunkItem(QUrl::fromLocalFile(path), size);
+    }
+    return items;
+}
+
+JunkCategory JunkScanner::scanUserCaches(const QString &home)
+{
+    return JunkCategory(QStringLiteral("userCaches"), QStringLiteral("User Caches"),
+                        QStringLiteral("arrow.clockwise.circle.fill"),
+                        topLevelItems(home + kCachesPath, browserEntriesInCaches()));
+}
+
+JunkCategory JunkScanner::scanUserLogs(const QString &home)
+{
+    return JunkCategory(QStringLiteral("userLogs"), QStringLiteral("Log Files"), QStringLiteral("doc.text.fill"),
+                        topLevelItems(home + QStringLiteral("/Library/Logs")));
+}
+
+JunkCategory JunkScanner::scanXcode(const QString &home)
+{
+    return JunkCategory(QStringLiteral("xcode"), QStringLiteral("Xcode & Simulators"), QStringLiteral("hammer.fill"),
+                        fixedPathItems(home, developerPaths()));
+}
+
+JunkCategory JunkScanner::scaniOSBackups(const QString &home)
+{
+    return JunkCategory(QStringLiteral("iosBackups"), QStringLiteral("iOS Device Backups"), QStringLiteral("iphone.fill"),
+                        topLevelItems(home + QStringLiteral("/Library/Application Support/MobileSync/Backup")));
+}
+
+JunkCategory JunkScanner::scanBrowserCaches(const QString &home)
+{
+    return JunkCategory(QStringLiteral("browserCache"), QStringLiteral("Browser Caches"), QStringLiteral("globe"),
+                        fixedPathItems(home, browserPaths()));
+}
+
+JunkCategory JunkScanner::scanTrash(const QString &home)
+{
+    return JunkCategory(QStringLiteral("trash"), QStringLiteral("Trash"), QStringLiteral("trash.fill"),
+                        topLevelItems(trashFolder(home)));
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+#include <QtGlobal>
+
+// One file or folder that could be reclaimed.
+struct JunkItem
+{
+    JunkItem() = default;
+    JunkItem(const QUrl &url, qint64 sizeBytes);
+
+    QUuid id; // new on every scan
+    QUrl url;
+    qint64 sizeBytes = 0; // at least 1 when made by the scanner
+
+    QString name() const;
+    QString formattedSize() const;
+};
+
+// A group of junk items under a fixed key ("userCaches", "userLogs", "xcode", "iosBackups",
+// "browserCache", "trash"); screens key their colours on it.
+struct JunkCategory
+{
+    JunkCategory() = default;
+    JunkCategory(const QString &id, const QString &title, const QString &icon, const QList<JunkItem> &items);
+
+    QString id;
+    QString title;
+    QString icon;
+    QList<JunkItem> items;
+
+    qint64 totalBytes() const;
+    QString formattedSize() const;
+};
+
+// Measures what the user could reclaim under the home folder, in six fixed categories. Reads
+// only; never moves or deletes anything. Sizes come from the shared deep-size walk (hidden
+// entries and package contents left out, links never followed). Items of one category never
+// overlap another's, so the category totals add up without counting a byte twice.
+class JunkScanner
+{
+public:
+    JunkScanner() = delete;
+
+    // The categories that hold at least one item, largest total first (equal totals keep the
+    // category order). Runs on the global thread pool and never fails.
+    static QFuture<QList<JunkCategory>> scan();
+
+    // The same, on the calling thread, for the current home folder or a given one.
+    static QList<JunkCategory> scanSync();
+    static QList<JunkCategory> scanSync(const QString &home);
+
+    // The folder whose top-level items make up the "Trash" category: ~/.Trash on macOS, the
+    // freedesktop Trash's "files" folder elsewhere (where QFile::moveToTrash puts things).
+    static QString trashFolder(const QString &home);
+
+private:
+    static QList<JunkItem> topLevelItems(const QString &folder, const QStringList &leaveOut = {});
+    static QList<JunkItem> fixedPathItems(const QString &home, const QStringList &relativePaths);
+    static JunkCategory scanUserCaches(const QString &home);
+    static JunkCategory scanUserLogs(const QString &home);
+    static JunkCategory scanXcode(const QString &home);
+    static JunkCategory scaniOSBackups(const QString &home);
+    static JunkCategory scanBrowserCaches(const QString &home);
+    static JunkCategory scanTrash(const QString &home);
+};

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QUrl>
+#include <QUuid>
+#include <QtGlobal>
+
+#include <optional>
+
+// The organiser's file categories; the raw value is also the subfolder's name and the id.
+class FileCategory
+{
+public:
+    enum Value { images, documents, videos, audio, archives, code, installers, other };
+
+    FileCategory(Value value = other) : m_value(value) {}
+    operator Value() const { return m_value; }
+
+    static QList<FileCategory> allCases();
+    // Exactly the eight names, case-sensitive.
+    static std::optional<FileCategory> fromRawValue(QStringView text);
+    // By the lower-cased path extension of the last path component; "other" when unknown.
+    static FileCategory categoryFor(const QUrl &url);
+    static FileCategory categoryForName(QStringView fileName);
+    // Lower-case extension (without the dot) to category; built once, 76 entries.
+    static const QHash<QString, FileCategory> &extensionMap();
+
+    QString rawValue() const;
+    QString folderName() const { return rawValue(); }
+    QString id() const { return rawValue(); }
+    QString icon() const;
+
+private:
+    Value m_value;
+};
+
+size_t qHash(FileCategory category, size_t seed = 0) noexcept;
+
+// One planned move: `source` into its category folder under the same name.
+struct FileProposal
+{
+    FileProposal() = default;
+    FileProposal(const QUrl &source, const QUrl &destination, qint64 sizeBytes);
+
+    QUuid id; // what a selection refers to; new for every proposal made
+    QUrl source;
+    QUrl destination;
+    qint64 sizeBytes = 0;
+
+    QString name() const;
+    QString formattedSize() const;
+};
+
+// The files of one category that would move, largest first.
+struct OrganizeProposal
+{
+    OrganizeProposal() = default;
+    OrganizeProposal(const QUuid &id, FileCategory category, const QList<FileProposal> &files);
+
+    QUuid id;
+    FileCategory category;
+    QList<FileProposal> files;
+
+    qint64 totalBytes() const;
+    QString formattedSize() const;
+};
+
+// Sorts the loose files at the top of one folder into category subfolders of that folder.
+// Nothing is ever deleted or overwritten: a taken name leads to a numbered one, and the move
+// itself refuses a name that got taken meanwhile.
+class OrganizerService
+{
+public:
+    OrganizerService() = delete;
+
+    struct ExecuteResult
+    {
+        qint64 moved = 0;
+        QStringList errors; // each "<file name>: <reason>"
+    };
+
+    // Per category, the files directly in `folder` that would move (hidden entries and
+    // subfolders other than application bundles are left out); proposals largest total first,
+    // equal totals in category order. Moves nothing; an unlistable folder gives no proposals.
+    static QList<OrganizeProposal> propose(const QUrl &folder);
+    static QList<OrganizeProposal> propose(const QString &folderPath);
+
+    // Moves the files whose ids are in `selected`, in proposal order, creating category
+    // folders as needed. Each failing file adds one error text and the rest go on.
+    static ExecuteResult execute(const QList<OrganizeProposal> &proposals, const QSet<QUuid> &selected);
+
+    // The highest number tried for a free name ("report 2.pdf" … "report 10001.pdf").
+    static constexpr int kMaxNumberedName = 10001;
+
+private:
+    static qint64 fileSize(const QString &path);
+};

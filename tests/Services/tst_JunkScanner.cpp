@@ -1,0 +1,166 @@
+#include "Services/JunkScanner.h"
+
+#include "FixtureTree.h"
+#include "TestHome.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+const QString Caches = QStringLiteral("Library/Caches/");
+const QString Logs = QStringLiteral("Library/Logs/");
+const QString Xcode = QStringLiteral("Library/Developer/Xcode/");
+const QString MobileSync = QStringLiteral("Library/Application Support/MobileSync/Backup/");
+const QString Trash = QStringLiteral(".local/share/Trash/files/");
+
+// "id=name:size,name:size" per category, in result order.
+QStringList describe(const QList<JunkCategory> &categories)
+{
+    QStringList out;
+    for (const JunkCategory &c : categories) {
+        QStringList items;
+        for (const JunkItem &i : c.items)
+            items << QStringLiteral("%1:%2").arg(i.name()).arg(i.sizeBytes);
+        out << c.id + u'=' + items.join(u',');
+    }
+    return out;
+}
+
+}
+
+class TestJunkScanner : public QObject
+{
+    Q_OBJECT
+private slots:
+    void scan_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("nothing anywhere") << QStringList{"Library/"} << QStringList{};
+        QTest::newRow("a log file; empty file and empty folder are no items")
+            << QStringList{Logs + "app.log:10", Logs + "empty.log:0", Logs + "Old/"} << QStringList{"userLogs=app.log:10"};
+        QTest::newRow("hidden children are no items and add nothing")
+            << QStringList{Caches + ".hidden:500", Caches + ".dir/x:500", Caches + "com.x/data:40", Caches + "com.x/.tmp:999"}
+            << QStringList{"userCaches=com.x:40"};
+        QTest::newRow("a bundle inside a cache folder adds nothing")
+            << QStringList{Caches + "com.y/Updater.app/Contents/bin:9000", Caches + "com.y/blob:3"}
+            << QStringList{"userCaches=com.y:3"};
+        QTest::newRow("links in a category folder are no items")
+            << QStringList{"elsewhere/big:100000", Caches + "tofile->%1/elsewhere/big", Caches + "todir->%1/elsewhere", Caches + "real:2"}
+            << QStringList{"userCaches=real:2"};
+        QTest::newRow("only Archives")
+            << QStringList{Xcode + "Archives/2026/App.xcarchive/x:10", Xcode + "Archives/list.plist:5000000"}
+            << QStringList{"xcode=Archives:5000000"};
+        QTest::newRow("developer folders keep table order, not size order")
+            << QStringList{Xcode + "DerivedData/Proj/b:1000000", Xcode + "Archives/a:5000000",
+                           "Library/Developer/CoreSimulator/Caches/c:7"}
+            << QStringList{"xcode=DerivedData:1000000,Archives:5000000,Caches:7"};
+        QTest::newRow("a developer path that is a file is no item")
+            << QStringList{Xcode + "DerivedData:50"} << QStringList{};
+        QTest::newRow("items largest first, categories largest first")
+            << QStringList{Logs + "a.log:5", Logs + "b.log:50", MobileSync + "DEVICE1/Manifest.db:400", Trash + "old.txt:7"}
+            << QStringList{"iosBackups=DEVICE1:400", "userLogs=b.log:50,a.log:5", "trash=old.txt:7"};
+        QTest::newRow("equal totals keep the category order")
+            << QStringList{Trash + "t:100", Logs + "l:100", Caches + "c:100"}
+            << QStringList{"userCaches=c:100", "userLogs=l:100", "trash=t:100"};
+        QTest::newRow("browser caches under Caches are counted once")
+            << QStringList{Caches + "com.apple.Safari/db:50", Caches + "Firefox/Profiles/x/cache2:20",
+                           Caches + "com.microsoft.edgemac/e:1", Caches + "com.other/o:5",
+                           "Library/Application Support/Google/Chrome/Default/Cache/f:30",
+                           "Library/Application Support/Google/Chrome/Default/Code Cache/g:3",
+                           "Library/Application Support/BraveSoftware/Brave-Browser/Default/Cache/h:2"}
+            << QStringList{"browserCache=com.apple.Safari:50,Cache:30,Code Cache:3,Firefox:20,com.microsoft.edgemac:1,Cache:2",
+                           "userCaches=com.other:5"};
+        QTest::newRow("Firefox profiles are the user's data, never junk")
+            << QStringList{"Library/Application Support/Firefox/Profiles/abc.default/places.sqlite:5000"}
+            << QStringList{};
+        QTest::newRow("large sparse cache")
+            << QStringList{Caches + "vm/disk.img:" + QString::number(3LL << 30)}
+            << QStringList{"userCaches=vm:" + QString::number(3LL << 30)};
+    }
+    void scan()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, expected);
+        TestHome home;
+        for (QString &e : entries)
+            e.replace("%1", home.path());
+        QVERIFY(FixtureTree::build(home.path(), entries));
+        const QList<JunkCategory> found = JunkScanner::scanSync();
+        QCOMPARE(describe(found), expected);
+        for (const JunkCategory &c : found) {
+            qint64 sum = 0;
+            for (const JunkItem &i : c.items) {
+                QVERIFY(i.sizeBytes >= 1);
+                QVERIFY(!i.id.isNull());
+                QVERIFY(i.url.isLocalFile());
+                sum += i.sizeBytes;
+            }
+            QCOMPARE(c.totalBytes(), sum);
+        }
+    }
+
+    void categoryTexts()
+    {
+        TestHome home;
+        QVERIFY(FixtureTree::build(home.path(), {Caches + "c:6", Logs + "l:5", Xcode + "DerivedData/d:4",
+                                                 MobileSync + "b:3", Caches + "Firefox/f:2", Trash + "t:1"}));
+        QStringList rows;
+        for (const JunkCategory &c : JunkScanner::scanSync())
+            rows << c.id + '|' + c.title + '|' + c.icon;
+        QCOMPARE(rows, (QStringList{"userCaches|User Caches|arrow.clockwise.circle.fill",
+                                    "userLogs|Log Files|doc.text.fill",
+                                    "xcode|Xcode & Simulators|hammer.fill",
+                                    "iosBackups|iOS Device Backups|iphone.fill",
+                                    "browserCache|Browser Caches|globe",
+                                    "trash|Trash|trash.fill"}));
+    }
+
+    void equalItemsKeepListingOrder()
+    {
+        TestHome home;
+        QStringList entries;
+        for (int i = 0; i < 8; ++i)
+            entries << Caches + QStringLiteral("com.app%1/blob:64").arg(i);
+        QVERIFY(FixtureTree::build(home.path(), entries));
+        QStringList listing;
+        QDirIterator it(home.path() + '/' + Caches, QDir::Dirs | QDir::NoDotAndDotDot);
+        while (it.hasNext())
+            listing << it.next().section('/', -1);
+        const auto found = JunkScanner::scanSync();
+        QCOMPARE(found.size(), 1);
+        QStringList got;
+        for (const JunkItem &i : found.first().items)
+            got << i.name();
+        QCOMPARE(got, listing);
+    }
+
+    void unreadableCategoryFolderIsAbsent()
+    {
+        if (geteuid() == 0)
+            QSKIP("root reads every folder");
+        TestHome home;
+        QVERIFY(FixtureTree::build(home.path(), {Logs + "a.log:10", Caches + "c:5"}));
+        const QString logs = home.path() + "/Library/Logs";
+        QFile::setPermissions(logs, QFileDevice::Permissions());
+        const auto found = JunkScanner::scanSync();
+        QFile::setPermissions(logs, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(describe(found), QStringList{"userCaches=c:5"});
+    }
+
+    void asyncScanGivesTheSameResult()
+    {
+        TestHome home;
+        QVERIFY(FixtureTree::build(home.path(), {Logs + "b.log:50", Caches + "c/x:9"}));
+        QFuture<QList<JunkCategory>> future = JunkScanner::scan();
+        future.waitForFinished();
+        QCOMPARE(describe(future.result()), describe(JunkScanner::scanSync()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJunkScanner)
+#include "tst_JunkScanner.moc"

@@ -1,0 +1,326 @@
+#include "Services/OrganizerService.h"
+
+#include "Platform/MoveItem.h"
+
+#include "FixtureTree.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// "Category:name:size:destination-relative-to-folder" for every proposed file, in order.
+QStringList describe(const QList<OrganizeProposal> &proposals, const QString &folder)
+{
+    QStringList out;
+    for (const OrganizeProposal &p : proposals) {
+        for (const FileProposal &f : p.files) {
+            out << QStringLiteral("%1:%2:%3:%4").arg(p.category.rawValue(), f.name()).arg(f.sizeBytes)
+                       .arg(f.destination.toLocalFile().mid(folder.size() + 1));
+        }
+    }
+    return out;
+}
+
+QSet<QUuid> allIds(const QList<OrganizeProposal> &proposals)
+{
+    QSet<QUuid> ids;
+    for (const OrganizeProposal &p : proposals) {
+        for (const FileProposal &f : p.files)
+            ids.insert(f.id);
+    }
+    return ids;
+}
+
+QStringList filesBelow(const QString &folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next().mid(folder.size() + 1);
+    out.sort();
+    return out;
+}
+
+}
+
+class TestOrganizerService : public QObject
+{
+    Q_OBJECT
+private slots:
+    void extensionTable_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("extensions");
+        QTest::newRow("images") << "Images" << "jpg jpeg png gif heic heif webp bmp tiff tif svg raw cr2 nef arw";
+        QTest::newRow("documents") << "Documents" << "pdf doc docx xls xlsx ppt pptx pages numbers key txt rtf md csv odt ods odp";
+        QTest::newRow("videos") << "Videos" << "mp4 mov avi mkv m4v wmv flv webm mpg mpeg";
+        QTest::newRow("audio") << "Audio" << "mp3 aac wav flac m4a ogg aiff wma";
+        QTest::newRow("archives") << "Archives" << "zip tar gz bz2 rar 7z xz";
+        QTest::newRow("code") << "Code" << "swift py js ts html css json xml sh rb go rs cpp c h java";
+        QTest::newRow("installers") << "Installers" << "dmg pkg app";
+    }
+    void extensionTable()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, extensions);
+        QCOMPARE(FileCategory::extensionMap().size(), 76);
+        for (const QString &ext : extensions.split(' ')) {
+            QCOMPARE(FileCategory::categoryForName(QString("file." + ext)).rawValue(), category);
+            QCOMPARE(FileCategory::categoryFor(QUrl::fromLocalFile("/x/FILE." + ext.toUpper())).rawValue(), category);
+        }
+    }
+
+    void categoryTexts()
+    {
+        QStringList rows;
+        for (FileCategory c : FileCategory::allCases()) {
+            rows << c.rawValue() + '|' + c.icon();
+            QCOMPARE(c.folderName(), c.rawValue());
+            QCOMPARE(c.id(), c.rawValue());
+            QCOMPARE(FileCategory::fromRawValue(c.rawValue()), std::optional<FileCategory>(c));
+        }
+        QCOMPARE(rows, (QStringList{"Images|photo.fill", "Documents|doc.fill", "Videos|film.fill",
+                                    "Audio|music.note", "Archives|archivebox.fill",
+                                    "Code|chevron.left.forwardslash.chevron.right",
+                                    "Installers|arrow.down.app.fill", "Other|folder.fill"}));
+        QVERIFY(!FileCategory::fromRawValue(u"images"));
+        QVERIFY(!FileCategory::fromRawValue(u"Misc"));
+    }
+
+    void propose_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("empty folder") << QStringList{"f/"} << QStringList{};
+        QTest::newRow("only subfolders and hidden entries")
+            << QStringList{"f/Projects/a.txt:5", "f/Images/old.png:5", "f/.DS_Store:9", "f/.secret.pdf:9"} << QStringList{};
+        QTest::newRow("extensions are compared in lower case")
+            << QStringList{"f/photo.JPG:30", "f/notes:3", "f/file.:2", "f/data.xyz:1", "f/backup.tar.gz:50"}
+            << QStringList{"Archives:backup.tar.gz:50:Archives/backup.tar.gz", "Images:photo.JPG:30:Images/photo.JPG",
+                           "Other:notes:3:Other/notes", "Other:file.:2:Other/file.", "Other:data.xyz:1:Other/data.xyz"};
+        QTest::newRow("a bundle is one file with the size of its content")
+            << QStringList{"f/Tool.APP/Contents/MacOS/tool:700", "f/Tool.APP/Contents/Info.plist:20", "f/Projects/x.dmg:9"}
+            << QStringList{"Installers:Tool.APP:720:Installers/Tool.APP"};
+        QTest::newRow("largest first within a category")
+            << QStringList{"f/small.png:1", "f/big.png:100", "f/mid.png:10"}
+            << QStringList{"Images:big.png:100:Images/big.png", "Images:mid.png:10:Images/mid.png",
+                           "Images:small.png:1:Images/small.png"};
+        QTest::newRow("equal totals keep the category order")
+            << QStringList{"f/z.zip:10", "f/a.mp3:10", "f/v.mp4:10", "f/i.png:10", "f/d.pdf:10"}
+            << QStringList{"Images:i.png:10:Images/i.png", "Documents:d.pdf:10:Documents/d.pdf",
+                           "Videos:v.mp4:10:Videos/v.mp4", "Audio:a.mp3:10:Audio/a.mp3",
+                           "Archives:z.zip:10:Archives/z.zip"};
+        QTest::newRow("links to files take part, links to folders do not")
+            << QStringList{"other/pic.png:40", "other/dir/", "f/link.png->%1/other/pic.png", "f/dirlink->%1/other/dir",
+                           "f/gone.txt->%1/other/missing"}
+            << QStringList{"Images:link.png:40:Images/link.png", "Documents:gone.txt:0:Documents/gone.txt"};
+    }
+    void propose()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, expected);
+        QTemporaryDir tmp;
+        for (QString &e : entries)
+            e.replace("%1", tmp.path());
+        QVERIFY(FixtureTree::build(tmp.path(), entries));
+        const QString folder = tmp.path() + "/f";
+        const QStringList untouched = filesBelow(tmp.path());
+        const auto first = OrganizerService::propose(QUrl::fromLocalFile(folder));
+        QCOMPARE(describe(first, folder), expected);
+        const auto slashed = OrganizerService::propose(QUrl::fromLocalFile(folder + "/"));
+        QCOMPARE(describe(slashed, folder), expected);
+        if (!first.isEmpty()) {
+            QVERIFY(first.first().id != slashed.first().id);
+            QVERIFY(first.first().files.first().id != slashed.first().files.first().id);
+        }
+        QCOMPARE(filesBelow(tmp.path()), untouched); // proposing moves nothing
+    }
+
+    void proposeMissingFolder()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(OrganizerService::propose(QUrl::fromLocalFile(tmp.path() + "/missing")).isEmpty());
+        QVERIFY(OrganizerService::propose(QUrl()).isEmpty());
+    }
+
+    void equalSizesKeepListingOrder()
+    {
+        QTemporaryDir tmp;
+        QStringList entries;
+        for (int i = 0; i < 10; ++i)
+            entries << QStringLiteral("f/n%1.txt:4").arg(i);
+        QVERIFY(FixtureTree::build(tmp.path(), entries));
+        QStringList listing;
+        QDirIterator it(tmp.path() + "/f", QDir::Files);
+        while (it.hasNext())
+            listing << it.next().section('/', -1);
+        const auto proposals = OrganizerService::propose(tmp.path() + "/f");
+        QCOMPARE(proposals.size(), 1);
+        QStringList got;
+        for (const FileProposal &f : proposals.first().files)
+            got << f.name();
+        QCOMPARE(got, listing);
+    }
+
+    void executeNothingSelected()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(FixtureTree::build(tmp.path(), {"f/a.png:1", "f/b.pdf:2"}));
+        const auto proposals = OrganizerService::propose(tmp.path() + "/f");
+        const auto result = OrganizerService::execute(proposals, {QUuid::createUuid()});
+        QCOMPARE(result.moved, 0);
+        QVERIFY(result.errors.isEmpty());
+        QCOMPARE(filesBelow(tmp.path() + "/f"), (QStringList{"a.png", "b.pdf"}));
+    }
+
+    void executeEverything()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(FixtureTree::build(tmp.path(), {"f/a.png:1", "f/b.pdf:2", "f/Tool.app/Contents/x:3", "f/Keep/k.txt:1"}));
+        const QString folder = tmp.path() + "/f";
+        const auto proposals = OrganizerService::propose(folder);
+        const auto result = OrganizerService::execute(proposals, allIds(proposals));
+        QCOMPARE(result.moved, 3);
+        QVERIFY(result.errors.isEmpty());
+        QCOMPARE(filesBelow(folder), (QStringList{"Documents", "Documents/b.pdf", "Images", "Images/a.png",
+                                                  "Installers", "Installers/Tool.app", "Installers/Tool.app/Contents",
+                                                  "Installers/Tool.app/Contents/x", "Keep", "Keep/k.txt"}));
+        QCOMPARE(TestFilesRead(folder + "/Documents/b.pdf"), QByteArray(2, 'x'));
+    }
+
+    void clashes_data()
+    {
+        QTest::addColumn<QString>("planned");
+        QTest::addColumn<QStringList>("present"); // relative to the category folder
+        QTest::addColumn<QString>("used");
+        QTest::newRow("first number") << "report.pdf" << QStringList{"report.pdf"} << "Documents/report 2.pdf";
+        QTest::newRow("next free number") << "report.pdf" << QStringList{"report.pdf", "report 2.pdf"} << "Documents/report 3.pdf";
+        QTest::newRow("no extension") << "README" << QStringList{"README"} << "Other/README 2";
+        QTest::newRow("bundle") << "Foo.app" << QStringList{"Foo.app/"} << "Installers/Foo 2.app";
+        QTest::newRow("only the last extension moves") << "archive.tar.gz" << QStringList{"archive.tar.gz"}
+                                                       << "Archives/archive.tar 2.gz";
+        QTest::newRow("extension case kept") << "Scan.PDF" << QStringList{"Scan.PDF"} << "Documents/Scan 2.PDF";
+        QTest::newRow("a dangling link holds its name") << "report.pdf" << QStringList{"report.pdf->/nonexistent/target"}
+                                                        << "Documents/report 2.pdf";
+    }
+    void clashes()
+    {
+        QFETCH(QString, planned);
+        QFETCH(QStringList, present);
+        QFETCH(QString, used);
+        QTemporaryDir tmp;
+        const QString folder = tmp.path() + "/f";
+        const QString category = FileCategory::categoryForName(planned).folderName();
+        QVERIFY(FixtureTree::build(tmp.path(), {planned.endsWith(".app") ? "f/" + planned + "/bin:6" : "f/" + planned + ":6"}));
+        const auto proposals = OrganizerService::propose(folder);
+        // What was already there, byte for byte, must still be there afterwards.
+        QHash<QString, QByteArray> before;
+        for (const QString &p : present) {
+            const QString rel = "f/" + category + "/" + p;
+            if (p.contains("->")) {
+                QVERIFY(FixtureTree::build(tmp.path(), {rel}));
+            } else if (p.endsWith('/')) {
+                QVERIFY(FixtureTree::build(tmp.path(), {rel + "old:4"}));
+            } else {
+                QVERIFY(FixtureTree::makeFile(tmp.path() + "/" + rel, 0));
+                QFile f(tmp.path() + "/" + rel);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("previous " + p.toUtf8());
+                f.close();
+                before.insert(rel, TestFilesRead(tmp.path() + "/" + rel));
+            }
+        }
+        const auto result = OrganizerService::execute(proposals, allIds(proposals));
+        QCOMPARE(result.errors, QStringList{});
+        QCOMPARE(result.moved, 1);
+        QVERIFY(QFileInfo::exists(folder + "/" + used));
+        QVERIFY(!QFileInfo::exists(folder + "/" + planned));
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(TestFilesRead(tmp.path() + "/" + it.key()), it.value());
+        QVERIFY(!QFileInfo::exists("/nonexistent/target"));
+        // The proposal still names the planned destination.
+        QCOMPARE(proposals.first().files.first().destination, QUrl::fromLocalFile(folder + "/" + category + "/" + planned));
+    }
+
+    void numberingGivesUp()
+    {
+        QTemporaryDir tmp;
+        const QString folder = tmp.path() + "/f";
+        QVERIFY(FixtureTree::build(tmp.path(), {"f/x.txt:3"}));
+        const auto proposals = OrganizerService::propose(folder);
+        QVERIFY(FixtureTree::makeFile(folder + "/Documents/x.txt", 0));
+        for (int n = 2; n <= OrganizerService::kMaxNumberedName; ++n)
+            QVERIFY(FixtureTree::makeFile(folder + QStringLiteral("/Documents/x %1.txt").arg(n), 0));
+        const auto result = OrganizerService::execute(proposals, allIds(proposals));
+        QCOMPARE(result.moved, 0);
+        QCOMPARE(result.errors.size(), 1);
+        QVERIFY(result.errors.first().startsWith("x.txt: "));
+        QCOMPARE(TestFilesRead(folder + "/x.txt"), QByteArray(3, 'x'));
+    }
+
+    void failuresAreCountedPerFile()
+    {
+        QTemporaryDir tmp;
+        const QString folder = tmp.path() + "/f";
+        QVERIFY(FixtureTree::build(tmp.path(), {"f/a.png:3", "f/b.png:2", "f/gone.pdf:9", "f/song.mp3:1"}));
+        const auto proposals = OrganizerService::propose(folder);
+        QVERIFY(QFile::remove(folder + "/gone.pdf"));
+        QVERIFY(FixtureTree::makeFile(folder + "/Images", 1)); // a plain file where the folder should go
+        const auto result = OrganizerService::execute(proposals, allIds(proposals));
+        QCOMPARE(result.moved, 1);
+        QCOMPARE(result.errors.size(), 3);
+        QVERIFY(result.errors.at(0).startsWith("gone.pdf: "));
+        QVERIFY(result.errors.at(1).startsWith("a.png: "));
+        QVERIFY(result.errors.at(2).startsWith("b.png: "));
+        QVERIFY(QFileInfo::exists(folder + "/Audio/song.mp3"));
+        QVERIFY(QFileInfo::exists(folder + "/a.png"));
+        QVERIFY(QFileInfo::exists(folder + "/Documents")); // made for the file that then failed; it stays
+    }
+
+    void moveNeverReplaces_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("file onto file") << QStringList{"src:5", "dst:3"};
+        QTest::newRow("file onto dangling link") << QStringList{"src:5", "dst->/nonexistent/x"};
+        QTest::newRow("folder onto empty folder") << QStringList{"src/a:1", "dst/"};
+        QTest::newRow("file onto folder") << QStringList{"src:5", "dst/"};
+    }
+    void moveNeverReplaces()
+    {
+        QFETCH(QStringList, entries);
+        QTemporaryDir tmp;
+        QVERIFY(FixtureTree::build(tmp.path(), entries));
+        const QStringList before = filesBelow(tmp.path());
+        const QByteArray dstBytes = TestFilesRead(tmp.path() + "/dst");
+        QString error;
+        QVERIFY(!Platform::moveItemWithoutReplacing(tmp.path() + "/src", tmp.path() + "/dst", &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(filesBelow(tmp.path()), before);
+        QCOMPARE(TestFilesRead(tmp.path() + "/dst"), dstBytes);
+        QVERIFY(Platform::somethingExistsAt(tmp.path() + "/dst"));
+        QVERIFY(!QFileInfo::exists("/nonexistent/x"));
+    }
+
+    void moveToFreeName()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(FixtureTree::build(tmp.path(), {"src:5"}));
+        QVERIFY(Platform::moveItemWithoutReplacing(tmp.path() + "/src", tmp.path() + "/dst"));
+        QCOMPARE(filesBelow(tmp.path()), QStringList{"dst"});
+    }
+
+private:
+    static QByteArray TestFilesRead(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOrganizerService)
+#include "tst_OrganizerService.moc"
