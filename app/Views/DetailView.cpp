@@ -3,6 +3,7 @@
 #include "Components/EmptyStateView.h"
 #include "Components/Ui.h"
 #include "Views/Dashboard/DashboardView.h"
+#include "Views/Restore/NewMacRecoveryView.h"
 #include "Views/Restore/RestoreBrowserView.h"
 
 #include <QLabel>
@@ -50,12 +51,14 @@ QWidget *DetailView::createScreenView(AppState::Screen screen, AppState &state, 
     case S::scanResults:
     case S::activityLog:
     case S::backupReport:
-    case S::recovery:
     case S::settings:
         view = new ScreenPlaceholderView(screen, parent);
         break;
     case S::restoreBrowser:
         view = new RestoreBrowserView(parent);
+        break;
+    case S::recovery:
+        view = new NewMacRecoveryView(parent);
         break;
     }
     view->setProperty("screen", AppState::title(screen));

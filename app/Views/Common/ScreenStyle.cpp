@@ -2,10 +2,78 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QTextLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 
 namespace ScreenStyle {
+
+LineLimitedLabel::LineLimitedLabel(const QString &text, int maxLines)
+    : m_full(text)
+    , m_maxLines(qMax(1, maxLines))
+{
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setWordWrap(true);
+    setToolTip(text);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    QLabel::setText(text);
+}
+
+QString LineLimitedLabel::fitted(int width, int *lines) const
+{
+    // Lay the text out at the given width; when it needs more lines than allowed, keep the
+    // allowed ones and end the last with an ellipsis.
+    QTextLayout layout(m_full, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QList<QPair<int, int>> ranges;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(qMax(1, width));
+        ranges.append({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    if (lines)
+        *lines = qMin<int>(qMax<qsizetype>(1, ranges.size()), m_maxLines);
+    if (ranges.size() <= m_maxLines)
+        return m_full;
+    const auto &last = ranges.at(m_maxLines - 1);
+    const QString head = m_full.left(last.first);
+    const QString lastLine = m_full.mid(last.first) ;
+    return head + fontMetrics().elidedText(lastLine, Qt::ElideRight, qMax(1, width));
+}
+
+int LineLimitedLabel::heightForWidth(int width) const
+{
+    int lines = 1;
+    fitted(width, &lines);
+    return lines * fontMetrics().lineSpacing() + 2;
+}
+
+QSize LineLimitedLabel::sizeHint() const
+{
+    const int w = qMin(fontMetrics().horizontalAdvance(m_full) + 2, 600);
+    return {w, heightForWidth(w)};
+}
+
+QSize LineLimitedLabel::minimumSizeHint() const
+{
+    return {40, fontMetrics().lineSpacing()};
+}
+
+void LineLimitedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    const QString shown = fitted(width(), nullptr);
+    if (shown != text())
+        QLabel::setText(shown);
+}
 
 QFont font(TextStyle style, int weight) { return Theme::font(style, weight); }
 
@@ -83,6 +151,22 @@ Ui::RoundedPanel *panel(const QColor &fill, qreal radius, const QColor &outline)
     if (outline.isValid())
         p->setOutline(outline, 1);
     return p;
+}
+
+void clearLayoutLater(QLayout *layout)
+{
+    if (!layout)
+        return;
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        } else if (QLayout *l = item->layout()) {
+            clearLayoutLater(l);
+        }
+        delete item;
+    }
 }
 
 QWidget *divider()

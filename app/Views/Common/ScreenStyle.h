@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLabel>
 #include <QPixmap>
 #include <QString>
 
@@ -15,6 +16,27 @@ class QPushButton;
 // Shorthands over the application's theme for the backup, setup and restore screens: their
 // text styles, named colours, symbols and buttons, so the screens read like their outlines.
 namespace ScreenStyle {
+
+// A wrapped plain text shown on at most maxLines lines; a longer text ends in an ellipsis on
+// the last line. The whole text stays available as text() and as the tool tip.
+class LineLimitedLabel : public QLabel
+{
+public:
+    LineLimitedLabel(const QString &text, int maxLines);
+    QString fullText() const { return m_full; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QString fitted(int width, int *lines) const;
+    QString m_full;
+    int m_maxLines;
+};
 
 using TextStyle = Theme::TextStyle;
 
@@ -48,6 +70,10 @@ QPushButton *button(const QString &title, ButtonKind kind, const QString &symbol
 
 // A rounded panel with a fill and, when outline is valid, a one-point outline.
 Ui::RoundedPanel *panel(const QColor &fill, qreal radius, const QColor &outline = QColor());
+
+// Empties a layout whose widgets may be running the very click that rebuilds it: they leave
+// the view at once and are deleted once control is back in the event loop.
+void clearLayoutLater(QLayout *layout);
 
 // A thin horizontal divider line.
 QWidget *divider();

@@ -51,7 +51,7 @@ private slots:
         QTest::newRow("activityLog") << S::activityLog << "ScreenPlaceholderView" << true;
         QTest::newRow("backupReport") << S::backupReport << "ScreenPlaceholderView" << true;
         QTest::newRow("restoreBrowser") << S::restoreBrowser << "RestoreBrowserView" << true;
-        QTest::newRow("recovery") << S::recovery << "ScreenPlaceholderView" << true;
+        QTest::newRow("recovery") << S::recovery << "NewMacRecoveryView" << true;
         QTest::newRow("settings") << S::settings << "ScreenPlaceholderView" << true;
     }
     void eachScreenBuildsItsViewAndTitle()

@@ -1,0 +1,57 @@
+#include "Views/Restore/ManifestFile.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace ManifestFile {
+
+namespace {
+const QString kPrefix = QStringLiteral("Could not read manifest: ");
+
+Loaded failure(const QString &reason)
+{
+    Loaded out;
+    out.error = kPrefix + reason;
+    return out;
+}
+}
+
+Loaded load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(file.errorString());
+    if (file.size() > kMaximumBytes)
+        return failure(QStringLiteral("The file is larger than 10 MB, too large to be a recovery manifest."));
+    // Read one byte past the limit so that a file that grows, or reports no size, is caught too.
+    const QByteArray data = file.read(kMaximumBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return failure(file.errorString());
+    if (data.size() > kMaximumBytes)
+        return failure(QStringLiteral("The file is larger than 10 MB, too large to be a recovery manifest."));
+
+    QString decodeError;
+    std::optional<BackupManifest> manifest = BackupManifest::decodeFile(data, &decodeError);
+    if (!manifest)
+        return failure(decodeError);
+    Loaded out;
+    out.manifest = std::move(manifest);
+    return out;
+}
+
+QList<QPair<QString, bool>> sortedDotfiles(const BackupManifest &manifest)
+{
+    QList<QPair<QString, bool>> out;
+    for (auto it = manifest.dotfilesPresent.cbegin(); it != manifest.dotfilesPresent.cend(); ++it)
+        out.append({it.key(), it.value()});
+    std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    return out;
+}
+
+QString appsLine(const QStringList &apps)
+{
+    return apps.mid(0, 20).join(QStringLiteral("  \u00B7  "));
+}
+
+}
