@@ -1,0 +1,188 @@
+#include "Services/HealthScoreService.h"
+
+#include "Platform/ByteCountFormatter.h"
+#include "Platform/DiskSpace.h"
+#include "Platform/SystemFolders.h"
+#include "Services/FolderSizeService.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <QtConcurrent>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kGiB = 1073741824.0;
+constexpr double kDaySeconds = 86400.0;
+
+// Days since the backup, in floating point; a backup in the future (a clock set back) counts as
+// one made just now.
+double daysSince(const QDateTime &backup, const QDateTime &now)
+{
+    return std::max(0.0, double(backup.msecsTo(now)) / 1000.0 / kDaySeconds);
+}
+
+}
+
+HealthScoreService::Sources HealthScoreService::defaultSources()
+{
+    Sources s;
+    s.diskFigures = [] {
+        const QString home = Platform::homeDirectory();
+        DiskFigures d;
+        const auto total = Platform::totalBytes(home);
+        const auto free = Platform::freeBytes(home);
+        if (total && free) {
+            d.totalBytes = *total;
+            d.freeBytes = *free;
+        }
+        return d;
+    };
+    s.junkEstimate = [] { return estimateJunk(Platform::homeDirectory()); };
+    s.now = [] { return QDateTime::currentDateTimeUtc(); };
+    return s;
+}
+
+QFuture<HealthScore> HealthScoreService::compute(const std::optional<QDateTime> &lastBackupTime)
+{
+    return compute(lastBackupTime, defaultSources());
+}
+
+QFuture<HealthScore> HealthScoreService::compute(const std::optional<QDateTime> &lastBackupTime, const Sources &sources)
+{
+    return QtConcurrent::run([lastBackupTime, sources] { return computeSync(lastBackupTime, sources); });
+}
+
+HealthScore HealthScoreService::computeSync(const std::optional<QDateTime> &lastBackupTime, const Sources &given)
+{
+    const Sources defaults = defaultSources();
+    const auto &diskFigures = given.diskFigures ? given.diskFigures : defaults.diskFigures;
+    const auto &junkEstimate = given.junkEstimate ? given.junkEstimate : defaults.junkEstimate;
+    const auto &clock = given.now ? given.now : defaults.now;
+
+    const DiskFigures disk = diskFigures();
+    const qint64 total = std::max<qint64>(0, disk.totalBytes);
+    const qint64 used = total > 0 ? std::max<qint64>(0, total - disk.freeBytes) : 0;
+    const qint64 junk = junkEstimate();
+    const QDateTime now = clock();
+
+    const qint64 backupPoints = backupScore(lastBackupTime, now);
+    const qint64 diskPoints = diskScore(used, total);
+    const qint64 junkPoints = junkScore(junk);
+    const qint64 points = backupPoints + diskPoints + junkPoints;
+    const HealthScore::Grade grade = gradeFor(points);
+    return HealthScore(grade, points, detailText(junk, lastBackupTime, used, total, now), used, total, junk,
+                       backupPoints, diskPoints, junkPoints);
+}
+
+qint64 HealthScoreService::backupScore(const std::optional<QDateTime> &lastBackupTime, const QDateTime &now)
+{
+    if (!lastBackupTime)
+        return 0;
+    const double d = daysSince(*lastBackupTime, now);
+    if (d < 1)
+        return 40;
+    if (d < 3)
+        return 35;
+    if (d < 7)
+        return 25;
+    if (d < 14)
+        return 15;
+    if (d < 30)
+        return 8;
+    return 0;
+}
+
+qint64 HealthScoreService::diskScore(qint64 usedBytes, qint64 totalBytes)
+{
+    if (totalBytes <= 0)
+        return 15;
+    const double f = double(usedBytes) / double(totalBytes);
+    if (f < 0.50)
+        return 30;
+    if (f < 0.65)
+        return 24;
+    if (f < 0.75)
+        return 18;
+    if (f < 0.85)
+        return 10;
+    if (f < 0.92)
+        return 4;
+    return 0;
+}
+
+qint64 HealthScoreService::junkScore(qint64 junkBytes)
+{
+    const double g = double(junkBytes) / kGiB;
+    if (g < 0.25)
+        return 30;
+    if (g < 0.5)
+        return 25;
+    if (g < 1)
+        return 20;
+    if (g < 2)
+        return 14;
+    if (g < 5)
+        return 8;
+    if (g < 10)
+        return 3;
+    return 0;
+}
+
+HealthScore::Grade HealthScoreService::gradeFor(qint64 points)
+{
+    if (points > 84)
+        return HealthScore::Grade::a;
+    if (points >= 70)
+        return HealthScore::Grade::b;
+    if (points >= 55)
+        return HealthScore::Grade::c;
+    if (points >= 40)
+        return HealthScore::Grade::d;
+    return HealthScore::Grade::f;
+}
+
+QString HealthScoreService::detailText(qint64 junkBytes, const std::optional<QDateTime> &lastBackupTime,
+                                       qint64 diskUsedBytes, qint64 diskTotalBytes, const QDateTime &now)
+{
+    QStringList sentences;
+    if (!lastBackupTime) {
+        sentences << QStringLiteral("No backup on record.");
+    } else {
+        const qint64 n = qint64(std::trunc(daysSince(*lastBackupTime, now)));
+        if (n == 0)
+            sentences << QStringLiteral("Backed up today.");
+        else if (n == 1)
+            sentences << QStringLiteral("Backed up yesterday.");
+        else if (n <= 6)
+            sentences << QStringLiteral("Last backup %1 days ago.").arg(n);
+        else
+            sentences << QStringLiteral("No backup in %1 days \u2014 consider backing up soon.").arg(n);
+    }
+    if (double(junkBytes) / kGiB >= 0.1)
+        sentences << Platform::formatByteCount(junkBytes) + QStringLiteral(" of cached junk found.");
+    if (diskTotalBytes > 0) {
+        const qint64 p = qint64(std::trunc(double(diskUsedBytes) / double(diskTotalBytes) * 100.0));
+        if (p > 84)
+            sentences << QStringLiteral("Disk is %1% full \u2014 freeing space is recommended.").arg(p);
+    }
+    return sentences.join(u' ');
+}
+
+qint64 HealthScoreService::estimateJunk(const QString &home)
+{
+    static const QStringList folders = {
+        QStringLiteral("/Library/Caches"),
+        QStringLiteral("/Library/Logs"),
+        QStringLiteral("/Library/Developer/Xcode/DerivedData"),
+        QStringLiteral("/Library/Developer/Xcode/Archives"),
+    };
+    qint64 total = 0;
+    for (const QString &folder : folders) {
+        const QString path = home + folder;
+        if (QFileInfo::exists(path))
+            total += FolderSizeService::recursiveSize(path);
+    }
+    return total;
+}
