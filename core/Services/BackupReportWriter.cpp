@@ -6,6 +6,23 @@
 
 #include <QJsonDocument>
 
+#include <clocale>
+#include <cstdio>
+
+namespace {
+// C's "%.1f": rounds half to even as printf does (83.25 gives 83.2), always with a point.
+QString oneDecimal(double seconds)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.1f", seconds);
+    QString text = QString::fromLatin1(buffer);
+    const char *point = std::localeconv()->decimal_point;
+    if (point && point[0] != '.' && point[0] != '\0')
+        text.replace(QLatin1Char(point[0]), QLatin1Char('.'));
+    return text;
+}
+}
+
 QString BackupReportWriter::stamp(const QDateTime &startedAt)
 {
     return startedAt.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -17,8 +34,7 @@ QString BackupReportWriter::generateMarkdown(const BackupReport &report)
     QStringList lines;
     lines << QStringLiteral("# Sorvane Backup Report") << QString();
     lines << QStringLiteral("**Date:** ") + Platform::DateText::format(report.startedAt, Style::long_, Style::medium);
-    // asprintf ignores the locale, so the decimal separator is always a point.
-    lines << QStringLiteral("**Duration:** ") + QString::asprintf("%.1f", report.durationSeconds()) + QLatin1Char('s');
+    lines << QStringLiteral("**Duration:** ") + oneDecimal(report.durationSeconds()) + QLatin1Char('s');
     lines << QString() << QStringLiteral("## Sources");
     if (report.sourcePaths.isEmpty())
         lines << QString();

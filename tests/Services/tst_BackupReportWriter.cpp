@@ -1,0 +1,174 @@
+#include "Services/BackupReportWriter.h"
+#include "TestHome.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <ctime>
+
+namespace {
+
+BackupReport sampleReport(const QDateTime &start, double seconds, const QStringList &sources, const QStringList &errors)
+{
+    return BackupReport(QUuid::createUuid(), start, start.addMSecs(qint64(seconds * 1000)), sources, "/Volumes/Backup",
+                        "/Volumes/Backup/Sorvane/Mac/Latest/Personal Files", 12, 3, 1500000, errors,
+                        "/Volumes/Backup/Sorvane/Mac/Latest/recovery-manifest.json");
+}
+
+// Switches the process's local time zone for one test.
+class LocalZone
+{
+public:
+    explicit LocalZone(const QByteArray &zone) : m_saved(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        ::tzset();
+    }
+    ~LocalZone()
+    {
+        qputenv("TZ", m_saved);
+        ::tzset();
+    }
+
+private:
+    QByteArray m_saved;
+};
+
+}
+
+class tst_BackupReportWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void markdownLayout();
+    void markdownEdges_data();
+    void markdownEdges();
+    void stampAcrossAYearBoundaryInAnotherZone();
+    void writesBothFilesAndReplacesWithinOneSecond();
+    void failures();
+};
+
+void tst_BackupReportWriter::markdownLayout()
+{
+    const QDateTime start = QDateTime(QDate(2026, 3, 4), QTime(14, 5, 6), Qt::UTC);
+    const QString md = BackupReportWriter::generateMarkdown(
+        sampleReport(start, 83.25, {"/Users/me/Documents", "/Users/me/My Pictures"}, {"Skip a.txt: Permission denied"}));
+    const QString expected = "# Sorvane Backup Report\n"
+                             "\n"
+                             "**Date:** March 4, 2026 at 2:05:06 PM\n"
+                             "**Duration:** 83.2s\n"
+                             "\n"
+                             "## Sources\n"
+                             "- `/Users/me/Documents`\n"
+                             "- `/Users/me/My Pictures`\n"
+                             "\n"
+                             "## Destination\n"
+                             "`/Volumes/Backup`\n"
+                             "\n"
+                             "## Summary\n"
+                             "\n"
+                             "| Metric | Value |\n"
+                             "|--------|-------|\n"
+                             "| Files Copied | 12 |\n"
+                             "| Files Skipped | 3 |\n"
+                             "| Data Copied | 1.5 MB |\n"
+                             "| Errors | 1 |\n"
+                             "\n"
+                             "## Recovery Manifest\n"
+                             "`/Volumes/Backup/Sorvane/Mac/Latest/recovery-manifest.json`\n"
+                             "\n"
+                             "## Skipped / Errors\n"
+                             "- Skip a.txt: Permission denied";
+    QCOMPARE(md, expected);
+}
+
+void tst_BackupReportWriter::markdownEdges_data()
+{
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<int>("errorCount");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("mustContain");
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("no sources") << QStringList() << 0 << 1.0 << "## Sources\n\n\n## Destination\n" << "- _None_";
+    QTest::newRow("no errors") << QStringList{"/a"} << 0 << 1.0 << "| Errors | 0 |" << "## Skipped / Errors\n- _None_";
+    QTest::newRow("25 errors, 20 listed") << QStringList{"/a"} << 25 << 1.0 << "| Errors | 25 |" << "- error 19\n- error 20";
+    QTest::newRow("tiny duration") << QStringList{"/a"} << 0 << 0.04 << "**Duration:** 0.0s\n" << "- _None_";
+}
+
+void tst_BackupReportWriter::markdownEdges()
+{
+    QFETCH(QStringList, sources);
+    QFETCH(int, errorCount);
+    QFETCH(double, seconds);
+    QFETCH(QString, mustContain);
+    QFETCH(QString, tail);
+    QStringList errors;
+    for (int i = 1; i <= errorCount; ++i)
+        errors << QString("error %1").arg(i);
+    const QString md = BackupReportWriter::generateMarkdown(
+        sampleReport(QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC), seconds, sources, errors));
+    QVERIFY2(md.contains(mustContain), qPrintable(md));
+    QVERIFY2(md.endsWith(tail), qPrintable(md));
+    QVERIFY(!md.contains("error 21"));
+}
+
+void tst_BackupReportWriter::stampAcrossAYearBoundaryInAnotherZone()
+{
+    LocalZone zone("Asia/Tokyo");
+    const QDateTime start = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 700), Qt::UTC);
+    QCOMPARE(BackupReportWriter::stamp(start), QString("20261231-235959"));
+    QCOMPARE(BackupReportWriter::stamp(start.toLocalTime()), QString("20261231-235959"));
+    // The Markdown shows the same moment where the user is: already the next year in Tokyo.
+    const QString md = BackupReportWriter::generateMarkdown(sampleReport(start, 1, {}, {}));
+    QVERIFY2(md.contains("**Date:** January 1, 2027 at 8:59:59 AM\n"), qPrintable(md));
+}
+
+void tst_BackupReportWriter::writesBothFilesAndReplacesWithinOneSecond()
+{
+    QTemporaryDir dir;
+    const QDateTime start = QDateTime(QDate(2026, 7, 8), QTime(9, 10, 11, 250), Qt::UTC);
+    const BackupReport first = sampleReport(start, 2.5, {"/a/b"}, {});
+    QString error;
+    const auto files = BackupReportWriter::write(first, dir.path(), &error);
+    QVERIFY2(files, qPrintable(error));
+    QCOMPARE(files->json.toLocalFile(), dir.path() + "/backup-report-20260708-091011.json");
+    QCOMPARE(files->md.toLocalFile(), dir.path() + "/backup-report-20260708-091011.md");
+
+    const QByteArray json = TestFiles::read(files->json.toLocalFile());
+    QVERIFY(json.indexOf("\"bytesCopied\"") < json.indexOf("\"completedAt\""));
+    QVERIFY(json.indexOf("\"sourcePaths\"") < json.indexOf("\"startedAt\""));
+    QVERIFY(json.contains("\"\\/a\\/b\""));
+    const auto decoded = BackupReport::fromJson(QJsonDocument::fromJson(json).object());
+    QVERIFY(decoded);
+    QCOMPARE(decoded->id, first.id);
+    QCOMPARE(decoded->startedAt, QDateTime(QDate(2026, 7, 8), QTime(9, 10, 11), Qt::UTC));
+    QCOMPARE(decoded->durationSeconds(), 2.0); // whole seconds after the round trip (11 to 13)
+
+    const BackupReport second = sampleReport(start.addMSecs(500), 1, {"/later"}, {});
+    QVERIFY(BackupReportWriter::write(second, dir.path() + "/"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    QVERIFY(TestFiles::read(files->md.toLocalFile()).contains("`/later`"));
+}
+
+void tst_BackupReportWriter::failures()
+{
+    QTemporaryDir dir;
+    const BackupReport report = sampleReport(QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6), Qt::UTC), 1, {}, {});
+    QString error;
+    QVERIFY(!BackupReportWriter::write(report, dir.path() + "/missing", &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFileInfo::exists(dir.path() + "/missing"));
+
+    // A folder in the Markdown file's place: the JSON file stays, the error is reported.
+    QVERIFY(TestFiles::makeDir(dir.path() + "/r/backup-report-20260203-040506.md/inside"));
+    error.clear();
+    QVERIFY(!BackupReportWriter::write(report, dir.path() + "/r", &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(QFileInfo(dir.path() + "/r/backup-report-20260203-040506.json").isFile());
+}
+
+QTEST_GUILESS_MAIN(tst_BackupReportWriter)
+#include "tst_BackupReportWriter.moc"
