@@ -1,0 +1,206 @@
+#include "BackupFixture.h"
+#include "Services/FileScanner.h"
+#include "Services/PreflightService.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Paths in the table are relative to a temporary folder holding:
+//   Documents/ (two files), Documents/Backups/, "Documents Backup"/, Backup/Projects/ (one file),
+//   Pictures/ (one file), notes.txt.
+// A leading "-" marks a disabled source; "~" stands for the temporary folder in the texts.
+class tst_PreflightService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checks_data();
+    void checks();
+    void unwritableDestinationAndUnreadableSource();
+    void spaceCheck_data();
+    void spaceCheck();
+    void insidePaths_data();
+    void insidePaths();
+    void estimatesTheFixtureLikeTheScanner();
+};
+
+void tst_PreflightService::checks_data()
+{
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<QString>("destination"); // "<none>" for no destination
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<qint64>("files");
+
+    QTest::newRow("no destination") << QStringList{"Documents"} << "<none>"
+                                    << QStringList{"No destination selected."} << QStringList() << qint64(0);
+    QTest::newRow("valid") << QStringList{"Documents", "Pictures"} << "Backup" << QStringList() << QStringList()
+                           << qint64(3);
+    QTest::newRow("missing destination still estimates")
+        << QStringList{"Documents"} << "Nowhere"
+        << QStringList{"Destination folder does not exist or is not a directory."}
+        << QStringList{"Could not determine free space on destination."} << qint64(2);
+    QTest::newRow("destination is a file")
+        << QStringList{"Pictures"} << "notes.txt"
+        << QStringList{"Destination folder does not exist or is not a directory."} << QStringList() << qint64(1);
+    QTest::newRow("missing source only warns, then nothing is left")
+        << QStringList{"Gone"} << "Backup" << QStringList{"No valid source folders selected."}
+        << QStringList{"Source folder missing: Gone"} << qint64(0);
+    QTest::newRow("warnings alone do not block")
+        << QStringList{"Gone", "Pictures"} << "Backup" << QStringList() << QStringList{"Source folder missing: Gone"}
+        << qint64(1);
+    QTest::newRow("destination inside source")
+        << QStringList{"Documents", "Pictures"} << "Documents/Backups"
+        << QStringList{"Destination is inside source folder Documents, causing an infinite loop."} << QStringList()
+        << qint64(1);
+    QTest::newRow("destination is the source")
+        << QStringList{"Documents"} << "Documents"
+        << QStringList{"Destination is inside source folder Documents, causing an infinite loop.",
+                       "No valid source folders selected."}
+        << QStringList() << qint64(0);
+    QTest::newRow("sibling with a longer name is not inside")
+        << QStringList{"Documents"} << "Documents Backup" << QStringList() << QStringList() << qint64(2);
+    QTest::newRow("source inside destination")
+        << QStringList{"Backup/Projects", "Pictures"} << "Backup"
+        << QStringList{"Source folder Projects is already inside the destination."} << QStringList() << qint64(1);
+    QTest::newRow("root as source")
+        << QStringList{"/"} << "Backup"
+        << QStringList{"Dangerous system folder selected: /", "No valid source folders selected."} << QStringList()
+        << qint64(0);
+    QTest::newRow("root as destination")
+        << QStringList{"Pictures"} << "/"
+        << QStringList{"Source folder Pictures is already inside the destination.", "No valid source folders selected."}
+        << QStringList() << qint64(0);
+    QTest::newRow("all disabled") << QStringList{"-Documents", "-Gone"} << "Backup"
+                                  << QStringList{"No valid source folders selected."} << QStringList() << qint64(0);
+    QTest::newRow("errors in order")
+        << QStringList{"Documents", "Gone", "Backup/Projects", "Pictures"} << "Backup"
+        << QStringList{"Source folder Projects is already inside the destination."}
+        << QStringList{"Source folder missing: Gone"} << qint64(3);
+}
+
+void tst_PreflightService::checks()
+{
+    QFETCH(QStringList, sources);
+    QFETCH(QString, destination);
+    QFETCH(QStringList, errors);
+    QFETCH(QStringList, warnings);
+    QFETCH(qint64, files);
+
+    QTemporaryDir dir;
+    const QString t = dir.path();
+    QVERIFY(TestFiles::write(t + "/Documents/a.txt", "aa"));
+    QVERIFY(TestFiles::write(t + "/Documents/Backups/b.txt", "b"));
+    QVERIFY(TestFiles::makeDir(t + "/Documents Backup"));
+    QVERIFY(TestFiles::write(t + "/Backup/Projects/p.txt", "p"));
+    QVERIFY(TestFiles::write(t + "/Pictures/photo.jpg", "jpg"));
+    QVERIFY(TestFiles::write(t + "/notes.txt", "n"));
+
+    const auto resolve = [&](const QString &rel) { return rel.startsWith('/') ? rel : t + "/" + rel; };
+    QList<BackupSource> list;
+    for (QString s : sources) {
+        const bool enabled = !s.startsWith('-');
+        if (!enabled)
+            s.remove(0, 1);
+        list << BackupFixture::source(resolve(s), enabled);
+    }
+    std::optional<BackupDestination> dest;
+    if (destination != "<none>")
+        dest = BackupFixture::destination(resolve(destination));
+
+    const PreflightResult result = PreflightService::run(list, dest);
+    QCOMPARE(result.errors, errors);
+    QCOMPARE(result.warnings, warnings);
+    QCOMPARE(result.estimatedFileCount, files);
+    QCOMPARE(result.canProceed(), errors.isEmpty());
+    if (!dest)
+        QCOMPARE(result.destinationFreeSpace, qint64(0));
+    else if (warnings.contains("Could not determine free space on destination."))
+        QCOMPARE(result.destinationFreeSpace, qint64(0));
+    else
+        QVERIFY(result.destinationFreeSpace > 0);
+}
+
+void tst_PreflightService::unwritableDestinationAndUnreadableSource()
+{
+    if (::geteuid() == 0)
+        QSKIP("root reads and writes every folder");
+    QTemporaryDir dir;
+    QVERIFY(TestFiles::write(dir.path() + "/Closed/a.txt", "a"));
+    QVERIFY(TestFiles::write(dir.path() + "/Open/b.txt", "b"));
+    QVERIFY(TestFiles::makeDir(dir.path() + "/ReadOnly"));
+    QVERIFY(QFile::setPermissions(dir.path() + "/ReadOnly", QFile::ReadOwner | QFile::ExeOwner));
+    QVERIFY(QFile::setPermissions(dir.path() + "/Closed", QFile::WriteOwner));
+    const PreflightResult result = PreflightService::run(
+        {BackupFixture::source(dir.path() + "/Closed"), BackupFixture::source(dir.path() + "/Open")},
+        BackupFixture::destination(dir.path() + "/ReadOnly"));
+    QFile::setPermissions(dir.path() + "/ReadOnly", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(dir.path() + "/Closed", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(result.errors, QStringList{"Destination folder is not writable."});
+    QCOMPARE(result.warnings, QStringList{"Source folder not readable: Closed"});
+    QCOMPARE(result.estimatedFileCount, qint64(1));
+    QVERIFY(result.destinationFreeSpace > 0);
+}
+
+void tst_PreflightService::spaceCheck_data()
+{
+    QTest::addColumn<qint64>("freeSpace");
+    QTest::addColumn<qint64>("estimate");
+    QTest::addColumn<qint64>("required");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("small estimate, margin of 1 GB") << qint64(6000000000) << qint64(5000000000) << qint64(6000000000) << "";
+    QTest::newRow("one byte short") << qint64(5999999999) << qint64(5000000000) << qint64(6000000000)
+                                    << "Not enough space. Required: ~6 GB, Available: 6 GB.";
+    QTest::newRow("large estimate, margin of a tenth") << qint64(21000000000) << qint64(20000000000)
+                                                       << qint64(22000000000)
+                                                       << "Not enough space. Required: ~22 GB, Available: 21 GB.";
+    QTest::newRow("nothing to copy still needs 1 GB") << qint64(500000000) << qint64(0) << qint64(1000000000)
+                                                      << "Not enough space. Required: ~1 GB, Available: 500 MB.";
+    QTest::newRow("unknown free space never blocks") << qint64(0) << qint64(900000000000) << qint64(990000000000) << "";
+}
+
+void tst_PreflightService::spaceCheck()
+{
+    QFETCH(qint64, freeSpace);
+    QFETCH(qint64, estimate);
+    QFETCH(qint64, required);
+    QFETCH(QString, error);
+    QCOMPARE(PreflightService::requiredSpace(estimate), required);
+    QCOMPARE(PreflightService::spaceError(freeSpace, estimate).value_or(QString()), error);
+}
+
+void tst_PreflightService::insidePaths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("child") << "/Users/me/Documents/Backups" << "/Users/me/Documents" << true;
+    QTest::newRow("same") << "/Users/me/Documents" << "/Users/me/Documents" << false;
+    QTest::newRow("sibling with longer name") << "/Users/me/Documents Backup" << "/Users/me/Documents" << false;
+    QTest::newRow("below root") << "/Volumes/Backup" << "/" << true;
+    QTest::newRow("parent") << "/Users" << "/Users/me" << false;
+}
+
+void tst_PreflightService::insidePaths()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, other);
+    QFETCH(bool, inside);
+    QCOMPARE(PreflightService::isInside(path, other), inside);
+}
+
+void tst_PreflightService::estimatesTheFixtureLikeTheScanner()
+{
+    QTemporaryDir dir;
+    const BackupFixture::Tree tree = BackupFixture::make(dir.path());
+    QVERIFY(!tree.root.isEmpty());
+    QVERIFY(TestFiles::makeDir(dir.path() + "/Dest"));
+    const PreflightResult result =
+        PreflightService::run({BackupFixture::source(tree.root)}, BackupFixture::destination(dir.path() + "/Dest"));
+    BackupFixture::unlock(tree);
+    QCOMPARE(result.estimatedFileCount, qint64(tree.counted.size()));
+    QCOMPARE(result.estimatedBytes, tree.countedBytes);
+}
+
+QTEST_GUILESS_MAIN(tst_PreflightService)
+#include "tst_PreflightService.moc"
