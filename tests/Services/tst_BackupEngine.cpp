@@ -1,0 +1,464 @@
+#include "BackupFixture.h"
+#include "Models/BackupManifest.h"
+#include "Platform/MachineInfo.h"
+#include "Services/BackupEngine.h"
+#include "Services/BackupRunner.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString machineFolder(const QString &destination) { return destination + "/Sorvane/Test Mac"; }
+
+bool runToEnd(BackupEngine &engine, const BackupJob &job)
+{
+    engine.startBackup(job);
+    return QTest::qWaitFor([&] { return !engine.isRunning(); }, 60000);
+}
+
+QByteArray linkText(const QString &path)
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    return n < 0 ? QByteArray() : QByteArray(buffer, n);
+}
+
+// Every regular file or link below folder other than the run's own files must equal its source.
+void verifyCopy(const QString &copyRoot, const QString &sourceRoot, qint64 *files = nullptr)
+{
+    const QStringList copied = BackupFixture::filesBelow(copyRoot);
+    if (files)
+        *files = copied.size();
+    for (const QString &rel : copied) {
+        QVERIFY2(!rel.endsWith(".tmp"), qPrintable("temporary file left: " + rel));
+        const QFileInfo copy(copyRoot + rel);
+        const QFileInfo original(sourceRoot + rel);
+        if (original.isSymLink()) {
+            QVERIFY2(copy.isSymLink(), qPrintable(rel));
+            QCOMPARE(linkText(copyRoot + rel), linkText(sourceRoot + rel));
+        } else {
+            QVERIFY2(TestFiles::read(copyRoot + rel) == TestFiles::read(sourceRoot + rel), qPrintable(rel));
+            QCOMPARE(copy.lastModified(), original.lastModified());
+            QCOMPARE(copy.permissions(), original.permissions());
+        }
+    }
+}
+
+}
+
+class tst_BackupEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startResetsTheStateInOrder();
+    void copiesTheFixtureTree();
+    void secondRunReplacesEveryFile();
+    void sourcesWithTheSameNameGetTheirOwnFolders();
+    void allSourcesDisabled();
+    void machineNameFolder_data();
+    void machineNameFolder();
+    void foldersThatCannotBeCreatedEndTheRun();
+    void startWhileRunningIsIgnored();
+    void cancelWhileIdle();
+    void cancelDuringARun_data();
+    void cancelDuringARun();
+    void itemFailuresAreCountedAndReported();
+    void destinationFullOrReadOnly_data();
+    void destinationFullOrReadOnly();
+
+private:
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_BackupEngine::init()
+{
+    m_home.reset(new TestHome);
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+    Platform::setMachineNameOverride(QStringLiteral("Test Mac"));
+}
+
+void tst_BackupEngine::cleanup()
+{
+    Platform::setMachineNameOverride(std::nullopt);
+    m_dir.reset();
+    m_home.reset();
+}
+
+void tst_BackupEngine::startResetsTheStateInOrder()
+{
+    BackupEngine engine;
+    QStringList seen;
+    connect(&engine, &BackupEngine::changed, this, [&] { seen << "changed"; });
+    connect(&engine, &BackupEngine::isRunningChanged, this, [&](bool v) { seen << QString("isRunning=%1").arg(v); });
+    connect(&engine, &BackupEngine::isCancelledChanged, this, [&](bool v) { seen << QString("isCancelled=%1").arg(v); });
+    connect(&engine, &BackupEngine::lastErrorChanged, this, [&](const auto &v) { seen << QString("lastError=%1").arg(v.has_value()); });
+    connect(&engine, &BackupEngine::progressChanged, this, [&](const BackupProgress &p) {
+        seen << QString("progress=%1").arg(p.filesCopied);
+    });
+    connect(&engine, &BackupEngine::lastReportChanged, this, [&](const auto &v) { seen << QString("lastReport=%1").arg(v.has_value()); });
+
+    engine.cancel();
+    seen.clear();
+    QVERIFY(TestFiles::makeDir(m_dir->path() + "/Dest"));
+    engine.startBackup(BackupJob({}, BackupFixture::destination(m_dir->path() + "/Dest"), QDateTime::currentDateTimeUtc()));
+    // Five writes before the run does anything, each announced first.
+    QCOMPARE(seen, (QStringList{"changed", "isRunning=1", "changed", "isCancelled=0", "changed", "lastError=0",
+                                "changed", "progress=0", "changed", "lastReport=0"}));
+    QVERIFY(engine.isRunning());
+    QVERIFY(QTest::qWaitFor([&] { return !engine.isRunning(); }, 20000));
+    QCOMPARE(seen.mid(seen.size() - 4), (QStringList{"changed", "lastReport=1", "changed", "isRunning=0"}));
+}
+
+void tst_BackupEngine::copiesTheFixtureTree()
+{
+    const BackupFixture::Tree tree = BackupFixture::make(m_dir->path() + "/Home");
+    QVERIFY(!tree.root.isEmpty());
+    const QString dest = m_dir->path() + "/Dest";
+    QVERIFY(TestFiles::makeDir(dest));
+    const BackupJob job({BackupFixture::source(tree.root)}, BackupFixture::destination(dest),
+                        QDateTime::currentDateTimeUtc().addDays(-1));
+
+    BackupEngine engine;
+    QList<bool> runningValues;
+    bool reportSeenWithLastFalse = false;
+    qint64 lastCopiedSeen = 0;
+    bool countsOnlyGrow = true;
+    connect(&engine, &BackupEngine::isRunningChanged, this, [&](bool running) {
+        runningValues << running;
+        if (!running)
+            reportSeenWithLastFalse = engine.lastReport().has_value();
+    });
+    connect(&engine, &BackupEngine::progressChanged, this, [&](const BackupProgress &p) {
+        countsOnlyGrow &= p.filesCopied >= lastCopiedSeen;
+        lastCopiedSeen = p.filesCopied;
+    });
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    QVERIFY(runToEnd(engine, job));
+    BackupFixture::unlock(tree);
+
+    QCOMPARE(runningValues, (QList<bool>{true, false}));
+    QVERIFY(reportSeenWithLastFalse);
+    QVERIFY(countsOnlyGrow);
+    QVERIFY(!engine.lastError());
+    QVERIFY(engine.lastReport());
+    const BackupReport report = *engine.lastReport();
+    const QString latest = machineFolder(dest) + "/Latest";
+    const QString copyRoot = latest + "/Personal Files/Documents";
+
+    QCOMPARE(report.errors, QStringList());
+    QCOMPARE(report.filesCopied, qint64(tree.copied.size()));
+    QCOMPARE(report.filesSkipped, qint64(tree.skippedItems));
+    QCOMPARE(report.bytesCopied, tree.countedBytes + qint64(QByteArray("report.txt").size()));
+    QCOMPARE(engine.progress().totalFilesEstimate, qint64(tree.counted.size()));
+    QCOMPARE(engine.progress().filesCopied, report.filesCopied);
+    QVERIFY(!engine.progress().currentFile.isEmpty());
+    QCOMPARE(report.jobId, job.id);
+    QVERIFY(report.startedAt >= before); // the run's own start, not the job's
+    QVERIFY(report.completedAt >= report.startedAt);
+    QCOMPARE(report.sourcePaths, QStringList{tree.root});
+    QCOMPARE(report.destinationPath, dest);
+    QCOMPARE(report.personalFilesPath, latest + "/Personal Files");
+    QCOMPARE(report.manifestPath, latest + "/recovery-manifest.json");
+
+    qint64 files = 0;
+    verifyCopy(copyRoot, tree.root, &files);
+    QCOMPARE(files, report.filesCopied);
+    QStringList expected = tree.copied;
+    expected.sort();
+    QCOMPARE(BackupFixture::filesBelow(copyRoot), expected);
+    for (const QString &rel : tree.neverCopied)
+        QVERIFY2(!QFileInfo::exists(copyRoot + rel) && !QFileInfo(copyRoot + rel).isSymLink(), qPrintable(rel));
+
+    const auto manifest = BackupManifest::decodeFile(TestFiles::read(report.manifestPath));
+    QVERIFY(manifest);
+    QCOMPARE(manifest->backupDate, QDateTime::fromSecsSinceEpoch(job.startedAt.toSecsSinceEpoch(), Qt::UTC));
+    QCOMPARE(manifest->deviceName, QString("Test Mac"));
+    const QStringList reports = QDir(machineFolder(dest) + "/Reports").entryList(QDir::Files);
+    const QString stamp = report.startedAt.toUTC().toString("yyyyMMdd-HHmmss");
+    QCOMPARE(reports, (QStringList{"backup-report-" + stamp + ".json", "backup-report-" + stamp + ".md"}));
+}
+
+void tst_BackupEngine::secondRunReplacesEveryFile()
+{
+    const QString src = m_dir->path() + "/Work";
+    QVERIFY(TestFiles::write(src + "/a.txt", "first version, longer"));
+    QVERIFY(TestFiles::write(src + "/sub/b.txt", "b"));
+    const QString dest = m_dir->path() + "/Dest";
+    QVERIFY(TestFiles::makeDir(dest));
+    const BackupJob job({BackupFixture::source(src)}, BackupFixture::destination(dest), QDateTime::currentDateTimeUtc());
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, job));
+    const BackupReport first = *engine.lastReport();
+    QVERIFY(TestFiles::write(src + "/a.txt", "second"));
+    QVERIFY(QFile::remove(src + "/sub/b.txt"));
+    QVERIFY(runToEnd(engine, job));
+    const BackupReport second = *engine.lastReport();
+    QCOMPARE(first.filesCopied, qint64(2));
+    QCOMPARE(second.filesCopied, qint64(1));
+    const QString copyRoot = machineFolder(dest) + "/Latest/Personal Files/Work";
+    QCOMPARE(TestFiles::read(copyRoot + "/a.txt"), QByteArray("second"));
+    // Nothing is ever deleted from the copy.
+    QCOMPARE(TestFiles::read(copyRoot + "/sub/b.txt"), QByteArray("b"));
+    QCOMPARE(BackupFixture::filesBelow(copyRoot), (QStringList{"/a.txt", "/sub/b.txt"}));
+}
+
+void tst_BackupEngine::sourcesWithTheSameNameGetTheirOwnFolders()
+{
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::write(t + "/one/Docs/same.txt", "from one"));
+    QVERIFY(TestFiles::write(t + "/two/Docs/same.txt", "from two"));
+    QVERIFY(TestFiles::write(t + "/three/Docs/same.txt", "from three (disabled)"));
+    QVERIFY(TestFiles::write(t + "/four/Docs/same.txt", "from four"));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    const BackupJob job({BackupFixture::source(t + "/one/Docs"), BackupFixture::source(t + "/two/Docs/"),
+                         BackupFixture::source(t + "/three/Docs", false), BackupFixture::source(t + "/four/Docs")},
+                        BackupFixture::destination(t + "/Dest"), QDateTime::currentDateTimeUtc());
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, job));
+    const QString pf = machineFolder(t + "/Dest") + "/Latest/Personal Files";
+    QCOMPARE(TestFiles::read(pf + "/Docs/same.txt"), QByteArray("from one"));
+    QCOMPARE(TestFiles::read(pf + "/Docs 2/same.txt"), QByteArray("from two"));
+    QCOMPARE(TestFiles::read(pf + "/Docs 3/same.txt"), QByteArray("from four"));
+    QCOMPARE(QDir(pf).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
+    QCOMPARE(engine.lastReport()->filesCopied, qint64(3));
+    QCOMPARE(engine.lastReport()->sourcePaths,
+             (QStringList{t + "/one/Docs", t + "/two/Docs", t + "/three/Docs", t + "/four/Docs"}));
+    QCOMPARE(BackupRunner::targetFolderNames({BackupFixture::source("/a/X"), BackupFixture::source("/b/X 2"),
+                                              BackupFixture::source("/c/X")}),
+             (QStringList{"X", "X 2", "X 3"}));
+}
+
+void tst_BackupEngine::allSourcesDisabled()
+{
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::write(t + "/Off/a.txt", "a"));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    const BackupJob job({BackupFixture::source(t + "/Off", false)}, BackupFixture::destination(t + "/Dest"),
+                        QDateTime::currentDateTimeUtc());
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, job));
+    QVERIFY(engine.lastReport());
+    QCOMPARE(engine.progress().totalFilesEstimate, qint64(0));
+    QCOMPARE(engine.lastReport()->filesCopied, qint64(0));
+    QCOMPARE(engine.lastReport()->sourcePaths, QStringList{t + "/Off"});
+    QVERIFY(QFileInfo(machineFolder(t + "/Dest") + "/Latest/recovery-manifest.json").isFile());
+    QCOMPARE(QDir(machineFolder(t + "/Dest") + "/Reports").entryList(QDir::Files).size(), 2);
+    QVERIFY(!QFileInfo::exists(machineFolder(t + "/Dest") + "/Latest/Personal Files/Off"));
+}
+
+void tst_BackupEngine::machineNameFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("punctuation dropped") << "Jane's MacBook (2).local #1" << "Janes MacBook 2local 1";
+    QTest::newRow("letters of any script stay") << "Café-Rechner_Ö 1" << "Café-Rechner_Ö 1";
+    QTest::newRow("emoji dropped") << "Box 🚀" << "Box ";
+    QTest::newRow("nothing left: no folder level") << "'!🚀." << "";
+    QTest::newRow("no name: MyMac") << "" << "MyMac";
+}
+
+void tst_BackupEngine::machineNameFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, folder);
+    Platform::setMachineNameOverride(name);
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, BackupJob({}, BackupFixture::destination(t + "/Dest"), QDateTime::currentDateTimeUtc())));
+    const QString base = folder.isEmpty() ? t + "/Dest/Sorvane" : t + "/Dest/Sorvane/" + folder;
+    QVERIFY2(QFileInfo(base + "/Latest/recovery-manifest.json").isFile(), qPrintable(base));
+    QVERIFY(QFileInfo(base + "/Reports").isDir());
+}
+
+void tst_BackupEngine::foldersThatCannotBeCreatedEndTheRun()
+{
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::write(t + "/src/a.txt", "a"));
+    QVERIFY(TestFiles::write(t + "/Dest/Sorvane", "a file where the folder belongs"));
+    BackupEngine engine;
+    QStringList order;
+    connect(&engine, &BackupEngine::lastErrorChanged, this, [&](const auto &e) { if (e) order << "error"; });
+    connect(&engine, &BackupEngine::isRunningChanged, this, [&](bool r) { if (!r) order << "stopped"; });
+    QVERIFY(runToEnd(engine, BackupJob({BackupFixture::source(t + "/src")}, BackupFixture::destination(t + "/Dest"),
+                                       QDateTime::currentDateTimeUtc())));
+    QCOMPARE(order, (QStringList{"error", "stopped"}));
+    QVERIFY(engine.lastError());
+    QVERIFY(engine.lastError()->startsWith("Could not create backup folders: "));
+    QVERIFY(engine.lastError()->size() > QString("Could not create backup folders: ").size());
+    QVERIFY(!engine.lastReport());
+    QCOMPARE(engine.progress().totalFilesEstimate, qint64(0));
+    QCOMPARE(engine.progress().errors, QStringList());
+}
+
+void tst_BackupEngine::startWhileRunningIsIgnored()
+{
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::write(t + "/src/a.txt", "a"));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    const BackupJob first({BackupFixture::source(t + "/src")}, BackupFixture::destination(t + "/Dest"),
+                          QDateTime::currentDateTimeUtc());
+    const BackupJob second({}, BackupFixture::destination(t + "/Dest"), QDateTime::currentDateTimeUtc());
+    BackupEngine engine;
+    QSignalSpy running(&engine, &BackupEngine::isRunningChanged);
+    engine.startBackup(first);
+    engine.startBackup(second);
+    QVERIFY(QTest::qWaitFor([&] { return !engine.isRunning(); }, 20000));
+    QCOMPARE(running.size(), 2);
+    QCOMPARE(engine.lastReport()->jobId, first.id);
+    // Once it is over, a new start is taken.
+    QVERIFY(runToEnd(engine, second));
+    QCOMPARE(engine.lastReport()->jobId, second.id);
+}
+
+void tst_BackupEngine::cancelWhileIdle()
+{
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::write(t + "/src/a.txt", "a"));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    BackupEngine engine;
+    engine.cancel();
+    QVERIFY(engine.isCancelled());
+    QVERIFY(!engine.isRunning());
+    QVERIFY(runToEnd(engine, BackupJob({BackupFixture::source(t + "/src")}, BackupFixture::destination(t + "/Dest"),
+                                       QDateTime::currentDateTimeUtc())));
+    QVERIFY(!engine.isCancelled());
+    QCOMPARE(engine.lastReport()->filesCopied, qint64(1));
+    QCOMPARE(engine.lastReport()->errors, QStringList());
+}
+
+void tst_BackupEngine::cancelDuringARun_data()
+{
+    QTest::addColumn<bool>("afterFirstCopy");
+    QTest::newRow("right after the start") << false;
+    QTest::newRow("after the first copied file") << true;
+}
+
+void tst_BackupEngine::cancelDuringARun()
+{
+    QFETCH(bool, afterFirstCopy);
+    const QString t = m_dir->path();
+    for (int i = 0; i < 3000; ++i)
+        QVERIFY(TestFiles::write(QString("%1/big/d%2/f%3.txt").arg(t).arg(i / 100).arg(i), QByteArray::number(i)));
+    QVERIFY(TestFiles::write(t + "/later/l.txt", "later source"));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    BackupEngine engine;
+    bool runningWhenCancelled = false;
+    connect(&engine, &BackupEngine::progressChanged, this, [&](const BackupProgress &p) {
+        if (afterFirstCopy && p.filesCopied == 1 && !engine.isCancelled()) {
+            engine.cancel();
+            runningWhenCancelled = engine.isRunning() && engine.isCancelled();
+        }
+    });
+    engine.startBackup(BackupJob({BackupFixture::source(t + "/big"), BackupFixture::source(t + "/later")},
+                                 BackupFixture::destination(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+    if (!afterFirstCopy) {
+        engine.cancel();
+        runningWhenCancelled = engine.isRunning() && engine.isCancelled();
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !engine.isRunning(); }, 60000));
+    QVERIFY(runningWhenCancelled);
+    QVERIFY(engine.lastReport());
+    const BackupReport report = *engine.lastReport();
+    QVERIFY(report.filesCopied < 3001);
+    if (afterFirstCopy)
+        QVERIFY(report.filesCopied >= 1);
+    // A stopped run says so, in the report and in its files.
+    QCOMPARE(report.errors.value(report.errors.size() - 1), BackupRunner::cancelledText());
+    const QString pf = machineFolder(t + "/Dest") + "/Latest/Personal Files";
+    QVERIFY(!QFileInfo::exists(pf + "/later/l.txt"));
+    qint64 files = 0;
+    verifyCopy(pf + "/big", t + "/big", &files);
+    QCOMPARE(files, report.filesCopied); // the file in progress was finished and counted
+    QVERIFY(QFileInfo(report.manifestPath).isFile());
+    const QString md = machineFolder(t + "/Dest") + "/Reports/backup-report-"
+                       + report.startedAt.toUTC().toString("yyyyMMdd-HHmmss") + ".md";
+    QVERIFY(TestFiles::read(md).contains("- " + BackupRunner::cancelledText().toUtf8()));
+}
+
+void tst_BackupEngine::itemFailuresAreCountedAndReported()
+{
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::write(t + "/src/sub/a.txt", "a"));
+    QVERIFY(TestFiles::write(t + "/src/top.txt", "top"));
+    QVERIFY(TestFiles::write(t + "/src/clash/inside.txt", "x"));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    const QString pf = machineFolder(t + "/Dest") + "/Latest/Personal Files";
+    // A file where a folder of the copy belongs, and a folder where a file belongs.
+    QVERIFY(TestFiles::write(pf + "/src/sub", "in the way"));
+    QVERIFY(TestFiles::write(pf + "/src/top.txt/keep", "in the way"));
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, BackupJob({BackupFixture::source(t + "/src"), BackupFixture::source(t + "/missing")},
+                                       BackupFixture::destination(t + "/Dest"), QDateTime::currentDateTimeUtc())));
+    const BackupReport report = *engine.lastReport();
+    QCOMPARE(report.filesCopied, qint64(1));
+    QCOMPARE(report.filesSkipped, qint64(2));
+    QCOMPARE(report.errors.size(), 3);
+    QVERIFY2(report.errors.contains(QString("Dir error %1/src/sub: Not a directory").arg(pf)), qPrintable(report.errors.join('\n')));
+    QVERIFY(report.errors.contains("Skip top.txt: Is a directory"));
+    QVERIFY(report.errors.contains("Cannot enumerate: " + t + "/missing"));
+    QCOMPARE(engine.progress().errors, report.errors);
+    QVERIFY(QFileInfo(pf + "/src/top.txt/keep").isFile());
+    QVERIFY(BackupFixture::filesBelow(pf).filter(".tmp").isEmpty());
+}
+
+void tst_BackupEngine::destinationFullOrReadOnly_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("full") << false;
+    QTest::newRow("read-only after a first run") << true;
+}
+
+void tst_BackupEngine::destinationFullOrReadOnly()
+{
+    QFETCH(bool, readOnly);
+    const QString t = m_dir->path();
+    BackupFixture::SmallDisk disk(t + "/disk", readOnly ? "4m" : "600k");
+    if (!disk.isMounted())
+        QSKIP("this machine does not allow mounting a small file system");
+    for (int i = 0; i < 12; ++i)
+        QVERIFY(TestFiles::write(QString("%1/src/f%2.bin").arg(t).arg(i, 2, 10, QChar('0')), QByteArray(100 * 1024, char('a' + i))));
+    const BackupJob job({BackupFixture::source(t + "/src")}, BackupFixture::destination(t + "/disk"),
+                        QDateTime::currentDateTimeUtc());
+    const QString copyRoot = machineFolder(t + "/disk") + "/Latest/Personal Files/src";
+    BackupEngine engine;
+    if (readOnly) {
+        QVERIFY(runToEnd(engine, job));
+        QCOMPARE(engine.lastReport()->filesCopied, qint64(12));
+        for (int i = 0; i < 12; ++i)
+            QVERIFY(TestFiles::write(QString("%1/src/f%2.bin").arg(t).arg(i, 2, 10, QChar('0')), "changed"));
+        QVERIFY(disk.makeReadOnly());
+    }
+    QVERIFY(runToEnd(engine, job));
+    QVERIFY(engine.lastReport());
+    const BackupReport report = *engine.lastReport();
+    QVERIFY(report.filesSkipped > 0);
+    QCOMPARE(report.filesCopied + report.filesSkipped, qint64(12));
+    const QString reason = readOnly ? "Read-only file system" : "No space left on device";
+    QCOMPARE(report.errors.filter(QRegularExpression("^Skip f\\d\\d\\.bin: " + reason + "$")).size(), int(report.filesSkipped));
+    if (readOnly) {
+        QCOMPARE(report.manifestPath, QString("Failed"));
+        QVERIFY(report.errors.last().startsWith("Manifest write failed: "));
+        // The report files could not be written either: the engine says so, the report does not.
+        QVERIFY(engine.progress().errors.last().startsWith("Report write failed: "));
+        QVERIFY(!report.errors.last().startsWith("Report write failed: "));
+        // The first run's copies are untouched.
+        for (const QString &rel : BackupFixture::filesBelow(copyRoot))
+            QCOMPARE(TestFiles::read(copyRoot + rel).size(), 100 * 1024);
+    } else {
+        // What did fit is whole; what did not left nothing behind.
+        qint64 files = 0;
+        verifyCopy(copyRoot, t + "/src", &files);
+        QCOMPARE(files, report.filesCopied);
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_BackupEngine)
+#include "tst_BackupEngine.moc"
