@@ -15,7 +15,6 @@ int SorvaneCLI::printReport(bool) { return notYet(); }
 int SorvaneCLI::runPreflight(bool) { return notYet(); }
 int SorvaneCLI::configureDestination(const QStringList &) { return notYet(); }
 int SorvaneCLI::runBackup(bool) { return notYet(); }
-int SorvaneCLI::runApps(const QStringList &, bool) { return notYet(); }
 int SorvaneCLI::runClean(const QStringList &, bool, bool) { return notYet(); }
 int SorvaneCLI::runOrganise(const QStringList &, bool, bool) { return notYet(); }
 void SorvaneCLI::runConfigurationMenu() { notYet(); }

@@ -1,10 +1,7 @@
 #include "BackupProgressLine.h"
+#include "CapturedStdout.h"
 
-#include <QTemporaryFile>
 #include <QTest>
-
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 BackupProgress progress(qint64 copied, qint64 skipped, qint64 estimate, qint64 bytes, const QString &file)
@@ -17,39 +14,6 @@ BackupProgress progress(qint64 copied, qint64 skipped, qint64 estimate, qint64 b
     p.currentFile = file;
     return p;
 }
-
-// Sends standard output to a file while it lives, so the printer's lines can be read back.
-class CapturedStdout
-{
-public:
-    CapturedStdout()
-    {
-        m_file.open();
-        std::fflush(stdout);
-        m_saved = ::dup(STDOUT_FILENO);
-        ::dup2(m_file.handle(), STDOUT_FILENO);
-    }
-    ~CapturedStdout() { restore(); }
-    QByteArray text()
-    {
-        std::fflush(stdout);
-        m_file.seek(0);
-        return m_file.readAll();
-    }
-    void restore()
-    {
-        if (m_saved >= 0) {
-            std::fflush(stdout);
-            ::dup2(m_saved, STDOUT_FILENO);
-            ::close(m_saved);
-            m_saved = -1;
-        }
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 }
 
 class tst_BackupProgressLine : public QObject

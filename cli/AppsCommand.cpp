@@ -1,0 +1,110 @@
+#include "SorvaneCLI.h"
+
+#include "CliIO.h"
+#include "CliText.h"
+#include "Waiting.h"
+
+#include "Models/AppInfo.h"
+#include "Services/AppScanner.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+using CliText::padded;
+using CliText::safe;
+
+namespace {
+
+QString pathOf(const QUrl &url)
+{
+    QString path = url.toLocalFile();
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+double secondsSince1970(const QDateTime &date) { return double(date.toMSecsSinceEpoch()) / 1000.0; }
+
+// The case names as written in the source of the usage categories, accepted by --filter beside
+// the display texts.
+QString caseName(AppInfo::UsageCategory category)
+{
+    switch (category) {
+    case AppInfo::UsageCategory::dailyDriver: return QStringLiteral("dailyDriver");
+    case AppInfo::UsageCategory::seasonal: return QStringLiteral("seasonal");
+    case AppInfo::UsageCategory::occasional: return QStringLiteral("occasional");
+    case AppInfo::UsageCategory::forgotten: return QStringLiteral("forgotten");
+    case AppInfo::UsageCategory::new_: return QStringLiteral("new");
+    case AppInfo::UsageCategory::unknown: return QStringLiteral("unknown");
+    }
+    return {};
+}
+
+std::optional<AppInfo::UsageCategory> filterFrom(const QStringList &args)
+{
+    const qsizetype at = args.indexOf(QStringLiteral("--filter"));
+    if (at < 0 || at + 1 >= args.size())
+        return std::nullopt;
+    const QString wanted = args.at(at + 1).toLower();
+    for (const AppInfo::UsageCategory category : AppInfo::allCases()) {
+        if (AppInfo::rawValue(category).toLower() == wanted || caseName(category).toLower() == wanted)
+            return category;
+    }
+    return std::nullopt;
+}
+
+}
+
+int SorvaneCLI::runApps(const QStringList &args, bool isJSON)
+{
+    const std::optional<AppInfo::UsageCategory> filter = filterFrom(args);
+    if (!isJSON) {
+        CliIO::print(QStringLiteral("Scanning apps…"));
+        CliIO::flush();
+    }
+    QList<AppInfo> apps = awaitFuture(AppScanner::scan());
+    if (filter)
+        apps.removeIf([&](const AppInfo &app) { return app.usageCategory() != *filter; });
+
+    if (isJSON) {
+        QJsonArray array;
+        for (const AppInfo &app : apps) {
+            QJsonObject object;
+            object.insert(QStringLiteral("name"), app.name());
+            object.insert(QStringLiteral("bundleID"), app.bundleID());
+            object.insert(QStringLiteral("version"), app.version());
+            object.insert(QStringLiteral("path"), pathOf(app.url()));
+            object.insert(QStringLiteral("category"), AppInfo::rawValue(app.usageCategory()));
+            object.insert(QStringLiteral("useCount"), app.useCount());
+            object.insert(QStringLiteral("summary"), app.usageDescription());
+            if (app.lastUsedDate())
+                object.insert(QStringLiteral("lastUsed"), secondsSince1970(*app.lastUsedDate()));
+            array.append(object);
+        }
+        CliIO::printJson(array);
+        return Success;
+    }
+
+    CliIO::print(QStringLiteral("\n=== App Analysis (%1 apps) ===\n").arg(apps.size()));
+    const AppInfo::UsageCategory groupOrder[] = {
+        AppInfo::UsageCategory::forgotten, AppInfo::UsageCategory::occasional, AppInfo::UsageCategory::seasonal,
+        AppInfo::UsageCategory::unknown,   AppInfo::UsageCategory::new_,       AppInfo::UsageCategory::dailyDriver,
+    };
+    for (const AppInfo::UsageCategory category : groupOrder) {
+        QList<AppInfo> group;
+        for (const AppInfo &app : apps)
+            if (app.usageCategory() == category)
+                group.append(app);
+        if (group.isEmpty())
+            continue;
+        CliIO::print(QStringLiteral("── %1 (%2) ──").arg(AppInfo::rawValue(category).toUpper()).arg(group.size()));
+        for (const AppInfo &app : group) {
+            CliIO::print(QStringLiteral("  ") + padded(QStringLiteral("×%1").arg(app.useCount()), 6) + u' '
+                         + padded(app.lastUsedFormatted(), 14) + QStringLiteral("  ") + safe(app.name()));
+        }
+        CliIO::print(QString());
+    }
+    CliIO::print(QStringLiteral("Tip: Use `sorvane apps --filter forgotten` to narrow results."));
+    return Success;
+}
+
