@@ -1,0 +1,253 @@
+#include "Platform/JsonCoding.h"
+#include "Services/ActivityStore.h"
+#include "StdoutCapture.h"
+#include "TestHome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 14), QTime(16, 53, 5), Qt::UTC);
+
+ActivityEntry makeEntry(const QString &title, qint64 secondsAgo = 0, qint64 bytes = 0, qint64 items = 1,
+                        const QString &detail = QString())
+{
+    return ActivityEntry(QUuid::createUuid(), kNow.addSecs(-secondsAgo), ActivityEntry::Kind::clean, title,
+                         detail, bytes, items);
+}
+
+// Writes a log of n entries titled "entry 0" (newest) … "entry n-1" straight to the file.
+void writeLog(const QString &path, int n)
+{
+    QJsonArray array;
+    for (int i = 0; i < n; ++i)
+        array.append(makeEntry(QStringLiteral("entry %1").arg(i), i).toJson());
+    QVERIFY(Platform::Json::writeFileAtomically(path, QJsonDocument(array).toJson()));
+}
+
+// The child side of the two-process test: appends `count` entries titled "<tag> <i>".
+int runAppendChild(const QString &folder, const QString &tag, int count)
+{
+    ActivityStore store(folder);
+    for (int i = 0; i < count; ++i)
+        store.append(ActivityEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), ActivityEntry::Kind::organise,
+                                   QStringLiteral("%1 %2").arg(tag).arg(i), QString(), 0, i));
+    return 0;
+}
+
+}
+
+class TestActivityStore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sharedStoreUsesTheDataFolder()
+    {
+        TestHome home;
+        QCOMPARE(ActivityStore::shared().filePath(), home.sorvaneDataFolder() + "/activity.json");
+        QVERIFY(QFileInfo(home.sorvaneDataFolder()).isDir());
+    }
+
+    void firstAppendCreatesTheFile()
+    {
+        TestHome home;
+        ActivityStore store(home.filePath("data"));
+        QVERIFY(store.load().isEmpty());
+        QCOMPARE(store.exportCSV(), QStringLiteral("Timestamp,Type,Title,Detail,Items,Size"));
+        const ActivityEntry entry = makeEntry("Cleaned junk");
+        store.append(entry);
+        const QList<ActivityEntry> entries = store.load();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().id, entry.id);
+        QVERIFY(TestFiles::read(store.filePath()).startsWith("[\n  {\n    \""));
+        QVERIFY(!QFileInfo::exists(store.filePath() + ".lock")); // the lock is gone once done
+    }
+
+    void newestAppendFirstAndCapped_data()
+    {
+        QTest::addColumn<int>("existing");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("lastTitle");
+        QTest::newRow("499 grows to 500") << 499 << 500 << "entry 498";
+        QTest::newRow("500 stays 500, oldest gone") << 500 << 500 << "entry 498";
+        QTest::newRow("few") << 3 << 4 << "entry 2";
+    }
+    void newestAppendFirstAndCapped()
+    {
+        QFETCH(int, existing);
+        QFETCH(int, expected);
+        QFETCH(QString, lastTitle);
+        TestHome home;
+        ActivityStore store(home.filePath("data"));
+        writeLog(store.filePath(), existing);
+        // Older than everything in the log, and still first: the log keeps append order.
+        store.append(makeEntry("newest append", 10 * 86400));
+        const QList<ActivityEntry> entries = store.load();
+        QCOMPARE(entries.size(), expected);
+        QCOMPARE(entries.first().title, QStringLiteral("newest append"));
+        QCOMPARE(entries.at(1).title, QStringLiteral("entry 0"));
+        QCOMPARE(entries.last().title, lastTitle);
+    }
+
+    void clearLeavesAnEmptyArray()
+    {
+        TestHome home;
+        ActivityStore store(home.filePath("data"));
+        writeLog(store.filePath(), 5);
+        store.clear();
+        QCOMPARE(TestFiles::read(store.filePath()), QByteArray("[]"));
+        QVERIFY(store.load().isEmpty());
+        QCOMPARE(store.exportCSV(), QStringLiteral("Timestamp,Type,Title,Detail,Items,Size"));
+    }
+
+    void undecodableLogReadsEmptyAndIsKeptOnWrite_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<bool>("clearInstead");
+        const QByteArray good = QJsonDocument(QJsonArray{makeEntry("ok").toJson()}).toJson();
+        QByteArray lowerKind = good;
+        lowerKind.replace("Junk Clean", "junk clean");
+        QByteArray fraction = good;
+        fraction.replace("16:53:05Z", "16:53:05.250Z");
+        QByteArray missing = good;
+        missing.replace("\"itemCount\"", "\"items\"");
+        QTest::newRow("not json") << QByteArray("<html>") << false;
+        QTest::newRow("kind in other capitals") << lowerKind << false;
+        QTest::newRow("date with fractions") << fraction << false;
+        QTest::newRow("entry without a member") << missing << true;
+        QTest::newRow("object instead of array") << QByteArray("{}") << true;
+    }
+    void undecodableLogReadsEmptyAndIsKeptOnWrite()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, clearInstead);
+        TestHome home;
+        ActivityStore store(home.filePath("data"));
+        QVERIFY(TestFiles::write(store.filePath(), contents));
+        StdoutCapture quiet;
+        QVERIFY(store.load().isEmpty());
+        QCOMPARE(store.exportCSV(), QStringLiteral("Timestamp,Type,Title,Detail,Items,Size"));
+        QCOMPARE(quiet.finish(), QString());
+
+        StdoutCapture out;
+        if (clearInstead)
+            store.clear();
+        else
+            store.append(makeEntry("after"));
+        const QString text = out.finish();
+        const QStringList kept = QDir(home.filePath("data")).entryList({"activity.json.corrupt-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(TestFiles::read(home.filePath("data/" + kept.first())), contents);
+        QCOMPARE(text, QStringLiteral("Kept the unreadable activity log as %1\n").arg(home.filePath("data/" + kept.first())));
+        QCOMPARE(store.load().size(), clearInstead ? 0 : 1);
+    }
+
+    void removedFolderFailsSilently()
+    {
+        TestHome home;
+        ActivityStore store(home.filePath("data"));
+        QVERIFY(QDir(home.filePath("data")).removeRecursively());
+        StdoutCapture out;
+        QElapsedTimer timer;
+        timer.start();
+        store.append(makeEntry("lost"));
+        store.clear();
+        QVERIFY(timer.elapsed() < 5000); // no waiting for a lock that can never be made
+        QCOMPARE(out.finish(), QString());
+        QVERIFY(!QFileInfo::exists(home.filePath("data")));
+        QVERIFY(store.load().isEmpty());
+    }
+
+    void csvRows_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<qint64>("items");
+        QTest::addColumn<QString>("row"); // after the timestamp and type fields
+        QTest::newRow("plain") << "Cleaned junk" << "3 caches" << 1500000LL << 3LL << "Cleaned junk,3 caches,3,1.5 MB";
+        QTest::newRow("commas become semicolons") << "a, b,c" << "x,y" << 0LL << 0LL << "a; b;c,x;y,0,";
+        QTest::newRow("quotes doubled") << "the \"big\" one" << "" << 1LL << 1LL << "\"the \"\"big\"\" one\",,1,1 byte";
+        QTest::newRow("line break stays inside quotes") << "two\nlines" << "cr\rhere" << -4LL << -3LL
+                                                      << "\"two\nlines\",\"cr\rhere\",-3,";
+        QTest::newRow("formula =") << "=HYPERLINK(\"x\")" << "+1" << 0LL << 1LL << "\"'=HYPERLINK(\"\"x\"\")\",'+1,1,";
+        QTest::newRow("formula - and @") << "-2" << "@SUM(A1)" << 0LL << 1LL << "'-2,'@SUM(A1),1,";
+        QTest::newRow("sign later is fine") << "a=b" << "x-1" << 0LL << 1LL << "a=b,x-1,1,";
+    }
+    void csvRows()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, detail);
+        QFETCH(qint64, bytes);
+        QFETCH(qint64, items);
+        QFETCH(QString, row);
+        TestHome home;
+        ActivityStore store(home.filePath("data"));
+        store.append(ActivityEntry(QUuid::createUuid(), kNow, ActivityEntry::Kind::appRemove, title, detail, bytes, items));
+        QCOMPARE(store.exportCSV(), "Timestamp,Type,Title,Detail,Items,Size\n2026-12-14T16:53:05Z,App Removed," + row);
+    }
+
+    void csvHasOneLinePerEntryInFileOrder()
+    {
+        TestHome home;
+        ActivityStore store(home.filePath("data"));
+        store.append(ActivityEntry(QUuid::createUuid(), kNow, ActivityEntry::Kind::backup, "Backup completed", "12 files", 12000, 12));
+        store.append(ActivityEntry(QUuid::createUuid(), kNow.addDays(-1), ActivityEntry::Kind::organise, "Organised Downloads", "", 0, 4));
+        QCOMPARE(store.exportCSV(), QStringLiteral("Timestamp,Type,Title,Detail,Items,Size\n"
+                                                   "2026-12-13T16:53:05Z,Organise,Organised Downloads,,4,\n"
+                                                   "2026-12-14T16:53:05Z,Backup,Backup completed,12 files,12,12 KB"));
+    }
+
+    void twoProcessesLoseNoEntry()
+    {
+        TestHome home;
+        const QString folder = home.filePath("shared");
+        ActivityStore store(folder);
+        const int perProcess = 200;
+        QList<QProcess *> children;
+        for (const QString &tag : {QStringLiteral("cli"), QStringLiteral("app")}) {
+            auto *child = new QProcess(this);
+            child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child->start(QCoreApplication::applicationFilePath(),
+                         {"--append-child", folder, tag, QString::number(perProcess)});
+            children.append(child);
+        }
+        for (QProcess *child : children) {
+            QVERIFY(child->waitForFinished(120000));
+            QCOMPARE(child->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child->exitCode(), 0);
+            delete child;
+        }
+        const QList<ActivityEntry> entries = store.load();
+        QCOMPARE(entries.size(), 2 * perProcess);
+        QSet<QUuid> ids;
+        QHash<QString, qint64> lastSeen{{"cli", perProcess}, {"app", perProcess}};
+        for (const ActivityEntry &entry : entries) {
+            ids.insert(entry.id);
+            const QString tag = entry.title.section(' ', 0, 0);
+            QVERIFY(entry.itemCount < lastSeen.value(tag)); // each writer's own order, newest first
+            lastSeen[tag] = entry.itemCount;
+        }
+        QCOMPARE(ids.size(), 2 * perProcess);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc == 5 && qstrcmp(argv[1], "--append-child") == 0) {
+        QCoreApplication app(argc, argv);
+        return runAppendChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]));
+    }
+    QCoreApplication app(argc, argv);
+    TestActivityStore test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_ActivityStore.moc"

@@ -1,0 +1,164 @@
+#include "Services/BackupConfigStore.h"
+#include "Services/StoreFiles.h"
+#include "StdoutCapture.h"
+#include "TestHome.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTest>
+
+
+namespace {
+
+const QUuid kId = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+
+AppConfiguration fullConfiguration()
+{
+    const BackupReport report(kId, QDateTime(QDate(2026, 12, 14), QTime(16, 0, 0, 300), Qt::UTC),
+                              QDateTime(QDate(2026, 12, 14), QTime(16, 5, 0), Qt::UTC), {"/home/me/Documents"},
+                              "/media/backup", "/media/backup/Sorvane/Box/Latest/Personal Files", 10, 1, 2048,
+                              {"Skip x: denied"}, "/media/backup/Sorvane/Box/Latest/recovery-manifest.json");
+    return AppConfiguration(BackupDestination(kId, QUrl::fromLocalFile("/media/backup")),
+                            {BackupSource(QUuid::createUuid(), QUrl::fromLocalFile("/home/me/Projects"), true)},
+                            {"Documents", "Pictures"}, report,
+                            QDateTime(QDate(2026, 12, 14), QTime(16, 5, 0, 999), Qt::UTC));
+}
+
+}
+
+class TestBackupConfigStore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sharedStoreUsesTheDataFolder()
+    {
+        TestHome home;
+        QCOMPARE(BackupConfigStore::shared().configPath(), home.sorvaneDataFolder() + "/config.json");
+        QVERIFY(QFileInfo(home.sorvaneDataFolder()).isDir());
+    }
+
+    void missingFileGivesEmptyConfigurationSilently()
+    {
+        TestHome home;
+        BackupConfigStore store(home.filePath("data"));
+        StdoutCapture out;
+        const AppConfiguration config = store.load();
+        QCOMPARE(out.finish(), QString());
+        QVERIFY(!config.selectedDestination && !config.lastReport && !config.lastBackupTime);
+        QVERIFY(config.customSources.isEmpty() && config.enabledRecommendedFolders.isEmpty());
+    }
+
+    void emptyConfigurationFileText()
+    {
+        TestHome home;
+        BackupConfigStore store(home.filePath("data"));
+        QVERIFY(store.save(AppConfiguration()));
+        QCOMPARE(TestFiles::read(store.configPath()),
+                 QByteArray("{\n  \"customSources\" : [],\n  \"enabledRecommendedFolders\" : []\n}"));
+        QVERIFY(!store.load().selectedDestination);
+    }
+
+    void saveAndLoadKeepEverythingButFractions()
+    {
+        TestHome home;
+        BackupConfigStore store(home.filePath("data"));
+        const AppConfiguration config = fullConfiguration();
+        QVERIFY(store.save(config));
+        const QByteArray text = TestFiles::read(store.configPath());
+        QVERIFY2(text.contains("\"url\" : \"file:\\/\\/\\/media\\/backup\""), text.constData());
+        QVERIFY(text.contains("\"lastBackupTime\" : \"2026-12-14T16:05:00Z\""));
+
+        const AppConfiguration back = store.load();
+        QCOMPARE(back.selectedDestination, config.selectedDestination);
+        QCOMPARE(back.customSources, config.customSources);
+        QCOMPARE(back.enabledRecommendedFolders, config.enabledRecommendedFolders);
+        QCOMPARE(back.lastBackupTime, std::optional<QDateTime>(QDateTime(QDate(2026, 12, 14), QTime(16, 5, 0), Qt::UTC)));
+        QVERIFY(back.lastReport);
+        QCOMPARE(back.lastReport->id, config.lastReport->id);
+        QCOMPARE(back.lastReport->startedAt, QDateTime(QDate(2026, 12, 14), QTime(16, 0, 0), Qt::UTC));
+        QCOMPARE(back.lastReport->errors, config.lastReport->errors);
+        // Saving a good file again never sets anything aside.
+        QVERIFY(store.save(back));
+        QCOMPARE(QDir(home.filePath("data")).entryList(QDir::Files), QStringList{"config.json"});
+    }
+
+    void undecodableFileIsReportedAndKeptOnSave_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("not json") << QByteArray("destination = /media/backup");
+        QTest::newRow("customSources missing") << QByteArray("{\"enabledRecommendedFolders\":[]}");
+        QTest::newRow("names missing") << QByteArray("{\"customSources\":[]}");
+        QTest::newRow("time with fractions") << QByteArray(
+            "{\"customSources\":[],\"enabledRecommendedFolders\":[],\"lastBackupTime\":\"2026-12-14T16:05:00.5Z\"}");
+        QTest::newRow("time without zone") << QByteArray(
+            "{\"customSources\":[],\"enabledRecommendedFolders\":[],\"lastBackupTime\":\"2026-12-14T16:05:00\"}");
+        QTest::newRow("top-level array") << QByteArray("[]");
+    }
+    void undecodableFileIsReportedAndKeptOnSave()
+    {
+        QFETCH(QByteArray, contents);
+        TestHome home;
+        BackupConfigStore store(home.filePath("data"));
+        QVERIFY(TestFiles::write(store.configPath(), contents));
+
+        StdoutCapture loadOut;
+        const AppConfiguration loaded = store.load();
+        const QString loadText = loadOut.finish();
+        QVERIFY2(loadText.startsWith("Failed to decode config: ") && loadText.count('\n') == 1, qPrintable(loadText));
+        QVERIFY(loaded.enabledRecommendedFolders.isEmpty() && !loaded.lastBackupTime);
+        QCOMPARE(TestFiles::read(store.configPath()), contents); // loading never touches the file
+
+        StdoutCapture saveOut;
+        QVERIFY(store.save(fullConfiguration()));
+        const QString saveText = saveOut.finish();
+        const QStringList kept = QDir(home.filePath("data")).entryList({"config.json.corrupt-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(QRegularExpression("^config\\.json\\.corrupt-\\d{8}-\\d{6}$").match(kept.first()).hasMatch());
+        QCOMPARE(TestFiles::read(home.filePath("data/" + kept.first())), contents);
+        QCOMPARE(saveText, QStringLiteral("Kept the undecodable configuration as %1\n").arg(home.filePath("data/" + kept.first())));
+        QCOMPARE(store.load().enabledRecommendedFolders, (QStringList{"Documents", "Pictures"}));
+    }
+
+    void keptNamesNeverCollide()
+    {
+        TestHome home;
+        const QDateTime now(QDate(2026, 12, 14), QTime(17, 0, 1), Qt::UTC);
+        const QString path = home.filePath("config.json");
+        QVERIFY(TestFiles::write(path, "one"));
+        QCOMPARE(StoreFiles::keepAside(path, now, nullptr), std::optional<QString>(path + ".corrupt-20261214-170001"));
+        QVERIFY(TestFiles::write(path, "two"));
+        QCOMPARE(StoreFiles::keepAside(path, now, nullptr), std::optional<QString>(path + ".corrupt-20261214-170001-2"));
+        QCOMPARE(TestFiles::read(path + ".corrupt-20261214-170001"), QByteArray("one"));
+    }
+
+    void removedFolderMakesSaveFailWithoutRecreatingIt()
+    {
+        TestHome home;
+        BackupConfigStore store(home.filePath("data"));
+        QVERIFY(QDir(home.filePath("data")).removeRecursively());
+        StdoutCapture out;
+        QVERIFY(!store.save(fullConfiguration()));
+        const QString text = out.finish();
+        QVERIFY2(text.startsWith("Failed to encode or write config: ") && text.count('\n') == 1, qPrintable(text));
+        QVERIFY(!store.lastSaveError().isEmpty());
+        QVERIFY(!QFileInfo::exists(home.filePath("data")));
+        StdoutCapture loadOut;
+        QVERIFY(store.load().customSources.isEmpty());
+        QCOMPARE(loadOut.finish(), QString());
+    }
+
+    void folderThatCannotBeMadeIsReported()
+    {
+        TestHome home;
+        QVERIFY(TestFiles::write(home.filePath("blocker"), "a file where a folder should be"));
+        StdoutCapture out;
+        BackupConfigStore store(home.filePath("blocker/Sorvane"));
+        const QString text = out.finish();
+        QVERIFY2(text.startsWith("Failed to create config directory: ") && text.count('\n') == 1, qPrintable(text));
+        QVERIFY(store.load().customSources.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackupConfigStore)
+#include "tst_BackupConfigStore.moc"
