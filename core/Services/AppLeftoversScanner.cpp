@@ -1,0 +1,140 @@
+#include "Services/AppLeftoversScanner.h"
+
+#include "Platform/ApplicationFolders.h"
+#include "Platform/SystemFolders.h"
+#include "Services/FolderSizeService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A text stands for one path component only when it cannot climb out of, or reach into
+// another part of, the folder it is joined to.
+bool namesOneComponent(const QString &text)
+{
+    return !text.isEmpty() && text != QLatin1String(".") && text != QLatin1String("..")
+           && !text.contains(u'/') && !text.contains(QChar(u'\0'));
+}
+
+qint64 itemSize(const QString &path)
+{
+    // The folder test follows a link, as the existence test before it did.
+    if (QFileInfo(path).isDir())
+        return FolderSizeService::recursiveSize(path);
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? qint64(st.st_size) : 0;
+}
+
+// The identifier must stand as whole dot-separated parts of a group container's name, so
+// "ABCDE12345.com.example.app" and "group.com.example.app.shared" belong to com.example.app
+// while "group.com.example.application" and "com.example.app2" do not.
+bool containerNameMatches(const QString &name, const QString &bundleID)
+{
+    for (qsizetype at = name.indexOf(bundleID); at >= 0; at = name.indexOf(bundleID, at + 1)) {
+        const qsizetype end = at + bundleID.size();
+        const bool startsPart = at == 0 || name[at - 1] == u'.';
+        const bool endsPart = end == name.size() || name[end] == u'.';
+        if (startsPart && endsPart)
+            return true;
+    }
+    return false;
+}
+
+// The application's own preference file or one of its further ones ("<id>.<more>.plist"),
+// never another application's whose identifier merely begins alike.
+bool preferenceNameMatches(const QString &name, const QString &bundleID)
+{
+    if (name == bundleID + QStringLiteral(".plist"))
+        return true;
+    return name.startsWith(bundleID + u'.') && QFileInfo(name).suffix() == QLatin1String("plist");
+}
+
+// Direct children of `folder`, hidden ones left out, by name.
+QStringList listNames(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
+                                  QDir::Name);
+}
+
+} // namespace
+
+QList<AppLeftover> AppLeftoversScanner::scan(const QString &bundleID, const QString &appName)
+{
+    using Kind = AppLeftover::Kind;
+    const QString home = Platform::homeDirectory();
+    const QString library = home + QStringLiteral("/Library");
+    const QString systemLibrary = Platform::systemLibraryFolder();
+    const bool idUsable = namesOneComponent(bundleID);
+    const bool nameUsable = namesOneComponent(appName);
+    const QString &id = bundleID;
+
+    struct Location
+    {
+        QString path;
+        Kind kind;
+    };
+    QList<Location> fixed;
+    if (idUsable) {
+        fixed.append({library + "/Preferences/" + id + ".plist", Kind::preferences});
+        fixed.append({library + "/Preferences/" + id + ".LSSharedFileList.plist", Kind::preferences});
+        fixed.append({library + "/Caches/" + id, Kind::cache});
+        fixed.append({library + "/Application Support/" + id, Kind::support});
+    }
+    if (nameUsable)
+        fixed.append({library + "/Application Support/" + appName, Kind::support});
+    if (idUsable) {
+        fixed.append({library + "/Containers/" + id, Kind::container});
+        fixed.append({library + "/Saved Application State/" + id + ".savedState", Kind::savedState});
+        fixed.append({library + "/WebKit/" + id, Kind::cache});
+        fixed.append({library + "/HTTPStorages/" + id, Kind::cache});
+        fixed.append({library + "/HTTPStorages/" + id + ".binarycookies", Kind::cache});
+        fixed.append({library + "/Application Scripts/" + id, Kind::support});
+        fixed.append({library + "/LaunchAgents/" + id + ".plist", Kind::launchAgent});
+        fixed.append({systemLibrary + "/LaunchAgents/" + id + ".plist", Kind::launchAgent});
+        fixed.append({systemLibrary + "/LaunchDaemons/" + id + ".plist", Kind::launchAgent});
+    }
+
+    QList<AppLeftover> result;
+    // Paths already listed: a name equal to the identifier names the same support folder
+    // twice, and the preference listing below meets the fixed preference files again.
+    QSet<QString> listed;
+    const auto add = [&](const QString &path, Kind kind) {
+        const QString clean = QDir::cleanPath(path);
+        if (listed.contains(clean))
+            return;
+        listed.insert(clean);
+        result.append(AppLeftover(QUrl::fromLocalFile(clean), itemSize(clean), kind));
+    };
+
+    for (const Location &location : std::as_const(fixed)) {
+        if (QFileInfo::exists(location.path)) // follows links: a dangling one counts as absent
+            add(location.path, location.kind);
+    }
+
+    if (idUsable) {
+        const QString groups = library + QStringLiteral("/Group Containers");
+        for (const QString &name : listNames(groups)) {
+            if (containerNameMatches(name, id))
+                add(groups + u'/' + name, Kind::container);
+        }
+        const QString preferences = library + QStringLiteral("/Preferences");
+        for (const QString &name : listNames(preferences)) {
+            if (preferenceNameMatches(name, id))
+                add(preferences + u'/' + name, Kind::preferences);
+        }
+    }
+
+    std::stable_sort(result.begin(), result.end(), [](const AppLeftover &a, const AppLeftover &b) {
+        return a.sizeBytes > b.sizeBytes;
+    });
+    return result;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Models/AppInfo.h"
+
+#include <QList>
+#include <QString>
+
+// Finds the files an application keeps (or left behind) in the Library folders: preferences,
+// caches, support folders, containers, saved state, web data, scripts, launch agents and
+// daemons. Only reads the file system.
+class AppLeftoversScanner
+{
+public:
+    AppLeftoversScanner() = delete;
+
+    // The leftovers of the application with this bundle identifier and display name, largest
+    // first (equal sizes in the order found). Blocks while folders are sized, so run it off
+    // the main thread; safe to run several at once. Never fails: nothing found is an empty
+    // list. An identifier or name that is empty, "." or "..", or holds "/" or a NUL names no
+    // location; without a usable identifier only the support folder named after the
+    // application is looked for.
+    static QList<AppLeftover> scan(const QString &bundleID, const QString &appName);
+};

@@ -1,0 +1,203 @@
+#include "Services/AppLeftoversScanner.h"
+
+#include "Platform/ApplicationFolders.h"
+#include "TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using Kind = AppLeftover::Kind;
+
+struct Row
+{
+    QString path; // relative to the test home, or "/"-prefixed for the system Library
+    Kind kind;
+    qint64 size;
+};
+
+bool operator==(const Row &a, const Row &b)
+{
+    return a.path == b.path && a.kind == b.kind && a.size == b.size;
+}
+
+char *toString(const Row &row)
+{
+    return qstrdup(qPrintable(QStringLiteral("%1 [%2] %3").arg(row.path, AppLeftover::rawValue(row.kind)).arg(row.size)));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Row)
+
+class TestAppLeftoversScanner : public QObject
+{
+    Q_OBJECT
+
+    TestHome m_home;
+    QTemporaryDir m_system;
+
+    QString lib(const QString &relative) const { return m_home.path() + "/Library/" + relative; }
+    QString sys(const QString &relative) const { return m_system.path() + "/" + relative; }
+
+    void file(const QString &path, qint64 size) { QVERIFY(TestFiles::write(path, QByteArray(size, 'x'))); }
+    void folder(const QString &path) { QVERIFY(TestFiles::makeDir(path)); }
+
+    QList<Row> scan(const QString &bundleID, const QString &appName) const
+    {
+        QList<Row> rows;
+        for (const AppLeftover &leftover : AppLeftoversScanner::scan(bundleID, appName)) {
+            QString path = leftover.url.toLocalFile();
+            if (path.startsWith(m_home.path() + "/Library/"))
+                path = path.mid(m_home.path().size() + 9);
+            else if (path.startsWith(m_system.path()))
+                path = path.mid(m_system.path().size());
+            rows.append({path, leftover.kind, leftover.sizeBytes});
+        }
+        return rows;
+    }
+
+private slots:
+    void init()
+    {
+        QDir(m_home.path() + "/Library").removeRecursively();
+        QDir(m_system.path()).removeRecursively();
+        QDir().mkpath(m_system.path());
+        Platform::setSystemLibraryFolder(m_system.path());
+    }
+    void cleanupTestCase() { Platform::setSystemLibraryFolder({}); }
+
+    void systemLibraryDefault()
+    {
+        Platform::setSystemLibraryFolder({});
+        QCOMPARE(Platform::systemLibraryFolder(), QStringLiteral("/Library"));
+    }
+
+    void nothingLeft()
+    {
+        QVERIFY(scan("com.example.app", "Example App").isEmpty());
+        folder(lib("Preferences"));
+        folder(lib("Group Containers"));
+        file(lib("Preferences/com.other.tool.plist"), 5);
+        QVERIFY(scan("com.example.app", "Example App").isEmpty());
+    }
+
+    // Every place an application keeps files, next to decoys that belong to other
+    // applications, in the order the scanner must give them.
+    void findsEveryLocation()
+    {
+        const QString id = "com.example.app";
+        file(lib("Preferences/" + id + ".plist"), 10);
+        file(lib("Preferences/" + id + ".LSSharedFileList.plist"), 20);
+        file(lib("Caches/" + id + "/a/b.bin"), 100);
+        file(lib("Caches/" + id + "/.hidden"), 1000);
+        folder(lib("Application Support/" + id));
+        file(lib("Application Support/Example App/data.db"), 50);
+        file(lib("Containers/" + id + "/Data/x"), 300);
+        file(lib("Containers/" + id + "/Data/Plugin.app/Contents/big"), 5000);
+        file(lib("Saved Application State/" + id + ".savedState/windows.plist"), 5);
+        file(lib("WebKit/" + id + "/store"), 7);
+        folder(lib("HTTPStorages/" + id));
+        file(lib("HTTPStorages/" + id + ".binarycookies"), 3);
+        folder(lib("Application Scripts/" + id));
+        file(lib("LaunchAgents/" + id + ".plist"), 4);
+        file(sys("LaunchAgents/" + id + ".plist"), 6);
+        file(sys("LaunchDaemons/" + id + ".plist"), 8);
+        // Group containers: the identifier as whole dot-separated parts only.
+        file(lib("Group Containers/ABCDE12345." + id + "/f"), 40);
+        file(lib("Group Containers/group." + id + ".shared/f"), 2);
+        file(lib("Group Containers/" + id + "/f"), 1);
+        file(lib("Group Containers/group.com.example.application/f"), 9999);
+        file(lib("Group Containers/com.example.app2/f"), 9999);
+        file(lib("Group Containers/xcom.example.app/f"), 9999);
+        file(lib("Group Containers/.group." + id + "/f"), 9999);
+        // Further preference files, and decoys that only begin alike.
+        file(lib("Preferences/" + id + ".settings.plist"), 9);
+        file(lib("Preferences/com.example.app2.plist"), 9999);
+        file(lib("Preferences/com.example.application.plist"), 9999);
+        file(lib("Preferences/" + id + ".plist.bak"), 9999);
+        file(lib("Preferences/com.Example.app.extra.plist"), 9999);
+        file(lib("Preferences/." + id + ".hidden.plist"), 9999);
+
+        const QList<Row> expected = {
+            {"Containers/" + id, Kind::container, 300},
+            {"Caches/" + id, Kind::cache, 100},
+            {"Application Support/Example App", Kind::support, 50},
+            {"Group Containers/ABCDE12345." + id, Kind::container, 40},
+            {"Preferences/" + id + ".LSSharedFileList.plist", Kind::preferences, 20},
+            {"Preferences/" + id + ".plist", Kind::preferences, 10},
+            {"Preferences/" + id + ".settings.plist", Kind::preferences, 9},
+            {"/LaunchDaemons/" + id + ".plist", Kind::launchAgent, 8},
+            {"WebKit/" + id, Kind::cache, 7},
+            {"/LaunchAgents/" + id + ".plist", Kind::launchAgent, 6},
+            {"Saved Application State/" + id + ".savedState", Kind::savedState, 5},
+            {"LaunchAgents/" + id + ".plist", Kind::launchAgent, 4},
+            {"HTTPStorages/" + id + ".binarycookies", Kind::cache, 3},
+            {"Group Containers/group." + id + ".shared", Kind::container, 2},
+            {"Group Containers/" + id, Kind::container, 1},
+            // Empty folders stay, in the order they were found.
+            {"Application Support/" + id, Kind::support, 0},
+            {"HTTPStorages/" + id, Kind::cache, 0},
+            {"Application Scripts/" + id, Kind::support, 0},
+        };
+        QCOMPARE(scan(id, "Example App"), expected);
+    }
+
+    void sharedSupportFolderListedOnce()
+    {
+        file(lib("Application Support/com.example.app/x"), 12);
+        QCOMPARE(scan("com.example.app", "com.example.app"),
+                 (QList<Row>{{"Application Support/com.example.app", Kind::support, 12}}));
+    }
+
+    // A dangling link is no fixed leftover, though the preference listing still meets it; a
+    // link to a folder is listed but sized as the link, never as the folder it points to.
+    void linksAreNotFollowedForSize()
+    {
+        folder(lib("Preferences"));
+        const QString target = lib("Preferences/missing-target");
+        QVERIFY(QFile::link(target, lib("Preferences/com.example.app.plist")));
+        file(lib("Caches/real/f"), 30);
+        QVERIFY(QFile::link(lib("Caches/real"), lib("Caches/com.example.app")));
+        QCOMPARE(scan("com.example.app", "Example App"),
+                 (QList<Row>{{"Preferences/com.example.app.plist", Kind::preferences, QFile::encodeName(target).size()},
+                             {"Caches/com.example.app", Kind::cache, 0}}));
+    }
+
+    // A text that could climb out of its folder, or is no name at all, must never make the
+    // scanner offer a Library folder itself (or anything beyond it) for the Trash.
+    void unusableNamesNameNoLocation_data()
+    {
+        QTest::addColumn<QString>("bundleID");
+        QTest::addColumn<QString>("appName");
+        QTest::addColumn<QList<Row>>("expected");
+        const QList<Row> onlyByName = {{"Application Support/Example App", Kind::support, 50}};
+        QTest::newRow("empty identifier") << "" << "Example App" << onlyByName;
+        QTest::newRow("dot identifier") << "." << "Example App" << onlyByName;
+        QTest::newRow("dot-dot identifier") << ".." << "Example App" << onlyByName;
+        QTest::newRow("identifier with a slash") << "../Library" << "Example App" << onlyByName;
+        QTest::newRow("identifier with a NUL") << QString("com.example") + QChar(0) + "app" << "Example App" << onlyByName;
+        QTest::newRow("dot-dot name") << "com.none" << ".." << QList<Row>{};
+        QTest::newRow("name with a slash") << "com.none" << "Example App/../Example App" << QList<Row>{};
+        QTest::newRow("empty name") << "com.none" << "" << QList<Row>{};
+    }
+    void unusableNamesNameNoLocation()
+    {
+        QFETCH(QString, bundleID);
+        QFETCH(QString, appName);
+        QFETCH(QList<Row>, expected);
+        file(lib("Application Support/Example App/data.db"), 50);
+        file(lib("Preferences/.plist"), 1);
+        file(lib("Preferences/x.plist"), 1);
+        file(lib("Group Containers/group.x/f"), 1);
+        file(lib("Caches/big"), 1);
+        file(lib("Containers/c/f"), 1);
+        QCOMPARE(scan(bundleID, appName), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppLeftoversScanner)
+#include "tst_AppLeftoversScanner.moc"
