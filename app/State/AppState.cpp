@@ -1,5 +1,26 @@
 #include "State/AppState.h"
 
+#include "Models/ActivityEntry.h"
+#include "Platform/DialogProvider.h"
+#include "Platform/LegacySettings.h"
+#include "Services/ActivityStore.h"
+#include "Services/AppScanner.h"
+#include "Services/BackupConfigStore.h"
+#include "Services/BackupEngine.h"
+#include "Services/HealthScoreService.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTextStream>
+
+#include <cstdio>
+
 namespace {
 struct ScreenInfo
 {
@@ -29,6 +50,74 @@ const ScreenInfo &info(AppState::Screen screen)
 {
     return kScreens[static_cast<int>(screen)];
 }
+
+const QString kLegacyDestination = QStringLiteral("sv.selectedDestination");
+const QString kLegacyCustomSources = QStringLiteral("sv.customSources");
+const QString kLegacyEnabled = QStringLiteral("sv.enabledRecommended");
+const QString kLegacyReport = QStringLiteral("sv.lastReport");
+
+void printLine(const QString &line)
+{
+    std::fputs(line.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// The same folder, whichever way its URL was spelled (final slash, "..", duplicate slashes).
+QString folderKey(const QUrl &url)
+{
+    if (url.isLocalFile())
+        return QDir::cleanPath(url.toLocalFile());
+    return url.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments).toString();
+}
+
+AppState::HealthProvider &healthProvider()
+{
+    static AppState::HealthProvider provider;
+    return provider;
+}
+
+AppState::AppsProvider &appsProvider()
+{
+    static AppState::AppsProvider provider;
+    return provider;
+}
+
+void defaultHealth(const std::optional<QDateTime> &lastBackupTime, QObject *context,
+                   std::function<void(HealthScore)> done)
+{
+    auto *watcher = new QFutureWatcher<HealthScore>(context);
+    QObject::connect(watcher, &QFutureWatcher<HealthScore>::finished, context, [watcher, done] {
+        watcher->deleteLater();
+        if (watcher->future().isResultReadyAt(0))
+            done(watcher->result());
+    });
+    watcher->setFuture(HealthScoreService::compute(lastBackupTime));
+}
+
+void defaultApps(QObject *context, std::function<void(QList<AppInfo>)> done)
+{
+    auto *watcher = new QFutureWatcher<QList<AppInfo>>(context);
+    QObject::connect(watcher, &QFutureWatcher<QList<AppInfo>>::finished, context, [watcher, done] {
+        watcher->deleteLater();
+        done(watcher->future().isResultReadyAt(0) ? watcher->result() : QList<AppInfo>());
+    });
+    watcher->setFuture(AppScanner::scan());
+}
+
+// Whether config.json exists and holds a configuration that reads: only then is an empty list
+// of switched-on offers the user's own choice rather than a first start.
+bool configurationFileReads(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return false;
+    return AppConfiguration::fromJson(doc.object()).has_value();
+}
 }
 
 QList<AppState::Screen> AppState::allScreens()
@@ -57,8 +146,41 @@ std::optional<AppState::Screen> AppState::fromRawValue(QStringView text)
     return std::nullopt;
 }
 
+QList<RecommendedFolder> AppState::builtInRecommendedFolders()
+{
+    return {
+        RecommendedFolder("Desktop", "Desktop", "Files saved directly to your desktop.", "menubar.rectangle", true),
+        RecommendedFolder("Documents", "Documents", "Your personal documents, PDFs, spreadsheets, and more.",
+                          "doc.fill", true),
+        RecommendedFolder("Pictures", "Pictures", "Images, screenshots, and photo exports.", "photo.fill", true),
+        RecommendedFolder("Downloads", "Downloads", "Items downloaded from the web or received via AirDrop.",
+                          "arrow.down.circle.fill", false),
+        RecommendedFolder("Movies", "Movies", "Video files and projects.", "film.fill", false),
+        RecommendedFolder("Music", "Music", "Music files and media projects.", "music.note", false),
+        RecommendedFolder("Photos Library", "Pictures/Photos Library.photoslibrary",
+                          "Your Photos library package. Can be large.", "photo.stack.fill", false),
+    };
+}
+
 AppState::AppState(QObject *parent) : QObject(parent)
 {
+    m_engine = new BackupEngine(this);
+    m_recommendedFolders = builtInRecommendedFolders();
+
+    // Both subscriptions deliver on a later turn of the main loop, never inside the engine's
+    // own change; a connection ends with this object, so a late notice finds nothing.
+    connect(m_engine, &BackupEngine::changed, this, &AppState::changed, Qt::QueuedConnection);
+    connect(
+        m_engine, &BackupEngine::isRunningChanged, this,
+        [this](bool running) {
+            const bool ended = m_engineWasRunning && !running;
+            m_engineWasRunning = running;
+            if (ended)
+                handleEngineCompletion();
+        },
+        Qt::QueuedConnection);
+
+    loadPersistedState();
 }
 
 AppState::~AppState() = default;
@@ -75,4 +197,348 @@ void AppState::setOnboardingCompleted(bool completed)
     m_isOnboardingCompleted = completed;
     emit isOnboardingCompletedChanged();
     emit changed();
+}
+
+void AppState::setRecommendedFolders(const QList<RecommendedFolder> &folders)
+{
+    m_recommendedFolders = folders;
+    emit recommendedFoldersChanged();
+    emit changed();
+    persistState();
+}
+
+void AppState::setRecommendedFolderEnabled(int index, bool enabled)
+{
+    if (index < 0 || index >= m_recommendedFolders.size())
+        return;
+    QList<RecommendedFolder> folders = m_recommendedFolders;
+    folders[index].isEnabled = enabled;
+    setRecommendedFolders(folders);
+}
+
+void AppState::setCustomSources(const QList<BackupSource> &sources)
+{
+    m_customSources = sources;
+    emit customSourcesChanged();
+    emit changed();
+    persistState();
+}
+
+void AppState::setSelectedDestination(const std::optional<BackupDestination> &destination)
+{
+    m_selectedDestination = destination;
+    emit selectedDestinationChanged();
+    emit changed();
+    persistState();
+}
+
+QList<BackupSource> AppState::allEnabledSources() const
+{
+    QList<BackupSource> out;
+    for (const RecommendedFolder &folder : m_recommendedFolders)
+        if (folder.isEnabled)
+            out.append(folder.asBackupSource());
+    out.append(m_customSources);
+    return out;
+}
+
+QList<BackupSource> AppState::previewSources() const
+{
+    const QList<BackupSource> all = allEnabledSources();
+    return all.size() >= 4 ? all.mid(0, 3) : all;
+}
+
+void AppState::resetToDefaults()
+{
+    static const QStringList defaults{QStringLiteral("Desktop"), QStringLiteral("Documents"), QStringLiteral("Pictures")};
+    for (int i = 0; i < m_recommendedFolders.size(); ++i)
+        setRecommendedFolderEnabled(i, defaults.contains(m_recommendedFolders[i].name));
+    setCustomSources({});
+}
+
+void AppState::refreshHealthScore()
+{
+    const quint64 request = ++m_healthRequest;
+    const HealthProvider provider = healthProvider() ? healthProvider() : HealthProvider(defaultHealth);
+    QPointer<AppState> self(this);
+    provider(m_lastBackupTime, this, [self, request](HealthScore score) {
+        // An older computation that ends after a newer request must not replace its result.
+        if (!self || request != self->m_healthRequest)
+            return;
+        self->m_healthScore = score;
+        emit self->healthScoreChanged();
+        emit self->changed();
+    });
+}
+
+void AppState::setScannedApps(const QList<AppInfo> &apps)
+{
+    m_scannedApps = apps;
+    emit scannedAppsChanged();
+    emit changed();
+}
+
+void AppState::setAppScanning(bool scanning)
+{
+    m_isAppScanning = scanning;
+    emit isAppScanningChanged();
+    emit changed();
+}
+
+void AppState::refreshAppsIfNeeded()
+{
+    if (!m_scannedApps.isEmpty() || m_isAppScanning)
+        return;
+    setAppScanning(true);
+    const AppsProvider provider = appsProvider() ? appsProvider() : AppsProvider(defaultApps);
+    QPointer<AppState> self(this);
+    provider(this, [self](QList<AppInfo> apps) {
+        if (!self)
+            return;
+        self->setScannedApps(apps);
+        self->setAppScanning(false);
+    });
+}
+
+void AppState::setHealthProvider(HealthProvider provider)
+{
+    healthProvider() = std::move(provider);
+}
+
+void AppState::setAppsProvider(AppsProvider provider)
+{
+    appsProvider() = std::move(provider);
+}
+
+void AppState::setDialogParent(QWidget *parent)
+{
+    m_dialogParent = parent;
+}
+
+void AppState::setLastReport(const std::optional<BackupReport> &report)
+{
+    m_lastReport = report;
+    emit lastReportChanged();
+    emit changed();
+}
+
+void AppState::setLastBackupTime(const std::optional<QDateTime> &time)
+{
+    m_lastBackupTime = time;
+    emit lastBackupTimeChanged();
+    emit changed();
+}
+
+void AppState::setAlerts(const QList<RiskAlert> &alerts)
+{
+    m_alerts = alerts;
+    emit alertsChanged();
+    emit changed();
+}
+
+void AppState::startBackup()
+{
+    if (!m_selectedDestination) {
+        setAlerts({RiskAlert(tr("No Destination Selected"), tr("Go to Settings and choose a backup destination first."),
+                             RiskAlert::Severity::high)});
+        return;
+    }
+    if (allEnabledSources().isEmpty()) {
+        setAlerts({RiskAlert(tr("Nothing to Back Up"), tr("Enable at least one folder in Protected Items."),
+                             RiskAlert::Severity::medium)});
+        return;
+    }
+    setAlerts({});
+    setSelectedScreen(Screen::preflight);
+}
+
+void AppState::addCustomSource(const QUrl &url)
+{
+    const QString key = folderKey(url);
+    for (const BackupSource &source : allEnabledSources())
+        if (folderKey(source.url) == key)
+            return;
+    QList<BackupSource> sources = m_customSources;
+    sources.append(BackupSource(QUuid::createUuid(), url, true));
+    setCustomSources(sources);
+}
+
+void AppState::removeCustomSource(const BackupSource &source)
+{
+    QList<BackupSource> sources = m_customSources;
+    sources.removeIf([&](const BackupSource &s) { return s.id == source.id; });
+    setCustomSources(sources);
+}
+
+void AppState::pickCustomFolder()
+{
+    AppPlatform::OpenPanelRequest request;
+    request.canChooseFiles = false;
+    request.canChooseDirectories = true;
+    request.allowsMultipleSelection = true;
+    request.prompt = tr("Add Folder");
+    request.message = tr("Select folders to protect.");
+    QWidget *parent = m_dialogParent ? m_dialogParent : QApplication::activeWindow();
+    const QList<QUrl> urls = AppPlatform::DialogProvider::current().runOpenPanel(request, parent);
+    for (const QUrl &url : urls)
+        addCustomSource(url);
+}
+
+void AppState::pickDestination()
+{
+    AppPlatform::OpenPanelRequest request;
+    request.canChooseFiles = false;
+    request.canChooseDirectories = true;
+    request.allowsMultipleSelection = false;
+    request.canCreateDirectories = true;
+    request.prompt = tr("Choose Backup Destination");
+    request.message = tr("Select a folder or external drive to store your backups.");
+    QWidget *parent = m_dialogParent ? m_dialogParent : QApplication::activeWindow();
+    const QList<QUrl> urls = AppPlatform::DialogProvider::current().runOpenPanel(request, parent);
+    if (urls.isEmpty())
+        return;
+    setSelectedDestination(BackupDestination(QUuid::createUuid(), urls.first()));
+}
+
+void AppState::handleEngineCompletion()
+{
+    const std::optional<BackupReport> report = m_engine->lastReport();
+    if (!report)
+        return;
+    setLastReport(report);
+    setLastBackupTime(report->completedAt);
+    const bool clean = report->errors.isEmpty();
+    if (clean) {
+        setAlerts({});
+    } else {
+        setAlerts({RiskAlert(tr("Backup completed with warnings"),
+                             QString::number(report->errors.size())
+                                 + tr(" file(s) were skipped. View the report for details."),
+                             RiskAlert::Severity::medium)});
+    }
+    persistState();
+    ActivityStore::shared().append(ActivityEntry(
+        QUuid::createUuid(), QDateTime::currentDateTimeUtc(), ActivityEntry::Kind::backup,
+        clean ? tr("Backup completed") : tr("Backup completed with warnings"),
+        QString::number(report->filesCopied) + QStringLiteral(" files \u00B7 ") + report->copiedSizeFormatted(),
+        report->bytesCopied, report->filesCopied));
+}
+
+void AppState::loadPersistedState()
+{
+    m_loading = true;
+    BackupConfigStore &store = BackupConfigStore::shared();
+    const bool fileReads = configurationFileReads(store.configPath());
+    const AppConfiguration config = store.load();
+    AppPlatform::LegacySettings &legacy = AppPlatform::LegacySettings::current();
+
+    if (!config.selectedDestination && legacy.contains(kLegacyDestination)) {
+        migrateLegacySettings(config);
+        m_loading = false;
+        persistState();
+        return;
+    }
+
+    setLastReport(config.lastReport);
+    setLastBackupTime(config.lastBackupTime);
+    // A configuration that reads and holds an empty list is the user's choice (every offer
+    // switched off); only a first start takes the built-in choice.
+    if (!config.enabledRecommendedFolders.isEmpty() || fileReads) {
+        for (int i = 0; i < m_recommendedFolders.size(); ++i)
+            setRecommendedFolderEnabled(i, config.enabledRecommendedFolders.contains(m_recommendedFolders[i].name));
+    }
+    setCustomSources(config.customSources);
+    setSelectedDestination(config.selectedDestination);
+    m_loading = false;
+    persistState();
+
+    printLine(QStringLiteral("--- Sorvane Diagnostics ---"));
+    for (const RecommendedFolder &folder : m_recommendedFolders) {
+        QString path = folder.url().toLocalFile();
+        if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        printLine(QStringLiteral("Folder: %1, Path: %2, Exists: %3")
+                      .arg(folder.name, path, folder.exists() ? QStringLiteral("true") : QStringLiteral("false")));
+    }
+    printLine(QStringLiteral("-------------------------------"));
+}
+
+void AppState::migrateLegacySettings(const AppConfiguration &config)
+{
+    printLine(QStringLiteral("Migrating from UserDefaults to BackupConfigStore..."));
+    AppPlatform::LegacySettings &legacy = AppPlatform::LegacySettings::current();
+    auto parse = [&](const QString &key) -> std::optional<QJsonValue> {
+        if (!legacy.contains(key))
+            return std::nullopt;
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(legacy.data(key), &error);
+        if (error.error != QJsonParseError::NoError)
+            return std::nullopt;
+        return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+    };
+
+    // The old settings only fill what config.json lacks: whatever the file already holds
+    // (folders, a report, a time) is kept.
+    if (config.lastReport || config.lastBackupTime) {
+        setLastReport(config.lastReport);
+        setLastBackupTime(config.lastBackupTime);
+    } else if (const auto value = parse(kLegacyReport)) {
+        if (const auto report = BackupReport::fromJson(*value)) {
+            setLastReport(report);
+            setLastBackupTime(report->completedAt);
+        }
+    }
+
+    std::optional<QStringList> enabled;
+    if (!config.enabledRecommendedFolders.isEmpty())
+        enabled = config.enabledRecommendedFolders;
+    else
+        enabled = legacy.stringList(kLegacyEnabled);
+    if (enabled) {
+        for (int i = 0; i < m_recommendedFolders.size(); ++i)
+            setRecommendedFolderEnabled(i, enabled->contains(m_recommendedFolders[i].name));
+    }
+
+    if (!config.customSources.isEmpty()) {
+        setCustomSources(config.customSources);
+    } else if (const auto value = parse(kLegacyCustomSources); value && value->isArray()) {
+        QList<BackupSource> sources;
+        bool ok = true;
+        for (const QJsonValue &item : value->toArray()) {
+            const auto source = BackupSource::fromJson(item);
+            if (!source) {
+                ok = false;
+                break;
+            }
+            sources.append(*source);
+        }
+        if (ok)
+            setCustomSources(sources);
+    }
+
+    if (const auto value = parse(kLegacyDestination)) {
+        if (const auto destination = BackupDestination::fromJson(*value))
+            setSelectedDestination(destination);
+    }
+    legacy.remove(kLegacyDestination);
+}
+
+void AppState::persistState()
+{
+    if (m_loading)
+        return;
+    BackupConfigStore &store = BackupConfigStore::shared();
+    // The command-line tool may have finished a backup since this state was loaded: its newer
+    // report and time are taken over instead of being overwritten.
+    const AppConfiguration onDisk = store.load();
+    if (onDisk.lastBackupTime && (!m_lastBackupTime || *onDisk.lastBackupTime > *m_lastBackupTime)) {
+        if (onDisk.lastReport)
+            setLastReport(onDisk.lastReport);
+        setLastBackupTime(onDisk.lastBackupTime);
+    }
+    QStringList enabledNames;
+    for (const RecommendedFolder &folder : m_recommendedFolders)
+        if (folder.isEnabled)
+            enabledNames.append(folder.name);
+    store.save(AppConfiguration(m_selectedDestination, m_customSources, enabledNames, m_lastReport, m_lastBackupTime));
 }

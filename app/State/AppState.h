@@ -1,20 +1,44 @@
 #pragma once
 
+#include "Models/AppInfo.h"
+#include "Models/HealthScore.h"
+#include "Models/Models.h"
+#include "Services/BackupEngine.h"
+
+#include <QDateTime>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
+#include <functional>
 #include <optional>
+
+class QWidget;
 
 // The single observable state of the windowed application. One instance lives for the whole
 // process; every window and screen works on it. Each published field has its own NOTIFY signal
-// and every change also emits changed(), the "something changed" notice views redraw on.
+// and every change also emits changed(), the notice views redraw on; the engine's own change
+// notices are passed on as changed() too.
+//
+// Persisted part (config.json): the folders, the destination, the last report and its time.
+// Every assignment to the folders or the destination saves at once; so does a finished run.
 class AppState : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(std::optional<AppState::Screen> selectedScreen READ selectedScreen WRITE setSelectedScreen NOTIFY selectedScreenChanged)
     Q_PROPERTY(bool isOnboardingCompleted READ isOnboardingCompleted WRITE setOnboardingCompleted NOTIFY isOnboardingCompletedChanged)
+    Q_PROPERTY(BackupEngine *engine READ engine CONSTANT)
+    Q_PROPERTY(QList<RecommendedFolder> recommendedFolders READ recommendedFolders WRITE setRecommendedFolders NOTIFY recommendedFoldersChanged)
+    Q_PROPERTY(QList<BackupSource> customSources READ customSources WRITE setCustomSources NOTIFY customSourcesChanged)
+    Q_PROPERTY(std::optional<BackupDestination> selectedDestination READ selectedDestination WRITE setSelectedDestination NOTIFY selectedDestinationChanged)
+    Q_PROPERTY(std::optional<HealthScore> healthScore READ healthScore NOTIFY healthScoreChanged)
+    Q_PROPERTY(QList<AppInfo> scannedApps READ scannedApps WRITE setScannedApps NOTIFY scannedAppsChanged)
+    Q_PROPERTY(bool isAppScanning READ isAppScanning WRITE setAppScanning NOTIFY isAppScanningChanged)
+    Q_PROPERTY(std::optional<BackupReport> lastReport READ lastReport NOTIFY lastReportChanged)
+    Q_PROPERTY(std::optional<QDateTime> lastBackupTime READ lastBackupTime NOTIFY lastBackupTimeChanged)
+    Q_PROPERTY(QList<RiskAlert> alerts READ alerts NOTIFY alertsChanged)
 
 public:
     // The screens of the main window's detail column; each has its title (the raw value) and
@@ -45,6 +69,10 @@ public:
     // The screen whose title equals the text exactly (case and whole text), else none.
     static std::optional<Screen> fromRawValue(QStringView text);
 
+    // The seven built-in folder offers with fresh ids; Desktop, Documents and Pictures on.
+    static QList<RecommendedFolder> builtInRecommendedFolders();
+
+    // Builds the state and loads (or migrates) the configuration.
     explicit AppState(QObject *parent = nullptr);
     ~AppState() override;
 
@@ -54,14 +82,112 @@ public:
     bool isOnboardingCompleted() const { return m_isOnboardingCompleted; }
     void setOnboardingCompleted(bool completed);
 
+    // The one backup engine of the application; never replaced.
+    BackupEngine *engine() const { return m_engine; }
+
+    const QList<RecommendedFolder> &recommendedFolders() const { return m_recommendedFolders; }
+    void setRecommendedFolders(const QList<RecommendedFolder> &folders); // saves
+    // Switches one offer (by its index in recommendedFolders); an assignment, so it saves.
+    void setRecommendedFolderEnabled(int index, bool enabled);
+
+    const QList<BackupSource> &customSources() const { return m_customSources; }
+    void setCustomSources(const QList<BackupSource> &sources); // saves
+
+    const std::optional<BackupDestination> &selectedDestination() const { return m_selectedDestination; }
+    void setSelectedDestination(const std::optional<BackupDestination> &destination); // saves
+
+    // The folders a backup would take: the switched-on offers (fresh ids on every read), then
+    // every custom folder.
+    QList<BackupSource> allEnabledSources() const;
+    // At most three of them, for the dashboard.
+    QList<BackupSource> previewSources() const;
+    // Desktop, Documents and Pictures on, the rest off, no custom folders.
+    void resetToDefaults();
+
+    const std::optional<HealthScore> &healthScore() const { return m_healthScore; }
+    // Starts a new health computation; of overlapping ones the latest request's result stays.
+    void refreshHealthScore();
+
+    const QList<AppInfo> &scannedApps() const { return m_scannedApps; }
+    void setScannedApps(const QList<AppInfo> &apps);
+    bool isAppScanning() const { return m_isAppScanning; }
+    void setAppScanning(bool scanning);
+    // Scans the installed applications when none were found yet and no scan runs.
+    void refreshAppsIfNeeded();
+
+    const std::optional<BackupReport> &lastReport() const { return m_lastReport; }
+    const std::optional<QDateTime> &lastBackupTime() const { return m_lastBackupTime; }
+    const QList<RiskAlert> &alerts() const { return m_alerts; }
+
+    // "Backup Now": checks for a destination and a folder, then opens the preflight screen.
+    void startBackup();
+    // Adds a custom folder unless a folder with an equal URL is already backed up.
+    void addCustomSource(const QUrl &url);
+    // Removes every custom folder with the source's id (and saves, also when none matched).
+    void removeCustomSource(const BackupSource &source);
+    // Lets the user choose folders to protect and adds them.
+    void pickCustomFolder();
+    // Lets the user choose the destination folder.
+    void pickDestination();
+    // Records the report of a finished run; driven by the engine, not by screens.
+    void handleEngineCompletion();
+
+    // Where the health score and the application list come from. Tests replace them; the
+    // defaults are the real services. A provider returns at once and calls `done` later on the
+    // main thread (never after the state is gone).
+    using HealthProvider = std::function<void(const std::optional<QDateTime> &lastBackupTime,
+                                              QObject *context, std::function<void(HealthScore)> done)>;
+    using AppsProvider = std::function<void(QObject *context, std::function<void(QList<AppInfo>)> done)>;
+    static void setHealthProvider(HealthProvider provider); // empty restores the default
+    static void setAppsProvider(AppsProvider provider);
+
+    // The window that open panels are attached to (the active window when unset).
+    void setDialogParent(QWidget *parent);
+
 signals:
     void changed();
     void selectedScreenChanged();
     void isOnboardingCompletedChanged();
+    void recommendedFoldersChanged();
+    void customSourcesChanged();
+    void selectedDestinationChanged();
+    void healthScoreChanged();
+    void scannedAppsChanged();
+    void isAppScanningChanged();
+    void lastReportChanged();
+    void lastBackupTimeChanged();
+    void alertsChanged();
 
 private:
+    void loadPersistedState();
+    void migrateLegacySettings(const AppConfiguration &config);
+    void persistState();
+    void setLastReport(const std::optional<BackupReport> &report);
+    void setLastBackupTime(const std::optional<QDateTime> &time);
+    void setAlerts(const QList<RiskAlert> &alerts);
+    void onEngineRunningChanged();
+
     std::optional<Screen> m_selectedScreen = Screen::dashboard;
     bool m_isOnboardingCompleted = false;
+    BackupEngine *m_engine = nullptr;
+    QList<RecommendedFolder> m_recommendedFolders;
+    QList<BackupSource> m_customSources;
+    std::optional<BackupDestination> m_selectedDestination;
+    std::optional<HealthScore> m_healthScore;
+    QList<AppInfo> m_scannedApps;
+    bool m_isAppScanning = false;
+    std::optional<BackupReport> m_lastReport;
+    std::optional<QDateTime> m_lastBackupTime;
+    QList<RiskAlert> m_alerts;
+
+    bool m_loading = false;            // saves during loading are made once, at its end
+    bool m_engineWasRunning = false;   // to react only when a run ends
+    quint64 m_healthRequest = 0;       // newest health computation asked for
+    QWidget *m_dialogParent = nullptr;
 };
 
 Q_DECLARE_METATYPE(std::optional<AppState::Screen>)
+Q_DECLARE_METATYPE(std::optional<BackupDestination>)
+Q_DECLARE_METATYPE(std::optional<BackupReport>)
+Q_DECLARE_METATYPE(std::optional<HealthScore>)
+Q_DECLARE_METATYPE(std::optional<QDateTime>)

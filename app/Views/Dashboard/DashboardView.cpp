@@ -1,32 +1,621 @@
 #include "Views/Dashboard/DashboardView.h"
 
+#include "Components/ProgressPanel.h"
+#include "Components/RiskAlertCard.h"
+#include "Components/SourceRowCard.h"
 #include "Components/Ui.h"
+#include "Platform/SymbolIcons.h"
+#include "Services/BackupEngine.h"
+#include "Views/Dashboard/DashboardTexts.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// One of the three score bands: a 6-high bar (track and fill) above a dot and a caption.
+class ScoreBand : public QWidget
+{
+public:
+    ScoreBand(const QString &label, qint64 points, qint64 maximum, const QColor &color, QWidget *parent)
+        : QWidget(parent), m_points(points), m_maximum(maximum), m_color(color)
+    {
+        m_caption = DashboardTexts::bandCaption(label, points, maximum);
+        setObjectName(QStringLiteral("band_") + label);
+        setMinimumWidth(40);
+        setFixedHeight(28);
+        setToolTip(m_caption);
+    }
+    QString caption() const { return m_caption; }
+    // The fill's width for a band of the given width.
+    static double fillWidth(qint64 points, qint64 maximum, double width)
+    {
+        if (maximum <= 0)
+            return 0;
+        return qBound(0.0, double(points) * width / double(maximum), width);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double w = width();
+        QPainterPath track;
+        track.addRoundedRect(QRectF(0, 2, w, 6), 3, 3);
+        p.fillPath(track, Theme::color(Theme::Color::secondaryLabel, 0.15));
+        const double fw = fillWidth(m_points, m_maximum, w);
+        if (fw > 0) {
+            QPainterPath fill;
+            fill.addRoundedRect(QRectF(0, 2, fw, 6), 3, 3);
+            p.fillPath(fill, Theme::withOpacity(m_color, 0.8));
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color);
+        p.drawEllipse(QRectF(0, 16.5, 5, 5));
+        QFont f = font();
+        f.setPixelSize(9);
+        f.setWeight(QFont::Medium);
+        p.setFont(f);
+        p.setPen(Theme::color(Theme::Color::secondaryLabel));
+        const QRectF textRect(9, 12, w - 9, 14);
+        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(f).elidedText(m_caption, Qt::ElideRight, int(textRect.width())));
+    }
+
+private:
+    qint64 m_points;
+    qint64 m_maximum;
+    QColor m_color;
+    QString m_caption;
+};
+
+// A plain rounded rectangle used by the loading placeholder.
+class Placeholder : public QWidget
+{
+public:
+    Placeholder(qreal radius, qreal opacity, QWidget *parent) : QWidget(parent), m_radius(radius), m_opacity(opacity) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+        p.fillPath(path, Theme::color(Theme::Color::secondaryLabel, m_opacity));
+    }
+
+private:
+    qreal m_radius;
+    qreal m_opacity;
+};
+
+// The grade badge: the letter over the points on a 90 by 90 rounded square of the grade colour.
+class GradeBadge : public QWidget
+{
+public:
+    GradeBadge(const HealthScore &score, QWidget *parent) : QWidget(parent), m_score(score)
+    {
+        setFixedSize(90, 90);
+        setObjectName(QStringLiteral("gradeBadge"));
+        setProperty("letter", HealthScore::rawValue(score.grade()));
+        setProperty("color", DashboardTexts::gradeColor(score.grade()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 20, 20);
+        p.fillPath(path, DashboardTexts::gradeColor(m_score.grade()));
+        QFont letter = font();
+        letter.setPixelSize(48);
+        letter.setBold(true);
+        p.setFont(letter);
+        p.setPen(Qt::white);
+        const QFontMetrics lm(letter);
+        QFont pts = Theme::font(Theme::TextStyle::caption, QFont::DemiBold);
+        const QFontMetrics pm(pts);
+        const int total = lm.height() + 4 + pm.height();
+        const int top = (height() - total) / 2;
+        p.drawText(QRect(0, top, width(), lm.height()), Qt::AlignCenter, HealthScore::rawValue(m_score.grade()));
+        p.setFont(pts);
+        QColor faded(Qt::white);
+        faded.setAlphaF(0.8);
+        p.setPen(faded);
+        p.drawText(QRect(0, top + lm.height() + 4, width(), pm.height()), Qt::AlignCenter,
+                   DashboardTexts::pointsText(m_score.points()));
+    }
+
+private:
+    HealthScore m_score;
+};
+
+QWidget *hbox(QWidget *parent, int spacing, QHBoxLayout **layout, QMargins margins = {})
+{
+    auto *w = new QWidget(parent);
+    *layout = new QHBoxLayout(w);
+    (*layout)->setContentsMargins(margins);
+    (*layout)->setSpacing(spacing);
+    return w;
+}
+
+QWidget *vbox(QWidget *parent, int spacing, QVBoxLayout **layout, QMargins margins = {})
+{
+    auto *w = new QWidget(parent);
+    *layout = new QVBoxLayout(w);
+    (*layout)->setContentsMargins(margins);
+    (*layout)->setSpacing(spacing);
+    return w;
+}
+
+}
+
+InsightCard::InsightCard(const QString &title, const QString &value, const QString &subtitle, const QString &icon,
+                         const QColor &color, AppState::Screen screen, QWidget *parent)
+    : QWidget(parent), m_title(title), m_value(value), m_subtitle(subtitle), m_color(color), m_screen(screen)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
+    setObjectName(QStringLiteral("insight_") + title);
+    setMinimumWidth(120);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    auto *top = new QHBoxLayout;
+    top->addWidget(new AppPlatform::SymbolView(icon, Theme::pixelSize(Theme::TextStyle::title3) + 3, color, this));
+    top->addStretch(1);
+    top->addWidget(new AppPlatform::SymbolView(QStringLiteral("chevron.right"), 10,
+                                               Theme::color(Theme::Color::secondaryLabel, 0.6), this));
+    column->addLayout(top);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addWidget(Ui::elidedLabel(title, Theme::TextStyle::caption, Qt::ElideRight, Theme::Color::secondaryLabel,
+                                     QFont::DemiBold));
+    auto *valueLabel = Ui::elidedLabel(value, Theme::TextStyle::title3, Qt::ElideRight, Theme::Color::label, QFont::Bold);
+    valueLabel->setObjectName(QStringLiteral("value"));
+    texts->addWidget(valueLabel);
+    auto *subtitleLabel = Ui::elidedLabel(subtitle, Theme::TextStyle::caption, Qt::ElideRight, Theme::Color::secondaryLabel);
+    subtitleLabel->setObjectName(QStringLiteral("subtitle"));
+    texts->addWidget(subtitleLabel);
+    column->addLayout(texts);
+    setToolTip(title + QStringLiteral(": ") + value + QStringLiteral(" \u2014 ") + subtitle);
+}
+
+void InsightCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    QColor fill = Theme::color(Theme::Color::controlBackground);
+    if (m_pressed)
+        fill = Theme::isDark() ? fill.lighter(125) : fill.darker(106);
+    else if (m_hover)
+        fill = Theme::isDark() ? fill.lighter(112) : fill.darker(102);
+    p.fillPath(path, fill);
+    p.setPen(QPen(Theme::color(Theme::Color::secondaryLabel, 0.1), 1));
+    p.drawPath(path);
+}
+
+void InsightCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        update();
+    }
+}
+
+void InsightCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool fire = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    update();
+    if (fire)
+        emit clicked();
+}
+
+void InsightCard::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        emit clicked();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void InsightCard::enterEvent(QEnterEvent *)
+{
+    m_hover = true;
+    update();
+}
+
+void InsightCard::leaveEvent(QEvent *)
+{
+    m_hover = false;
+    m_pressed = false;
+    update();
+}
 
 DashboardView::DashboardView(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    m_column = new QVBoxLayout(content);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_content = new QWidget(scroll);
+    m_content->setObjectName(QStringLiteral("dashboardContent"));
+    m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(32, 32, 32, 32);
     m_column->setSpacing(28);
-    scroll->setWidget(content);
+    scroll->setWidget(m_content);
     outer->addWidget(scroll);
-    rebuild();
+    scroll->viewport()->installEventFilter(this);
+
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(0);
+    connect(m_refreshTimer, &QTimer::timeout, this, &DashboardView::refresh);
+
+    // The engine reports every copied file; the panel is redrawn at most ten times a second.
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setSingleShot(true);
+    m_progressTimer->setInterval(100);
+    connect(m_progressTimer, &QTimer::timeout, this, [this] {
+        if (m_progressPanel)
+            m_progressPanel->setProgress(m_state.engine()->progress());
+    });
+
+    for (auto signal : {&AppState::healthScoreChanged, &AppState::lastBackupTimeChanged, &AppState::lastReportChanged,
+                        &AppState::isAppScanningChanged, &AppState::scannedAppsChanged,
+                        &AppState::selectedDestinationChanged, &AppState::recommendedFoldersChanged,
+                        &AppState::customSourcesChanged, &AppState::alertsChanged})
+        connect(&m_state, signal, this, &DashboardView::scheduleRefresh);
+    connect(m_state.engine(), &BackupEngine::isRunningChanged, this, &DashboardView::scheduleRefresh);
+    connect(m_state.engine(), &BackupEngine::progressChanged, this, [this] {
+        if (!m_progressTimer->isActive())
+            m_progressTimer->start();
+    });
+
+    refresh();
+    // Coming into view: a new health computation, then the application list if there is none.
+    m_state.refreshHealthScore();
+    m_state.refreshAppsIfNeeded();
 }
 
-void DashboardView::rebuild()
+void DashboardView::scheduleRefresh()
 {
+    if (!m_refreshTimer->isActive())
+        m_refreshTimer->start();
+}
+
+void DashboardView::refresh()
+{
+    m_refreshTimer->stop();
+    m_content->setUpdatesEnabled(false);
     Ui::clearLayout(m_column);
-    m_column->addWidget(Ui::label(tr("Here's how your Mac is doing."), Theme::TextStyle::subheadline, -1,
-                                  Theme::Color::secondaryLabel));
+    m_cards.clear();
+    m_insightGrid = nullptr;
+    m_insightColumns = 0;
+
+    m_column->addWidget(buildHeaderRow());
+    m_column->addWidget(buildHeroCard());
+    m_column->addWidget(buildInsightGrid());
+    if (m_state.selectedDestination())
+        m_column->addWidget(buildBackupSection());
+    if (!m_state.alerts().isEmpty())
+        m_column->addWidget(buildAlertsSection());
+    if (m_state.engine()->isRunning()) {
+        m_progressPanel = new ProgressPanel(m_state.engine()->progress(), m_content);
+        m_progressPanel->setObjectName(QStringLiteral("progressPanel"));
+        m_column->addWidget(m_progressPanel);
+    }
     m_column->addStretch(1);
+    m_content->setUpdatesEnabled(true);
+}
+
+QWidget *DashboardView::buildHeaderRow()
+{
+    QHBoxLayout *row = nullptr;
+    QWidget *w = hbox(m_content, 10, &row);
+    w->setObjectName(QStringLiteral("headerRow"));
+
+    QVBoxLayout *texts = nullptr;
+    QWidget *textBox = vbox(w, 4, &texts);
+    auto *greeting = Ui::label(DashboardTexts::greeting(DashboardTexts::now()), Theme::TextStyle::title, QFont::Bold);
+    greeting->setObjectName(QStringLiteral("greeting"));
+    texts->addWidget(greeting);
+    texts->addWidget(Ui::label(tr("Here's how your Mac is doing."), Theme::TextStyle::subheadline, -1,
+                               Theme::Color::secondaryLabel));
+    row->addWidget(textBox, 0, Qt::AlignTop);
+    row->addStretch(1);
+
+    auto *quickClean = Ui::borderedButton(tr("Quick Clean"), QStringLiteral("sparkles"), false, w);
+    quickClean->setObjectName(QStringLiteral("quickClean"));
+    quickClean->setToolTip(tr("Clean safe junk items with one tap"));
+    connect(quickClean, &QPushButton::clicked, this, [this] { m_state.setSelectedScreen(AppState::Screen::junkCleaner); });
+    row->addWidget(quickClean, 0, Qt::AlignTop);
+
+    if (m_state.engine()->isRunning()) {
+        auto *cancel = Ui::borderedButton(tr("Cancel Backup"), QString(), false, w);
+        cancel->setObjectName(QStringLiteral("cancelBackup"));
+        connect(cancel, &QPushButton::clicked, this, [this] { m_state.engine()->cancel(); });
+        row->addWidget(cancel, 0, Qt::AlignTop);
+    } else {
+        auto *backup = Ui::borderedButton(tr("Backup Now"), QStringLiteral("arrow.clockwise"), true, w);
+        backup->setObjectName(QStringLiteral("backupNow"));
+        connect(backup, &QPushButton::clicked, this, [this] { m_state.startBackup(); });
+        row->addWidget(backup, 0, Qt::AlignTop);
+    }
+    return w;
+}
+
+QWidget *DashboardView::buildHeroCard()
+{
+    if (const auto &score = m_state.healthScore())
+        return buildLoadedHeroCard(*score);
+    return buildLoadingHeroCard();
+}
+
+QWidget *DashboardView::buildLoadedHeroCard(const HealthScore &score)
+{
+    auto *card = new Ui::RoundedPanel(m_content);
+    card->setObjectName(QStringLiteral("healthHeroCard"));
+    card->setRadius(16);
+    card->setFill(Theme::color(Theme::Color::controlBackground));
+    card->setOutline(Theme::withOpacity(DashboardTexts::gradeColor(score.grade()), 0.25), 1.5);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(20, 20, 20, 20);
+    row->setSpacing(24);
+    row->addWidget(new GradeBadge(score, card), 0, Qt::AlignVCenter);
+
+    QVBoxLayout *column = nullptr;
+    QWidget *middle = vbox(card, 10, &column);
+    auto *headline = Ui::label(HealthScore::headline(score.grade()), Theme::TextStyle::headline, QFont::DemiBold);
+    headline->setObjectName(QStringLiteral("headline"));
+    headline->setWordWrap(true);
+    column->addWidget(headline);
+    auto *detail = Ui::label(score.detail(), Theme::TextStyle::subheadline, -1, Theme::Color::secondaryLabel);
+    detail->setObjectName(QStringLiteral("detail"));
+    detail->setWordWrap(true);
+    column->addWidget(detail);
+    QHBoxLayout *bands = nullptr;
+    QWidget *bandRow = hbox(middle, 3, &bands);
+    bandRow->setObjectName(QStringLiteral("bandRow"));
+    bandRow->setFixedHeight(28);
+    bands->addWidget(new ScoreBand(tr("Backup"), score.backupPoints(), 40, Theme::color(Theme::Color::blue), bandRow), 4);
+    bands->addWidget(new ScoreBand(tr("Storage"), score.diskPoints(), 30, Theme::color(Theme::Color::purple), bandRow), 3);
+    bands->addWidget(new ScoreBand(tr("Junk"), score.junkPoints(), 30, Theme::color(Theme::Color::orange), bandRow), 3);
+    column->addWidget(bandRow);
+    row->addWidget(middle, 1, Qt::AlignVCenter);
+
+    auto *recalc = Ui::symbolButton(QStringLiteral("arrow.clockwise"), Theme::color(Theme::Color::secondaryLabel), 16, card);
+    recalc->setObjectName(QStringLiteral("recalculate"));
+    recalc->setToolTip(tr("Recalculate health score"));
+    connect(recalc, &QPushButton::clicked, this, [this] { m_state.refreshHealthScore(); });
+    row->addWidget(recalc, 0, Qt::AlignVCenter);
+    return card;
+}
+
+QWidget *DashboardView::buildLoadingHeroCard()
+{
+    auto *card = new Ui::RoundedPanel(m_content);
+    card->setObjectName(QStringLiteral("loadingHeroCard"));
+    card->setRadius(16);
+    card->setFill(Theme::color(Theme::Color::controlBackground));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(20, 20, 20, 20);
+    row->setSpacing(20);
+    auto *badge = new Placeholder(20, 0.12, card);
+    badge->setFixedSize(90, 90);
+    row->addWidget(badge);
+    QVBoxLayout *column = nullptr;
+    QWidget *lines = vbox(card, 8, &column);
+    auto *a = new Placeholder(4, 0.15, lines);
+    a->setFixedSize(200, 16);
+    auto *b = new Placeholder(4, 0.1, lines);
+    b->setFixedHeight(12);
+    b->setMaximumWidth(300);
+    b->setMinimumWidth(60);
+    auto *c = new Placeholder(3, 0.1, lines);
+    c->setFixedHeight(6);
+    column->addWidget(a);
+    column->addWidget(b);
+    column->addWidget(c);
+    row->addWidget(lines, 1, Qt::AlignVCenter);
+    return card;
+}
+
+QWidget *DashboardView::buildInsightGrid()
+{
+    auto *grid = new QWidget(m_content);
+    grid->setObjectName(QStringLiteral("insightGrid"));
+    m_insightGrid = new QGridLayout(grid);
+    m_insightGrid->setContentsMargins(0, 0, 0, 0);
+    m_insightGrid->setHorizontalSpacing(14);
+    m_insightGrid->setVerticalSpacing(14);
+
+    const auto &score = m_state.healthScore();
+    const QDateTime now = DashboardTexts::now();
+    using S = AppState::Screen;
+    struct Spec
+    {
+        QString title, value, subtitle, icon;
+        QColor color;
+        S screen;
+    };
+    const QList<Spec> specs = {
+        {QStringLiteral("Storage"), DashboardTexts::storageValue(score), DashboardTexts::storageSubtitle(score),
+         QStringLiteral("internaldrive.fill"), DashboardTexts::storageColor(score), S::storageBrowser},
+        {QStringLiteral("Last Backup"), DashboardTexts::backupValue(m_state.lastBackupTime(), now),
+         DashboardTexts::backupSubtitle(m_state.lastReport()), QStringLiteral("arrow.clockwise.circle.fill"),
+         DashboardTexts::backupColor(m_state.lastBackupTime(), now), S::backupReport},
+        {QStringLiteral("Junk"), DashboardTexts::junkValue(score), QStringLiteral("cached files found"),
+         QStringLiteral("trash.fill"), Theme::color(Theme::Color::orange), S::junkCleaner},
+        {QStringLiteral("Apps"), DashboardTexts::appsValue(m_state.isAppScanning(), m_state.scannedApps()),
+         DashboardTexts::appsSubtitle(m_state.isAppScanning(), m_state.scannedApps()),
+         QStringLiteral("app.badge.checkmark"), Theme::color(Theme::Color::purple), S::appManager},
+    };
+    for (const Spec &s : specs) {
+        auto *card = new InsightCard(s.title, s.value, s.subtitle, s.icon, s.color, s.screen, grid);
+        connect(card, &InsightCard::clicked, this, [this, screen = s.screen] { m_state.setSelectedScreen(screen); });
+        m_cards.append(card);
+    }
+    layoutInsightCards();
+    return grid;
+}
+
+int DashboardView::insightColumnsForWidth(int viewportWidth)
+{
+    // Four cards share one row when each can show its texts; a narrow window puts them in two
+    // rows of two rather than cutting the figures short.
+    const int available = viewportWidth - 64;
+    return available >= 4 * 170 + 3 * 14 ? 4 : 2;
+}
+
+void DashboardView::layoutInsightCards()
+{
+    if (!m_insightGrid)
+        return;
+    m_insightColumns = insightColumnsForWidth(m_scroll->viewport()->width());
+    for (int i = 0; i < m_cards.size(); ++i)
+        if (m_cards[i])
+            m_insightGrid->addWidget(m_cards[i], i / m_insightColumns, i % m_insightColumns);
+    for (int c = 0; c < 4; ++c)
+        m_insightGrid->setColumnStretch(c, c < m_insightColumns ? 1 : 0);
+}
+
+bool DashboardView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_insightColumns != 0
+        && insightColumnsForWidth(m_scroll->viewport()->width()) != m_insightColumns)
+        scheduleRefresh();
+    return QWidget::eventFilter(watched, event);
+}
+
+QWidget *DashboardView::buildBackupSection()
+{
+    QVBoxLayout *section = nullptr;
+    QWidget *w = vbox(m_content, 12, &section);
+    w->setObjectName(QStringLiteral("backupSection"));
+
+    QHBoxLayout *heading = nullptr;
+    QWidget *headingRow = hbox(w, 6, &heading);
+    heading->addWidget(Ui::label(tr("Protected Folders"), Theme::TextStyle::subheadline, QFont::DemiBold,
+                                 Theme::Color::secondaryLabel));
+    heading->addStretch(1);
+    auto *manage = Ui::linkButton(tr("Manage"), headingRow);
+    manage->setObjectName(QStringLiteral("manage"));
+    connect(manage, &QPushButton::clicked, this, [this] { m_state.setSelectedScreen(AppState::Screen::protectedItems); });
+    heading->addWidget(manage);
+    section->addWidget(headingRow);
+
+    const BackupDestination &destination = *m_state.selectedDestination();
+    QHBoxLayout *dest = nullptr;
+    QWidget *destRow = hbox(w, 10, &dest, QMargins(4, 0, 4, 0));
+    destRow->setObjectName(QStringLiteral("destinationRow"));
+    dest->addWidget(new AppPlatform::SymbolView(QStringLiteral("externaldrive.fill"),
+                                                Theme::pixelSize(Theme::TextStyle::subheadline) + 3,
+                                                Theme::color(Theme::Color::secondaryLabel), destRow));
+    auto *name = Ui::label(destination.displayName(), Theme::TextStyle::subheadline);
+    name->setObjectName(QStringLiteral("destinationName"));
+    dest->addWidget(name);
+    dest->addWidget(Ui::label(tr("\u00B7"), Theme::TextStyle::subheadline, -1, Theme::Color::secondaryLabel));
+    auto *path = Ui::elidedLabel(destination.path(), Theme::TextStyle::subheadline, Qt::ElideMiddle,
+                                 Theme::Color::secondaryLabel);
+    path->setObjectName(QStringLiteral("destinationPath"));
+    dest->addWidget(path, 1);
+    auto *change = Ui::linkButton(tr("Change"), destRow);
+    change->setObjectName(QStringLiteral("change"));
+    connect(change, &QPushButton::clicked, this, [this] { m_state.pickDestination(); });
+    dest->addWidget(change);
+    section->addWidget(destRow);
+
+    QVBoxLayout *folders = nullptr;
+    QWidget *folderColumn = vbox(w, 6, &folders);
+    folderColumn->setObjectName(QStringLiteral("folderColumn"));
+    for (const BackupSource &source : m_state.previewSources())
+        folders->addWidget(new SourceRowCard(source, {}, folderColumn));
+    const QString more = DashboardTexts::moreFoldersLine(m_state.allEnabledSources().size());
+    if (!more.isEmpty()) {
+        auto *line = Ui::label(more, Theme::TextStyle::caption, -1, Theme::Color::secondaryLabel);
+        line->setObjectName(QStringLiteral("moreFolders"));
+        line->setContentsMargins(8, 0, 0, 0);
+        folders->addWidget(line);
+    }
+    section->addWidget(folderColumn);
+
+    if (m_state.lastReport() && !m_state.engine()->isRunning()) {
+        const BackupReport &report = *m_state.lastReport();
+        const bool clean = report.errors.isEmpty();
+        auto *panel = new Ui::RoundedPanel(w);
+        panel->setObjectName(QStringLiteral("lastReportRow"));
+        panel->setRadius(10);
+        panel->setFill(Theme::color(Theme::Color::green, 0.06));
+        auto *row = new QHBoxLayout(panel);
+        row->setContentsMargins(12, 12, 12, 12);
+        row->setSpacing(12);
+        auto *symbol = new AppPlatform::SymbolView(clean ? QStringLiteral("checkmark.circle.fill")
+                                                         : QStringLiteral("exclamationmark.circle.fill"),
+                                                   Theme::pixelSize(Theme::TextStyle::title3) + 3,
+                                                   Theme::color(clean ? Theme::Color::green : Theme::Color::orange), panel);
+        symbol->setObjectName(QStringLiteral("reportSymbol"));
+        row->addWidget(symbol);
+        QVBoxLayout *texts = nullptr;
+        QWidget *textBox = vbox(panel, 2, &texts);
+        auto *status = Ui::label(DashboardTexts::reportStatusLine(report), Theme::TextStyle::subheadline, QFont::Medium);
+        status->setObjectName(QStringLiteral("reportStatus"));
+        texts->addWidget(status);
+        auto *detail = Ui::elidedLabel(DashboardTexts::reportDetailLine(report), Theme::TextStyle::caption,
+                                       Qt::ElideRight, Theme::Color::secondaryLabel);
+        detail->setObjectName(QStringLiteral("reportDetail"));
+        texts->addWidget(detail);
+        row->addWidget(textBox, 1);
+        auto *view = Ui::linkButton(tr("View Report"), panel);
+        view->setObjectName(QStringLiteral("viewReport"));
+        connect(view, &QPushButton::clicked, this, [this] { m_state.setSelectedScreen(AppState::Screen::backupReport); });
+        row->addWidget(view);
+        section->addWidget(panel);
+    }
+    return w;
+}
+
+QWidget *DashboardView::buildAlertsSection()
+{
+    QVBoxLayout *section = nullptr;
+    QWidget *w = vbox(m_content, 8, &section);
+    w->setObjectName(QStringLiteral("alertsSection"));
+    section->addWidget(Ui::label(tr("Attention"), Theme::TextStyle::subheadline, QFont::DemiBold,
+                                 Theme::Color::secondaryLabel));
+    for (const RiskAlert &alert : m_state.alerts())
+        section->addWidget(new RiskAlertCard(alert, w));
+    return w;
+}
+
+QList<InsightCard *> DashboardView::insightCards() const
+{
+    QList<InsightCard *> out;
+    for (const auto &c : m_cards)
+        if (c)
+            out.append(c);
+    return out;
 }

@@ -1,15 +1,94 @@
+#include "Models/ActivityEntry.h"
+#include "Platform/DialogProvider.h"
+#include "Platform/LegacySettings.h"
+#include "Services/ActivityStore.h"
+#include "Services/BackupConfigStore.h"
+#include "Services/BackupEngine.h"
 #include "State/AppState.h"
 #include "TestHome.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
 #include <QtTest>
 
 using S = AppState::Screen;
+
+namespace {
+QByteArray json(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject destinationJson(const QString &path)
+{
+    return BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(path)).toJson();
+}
+
+QJsonObject sourceJson(const QString &path)
+{
+    return BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(path), true).toJson();
+}
+
+BackupReport report(const QDateTime &completedAt, int errors = 0, qint64 files = 2, qint64 bytes = 2048)
+{
+    QStringList errs;
+    for (int i = 0; i < errors; ++i)
+        errs << QStringLiteral("Skip f%1: denied").arg(i);
+    return BackupReport(QUuid::createUuid(), completedAt.addSecs(-60), completedAt, {"/src"}, "/dest",
+                        "/dest/Sorvane/m/Latest/Personal Files", files, 0, bytes, errs,
+                        "/dest/Sorvane/m/Latest/recovery-manifest.json");
+}
+
+QStringList enabledNames(const AppState &state)
+{
+    QStringList out;
+    for (const RecommendedFolder &f : state.recommendedFolders())
+        if (f.isEnabled)
+            out << f.name;
+    return out;
+}
+
+QDateTime utc(const QString &iso)
+{
+    return QDateTime::fromString(iso, Qt::ISODate).toUTC();
+}
+
+// A health computation or an application scan that ends when the test says so.
+struct PendingHealth
+{
+    QList<std::function<void(HealthScore)>> done;
+};
+}
 
 class tst_AppState : public QObject
 {
     Q_OBJECT
 
+private:
+    TestHome m_home; // before the first use of the shared stores
+    QString configPath() const { return BackupConfigStore::shared().configPath(); }
+    AppConfiguration savedConfig() const { return BackupConfigStore::shared().load(); }
+    void writeConfig(const QByteArray &bytes)
+    {
+        QVERIFY(TestFiles::write(configPath(), bytes));
+    }
+
 private slots:
+    void initTestCase()
+    {
+        // Health and application scans are not what these tests are about; they end at once.
+        AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+        AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+    }
+
+    void init()
+    {
+        QFile::remove(configPath());
+        QFile::remove(ActivityStore::shared().filePath());
+    }
+
     void screensHaveTitlesAndSymbols_data()
     {
         QTest::addColumn<S>("screen");
@@ -60,6 +139,407 @@ private slots:
     {
         QFETCH(QString, text);
         QCOMPARE(AppState::fromRawValue(text), std::nullopt);
+    }
+
+    void startUpLoadsOrMigrates_data()
+    {
+        QTest::addColumn<QByteArray>("config");   // empty: no file
+        QTest::addColumn<QVariantMap>("legacy");
+        QTest::addColumn<QStringList>("enabled"); // in the state and in the saved file
+        QTest::addColumn<QStringList>("custom");  // paths, in the state and in the saved file
+        QTest::addColumn<QString>("destination"); // path, or empty for none
+        QTest::addColumn<QDateTime>("lastBackup");
+        QTest::addColumn<bool>("legacyDestinationLeft");
+
+        const QStringList builtIn{"Desktop", "Documents", "Pictures"};
+        const QDateTime t1 = utc("2026-12-01T10:00:00Z");
+        const QDateTime t2 = utc("2026-12-10T08:30:00Z");
+        const QByteArray legacyReport = json(report(t1).toJson());
+        auto config = [](const QJsonObject &extra, const QJsonArray &enabled = {}, const QJsonArray &custom = {}) {
+            QJsonObject o = extra;
+            o["enabledRecommendedFolders"] = enabled;
+            o["customSources"] = custom;
+            return json(o);
+        };
+
+        QTest::newRow("first start") << QByteArray() << QVariantMap() << builtIn << QStringList() << QString()
+                                     << QDateTime() << false;
+        QTest::newRow("stored empty list stays empty")
+            << config({}) << QVariantMap() << QStringList() << QStringList() << QString() << QDateTime() << false;
+        QTest::newRow("unknown names are ignored")
+            << config({}, {"Downloads", "Nope"}) << QVariantMap() << QStringList{"Downloads"} << QStringList()
+            << QString() << QDateTime() << false;
+        QTest::newRow("undecodable file starts like a first start")
+            << QByteArray("{not json") << QVariantMap() << builtIn << QStringList() << QString() << QDateTime() << false;
+        QTest::newRow("destination in config ignores the legacy keys")
+            << config({{"selectedDestination", destinationJson("/mnt/a")}}, {"Music"})
+            << QVariantMap{{"sv.selectedDestination", json(destinationJson("/mnt/old"))}} << QStringList{"Music"}
+            << QStringList() << "/mnt/a" << QDateTime() << true;
+        QTest::newRow("legacy keys migrate")
+            << QByteArray()
+            << QVariantMap{{"sv.selectedDestination", json(destinationJson("/mnt/old"))},
+                           {"sv.enabledRecommended", QStringList{"Movies", "Desktop"}},
+                           {"sv.customSources", QJsonDocument(QJsonArray{sourceJson("/data/x")}).toJson()},
+                           {"sv.lastReport", legacyReport}}
+            << QStringList{"Desktop", "Movies"} << QStringList{"/data/x"} << "/mnt/old" << t1 << false;
+        QTest::newRow("undecodable legacy destination is dropped and removed")
+            << QByteArray() << QVariantMap{{"sv.selectedDestination", QByteArray("garbage")}} << builtIn
+            << QStringList() << QString() << QDateTime() << false;
+        QTest::newRow("legacy empty list switches every folder off")
+            << QByteArray()
+            << QVariantMap{{"sv.selectedDestination", json(destinationJson("/mnt/old"))},
+                           {"sv.enabledRecommended", QStringList()}}
+            << QStringList() << QStringList() << "/mnt/old" << QDateTime() << false;
+        QTest::newRow("migration keeps what config.json holds")
+            << config({{"lastReport", report(t2).toJson()}, {"lastBackupTime", "2026-12-10T08:30:00Z"}}, {"Music"},
+                      {sourceJson("/data/kept")})
+            << QVariantMap{{"sv.selectedDestination", json(destinationJson("/mnt/old"))},
+                           {"sv.enabledRecommended", QStringList{"Movies"}},
+                           {"sv.customSources", QJsonDocument(QJsonArray{sourceJson("/data/legacy")}).toJson()},
+                           {"sv.lastReport", legacyReport}}
+            << QStringList{"Music"} << QStringList{"/data/kept"} << "/mnt/old" << t2 << false;
+    }
+    void startUpLoadsOrMigrates()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QVariantMap, legacy);
+        QFETCH(QStringList, enabled);
+        QFETCH(QStringList, custom);
+        QFETCH(QString, destination);
+        QFETCH(QDateTime, lastBackup);
+        QFETCH(bool, legacyDestinationLeft);
+
+        if (!config.isEmpty())
+            writeConfig(config);
+        AppPlatform::ScopedInMemoryLegacySettings settings;
+        for (auto it = legacy.cbegin(); it != legacy.cend(); ++it)
+            settings->values.insert(it.key(), it.value());
+
+        AppState state;
+        QCOMPARE(state.recommendedFolders().size(), 7);
+        QCOMPARE(enabledNames(state), enabled);
+        QStringList customPaths;
+        for (const BackupSource &s : state.customSources())
+            customPaths << s.url.toLocalFile();
+        QCOMPARE(customPaths, custom);
+        QCOMPARE(state.selectedDestination() ? state.selectedDestination()->path() : QString(), destination);
+        QCOMPARE(state.lastBackupTime().value_or(QDateTime()), lastBackup);
+        QCOMPARE(settings->contains("sv.selectedDestination"), legacyDestinationLeft);
+        if (legacy.contains("sv.lastReport"))
+            QVERIFY2(settings->contains("sv.lastReport"), "only the destination key is removed");
+
+        const AppConfiguration saved = savedConfig();
+        QCOMPARE(saved.enabledRecommendedFolders, enabled);
+        QCOMPARE(saved.customSources.size(), custom.size());
+        QCOMPARE(saved.selectedDestination ? saved.selectedDestination->path() : QString(), destination);
+        QCOMPARE(saved.lastBackupTime.value_or(QDateTime()), lastBackup);
+        QCOMPARE(state.selectedScreen(), std::optional<S>(S::dashboard));
+        QVERIFY(!state.isOnboardingCompleted());
+        QVERIFY(state.alerts().isEmpty());
+    }
+
+    void everyFolderOrDestinationChangeSaves()
+    {
+        AppState state;
+        const int desktop = 0;
+        state.setRecommendedFolderEnabled(desktop, false);
+        QCOMPARE(savedConfig().enabledRecommendedFolders, (QStringList{"Documents", "Pictures"}));
+        state.addCustomSource(QUrl::fromLocalFile("/srv/photos"));
+        QCOMPARE(savedConfig().customSources.size(), 1);
+        state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/b")));
+        QCOMPARE(savedConfig().selectedDestination->path(), QStringLiteral("/mnt/b"));
+        // Neither the screen nor the onboarding flag is persisted.
+        state.setSelectedScreen(S::settings);
+        state.setOnboardingCompleted(true);
+        AppState again;
+        QCOMPARE(again.selectedScreen(), std::optional<S>(S::dashboard));
+        QVERIFY(!again.isOnboardingCompleted());
+        QCOMPARE(enabledNames(again), (QStringList{"Documents", "Pictures"}));
+    }
+
+    void savingTakesOverANewerBackupOfTheCommandLineTool()
+    {
+        AppState state;
+        // Meanwhile the command-line tool finished a backup and saved its report.
+        AppConfiguration cli = savedConfig();
+        const BackupReport newer = report(utc("2026-12-13T09:00:00Z"));
+        cli.lastReport = newer;
+        cli.lastBackupTime = newer.completedAt;
+        BackupConfigStore::shared().save(cli);
+
+        state.addCustomSource(QUrl::fromLocalFile("/srv/new"));
+        const AppConfiguration saved = savedConfig();
+        QCOMPARE(saved.lastBackupTime, std::optional<QDateTime>(newer.completedAt));
+        QVERIFY(saved.lastReport);
+        QCOMPARE(saved.lastReport->id, newer.id);
+        QCOMPARE(state.lastBackupTime(), std::optional<QDateTime>(newer.completedAt));
+        QCOMPARE(saved.customSources.size(), 1);
+    }
+
+    void startBackupChecksDestinationThenFolders_data()
+    {
+        QTest::addColumn<bool>("destination");
+        QTest::addColumn<bool>("folders");
+        QTest::addColumn<QString>("alert");
+        QTest::addColumn<int>("severity");
+        QTest::newRow("neither") << false << false << "No Destination Selected" << int(RiskAlert::Severity::high);
+        QTest::newRow("no destination") << false << true << "No Destination Selected" << int(RiskAlert::Severity::high);
+        QTest::newRow("no folder") << true << false << "Nothing to Back Up" << int(RiskAlert::Severity::medium);
+        QTest::newRow("ready") << true << true << QString() << -1;
+    }
+    void startBackupChecksDestinationThenFolders()
+    {
+        QFETCH(bool, destination);
+        QFETCH(bool, folders);
+        QFETCH(QString, alert);
+        QFETCH(int, severity);
+        AppState state;
+        if (destination)
+            state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/d")));
+        if (!folders)
+            for (int i = 0; i < state.recommendedFolders().size(); ++i)
+                state.setRecommendedFolderEnabled(i, false);
+        state.startBackup();
+        if (alert.isEmpty()) {
+            QVERIFY(state.alerts().isEmpty());
+            QCOMPARE(state.selectedScreen(), std::optional<S>(S::preflight));
+        } else {
+            QCOMPARE(state.alerts().size(), 1);
+            QCOMPARE(state.alerts().first().title, alert);
+            QCOMPARE(int(state.alerts().first().severity), severity);
+            QCOMPARE(state.selectedScreen(), std::optional<S>(S::dashboard));
+        }
+    }
+
+    void previewShowsAtMostThree_data()
+    {
+        QTest::addColumn<int>("extra");
+        QTest::addColumn<int>("preview");
+        QTest::newRow("3 enabled") << 0 << 3;
+        QTest::newRow("4 enabled") << 1 << 3;
+        QTest::newRow("5 enabled") << 2 << 3;
+    }
+    void previewShowsAtMostThree()
+    {
+        QFETCH(int, extra);
+        QFETCH(int, preview);
+        AppState state;
+        for (int i = 0; i < extra; ++i)
+            state.addCustomSource(QUrl::fromLocalFile(QStringLiteral("/data/%1").arg(i)));
+        QCOMPARE(state.allEnabledSources().size(), 3 + extra);
+        QCOMPARE(state.previewSources().size(), preview);
+        QCOMPARE(state.previewSources().first().displayName(), QStringLiteral("Desktop"));
+    }
+
+    void addCustomSourceSkipsFoldersAlreadyBackedUp_data()
+    {
+        QTest::addColumn<QString>("relative"); // below the home folder
+        QTest::addColumn<int>("added");
+        QTest::newRow("enabled Documents") << "Documents" << 0;
+        QTest::newRow("enabled Documents, final slash") << "Documents/" << 0;
+        QTest::newRow("disabled Downloads") << "Downloads" << 1;
+        QTest::newRow("inside enabled Documents") << "Documents/Projects" << 1;
+    }
+    void addCustomSourceSkipsFoldersAlreadyBackedUp()
+    {
+        QFETCH(QString, relative);
+        QFETCH(int, added);
+        QDir(m_home.path()).mkpath("Documents/Projects");
+        QDir(m_home.path()).mkpath("Downloads");
+        AppState state;
+        state.addCustomSource(QUrl::fromLocalFile(m_home.path() + "/" + relative));
+        QCOMPARE(state.customSources().size(), added);
+        state.addCustomSource(QUrl::fromLocalFile(m_home.path() + "/" + relative));
+        QCOMPARE(state.customSources().size(), added);
+    }
+
+    void removeCustomSourceByIdAndSavesEvenWithoutMatch()
+    {
+        AppState state;
+        state.addCustomSource(QUrl::fromLocalFile("/a"));
+        state.addCustomSource(QUrl::fromLocalFile("/b"));
+        QSignalSpy spy(&state, &AppState::customSourcesChanged);
+        QFile::remove(configPath());
+        state.removeCustomSource(BackupSource(QUuid::createUuid(), QUrl::fromLocalFile("/a"), true));
+        QCOMPARE(spy.count(), 1);
+        QVERIFY2(QFile::exists(configPath()), "an unchanged list is saved too");
+        QCOMPARE(state.customSources().size(), 2);
+        state.removeCustomSource(state.customSources().first());
+        QCOMPARE(state.customSources().size(), 1);
+        QCOMPARE(state.customSources().first().url, QUrl::fromLocalFile("/b"));
+        QCOMPARE(savedConfig().customSources.size(), 1);
+    }
+
+    void resetToDefaultsKeepsTheDestination()
+    {
+        AppState state;
+        state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/keep")));
+        state.setRecommendedFolderEnabled(5, true);
+        state.setRecommendedFolderEnabled(0, false);
+        state.addCustomSource(QUrl::fromLocalFile("/x"));
+        state.resetToDefaults();
+        QCOMPARE(enabledNames(state), (QStringList{"Desktop", "Documents", "Pictures"}));
+        QVERIFY(state.customSources().isEmpty());
+        QCOMPARE(savedConfig().selectedDestination->path(), QStringLiteral("/mnt/keep"));
+        QVERIFY(savedConfig().customSources.isEmpty());
+    }
+
+    void pickersUseTheDialogProvider()
+    {
+        AppPlatform::ScopedScriptedDialogs dialogs;
+        QDir(m_home.path()).mkpath("Documents");
+        AppState state;
+        dialogs->openAnswers = {{QUrl::fromLocalFile("/p/one"), QUrl::fromLocalFile(m_home.path() + "/Documents"),
+                                 QUrl::fromLocalFile("/p/two")},
+                                {},
+                                {QUrl::fromLocalFile("/mnt/usb")},
+                                {}};
+        state.pickCustomFolder();
+        QCOMPARE(state.customSources().size(), 2);
+        QCOMPARE(state.customSources()[1].url, QUrl::fromLocalFile("/p/two"));
+        state.pickCustomFolder(); // cancelled
+        QCOMPARE(state.customSources().size(), 2);
+        state.pickDestination();
+        QCOMPARE(state.selectedDestination()->path(), QStringLiteral("/mnt/usb"));
+        state.pickDestination(); // cancelled: unchanged
+        QCOMPARE(state.selectedDestination()->path(), QStringLiteral("/mnt/usb"));
+
+        const auto &folders = dialogs->openRequests[0];
+        QVERIFY(folders.canChooseDirectories && !folders.canChooseFiles && folders.allowsMultipleSelection);
+        QCOMPARE(folders.prompt, QStringLiteral("Add Folder"));
+        QCOMPARE(folders.message, QStringLiteral("Select folders to protect."));
+        const auto &dest = dialogs->openRequests[2];
+        QVERIFY(dest.canChooseDirectories && !dest.canChooseFiles && !dest.allowsMultipleSelection && dest.canCreateDirectories);
+        QCOMPARE(dest.prompt, QStringLiteral("Choose Backup Destination"));
+        QCOMPARE(dest.message, QStringLiteral("Select a folder or external drive to store your backups."));
+    }
+
+    void newestHealthRequestWins()
+    {
+        QList<std::function<void(HealthScore)>> pending;
+        AppState::setHealthProvider([&](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)> done) {
+            pending.append(done);
+        });
+        auto score = [](HealthScore::Grade g, qint64 points) {
+            return HealthScore(g, points, "detail", 1, 2, 3, 10, 10, 10);
+        };
+        {
+            AppState state;
+            state.refreshHealthScore();
+            state.refreshHealthScore();
+            QCOMPARE(pending.size(), 2);
+            pending[1](score(HealthScore::Grade::a, 90)); // the newer one ends first
+            pending[0](score(HealthScore::Grade::f, 10)); // the older one ends late
+            QVERIFY(state.healthScore());
+            QCOMPARE(state.healthScore()->points(), 90);
+            state.refreshHealthScore();
+            QCOMPARE(state.healthScore()->points(), 90); // kept while the next one runs
+        }
+        // A result that arrives after the state is gone touches nothing.
+        pending[2](score(HealthScore::Grade::b, 75));
+        AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+    }
+
+    void appScanRunsOnlyWhenNeeded()
+    {
+        int scans = 0;
+        std::function<void(QList<AppInfo>)> finish;
+        AppState::setAppsProvider([&](QObject *, std::function<void(QList<AppInfo>)> done) {
+            ++scans;
+            finish = done;
+        });
+        AppState state;
+        state.refreshAppsIfNeeded();
+        QVERIFY(state.isAppScanning());
+        state.refreshAppsIfNeeded(); // already scanning
+        QCOMPARE(scans, 1);
+        finish({});
+        QVERIFY(!state.isAppScanning());
+        state.refreshAppsIfNeeded(); // nothing found: scans again
+        QCOMPARE(scans, 2);
+        const AppInfo app(QUuid::createUuid(), "Editor", "org.example.editor", QUrl::fromLocalFile("/Applications/Editor.app"),
+                          "1.0", std::nullopt, 0, std::nullopt);
+        finish({app});
+        QCOMPARE(state.scannedApps().size(), 1);
+        state.refreshAppsIfNeeded(); // a list is there
+        QCOMPARE(scans, 2);
+        AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+    }
+
+    void finishedRunIsRecorded_data()
+    {
+        QTest::addColumn<int>("errors");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("clean") << 0 << "Backup completed";
+        QTest::newRow("three errors") << 3 << "Backup completed with warnings";
+    }
+    void finishedRunIsRecorded()
+    {
+        QFETCH(int, errors);
+        QFETCH(QString, title);
+        AppState state;
+        state.startBackup(); // leaves "No Destination Selected", which a clean run clears
+        QCOMPARE(state.alerts().size(), 1);
+        const BackupReport r = report(utc("2026-12-14T12:00:00Z"), errors, 120, 3'500'000);
+        // The engine's own last step: the report, then isRunning false.
+        state.engine()->setRunning(true);
+        state.engine()->setLastReport(r);
+        state.engine()->setRunning(false);
+        QTRY_VERIFY(state.lastReport().has_value());
+
+        QCOMPARE(state.lastReport()->id, r.id);
+        QCOMPARE(state.lastBackupTime(), std::optional<QDateTime>(r.completedAt));
+        if (errors == 0) {
+            QVERIFY(state.alerts().isEmpty());
+        } else {
+            QCOMPARE(state.alerts().size(), 1);
+            QCOMPARE(state.alerts().first().title, QStringLiteral("Backup completed with warnings"));
+            QCOMPARE(state.alerts().first().message, QStringLiteral("3 file(s) were skipped. View the report for details."));
+            QCOMPARE(state.alerts().first().severity, RiskAlert::Severity::medium);
+        }
+        QCOMPARE(savedConfig().lastBackupTime, std::optional<QDateTime>(r.completedAt));
+        const QList<ActivityEntry> log = ActivityStore::shared().load();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log.first().kind, ActivityEntry::Kind::backup);
+        QCOMPARE(log.first().title, title);
+        QCOMPARE(log.first().detail, QStringLiteral("120 files \u00B7 3.5 MB"));
+        QCOMPARE(log.first().itemCount, 120);
+        QCOMPARE(log.first().bytesAffected, 3'500'000);
+    }
+
+    void runWithoutReportChangesNothing()
+    {
+        AppState state;
+        state.engine()->setRunning(true);
+        state.engine()->setLastError("cannot create folders");
+        state.engine()->setRunning(false);
+        QTest::qWait(20);
+        QVERIFY(!state.lastReport());
+        QVERIFY(ActivityStore::shared().load().isEmpty());
+    }
+
+    void realBackupReachesTheStateAndTheLog()
+    {
+        const QString source = m_home.filePath("Projects");
+        QVERIFY(TestFiles::write(source + "/a.txt", "alpha"));
+        QVERIFY(TestFiles::write(source + "/sub/b.txt", "beta beta"));
+        const QString dest = m_home.filePath("Backups");
+        QVERIFY(QDir().mkpath(dest));
+        AppState state;
+        for (int i = 0; i < state.recommendedFolders().size(); ++i)
+            state.setRecommendedFolderEnabled(i, false);
+        state.addCustomSource(QUrl::fromLocalFile(source));
+        state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(dest)));
+        state.engine()->startBackup(BackupJob(state.allEnabledSources(), *state.selectedDestination(),
+                                              QDateTime::currentDateTimeUtc()));
+        QTRY_VERIFY_WITH_TIMEOUT(state.lastReport().has_value(), 10000);
+        QCOMPARE(state.lastReport()->filesCopied, 2);
+        QVERIFY(state.alerts().isEmpty());
+        const QList<ActivityEntry> log = ActivityStore::shared().load();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log.first().title, QStringLiteral("Backup completed"));
+        QCOMPARE(log.first().itemCount, 2);
+        QCOMPARE(savedConfig().lastReport->id, state.lastReport()->id);
     }
 };
 

@@ -1,0 +1,43 @@
+#include "Components/RiskAlertCard.h"
+
+#include "Platform/SymbolIcons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+QColor RiskAlertCard::severityColor(RiskAlert::Severity severity)
+{
+    switch (severity) {
+    case RiskAlert::Severity::low: return Theme::color(Theme::Color::blue);
+    case RiskAlert::Severity::medium: return Theme::color(Theme::Color::orange);
+    case RiskAlert::Severity::high: return Theme::color(Theme::Color::red);
+    }
+    return Theme::color(Theme::Color::blue);
+}
+
+RiskAlertCard::RiskAlertCard(const RiskAlert &alert, QWidget *parent) : Ui::RoundedPanel(parent), m_alert(alert)
+{
+    const QColor tint = severityColor(alert.severity);
+    setRadius(12);
+    setFill(Theme::withOpacity(tint, 0.1));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(16);
+    auto *symbol = new AppPlatform::SymbolView(QStringLiteral("exclamationmark.triangle.fill"),
+                                               Theme::pixelSize(Theme::TextStyle::title2) + 3, tint, this);
+    row->addWidget(symbol);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto *title = Ui::label(alert.title, Theme::TextStyle::headline);
+    title->setObjectName(QStringLiteral("alertTitle"));
+    title->setWordWrap(true);
+    auto *message = Ui::label(alert.message, Theme::TextStyle::subheadline, -1, Theme::Color::secondaryLabel);
+    message->setObjectName(QStringLiteral("alertMessage"));
+    message->setWordWrap(true);
+    texts->addWidget(title);
+    texts->addWidget(message);
+    row->addLayout(texts, 1);
+}

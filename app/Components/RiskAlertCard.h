@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Components/Ui.h"
+#include "Models/Models.h"
+
+// One alert, tinted by its severity: low blue, medium orange, high red.
+class RiskAlertCard : public Ui::RoundedPanel
+{
+    Q_OBJECT
+
+public:
+    explicit RiskAlertCard(const RiskAlert &alert, QWidget *parent = nullptr);
+
+    static QColor severityColor(RiskAlert::Severity severity);
+    const RiskAlert &alert() const { return m_alert; }
+
+private:
+    RiskAlert m_alert;
+};

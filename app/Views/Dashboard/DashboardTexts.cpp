@@ -1,0 +1,170 @@
+#include "Views/Dashboard/DashboardTexts.h"
+
+#include "Platform/DateText.h"
+#include "Platform/Theme.h"
+
+#include <QCoreApplication>
+#include <cmath>
+
+namespace DashboardTexts {
+
+namespace {
+std::function<QDateTime()> &clock()
+{
+    static std::function<QDateTime()> c;
+    return c;
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("DashboardView", text);
+}
+}
+
+QDateTime now()
+{
+    return clock() ? clock()() : QDateTime::currentDateTime();
+}
+
+void setClock(std::function<QDateTime()> c)
+{
+    clock() = std::move(c);
+}
+
+QString greeting(const QDateTime &localTime)
+{
+    const int hour = localTime.toLocalTime().time().hour();
+    if (hour >= 5 && hour <= 11)
+        return QStringLiteral("Good morning.");
+    if (hour >= 12 && hour <= 16)
+        return QStringLiteral("Good afternoon.");
+    if (hour >= 17 && hour <= 20)
+        return QStringLiteral("Good evening.");
+    return QStringLiteral("Working late?");
+}
+
+QColor gradeColor(HealthScore::Grade grade)
+{
+    switch (grade) {
+    case HealthScore::Grade::a: return Theme::color(Theme::Color::green);
+    case HealthScore::Grade::b: return QColor::fromRgbF(0.1f, 0.7f, 0.6f, 1.0f);
+    case HealthScore::Grade::c: return Theme::color(Theme::Color::blue);
+    case HealthScore::Grade::d: return Theme::color(Theme::Color::orange);
+    case HealthScore::Grade::f: return Theme::color(Theme::Color::red);
+    }
+    return Theme::color(Theme::Color::red);
+}
+
+QString pointsText(qint64 points)
+{
+    return tr("%1 pts").arg(points);
+}
+
+QString bandCaption(const QString &label, qint64 points, qint64 maximum)
+{
+    return tr("%1  %2/%3").arg(label).arg(points).arg(maximum);
+}
+
+QString storageValue(const std::optional<HealthScore> &score)
+{
+    return score ? score->diskUsedFormatted() + QStringLiteral(" used") : QStringLiteral("\u2014");
+}
+
+QString storageSubtitle(const std::optional<HealthScore> &score)
+{
+    return score ? QStringLiteral("of ") + score->diskTotalFormatted() + QStringLiteral(" total")
+                 : QStringLiteral("Scanning\u2026");
+}
+
+QColor storageColor(const std::optional<HealthScore> &score)
+{
+    if (score && score->diskTotalBytes() > 0) {
+        const double f = double(score->diskUsedBytes()) / double(score->diskTotalBytes());
+        if (f > 0.85)
+            return Theme::color(Theme::Color::red);
+        if (f > 0.7)
+            return Theme::color(Theme::Color::orange);
+    }
+    return Theme::color(Theme::Color::accent);
+}
+
+QString backupValue(const std::optional<QDateTime> &lastBackupTime, const QDateTime &now)
+{
+    if (!lastBackupTime)
+        return QStringLiteral("Never");
+    const qint64 days = lastBackupTime->secsTo(now) / 86400; // truncated towards zero
+    // A time ahead of the clock (another machine's clock, a changed time zone) reads as today.
+    if (days <= 0)
+        return QStringLiteral("Today");
+    if (days == 1)
+        return QStringLiteral("Yesterday");
+    return QString::number(days) + QStringLiteral(" days ago");
+}
+
+QColor backupColor(const std::optional<QDateTime> &lastBackupTime, const QDateTime &now)
+{
+    if (!lastBackupTime)
+        return Theme::color(Theme::Color::red);
+    const double days = double(lastBackupTime->msecsTo(now)) / 1000.0 / 86400.0;
+    if (days < 3)
+        return Theme::color(Theme::Color::green);
+    if (days < 7)
+        return Theme::color(Theme::Color::orange);
+    return Theme::color(Theme::Color::red);
+}
+
+QString backupSubtitle(const std::optional<BackupReport> &lastReport)
+{
+    return lastReport ? QStringLiteral("Tap to view report") : QStringLiteral("No backup yet");
+}
+
+QString junkValue(const std::optional<HealthScore> &score)
+{
+    return score ? score->junkFormatted() : QStringLiteral("\u2014");
+}
+
+QString appsValue(bool isScanning, const QList<AppInfo> &apps)
+{
+    if (isScanning)
+        return QStringLiteral("Scanning\u2026");
+    if (apps.isEmpty())
+        return QStringLiteral("\u2014");
+    return QString::number(apps.size()) + QStringLiteral(" apps");
+}
+
+QString appsSubtitle(bool isScanning, const QList<AppInfo> &apps)
+{
+    if (isScanning)
+        return QStringLiteral("Analysing usage\u2026");
+    if (apps.isEmpty())
+        return QStringLiteral("Tap to analyse");
+    qsizetype rarely = 0;
+    for (const AppInfo &app : apps)
+        if (app.usageCategory() == AppInfo::UsageCategory::forgotten)
+            ++rarely;
+    if (rarely == 0)
+        return QStringLiteral("No cleanup recommended");
+    return QString::number(rarely) + QStringLiteral(" rarely used app") + (rarely == 1 ? QString() : QStringLiteral("s"))
+        + QStringLiteral(" found");
+}
+
+QString moreFoldersLine(int enabledCount)
+{
+    if (enabledCount <= 3)
+        return {};
+    return tr("+ %1 more folders").arg(enabledCount - 3);
+}
+
+QString reportStatusLine(const BackupReport &report)
+{
+    return report.errors.isEmpty() ? tr("Last backup completed successfully") : tr("Last backup had warnings");
+}
+
+QString reportDetailLine(const BackupReport &report)
+{
+    return tr("%1 files \u00B7 %2 \u00B7 %3")
+        .arg(report.filesCopied)
+        .arg(report.copiedSizeFormatted(), Platform::DateText::mediumDateShortTime(report.completedAt));
+}
+
+}

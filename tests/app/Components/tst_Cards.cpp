@@ -1,0 +1,174 @@
+#include "Components/EmptyStateView.h"
+#include "Components/ProgressPanel.h"
+#include "Components/RiskAlertCard.h"
+#include "Components/SourceRowCard.h"
+#include "Components/StatusCard.h"
+#include "L10n.h"
+#include "Platform/SymbolIcons.h"
+#include "Platform/Theme.h"
+#include "TestHome.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+BackupProgress progress(qint64 copied, qint64 skipped, qint64 estimate, const QString &current = QString())
+{
+    BackupProgress p;
+    p.filesCopied = copied;
+    p.filesSkipped = skipped;
+    p.totalFilesEstimate = estimate;
+    p.currentFile = current;
+    p.bytesCopied = copied * 1000;
+    return p;
+}
+}
+
+class tst_Cards : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_shots;
+    void grab(QWidget *w, const QString &name, int width = 520)
+    {
+        w->resize(width, w->sizeHint().height());
+        w->show();
+        QCoreApplication::processEvents();
+        w->grab().save(m_shots + "/" + name + ".png");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_shots = QDir::currentPath() + "/screenshots";
+        QDir().mkpath(m_shots);
+    }
+
+    void progressPercentage_data()
+    {
+        QTest::addColumn<qint64>("copied");
+        QTest::addColumn<qint64>("skipped");
+        QTest::addColumn<qint64>("estimate");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<int>("bar"); // in thousandths
+        QTest::newRow("no estimate") << qint64(5) << qint64(1) << qint64(0) << 0 << 0;
+        QTest::newRow("1 of 3") << qint64(1) << qint64(0) << qint64(3) << 33 << 333;
+        QTest::newRow("2 of 3") << qint64(2) << qint64(0) << qint64(3) << 66 << 666;
+        QTest::newRow("29 of 100") << qint64(20) << qint64(9) << qint64(100) << 29 << 290;
+        QTest::newRow("57 of 100") << qint64(57) << qint64(0) << qint64(100) << 57 << 570;
+        QTest::newRow("more than estimated") << qint64(150) << qint64(3) << qint64(100) << 100 << 1000;
+    }
+    void progressPercentage()
+    {
+        QFETCH(qint64, copied);
+        QFETCH(qint64, skipped);
+        QFETCH(qint64, estimate);
+        QFETCH(int, percent);
+        QFETCH(int, bar);
+        const BackupProgress p = progress(copied, skipped, estimate, "IMG_2041.HEIC");
+        QCOMPARE(ProgressPanel::percent(p), percent);
+        ProgressPanel panel(p);
+        QCOMPARE(panel.findChild<QLabel *>("percent")->text(), QString::number(percent) + "%");
+        QCOMPARE(panel.findChild<QProgressBar *>()->value(), bar);
+    }
+
+    void progressPanelTexts()
+    {
+        ProgressPanel panel(progress(0, 0, 0));
+        QCOMPARE(panel.findChild<Ui::ElidedLabel *>("currentFile")->text(), QStringLiteral("Scanning\u2026"));
+        grab(&panel, "progress-scanning");
+        panel.setProgress(progress(1234, 5, 4000, "<b>Quarterly</b> report.pdf"));
+        QCOMPARE(panel.findChild<Ui::ElidedLabel *>("currentFile")->text(), QStringLiteral("<b>Quarterly</b> report.pdf"));
+        QStringList texts;
+        for (auto *l : panel.findChildren<QLabel *>())
+            texts << l->text();
+        QVERIFY(texts.contains("Backing Up\u2026"));
+        QVERIFY(texts.contains("1234 copied"));
+        QVERIFY(texts.contains("5 skipped"));
+        QVERIFY(texts.contains("1.2 MB"));
+        grab(&panel, "progress-running");
+    }
+
+    void sourceRowCardRemoveButtonOnlyWithAnAction()
+    {
+        const BackupSource source(QUuid::createUuid(), QUrl::fromLocalFile("/home/user/Documents"), true);
+        SourceRowCard plain(source);
+        QVERIFY(!plain.removeButton());
+        QCOMPARE(plain.findChild<SymbolBadge *>()->property("symbolName").toString(), QStringLiteral("doc.fill"));
+        grab(&plain, "source-row");
+
+        int removed = 0;
+        const BackupSource deep(QUuid::createUuid(),
+                                QUrl::fromLocalFile("/home/user/" + QString(60, 'd') + "/<u>Client &amp; Co"), true);
+        SourceRowCard removable(deep, [&] { ++removed; });
+        QVERIFY(removable.removeButton());
+        removable.removeButton()->click();
+        QCOMPARE(removed, 1);
+        grab(&removable, "source-row-removable", 360);
+        auto *name = removable.findChild<Ui::ElidedLabel *>("sourceName");
+        QCOMPARE(name->text(), QStringLiteral("<u>Client &amp; Co")); // shown as typed, not as markup
+        auto *path = removable.findChild<Ui::ElidedLabel *>("sourcePath");
+        QCOMPARE(path->height(), path->fontMetrics().height()); // one line
+        QVERIFY(path->shownText().contains(QStringLiteral("\u2026")));
+    }
+
+    void riskAlertCardsTakeTheirSeverityColour_data()
+    {
+        QTest::addColumn<int>("severity");
+        QTest::addColumn<int>("color");
+        QTest::newRow("low") << int(RiskAlert::Severity::low) << int(Theme::Color::blue);
+        QTest::newRow("medium") << int(RiskAlert::Severity::medium) << int(Theme::Color::orange);
+        QTest::newRow("high") << int(RiskAlert::Severity::high) << int(Theme::Color::red);
+    }
+    void riskAlertCardsTakeTheirSeverityColour()
+    {
+        QFETCH(int, severity);
+        QFETCH(int, color);
+        const RiskAlert alert("No Destination Selected", "Go to Settings and choose a backup destination first.",
+                              RiskAlert::Severity(severity));
+        RiskAlertCard card(alert);
+        const QColor expected = Theme::color(Theme::Color(color));
+        QCOMPARE(card.findChild<AppPlatform::SymbolView *>()->color(), expected);
+        QCOMPARE(card.fill(), Theme::withOpacity(expected, 0.1));
+        QCOMPARE(card.findChild<QLabel *>("alertTitle")->textFormat(), Qt::PlainText);
+        grab(&card, QStringLiteral("alert-") + QTest::currentDataTag());
+    }
+
+    void statusCardAndEmptyState()
+    {
+        StatusCard status("Files Copied", "1,204", "doc.fill", Theme::color(Theme::Color::blue));
+        QVERIFY(status.minimumWidth() >= 160);
+        QCOMPARE(status.findChild<QLabel *>("statusCardValue")->text(), QStringLiteral("1,204"));
+        grab(&status, "status-card", 200);
+
+        const QString longMessage = "Choose a backup folder to browse its latest copy and the dated snapshots found beside it.";
+        EmptyStateView empty("No Backup Folder", longMessage, "externaldrive.badge.timemachine");
+        grab(&empty, "empty-state", 600);
+        auto *message = empty.findChild<QLabel *>("emptyStateMessage");
+        QVERIFY(message->width() <= 300);
+        QVERIFY2(message->height() > message->fontMetrics().height() * 1.5, "a long message wraps");
+        QCOMPARE(message->text(), longMessage);
+    }
+
+    void textTableReturnsItsKeys()
+    {
+        QCOMPARE(L10n::Dashboard::backingUp(), QStringLiteral("Backing Up..."));
+        QCOMPARE(L10n::Dashboard::runBackupNow(), QStringLiteral("Run Backup Now"));
+        QCOMPARE(L10n::Preflight::analyzing(), QStringLiteral("Analyzing selected folders..."));
+        QCOMPARE(L10n::Preflight::totalFiles(), QStringLiteral("Estimated Files:"));
+        QCOMPARE(L10n::Preflight::confirmBackup(), QStringLiteral("Confirm & Start"));
+        const QString *first = &L10n::Preflight::title();
+        QLocale::setDefault(QLocale(QLocale::German));
+        QCOMPARE(&L10n::Preflight::title(), first);
+        QCOMPARE(L10n::Preflight::title(), QStringLiteral("Preflight Check"));
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(L10n::Formatters::bytes(0), QStringLiteral("Zero KB"));
+    }
+};
+
+QTEST_MAIN(tst_Cards)
+#include "tst_Cards.moc"

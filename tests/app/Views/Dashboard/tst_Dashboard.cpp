@@ -1,0 +1,380 @@
+#include "Components/ProgressPanel.h"
+#include "Components/RiskAlertCard.h"
+#include "Components/SourceRowCard.h"
+#include "Platform/DialogProvider.h"
+#include "Platform/SymbolIcons.h"
+#include "Platform/Theme.h"
+#include "Services/BackupConfigStore.h"
+#include "Services/BackupEngine.h"
+#include "State/AppState.h"
+#include "TestHome.h"
+#include "Views/Dashboard/DashboardTexts.h"
+#include "Views/Dashboard/DashboardView.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+using S = AppState::Screen;
+using namespace DashboardTexts;
+
+namespace {
+const QDateTime kNow = QDateTime(QDate(2026, 12, 14), QTime(15, 0), Qt::UTC);
+
+QColor themed(Theme::Color c)
+{
+    return Theme::color(c);
+}
+
+HealthScore score(qint64 used, qint64 total, HealthScore::Grade grade = HealthScore::Grade::b)
+{
+    return HealthScore(grade, 78, "Your last backup was 2 days ago. Disk is 60% full.", used, total, 1'200'000'000,
+                       35, 25, 18);
+}
+
+AppInfo app(AppInfo::UsageCategory category)
+{
+    // Usage facts that the record sorts into the wanted category, judged against kNow.
+    std::optional<QDateTime> lastUsed;
+    qint64 uses = 0;
+    std::optional<QDateTime> added = kNow.addDays(-400);
+    switch (category) {
+    case AppInfo::UsageCategory::forgotten: lastUsed = kNow.addDays(-200); uses = 2; break;
+    default: lastUsed = kNow.addDays(-1); uses = 500; break;
+    }
+    return AppInfo(QUuid::createUuid(), "App", "org.example.app", QUrl::fromLocalFile("/Applications/App.app"), "1",
+                   lastUsed, uses, added, kNow);
+}
+
+template<typename T>
+T *find(QWidget *root, const QString &name)
+{
+    return root->findChild<T *>(name);
+}
+}
+
+class tst_Dashboard : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestHome m_home;
+    QString m_shots;
+
+    void grab(QWidget *w, const QString &name, QSize size = QSize(980, 900))
+    {
+        w->resize(size);
+        w->show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        w->grab().save(m_shots + "/" + name + ".png");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+        AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+        DashboardTexts::setClock([] { return kNow; });
+        m_shots = QDir::currentPath() + "/screenshots";
+        QDir().mkpath(m_shots);
+    }
+
+    void init() { QFile::remove(BackupConfigStore::shared().configPath()); }
+
+    void greetingByHour_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("greeting");
+        QTest::newRow("4:59") << QTime(4, 59) << "Working late?";
+        QTest::newRow("5:00") << QTime(5, 0) << "Good morning.";
+        QTest::newRow("11:59") << QTime(11, 59) << "Good morning.";
+        QTest::newRow("12:00") << QTime(12, 0) << "Good afternoon.";
+        QTest::newRow("16:59") << QTime(16, 59) << "Good afternoon.";
+        QTest::newRow("17:00") << QTime(17, 0) << "Good evening.";
+        QTest::newRow("20:59") << QTime(20, 59) << "Good evening.";
+        QTest::newRow("21:00") << QTime(21, 0) << "Working late?";
+        QTest::newRow("0:00") << QTime(0, 0) << "Working late?";
+    }
+    void greetingByHour()
+    {
+        QFETCH(QTime, time);
+        QFETCH(QString, greeting);
+        QCOMPARE(DashboardTexts::greeting(QDateTime(QDate(2026, 12, 14), time)), greeting);
+    }
+
+    void lastBackupTextAndColour_data()
+    {
+        QTest::addColumn<qint64>("secondsAgo"); // -1: no backup
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("color");
+        const int green = int(Theme::Color::green), orange = int(Theme::Color::orange), red = int(Theme::Color::red);
+        QTest::newRow("never") << qint64(-1) << "Never" << red;
+        QTest::newRow("23h59") << qint64(23 * 3600 + 59 * 60) << "Today" << green;
+        QTest::newRow("24h") << qint64(24 * 3600) << "Yesterday" << green;
+        QTest::newRow("47h59") << qint64(47 * 3600 + 59 * 60) << "Yesterday" << green;
+        QTest::newRow("48h") << qint64(48 * 3600) << "2 days ago" << green;
+        QTest::newRow("72h") << qint64(72 * 3600) << "3 days ago" << orange;
+        QTest::newRow("6d23h") << qint64(6 * 86400 + 23 * 3600) << "6 days ago" << orange;
+        QTest::newRow("7d") << qint64(7 * 86400) << "7 days ago" << red;
+        QTest::newRow("in the future") << qint64(-3 * 86400) << "Today" << green;
+    }
+    void lastBackupTextAndColour()
+    {
+        QFETCH(qint64, secondsAgo);
+        QFETCH(QString, value);
+        QFETCH(int, color);
+        std::optional<QDateTime> last;
+        if (secondsAgo != -1)
+            last = kNow.addSecs(-secondsAgo);
+        if (QByteArray(QTest::currentDataTag()) == "in the future")
+            last = kNow.addSecs(3 * 86400);
+        QCOMPARE(backupValue(last, kNow), value);
+        QCOMPARE(backupColor(last, kNow), themed(Theme::Color(color)));
+    }
+
+    void storageCard_data()
+    {
+        QTest::addColumn<qint64>("used");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<int>("color");
+        QTest::newRow("0.86") << qint64(86) << qint64(100) << int(Theme::Color::red);
+        QTest::newRow("0.85") << qint64(85) << qint64(100) << int(Theme::Color::orange);
+        QTest::newRow("0.71") << qint64(71) << qint64(100) << int(Theme::Color::orange);
+        QTest::newRow("0.70") << qint64(70) << qint64(100) << int(Theme::Color::accent);
+        QTest::newRow("total 0") << qint64(5) << qint64(0) << int(Theme::Color::accent);
+    }
+    void storageCard()
+    {
+        QFETCH(qint64, used);
+        QFETCH(qint64, total);
+        QFETCH(int, color);
+        const auto s = std::optional<HealthScore>(score(used * 1'000'000'000, total * 1'000'000'000));
+        QCOMPARE(storageColor(s), themed(Theme::Color(color)));
+        QCOMPARE(storageValue(s), s->diskUsedFormatted() + " used");
+        QCOMPARE(storageSubtitle(s), "of " + s->diskTotalFormatted() + " total");
+    }
+
+    void cardsWithoutAScore()
+    {
+        QCOMPARE(storageValue(std::nullopt), QStringLiteral("\u2014"));
+        QCOMPARE(storageSubtitle(std::nullopt), QStringLiteral("Scanning\u2026"));
+        QCOMPARE(storageColor(std::nullopt), themed(Theme::Color::accent));
+        QCOMPARE(junkValue(std::nullopt), QStringLiteral("\u2014"));
+    }
+
+    void appsCard_data()
+    {
+        QTest::addColumn<bool>("scanning");
+        QTest::addColumn<int>("active");
+        QTest::addColumn<int>("rarely");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("nothing scanned") << false << 0 << 0 << "\u2014" << "Tap to analyse";
+        QTest::newRow("40, none rarely used") << false << 40 << 0 << "40 apps" << "No cleanup recommended";
+        QTest::newRow("one rarely used") << false << 3 << 1 << "4 apps" << "1 rarely used app found";
+        QTest::newRow("two rarely used") << false << 3 << 2 << "5 apps" << "2 rarely used apps found";
+        QTest::newRow("scanning over an old list") << true << 3 << 1 << "Scanning\u2026" << "Analysing usage\u2026";
+    }
+    void appsCard()
+    {
+        QFETCH(bool, scanning);
+        QFETCH(int, active);
+        QFETCH(int, rarely);
+        QFETCH(QString, value);
+        QFETCH(QString, subtitle);
+        QList<AppInfo> apps;
+        for (int i = 0; i < active; ++i)
+            apps << app(AppInfo::UsageCategory::dailyDriver);
+        for (int i = 0; i < rarely; ++i) {
+            apps << app(AppInfo::UsageCategory::forgotten);
+            QCOMPARE(apps.last().usageCategory(), AppInfo::UsageCategory::forgotten);
+        }
+        QCOMPARE(appsValue(scanning, apps), value);
+        QCOMPARE(appsSubtitle(scanning, apps), subtitle);
+    }
+
+    void gradeColours()
+    {
+        QCOMPARE(gradeColor(HealthScore::Grade::b), QColor::fromRgbF(0.1f, 0.7f, 0.6f));
+        QCOMPARE(gradeColor(HealthScore::Grade::a), themed(Theme::Color::green));
+        QCOMPARE(gradeColor(HealthScore::Grade::f), themed(Theme::Color::red));
+        QCOMPARE(pointsText(87), QStringLiteral("87 pts"));
+        QCOMPARE(bandCaption("Backup", 35, 40), QStringLiteral("Backup  35/40"));
+    }
+
+    void moreFolders_data()
+    {
+        QTest::addColumn<int>("enabled");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("3") << 3 << QString();
+        QTest::newRow("4") << 4 << "+ 1 more folders";
+        QTest::newRow("10") << 10 << "+ 7 more folders";
+    }
+    void moreFolders()
+    {
+        QFETCH(int, enabled);
+        QFETCH(QString, line);
+        QCOMPARE(moreFoldersLine(enabled), line);
+    }
+
+    void sectionsFollowTheState()
+    {
+        AppState state;
+        DashboardView view(state);
+        view.refresh();
+        grab(&view, "dashboard-first-start");
+        QVERIFY(find<QWidget>(&view, "loadingHeroCard"));
+        QVERIFY(!find<QWidget>(&view, "backupSection"));
+        QVERIFY(!find<QWidget>(&view, "alertsSection"));
+        QVERIFY(!find<QWidget>(&view, "progressPanel"));
+        QVERIFY(find<QPushButton>(&view, "backupNow"));
+        const auto cards = view.insightCards();
+        QCOMPARE(cards.size(), 4);
+        QCOMPARE(cards[1]->value(), QStringLiteral("Never"));
+        QCOMPARE(cards[1]->subtitle(), QStringLiteral("No backup yet"));
+        QCOMPARE(cards[1]->color(), themed(Theme::Color::red));
+        QCOMPARE(cards[2]->subtitle(), QStringLiteral("cached files found"));
+
+        // "Backup Now" without a destination raises the alert in the alerts section.
+        find<QPushButton>(&view, "backupNow")->click();
+        view.refresh();
+        QVERIFY(find<QWidget>(&view, "alertsSection"));
+        QCOMPARE(view.findChildren<RiskAlertCard *>().size(), 1);
+
+        // A destination, four folders and a report with warnings.
+        state.setSelectedDestination(BackupDestination(QUuid::createUuid(),
+                                                       QUrl::fromLocalFile("/media/backup/" + QString(200, 'x') + "/Sorvane Disk")));
+        state.addCustomSource(QUrl::fromLocalFile("/srv/projects"));
+        BackupReport r(QUuid::createUuid(), kNow.addSecs(-3600), kNow.addSecs(-3000), {"/a"}, "/d", "/d/p", 1200, 3,
+                       3'400'000'000, {"Skip a: x"}, "/d/m.json");
+        state.engine()->setRunning(true);
+        state.engine()->setLastReport(r);
+        state.engine()->setRunning(false);
+        QTRY_VERIFY(state.lastReport());
+        view.refresh();
+        grab(&view, "dashboard-warnings");
+        QVERIFY(find<QWidget>(&view, "backupSection"));
+        QCOMPARE(view.findChildren<SourceRowCard *>().size(), 3);
+        QCOMPARE(find<QLabel>(&view, "moreFolders")->text(), QStringLiteral("+ 1 more folders"));
+        for (auto *card : view.findChildren<SourceRowCard *>())
+            QVERIFY(!card->removeButton());
+        QCOMPARE(find<QLabel>(&view, "reportStatus")->text(), QStringLiteral("Last backup had warnings"));
+        QCOMPARE(find<AppPlatform::SymbolView>(&view, "reportSymbol")->symbolName(),
+                 QStringLiteral("exclamationmark.circle.fill"));
+        QCOMPARE(view.insightCards()[1]->value(), QStringLiteral("Today"));
+        QCOMPARE(view.insightCards()[1]->subtitle(), QStringLiteral("Tap to view report"));
+        auto *path = find<Ui::ElidedLabel>(&view, "destinationPath");
+        QVERIFY2(path->shownText().contains(QStringLiteral("\u2026")), "a long path is cut in the middle");
+        QVERIFY(path->shownText().endsWith("Sorvane Disk"));
+    }
+
+    void runningBackupShowsProgressAndCancel()
+    {
+        AppState state;
+        state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/d")));
+        const BackupReport r(QUuid::createUuid(), kNow, kNow, {}, "/d", "/d/p", 1, 0, 1, {}, "/m");
+        state.engine()->setRunning(true);
+        state.engine()->setLastReport(r);
+        state.engine()->setRunning(false);
+        QTRY_VERIFY(state.lastReport());
+        state.engine()->setRunning(true);
+        state.engine()->setTotalEstimate(100);
+        for (int i = 0; i < 29; ++i)
+            state.engine()->incrementCopied(1000, QStringLiteral("photo-%1.jpg").arg(i));
+        DashboardView view(state);
+        view.refresh();
+        grab(&view, "dashboard-running");
+        QVERIFY(find<QPushButton>(&view, "cancelBackup"));
+        QVERIFY(!find<QPushButton>(&view, "backupNow"));
+        QVERIFY(view.progressPanel());
+        QCOMPARE(find<QLabel>(view.progressPanel(), "percent")->text(), QStringLiteral("29%"));
+        QVERIFY2(!find<QWidget>(&view, "lastReportRow"), "no last-report row while a backup runs");
+        find<QPushButton>(&view, "cancelBackup")->click();
+        QVERIFY(state.engine()->isCancelled());
+        QVERIFY2(find<QPushButton>(&view, "cancelBackup"), "the button changes only when the run ends");
+        state.engine()->setRunning(false);
+        QTRY_VERIFY(find<QPushButton>(&view, "backupNow"));
+        QVERIFY(!view.progressPanel());
+    }
+
+    void loadedHeroCardAndTaps()
+    {
+        AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)> done) {
+            done(score(430'000'000'000, 500'000'000'000));
+        });
+        AppState state;
+        DashboardView view(state);
+        QTRY_VERIFY(find<QWidget>(&view, "healthHeroCard"));
+        auto *badge = find<QWidget>(&view, "gradeBadge");
+        QCOMPARE(badge->property("letter").toString(), QStringLiteral("B"));
+        QCOMPARE(badge->property("color").value<QColor>(), QColor::fromRgbF(0.1f, 0.7f, 0.6f));
+        QCOMPARE(find<QLabel>(&view, "headline")->text(), QStringLiteral("Your Mac is in good shape."));
+        QCOMPARE(view.insightCards()[0]->color(), themed(Theme::Color::red)); // 86% full
+        grab(&view, "dashboard-loaded");
+        Theme::setDark(true);
+        QApplication::setPalette(Theme::palette());
+        view.refresh();
+        grab(&view, "dashboard-loaded-dark");
+        Theme::setDark(false);
+        QApplication::setPalette(Theme::palette());
+        view.refresh();
+        grab(&view, "dashboard-minimum-size", QSize(860 - 240, 620));
+        QCOMPARE(view.insightCards()[0]->y(), view.insightCards()[1]->y());
+        QVERIFY(view.insightCards()[2]->y() > view.insightCards()[0]->y()); // two rows of two
+        for (InsightCard *card : view.insightCards())
+            QVERIFY2(card->height() >= card->minimumSizeHint().height(), "a card is squeezed");
+
+        const QList<S> screens{S::storageBrowser, S::backupReport, S::junkCleaner, S::appManager};
+        for (int i = 0; i < 4; ++i) {
+            view.refresh();
+            InsightCard *card = view.insightCards()[i];
+            QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() - 6, card->height() - 6));
+            QCOMPARE(state.selectedScreen(), std::optional<S>(screens[i]));
+        }
+        find<QPushButton>(&view, "quickClean")->click();
+        QCOMPARE(state.selectedScreen(), std::optional<S>(S::junkCleaner));
+        AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+    }
+
+    void comingIntoViewRefreshesBoth()
+    {
+        int health = 0;
+        int apps = 0;
+        AppState::setHealthProvider([&](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) { ++health; });
+        AppState::setAppsProvider([&](QObject *, std::function<void(QList<AppInfo>)>) { ++apps; });
+        AppState state;
+        { DashboardView a(state); }
+        { DashboardView b(state); }
+        QCOMPARE(health, 2);
+        QCOMPARE(apps, 1); // the first scan still runs
+        QVERIFY(state.isAppScanning());
+        AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+        AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+    }
+
+    void backupNowWithEverythingSetOpensPreflight()
+    {
+        AppState state;
+        state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/d")));
+        DashboardView view(state);
+        find<QPushButton>(&view, "backupNow")->click();
+        QCOMPARE(state.selectedScreen(), std::optional<S>(S::preflight));
+    }
+
+    void changeAsksForADestination()
+    {
+        AppPlatform::ScopedScriptedDialogs dialogs;
+        dialogs->openAnswers = {{QUrl::fromLocalFile("/mnt/new")}};
+        AppState state;
+        state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/old")));
+        DashboardView view(state);
+        find<QPushButton>(&view, "change")->click();
+        QCOMPARE(state.selectedDestination()->path(), QStringLiteral("/mnt/new"));
+        find<QPushButton>(&view, "manage")->click();
+        QCOMPARE(state.selectedScreen(), std::optional<S>(S::protectedItems));
+    }
+};
+
+QTEST_MAIN(tst_Dashboard)
+#include "tst_Dashboard.moc"
