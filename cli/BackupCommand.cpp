@@ -1,0 +1,101 @@
+#include "SorvaneCLI.h"
+
+#include "BackupProgressLine.h"
+#include "CliIO.h"
+#include "CliText.h"
+
+#include "Models/Models.h"
+#include "Services/BackupConfigStore.h"
+#include "Services/BackupEngine.h"
+#include "Services/PreflightService.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+int SorvaneCLI::runBackup(bool autoYes)
+{
+    const AppConfiguration config = BackupConfigStore::shared().load();
+    if (!config.selectedDestination) {
+        CliIO::print(QStringLiteral("Error: Destination not configured. Run 'sorvane help' for config commands."));
+        return NotConfigured;
+    }
+    const QList<BackupSource> sources = protectedSources(config);
+    if (sources.isEmpty()) {
+        CliIO::print(QStringLiteral("Error: No protected folders selected. Run 'sorvane help' for config commands."));
+        return NotConfigured;
+    }
+
+    CliIO::print(QStringLiteral("Running preflight checks..."));
+    CliIO::flush();
+    const PreflightResult preflight = PreflightService::run(sources, config.selectedDestination);
+    if (!preflight.errors.isEmpty()) {
+        CliIO::print(QStringLiteral("\n[!] Preflight failed with fatal errors:"));
+        for (const QString &error : preflight.errors)
+            CliIO::print(QStringLiteral("  - ") + CliText::safe(error));
+        CliIO::print(QStringLiteral("Backup aborted."));
+        return PreflightErrors;
+    }
+    if (!preflight.warnings.isEmpty()) {
+        CliIO::print(QStringLiteral("\n[!] Preflight warnings:"));
+        for (const QString &warning : preflight.warnings)
+            CliIO::print(QStringLiteral("  - ") + CliText::safe(warning));
+        if (autoYes) {
+            CliIO::print(QStringLiteral("Continuing with backup (--yes provided)..."));
+        } else if (!CliIO::confirm(QStringLiteral("\nContinue with backup? [y/N] "))) {
+            CliIO::print(QStringLiteral("Backup aborted."));
+            return Declined;
+        }
+    } else {
+        CliIO::print(QStringLiteral("Preflight passed. Starting backup..."));
+    }
+
+    BackupEngine engine;
+    ProgressLinePrinter printer;
+    QEventLoop waitLoop;
+    QObject::connect(&engine, &BackupEngine::progressChanged, &waitLoop,
+                     [&] { printer.update(engine.progress()); });
+    QObject::connect(&engine, &BackupEngine::isRunningChanged, &waitLoop, [&] {
+        if (!engine.isRunning())
+            waitLoop.quit();
+    });
+    // The engine changes its state on this thread, so the wait turns the event loop; the poll
+    // only guards against a finish that was announced before the loop started.
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, &waitLoop, [&] {
+        if (!engine.isRunning())
+            waitLoop.quit();
+    });
+
+    engine.startBackup(BackupJob(sources, *config.selectedDestination, QDateTime::currentDateTimeUtc()));
+    printer.update(engine.progress());
+    if (engine.isRunning()) {
+        poll.start();
+        waitLoop.exec();
+        poll.stop();
+    }
+    printer.finish(engine.progress());
+    CliIO::print(QStringLiteral("\n\nFinishing..."));
+
+    const std::optional<BackupReport> report = engine.lastReport();
+    if (!report) {
+        CliIO::print(QStringLiteral("Backup failed: No report was generated. Check for errors."));
+        // The one error that ends a run without a report (the backup folders could not be
+        // made); without it the user would have nothing to check.
+        if (engine.lastError())
+            CliIO::print(CliText::safe(*engine.lastError()));
+        return BackupWithoutReport;
+    }
+
+    // Reloaded rather than the copy from the start: a destination or folder changed in the
+    // windowed application while the run went on must survive; only these two fields are ours.
+    AppConfiguration latest = BackupConfigStore::shared().load();
+    latest.lastReport = report;
+    latest.lastBackupTime = report->completedAt;
+    BackupConfigStore::shared().save(latest);
+
+    CliIO::print(QStringLiteral("Backup completed successfully."));
+    if (!report->errors.isEmpty())
+        CliIO::print(QStringLiteral("Note: There were %1 warnings. Run 'sorvane report' to view.").arg(report->errors.size()));
+    return Success;
+}

@@ -1,0 +1,134 @@
+#include "SorvaneCLI.h"
+
+#include "CliIO.h"
+#include "CliText.h"
+#include "Waiting.h"
+
+#include "Models/ActivityEntry.h"
+#include "Platform/ByteCountFormatter.h"
+#include "Platform/SystemFolders.h"
+#include "Services/ActivityStore.h"
+#include "Services/OrganizerService.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+
+using CliText::padded;
+using CliText::safe;
+
+namespace {
+
+QString pathOf(const QUrl &url)
+{
+    QString path = url.toLocalFile();
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+QString lastComponent(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? path : name;
+}
+
+}
+
+int SorvaneCLI::runOrganise(const QStringList &args, bool isJSON, bool autoYes)
+{
+    const bool dryRun = args.contains(QStringLiteral("--dry-run"));
+    QString folder = Platform::homeDirectory() + QStringLiteral("/Desktop");
+    for (const QString &arg : args) {
+        if (!arg.startsWith(QStringLiteral("--"))) {
+            folder = CliText::absoluteCleanPath(arg);
+            break;
+        }
+    }
+    if (!QFileInfo::exists(folder)) {
+        CliIO::print(QStringLiteral("Error: folder not found at ") + safe(folder));
+        return FolderNotFound;
+    }
+    const QString folderName = lastComponent(folder);
+    if (!isJSON) {
+        CliIO::print(QStringLiteral("Analysing ") + safe(folder) + QStringLiteral("…"));
+        CliIO::flush();
+    }
+    const QUrl folderUrl = QUrl::fromLocalFile(folder);
+    const QList<OrganizeProposal> proposals = runOnWorker([folderUrl] { return OrganizerService::propose(folderUrl); });
+    if (proposals.isEmpty()) {
+        CliIO::print(isJSON ? QStringLiteral(R"({"proposals": [], "totalFiles": 0})")
+                            : QStringLiteral("Nothing to organise — no loose files found in ") + safe(folderName) + u'.');
+        return Success;
+    }
+    qint64 totalFiles = 0;
+    qint64 totalBytes = 0;
+    for (const OrganizeProposal &proposal : proposals) {
+        totalFiles += proposal.files.size();
+        totalBytes += proposal.totalBytes();
+    }
+
+    if (isJSON) {
+        QJsonArray proposalArray;
+        for (const OrganizeProposal &proposal : proposals) {
+            QJsonArray files;
+            for (const FileProposal &file : proposal.files) {
+                QJsonObject object;
+                object.insert(QStringLiteral("name"), lastComponent(pathOf(file.source)));
+                object.insert(QStringLiteral("from"), pathOf(file.source));
+                object.insert(QStringLiteral("to"), pathOf(file.destination));
+                files.append(object);
+            }
+            QJsonObject object;
+            object.insert(QStringLiteral("category"), proposal.category.rawValue());
+            object.insert(QStringLiteral("fileCount"), proposal.files.size());
+            object.insert(QStringLiteral("bytes"), proposal.totalBytes());
+            object.insert(QStringLiteral("size"), proposal.formattedSize());
+            object.insert(QStringLiteral("files"), files);
+            proposalArray.append(object);
+        }
+        QJsonObject organise;
+        organise.insert(QStringLiteral("folder"), folder);
+        organise.insert(QStringLiteral("proposals"), proposalArray);
+        organise.insert(QStringLiteral("totalFiles"), totalFiles);
+        organise.insert(QStringLiteral("totalBytes"), totalBytes);
+        CliIO::printJson(organise);
+        return Success;
+    }
+
+    CliIO::print(QStringLiteral("\n=== Organise Preview: ") + safe(folderName) + QStringLiteral(" ===\n"));
+    for (const OrganizeProposal &proposal : proposals) {
+        CliIO::print(QStringLiteral("  ") + padded(proposal.formattedSize(), 10) + QStringLiteral("  → ")
+                     + proposal.category.rawValue() + QStringLiteral("/  (%1 files)").arg(proposal.files.size()));
+    }
+    CliIO::print(QStringLiteral("\n%1 files (%2) will be sorted into %3 subfolders.\n")
+                     .arg(totalFiles)
+                     .arg(Platform::formatByteCount(totalBytes))
+                     .arg(proposals.size()));
+    if (dryRun) {
+        CliIO::print(QStringLiteral("Dry run — no files were moved."));
+        return Success;
+    }
+    if (!autoYes && !CliIO::confirm(QStringLiteral("Proceed? [y/N] "))) {
+        CliIO::print(QStringLiteral("Cancelled."));
+        return Declined;
+    }
+
+    QSet<QUuid> selected;
+    for (const OrganizeProposal &proposal : proposals)
+        for (const FileProposal &file : proposal.files)
+            selected.insert(file.id);
+    const auto outcome = OrganizerService::execute(proposals, selected);
+    ActivityStore::shared().append(ActivityEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
+                                                 ActivityEntry::Kind::organise, QStringLiteral("Files organised (CLI)"),
+                                                 QStringLiteral("%1 files sorted in %2").arg(outcome.moved).arg(folderName),
+                                                 totalBytes, outcome.moved));
+    CliIO::print(QStringLiteral("%1 files moved.").arg(outcome.moved));
+    if (!outcome.errors.isEmpty()) {
+        CliIO::print(QStringLiteral("%1 errors:").arg(outcome.errors.size()));
+        for (const QString &error : outcome.errors)
+            CliIO::print(QStringLiteral("  - ") + safe(error));
+    }
+    return Success;
+}

@@ -1,0 +1,173 @@
+#include "CliFixtures.h"
+#include "CliRunner.h"
+#include "SorvaneCLI.h"
+#include "TestHome.h"
+
+#include "Services/BackupConfigStore.h"
+
+#include <QDirIterator>
+#include <QTest>
+#include <QTimer>
+
+// The "backup" command end to end on a small tree: what it asks, what lands in the
+// destination, and what it keeps in the configuration.
+class tst_BackupCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void backsUpAndRemembers();
+    void warnings_data();
+    void warnings();
+    void preflightErrorsStopTheRun();
+    void keepsChangesSavedDuringTheRun();
+
+private:
+    void configure(bool withMissingFolder);
+    QString machineFolder() const;
+
+    TestHome m_home;
+    QString m_root;
+};
+
+void tst_BackupCommand::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    m_root = m_home.path() + "/fixture";
+    QVERIFY(TestFiles::write(m_root + "/src/notes.txt", "first"));
+    QVERIFY(TestFiles::write(m_root + "/src/deep/er/photo.jpg", QByteArray(3000, 'p')));
+    QVERIFY(TestFiles::write(m_root + "/src/.hidden", "skipped"));
+    QVERIFY(TestFiles::write(m_home.path() + "/Documents/letter.txt", "dear"));
+}
+
+void tst_BackupCommand::init()
+{
+    removeConfig(m_home);
+    QDir(m_root + "/dest").removeRecursively();
+    QVERIFY(TestFiles::makeDir(m_root + "/dest"));
+}
+
+void tst_BackupCommand::configure(bool withMissingFolder)
+{
+    AppConfiguration config;
+    config.selectedDestination = destinationAt(m_root + "/dest");
+    config.customSources = {sourceAt(m_root + "/src")};
+    if (withMissingFolder)
+        config.customSources << sourceAt(m_root + "/gone");
+    config.enabledRecommendedFolders = {"Documents"};
+    QVERIFY(writeConfig(m_home, config));
+}
+
+QString tst_BackupCommand::machineFolder() const
+{
+    const QStringList machines = QDir(m_root + "/dest/Sorvane").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return machines.size() == 1 ? m_root + "/dest/Sorvane/" + machines.first() : QString();
+}
+
+void tst_BackupCommand::backsUpAndRemembers()
+{
+    configure(false);
+    const CliRun run = runSorvane({"backup"}); // no warnings: no question even without --yes
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.text().startsWith("Running preflight checks...\nPreflight passed. Starting backup...\n\r[ "),
+             qPrintable(run.text()));
+    QVERIFY(run.text().endsWith("\n\nFinishing...\nBackup completed successfully.\n"));
+    // The last line drawn before "Finishing..." has the final counts.
+    const QString lastLine = run.text().section(u'\r', -1).section(u'\n', 0, 0);
+    QVERIFY2(lastLine.startsWith("[ 3/3 ] 100.0% | "), qPrintable(lastLine));
+
+    const QString machine = machineFolder();
+    QVERIFY(!machine.isEmpty());
+    const QString files = machine + "/Latest/Personal Files";
+    QCOMPARE(TestFiles::read(files + "/src/notes.txt"), QByteArray("first"));
+    QCOMPARE(TestFiles::read(files + "/src/deep/er/photo.jpg").size(), 3000);
+    QCOMPARE(TestFiles::read(files + "/Documents/letter.txt"), QByteArray("dear"));
+    QVERIFY(!QFileInfo::exists(files + "/src/.hidden"));
+    QVERIFY(QFileInfo::exists(machine + "/Latest/recovery-manifest.json"));
+    const QStringList reports = QDir(machine + "/Reports").entryList(QDir::Files, QDir::Name);
+    QCOMPARE(reports.size(), 2);
+    QVERIFY(reports.at(0).startsWith("backup-report-") && reports.at(0).endsWith(".json"));
+    QVERIFY(reports.at(1).endsWith(".md"));
+
+    const auto config = readConfig(m_home);
+    QVERIFY(config && config->lastReport && config->lastBackupTime);
+    QCOMPARE(*config->lastBackupTime, config->lastReport->completedAt);
+    QCOMPARE(config->lastReport->filesCopied, 3);
+    QVERIFY(config->lastReport->errors.isEmpty());
+
+    const CliRun status = runSorvane({"status"});
+    QCOMPARE(status.exitCode, 0);
+    QVERIFY(status.text().contains(" Status: Completed\n Size:   3 KB\n Report: " + machine + "/Reports\n"));
+}
+
+void tst_BackupCommand::warnings_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("declined") << QStringList{"backup"} << QByteArray("n\n") << 1 << false;
+    QTest::newRow("empty answer declines") << QStringList{"backup"} << QByteArray("\n") << 1 << false;
+    QTest::newRow("end of input declines") << QStringList{"backup"} << QByteArray() << 1 << false;
+    QTest::newRow("yes with a leading space declines") << QStringList{"backup"} << QByteArray(" y\n") << 1 << false;
+    QTest::newRow("YES confirms") << QStringList{"backup"} << QByteArray("YES\n") << 0 << true;
+    QTest::newRow("--yes asks nothing") << QStringList{"backup", "--yes"} << QByteArray("n\n") << 0 << true;
+}
+
+void tst_BackupCommand::warnings()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, exitCode);
+    QFETCH(bool, copied);
+    configure(true);
+
+    const CliRun run = runSorvane(arguments, answer);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY(run.text().startsWith("Running preflight checks...\n\n[!] Preflight warnings:\n  - "));
+    const bool autoYes = arguments.contains("--yes");
+    QCOMPARE(run.text().contains("\nContinue with backup? [y/N] "), !autoYes);
+    QCOMPARE(run.text().contains("Continuing with backup (--yes provided)...\n"), autoYes);
+    if (!copied)
+        QVERIFY(run.text().endsWith("Backup aborted.\n"));
+    QCOMPARE(QFileInfo::exists(m_root + "/dest/Sorvane"), copied);
+}
+
+void tst_BackupCommand::preflightErrorsStopTheRun()
+{
+    configure(false);
+    QVERIFY(QDir(m_root + "/dest").removeRecursively());
+    const CliRun run = runSorvane({"backup", "--yes"});
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY(run.text().startsWith("Running preflight checks...\n\n[!] Preflight failed with fatal errors:\n  - "));
+    QVERIFY(run.text().endsWith("\nBackup aborted.\n"));
+    QVERIFY(!QFileInfo::exists(m_root + "/dest"));
+}
+
+void tst_BackupCommand::keepsChangesSavedDuringTheRun()
+{
+    configure(false);
+    // Enough files that the run is still going when the queued change below is made.
+    AppConfiguration withBulk = *readConfig(m_home);
+    for (int i = 0; i < 300; ++i)
+        QVERIFY(TestFiles::write(m_root + QStringLiteral("/bulk/f%1.txt").arg(i), QByteArray(100, 'b')));
+    withBulk.customSources << sourceAt(m_root + "/bulk");
+    QVERIFY(writeConfig(m_home, withBulk));
+    // The other program saves a change while the run goes on; the command must not undo it.
+    QTimer::singleShot(0, [] {
+        AppConfiguration changed = BackupConfigStore::shared().load();
+        changed.enabledRecommendedFolders << "Music";
+        BackupConfigStore::shared().save(changed);
+    });
+    QCOMPARE(SorvaneCLI::runBackup(true), 0);
+    const auto config = readConfig(m_home);
+    QVERIFY(config && config->lastReport);
+    QCOMPARE(config->enabledRecommendedFolders, (QStringList{"Documents", "Music"}));
+}
+
+QTEST_GUILESS_MAIN(tst_BackupCommand)
+#include "tst_BackupCommand.moc"

@@ -1,0 +1,205 @@
+#include "CliFixtures.h"
+#include "CliRunner.h"
+#include "TestHome.h"
+
+#include <QTest>
+
+// The "config" command: listing, and every change with the folders given absolute, relative
+// or with a final slash. "@" in the table stands for the fixture folder, which is also the
+// working folder of the tool.
+class tst_ConfigCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void changes_data();
+    void changes();
+    void listing();
+    void failedSaveIsAnError();
+
+private:
+    QString at(QString text) const { return text.replace(u'@', m_root); }
+    QStringList at(QStringList texts) const
+    {
+        for (QString &t : texts)
+            t = at(t);
+        return texts;
+    }
+
+    TestHome m_home;
+    QString m_root;
+};
+
+void tst_ConfigCommand::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    m_root = m_home.path() + "/fixture";
+    for (const char *dir : {"dest", "other", "src1", "src2"})
+        QVERIFY(TestFiles::makeDir(m_root + '/' + dir));
+    QVERIFY(TestFiles::write(m_root + "/note.txt", "x"));
+}
+
+void tst_ConfigCommand::init() { removeConfig(m_home); }
+
+void tst_ConfigCommand::changes_data()
+{
+    QTest::addColumn<QStringList>("startEnabled");
+    QTest::addColumn<QStringList>("startCustom");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expectedOutput");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("expectedDestination");
+    QTest::addColumn<QStringList>("expectedEnabled");
+    QTest::addColumn<QStringList>("expectedCustom");
+
+    const QStringList none;
+    QTest::newRow("no options prints the usage line")
+        << none << none << QStringList{} << "Usage: sorvane config [options]\n" << false << "" << none << none;
+    QTest::newRow("destination, absolute")
+        << none << none << QStringList{"--dest", "@/dest"}
+        << "Successfully set backup destination to: @/dest\n" << true << "@/dest" << none << none;
+    QTest::newRow("destination, relative with final slash is stored absolute")
+        << none << none << QStringList{"--dest", "./dest/"}
+        << "Successfully set backup destination to: ./dest/\n" << true << "@/dest" << none << none;
+    QTest::newRow("destination that is missing")
+        << none << none << QStringList{"--dest", "nowhere"}
+        << "Error: Directory does not exist at path 'nowhere'.\n" << false << "" << none << none;
+    QTest::newRow("destination that is a file")
+        << none << none << QStringList{"--dest", "note.txt"}
+        << "Error: Directory does not exist at path 'note.txt'.\n" << false << "" << none << none;
+    QTest::newRow("option without a value does nothing")
+        << none << none << QStringList{"--dest"} << "" << false << "" << none << none;
+    QTest::newRow("listing wins over changes")
+        << none << none << QStringList{"--dest", "@/dest", "--list"}
+        << "Destination: Not configured\nEnabled Recommended Folders: \nCustom Folders:\n  None\n"
+        << false << "" << none << none;
+    QTest::newRow("only the first occurrence of an option counts")
+        << none << none << QStringList{"--enable", "Desktop", "--enable", "Music"}
+        << "Enabled recommended folder: Desktop\n" << true << "" << QStringList{"Desktop"} << none;
+    QTest::newRow("enabling twice")
+        << QStringList{"Music"} << none << QStringList{"--enable", "Music"}
+        << "Folder is already enabled.\n" << false << "" << QStringList{"Music"} << none;
+    QTest::newRow("only recommended folders can be enabled")
+        << none << none << QStringList{"--enable", "../../etc"}
+        << "Error: Unknown recommended folder '../../etc'.\n" << false << "" << none << none;
+    QTest::newRow("names match exactly")
+        << none << none << QStringList{"--enable", "desktop"}
+        << "Error: Unknown recommended folder 'desktop'.\n" << false << "" << none << none;
+    QTest::newRow("Photos Library can be enabled")
+        << none << none << QStringList{"--enable", "Photos Library"}
+        << "Enabled recommended folder: Photos Library\n" << true << "" << QStringList{"Photos Library"} << none;
+    QTest::newRow("disabling removes one occurrence")
+        << QStringList{"Music", "Desktop", "Music"} << none << QStringList{"--disable", "Music"}
+        << "Disabled recommended folder: Music\n" << true << "" << QStringList{"Desktop", "Music"} << none;
+    QTest::newRow("disabling what is not enabled")
+        << QStringList{"Desktop"} << none << QStringList{"--disable", "Music"}
+        << "Folder was not enabled.\n" << false << "" << QStringList{"Desktop"} << none;
+    QTest::newRow("adding a relative folder")
+        << none << none << QStringList{"--add-source", "src1"}
+        << "Added custom source: src1\n" << true << "" << none << QStringList{"@/src1"};
+    QTest::newRow("adding a folder already there under another spelling")
+        << none << QStringList{"@/src1"} << QStringList{"--add-source", "./src1/"}
+        << "Source already exists.\n" << false << "" << none << QStringList{"@/src1"};
+    QTest::newRow("adding a file")
+        << none << none << QStringList{"--add-source", "note.txt"}
+        << "Error: Directory does not exist at path 'note.txt'.\n" << false << "" << none << none;
+    QTest::newRow("removing with a final slash")
+        << none << QStringList{"@/src1", "@/src2"} << QStringList{"--remove-source", "@/src1/"}
+        << "Removed custom source: @/src1/\n" << true << "" << none << QStringList{"@/src2"};
+    QTest::newRow("removing by a relative path")
+        << none << QStringList{"@/src1", "@/src2"} << QStringList{"--remove-source", "src2"}
+        << "Removed custom source: src2\n" << true << "" << none << QStringList{"@/src1"};
+    QTest::newRow("removing what was never added")
+        << none << QStringList{"@/src1"} << QStringList{"--remove-source", "@/other"}
+        << "Source not found.\n" << false << "" << none << QStringList{"@/src1"};
+    QTest::newRow("several options, applied in a fixed order")
+        << QStringList{"Music"} << QStringList{"@/src1"}
+        << QStringList{"--disable", "Music", "--enable", "Documents", "--remove-source", "src1",
+                       "--add-source", "src2", "--dest", "dest"}
+        << "Successfully set backup destination to: dest\nAdded custom source: src2\n"
+           "Removed custom source: src1\nEnabled recommended folder: Documents\n"
+           "Disabled recommended folder: Music\n"
+        << true << "@/dest" << QStringList{"Documents"} << QStringList{"@/src2"};
+    QTest::newRow("control characters are not echoed")
+        << none << none << QStringList{"--dest", "x\x1b[31m"}
+        << "Error: Directory does not exist at path 'x?[31m'.\n" << false << "" << none << none;
+}
+
+void tst_ConfigCommand::changes()
+{
+    QFETCH(QStringList, startEnabled);
+    QFETCH(QStringList, startCustom);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expectedOutput);
+    QFETCH(bool, saved);
+    QFETCH(QString, expectedDestination);
+    QFETCH(QStringList, expectedEnabled);
+    QFETCH(QStringList, expectedCustom);
+
+    const bool hadFile = !startEnabled.isEmpty() || !startCustom.isEmpty();
+    if (hadFile) {
+        AppConfiguration config;
+        config.enabledRecommendedFolders = startEnabled;
+        for (const QString &path : at(startCustom))
+            config.customSources << sourceAt(path);
+        QVERIFY(writeConfig(m_home, config));
+    }
+    const QByteArray before = TestFiles::read(configPath(m_home));
+
+    const CliRun run = runSorvane(QStringList{"config"} + at(arguments), {}, m_root);
+    QVERIFY(run.finished);
+    QCOMPARE(run.text(), at(expectedOutput));
+    QCOMPARE(run.exitCode, 0);
+
+    if (!saved) {
+        QCOMPARE(TestFiles::read(configPath(m_home)), before);
+        return;
+    }
+    const auto config = readConfig(m_home);
+    QVERIFY(config);
+    QCOMPARE(config->selectedDestination ? config->selectedDestination->path() : QString(), at(expectedDestination));
+    QCOMPARE(config->enabledRecommendedFolders, expectedEnabled);
+    QStringList custom;
+    for (const BackupSource &s : config->customSources) {
+        custom << s.url.toLocalFile();
+        QVERIFY(s.isEnabled);
+    }
+    QCOMPARE(custom, at(expectedCustom));
+}
+
+void tst_ConfigCommand::listing()
+{
+    AppConfiguration config;
+    config.selectedDestination = destinationAt(m_root + "/dest");
+    config.enabledRecommendedFolders = {"Desktop", "Photos Library"};
+    config.customSources = {sourceAt(m_root + "/src1"), sourceAt(m_root + "/src2", false)};
+    QVERIFY(writeConfig(m_home, config));
+
+    const CliRun run = runSorvane({"config", "--list"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.text(), at("Destination: @/dest\n"
+                            "Enabled Recommended Folders: Desktop, Photos Library\n"
+                            "Custom Folders:\n"
+                            "  1. @/src1\n"
+                            "  2. @/src2\n"));
+}
+
+void tst_ConfigCommand::failedSaveIsAnError()
+{
+    // A file where the data folder should be: there is no configuration to read, and nothing
+    // can be written (not even by root).
+    const QString folder = m_home.sorvaneDataFolder();
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(TestFiles::write(folder, "not a folder"));
+    const CliRun run = runSorvane({"config", "--enable", "Desktop"});
+    QVERIFY(QFile::remove(folder));
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.text().contains("Enabled recommended folder: Desktop\n"));
+    QVERIFY2(run.text().contains("Failed to encode or write config: "), qPrintable(run.text()));
+}
+
+QTEST_GUILESS_MAIN(tst_ConfigCommand)
+#include "tst_ConfigCommand.moc"

@@ -1,0 +1,322 @@
+#include "CliFixtures.h"
+#include "CliRunner.h"
+#include "TestHome.h"
+
+#include "Platform/DateText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+QJsonObject parseObject(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        qWarning("not a JSON object: %s", bytes.constData());
+    return document.object();
+}
+
+QStringList keysOf(const QJsonObject &object)
+{
+    QStringList keys = object.keys();
+    keys.sort();
+    return keys;
+}
+}
+
+// status, report and preflight: their texts byte for byte, their JSON and their exit statuses.
+class tst_StatusCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void nothingConfigured_data();
+    void nothingConfigured();
+    void statusText();
+    void statusDateWithoutReport();
+    void statusJson();
+    void reportText();
+    void reportWarnings_data();
+    void reportWarnings();
+    void reportJson();
+    void preflight_data();
+    void preflight();
+
+private:
+    BackupReport report(const QStringList &errors, double durationSeconds = 12) const;
+    QString fill(QString text) const { return text.replace(u'@', m_root); }
+
+    TestHome m_home;
+    QString m_root;
+};
+
+void tst_StatusCommands::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    m_root = m_home.path() + "/fixture";
+    QVERIFY(TestFiles::makeDir(m_root + "/dest"));
+    QVERIFY(TestFiles::write(m_root + "/src/a.txt", "hello"));
+    QVERIFY(TestFiles::write(m_home.path() + "/Documents/b.txt", "world"));
+}
+
+void tst_StatusCommands::init() { removeConfig(m_home); }
+
+BackupReport tst_StatusCommands::report(const QStringList &errors, double durationSeconds) const
+{
+    const QDateTime started = utc(2026, 12, 14, 9, 30, 0);
+    const QString machine = m_root + "/dest/Sorvane/host";
+    return BackupReport(QUuid::createUuid(), started, started.addMSecs(qint64(durationSeconds * 1000)),
+                        {m_root + "/src"}, m_root + "/dest", machine + "/Latest/Personal Files", 42, 3,
+                        1500000, errors, machine + "/Latest/recovery-manifest.json");
+}
+
+void tst_StatusCommands::nothingConfigured_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("status") << QStringList{"status"}
+                            << "Sorvane is not configured yet. Run 'sorvane help' for config commands.\n" << 3;
+    QTest::newRow("report") << QStringList{"report"} << "No reports available. Run a backup first.\n" << 1;
+    QTest::newRow("report --json") << QStringList{"report", "--json"} << "{}\n" << 1;
+    QTest::newRow("preflight")
+        << QStringList{"preflight"}
+        << "Error: Destination not configured. Run 'sorvane help' for config commands.\n" << 3;
+    QTest::newRow("preflight --json")
+        << QStringList{"preflight", "--json"} << "{\"error\": \"Not configured\"}\n" << 3;
+    QTest::newRow("backup")
+        << QStringList{"backup", "--yes"}
+        << "Error: Destination not configured. Run 'sorvane help' for config commands.\n" << 3;
+}
+
+void tst_StatusCommands::nothingConfigured()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    QFETCH(int, exitCode);
+    const CliRun run = runSorvane(arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.text(), expected);
+    QCOMPARE(run.exitCode, exitCode);
+}
+
+void tst_StatusCommands::statusText()
+{
+    AppConfiguration config;
+    config.selectedDestination = destinationAt(m_root + "/dest");
+    config.customSources = {sourceAt(m_root + "/src")};
+    config.enabledRecommendedFolders = {"Documents", "Photos Library"};
+    config.lastReport = report({"Skip x: denied"});
+    config.lastBackupTime = config.lastReport->completedAt;
+    QVERIFY(writeConfig(m_home, config));
+
+    const CliRun run = runSorvane({"status"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.text(), fill("\n=== Sorvane Status ===\n"
+                              "Destination: @/dest\n"
+                              "\nProtected Folders (3):\n"
+                              " - src\n"
+                              " - Documents\n"
+                              " - Photos Library.photoslibrary\n"
+                              "\nLatest Backup:\n"
+                              " Date:   ")
+                             + Platform::DateText::mediumDateShortTime(*config.lastBackupTime)
+                             + fill("\n Status: Completed with Warnings\n"
+                                    " Size:   1.5 MB\n"
+                                    " Report: @/dest/Sorvane/host/Reports\n"
+                                    "\n"));
+}
+
+void tst_StatusCommands::statusDateWithoutReport()
+{
+    AppConfiguration config;
+    config.selectedDestination = destinationAt(m_root + "/dest");
+    config.lastBackupTime = utc(2026, 3, 1, 8, 0, 0);
+    QVERIFY(writeConfig(m_home, config));
+
+    const CliRun run = runSorvane({"status"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.text().contains("\nProtected Folders (0):\n\nLatest Backup:\n"));
+    QVERIFY(run.text().endsWith(" Date:   " + Platform::DateText::mediumDateShortTime(*config.lastBackupTime)
+                                + "\n Status: No backups yet\n\n"));
+}
+
+void tst_StatusCommands::statusJson()
+{
+    // Not configured: still an answer, and still success.
+    CliRun run = runSorvane({"status", "extra", "--json"});
+    QCOMPARE(run.exitCode, 0);
+    QJsonObject status = parseObject(run.output);
+    QCOMPARE(keysOf(status), (QStringList{"isConfigured", "sources"}));
+    QCOMPARE(status.value("isConfigured"), QJsonValue(false));
+    QCOMPARE(status.value("sources").toArray(), QJsonArray());
+
+    AppConfiguration config;
+    config.selectedDestination = destinationAt(m_root + "/dest");
+    config.customSources = {sourceAt(m_root + "/src", false)};
+    config.enabledRecommendedFolders = {"Documents"};
+    config.lastReport = report({});
+    QVERIFY(writeConfig(m_home, config));
+
+    run = runSorvane({"status", "--json"});
+    QCOMPARE(run.exitCode, 0);
+    status = parseObject(run.output);
+    QCOMPARE(keysOf(status), (QStringList{"destination", "isConfigured", "lastBackup", "sources"}));
+    QCOMPARE(status.value("destination").toString(), m_root + "/dest");
+    QCOMPARE(status.value("sources").toArray(),
+             (QJsonArray{m_root + "/src", m_home.path() + "/Documents"}));
+    const QJsonObject last = status.value("lastBackup").toObject();
+    QCOMPARE(keysOf(last), (QStringList{"bytesCopied", "date", "filesCopied", "status"}));
+    QCOMPARE(last.value("status").toString(), QStringLiteral("completed"));
+    QCOMPARE(last.value("filesCopied").toInteger(), 42);
+    QCOMPARE(last.value("bytesCopied").toInteger(), 1500000);
+    QCOMPARE(last.value("date").toDouble(), double(config.lastReport->completedAt.toSecsSinceEpoch()));
+
+    config.lastReport = report({"one"});
+    QVERIFY(writeConfig(m_home, config));
+    run = runSorvane({"status", "--json"});
+    QCOMPARE(parseObject(run.output).value("lastBackup").toObject().value("status").toString(),
+             QStringLiteral("completed_with_warnings"));
+}
+
+void tst_StatusCommands::reportText()
+{
+    AppConfiguration config;
+    config.lastReport = report({});
+    QVERIFY(writeConfig(m_home, config));
+    const CliRun run = runSorvane({"report"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.text(), "\n=== Latest Backup Report ===\n"
+                         "Date:      " + Platform::DateText::mediumDateShortTime(config.lastReport->completedAt)
+                         + fill("\nDuration:  12.0s\n"
+                                "Dest:      @/dest\n"
+                                "\nStats:\n"
+                                " - Copied:  42 files (1.5 MB)\n"
+                                " - Skipped: 3 files\n"
+                                "\nPaths:\n"
+                                " Manifest: @/dest/Sorvane/host/Latest/recovery-manifest.json\n"
+                                " Files:    @/dest/Sorvane/host/Latest/Personal Files\n\n"));
+}
+
+void tst_StatusCommands::reportWarnings_data()
+{
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<double>("duration");
+    QTest::addColumn<QString>("expectedPart");
+    QTest::newRow("seven errors: five shown, two more")
+        << QStringList{"e1", "e2", "e3", "e4", "e5", "e6", "e7"} << 12.0
+        << "\nWarnings/Errors (7):\n 1. e1\n 2. e2\n 3. e3\n 4. e4\n 5. e5\n ... and 2 more.\n\nPaths:\n";
+    QTest::newRow("five errors: no more line")
+        << QStringList{"e1", "e2", "e3", "e4", "e5"} << 12.0
+        << "\nWarnings/Errors (5):\n 1. e1\n 2. e2\n 3. e3\n 4. e4\n 5. e5\n\nPaths:\n";
+    QTest::newRow("control characters in an error")
+        << QStringList{"Skip \x1b]0;x\x07: denied"} << 1.0 << "\nWarnings/Errors (1):\n 1. Skip ?]0;x?: denied\n";
+    QTest::newRow("negative duration") << QStringList{} << -3.0 << "Duration:  -3.0s\n";
+}
+
+void tst_StatusCommands::reportWarnings()
+{
+    QFETCH(QStringList, errors);
+    QFETCH(double, duration);
+    QFETCH(QString, expectedPart);
+    AppConfiguration config;
+    config.lastReport = report(errors, duration);
+    QVERIFY(writeConfig(m_home, config));
+    const CliRun run = runSorvane({"report"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.text().contains(expectedPart), qPrintable(run.text()));
+}
+
+void tst_StatusCommands::reportJson()
+{
+    AppConfiguration config;
+    config.lastReport = report({"w1", "w2"});
+    QVERIFY(writeConfig(m_home, config));
+    const CliRun run = runSorvane({"report", "--json"});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject object = parseObject(run.output);
+    QCOMPARE(keysOf(object), (QStringList{"bytesCopied", "date", "destination", "durationSeconds", "filesCopied",
+                                          "filesSkipped", "manifestPath", "personalFilesPath", "warnings"}));
+    QCOMPARE(object.value("durationSeconds").toDouble(), 12.0);
+    QCOMPARE(object.value("destination").toString(), m_root + "/dest");
+    QCOMPARE(object.value("filesSkipped").toInteger(), 3);
+    QCOMPARE(object.value("warnings").toArray(), (QJsonArray{"w1", "w2"}));
+    QVERIFY(object.value("manifestPath").toString().endsWith("/Latest/recovery-manifest.json"));
+}
+
+void tst_StatusCommands::preflight_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QStringList>("custom");
+    QTest::addColumn<QStringList>("enabled");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<int>("jsonErrors");
+    QTest::addColumn<int>("jsonWarnings");
+
+    QTest::newRow("ready") << "@/dest" << QStringList{"@/src"} << QStringList{"Documents"} << 0
+                           << "Preflight passed. System is ready for backup.\n" << 0 << 0;
+    QTest::newRow("no protected folder")
+        << "@/dest" << QStringList{} << QStringList{} << 3
+        << "Error: No protected folders selected. Run 'sorvane help' for config commands.\n" << -1 << -1;
+    QTest::newRow("a missing folder is a warning")
+        << "@/dest" << QStringList{"@/src", "@/gone"} << QStringList{} << 0
+        << "\n[!] Preflight warnings:\n  - *\n\nPreflight completed with warnings.\n" << 0 << 1;
+    QTest::newRow("errors hide the warnings")
+        << "@/missing-dest" << QStringList{"@/src", "@/gone"} << QStringList{} << 4
+        << "\n[!] Preflight failed with fatal errors:\n  - *\n" << 1 << -2;
+}
+
+void tst_StatusCommands::preflight()
+{
+    QFETCH(QString, destination);
+    QFETCH(QStringList, custom);
+    QFETCH(QStringList, enabled);
+    QFETCH(int, exitCode);
+    QFETCH(QString, expectedText);
+    QFETCH(int, jsonErrors);
+    QFETCH(int, jsonWarnings);
+
+    AppConfiguration config;
+    config.selectedDestination = destinationAt(fill(destination));
+    for (const QString &path : custom)
+        config.customSources << sourceAt(fill(path));
+    config.enabledRecommendedFolders = enabled;
+    QVERIFY(writeConfig(m_home, config));
+
+    CliRun run = runSorvane({"preflight"});
+    QCOMPARE(run.exitCode, exitCode);
+    // "*" stands for one message of the check itself, whose wording is the check's own.
+    const QStringList expectedLines = expectedText.split(u'\n');
+    const QStringList lines = run.text().split(u'\n');
+    QCOMPARE(lines.size(), expectedLines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (expectedLines.at(i) == u"  - *")
+            QVERIFY2(lines.at(i).startsWith("  - ") && lines.at(i).size() > 4, qPrintable(lines.at(i)));
+        else
+            QCOMPARE(lines.at(i), expectedLines.at(i));
+    }
+
+    run = runSorvane({"preflight", "--json"});
+    QCOMPARE(run.exitCode, exitCode);
+    if (jsonErrors == -1) {
+        QCOMPARE(run.output, QByteArray("{\"error\": \"No protected folders selected\"}\n"));
+        return;
+    }
+    const QJsonObject object = parseObject(run.output);
+    QCOMPARE(keysOf(object), (QStringList{"canProceed", "errors", "warnings"}));
+    QCOMPARE(object.value("errors").toArray().size(), jsonErrors);
+    if (jsonWarnings >= 0)
+        QCOMPARE(object.value("warnings").toArray().size(), jsonWarnings);
+    else
+        QVERIFY(!object.value("warnings").toArray().isEmpty()); // listed in JSON although hidden in text
+    QCOMPARE(object.value("canProceed").toBool(), jsonErrors == 0);
+}
+
+QTEST_GUILESS_MAIN(tst_StatusCommands)
+#include "tst_StatusCommands.moc"

@@ -1,0 +1,317 @@
+#include "CliFixtures.h"
+#include "CliRunner.h"
+#include "TestHome.h"
+
+#include "Models/ActivityEntry.h"
+#include "Services/ActivityStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+QStringList sortedKeys(const QJsonObject &object)
+{
+    QStringList keys = object.keys();
+    keys.sort();
+    return keys;
+}
+}
+
+// clean and organise on small fixture homes: the listings byte for byte, what moves and what
+// stays, the activity entries and the JSON forms.
+class tst_UpkeepCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanListing_data();
+    void cleanListing();
+    void cleanMovesAndLogs();
+    void cleanJson();
+    void cleanCountsWhatCouldNotBeMoved();
+    void organisePreview_data();
+    void organisePreview();
+    void organiseMovesAndLogs();
+    void organiseJson();
+    void organiseFolderChoice_data();
+    void organiseFolderChoice();
+
+private:
+    void makeJunk();
+    void makeInbox();
+    QString trashFiles() const { return m_home.dataHome() + "/Trash/files"; }
+    QList<ActivityEntry> activity() const { return ActivityStore::shared().load(); }
+
+    TestHome m_home;
+};
+
+void tst_UpkeepCommands::initTestCase() { QVERIFY(m_home.isValid()); }
+
+void tst_UpkeepCommands::init()
+{
+    QDir(m_home.path() + "/Library").removeRecursively();
+    QDir(m_home.dataHome() + "/Trash").removeRecursively();
+    QDir(m_home.path() + "/Inbox").removeRecursively();
+    QFile::remove(m_home.sorvaneDataFolder() + "/activity.json");
+}
+
+void tst_UpkeepCommands::makeJunk()
+{
+    QVERIFY(TestFiles::write(m_home.path() + "/Library/Caches/com.example.app/cache.db", QByteArray(5000, 'c')));
+    QVERIFY(TestFiles::write(m_home.path() + "/Library/Logs/app.log", QByteArray(2000, 'l')));
+    QVERIFY(TestFiles::write(trashFiles() + "/old.txt", QByteArray(1000, 't')));
+    QVERIFY(TestFiles::write(m_home.dataHome() + "/Trash/info/old.txt.trashinfo",
+                             "[Trash Info]\nPath=/x/old.txt\nDeletionDate=2026-12-01T10:00:00\n"));
+}
+
+void tst_UpkeepCommands::makeInbox()
+{
+    const QString inbox = m_home.path() + "/Inbox";
+    QVERIFY(TestFiles::write(inbox + "/photo.jpg", QByteArray(3000, 'p')));
+    QVERIFY(TestFiles::write(inbox + "/paper.pdf", QByteArray(2000, 'd')));
+    QVERIFY(TestFiles::write(inbox + "/song.mp3", QByteArray(1000, 's')));
+    QVERIFY(TestFiles::write(inbox + "/sub/inner.txt", "left alone"));
+    QVERIFY(TestFiles::write(inbox + "/.hidden", "left alone"));
+}
+
+const QByteArray kJunkListing = "Scanning for junk\xe2\x80\xa6\n"
+                                "\n=== Junk Scan Results ===\n\n"
+                                "  5 KB        User Caches (1 items)\n"
+                                "  2 KB        Log Files (1 items)\n"
+                                "  1 KB        Trash (1 items)\n"
+                                "\nTotal reclaimable: 8 KB\n\n";
+
+void tst_UpkeepCommands::cleanListing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QByteArray>("ending");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("dry run") << QStringList{"clean", "--dry-run"} << QByteArray("y\n")
+                             << QByteArray("Dry run \xe2\x80\x94 no files were moved.\n") << 0;
+    QTest::newRow("dry run wins over --yes") << QStringList{"clean", "--yes", "--dry-run"} << QByteArray()
+                                             << QByteArray("Dry run \xe2\x80\x94 no files were moved.\n") << 0;
+    QTest::newRow("declined") << QStringList{"clean"} << QByteArray("no\n")
+                              << QByteArray("Move all junk to Trash? [y/N] Cancelled.\n") << 1;
+    QTest::newRow("end of input declines") << QStringList{"clean"} << QByteArray()
+                                           << QByteArray("Move all junk to Trash? [y/N] Cancelled.\n") << 1;
+}
+
+void tst_UpkeepCommands::cleanListing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, ending);
+    QFETCH(int, exitCode);
+    makeJunk();
+    const CliRun run = runSorvane(arguments, answer);
+    QVERIFY(run.finished);
+    QCOMPARE(run.output, kJunkListing + ending);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY(QFileInfo::exists(m_home.path() + "/Library/Logs/app.log"));
+    QVERIFY(activity().isEmpty());
+}
+
+void tst_UpkeepCommands::cleanMovesAndLogs()
+{
+    makeJunk();
+    const CliRun run = runSorvane({"clean"}, "y\n");
+    QCOMPARE(run.exitCode, 0);
+    // What was already in the Trash is neither moved again nor counted as freed.
+    QCOMPARE(run.output, kJunkListing + "Move all junk to Trash? [y/N] 2 items moved to Trash. 7 KB freed.\n");
+    QVERIFY(!QFileInfo::exists(m_home.path() + "/Library/Caches/com.example.app"));
+    QVERIFY(!QFileInfo::exists(m_home.path() + "/Library/Logs/app.log"));
+    QVERIFY(QFileInfo::exists(trashFiles() + "/com.example.app/cache.db"));
+    QVERIFY(QFileInfo::exists(trashFiles() + "/app.log"));
+    QCOMPARE(TestFiles::read(trashFiles() + "/old.txt").size(), 1000);
+
+    const QList<ActivityEntry> entries = activity();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().kind, ActivityEntry::Kind::clean);
+    QCOMPARE(entries.first().title, QStringLiteral("Junk files moved to Trash (CLI)"));
+    QCOMPARE(entries.first().detail, QStringLiteral("2 items, 7 KB"));
+    QCOMPARE(entries.first().itemCount, 2);
+    QCOMPARE(entries.first().bytesAffected, 7000);
+
+    // Nothing left but the Trash: listed, and nothing to move.
+    const CliRun again = runSorvane({"clean", "--yes"});
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY(again.text().endsWith("0 items moved to Trash. Zero KB freed.\n"));
+}
+
+void tst_UpkeepCommands::cleanJson()
+{
+    CliRun run = runSorvane({"clean", "--json"});
+    QCOMPARE(run.output, QByteArray("{\"categories\": [], \"totalBytes\": 0}\n"));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(runSorvane({"clean"}).text(), QStringLiteral("Scanning for junk…\nNo junk found. Your Mac is clean!\n"));
+
+    makeJunk();
+    run = runSorvane({"clean", "--json", "--yes"});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject junk = QJsonDocument::fromJson(run.output).object();
+    QCOMPARE(sortedKeys(junk), (QStringList{"categories", "totalBytes", "totalSize"}));
+    QCOMPARE(junk.value("totalBytes").toInteger(), 8000);
+    QCOMPARE(junk.value("totalSize").toString(), QStringLiteral("8 KB"));
+    const QJsonArray categories = junk.value("categories").toArray();
+    QCOMPARE(categories.size(), 3);
+    const QJsonObject caches = categories.at(0).toObject();
+    QCOMPARE(sortedKeys(caches), (QStringList{"bytes", "id", "itemCount", "items", "size", "title"}));
+    QCOMPARE(caches.value("id").toString(), QStringLiteral("userCaches"));
+    QCOMPARE(caches.value("itemCount").toInteger(), 1);
+    const QJsonObject item = caches.value("items").toArray().at(0).toObject();
+    QCOMPARE(sortedKeys(item), (QStringList{"bytes", "name", "path"}));
+    QCOMPARE(item.value("name").toString(), QStringLiteral("com.example.app"));
+    QCOMPARE(item.value("path").toString(), m_home.path() + "/Library/Caches/com.example.app");
+    QCOMPARE(item.value("bytes").toInteger(), 5000);
+    // JSON only reports.
+    QVERIFY(QFileInfo::exists(m_home.path() + "/Library/Logs/app.log"));
+    QVERIFY(activity().isEmpty());
+}
+
+void tst_UpkeepCommands::cleanCountsWhatCouldNotBeMoved()
+{
+    if (geteuid() == 0)
+        QSKIP("root can move items out of a read-only folder");
+    makeJunk();
+    // The log cannot leave its read-only folder; the cache can.
+    const QString logs = m_home.path() + "/Library/Logs";
+    QVERIFY(QFile::setPermissions(logs, QFile::ReadOwner | QFile::ExeOwner));
+    const CliRun run = runSorvane({"clean", "--yes"});
+    QFile::setPermissions(logs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.text().endsWith("1 items moved to Trash. 5 KB freed.\n1 items could not be moved.\n"),
+             qPrintable(run.text()));
+    QVERIFY(QFileInfo::exists(logs + "/app.log"));
+    const QList<ActivityEntry> entries = activity();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().detail, QStringLiteral("1 items, 5 KB"));
+    QCOMPARE(entries.first().itemCount, 1);
+    QCOMPARE(entries.first().bytesAffected, 5000);
+}
+
+const QByteArray kInboxPreview = "\n=== Organise Preview: Inbox ===\n\n"
+                                 "  3 KB        \xe2\x86\x92 Images/  (1 files)\n"
+                                 "  2 KB        \xe2\x86\x92 Documents/  (1 files)\n"
+                                 "  1 KB        \xe2\x86\x92 Audio/  (1 files)\n"
+                                 "\n3 files (6 KB) will be sorted into 3 subfolders.\n\n";
+
+void tst_UpkeepCommands::organisePreview_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QByteArray>("ending");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("dry run") << QStringList{"organise", "Inbox", "--dry-run"} << QByteArray("y\n")
+                             << QByteArray("Dry run \xe2\x80\x94 no files were moved.\n") << 0;
+    QTest::newRow("declined") << QStringList{"organize", "Inbox"} << QByteArray("n\n")
+                              << QByteArray("Proceed? [y/N] Cancelled.\n") << 1;
+    QTest::newRow("end of input declines") << QStringList{"organise", "./Inbox/"} << QByteArray()
+                                           << QByteArray("Proceed? [y/N] Cancelled.\n") << 1;
+}
+
+void tst_UpkeepCommands::organisePreview()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, ending);
+    QFETCH(int, exitCode);
+    makeInbox();
+    const QStringList before = QDir(m_home.path() + "/Inbox").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const CliRun run = runSorvane(arguments, answer, m_home.path());
+    QVERIFY(run.finished);
+    QCOMPARE(run.output, "Analysing " + m_home.path().toUtf8() + "/Inbox\xe2\x80\xa6\n" + kInboxPreview + ending);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(QDir(m_home.path() + "/Inbox").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    QVERIFY(activity().isEmpty());
+}
+
+void tst_UpkeepCommands::organiseMovesAndLogs()
+{
+    makeInbox();
+    const QString inbox = m_home.path() + "/Inbox";
+    const CliRun run = runSorvane({"organise", "--yes", inbox});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.output.endsWith(kInboxPreview + "3 files moved.\n"));
+    QCOMPARE(TestFiles::read(inbox + "/Images/photo.jpg").size(), 3000);
+    QCOMPARE(TestFiles::read(inbox + "/Documents/paper.pdf").size(), 2000);
+    QCOMPARE(TestFiles::read(inbox + "/Audio/song.mp3").size(), 1000);
+    QVERIFY(QFileInfo::exists(inbox + "/sub/inner.txt"));
+    QVERIFY(QFileInfo::exists(inbox + "/.hidden"));
+
+    const QList<ActivityEntry> entries = activity();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().kind, ActivityEntry::Kind::organise);
+    QCOMPARE(entries.first().title, QStringLiteral("Files organised (CLI)"));
+    QCOMPARE(entries.first().detail, QStringLiteral("3 files sorted in Inbox"));
+    QCOMPARE(entries.first().itemCount, 3);
+    QCOMPARE(entries.first().bytesAffected, 6000);
+
+    const CliRun again = runSorvane({"organise", inbox});
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY(again.text().endsWith("Nothing to organise — no loose files found in Inbox.\n"));
+}
+
+void tst_UpkeepCommands::organiseJson()
+{
+    makeInbox();
+    const QString inbox = m_home.path() + "/Inbox";
+    const CliRun run = runSorvane({"organise", inbox, "--json", "--yes"});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject organise = QJsonDocument::fromJson(run.output).object();
+    QCOMPARE(sortedKeys(organise), (QStringList{"folder", "proposals", "totalBytes", "totalFiles"}));
+    QCOMPARE(organise.value("folder").toString(), inbox);
+    QCOMPARE(organise.value("totalFiles").toInteger(), 3);
+    QCOMPARE(organise.value("totalBytes").toInteger(), 6000);
+    const QJsonObject images = organise.value("proposals").toArray().at(0).toObject();
+    QCOMPARE(sortedKeys(images), (QStringList{"bytes", "category", "fileCount", "files", "size"}));
+    QCOMPARE(images.value("category").toString(), QStringLiteral("Images"));
+    QCOMPARE(images.value("size").toString(), QStringLiteral("3 KB"));
+    const QJsonObject file = images.value("files").toArray().at(0).toObject();
+    QCOMPARE(file.value("name").toString(), QStringLiteral("photo.jpg"));
+    QCOMPARE(file.value("from").toString(), inbox + "/photo.jpg");
+    QCOMPARE(file.value("to").toString(), inbox + "/Images/photo.jpg");
+    QVERIFY(QFileInfo::exists(inbox + "/photo.jpg")); // JSON only reports
+    QVERIFY(activity().isEmpty());
+
+    QVERIFY(TestFiles::makeDir(m_home.path() + "/Inbox/empty"));
+    QCOMPARE(runSorvane({"organise", inbox + "/empty", "--json"}).output,
+             QByteArray("{\"proposals\": [], \"totalFiles\": 0}\n"));
+}
+
+void tst_UpkeepCommands::organiseFolderChoice_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected"); // "~" stands for the home folder
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("default is the Desktop")
+        << QStringList{"organise", "--dry-run"}
+        << "Analysing ~/Desktop…\nNothing to organise — no loose files found in Desktop.\n" << 0;
+    QTest::newRow("a missing folder, also with --json")
+        << QStringList{"organise", "nowhere", "--json"} << "Error: folder not found at ~/nowhere\n" << 2;
+    QTest::newRow("a file is no folder to organise")
+        << QStringList{"organise", "note.txt"}
+        << "Analysing ~/note.txt…\nNothing to organise — no loose files found in note.txt.\n" << 0;
+}
+
+void tst_UpkeepCommands::organiseFolderChoice()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    QFETCH(int, exitCode);
+    QVERIFY(TestFiles::makeDir(m_home.path() + "/Desktop"));
+    QVERIFY(TestFiles::write(m_home.path() + "/note.txt", "n"));
+    const CliRun run = runSorvane(arguments, {}, m_home.path());
+    QCOMPARE(run.text(), expected.replace(u'~', m_home.path()));
+    QCOMPARE(run.exitCode, exitCode);
+}
+
+QTEST_GUILESS_MAIN(tst_UpkeepCommands)
+#include "tst_UpkeepCommands.moc"
