@@ -44,6 +44,8 @@ SourceRowCard::SourceRowCard(const BackupSource &source, std::function<void()> o
                                  Theme::Color::label, QFont::Medium);
     name->setObjectName(QStringLiteral("sourceName"));
     QString path = source.url.isLocalFile() ? source.url.toLocalFile() : source.url.toString();
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
     auto *pathLabel = Ui::elidedLabel(path, Theme::TextStyle::subheadline, Qt::ElideMiddle,
                                       Theme::Color::secondaryLabel);
     pathLabel->setObjectName(QStringLiteral("sourcePath"));
