@@ -35,8 +35,9 @@ private:
     QString m_shots;
     void grab(QWidget *w, const QString &name, int width = 520)
     {
-        w->resize(width, w->sizeHint().height());
         w->show();
+        QCoreApplication::processEvents();
+        w->resize(width, w->sizeHint().height());
         QCoreApplication::processEvents();
         w->grab().save(m_shots + "/" + name + ".png");
     }

@@ -5,6 +5,7 @@
 #include "Views/MainView.h"
 #include "Views/SidebarView.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QtTest>
@@ -145,6 +146,28 @@ private slots:
         QCOMPARE(sidebar->maximumWidth(), 300);
         window->resize(1200, 800);
         QTRY_COMPARE(sidebar->width(), 240);
+    }
+
+    void minimumSizeKeepsEveryTextWhole()
+    {
+        AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+        AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+        SorvaneApp app;
+        app.state().setOnboardingCompleted(true);
+        MainWindow *window = app.openMainWindow();
+        window->resize(860, 620);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        const QString shots = QDir::currentPath() + "/screenshots";
+        QDir().mkpath(shots);
+        window->grab().save(shots + "/main-window-minimum.png");
+        // Every label of the sidebar and the dashboard gets at least the width its text needs.
+        for (QLabel *label : window->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->wordWrap() || label->text().isEmpty())
+                continue;
+            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                     qPrintable("clipped: " + label->text()));
+        }
     }
 
     void settingsWindowHasAFixedFrame()
