@@ -1,10 +1,9 @@
 #include "Models/AppInfo.h"
 
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/DateText.h"
 
 #include <QHashFunctions>
-#include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -20,17 +19,6 @@ QString rounded(double value)
 }
 
 QString plural(qint64 count) { return count == 1 ? QString() : QStringLiteral("s"); }
-
-// The platform's medium date style has no Qt equivalent: take the locale's long form and
-// shorten it (weekday dropped, month abbreviated), which gives "Dec 14, 2026" in en_US.
-QString mediumDateFormat(const QLocale &locale)
-{
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(QStringLiteral("d{4}[,\\s]*"));
-    format.remove(weekday);
-    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return format.trimmed();
-}
 
 } // namespace
 
@@ -195,8 +183,7 @@ QString AppInfo::installedFormatted() const
 {
     if (!m_dateAdded)
         return QStringLiteral("Unknown");
-    const QLocale locale = QLocale::system();
-    return locale.toString(m_dateAdded->toLocalTime().date(), mediumDateFormat(locale));
+    return Platform::DateText::mediumDate(*m_dateAdded);
 }
 
 size_t qHash(const AppInfo &app, size_t seed) noexcept

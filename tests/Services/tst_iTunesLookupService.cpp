@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QtConcurrent>
 
 namespace {
 
@@ -143,6 +144,19 @@ private slots:
         QCOMPARE(info->averageRating, std::optional<double>(4.5));
         QCOMPARE(info->ratingCount, std::optional<qint64>(120));
         QCOMPARE(info->releaseNotes, std::optional<QString>("Faster."));
+    }
+
+    // A caller on a worker thread may simply wait for the answer there, while this (main)
+    // thread keeps serving.
+    void worksFromAWorkerThread()
+    {
+        m_server->route("/search", httpAnswer(200, kPixel));
+        QFuture<std::optional<iTunesAppInfo>> outer = QtConcurrent::run([] {
+            return iTunesLookupService::lookup("Pixel Editor").result();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(outer.isFinished(), 20'000);
+        QVERIFY(outer.result());
+        QCOMPARE(outer.result()->description, QStringLiteral("Edits pixels."));
     }
 
     void transport_data()
