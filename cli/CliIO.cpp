@@ -1,5 +1,7 @@
 #include "CliIO.h"
 
+#include "Platform/JsonCoding.h"
+
 #include <QJsonDocument>
 
 #include <cerrno>
@@ -24,21 +26,11 @@ void print(const QString &text)
 
 void flush() { std::fflush(stdout); }
 
-void printJson(const QJsonObject &object)
-{
-    QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    while (json.endsWith('\n'))
-        json.chop(1);
-    write(json + '\n');
-}
+// The system's one pretty-printed JSON form (the same as its files), keys sorted so that the
+// output is stable from run to run.
+void printJson(const QJsonObject &object) { write(Platform::Json::encodePretty(QJsonValue(object), true) + '\n'); }
 
-void printJson(const QJsonArray &array)
-{
-    QByteArray json = QJsonDocument(array).toJson(QJsonDocument::Indented);
-    while (json.endsWith('\n'))
-        json.chop(1);
-    write(json + '\n');
-}
+void printJson(const QJsonArray &array) { write(Platform::Json::encodePretty(QJsonValue(array), true) + '\n'); }
 
 std::optional<unsigned char> readByte()
 {
