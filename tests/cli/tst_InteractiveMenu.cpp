@@ -1,3 +1,5 @@
+#include "CliFixtures.h"
+#include "CliRunner.h"
 #include "PtySession.h"
 #include "TestHome.h"
 
@@ -10,6 +12,23 @@ const QByteArray kUp = "\x1b[A";
 const QByteArray kDown = "\x1b[B";
 
 QByteArray lastFrame(const QByteArray &output) { return output.mid(output.lastIndexOf("\x1b" "8")); }
+
+// Whether the pieces appear in `text` in this order.
+bool inOrder(const QByteArray &text, const QList<QByteArray> &pieces, QByteArray *missing)
+{
+    qsizetype from = 0;
+    for (const QByteArray &piece : pieces) {
+        const qsizetype at = text.indexOf(piece, from);
+        if (at < 0) {
+            *missing = piece;
+            return false;
+        }
+        from = at + piece.size();
+    }
+    return true;
+}
+
+const QByteArray kToConfiguration = kDown.repeated(7) + "\n";
 }
 
 class tst_InteractiveMenu : public QObject
@@ -21,6 +40,9 @@ private slots:
     void mainMenuKeys_data();
     void mainMenuKeys();
     void drawsInReservedLines();
+    void menusDrivenByPipedKeys_data();
+    void menusDrivenByPipedKeys();
+    void checklistAndPromptOnATerminal();
     void signalGivesTheTerminalBack_data();
     void signalGivesTheTerminalBack();
 
@@ -102,6 +124,133 @@ void tst_InteractiveMenu::drawsInReservedLines()
     tty.type("q");
     QVERIFY(tty.waitForExit());
     QVERIFY(tty.output().endsWith("\r\n\x1b[?25hExiting.\n"));
+}
+
+void tst_InteractiveMenu::menusDrivenByPipedKeys_data()
+{
+    QTest::addColumn<bool>("configured");
+    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<QList<QByteArray>>("expectedInOrder");
+    QTest::addColumn<QStringList>("enabledAfter");
+    QTest::addColumn<int>("customAfter");
+
+    const QByteArray pause = "\nPress Enter to return to menu...";
+    QTest::newRow("status when nothing is configured, then the menu again")
+        << false << kDown.repeated(5) + "\n" + "\n" + "q"
+        << QList<QByteArray>{"Sorvane is not configured yet.", pause, kMainTitle, "Exiting.\n"}
+        << QStringList{} << 0;
+    QTest::newRow("backup declined returns to the menu")
+        << true << "\n" "n\n" "\n" + kDown.repeated(8) + "\n"
+        << QList<QByteArray>{"[!] Preflight warnings:", "Continue with backup? [y/N] ", "Backup aborted.\n", pause,
+                             kMainTitle, "Goodbye!\n"}
+        << QStringList{"Desktop"} << 2;
+    QTest::newRow("checklist toggles are applied in checklist order")
+        << true << kToConfiguration + kDown + "\n" + " " + kDown + " " + "\n" + "q" + "\n" + "q"
+        << QList<QByteArray>{"--- Recommended Folders ---", "Disabled recommended folder: Desktop\n",
+                             "Enabled recommended folder: Documents\n", "--- Configuration Menu ---", pause,
+                             "Exiting.\n"}
+        << QStringList{"Documents"} << 2;
+    QTest::newRow("q leaves the checklist keeping the toggles")
+        << true << kToConfiguration + kDown + "\n" + kDown + kDown + " " + "q" + "q" + "\n" + "q"
+        << QList<QByteArray>{"Enabled recommended folder: Pictures\n", "Exiting.\n"}
+        << QStringList{"Desktop", "Pictures"} << 2;
+    QTest::newRow("end of input in the checklist changes nothing and ends the program")
+        << true << kToConfiguration + kDown + "\n" + " " + kDown + " "
+        << QList<QByteArray>{"--- Recommended Folders ---", "Exiting.\n"} << QStringList{"Desktop"} << 2;
+    QTest::newRow("remove a custom folder: cancel removes nothing")
+        << true << kToConfiguration + kDown.repeated(3) + "\n" + kDown.repeated(2) + "\n" + "\n" + "q" + "\n" + "q"
+        << QList<QByteArray>{"--- Remove Custom Folder ---", "   Cancel\r\n", "\nPress Enter to continue...",
+                             "Exiting.\n"}
+        << QStringList{"Desktop"} << 2;
+    QTest::newRow("remove a custom folder: the second one")
+        << true << kToConfiguration + kDown.repeated(3) + "\n" + kDown + "\n" + "\n" + "q" + "\n" + "q"
+        << QList<QByteArray>{"Removed custom source: ", "\nPress Enter to continue...", "Exiting.\n"}
+        << QStringList{"Desktop"} << 1;
+    QTest::newRow("remove with no custom folder")
+        << false << kToConfiguration + kDown.repeated(3) + "\n" + "\n" + "q" + "\n" + "q"
+        << QList<QByteArray>{"No custom folders to remove.\n", "\nPress Enter to continue...", "Exiting.\n"}
+        << QStringList{} << 0;
+    QTest::newRow("an empty path does nothing")
+        << false << kToConfiguration + "\n" + "   \n" + "\n" + kDown.repeated(4) + "\n" + "\n" + "q"
+        << QList<QByteArray>{"Enter absolute path for new destination: \nPress Enter to continue...",
+                             "Exiting.\n"}
+        << QStringList{} << 0;
+}
+
+void tst_InteractiveMenu::menusDrivenByPipedKeys()
+{
+    QFETCH(bool, configured);
+    QFETCH(QByteArray, keys);
+    QFETCH(QList<QByteArray>, expectedInOrder);
+    QFETCH(QStringList, enabledAfter);
+    QFETCH(int, customAfter);
+
+    removeConfig(m_home);
+    if (configured) {
+        QVERIFY(TestFiles::makeDir(m_home.path() + "/dest"));
+        QVERIFY(TestFiles::makeDir(m_home.path() + "/one"));
+        AppConfiguration config;
+        config.selectedDestination = destinationAt(m_home.path() + "/dest");
+        config.customSources = {sourceAt(m_home.path() + "/one"), sourceAt(m_home.path() + "/two")};
+        config.enabledRecommendedFolders = {"Desktop"};
+        QVERIFY(writeConfig(m_home, config));
+    }
+    const CliRun run = runSorvane({"interactive"}, keys, {}, 30000);
+    QVERIFY2(run.finished, "the menu did not end at the end of its input");
+    QCOMPARE(run.exitCode, 0);
+    QByteArray missing;
+    QVERIFY2(inOrder(run.output, expectedInOrder, &missing), (missing + "\n--- in ---\n" + run.output).constData());
+    const auto config = readConfig(m_home);
+    QCOMPARE(config ? config->enabledRecommendedFolders : QStringList(), enabledAfter);
+    QCOMPARE(config ? int(config->customSources.size()) : 0, customAfter);
+}
+
+void tst_InteractiveMenu::checklistAndPromptOnATerminal()
+{
+    // Each menu saves the cursor once, after it has switched the terminal to raw keys; keys
+    // typed from then on reach it.
+    const QByteArray menuOpened = "\x1b" "7";
+    removeConfig(m_home);
+    QVERIFY(TestFiles::makeDir(m_home.path() + "/Backups"));
+    PtySession tty;
+    QVERIFY(tty.start({}, m_home.path()));
+    QVERIFY(tty.waitFor(menuOpened, 1));
+    tty.type(kToConfiguration);
+    QVERIFY(tty.waitFor(menuOpened, 2));
+
+    // The prompt reads a whole line with echo: the terminal is back in line mode.
+    tty.type("\n");
+    QVERIFY(tty.waitFor("Enter absolute path for new destination: "));
+    tcflag_t flags = 0;
+    QVERIFY(tty.localFlags(&flags));
+    QVERIFY((flags & ICANON) && (flags & ECHO));
+    tty.type("  ~/Backups \n");
+    QVERIFY(tty.waitFor("Press Enter to continue..."));
+    QVERIFY(tty.output().contains("  ~/Backups \n")); // echoed as typed
+    QVERIFY(tty.output().contains("Successfully set backup destination to: " + m_home.path().toUtf8() + "/Backups\n"));
+    tty.type("\n");
+    QVERIFY(tty.waitFor(menuOpened, 3));
+
+    tty.type(kDown + "\n");
+    QVERIFY(tty.waitFor(menuOpened, 4));
+    QVERIFY(tty.waitFor("(Use \xe2\x86\x91/\xe2\x86\x93 arrows to navigate, Space to toggle, Enter to save)"));
+    tty.type(kDown + kDown + " ");
+    QVERIFY(tty.waitFor("\xf0\x9f\x91\x89 [x] Pictures\r\n"));
+    tty.type("\r");
+    QVERIFY(tty.waitFor("Enabled recommended folder: Pictures\n"));
+    QVERIFY(tty.waitFor(menuOpened, 5));
+    tty.type("q");
+    QVERIFY(tty.waitFor("Press Enter to return to menu..."));
+    tty.type("\n");
+    QVERIFY(tty.waitFor(menuOpened, 6));
+    tty.type("q");
+    QVERIFY(tty.waitForExit());
+    QCOMPARE(tty.exitCode(), 0);
+
+    const auto config = readConfig(m_home);
+    QVERIFY(config && config->selectedDestination);
+    QCOMPARE(config->selectedDestination->path(), m_home.path() + "/Backups");
+    QCOMPARE(config->enabledRecommendedFolders, QStringList{"Pictures"});
 }
 
 void tst_InteractiveMenu::signalGivesTheTerminalBack_data()
