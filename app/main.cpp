@@ -12,6 +12,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Sorvane"));
     AppPlatform::Symbols::ensureIconTheme();
     Theme::applyToApplication();
+    QApplication::setWindowIcon(AppPlatform::Symbols::icon(QStringLiteral("shield.fill"),
+                                                           Theme::color(Theme::Color::accent), 64));
 
     SorvaneApp sorvane;
     sorvane.openMainWindow();

@@ -8,7 +8,9 @@
 #include "Services/BackupEngine.h"
 #include "Views/Dashboard/DashboardTexts.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
+#include <QPropertyAnimation>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -324,11 +326,40 @@ void DashboardView::refresh()
         m_column->addWidget(buildBackupSection());
     if (!m_state.alerts().isEmpty())
         m_column->addWidget(buildAlertsSection());
-    if (m_state.engine()->isRunning()) {
+    const bool running = m_state.engine()->isRunning();
+    if (running) {
         m_progressPanel = new ProgressPanel(m_state.engine()->progress(), m_content);
         m_progressPanel->setObjectName(QStringLiteral("progressPanel"));
-        m_column->addWidget(m_progressPanel);
+        if (!m_hadProgressPanel && isVisible()) {
+            // A run that starts while the dashboard is shown brings its panel in from below.
+            auto *holder = new QWidget(m_content);
+            auto *holderLayout = new QVBoxLayout(holder);
+            holderLayout->setContentsMargins(0, 0, 0, 0);
+            holderLayout->addWidget(m_progressPanel);
+            auto *fade = new QGraphicsOpacityEffect(holder);
+            fade->setOpacity(0);
+            holder->setGraphicsEffect(fade);
+            auto *appear = new QPropertyAnimation(fade, "opacity", holder);
+            appear->setDuration(250);
+            appear->setStartValue(0.0);
+            appear->setEndValue(1.0);
+            appear->setEasingCurve(QEasingCurve::InOutQuad);
+            auto *rise = new QVariantAnimation(holder);
+            rise->setDuration(250);
+            rise->setStartValue(24);
+            rise->setEndValue(0);
+            rise->setEasingCurve(QEasingCurve::InOutQuad);
+            holderLayout->setContentsMargins(0, 24, 0, 0);
+            connect(rise, &QVariantAnimation::valueChanged, holder,
+                    [holderLayout](const QVariant &v) { holderLayout->setContentsMargins(0, v.toInt(), 0, 0); });
+            appear->start(QAbstractAnimation::DeleteWhenStopped);
+            rise->start(QAbstractAnimation::DeleteWhenStopped);
+            m_column->addWidget(holder);
+        } else {
+            m_column->addWidget(m_progressPanel);
+        }
     }
+    m_hadProgressPanel = running;
     m_column->addStretch(1);
     m_content->setUpdatesEnabled(true);
 }

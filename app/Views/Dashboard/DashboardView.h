@@ -92,4 +92,5 @@ private:
     QTimer *m_refreshTimer;
     QTimer *m_progressTimer;
     int m_insightColumns = 0;
+    bool m_hadProgressPanel = false;
 };

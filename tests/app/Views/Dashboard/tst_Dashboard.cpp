@@ -11,6 +11,7 @@
 #include "Views/Dashboard/DashboardTexts.h"
 #include "Views/Dashboard/DashboardView.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -296,6 +297,21 @@ private slots:
         state.engine()->setRunning(false);
         QTRY_VERIFY(find<QPushButton>(&view, "backupNow"));
         QVERIFY(!view.progressPanel());
+    }
+
+    void runStartingWhileShownBringsThePanelIn()
+    {
+        AppState state;
+        DashboardView view(state);
+        view.resize(900, 800);
+        view.show();
+        state.engine()->setRunning(true);
+        QTRY_VERIFY(view.progressPanel());
+        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(view.progressPanel()->parentWidget()->graphicsEffect());
+        QVERIFY(fade);
+        QTRY_COMPARE(fade->opacity(), 1.0);
+        state.engine()->setRunning(false);
+        QTRY_VERIFY(!view.progressPanel());
     }
 
     void loadedHeroCardAndTaps()
