@@ -61,15 +61,28 @@ bool copyByLoop(int in, int out, off_t from)
     }
 }
 
-bool copyData(int in, int out, qint64 size)
+// The pair of devices on which a reflink last failed: asking again for every file of a run
+// costs a system call each time for nothing.
+thread_local dev_t noCloneFrom = dev_t(-1);
+thread_local dev_t noCloneTo = dev_t(-1);
+
+bool copyData(int in, int out, const struct stat &st, dev_t targetDevice)
 {
+    const qint64 size = qint64(st.st_size);
 #ifdef FICLONE
-    if (size > 0 && ::ioctl(out, FICLONE, in) == 0)
-        return true;
+    if (size > 0 && !(noCloneFrom == st.st_dev && noCloneTo == targetDevice)) {
+        if (::ioctl(out, FICLONE, in) == 0)
+            return true;
+        noCloneFrom = st.st_dev;
+        noCloneTo = targetDevice;
+    }
 #endif
     off_t copied = 0;
     while (true) {
         // Ask for the rest of the file in one go; the kernel moves it without a user buffer.
+        // The copy holds the file as long as it was when opened.
+        if (size > 0 && copied >= size)
+            return true;
         const size_t want = size > copied ? size_t(size - copied) : size_t(1) << 30;
         const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, want, 0);
         if (n > 0) {
@@ -77,7 +90,7 @@ bool copyData(int in, int out, qint64 size)
             continue;
         }
         if (n == 0)
-            return true; // end of the source (it may have grown or shrunk meanwhile)
+            return true; // end of the source (it may have shrunk meanwhile)
         if (errno == EINTR)
             continue;
         if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF
@@ -126,77 +139,145 @@ QByteArray temporaryNameFor(const QByteArray &targetFolder)
     return name;
 }
 
+namespace {
+
+// Where the data goes while it is written: an unnamed file in the target's folder when the file
+// system offers one (it gets its name only once it is complete), else the named temporary.
+struct Landing
+{
+    int fd = -1;
+    bool anonymous = false;
+    QByteArray temporary; // the named temporary, when one exists on disk
+};
+
+bool openLanding(const QByteArray &folder, Landing *landing, int *failure)
+{
+#ifdef O_TMPFILE
+    landing->fd = retryOpen(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (landing->fd >= 0) {
+        landing->anonymous = true;
+        return true;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+        *failure = errno;
+        return false;
+    }
+    if (errno == ENOENT) {
+        struct stat st;
+        if (::stat(folder.constData(), &st) != 0) { // the folder itself is missing
+            *failure = ENOENT;
+            return false;
+        }
+    }
+#endif
+    landing->temporary = temporaryNameFor(folder);
+    landing->fd = retryOpen(landing->temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (landing->fd < 0) {
+        *failure = errno;
+        landing->temporary.clear();
+        return false;
+    }
+    return true;
+}
+
+// Gives the finished data the target's name. A new file is linked straight into place; an
+// existing one is replaced through the named temporary and one rename.
+bool placeLanding(Landing &landing, const QByteArray &folder, const QByteArray &target, int *failure)
+{
+    if (landing.anonymous) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(landing.fd);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST) {
+            *failure = errno;
+            return false;
+        }
+        landing.temporary = temporaryNameFor(folder);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, landing.temporary.constData(), AT_SYMLINK_FOLLOW) != 0) {
+            *failure = errno;
+            landing.temporary.clear();
+            return false;
+        }
+    }
+    if (::rename(landing.temporary.constData(), target.constData()) != 0) {
+        *failure = errno;
+        return false;
+    }
+    landing.temporary.clear();
+    return true;
+}
+
+}
+
 bool copyFileReplacing(const QByteArray &source, const QByteArray &target, QString *error, qint64 *copiedBytes)
 {
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash > 0 ? target.left(slash) : (slash == 0 ? QByteArray("/") : QByteArray("."));
-    const QByteArray temp = temporaryNameFor(folder);
+    int failure = 0;
 
+    // O_NOFOLLOW and O_NONBLOCK: a link is refused (and copied as a link below), and a pipe or
+    // device cannot make the open hang; the fstat decides on what was actually opened.
+    const int in = retryOpen(source.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     struct stat st;
-    if (::lstat(source.constData(), &st) != 0) {
-        setError(error, errno);
+    if (in < 0) {
+        failure = errno;
+        if (failure == ELOOP && ::lstat(source.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            const QByteArray temp = temporaryNameFor(folder);
+            if (!copyLink(source, temp, st, &failure) || ::rename(temp.constData(), target.constData()) != 0) {
+                if (!failure)
+                    failure = errno;
+                ::unlink(temp.constData());
+                setError(error, failure);
+                return false;
+            }
+            if (copiedBytes)
+                *copiedBytes = qint64(st.st_size);
+            return true;
+        }
+        setError(error, failure);
+        return false;
+    }
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        failure = S_ISREG(st.st_mode) ? errno : EINVAL;
+        ::close(in);
+        if (error)
+            *error = failure == EINVAL ? QStringLiteral("Not a regular file") : errorText(failure);
         return false;
     }
 
-    int failure = 0;
-    if (S_ISLNK(st.st_mode)) {
-        if (!copyLink(source, temp, st, &failure)) {
-            ::unlink(temp.constData());
-            setError(error, failure);
-            return false;
-        }
-    } else {
-        // O_NOFOLLOW and O_NONBLOCK: a link or a pipe swapped in after the lstat cannot make us
-        // follow it or hang; the fstat below decides on what was actually opened.
-        const int in = retryOpen(source.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (in < 0) {
-            setError(error, errno);
-            return false;
-        }
-        if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-            failure = S_ISREG(st.st_mode) ? errno : EINVAL;
-            ::close(in);
-            if (error)
-                *error = failure == EINVAL ? QStringLiteral("Not a regular file") : errorText(failure);
-            return false;
-        }
-        const int out = retryOpen(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (out < 0) {
-            failure = errno;
-            ::close(in);
-            setError(error, failure);
-            return false;
-        }
-        bool ok = copyData(in, out, qint64(st.st_size));
-        if (!ok)
-            failure = errno;
-        if (ok && ::fchmod(out, st.st_mode & 07777) != 0 && ::fchmod(out, st.st_mode & 0777) != 0) {
-            ok = false;
-            failure = errno;
-        }
-        if (ok) {
-            const struct timespec times[2] = {st.st_atim, st.st_mtim};
-            if (::futimens(out, times) != 0) {
-                ok = false;
-                failure = errno;
-            }
-        }
-        // close() is where some file systems (network, full disks) report a failed write.
-        if (::close(out) != 0 && ok) {
-            ok = false;
-            failure = errno;
-        }
+    Landing landing;
+    if (!openLanding(folder, &landing, &failure)) {
         ::close(in);
-        if (!ok) {
-            ::unlink(temp.constData());
-            setError(error, failure);
-            return false;
+        setError(error, failure);
+        return false;
+    }
+    struct stat targetFolder;
+    const dev_t targetDevice = ::fstat(landing.fd, &targetFolder) == 0 ? targetFolder.st_dev : dev_t(-1);
+    bool ok = copyData(in, landing.fd, st, targetDevice);
+    if (!ok)
+        failure = errno;
+    if (ok && ::fchmod(landing.fd, st.st_mode & 07777) != 0 && ::fchmod(landing.fd, st.st_mode & 0777) != 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        if (::futimens(landing.fd, times) != 0) {
+            ok = false;
+            failure = errno;
         }
     }
-
-    if (::rename(temp.constData(), target.constData()) != 0) {
+    ::close(in);
+    ok = ok && placeLanding(landing, folder, target, &failure);
+    // close() is where some file systems (network, full disks) report a failed write; an
+    // unnamed landing that never got a name simply disappears here.
+    if (::close(landing.fd) != 0 && ok) {
+        ok = false;
         failure = errno;
-        ::unlink(temp.constData());
+    }
+    if (!landing.temporary.isEmpty())
+        ::unlink(landing.temporary.constData());
+    if (!ok) {
         setError(error, failure);
         return false;
     }

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTimer>
 #include <QWaitCondition>
 
 #include <deque>
@@ -17,6 +18,8 @@ constexpr size_t kPendingLimit = 8192;
 // How long one turn of the main thread's event loop may spend applying changes before it
 // lets other events (painting, input) through.
 constexpr qint64 kDrainBudgetMs = 8;
+// How long the main thread waits for more changes before it goes back to sleep.
+constexpr int kIdleRecheckMs = 4;
 }
 
 // The queue between one run's worker thread and the engine on the main thread.
@@ -30,16 +33,25 @@ public:
     bool wakeupPosted = false;
     BackupEngine *engine = nullptr; // cleared when the engine goes away
 
-    void drainInto(BackupEngine &target, const std::shared_ptr<Channel> &self)
+    // Applies the waiting changes in order. When it runs dry it looks once more a few
+    // milliseconds later before it lets the worker post a new wake-up: a run that copies
+    // thousands of small files then wakes the main thread a few hundred times a second instead
+    // of once per file, and the worker rarely pays for a wake-up at all.
+    void drainInto(BackupEngine &target, const std::shared_ptr<Channel> &self, bool recheck = false)
     {
         QElapsedTimer budget;
         budget.start();
+        bool appliedAny = false;
         while (true) {
             std::function<void(BackupEngine &)> change;
             {
                 QMutexLocker lock(&mutex);
                 if (pending.empty()) {
-                    wakeupPosted = false;
+                    if (recheck && !appliedAny) {
+                        wakeupPosted = false;
+                        return;
+                    }
+                    QTimer::singleShot(kIdleRecheckMs, &target, [self, t = &target] { self->drainInto(*t, self, true); });
                     return;
                 }
                 if (budget.elapsed() >= kDrainBudgetMs) {
@@ -54,6 +66,7 @@ public:
                 if (pending.size() < kPendingLimit)
                     roomAvailable.wakeAll();
             }
+            appliedAny = true;
             change(target);
         }
     }

@@ -139,8 +139,7 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     }
 
     Tally tally{engine, 0, 0, 0, {}};
-    const FileScanner::ScanResult estimate = FileScanner::scan(job.sources);
-    engine.setTotalEstimate(estimate.fileCount);
+    engine.setTotalEstimate(FileScanner::countFiles(job.sources));
 
     QList<BackupSource> enabled;
     for (const BackupSource &source : job.sources) {

@@ -74,3 +74,18 @@ FileScanner::ScanResult FileScanner::scan(const QList<BackupSource> &sources)
     }
     return result;
 }
+
+qint64 FileScanner::countFiles(const QList<BackupSource> &sources)
+{
+    qint64 count = 0;
+    for (const BackupSource &source : sources) {
+        if (!source.isEnabled)
+            continue;
+        DeepEnumerator enumerator(source.url.toLocalFile());
+        while (enumerator.next()) {
+            if (!shouldSkip(enumerator) && enumerator.type() == DeepEnumerator::Type::RegularFile)
+                ++count;
+        }
+    }
+    return count;
+}

@@ -33,6 +33,10 @@ public:
     // Regular files and their bytes in the enabled sources; never fails.
     static ScanResult scan(const QList<BackupSource> &sources);
 
+    // Only the number of files scan() would count, without reading a size: the backup's
+    // estimate, which needs nothing more.
+    static qint64 countFiles(const QList<BackupSource> &sources);
+
     // Whether the enumerator's current entry is to be passed over; tells the enumerator to
     // keep out of a skipped folder.
     static bool shouldSkip(Platform::DeepEnumerator &enumerator);
