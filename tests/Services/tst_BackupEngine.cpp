@@ -68,6 +68,8 @@ private slots:
     void cancelDuringARun_data();
     void cancelDuringARun();
     void itemFailuresAreCountedAndReported();
+    void aBusyMainThreadLosesNothing();
+    void destroyingTheEngineWindsTheRunDown();
     void destinationFullOrReadOnly_data();
     void destinationFullOrReadOnly();
 
@@ -407,6 +409,57 @@ void tst_BackupEngine::itemFailuresAreCountedAndReported()
     QCOMPARE(engine.progress().errors, report.errors);
     QVERIFY(QFileInfo(pf + "/src/top.txt/keep").isFile());
     QVERIFY(BackupFixture::filesBelow(pf).filter(".tmp").isEmpty());
+}
+
+void tst_BackupEngine::aBusyMainThreadLosesNothing()
+{
+    const QString t = m_dir->path();
+    // Enough files that the queued changes outgrow what the run lets wait for the main thread.
+    for (int i = 0; i < 3000; ++i)
+        QVERIFY(TestFiles::write(QString("%1/src/d%2/f%3").arg(t).arg(i / 200).arg(i), "x"));
+    QVERIFY(TestFiles::write(t + "/src/skip.tmp", "x"));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    BackupEngine engine;
+    qint64 notices = 0;
+    qint64 lastHandled = -1;
+    bool inOrder = true;
+    connect(&engine, &BackupEngine::progressChanged, this, [&](const BackupProgress &p) {
+        ++notices;
+        const qint64 handled = p.filesCopied + p.filesSkipped;
+        inOrder &= handled >= lastHandled;
+        lastHandled = handled;
+    });
+    engine.startBackup(BackupJob({BackupFixture::source(t + "/src")}, BackupFixture::destination(t + "/Dest"),
+                                 QDateTime::currentDateTimeUtc()));
+    QThread::msleep(1500); // the main thread does not look at its events meanwhile
+    QVERIFY(QTest::qWaitFor([&] { return !engine.isRunning(); }, 60000));
+    QVERIFY(inOrder);
+    QCOMPARE(engine.lastReport()->filesCopied, qint64(3000));
+    QCOMPARE(engine.progress().filesCopied, qint64(3000));
+    QCOMPARE(engine.progress().filesSkipped, qint64(1));
+    // The fresh progress, the estimate, three writes per copied file and one per skipped item.
+    QCOMPARE(notices, qint64(1 + 1 + 3 * 3000 + 1));
+}
+
+void tst_BackupEngine::destroyingTheEngineWindsTheRunDown()
+{
+    const QString t = m_dir->path();
+    for (int i = 0; i < 2000; ++i)
+        QVERIFY(TestFiles::write(QString("%1/src/f%2").arg(t).arg(i), "x"));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    {
+        BackupEngine engine;
+        engine.startBackup(BackupJob({BackupFixture::source(t + "/src")}, BackupFixture::destination(t + "/Dest"),
+                                     QDateTime::currentDateTimeUtc()));
+        QTest::qWait(5);
+    }
+    QCoreApplication::processEvents(); // late changes for the gone engine are dropped
+    // The run stopped early but still left its manifest and report behind.
+    QVERIFY(QFileInfo(machineFolder(t + "/Dest") + "/Latest/recovery-manifest.json").isFile());
+    const QStringList reports = QDir(machineFolder(t + "/Dest") + "/Reports").entryList({"*.md"}, QDir::Files);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(TestFiles::read(machineFolder(t + "/Dest") + "/Reports/" + reports.first())
+                .contains(BackupRunner::cancelledText().toUtf8()));
 }
 
 void tst_BackupEngine::destinationFullOrReadOnly_data()
