@@ -3,6 +3,7 @@
 #include "CliIO.h"
 #include "CliText.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <termios.h>
@@ -12,13 +13,21 @@ namespace {
 
 // Shared with the signal handlers, which may only touch async-signal-safe state.
 struct termios g_savedSettings;
+struct termios g_rawSettings;
 volatile sig_atomic_t g_rawModeActive = 0;
 
-const int kRestoreSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction g_previousActions[3];
-bool g_handlersInstalled[3] = {false, false, false};
+const int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP};
+constexpr int kHandledCount = int(sizeof(kHandledSignals) / sizeof(kHandledSignals[0]));
+struct sigaction g_previousActions[kHandledCount];
+bool g_handlersInstalled[kHandledCount] = {};
 
 constexpr char kShowCursorAfterSignal[] = "\r\n\x1b[?25h";
+constexpr char kHideCursor[] = "\x1b[?25l";
+
+void writeRaw(const char *text, size_t length)
+{
+    [[maybe_unused]] ssize_t ignored = ::write(STDOUT_FILENO, text, length);
+}
 
 void giveTerminalBack()
 {
@@ -33,11 +42,40 @@ void restoreAndDie(int signalNumber)
     if (g_rawModeActive) {
         giveTerminalBack();
         // write(2) is async-signal-safe; the stdio buffer is not touched here.
-        [[maybe_unused]] ssize_t ignored = ::write(STDOUT_FILENO, kShowCursorAfterSignal,
-                                                    sizeof(kShowCursorAfterSignal) - 1);
+        writeRaw(kShowCursorAfterSignal, sizeof(kShowCursorAfterSignal) - 1);
     }
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
+}
+
+// Ctrl-Z: the shell gets a normal terminal and a visible cursor while the menu is stopped, and
+// the menu gets its raw keys back when it is continued.
+void suspendAndResume(int signalNumber)
+{
+    const int savedErrno = errno;
+    if (g_rawModeActive) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &g_savedSettings);
+        writeRaw(kShowCursorAfterSignal, sizeof(kShowCursorAfterSignal) - 1);
+    }
+    struct sigaction stop = {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(signalNumber, &stop, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signalNumber);
+    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    ::raise(signalNumber); // stops here until SIGCONT
+
+    struct sigaction again = {};
+    again.sa_handler = suspendAndResume;
+    sigemptyset(&again.sa_mask);
+    ::sigaction(signalNumber, &again, nullptr);
+    if (g_rawModeActive) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &g_rawSettings);
+        writeRaw(kHideCursor, sizeof(kHideCursor) - 1);
+    }
+    errno = savedErrno;
 }
 
 void restoreAtExit()
@@ -62,9 +100,10 @@ public:
         if (::tcgetattr(STDIN_FILENO, &settings) != 0)
             return; // not a terminal: draw and read bytes all the same
         g_savedSettings = settings;
+        settings.c_lflag &= ~tcflag_t(ICANON | ECHO);
+        g_rawSettings = settings;
         installHandlers();
         g_rawModeActive = 1;
-        settings.c_lflag &= ~tcflag_t(ICANON | ECHO);
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &settings);
     }
 
@@ -87,25 +126,25 @@ public:
 private:
     static void installHandlers()
     {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < kHandledCount; ++i) {
             struct sigaction previous;
-            if (::sigaction(kRestoreSignals[i], nullptr, &previous) != 0)
+            if (::sigaction(kHandledSignals[i], nullptr, &previous) != 0)
                 continue;
             if (previous.sa_handler == SIG_IGN)
                 continue; // the user asked for this signal to be ignored (nohup): keep it so
             struct sigaction action = {};
-            action.sa_handler = restoreAndDie;
+            action.sa_handler = kHandledSignals[i] == SIGTSTP ? suspendAndResume : restoreAndDie;
             sigemptyset(&action.sa_mask);
-            if (::sigaction(kRestoreSignals[i], &action, &g_previousActions[i]) == 0)
+            if (::sigaction(kHandledSignals[i], &action, &g_previousActions[i]) == 0)
                 g_handlersInstalled[i] = true;
         }
     }
 
     static void restoreHandlers()
     {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < kHandledCount; ++i) {
             if (g_handlersInstalled[i]) {
-                ::sigaction(kRestoreSignals[i], &g_previousActions[i], nullptr);
+                ::sigaction(kHandledSignals[i], &g_previousActions[i], nullptr);
                 g_handlersInstalled[i] = false;
             }
         }

@@ -8,7 +8,8 @@
 
 // Arrow-key menus on a raw terminal. While a menu waits for keys, standard input is put into
 // non-canonical, no-echo mode; the saved settings come back when the menu ends, when the process
-// exits, and when SIGINT, SIGTERM or SIGHUP ends it, so the shell is never left without echo.
+// exits, and when SIGINT, SIGTERM or SIGHUP ends it, so the shell is never left without echo;
+// Ctrl-Z gives them back for as long as the menu is stopped.
 // When standard input is not a terminal the menus still draw and read bytes.
 class TerminalUI
 {

@@ -43,6 +43,7 @@ private slots:
     void menusDrivenByPipedKeys_data();
     void menusDrivenByPipedKeys();
     void checklistAndPromptOnATerminal();
+    void suspendGivesTheTerminalBackUntilContinued();
     void signalGivesTheTerminalBack_data();
     void signalGivesTheTerminalBack();
 
@@ -251,6 +252,29 @@ void tst_InteractiveMenu::checklistAndPromptOnATerminal()
     QVERIFY(config && config->selectedDestination);
     QCOMPARE(config->selectedDestination->path(), m_home.path() + "/Backups");
     QCOMPARE(config->enabledRecommendedFolders, QStringList{"Pictures"});
+}
+
+void tst_InteractiveMenu::suspendGivesTheTerminalBackUntilContinued()
+{
+    PtySession tty;
+    QVERIFY(tty.start({}));
+    QVERIFY(tty.waitFor(kHint));
+    const qsizetype before = tty.output().size();
+    // Outside a shell's job control the stop itself is discarded by the system, so the tool
+    // goes straight through its stop-and-continue path: cursor shown, then hidden again.
+    tty.sendSignal(SIGTSTP);
+    QVERIFY(tty.waitFor("\x1b[?25h\x1b[?25l"));
+    QVERIFY(tty.output().indexOf("\x1b[?25h", before) >= 0);
+    tcflag_t flags = 0;
+    QVERIFY(tty.localFlags(&flags));
+    QVERIFY2(!(flags & ICANON) && !(flags & ECHO), "the menu did not get its raw keys back");
+    tty.type(kDown);
+    QVERIFY(tty.waitFor(kMainTitle, 2));
+    tty.type("q");
+    QVERIFY(tty.waitForExit());
+    QCOMPARE(tty.exitCode(), 0);
+    QVERIFY(tty.localFlags(&flags));
+    QVERIFY((flags & ICANON) && (flags & ECHO));
 }
 
 void tst_InteractiveMenu::signalGivesTheTerminalBack_data()
