@@ -23,6 +23,7 @@ private slots:
     void warnings();
     void preflightErrorsStopTheRun();
     void keepsChangesSavedDuringTheRun();
+    void runWithoutReport();
 
 private:
     void configure(bool withMissingFolder);
@@ -113,6 +114,9 @@ void tst_BackupCommand::warnings_data()
     QTest::newRow("empty answer declines") << QStringList{"backup"} << QByteArray("\n") << 1 << false;
     QTest::newRow("end of input declines") << QStringList{"backup"} << QByteArray() << 1 << false;
     QTest::newRow("yes with a leading space declines") << QStringList{"backup"} << QByteArray(" y\n") << 1 << false;
+    QTest::newRow("ye declines") << QStringList{"backup"} << QByteArray("ye\n") << 1 << false;
+    QTest::newRow("yes and more words declines") << QStringList{"backup"} << QByteArray("yes please\n") << 1 << false;
+    QTest::newRow("Yes with a Windows line ending confirms") << QStringList{"backup"} << QByteArray("Yes\r\n") << 0 << true;
     QTest::newRow("YES confirms") << QStringList{"backup"} << QByteArray("YES\n") << 0 << true;
     QTest::newRow("--yes asks nothing") << QStringList{"backup", "--yes"} << QByteArray("n\n") << 0 << true;
 }
@@ -132,8 +136,14 @@ void tst_BackupCommand::warnings()
     const bool autoYes = arguments.contains("--yes");
     QCOMPARE(run.text().contains("\nContinue with backup? [y/N] "), !autoYes);
     QCOMPARE(run.text().contains("Continuing with backup (--yes provided)...\n"), autoYes);
-    if (!copied)
+    if (!copied) {
         QVERIFY(run.text().endsWith("Backup aborted.\n"));
+    } else {
+        // The missing folder is one problem of the run, counted in the closing note.
+        QVERIFY2(run.text().endsWith("Backup completed successfully.\n"
+                                     "Note: There were 1 warnings. Run 'sorvane report' to view.\n"),
+                 qPrintable(run.text()));
+    }
     QCOMPARE(QFileInfo::exists(m_root + "/dest/Sorvane"), copied);
 }
 
@@ -167,6 +177,20 @@ void tst_BackupCommand::keepsChangesSavedDuringTheRun()
     const auto config = readConfig(m_home);
     QVERIFY(config && config->lastReport);
     QCOMPARE(config->enabledRecommendedFolders, (QStringList{"Documents", "Music"}));
+}
+
+void tst_BackupCommand::runWithoutReport()
+{
+    configure(false);
+    // The destination passes the check, but the backup folder inside it cannot be made.
+    QVERIFY(TestFiles::write(m_root + "/dest/Sorvane", "in the way"));
+    const CliRun run = runSorvane({"backup", "--yes"});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 5);
+    QVERIFY2(run.text().contains("\n\nFinishing...\nBackup failed: No report was generated. Check for errors.\n"),
+             qPrintable(run.text()));
+    const auto config = readConfig(m_home);
+    QVERIFY(config && !config->lastReport && !config->lastBackupTime);
 }
 
 QTEST_GUILESS_MAIN(tst_BackupCommand)
