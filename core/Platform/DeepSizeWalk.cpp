@@ -4,15 +4,17 @@
 
 #include <QFile>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -143,22 +145,15 @@ constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // Folders kept open so that their subfolders can be opened relative to them; beyond this a
 // subfolder is opened by its full path instead, which keeps the descriptor count bounded.
 constexpr int kMaxHeldFolders = 64;
-// Threads of the process-wide walk pool (the calling thread walks too).
-int walkPoolSize()
+// Helper threads that all walks of the process may run at once; every walk's own calling thread
+// walks too, so a walk never waits for a helper to become free.
+int maxHelperThreads()
 {
-    return std::clamp(QThread::idealThreadCount(), 2, 8);
+    static const int n = std::clamp(QThread::idealThreadCount(), 2, 8) - 1;
+    return n;
 }
 
-QThreadPool &walkPool()
-{
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(walkPoolSize());
-        p->setExpiryTimeout(5000);
-        return p;
-    }();
-    return *pool;
-}
+std::atomic<int> g_helperThreads{0};
 
 struct HeldFolder
 {
@@ -237,8 +232,10 @@ public:
         }
         Tally mine = m_prototype;
         work(mine);
-        std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [this] { return m_helpers == 0; });
+        // No more helpers can start once the work has run out; the list is stable now.
+        for (std::thread &helper : m_helperThreads)
+            helper.join();
+        g_helperThreads.fetch_sub(int(m_helperThreads.size()));
         for (Tally &t : m_helperTallies)
             mine.merge(std::move(t));
         return mine;
@@ -272,19 +269,21 @@ private:
     void startHelperIfUseful()
     {
         // Called with the mutex held.
-        if (m_pending.size() < 2 || m_helpers >= walkPoolSize() - 1)
+        if (m_pending.size() < 2 || int(m_helperThreads.size()) >= maxHelperThreads())
             return;
-        ++m_helpers;
-        const bool started = walkPool().tryStart([this] {
-            Tally tally = m_prototype;
-            work(tally);
-            std::lock_guard lock(m_mutex);
-            m_helperTallies.push_back(std::move(tally));
-            --m_helpers;
-            m_done.notify_all();
-        });
-        if (!started)
-            --m_helpers;
+        if (g_helperThreads.fetch_add(1) >= maxHelperThreads()) {
+            g_helperThreads.fetch_sub(1);
+            return;
+        }
+        m_helperTallies.push_back(m_prototype);
+        Tally *tally = &m_helperTallies.back();
+        try {
+            m_helperThreads.emplace_back([this, tally] { work(*tally); });
+        } catch (const std::system_error &) {
+            // No thread to be had: the walk simply goes on with fewer hands.
+            m_helperTallies.pop_back();
+            g_helperThreads.fetch_sub(1);
+        }
     }
 
     void visit(FolderTask &task, Tally &tally)
@@ -371,11 +370,10 @@ private:
     const Tally m_prototype;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::condition_variable m_done;
     std::vector<FolderTask> m_pending;
     int m_active = 0;
-    int m_helpers = 0;
-    std::vector<Tally> m_helperTallies;
+    std::deque<Tally> m_helperTallies; // stable addresses: each helper fills its own
+    std::vector<std::thread> m_helperThreads;
     std::atomic<int> m_held{0};
 };
 
