@@ -1,9 +1,9 @@
 #include "L10n.h"
 
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/DateText.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 
 namespace L10n {
 
@@ -53,11 +53,7 @@ QString Formatters::bytes(qint64 count)
 
 QString Formatters::date(const QDateTime &date)
 {
-    // Qt's own short/medium formats differ from the platform's; the shared date texts of the
-    // core take their place once they are there.
-    const QLocale locale;
-    return locale.toString(date.toLocalTime().date(), QLocale::ShortFormat) + QStringLiteral(", ")
-        + locale.toString(date.toLocalTime().time(), QLocale::ShortFormat);
+    return Platform::DateText::format(date, Platform::DateText::Style::medium, Platform::DateText::Style::short_);
 }
 
 }

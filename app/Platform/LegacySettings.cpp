@@ -33,6 +33,11 @@ std::optional<QStringList> LegacySettings::stringList(const QString &key) const
     if (!contains(key))
         return std::nullopt;
     const QVariant v = value(key);
+    // The settings file keeps a list of one text as that text and an empty list as no value.
+    if (!v.isValid())
+        return QStringList();
+    if (v.typeId() == QMetaType::QString)
+        return QStringList{v.toString()};
     if (v.typeId() == QMetaType::QStringList)
         return v.toStringList();
     if (v.typeId() == QMetaType::QVariantList) {

@@ -65,6 +65,19 @@ QWidget *DetailView::createScreenView(AppState::Screen screen, AppState &state, 
     return view;
 }
 
+QList<QPair<QString, QString>> DetailView::notBackedUpItems()
+{
+    return {
+        {tr("Application binaries"),
+         tr("The actual .app bundles in /Applications are not copied. Use Mac App Store or Homebrew to reinstall.")},
+        {tr("macOS system files"), tr("No system libraries, frameworks, or OS-level data.")},
+        {tr("node_modules, .git, build folders"),
+         tr("Auto-generated and reproducible \u2014 excluded to keep backups fast and lean.")},
+        {tr(".dmg, .pkg, .iso, .tmp files"), tr("Installers and temp files are skipped automatically.")},
+        {tr("Hidden and inaccessible files"), tr("Files without read permission or behind SIP are skipped safely.")},
+    };
+}
+
 QWidget *DetailView::createWelcomeView(QWidget *parent)
 {
     return new EmptyStateView(tr("Welcome to Sorvane"), tr("Select an item from the sidebar to get started."),

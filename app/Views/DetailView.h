@@ -2,6 +2,8 @@
 
 #include "State/AppState.h"
 
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QWidget>
 
@@ -28,6 +30,9 @@ public:
     static QWidget *createScreenView(AppState::Screen screen, AppState &state, QWidget *parent = nullptr);
     // The main window's content until the onboarding is completed.
     static QWidget *createOnboardingView(AppState &state, QWidget *parent = nullptr);
+    // What the protected-items screen lists as never backed up: (title, explanation) pairs,
+    // in order.
+    static QList<QPair<QString, QString>> notBackedUpItems();
     // The placeholder shown while no screen is selected.
     static QWidget *createWelcomeView(QWidget *parent = nullptr);
 

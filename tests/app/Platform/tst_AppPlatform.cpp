@@ -13,6 +13,8 @@ class tst_AppPlatform : public QObject
 {
     Q_OBJECT
 
+    TestHome m_home; // the settings file's place is fixed at its first use in the process
+
 private slots:
     void initTestCase() { Symbols::ensureIconTheme(); }
 
@@ -101,7 +103,7 @@ private slots:
         QTest::addColumn<bool>("isList");
         QTest::addColumn<QStringList>("list");
         QTest::newRow("bytes") << QVariant(QByteArray("{\"a\":1}")) << QByteArray("{\"a\":1}") << false << QStringList();
-        QTest::newRow("text as bytes") << QVariant(QString("{}")) << QByteArray("{}") << false << QStringList();
+        QTest::newRow("text: bytes, or a list of one") << QVariant(QString("{}")) << QByteArray("{}") << true << QStringList{"{}"};
         QTest::newRow("list of texts") << QVariant(QStringList{"Desktop", "Music"}) << QByteArray() << true
                                        << QStringList{"Desktop", "Music"};
         QTest::newRow("empty list") << QVariant(QVariantList{}) << QByteArray() << true << QStringList();
@@ -123,9 +125,19 @@ private slots:
         QVERIFY(!LegacySettings::current().stringList("absent"));
     }
 
+    void qsettingsListsReadBackAsLists()
+    {
+        // The file as an earlier run left it: lists of one and of none have no list form there.
+        QVERIFY(TestFiles::write(m_home.path() + "/.config/Sorvane/Sorvane.conf",
+                                 "[General]\none=Desktop\nnone=@Invalid()\ntwo=Desktop, Music\n"));
+        QSettingsLegacySettings reader;
+        QCOMPARE(reader.stringList("one"), std::optional<QStringList>(QStringList{"Desktop"}));
+        QCOMPARE(reader.stringList("none"), std::optional<QStringList>(QStringList{}));
+        QCOMPARE(reader.stringList("two"), std::optional<QStringList>(QStringList{"Desktop", "Music"}));
+    }
+
     void qsettingsReaderRemovesOnlyTheGivenKey()
     {
-        TestHome home;
         {
             QSettings s(QSettings::NativeFormat, QSettings::UserScope, "Sorvane", "Sorvane");
             s.setValue("sv.selectedDestination", QByteArray("{}"));
@@ -137,7 +149,7 @@ private slots:
         QVERIFY(!reader.contains("sv.selectedDestination"));
         QVERIFY(reader.contains("sv.lastReport"));
         QVERIFY2(QFileInfo(QSettings(QSettings::NativeFormat, QSettings::UserScope, "Sorvane", "Sorvane").fileName())
-                     .absoluteFilePath().startsWith(home.path()),
+                     .absoluteFilePath().startsWith(m_home.path()),
                  "the settings file must live in the test's home");
     }
 };

@@ -92,6 +92,16 @@ private slots:
         QCOMPARE(QString(main->detail()->currentView()->metaObject()->className()), viewClass);
     }
 
+    void protectedItemsAreToldWhatIsNeverBackedUp()
+    {
+        const auto items = DetailView::notBackedUpItems();
+        QCOMPARE(items.size(), 5);
+        QCOMPARE(items[0].first, QStringLiteral("Application binaries"));
+        QCOMPARE(items[2].second,
+                 QStringLiteral("Auto-generated and reproducible \u2014 excluded to keep backups fast and lean."));
+        QCOMPARE(items[4].first, QStringLiteral("Hidden and inaccessible files"));
+    }
+
     void sameScreenAgainKeepsTheView()
     {
         SorvaneApp app;
