@@ -15,16 +15,6 @@ using CliText::safe;
 
 namespace {
 
-QString pathOf(const QUrl &url)
-{
-    QString path = url.toLocalFile();
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
-}
-
-double secondsSince1970(const QDateTime &date) { return double(date.toMSecsSinceEpoch()) / 1000.0; }
-
 // The case names as written in the source of the usage categories, accepted by --filter beside
 // the display texts.
 QString caseName(AppInfo::UsageCategory category)
@@ -73,12 +63,12 @@ int SorvaneCLI::runApps(const QStringList &args, bool isJSON)
             object.insert(QStringLiteral("name"), app.name());
             object.insert(QStringLiteral("bundleID"), app.bundleID());
             object.insert(QStringLiteral("version"), app.version());
-            object.insert(QStringLiteral("path"), pathOf(app.url()));
+            object.insert(QStringLiteral("path"), CliText::urlPath(app.url()));
             object.insert(QStringLiteral("category"), AppInfo::rawValue(app.usageCategory()));
             object.insert(QStringLiteral("useCount"), app.useCount());
             object.insert(QStringLiteral("summary"), app.usageDescription());
             if (app.lastUsedDate())
-                object.insert(QStringLiteral("lastUsed"), secondsSince1970(*app.lastUsedDate()));
+                object.insert(QStringLiteral("lastUsed"), CliText::secondsSince1970(*app.lastUsedDate()));
             array.append(object);
         }
         CliIO::printJson(array);

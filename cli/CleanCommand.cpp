@@ -20,14 +20,6 @@ using CliText::safe;
 
 namespace {
 
-QString pathOf(const QUrl &url)
-{
-    QString path = url.toLocalFile();
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
-}
-
 // Anything inside the Trash is already where cleaning would put it.
 bool isInTrash(const JunkCategory &category, const QString &path)
 {
@@ -63,7 +55,7 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes)
             for (const JunkItem &item : category.items) {
                 QJsonObject object;
                 object.insert(QStringLiteral("name"), item.name());
-                object.insert(QStringLiteral("path"), pathOf(item.url));
+                object.insert(QStringLiteral("path"), CliText::urlPath(item.url));
                 object.insert(QStringLiteral("bytes"), item.sizeBytes);
                 items.append(object);
             }
@@ -106,7 +98,7 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes)
     qint64 freed = 0;
     for (const JunkCategory &category : categories) {
         for (const JunkItem &item : category.items) {
-            const QString path = QDir::cleanPath(pathOf(item.url));
+            const QString path = QDir::cleanPath(CliText::urlPath(item.url));
             if (isInTrash(category, path))
                 continue;
             if (Platform::moveToTrash(path)) {

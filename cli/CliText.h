@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+#include <QUrl>
 
 // Text helpers for the tool's terminal output.
 namespace CliText {
@@ -20,6 +22,15 @@ QString padded(const QString &text, int width);
 // `typed` as an absolute, lexically cleaned path: a relative path counts from the current folder;
 // "." and ".." components and repeated or final slashes are resolved without touching the disk.
 QString absoluteCleanPath(const QString &typed);
+
+// A file URL's path without a final slash (the root stays "/").
+QString urlPath(const QUrl &url);
+
+// The last component of a path; the path itself when it has none (the root).
+QString lastPathComponent(const QString &path);
+
+// A date as seconds since 1 January 1970 UTC, with the fraction, as the JSON answers give it.
+double secondsSince1970(const QDateTime &date);
 
 // A leading "~" or "~/" replaced by the home folder; anything else unchanged. For paths typed at
 // the tool's own prompts, where no shell has expanded them.

@@ -29,18 +29,6 @@ const QStringList kRecommendedFolderNames = {
     QStringLiteral("Photos Library"),
 };
 
-
-// A URL's file-system path without a final slash (the root stays "/").
-QString pathOf(const QUrl &url)
-{
-    QString path = url.toLocalFile();
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
-}
-
-double secondsSince1970(const QDateTime &date) { return double(date.toMSecsSinceEpoch()) / 1000.0; }
-
 // Where the run's JSON and Markdown reports were written: "Reports" beside the "Latest" folder
 // that holds the personal files and the manifest.
 QString reportsFolderOf(const BackupReport &report)
@@ -85,12 +73,12 @@ int SorvaneCLI::printStatus(bool isJSON)
             status.insert(QStringLiteral("destination"), config.selectedDestination->path());
         QJsonArray paths;
         for (const BackupSource &source : sources)
-            paths.append(pathOf(source.url));
+            paths.append(CliText::urlPath(source.url));
         status.insert(QStringLiteral("sources"), paths);
         if (config.lastReport) {
             const BackupReport &report = *config.lastReport;
             QJsonObject last;
-            last.insert(QStringLiteral("date"), secondsSince1970(report.completedAt));
+            last.insert(QStringLiteral("date"), CliText::secondsSince1970(report.completedAt));
             last.insert(QStringLiteral("status"), report.errors.isEmpty() ? QStringLiteral("completed")
                                                                           : QStringLiteral("completed_with_warnings"));
             last.insert(QStringLiteral("filesCopied"), report.filesCopied);
@@ -140,7 +128,7 @@ int SorvaneCLI::printReport(bool isJSON)
 
     if (isJSON) {
         QJsonObject object;
-        object.insert(QStringLiteral("date"), secondsSince1970(report.completedAt));
+        object.insert(QStringLiteral("date"), CliText::secondsSince1970(report.completedAt));
         object.insert(QStringLiteral("durationSeconds"), report.durationSeconds());
         object.insert(QStringLiteral("destination"), report.destinationPath);
         object.insert(QStringLiteral("filesCopied"), report.filesCopied);
@@ -232,7 +220,7 @@ int SorvaneCLI::configureDestination(const QStringList &args)
         if (config.customSources.isEmpty())
             CliIO::print(QStringLiteral("  None"));
         for (qsizetype i = 0; i < config.customSources.size(); ++i)
-            CliIO::print(QStringLiteral("  %1. ").arg(i + 1) + safe(pathOf(config.customSources.at(i).url)));
+            CliIO::print(QStringLiteral("  %1. ").arg(i + 1) + safe(CliText::urlPath(config.customSources.at(i).url)));
         return Success;
     }
 
@@ -257,7 +245,7 @@ int SorvaneCLI::configureDestination(const QStringList &args)
         const QString path = CliText::absoluteCleanPath(*typed);
         if (QFileInfo(path).isDir()) {
             const bool known = std::any_of(config.customSources.cbegin(), config.customSources.cend(),
-                                           [&](const BackupSource &s) { return QDir::cleanPath(pathOf(s.url)) == path; });
+                                           [&](const BackupSource &s) { return QDir::cleanPath(CliText::urlPath(s.url)) == path; });
             if (known) {
                 CliIO::print(QStringLiteral("Source already exists."));
             } else {
@@ -272,7 +260,7 @@ int SorvaneCLI::configureDestination(const QStringList &args)
     if (const auto typed = optionValue(args, QStringLiteral("--remove-source"))) {
         const QString path = CliText::absoluteCleanPath(*typed);
         const qsizetype removed = config.customSources.removeIf(
-            [&](const BackupSource &s) { return QDir::cleanPath(pathOf(s.url)) == path; });
+            [&](const BackupSource &s) { return QDir::cleanPath(CliText::urlPath(s.url)) == path; });
         if (removed > 0) {
             changed = true;
             CliIO::print(QStringLiteral("Removed custom source: ") + safe(*typed));

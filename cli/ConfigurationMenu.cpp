@@ -23,14 +23,6 @@ void promptForFolder(const QString &prompt, const QString &option)
         SorvaneCLI::configureDestination({option, CliText::expandTilde(*answer)});
 }
 
-QString pathOf(const QUrl &url)
-{
-    QString path = url.toLocalFile();
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
-}
-
 }
 
 void SorvaneCLI::runConfigurationMenu()
@@ -82,7 +74,7 @@ void SorvaneCLI::runConfigurationMenu()
             }
             QStringList paths;
             for (const BackupSource &source : config.customSources)
-                paths.append(pathOf(source.url));
+                paths.append(CliText::urlPath(source.url));
             const auto picked = TerminalUI::runSingleSelectionMenu(QStringLiteral("Remove Custom Folder"),
                                                                    paths + QStringList{QStringLiteral("Cancel")});
             if (picked && *picked < paths.size())

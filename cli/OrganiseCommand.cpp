@@ -18,24 +18,6 @@
 using CliText::padded;
 using CliText::safe;
 
-namespace {
-
-QString pathOf(const QUrl &url)
-{
-    QString path = url.toLocalFile();
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
-}
-
-QString lastComponent(const QString &path)
-{
-    const QString name = QFileInfo(path).fileName();
-    return name.isEmpty() ? path : name;
-}
-
-}
-
 int SorvaneCLI::runOrganise(const QStringList &args, bool isJSON, bool autoYes)
 {
     const bool dryRun = args.contains(QStringLiteral("--dry-run"));
@@ -50,7 +32,7 @@ int SorvaneCLI::runOrganise(const QStringList &args, bool isJSON, bool autoYes)
         CliIO::print(QStringLiteral("Error: folder not found at ") + safe(folder));
         return FolderNotFound;
     }
-    const QString folderName = lastComponent(folder);
+    const QString folderName = CliText::lastPathComponent(folder);
     if (!isJSON) {
         CliIO::print(QStringLiteral("Analysing ") + safe(folder) + QStringLiteral("…"));
         CliIO::flush();
@@ -75,9 +57,9 @@ int SorvaneCLI::runOrganise(const QStringList &args, bool isJSON, bool autoYes)
             QJsonArray files;
             for (const FileProposal &file : proposal.files) {
                 QJsonObject object;
-                object.insert(QStringLiteral("name"), lastComponent(pathOf(file.source)));
-                object.insert(QStringLiteral("from"), pathOf(file.source));
-                object.insert(QStringLiteral("to"), pathOf(file.destination));
+                object.insert(QStringLiteral("name"), CliText::lastPathComponent(CliText::urlPath(file.source)));
+                object.insert(QStringLiteral("from"), CliText::urlPath(file.source));
+                object.insert(QStringLiteral("to"), CliText::urlPath(file.destination));
                 files.append(object);
             }
             QJsonObject object;

@@ -50,6 +50,8 @@ private slots:
     void usage();
     void unknownCommand_data();
     void unknownCommand();
+    void exitStatuses_data();
+    void exitStatuses();
     void endOfInputLeavesTheMenu();
 
 private:
@@ -97,6 +99,37 @@ void tst_CliDispatch::unknownCommand()
     QVERIFY(run.finished);
     QCOMPARE(run.output, "Unknown command: " + shownCommand + "\n\n" + kUsage);
     QCOMPARE(run.exitCode, 2);
+}
+
+void tst_CliDispatch::exitStatuses_data()
+{
+    // A user with nothing configured and an empty home folder.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("help") << QStringList{"help"} << 0;
+    QTest::newRow("unknown") << QStringList{"statuss"} << 2;
+    QTest::newRow("status, text") << QStringList{"status"} << 3;
+    QTest::newRow("status, JSON") << QStringList{"status", "--json"} << 0;
+    QTest::newRow("report") << QStringList{"report"} << 1;
+    QTest::newRow("report, JSON") << QStringList{"report", "--json"} << 1;
+    QTest::newRow("preflight") << QStringList{"preflight", "--json"} << 3;
+    QTest::newRow("backup") << QStringList{"backup", "--yes"} << 3;
+    QTest::newRow("config usage") << QStringList{"config"} << 0;
+    QTest::newRow("config with an error message") << QStringList{"config", "--dest", "/nowhere/at/all"} << 0;
+    QTest::newRow("apps") << QStringList{"apps", "--json"} << 0;
+    QTest::newRow("clean with nothing to clean") << QStringList{"clean"} << 0;
+    QTest::newRow("organise a missing folder") << QStringList{"organize", "/nowhere/at/all"} << 2;
+    QTest::newRow("menu at the end of input") << QStringList{"tui"} << 0;
+}
+
+void tst_CliDispatch::exitStatuses()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    const CliRun run = runSorvane(arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY(run.errors.isEmpty()); // every message goes to standard output
 }
 
 void tst_CliDispatch::endOfInputLeavesTheMenu()
