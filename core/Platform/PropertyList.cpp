@@ -206,12 +206,14 @@ bool binaryAcceptable(const QByteArray &bytes)
             continue;
         }
         const quint64 next = top.pending.takeLast();
-        // Shared sub-trees may be visited more than once; bound the total work as well.
+        children(next, kids);
+        if (kids.isEmpty())
+            continue;
+        // A container referenced from many places is expanded once per reference, by the
+        // parser too: bound the expansions so a small file cannot unfold into a huge tree.
         if (++visited > 4 * objectCount + 1024)
             return false;
-        children(next, kids);
-        if (!kids.isEmpty())
-            stack.append(Frame{kids});
+        stack.append(Frame{kids});
     }
     return true;
 }

@@ -146,6 +146,15 @@ private slots:
 
     void acceptsModestNesting()
     {
+        // Writers share equal values: many references to one text are no expansion.
+        QVariantList same;
+        for (int i = 0; i < 5000; ++i)
+            same.append(QStringLiteral("public.data"));
+        const QByteArray shared = Platform::serializePropertyList({{"Types", same}}, PropertyListFormat::binary);
+        const std::optional<QVariant> read = Platform::parsePropertyList(shared);
+        QVERIFY(read);
+        QCOMPARE(read->toMap().value("Types").toList().size(), 5000);
+
         QVERIFY(Platform::parsePropertyList(deeplyNestedBinary(20)));
         QVERIFY(Platform::parsePropertyList(deeplyNestedXml(20)));
     }
