@@ -50,9 +50,20 @@ AppConfiguration BackupConfigStore::load() const
     return AppConfiguration();
 }
 
+QString BackupConfigStore::lastSaveError() const
+{
+    QMutexLocker lock(&m_errorMutex);
+    return m_lastSaveError;
+}
+
+void BackupConfigStore::setLastSaveError(const QString &error)
+{
+    QMutexLocker lock(&m_errorMutex);
+    m_lastSaveError = error;
+}
+
 bool BackupConfigStore::save(const AppConfiguration &configuration)
 {
-    m_lastSaveError.clear();
     const QByteArray encoded = Platform::Json::encodePretty(QJsonDocument(configuration.toJson()), false);
 
     // What the user had must survive a save that would replace it: a file that cannot be
@@ -64,8 +75,9 @@ bool BackupConfigStore::save(const AppConfiguration &configuration)
         QString error;
         const auto kept = StoreFiles::keepAside(m_configPath, QDateTime::currentDateTimeUtc(), &error);
         if (!kept) {
-            m_lastSaveError = error + QStringLiteral(" The undecodable configuration was left in place.");
-            StoreFiles::printLine(QStringLiteral("Failed to encode or write config: ") + m_lastSaveError);
+            error += QStringLiteral(" The undecodable configuration was left in place.");
+            setLastSaveError(error);
+            StoreFiles::printLine(QStringLiteral("Failed to encode or write config: ") + error);
             return false;
         }
         StoreFiles::printLine(QStringLiteral("Kept the undecodable configuration as %1").arg(*kept));
@@ -73,9 +85,10 @@ bool BackupConfigStore::save(const AppConfiguration &configuration)
 
     QString error;
     if (!Platform::Json::writeFileAtomically(m_configPath, encoded, &error)) {
-        m_lastSaveError = error;
+        setLastSaveError(error);
         StoreFiles::printLine(QStringLiteral("Failed to encode or write config: ") + error);
         return false;
     }
+    setLastSaveError(QString());
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Models/Models.h"
 
+#include <QMutex>
 #include <QString>
 #include <QUrl>
 
@@ -31,9 +32,13 @@ public:
     // itself as "config.json.corrupt-<UTC stamp>". Gives false (and lastSaveError()) when the
     // file could not be written; the previous file then stays whole.
     virtual bool save(const AppConfiguration &configuration);
-    QString lastSaveError() const { return m_lastSaveError; }
+    // Why the most recent failed save failed; empty after a successful one.
+    QString lastSaveError() const;
 
 private:
+    void setLastSaveError(const QString &error);
+
     QString m_configPath;
+    mutable QMutex m_errorMutex; // saves may come from several threads
     QString m_lastSaveError;
 };

@@ -146,6 +146,9 @@ private slots:
         StdoutCapture loadOut;
         QVERIFY(store.load().customSources.isEmpty());
         QCOMPARE(loadOut.finish(), QString());
+        QVERIFY(TestFiles::makeDir(home.filePath("data")));
+        QVERIFY(store.save(fullConfiguration()));
+        QCOMPARE(store.lastSaveError(), QString());
     }
 
     void folderThatCannotBeMadeIsReported()
