@@ -3,7 +3,13 @@
 #include "Components/EmptyStateView.h"
 #include "Components/Ui.h"
 #include "Views/Dashboard/DashboardView.h"
+#include "Views/Backup/BackupProgressView.h"
+#include "Views/Backup/BackupReportView.h"
+#include "Views/Backup/ProtectedItemsView.h"
+#include "Views/Onboarding/OnboardingView.h"
+#include "Views/Preflight/PreflightSummaryView.h"
 #include "Views/Restore/NewMacRecoveryView.h"
+#include "Views/Settings/SettingsView.h"
 #include "Views/Restore/RestoreBrowserView.h"
 
 #include <QLabel>
@@ -42,16 +48,26 @@ QWidget *DetailView::createScreenView(AppState::Screen screen, AppState &state, 
         view = new DashboardView(state, parent);
         break;
     case S::protectedItems:
+        view = new ProtectedItemsView(state, notBackedUpItems(), parent);
+        break;
     case S::preflight:
+        view = new PreflightSummaryView(state, parent);
+        break;
     case S::backupProgress:
+        view = new BackupProgressView(state, parent);
+        break;
+    case S::backupReport:
+        view = new BackupReportView(state, parent);
+        break;
+    case S::settings:
+        view = new SettingsView(state, parent);
+        break;
     case S::appManager:
     case S::junkCleaner:
     case S::storageBrowser:
     case S::organizer:
     case S::scanResults:
     case S::activityLog:
-    case S::backupReport:
-    case S::settings:
         view = new ScreenPlaceholderView(screen, parent);
         break;
     case S::restoreBrowser:
@@ -86,19 +102,7 @@ QWidget *DetailView::createWelcomeView(QWidget *parent)
 
 QWidget *DetailView::createOnboardingView(AppState &state, QWidget *parent)
 {
-    // Temporary until the onboarding screens are there: one step that completes it.
-    auto *view = new QWidget(parent);
-    view->setObjectName(QStringLiteral("onboardingPlaceholder"));
-    auto *layout = new QVBoxLayout(view);
-    layout->addWidget(new EmptyStateView(QStringLiteral("Welcome to Sorvane"),
-                                         QStringLiteral("Onboarding (temporary placeholder)."),
-                                         QStringLiteral("shippingbox.fill"), view),
-                      1);
-    auto *button = Ui::borderedButton(QStringLiteral("Get Started"), QString(), true, view);
-    QObject::connect(button, &QPushButton::clicked, &state, [&state] { state.setOnboardingCompleted(true); });
-    layout->addWidget(button, 0, Qt::AlignHCenter);
-    layout->addSpacing(40);
-    return view;
+    return new OnboardingView(state, parent);
 }
 
 ScreenPlaceholderView::ScreenPlaceholderView(AppState::Screen screen, QWidget *parent)

@@ -15,7 +15,6 @@ LineLimitedLabel::LineLimitedLabel(const QString &text, int maxLines)
 {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setWordWrap(true);
     setToolTip(text);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     QLabel::setText(text);
@@ -41,12 +40,17 @@ QString LineLimitedLabel::fitted(int width, int *lines) const
     layout.endLayout();
     if (lines)
         *lines = qMin<int>(qMax<qsizetype>(1, ranges.size()), m_maxLines);
-    if (ranges.size() <= m_maxLines)
-        return m_full;
-    const auto &last = ranges.at(m_maxLines - 1);
-    const QString head = m_full.left(last.first);
-    const QString lastLine = m_full.mid(last.first) ;
-    return head + fontMetrics().elidedText(lastLine, Qt::ElideRight, qMax(1, width));
+    // The breaks are made here, so that a long path without spaces wraps as well as a sentence.
+    QStringList shown;
+    for (int i = 0; i < ranges.size() && i < m_maxLines; ++i) {
+        QString line = m_full.mid(ranges.at(i).first, ranges.at(i).second);
+        if (i == m_maxLines - 1 && ranges.size() > m_maxLines)
+            line = fontMetrics().elidedText(m_full.mid(ranges.at(i).first), Qt::ElideRight, qMax(1, width));
+        while (line.endsWith(u' '))
+            line.chop(1);
+        shown << line;
+    }
+    return shown.join(u'\n');
 }
 
 int LineLimitedLabel::heightForWidth(int width) const

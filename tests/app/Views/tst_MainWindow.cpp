@@ -41,19 +41,19 @@ private slots:
         QTest::addColumn<QString>("viewClass");
         QTest::addColumn<bool>("hasRow");
         QTest::newRow("dashboard") << S::dashboard << "DashboardView" << true;
-        QTest::newRow("protectedItems") << S::protectedItems << "ScreenPlaceholderView" << true;
-        QTest::newRow("preflight") << S::preflight << "ScreenPlaceholderView" << false;
-        QTest::newRow("backupProgress") << S::backupProgress << "ScreenPlaceholderView" << false;
+        QTest::newRow("protectedItems") << S::protectedItems << "ProtectedItemsView" << true;
+        QTest::newRow("preflight") << S::preflight << "PreflightSummaryView" << false;
+        QTest::newRow("backupProgress") << S::backupProgress << "BackupProgressView" << false;
         QTest::newRow("appManager") << S::appManager << "ScreenPlaceholderView" << true;
         QTest::newRow("junkCleaner") << S::junkCleaner << "ScreenPlaceholderView" << true;
         QTest::newRow("storageBrowser") << S::storageBrowser << "ScreenPlaceholderView" << true;
         QTest::newRow("organizer") << S::organizer << "ScreenPlaceholderView" << true;
         QTest::newRow("scanResults") << S::scanResults << "ScreenPlaceholderView" << true;
         QTest::newRow("activityLog") << S::activityLog << "ScreenPlaceholderView" << true;
-        QTest::newRow("backupReport") << S::backupReport << "ScreenPlaceholderView" << true;
+        QTest::newRow("backupReport") << S::backupReport << "BackupReportView" << true;
         QTest::newRow("restoreBrowser") << S::restoreBrowser << "RestoreBrowserView" << true;
         QTest::newRow("recovery") << S::recovery << "NewMacRecoveryView" << true;
-        QTest::newRow("settings") << S::settings << "ScreenPlaceholderView" << true;
+        QTest::newRow("settings") << S::settings << "SettingsView" << true;
     }
     void eachScreenBuildsItsViewAndTitle()
     {

@@ -1,0 +1,322 @@
+#include "Views/Backup/BackupProgressView.h"
+
+#include "Components/EmptyStateView.h"
+#include "Platform/Opener.h"
+#include "Services/BackupEngine.h"
+#include "State/AppState.h"
+#include "Views/Backup/ReportFolders.h"
+#include "Views/Common/ProgressRing.h"
+#include "Views/Common/ScreenStyle.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+using namespace ScreenStyle;
+
+BackupProgressView::BackupProgressView(AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    m_stack = new QStackedLayout(this);
+    m_idle = buildIdle();
+    m_running = buildRunning();
+    m_finished = new QWidget;
+    m_finishedLayout = new QVBoxLayout(m_finished);
+    m_finishedLayout->setContentsMargins(40, 40, 40, 40);
+    m_stack->addWidget(m_idle);
+    m_stack->addWidget(m_running);
+    m_stack->addWidget(m_finished);
+    connect(&m_state, &AppState::changed, this, &BackupProgressView::refresh);
+    refresh();
+}
+
+BackupProgressView::Mode BackupProgressView::modeFor(bool isRunning, bool hasReport, bool isCancelled, bool hasError)
+{
+    if (isRunning)
+        return Mode::Running;
+    if (hasReport)
+        return isCancelled ? Mode::Cancelled : Mode::Finished;
+    if (hasError)
+        return Mode::Failed;
+    return Mode::Idle;
+}
+
+int BackupProgressView::percentComplete(const BackupProgress &progress)
+{
+    if (progress.totalFilesEstimate <= 0)
+        return 0;
+    const qint64 handled = qint64(progress.filesCopied) + qint64(progress.filesSkipped);
+    return int(qBound<qint64>(qint64(0), handled * 100 / progress.totalFilesEstimate, qint64(100)));
+}
+
+BackupProgressView::Outcome BackupProgressView::outcomeFor(Mode mode, const BackupReport *report)
+{
+    switch (mode) {
+    case Mode::Cancelled:
+        return {QStringLiteral("stop.circle.fill"), orange(), tr("Backup Cancelled")};
+    case Mode::Failed:
+        return {QStringLiteral("xmark.octagon.fill"), red(), tr("Backup Failed")};
+    case Mode::Finished:
+        if (report && report->errors.isEmpty())
+            return {QStringLiteral("checkmark.seal.fill"), green(), tr("Backup Complete")};
+        return {QStringLiteral("exclamationmark.triangle.fill"), orange(), tr("Backup Finished with Warnings")};
+    case Mode::Idle:
+    case Mode::Running:
+        break;
+    }
+    return {};
+}
+
+void BackupProgressView::openPersonalFiles(const QString &path)
+{
+    const QString folder = ReportFolders::folderToOpen(path);
+    if (!folder.isEmpty())
+        AppPlatform::Opener::current().openFolder(folder);
+}
+
+QWidget *BackupProgressView::statItem(const QString &value, const QString &labelText, const QString &icon,
+                                      QLabel **valueLabel)
+{
+    auto *item = new QWidget;
+    auto *col = new QVBoxLayout(item);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    col->addWidget(symbol(icon, 22, accent()), 0, Qt::AlignHCenter);
+    auto *v = label(value, TextStyle::headline);
+    v->setAlignment(Qt::AlignHCenter);
+    col->addWidget(v, 0, Qt::AlignHCenter);
+    auto *l = label(labelText, TextStyle::caption, secondary());
+    col->addWidget(l, 0, Qt::AlignHCenter);
+    if (valueLabel)
+        *valueLabel = v;
+    return item;
+}
+
+QWidget *BackupProgressView::buildIdle()
+{
+    auto *empty = new EmptyStateView(QStringLiteral("No Backup Running"),
+                                     QStringLiteral("Hit \"Backup Now\" on the Dashboard to start."),
+                                     QStringLiteral("arrow.clockwise.circle"));
+    empty->setObjectName(QStringLiteral("idleState"));
+    return empty;
+}
+
+QWidget *BackupProgressView::buildRunning()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("runningState"));
+    auto *outer = new QVBoxLayout(page);
+    outer->addStretch(1);
+    auto *box = new QWidget;
+    box->setMaximumWidth(480);
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(40, 40, 40, 40);
+    col->setSpacing(40);
+
+    m_ring = new ProgressRing;
+    auto *ringLayout = new QVBoxLayout(m_ring);
+    ringLayout->setSpacing(4);
+    ringLayout->addStretch(1);
+    m_percent = label(QString(), TextStyle::body);
+    QFont big = systemFont(36, QFont::Bold);
+    big.setFamilies({QStringLiteral("Nunito"), QStringLiteral("Quicksand"), big.family()});
+    m_percent->setFont(big);
+    m_percent->setAlignment(Qt::AlignCenter);
+    m_percent->setObjectName(QStringLiteral("percent"));
+    ringLayout->addWidget(m_percent, 0, Qt::AlignHCenter);
+    ringLayout->addWidget(label(tr("complete"), TextStyle::caption, secondary()), 0, Qt::AlignHCenter);
+    ringLayout->addStretch(1);
+    col->addWidget(m_ring, 0, Qt::AlignHCenter);
+
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(8);
+    m_headline = label(QString(), TextStyle::headline);
+    m_headline->setObjectName(QStringLiteral("headline"));
+    m_headline->setAlignment(Qt::AlignHCenter);
+    lines->addWidget(m_headline, 0, Qt::AlignHCenter);
+    m_currentFile = label(QString(), TextStyle::subheadline, secondary());
+    m_currentFile->setObjectName(QStringLiteral("currentFile"));
+    m_currentFile->setAlignment(Qt::AlignHCenter);
+    m_currentFile->setMaximumWidth(400);
+    lines->addWidget(m_currentFile, 0, Qt::AlignHCenter);
+    col->addLayout(lines);
+
+    auto *stats = new QHBoxLayout;
+    stats->setSpacing(40);
+    stats->addStretch(1);
+    stats->addWidget(statItem(QStringLiteral("0"), QStringLiteral("Copied"), QStringLiteral("doc.fill"), &m_copied));
+    stats->addWidget(statItem(QStringLiteral("0"), QStringLiteral("Skipped"), QStringLiteral("minus.circle"), &m_skipped));
+    stats->addWidget(statItem(QString(), QStringLiteral("Size"), QStringLiteral("internaldrive"), &m_size));
+    stats->addStretch(1);
+    col->addLayout(stats);
+
+    auto *cancel = button(tr("Cancel Backup"), ButtonKind::Bordered);
+    cancel->setObjectName(QStringLiteral("cancelBackup"));
+    cancel->setMinimumHeight(32);
+    connect(cancel, &QPushButton::clicked, this, [this] { m_state.engine()->cancel(); });
+    col->addWidget(cancel, 0, Qt::AlignHCenter);
+
+    outer->addWidget(box, 0, Qt::AlignHCenter);
+    outer->addStretch(1);
+    return page;
+}
+
+void BackupProgressView::refresh()
+{
+    BackupEngine *engine = m_state.engine();
+    const Mode next = modeFor(engine->isRunning(), engine->lastReport().has_value(), engine->isCancelled(),
+                              engine->lastError().has_value());
+    if (next == Mode::Running) {
+        const BackupProgress progress = engine->progress();
+        const int percent = percentComplete(progress);
+        m_ring->setFraction(percent / 100.0);
+        m_percent->setText(tr("%1%").arg(percent));
+        m_headline->setText(tr("Backing up to %1").arg(runningDestinationName()));
+        QString current = progress.currentFile.isEmpty() ? QStringLiteral("Scanning files\u2026") : progress.currentFile;
+        m_currentFile->setText(m_currentFile->fontMetrics().elidedText(current, Qt::ElideMiddle, 400));
+        m_copied->setText(QString::number(progress.filesCopied));
+        m_skipped->setText(QString::number(progress.filesSkipped));
+        m_size->setText(progress.copiedSizeFormatted());
+    }
+    if (next != m_mode) {
+        m_mode = next;
+        if (next != Mode::Running && next != Mode::Idle)
+            rebuildFinished();
+    }
+    switch (m_mode) {
+    case Mode::Idle: m_stack->setCurrentWidget(m_idle); break;
+    case Mode::Running: m_stack->setCurrentWidget(m_running); break;
+    default: m_stack->setCurrentWidget(m_finished); break;
+    }
+}
+
+namespace {
+const char *const kRunDestination = "runDestination";
+}
+
+void BackupProgressView::startRun(AppState &state, const BackupJob &job)
+{
+    BackupEngine *engine = state.engine();
+    // The engine ignores a start while a run goes on; the headline keeps that run's folder.
+    if (engine->isRunning())
+        return;
+    engine->setProperty(kRunDestination, QVariant::fromValue(job.destination));
+    engine->startBackup(job);
+}
+
+QString BackupProgressView::runningDestinationName() const
+{
+    // The folder the running job writes into, not one chosen since it started.
+    const QVariant recorded = m_state.engine()->property(kRunDestination);
+    if (recorded.canConvert<BackupDestination>())
+        return recorded.value<BackupDestination>().displayName();
+    const std::optional<BackupDestination> destination = m_state.selectedDestination();
+    return destination ? destination->displayName() : QStringLiteral("\u2026");
+}
+
+void BackupProgressView::rebuildFinished()
+{
+    clearLayoutLater(m_finishedLayout);
+    BackupEngine *engine = m_state.engine();
+    const std::optional<BackupReport> report = engine->lastReport();
+    const Mode mode = modeFor(engine->isRunning(), report.has_value(), engine->isCancelled(),
+                              engine->lastError().has_value());
+    const Outcome outcome = outcomeFor(mode, report ? &*report : nullptr);
+
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("finishedState"));
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(28);
+    col->addWidget(symbol(outcome.symbol, 56, outcome.color), 0, Qt::AlignHCenter);
+    auto *title = label(outcome.title, TextStyle::title2, QColor(), QFont::Bold);
+    title->setObjectName(QStringLiteral("outcomeTitle"));
+    col->addWidget(title, 0, Qt::AlignHCenter);
+
+    if (mode == Mode::Failed) {
+        auto *message = label(engine->lastError().value_or(QString()), TextStyle::subheadline, secondary());
+        message->setObjectName(QStringLiteral("failureMessage"));
+        message->setWordWrap(true);
+        message->setAlignment(Qt::AlignHCenter);
+        message->setMaximumWidth(480);
+        message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        col->addWidget(message, 0, Qt::AlignHCenter);
+        auto *back = button(tr("Back to Dashboard"), ButtonKind::Bordered);
+        back->setObjectName(QStringLiteral("backToDashboard"));
+        back->setMinimumHeight(32);
+        connect(back, &QPushButton::clicked, this, [this] { m_state.setSelectedScreen(AppState::Screen::dashboard); });
+        col->addWidget(back, 0, Qt::AlignHCenter);
+    } else if (report) {
+        auto *stats = new QHBoxLayout;
+        stats->setSpacing(40);
+        stats->addStretch(1);
+        QLabel *copied = nullptr;
+        QLabel *skipped = nullptr;
+        stats->addWidget(statItem(QString::number(report->filesCopied), QStringLiteral("Files Copied"),
+                                  QStringLiteral("doc.fill"), &copied));
+        stats->addWidget(statItem(report->copiedSizeFormatted(), QStringLiteral("Data Copied"),
+                                  QStringLiteral("internaldrive"), nullptr));
+        stats->addWidget(statItem(QString::number(report->errors.size()), QStringLiteral("Skipped"),
+                                  QStringLiteral("minus.circle"), &skipped));
+        copied->setObjectName(QStringLiteral("finishedCopied"));
+        skipped->setObjectName(QStringLiteral("finishedSkipped"));
+        stats->addStretch(1);
+        col->addLayout(stats);
+
+        auto *pathStack = new QWidget;
+        pathStack->setFixedWidth(480);
+        auto *pathCol = new QVBoxLayout(pathStack);
+        pathCol->setContentsMargins(0, 0, 0, 0);
+        pathCol->setSpacing(12);
+        auto *pathBox = new Ui::RoundedPanel;
+        pathBox->setRadius(10);
+        pathBox->setFill(withAlpha(accent(), 0.08));
+        pathBox->setOutline(withAlpha(accent(), 0.2), 1);
+        auto *pathRow = new QHBoxLayout(pathBox);
+        pathRow->setContentsMargins(12, 12, 12, 12);
+        pathRow->setSpacing(10);
+        pathRow->addWidget(symbol(QStringLiteral("folder.fill"), 20, accent()));
+        auto *pathTexts = new QVBoxLayout;
+        pathTexts->setSpacing(2);
+        pathTexts->addWidget(label(tr("Files backed up to:"), TextStyle::subheadline, QColor(), QFont::DemiBold));
+        auto *path = new LineLimitedLabel(report->personalFilesPath, 2);
+        path->setFont(ScreenStyle::font(TextStyle::caption));
+        setLabelColor(path, secondary());
+        path->setObjectName(QStringLiteral("personalFilesPath"));
+        path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        pathTexts->addWidget(path);
+        pathRow->addLayout(pathTexts, 1);
+        pathCol->addWidget(pathBox);
+        auto *open = button(tr("Open Personal Files in Finder"), ButtonKind::Prominent,
+                            QStringLiteral("folder.badge.magnifyingglass"));
+        open->setObjectName(QStringLiteral("openPersonalFiles"));
+        open->setMinimumHeight(36);
+        const QString personal = report->personalFilesPath;
+        connect(open, &QPushButton::clicked, this, [personal] { openPersonalFiles(personal); });
+        pathCol->addWidget(open);
+        col->addWidget(pathStack, 0, Qt::AlignHCenter);
+
+        auto *buttons = new QHBoxLayout;
+        buttons->setSpacing(12);
+        buttons->addStretch(1);
+        auto *full = button(tr("View Full Report"), ButtonKind::Bordered);
+        full->setObjectName(QStringLiteral("viewFullReport"));
+        full->setMinimumHeight(32);
+        connect(full, &QPushButton::clicked, this, [this] { m_state.setSelectedScreen(AppState::Screen::backupReport); });
+        auto *back = button(tr("Back to Dashboard"), ButtonKind::Bordered);
+        back->setObjectName(QStringLiteral("backToDashboard"));
+        back->setMinimumHeight(32);
+        connect(back, &QPushButton::clicked, this, [this] { m_state.setSelectedScreen(AppState::Screen::dashboard); });
+        buttons->addWidget(full);
+        buttons->addWidget(back);
+        buttons->addStretch(1);
+        col->addLayout(buttons);
+    }
+
+    m_finishedLayout->addStretch(1);
+    m_finishedLayout->addWidget(box, 0, Qt::AlignHCenter);
+    m_finishedLayout->addStretch(1);
+}

@@ -1,0 +1,230 @@
+#include "Views/Backup/BackupReportView.h"
+
+#include "Components/EmptyStateView.h"
+#include "Components/StatusCard.h"
+#include "Platform/DateText.h"
+#include "Services/BackupEngine.h"
+#include "State/AppState.h"
+#include "Views/Backup/BackupProgressView.h"
+#include "Views/Backup/ReportFolders.h"
+#include "Views/Common/ScreenStyle.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace ScreenStyle;
+
+namespace {
+constexpr int kShownErrors = 30;
+
+// A path shown on one line, shortened in the middle, that can still be selected and copied
+// whole: the label keeps the full text as its tool tip and in its selection.
+class MiddleElidedLabel : public QLabel
+{
+public:
+    explicit MiddleElidedLabel(const QString &text)
+        : m_full(text)
+    {
+        setTextFormat(Qt::PlainText);
+        setToolTip(text);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setMinimumWidth(40);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(text);
+    }
+    QString fullText() const { return m_full; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, width()));
+    }
+
+private:
+    QString m_full;
+};
+}
+
+BackupReportView::BackupReportView(AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(32, 32, 32, 32);
+    m_column->setSpacing(24);
+    scroll->setWidget(content);
+    connect(&m_state, &AppState::changed, this, &BackupReportView::refresh);
+    refresh();
+}
+
+std::optional<BackupReport> BackupReportView::shownReport(const std::optional<BackupReport> &kept,
+                                                          const std::optional<BackupReport> &engines)
+{
+    return kept ? kept : engines;
+}
+
+QString BackupReportView::durationText(const BackupReport &report)
+{
+    return QString::asprintf("%.1fs", report.durationSeconds());
+}
+
+QStringList BackupReportView::errorLines(const QStringList &errors)
+{
+    QStringList lines;
+    for (const QString &error : errors.mid(0, kShownErrors))
+        lines << tr("\u2022 %1").arg(error);
+    if (errors.size() > kShownErrors)
+        lines << tr("\u2026 and %1 more. See full JSON report on disk.").arg(errors.size() - kShownErrors);
+    return lines;
+}
+
+void BackupReportView::refresh()
+{
+    const std::optional<BackupReport> report = shownReport(m_state.lastReport(), m_state.engine()->lastReport());
+    if (m_built && (report ? report->id : QUuid()) == (m_shown ? m_shown->id : QUuid()))
+        return;
+    m_built = true;
+    m_shown = report;
+    clearLayoutLater(m_column);
+    if (!report) {
+        auto *empty = new EmptyStateView(QStringLiteral("No Report Yet"), QStringLiteral("Run a backup to generate a report."),
+                                         QStringLiteral("doc.text.magnifyingglass"));
+        empty->setObjectName(QStringLiteral("noReport"));
+        empty->setFixedHeight(300);
+        m_column->addWidget(empty);
+        m_column->addStretch(1);
+        return;
+    }
+    m_column->addWidget(reportContent(*report));
+    m_column->addStretch(1);
+}
+
+QWidget *BackupReportView::pathRow(const QString &labelText, const QString &value, const QString &icon,
+                                   const QColor &color, const QString &folder)
+{
+    auto *row = new Ui::RoundedPanel;
+    row->setRadius(8);
+    row->setFill(withAlpha(secondary(), 0.05));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(12);
+    auto *iconLabel = symbol(icon, 16, color);
+    iconLabel->setFixedWidth(20);
+    layout->addWidget(iconLabel);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(label(labelText, TextStyle::caption, secondary(), QFont::DemiBold));
+    auto *valueLabel = new MiddleElidedLabel(value);
+    valueLabel->setObjectName(QStringLiteral("pathValue"));
+    valueLabel->setFont(ScreenStyle::font(TextStyle::caption));
+    texts->addWidget(valueLabel);
+    layout->addLayout(texts, 1);
+    layout->addSpacing(8);
+    auto *open = button(QString(), ButtonKind::Plain, QStringLiteral("arrow.up.forward.square"));
+    open->setObjectName(QStringLiteral("openPath"));
+    open->setToolTip(tr("Open in Finder"));
+    open->setIconSize(QSize(18, 18));
+    connect(open, &QPushButton::clicked, this, [folder] { BackupProgressView::openPersonalFiles(folder); });
+    layout->addWidget(open);
+    return row;
+}
+
+QWidget *BackupReportView::reportContent(const BackupReport &report)
+{
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("reportContent"));
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(24);
+
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addWidget(label(tr("Backup Report"), TextStyle::title2, QColor(), QFont::Bold));
+    auto *when = label(Platform::DateText::longDateShortTime(report.startedAt), TextStyle::subheadline, secondary());
+    when->setObjectName(QStringLiteral("startedAt"));
+    titles->addWidget(when);
+    header->addLayout(titles, 1);
+    auto *open = button(tr("Open in Finder"), ButtonKind::Bordered, QStringLiteral("folder"));
+    open->setObjectName(QStringLiteral("openDestination"));
+    const QString destination = report.destinationPath;
+    connect(open, &QPushButton::clicked, this, [destination] { BackupProgressView::openPersonalFiles(destination); });
+    header->addWidget(open, 0, Qt::AlignVCenter);
+    col->addLayout(header);
+
+    auto *cards = new QHBoxLayout;
+    cards->setSpacing(16);
+    cards->addWidget(new StatusCard(QStringLiteral("Files Copied"), QString::number(report.filesCopied),
+                                    QStringLiteral("doc.fill"), green()));
+    cards->addWidget(new StatusCard(QStringLiteral("Data Copied"), report.copiedSizeFormatted(),
+                                    QStringLiteral("internaldrive"), blue()));
+    cards->addWidget(new StatusCard(QStringLiteral("Duration"), durationText(report), QStringLiteral("timer"), purple()));
+    cards->addWidget(new StatusCard(QStringLiteral("Skipped"), QString::number(report.filesSkipped),
+                                    QStringLiteral("minus.circle"), report.filesSkipped > 0 ? orange() : secondary()));
+    col->addLayout(cards);
+
+    auto *sources = new QVBoxLayout;
+    sources->setSpacing(8);
+    sources->addWidget(label(tr("Source Folders"), TextStyle::headline));
+    for (const QString &path : report.sourcePaths) {
+        auto *chip = new Ui::RoundedPanel;
+        chip->setObjectName(QStringLiteral("sourcePath"));
+        chip->setRadius(6);
+        chip->setFill(withAlpha(secondary(), 0.08));
+        auto *chipLayout = new QHBoxLayout(chip);
+        chipLayout->setContentsMargins(8, 4, 8, 4);
+        auto *text = label(path, TextStyle::caption, secondary());
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        chipLayout->addWidget(text);
+        sources->addWidget(chip, 0, Qt::AlignLeft);
+    }
+    col->addLayout(sources);
+
+    auto *location = new QVBoxLayout;
+    location->setSpacing(10);
+    location->addWidget(label(tr("Backup Location"), TextStyle::headline));
+    auto *rows = new QVBoxLayout;
+    rows->setSpacing(8);
+    rows->addWidget(pathRow(QStringLiteral("Personal Files"), report.personalFilesPath, QStringLiteral("folder.fill"),
+                            accent(), report.personalFilesPath));
+    rows->addWidget(pathRow(QStringLiteral("Backup Root"), report.destinationPath, QStringLiteral("externaldrive.fill"),
+                            secondary(), report.destinationPath));
+    rows->addWidget(pathRow(QStringLiteral("Recovery Manifest"), report.manifestPath,
+                            QStringLiteral("doc.badge.checkmark"), teal(), ReportFolders::folderPart(report.manifestPath)));
+    location->addLayout(rows);
+    col->addLayout(location);
+
+    if (!report.errors.isEmpty()) {
+        auto *skipped = new QVBoxLayout;
+        skipped->setSpacing(8);
+        auto *title = label(tr("Skipped Files (%1)").arg(report.errors.size()), TextStyle::headline);
+        title->setObjectName(QStringLiteral("skippedTitle"));
+        skipped->addWidget(title);
+        auto *box = new Ui::RoundedPanel;
+        box->setObjectName(QStringLiteral("skippedBox"));
+        box->setRadius(10);
+        box->setFill(withAlpha(orange(), 0.07));
+        auto *lines = new QVBoxLayout(box);
+        lines->setContentsMargins(12, 12, 12, 12);
+        lines->setSpacing(4);
+        for (const QString &line : errorLines(report.errors)) {
+            auto *text = label(line, TextStyle::caption, secondary());
+            text->setObjectName(QStringLiteral("errorLine"));
+            text->setWordWrap(true);
+            lines->addWidget(text);
+        }
+        skipped->addWidget(box);
+        col->addLayout(skipped);
+    }
+    return content;
+}

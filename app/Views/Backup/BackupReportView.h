@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Models/Models.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class AppState;
+class QVBoxLayout;
+
+// The result of the last backup run: when it started, four figures, the folders backed up,
+// the places it wrote to (each with a button to show it) and the texts of the skipped files.
+class BackupReportView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BackupReportView(AppState &state, QWidget *parent = nullptr);
+
+    // The report the screen shows: the kept report first, else the engine's own.
+    static std::optional<BackupReport> shownReport(const std::optional<BackupReport> &kept,
+                                                   const std::optional<BackupReport> &engines);
+    // "%.1fs" of the run's length, without locale.
+    static QString durationText(const BackupReport &report);
+    // The error rows shown: at most the first 30, then the overflow line when there are more.
+    static QStringList errorLines(const QStringList &errors);
+
+private:
+    void refresh();
+    QWidget *reportContent(const BackupReport &report);
+    QWidget *pathRow(const QString &label, const QString &value, const QString &icon, const QColor &color,
+                     const QString &folder);
+
+    AppState &m_state;
+    QVBoxLayout *m_column = nullptr;
+    std::optional<BackupReport> m_shown;
+    bool m_built = false;
+};

@@ -1,0 +1,382 @@
+#include "Views/Backup/ProtectedItemsView.h"
+
+#include "State/AppState.h"
+#include "Views/Common/ScreenStyle.h"
+#include "Views/Common/SwitchToggle.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+using namespace ScreenStyle;
+
+// The 36-point rounded square behind a folder's symbol.
+class SymbolTile : public QWidget
+{
+public:
+    explicit SymbolTile(QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        setFixedSize(36, 36);
+        m_symbol = new AppPlatform::SymbolView(QString(), 18, QColor(), this);
+        m_symbol->setGeometry(9, 9, 18, 18);
+    }
+    void set(const QString &icon, const QColor &fill, const QColor &tint)
+    {
+        m_icon = icon;
+        m_fill = fill;
+        m_symbol->setSymbolName(icon);
+        m_symbol->setColor(tint);
+        update();
+    }
+    QString icon() const { return m_icon; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 8, 8);
+        p.fillPath(path, m_fill);
+    }
+
+private:
+    AppPlatform::SymbolView *m_symbol = nullptr;
+    QString m_icon;
+    QColor m_fill;
+};
+
+namespace {
+Ui::RoundedPanel *listCard()
+{
+    auto *card = new Ui::RoundedPanel;
+    card->setRadius(12);
+    card->setFill(controlBackground());
+    card->setOutline(withAlpha(secondary(), 0.1), 1);
+    return card;
+}
+
+QFrame *rowSeparator()
+{
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, withAlpha(secondary(), 0.08));
+    line->setPalette(p);
+    return line;
+}
+}
+
+RecommendedFolderRow::RecommendedFolderRow(AppState &state, const RecommendedFolder &folder, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_id(folder.id)
+{
+    setObjectName(QStringLiteral("recommendedRow"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(14);
+    m_tile = new SymbolTile;
+    row->addWidget(m_tile);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_name = label(folder.name, TextStyle::subheadline, QColor(), QFont::Medium);
+    m_name->setObjectName(QStringLiteral("folderName"));
+    m_description = label(folder.description, TextStyle::caption, secondary());
+    m_description->setWordWrap(true);
+    texts->addWidget(m_name);
+    texts->addWidget(m_description);
+    row->addLayout(texts, 1);
+
+    auto *badge = new Ui::RoundedPanel;
+    badge->setObjectName(QStringLiteral("notFound"));
+    badge->setRadius(6);
+    badge->setFill(withAlpha(secondary(), 0.1));
+    auto *badgeLayout = new QHBoxLayout(badge);
+    badgeLayout->setContentsMargins(8, 3, 8, 3);
+    badgeLayout->addWidget(label(tr("Not found"), TextStyle::caption, secondary()));
+    m_notFound = badge;
+    row->addWidget(badge);
+
+    m_switch = new SwitchToggle;
+    m_switch->setObjectName(QStringLiteral("folderSwitch"));
+    m_switch->setAccessibleName(folder.name);
+    row->addWidget(m_switch);
+    connect(m_switch, &SwitchToggle::toggled, this, [this](bool on) {
+        QList<RecommendedFolder> folders = m_state.recommendedFolders();
+        for (RecommendedFolder &f : folders) {
+            if (f.id == m_id && f.isEnabled != on) {
+                f.isEnabled = on;
+                m_state.setRecommendedFolders(folders);
+                return;
+            }
+        }
+    });
+    m_tile->set(folder.icon, folder.isEnabled ? withAlpha(accent(), 0.12) : withAlpha(secondary(), 0.07),
+                folder.isEnabled ? accent() : secondary());
+    update(folder);
+}
+
+void RecommendedFolderRow::update(const RecommendedFolder &folder)
+{
+    const bool exists = folder.exists();
+    setLabelColor(m_name, exists ? primary() : secondary());
+    m_name->setText(folder.name);
+    m_description->setText(folder.description);
+    m_notFound->setVisible(!exists);
+    const bool wasOn = m_switch->isChecked();
+    {
+        const QSignalBlocker block(m_switch);
+        m_switch->setChecked(folder.isEnabled);
+    }
+    m_switch->update();
+    setTile(folder.isEnabled, wasOn != folder.isEnabled);
+}
+
+void RecommendedFolderRow::setTile(bool enabled, bool animated)
+{
+    const QString icon = m_tile->icon();
+    const QColor fillTo = enabled ? withAlpha(accent(), 0.12) : withAlpha(secondary(), 0.07);
+    const QColor tintTo = enabled ? accent() : secondary();
+    if (!animated) {
+        m_tile->set(icon, fillTo, tintTo);
+        return;
+    }
+    const QColor fillFrom = enabled ? withAlpha(secondary(), 0.07) : withAlpha(accent(), 0.12);
+    const QColor tintFrom = enabled ? secondary() : accent();
+    auto *anim = new QVariantAnimation(this);
+    anim->setDuration(200);
+    anim->setEasingCurve(QEasingCurve::InOutQuad);
+    anim->setStartValue(0.0);
+    anim->setEndValue(1.0);
+    auto mix = [](const QColor &a, const QColor &b, double t) {
+        return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                                a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+    };
+    connect(anim, &QVariantAnimation::valueChanged, this, [=, this](const QVariant &v) {
+        const double t = v.toDouble();
+        m_tile->set(icon, mix(fillFrom, fillTo, t), mix(tintFrom, tintTo, t));
+    });
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+ProtectedItemsView::ProtectedItemsView(AppState &state, const NotBackedUp &notBackedUp, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_notBackedUp(notBackedUp)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(28);
+
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(6);
+    titles->addWidget(label(tr("Choose What to Protect"), TextStyle::title2, QColor(), QFont::Bold));
+    auto *subtitle = label(tr("Sorvane recommends common folders below. You can also add your own custom folders."),
+                           TextStyle::subheadline, secondary());
+    subtitle->setWordWrap(true);
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
+    auto *reset = button(tr("Reset to Defaults"), ButtonKind::Bordered, QStringLiteral("arrow.counterclockwise"));
+    reset->setObjectName(QStringLiteral("resetToDefaults"));
+    connect(reset, &QPushButton::clicked, this, &ProtectedItemsView::requestReset);
+    header->addWidget(reset, 0, Qt::AlignTop);
+    column->addLayout(header);
+
+    auto *recommended = new QVBoxLayout;
+    recommended->setSpacing(10);
+    recommended->addWidget(sectionHeader(QStringLiteral("Recommended Folders"), QStringLiteral("star.fill"), accent()));
+    m_recommendedCard = listCard();
+    m_recommendedCard->setObjectName(QStringLiteral("recommendedCard"));
+    m_recommendedRows = new QVBoxLayout(m_recommendedCard);
+    m_recommendedRows->setContentsMargins(0, 0, 0, 0);
+    m_recommendedRows->setSpacing(0);
+    recommended->addWidget(m_recommendedCard);
+    column->addLayout(recommended);
+
+    auto *custom = new QVBoxLayout;
+    custom->setSpacing(10);
+    auto *customHeader = new QHBoxLayout;
+    customHeader->addWidget(sectionHeader(QStringLiteral("Custom Folders"), QStringLiteral("folder.badge.plus"), purple()));
+    customHeader->addStretch(1);
+    auto *add = button(tr("Add Folder"), ButtonKind::Bordered, QStringLiteral("plus.circle.fill"));
+    add->setObjectName(QStringLiteral("addFolder"));
+    connect(add, &QPushButton::clicked, this, [this] { m_state.pickCustomFolder(); });
+    customHeader->addWidget(add);
+    custom->addLayout(customHeader);
+    m_customBlock = new QVBoxLayout;
+    m_customBlock->setSpacing(0);
+    custom->addLayout(m_customBlock);
+    column->addLayout(custom);
+
+    column->addWidget(divider());
+
+    auto *never = new QVBoxLayout;
+    never->setSpacing(12);
+    never->addWidget(label(tr("What Sorvane does not back up"), TextStyle::subheadline, secondary(), QFont::DemiBold));
+    auto *neverRows = new QVBoxLayout;
+    neverRows->setSpacing(8);
+    for (const auto &[title, detail] : m_notBackedUp) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("notBackedUpRow"));
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(10);
+        auto *mark = symbol(QStringLiteral("xmark.circle"), 14, secondary());
+        mark->setFixedWidth(18);
+        rowLayout->addWidget(mark, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(label(title, TextStyle::subheadline, QColor(), QFont::Medium));
+        auto *d = label(detail, TextStyle::caption, secondary());
+        d->setWordWrap(true);
+        texts->addWidget(d);
+        rowLayout->addLayout(texts, 1);
+        neverRows->addWidget(row);
+    }
+    never->addLayout(neverRows);
+    column->addLayout(never);
+    column->addStretch(1);
+    scroll->setWidget(content);
+
+    connect(&m_state, &AppState::changed, this, &ProtectedItemsView::refresh);
+    refresh();
+}
+
+QWidget *ProtectedItemsView::sectionHeader(const QString &title, const QString &icon, const QColor &color)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(symbol(icon, 12, color));
+    layout->addWidget(label(title, TextStyle::subheadline, secondary(), QFont::DemiBold));
+    return row;
+}
+
+QWidget *ProtectedItemsView::customSourceRow(const BackupSource &source)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("customRow"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(14, 10, 14, 10);
+    layout->setSpacing(14);
+    auto *tile = new SymbolTile;
+    tile->set(QStringLiteral("folder.fill"), withAlpha(purple(), 0.1), purple());
+    layout->addWidget(tile);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(label(source.displayName(), TextStyle::subheadline, QColor(), QFont::Medium));
+    const QString path = source.url.toLocalFile();
+    auto *pathLabel = label(path, TextStyle::caption, secondary());
+    pathLabel->setToolTip(path);
+    pathLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(pathLabel);
+    layout->addLayout(texts, 1);
+    auto *remove = button(QString(), ButtonKind::Plain, QStringLiteral("minus.circle.fill"));
+    remove->setObjectName(QStringLiteral("removeCustom"));
+    remove->setIcon(QIcon(symbolPixmap(QStringLiteral("minus.circle.fill"), 20, withAlpha(red(), 0.8))));
+    remove->setIconSize(QSize(20, 20));
+    remove->setToolTip(tr("Remove"));
+    const BackupSource copy = source;
+    connect(remove, &QPushButton::clicked, this, [this, copy] { m_state.removeCustomSource(copy); });
+    layout->addWidget(remove);
+    return row;
+}
+
+void ProtectedItemsView::requestReset()
+{
+    // A window-modal sheet that does not block: the flag is true exactly while it is shown.
+    auto *box = new QMessageBox(QMessageBox::Warning, tr("Reset to Defaults"),
+                                tr("This will re-enable Desktop, Documents, and Pictures, and remove any custom folders."),
+                                QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("resetConfirmation"));
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *reset = box->addButton(tr("Reset"), QMessageBox::DestructiveRole);
+    reset->setObjectName(QStringLiteral("confirmReset"));
+    QPushButton *cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelReset"));
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    connect(reset, &QPushButton::clicked, this, [this] { m_state.resetToDefaults(); });
+    connect(box, &QDialog::finished, this, [this] { m_showResetAlert = false; });
+    m_showResetAlert = true;
+    box->open();
+}
+
+void ProtectedItemsView::refresh()
+{
+    const QList<RecommendedFolder> folders = m_state.recommendedFolders();
+    bool sameRows = folders.size() == m_rows.size();
+    for (int i = 0; sameRows && i < folders.size(); ++i)
+        sameRows = m_rows.at(i)->folderId() == folders.at(i).id;
+    if (sameRows) {
+        for (int i = 0; i < folders.size(); ++i)
+            m_rows.at(i)->update(folders.at(i));
+    } else {
+        clearLayoutLater(m_recommendedRows);
+        m_rows.clear();
+        for (int i = 0; i < folders.size(); ++i) {
+            if (i > 0)
+                m_recommendedRows->addWidget(rowSeparator());
+            auto *row = new RecommendedFolderRow(m_state, folders.at(i));
+            m_rows.append(row);
+            m_recommendedRows->addWidget(row);
+        }
+    }
+
+    const QList<BackupSource> custom = m_state.customSources();
+    QList<QUuid> ids;
+    for (const BackupSource &s : custom)
+        ids << s.id;
+    if (m_customBuilt && ids == m_customIds)
+        return;
+    m_customBuilt = true;
+    m_customIds = ids;
+    clearLayoutLater(m_customBlock);
+    if (custom.isEmpty()) {
+        auto *box = new Ui::RoundedPanel;
+        box->setObjectName(QStringLiteral("noCustomFolders"));
+        box->setRadius(10);
+        box->setFill(withAlpha(controlBackground(), 0.5));
+        box->setOutline(withAlpha(secondary(), 0.1), 1);
+        auto *layout = new QHBoxLayout(box);
+        layout->setContentsMargins(14, 14, 14, 14);
+        layout->addWidget(symbol(QStringLiteral("folder.badge.plus"), 16, secondary()));
+        auto *text = label(tr("No custom folders yet. Click \"Add Folder\" to include any folder from your Mac."),
+                           TextStyle::subheadline, secondary());
+        text->setWordWrap(true);
+        layout->addWidget(text, 1);
+        m_customBlock->addWidget(box);
+        return;
+    }
+    auto *card = listCard();
+    card->setObjectName(QStringLiteral("customCard"));
+    auto *rows = new QVBoxLayout(card);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    for (int i = 0; i < custom.size(); ++i) {
+        if (i > 0)
+            rows->addWidget(rowSeparator());
+        rows->addWidget(customSourceRow(custom.at(i)));
+    }
+    m_customBlock->addWidget(card);
+}

@@ -1,0 +1,267 @@
+#include "Views/Onboarding/OnboardingView.h"
+
+#include "State/AppState.h"
+#include "Views/Common/ScreenStyle.h"
+
+#include <QLabel>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+using namespace ScreenStyle;
+
+// Pages that slide: the incoming one enters from the trailing edge while the outgoing one
+// leaves towards the leading edge, whichever way the user travels.
+class SlideStack : public QWidget
+{
+public:
+    explicit SlideStack(QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+    }
+    void addPage(QWidget *page)
+    {
+        page->setParent(this);
+        page->setVisible(m_pages.isEmpty());
+        m_pages << page;
+    }
+    int current() const { return m_current; }
+    QWidget *page(int i) const { return m_pages.value(i); }
+    void setCurrent(int index)
+    {
+        if (index == m_current || index < 0 || index >= m_pages.size())
+            return;
+        QWidget *from = m_pages.at(m_current);
+        QWidget *to = m_pages.at(index);
+        m_current = index;
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const int w = width();
+        to->setGeometry(rect().translated(rtl ? -w : w, 0));
+        to->show();
+        to->raise();
+        auto *group = new QParallelAnimationGroup(this);
+        auto *in = new QPropertyAnimation(to, "pos");
+        in->setEndValue(QPoint(0, 0));
+        auto *out = new QPropertyAnimation(from, "pos");
+        out->setEndValue(QPoint(rtl ? w : -w, 0));
+        for (QPropertyAnimation *a : {in, out}) {
+            a->setDuration(300);
+            a->setEasingCurve(QEasingCurve::InOutQuad);
+            group->addAnimation(a);
+        }
+        connect(group, &QAbstractAnimation::finished, from, [this, from] {
+            if (m_pages.indexOf(from) != m_current)
+                from->hide();
+        });
+        group->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        for (int i = 0; i < m_pages.size(); ++i)
+            m_pages.at(i)->setGeometry(i == m_current ? rect() : rect().translated(width(), 0));
+    }
+
+private:
+    QList<QWidget *> m_pages;
+    int m_current = 0;
+};
+
+namespace {
+QLabel *centredText(const QString &text, TextStyle style, const QColor &color, QFont::Weight weight = QFont::Normal)
+{
+    auto *l = label(text, style, color, weight);
+    l->setAlignment(Qt::AlignHCenter);
+    l->setWordWrap(true);
+    return l;
+}
+}
+
+OnboardingView::OnboardingView(AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    setMinimumSize(620, 520);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 40);
+    column->setSpacing(0);
+
+    m_stack = new SlideStack;
+    m_stack->addPage(welcomeStep());
+    m_stack->addPage(destinationStep());
+    column->addWidget(m_stack, 1);
+
+    auto *bar = new QWidget;
+    bar->setMaximumWidth(460);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    m_back = button(tr("Back"), ButtonKind::Bordered);
+    m_back->setObjectName(QStringLiteral("back"));
+    connect(m_back, &QPushButton::clicked, this, &OnboardingView::back);
+    barLayout->addWidget(m_back);
+    barLayout->addStretch(1);
+    m_primary = button(tr("Continue"), ButtonKind::Prominent);
+    m_primary->setObjectName(QStringLiteral("primary"));
+    m_primary->setDefault(true);
+    connect(m_primary, &QPushButton::clicked, this, &OnboardingView::primaryAction);
+    barLayout->addWidget(m_primary);
+    column->addWidget(bar, 0, Qt::AlignHCenter);
+    bar->setMinimumWidth(460);
+
+    // Return presses the primary button, as the default action of a window would.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, m_primary, &QPushButton::click);
+    }
+
+    connect(&m_state, &AppState::changed, this, &OnboardingView::refreshDestination);
+    refreshDestination();
+    setStep(0);
+}
+
+QList<OnboardingView::Feature> OnboardingView::features()
+{
+    return {
+        {QStringLiteral("folder.fill"), QStringLiteral("Personal files"),
+         QStringLiteral("Desktop, Documents, Pictures \u2014 copied cleanly to your backup drive.")},
+        {QStringLiteral("terminal.fill"), QStringLiteral("Developer setup metadata"),
+         QStringLiteral("Dotfile presence, shell info, and installed app names saved in a recovery manifest.")},
+        {QStringLiteral("chart.bar.doc.horizontal"), QStringLiteral("Storage browser"),
+         QStringLiteral("See exactly what's taking up space in your backup, folder by folder.")},
+    };
+}
+
+QWidget *OnboardingView::welcomeStep()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("welcomeStep"));
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(60, 0, 60, 0);
+    outer->addStretch(1);
+    auto *col = new QVBoxLayout;
+    col->setSpacing(28);
+    col->addWidget(symbol(QStringLiteral("shippingbox.fill"), 56, accent()), 0, Qt::AlignHCenter);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(8);
+    titles->addWidget(centredText(tr("Sorvane"), TextStyle::largeTitle, QColor(), QFont::Bold));
+    titles->addWidget(centredText(tr("A calm, minimal backup for your personal Mac environment."), TextStyle::title3,
+                                  secondary()));
+    col->addLayout(titles);
+    auto *list = new QWidget;
+    list->setMaximumWidth(440);
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(12);
+    for (const Feature &feature : features()) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("featureRow"));
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(14);
+        auto *icon = symbol(feature.icon, 18, accent());
+        icon->setFixedWidth(22);
+        rowLayout->addWidget(icon, 0, Qt::AlignVCenter);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *title = label(feature.title, TextStyle::headline, QColor(), QFont::DemiBold);
+        title->setObjectName(QStringLiteral("featureTitle"));
+        texts->addWidget(title);
+        auto *body = label(feature.body, TextStyle::subheadline, secondary());
+        body->setWordWrap(true);
+        texts->addWidget(body);
+        rowLayout->addLayout(texts, 1);
+        rows->addWidget(row);
+    }
+    col->addWidget(list, 0, Qt::AlignHCenter);
+    outer->addLayout(col);
+    outer->addStretch(1);
+    return page;
+}
+
+QWidget *OnboardingView::destinationStep()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("destinationStep"));
+    auto *outer = new QVBoxLayout(page);
+    outer->addStretch(1);
+    auto *col = new QVBoxLayout;
+    col->setSpacing(24);
+    col->addWidget(symbol(QStringLiteral("externaldrive.fill"), 44, accent()), 0, Qt::AlignHCenter);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(8);
+    titles->addWidget(centredText(tr("Choose a Backup Destination"), TextStyle::title2, QColor(), QFont::Bold));
+    auto *description = centredText(
+        tr("Select an external drive or a local folder. Sorvane will create a readable folder structure inside."),
+        TextStyle::body, secondary());
+    description->setMaximumWidth(440);
+    titles->addWidget(description, 0, Qt::AlignHCenter);
+    col->addLayout(titles);
+
+    m_choose = button(QString(), ButtonKind::Bordered);
+    m_choose->setObjectName(QStringLiteral("chooseDestination"));
+    m_choose->setStyleSheet(QStringLiteral("QPushButton { padding: 10px 20px; font-weight: 500; }"));
+    m_choose->setIconSize(QSize(18, 18));
+    connect(m_choose, &QPushButton::clicked, this, &OnboardingView::chooseDestination);
+    col->addWidget(m_choose, 0, Qt::AlignHCenter);
+
+    m_destinationPath = label(QString(), TextStyle::caption, secondary());
+    m_destinationPath->setObjectName(QStringLiteral("destinationPath"));
+    m_destinationPath->setAlignment(Qt::AlignHCenter);
+    m_destinationPath->setMaximumWidth(400);
+    col->addWidget(m_destinationPath, 0, Qt::AlignHCenter);
+    col->addWidget(centredText(tr("You can change this later in Settings."), TextStyle::caption, secondary()));
+    outer->addLayout(col);
+    outer->addStretch(1);
+    return page;
+}
+
+void OnboardingView::refreshDestination()
+{
+    const std::optional<BackupDestination> destination = m_state.selectedDestination();
+    if (destination) {
+        m_choose->setText(destination->displayName());
+        m_choose->setIcon(QIcon(symbolPixmap(QStringLiteral("checkmark.circle.fill"), 18, green())));
+        m_choose->setProperty("symbolName", QStringLiteral("checkmark.circle.fill"));
+        const QString path = destination->path();
+        m_destinationPath->setToolTip(path);
+        m_destinationPath->setText(m_destinationPath->fontMetrics().elidedText(path, Qt::ElideMiddle, 400));
+        m_destinationPath->show();
+    } else {
+        m_choose->setText(QStringLiteral("Choose Destination\u2026"));
+        m_choose->setIcon(QIcon(symbolPixmap(QStringLiteral("externaldrive.badge.plus"), 18, accent())));
+        m_choose->setProperty("symbolName", QStringLiteral("externaldrive.badge.plus"));
+        m_destinationPath->clear();
+        m_destinationPath->hide();
+    }
+}
+
+void OnboardingView::setStep(int step)
+{
+    m_step = step;
+    m_stack->setCurrent(step);
+    m_back->setVisible(step > 0);
+    m_primary->setText(step == 1 ? tr("Get Started") : tr("Continue"));
+}
+
+void OnboardingView::back()
+{
+    if (m_step > 0)
+        setStep(m_step - 1);
+}
+
+void OnboardingView::primaryAction()
+{
+    if (m_step == 1) {
+        m_state.setOnboardingCompleted(true);
+        return;
+    }
+    setStep(m_step + 1);
+}
+
+void OnboardingView::chooseDestination()
+{
+    m_state.pickDestination();
+}

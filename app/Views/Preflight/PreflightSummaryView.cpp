@@ -1,0 +1,252 @@
+#include "Views/Preflight/PreflightSummaryView.h"
+
+#include "L10n.h"
+#include "Platform/ByteCountFormatter.h"
+#include "Services/BackupEngine.h"
+#include "State/AppState.h"
+#include "Views/Backup/BackupProgressView.h"
+#include "Views/Common/ScreenStyle.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+using namespace ScreenStyle;
+
+namespace {
+QString cleaned(const QUrl &url)
+{
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    return path.isEmpty() ? QString() : QDir::cleanPath(path);
+}
+
+QWidget *estimateRow(const QString &name, const QString &value, const QColor &valueColor, const QString &objectName)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label(name, TextStyle::body));
+    layout->addStretch(1);
+    auto *v = label(value, TextStyle::body, valueColor, QFont::Medium);
+    v->setObjectName(objectName);
+    layout->addWidget(v);
+    return row;
+}
+
+QWidget *messageCard(const QString &icon, const QString &title, const QStringList &messages, const QColor &color,
+                     const QString &objectName)
+{
+    auto *card = new Ui::RoundedPanel;
+    card->setObjectName(objectName);
+    card->setRadius(12);
+    card->setFill(withAlpha(color, 0.1));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(8);
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(6);
+    heading->addWidget(symbol(icon, 16, color));
+    heading->addWidget(label(title, TextStyle::headline, color));
+    heading->addStretch(1);
+    col->addLayout(heading);
+    for (const QString &message : messages) {
+        auto *line = label(PreflightSummaryView::tr("\u2022 %1").arg(message), TextStyle::subheadline, color);
+        line->setObjectName(QStringLiteral("messageLine"));
+        line->setWordWrap(true);
+        col->addWidget(line);
+    }
+    return card;
+}
+}
+
+PreflightSummaryView::PreflightSummaryView(AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 16, 0, 0);
+    column->setSpacing(24);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(32, 0, 32, 0);
+    header->setSpacing(12);
+    header->addWidget(symbol(QStringLiteral("checkmark.shield.fill"), 22, accent()));
+    header->addWidget(label(L10n::Preflight::title(), TextStyle::title2, QColor(), QFont::Bold));
+    header->addStretch(1);
+    column->addLayout(header);
+
+    m_body = new QVBoxLayout;
+    m_body->setSpacing(24);
+    column->addLayout(m_body, 1);
+    runCheck();
+}
+
+PreflightSummaryView::Inputs PreflightSummaryView::inputsOf(const QList<BackupSource> &sources,
+                                                            const std::optional<BackupDestination> &destination)
+{
+    Inputs inputs;
+    for (const BackupSource &source : sources)
+        inputs.sourcePaths << cleaned(source.url);
+    if (destination)
+        inputs.destinationPath = cleaned(destination->url);
+    return inputs;
+}
+
+PreflightSummaryView::ConfirmAction PreflightSummaryView::confirmActionFor(const Inputs &checked, const Inputs &now)
+{
+    if (now.destinationPath.isEmpty())
+        return ConfirmAction::NoDestination;
+    if (checked.sourcePaths != now.sourcePaths || checked.destinationPath != now.destinationPath)
+        return ConfirmAction::CheckAgain;
+    return ConfirmAction::Start;
+}
+
+void PreflightSummaryView::clearBody()
+{
+    clearLayoutLater(m_body);
+}
+
+void PreflightSummaryView::runCheck()
+{
+    m_isAnalyzing = true;
+    m_result.reset();
+    clearBody();
+
+    auto *spinnerBox = new QWidget;
+    spinnerBox->setObjectName(QStringLiteral("analyzing"));
+    auto *col = new QVBoxLayout(spinnerBox);
+    col->addStretch(1);
+    auto *spinner = new QProgressBar;
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(180);
+    col->addWidget(spinner, 0, Qt::AlignHCenter);
+    col->addSpacing(8);
+    col->addWidget(label(L10n::Preflight::analyzing(), TextStyle::body, secondary()), 0, Qt::AlignHCenter);
+    col->addStretch(1);
+    m_body->addWidget(spinnerBox, 1);
+
+    const QList<BackupSource> sources = m_state.allEnabledSources();
+    const std::optional<BackupDestination> destination = m_state.selectedDestination();
+    m_checkedInputs = inputsOf(sources, destination);
+
+    // The watcher belongs to the screen: when the screen goes, a late result goes nowhere.
+    delete m_watcher;
+    m_watcher = new QFutureWatcher<PreflightResult>(this);
+    connect(m_watcher, &QFutureWatcher<PreflightResult>::finished, this, [this] {
+        m_result = m_watcher->result();
+        m_isAnalyzing = false;
+        showResult();
+    });
+    m_watcher->setFuture(QtConcurrent::run([sources, destination] { return PreflightService::run(sources, destination); }));
+}
+
+void PreflightSummaryView::showResult()
+{
+    clearBody();
+    if (!m_result)
+        return;
+    const PreflightResult &r = *m_result;
+    const bool canProceed = r.canProceed();
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("resultArea"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    auto *cards = new QVBoxLayout(content);
+    cards->setContentsMargins(32, 0, 32, 0);
+    cards->setSpacing(20);
+
+    auto *estimate = new Ui::RoundedPanel;
+    estimate->setObjectName(QStringLiteral("estimateCard"));
+    estimate->setRadius(12);
+    estimate->setFill(controlBackground());
+    auto *est = new QVBoxLayout(estimate);
+    est->setContentsMargins(16, 16, 16, 16);
+    est->setSpacing(12);
+    est->addWidget(label(L10n::Preflight::estimateTitle(), TextStyle::headline));
+    est->addWidget(estimateRow(L10n::Preflight::totalFiles(), QString::number(r.estimatedFileCount), QColor(),
+                               QStringLiteral("estimatedFiles")));
+    est->addWidget(estimateRow(L10n::Preflight::totalSize(), Platform::formatByteCount(r.estimatedBytes), QColor(),
+                               QStringLiteral("estimatedSize")));
+    est->addWidget(divider());
+    const QString free = r.destinationFreeSpace > 0 ? Platform::formatByteCount(r.destinationFreeSpace)
+                                                    : QStringLiteral("Unknown");
+    est->addWidget(estimateRow(L10n::Preflight::destinationFree(), free, canProceed ? primary() : red(),
+                               QStringLiteral("freeSpace")));
+    cards->addWidget(estimate);
+
+    if (!r.errors.isEmpty())
+        cards->addWidget(messageCard(QStringLiteral("xmark.octagon.fill"), L10n::Preflight::errorTitle(), r.errors, red(),
+                                     QStringLiteral("errorsCard")));
+    if (!r.warnings.isEmpty())
+        cards->addWidget(messageCard(QStringLiteral("exclamationmark.triangle.fill"), L10n::Preflight::warningTitle(), r.warnings,
+                                     orange(), QStringLiteral("warningsCard")));
+    cards->addStretch(1);
+    scroll->setWidget(content);
+    m_body->addWidget(scroll, 1);
+
+    auto *buttonBox = new QWidget;
+    auto *buttons = new QHBoxLayout(buttonBox);
+    buttons->setContentsMargins(0, 0, 0, 32);
+    buttons->setSpacing(16);
+    buttons->addStretch(1);
+    auto *cancelButton = new QPushButton(L10n::Preflight::cancel());
+    cancelButton->setObjectName(QStringLiteral("cancel"));
+    cancelButton->setMinimumWidth(100);
+    cancelButton->setCursor(Qt::PointingHandCursor);
+    cancelButton->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 1px solid %2; border-radius: 8px;"
+                                               " padding: 8px 16px; color: %3; }")
+                                    .arg(controlBackground().name(QColor::HexArgb),
+                                         withAlpha(secondary(), 0.25).name(QColor::HexArgb), primary().name()));
+    connect(cancelButton, &QPushButton::clicked, this, &PreflightSummaryView::cancel);
+    // A button reads "&" as the mark of its shortcut letter; the text shows it as written.
+    auto *confirm = new QPushButton(QString(L10n::Preflight::confirmBackup()).replace(u'&', QStringLiteral("&&")));
+    confirm->setObjectName(QStringLiteral("confirm"));
+    confirm->setMinimumWidth(120);
+    confirm->setCursor(Qt::PointingHandCursor);
+    confirm->setEnabled(canProceed);
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none; border-radius: 8px;"
+                                          " padding: 8px 16px; font-weight: 500; }")
+                               .arg((canProceed ? accent() : QColor(Qt::gray)).name()));
+    connect(confirm, &QPushButton::clicked, this, &PreflightSummaryView::confirmAndStart);
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(confirm);
+    buttons->addStretch(1);
+    m_body->addWidget(buttonBox);
+}
+
+void PreflightSummaryView::cancel()
+{
+    m_state.setSelectedScreen(AppState::Screen::dashboard);
+}
+
+void PreflightSummaryView::confirmAndStart()
+{
+    if (!m_result || !m_result->canProceed())
+        return;
+    const QList<BackupSource> sources = m_state.allEnabledSources();
+    const std::optional<BackupDestination> destination = m_state.selectedDestination();
+    switch (confirmActionFor(m_checkedInputs, inputsOf(sources, destination))) {
+    case ConfirmAction::NoDestination:
+        // The dashboard's own check raises the "No Destination Selected" alert.
+        m_state.startBackup();
+        m_state.setSelectedScreen(AppState::Screen::dashboard);
+        return;
+    case ConfirmAction::CheckAgain:
+        runCheck();
+        return;
+    case ConfirmAction::Start:
+        break;
+    }
+    const std::optional<BackupDestination> chosen = destination;
+    BackupProgressView::startRun(m_state, BackupJob(sources, *chosen, QDateTime::currentDateTimeUtc()));
+    m_state.setSelectedScreen(AppState::Screen::backupProgress);
+}

@@ -1,0 +1,264 @@
+#include "Components/EmptyStateView.h"
+#include "Platform/Opener.h"
+#include "Services/BackupEngine.h"
+#include "State/AppState.h"
+#include "Views/Backup/BackupProgressView.h"
+
+#include "TestHome.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Mode = BackupProgressView::Mode;
+
+class tst_BackupProgressView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void modes_data();
+    void modes();
+    void percent_data();
+    void percent();
+    void outcomes_data();
+    void outcomes();
+    void screenFollowsTheEngine();
+    void failedRunShowsItsError();
+    void headlineNamesTheRunningJobsFolder();
+    void buttonsNavigateAndOpenFolders();
+
+private:
+    TestHome m_home;
+};
+
+// Every case starts from a first launch: no configuration left by the case before.
+void tst_BackupProgressView::init()
+{
+    QFile::remove(m_home.sorvaneDataFolder() + "/config.json");
+}
+
+namespace {
+QString shotPath(const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(dir);
+    return dir + "/" + name + ".png";
+}
+
+QString text(QWidget *view, const QString &name)
+{
+    auto *l = view->findChild<QLabel *>(name);
+    return l ? l->text() : QString("<none>");
+}
+
+BackupReport report(const QStringList &errors, qint64 copied = 12, const QString &personal = "/nowhere/Personal Files")
+{
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    return BackupReport(QUuid::createUuid(), start, start.addSecs(3), {"/src"}, "/dest", personal, copied, 1, 4096,
+                        errors, "/dest/Latest/recovery-manifest.json");
+}
+}
+
+void tst_BackupProgressView::modes_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("hasReport");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<bool>("hasError");
+    QTest::addColumn<Mode>("mode");
+    QTest::newRow("new engine") << false << false << false << false << Mode::Idle;
+    QTest::newRow("running") << true << false << false << false << Mode::Running;
+    QTest::newRow("running over old report") << true << true << false << false << Mode::Running;
+    QTest::newRow("finished") << false << true << false << false << Mode::Finished;
+    QTest::newRow("cancelled") << false << true << true << false << Mode::Cancelled;
+    QTest::newRow("folders not created") << false << false << false << true << Mode::Failed;
+    QTest::newRow("cancelled then failed") << false << false << true << true << Mode::Failed;
+}
+
+void tst_BackupProgressView::modes()
+{
+    QFETCH(bool, running);
+    QFETCH(bool, hasReport);
+    QFETCH(bool, cancelled);
+    QFETCH(bool, hasError);
+    QFETCH(Mode, mode);
+    QCOMPARE(BackupProgressView::modeFor(running, hasReport, cancelled, hasError), mode);
+}
+
+void tst_BackupProgressView::percent_data()
+{
+    QTest::addColumn<qint64>("copied");
+    QTest::addColumn<qint64>("skipped");
+    QTest::addColumn<qint64>("estimate");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("no estimate") << qint64(5) << qint64(0) << qint64(0) << 0;
+    QTest::newRow("negative estimate") << qint64(5) << qint64(0) << qint64(-1) << 0;
+    QTest::newRow("two of three") << qint64(1) << qint64(1) << qint64(3) << 66;
+    QTest::newRow("29 of 100") << qint64(29) << qint64(0) << qint64(100) << 29;
+    QTest::newRow("999 of 1000") << qint64(999) << qint64(0) << qint64(1000) << 99;
+    QTest::newRow("over estimate") << qint64(80) << qint64(30) << qint64(100) << 100;
+    QTest::newRow("all done") << qint64(1) << qint64(0) << qint64(1) << 100;
+}
+
+void tst_BackupProgressView::percent()
+{
+    QFETCH(qint64, copied);
+    QFETCH(qint64, skipped);
+    QFETCH(qint64, estimate);
+    QFETCH(int, percent);
+    BackupProgress p;
+    p.filesCopied = copied;
+    p.filesSkipped = skipped;
+    p.totalFilesEstimate = estimate;
+    QCOMPARE(BackupProgressView::percentComplete(p), percent);
+}
+
+void tst_BackupProgressView::outcomes_data()
+{
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("symbol");
+    QTest::newRow("clean") << Mode::Finished << QStringList() << "Backup Complete" << "checkmark.seal.fill";
+    QTest::newRow("warnings") << Mode::Finished << QStringList{"Skip a: denied"} << "Backup Finished with Warnings"
+                              << "exclamationmark.triangle.fill";
+    QTest::newRow("cancelled clean") << Mode::Cancelled << QStringList() << "Backup Cancelled" << "stop.circle.fill";
+    QTest::newRow("failed") << Mode::Failed << QStringList() << "Backup Failed" << "xmark.octagon.fill";
+}
+
+void tst_BackupProgressView::outcomes()
+{
+    QFETCH(Mode, mode);
+    QFETCH(QStringList, errors);
+    QFETCH(QString, title);
+    QFETCH(QString, symbol);
+    const BackupReport r = report(errors);
+    const auto outcome = BackupProgressView::outcomeFor(mode, &r);
+    QCOMPARE(outcome.title, title);
+    QCOMPARE(outcome.symbol, symbol);
+}
+
+// Drives the engine through a run the way the runner does and checks what the screen shows at
+// each step.
+void tst_BackupProgressView::screenFollowsTheEngine()
+{
+    AppState state;
+    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/Volumes/Backup Drive")));
+    BackupEngine *engine = state.engine();
+    BackupProgressView view(state);
+    view.resize(860, 620);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QCOMPARE(view.mode(), Mode::Idle);
+    auto *idle = view.findChild<EmptyStateView *>("idleState");
+    QVERIFY(idle && idle->isVisible());
+    QCOMPARE(idle->message(), QString("Hit \"Backup Now\" on the Dashboard to start."));
+    QCOMPARE(idle->message().size(), 43);
+    view.grab().save(shotPath("progress-idle"));
+
+    engine->setRunning(true);
+    QCoreApplication::processEvents();
+    QCOMPARE(view.mode(), Mode::Running);
+    QCOMPARE(text(&view, "percent"), QString("0%"));
+    QCOMPARE(text(&view, "currentFile"), QString("Scanning files\u2026"));
+    QCOMPARE(text(&view, "headline"), QString("Backing up to Backup Drive"));
+
+    engine->setTotalEstimate(3);
+    engine->incrementCopied(1500, "notes.txt");
+    engine->incrementSkipped();
+    QCoreApplication::processEvents();
+    QCOMPARE(text(&view, "percent"), QString("66%"));
+    QCOMPARE(text(&view, "currentFile"), QString("notes.txt"));
+    QTest::qWait(350);
+    view.grab().save(shotPath("progress-running"));
+
+    engine->setLastReport(report({"Skip a.txt: Permission denied"}, 1));
+    engine->setRunning(false);
+    QCoreApplication::processEvents();
+    QCOMPARE(view.mode(), Mode::Finished);
+    QCOMPARE(text(&view, "outcomeTitle"), QString("Backup Finished with Warnings"));
+    QCOMPARE(text(&view, "finishedCopied"), QString("1"));
+    QCOMPARE(text(&view, "finishedSkipped"), QString("1"));
+    QCOMPARE(view.findChild<QLabel *>("personalFilesPath")->toolTip(), QString("/nowhere/Personal Files"));
+    view.grab().save(shotPath("progress-finished-warnings"));
+
+    // A new run clears the shown report.
+    engine->setRunning(true);
+    QCoreApplication::processEvents();
+    QCOMPARE(view.mode(), Mode::Running);
+
+    // A cancelled run is not shown as complete, even with no error texts.
+    engine->cancel();
+    engine->setLastReport(report({}));
+    engine->setRunning(false);
+    QCoreApplication::processEvents();
+    QCOMPARE(view.mode(), Mode::Cancelled);
+    QCOMPARE(text(&view, "outcomeTitle"), QString("Backup Cancelled"));
+    view.grab().save(shotPath("progress-cancelled"));
+}
+
+void tst_BackupProgressView::failedRunShowsItsError()
+{
+    AppState state;
+    BackupEngine *engine = state.engine();
+    BackupProgressView view(state);
+    view.resize(860, 620);
+    engine->setRunning(true);
+    engine->setLastError("Cannot create \"/Volumes/Gone/Sorvane\": No such file or directory");
+    engine->setRunning(false);
+    QCoreApplication::processEvents();
+    QCOMPARE(view.mode(), Mode::Failed);
+    QCOMPARE(text(&view, "outcomeTitle"), QString("Backup Failed"));
+    QCOMPARE(text(&view, "failureMessage"), *engine->lastError());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.grab().save(shotPath("progress-failed"));
+    view.findChild<QPushButton *>("backToDashboard")->click();
+    QCOMPARE(state.selectedScreen(), std::optional<AppState::Screen>(AppState::Screen::dashboard));
+}
+
+void tst_BackupProgressView::headlineNamesTheRunningJobsFolder()
+{
+    QTemporaryDir dir;
+    AppState state;
+    const BackupDestination first(QUuid::createUuid(), QUrl::fromLocalFile(dir.path() + "/First"));
+    state.setSelectedDestination(first);
+    BackupProgressView view(state);
+    // The run's changes reach the main thread only through its event loop, so the run is
+    // still going on when the user picks another destination here.
+    BackupProgressView::startRun(state, BackupJob({}, first, QDateTime::currentDateTimeUtc()));
+    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(dir.path() + "/Second")));
+    QCOMPARE(view.mode(), Mode::Running);
+    QCOMPARE(text(&view, "headline"), QString("Backing up to First"));
+    QTRY_VERIFY(!state.engine()->isRunning());
+}
+
+void tst_BackupProgressView::buttonsNavigateAndOpenFolders()
+{
+    QTemporaryDir dir;
+    QVERIFY(TestFiles::makeDir(dir.path() + "/Latest"));
+    AppPlatform::ScopedRecordingOpener opener;
+    AppState state;
+    BackupProgressView view(state);
+    state.engine()->setRunning(true);
+    state.engine()->setLastReport(report({}, 3, dir.path() + "/Latest/Personal Files"));
+    state.engine()->setRunning(false);
+    QCoreApplication::processEvents();
+    QCOMPARE(text(&view, "outcomeTitle"), QString("Backup Complete"));
+
+    // The copied folder is gone: its parent opens instead.
+    view.findChild<QPushButton *>("openPersonalFiles")->click();
+    QCOMPARE(opener->openedUrls, QList<QUrl>{QUrl::fromLocalFile(dir.path() + "/Latest")});
+
+    view.findChild<QPushButton *>("viewFullReport")->click();
+    QCOMPARE(state.selectedScreen(), std::optional<AppState::Screen>(AppState::Screen::backupReport));
+    view.findChild<QPushButton *>("backToDashboard")->click();
+    QCOMPARE(state.selectedScreen(), std::optional<AppState::Screen>(AppState::Screen::dashboard));
+}
+
+QTEST_MAIN(tst_BackupProgressView)
+#include "tst_BackupProgressView.moc"

@@ -1,0 +1,197 @@
+#include "Components/EmptyStateView.h"
+#include "Components/StatusCard.h"
+#include "Platform/Theme.h"
+#include "Platform/Opener.h"
+#include "Services/BackupEngine.h"
+#include "State/AppState.h"
+#include "Views/Backup/BackupReportView.h"
+
+#include "TestHome.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_BackupReportView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void duration_data();
+    void duration();
+    void errorLines_data();
+    void errorLines();
+    void whichReportIsShown();
+    void showsReport();
+    void pathButtonsOpenFolders();
+
+private:
+    TestHome m_home;
+};
+
+// Every case starts from a first launch: no configuration left by the case before.
+void tst_BackupReportView::init()
+{
+    QFile::remove(m_home.sorvaneDataFolder() + "/config.json");
+}
+
+namespace {
+QString shotPath(const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(dir);
+    return dir + "/" + name + ".png";
+}
+
+BackupReport makeReport(qint64 skipped, const QStringList &errors, qint64 durationMs = 2500,
+                        const QString &root = "/Volumes/Backup")
+{
+    const QDateTime start(QDate(2026, 12, 14), QTime(9, 41), Qt::UTC);
+    return BackupReport(QUuid::createUuid(), start, start.addMSecs(durationMs), {"/Users/me/Desktop", "/Users/me/Documents"},
+                        root, root + "/Sorvane/Mac/Latest/Personal Files", 1234, skipped, 5'400'000, errors,
+                        root + "/Sorvane/Mac/Latest/recovery-manifest.json");
+}
+
+QStringList errorsOf(int n)
+{
+    QStringList out;
+    for (int i = 1; i <= n; ++i)
+        out << QString("Skip file%1.txt: Permission denied").arg(i);
+    return out;
+}
+}
+
+void tst_BackupReportView::duration_data()
+{
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << qint64(0) << "0.0s";
+    QTest::newRow("two and a half minutes") << qint64(150000) << "150.0s";
+    QTest::newRow("rounding") << qint64(1260) << "1.3s";
+}
+
+void tst_BackupReportView::duration()
+{
+    QFETCH(qint64, ms);
+    QFETCH(QString, text);
+    QCOMPARE(BackupReportView::durationText(makeReport(0, {}, ms)), text);
+}
+
+void tst_BackupReportView::errorLines_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("none") << 0 << 0 << "";
+    QTest::newRow("one") << 1 << 1 << "\u2022 Skip file1.txt: Permission denied";
+    QTest::newRow("thirty") << 30 << 30 << "\u2022 Skip file30.txt: Permission denied";
+    QTest::newRow("thirty-one") << 31 << 31 << "\u2026 and 1 more. See full JSON report on disk.";
+    QTest::newRow("a thousand") << 1000 << 31 << "\u2026 and 970 more. See full JSON report on disk.";
+}
+
+void tst_BackupReportView::errorLines()
+{
+    QFETCH(int, count);
+    QFETCH(int, rows);
+    QFETCH(QString, last);
+    const QStringList lines = BackupReportView::errorLines(errorsOf(count));
+    QCOMPARE(lines.size(), rows);
+    if (rows)
+        QCOMPARE(lines.last(), last);
+}
+
+void tst_BackupReportView::whichReportIsShown()
+{
+    const BackupReport kept = makeReport(0, {});
+    const BackupReport engines = makeReport(0, {});
+    QCOMPARE(BackupReportView::shownReport(kept, engines)->id, kept.id);
+    QCOMPARE(BackupReportView::shownReport(std::nullopt, engines)->id, engines.id);
+    QVERIFY(!BackupReportView::shownReport(std::nullopt, std::nullopt));
+
+    AppState state;
+    BackupReportView view(state);
+    auto *empty = view.findChild<EmptyStateView *>("noReport");
+    QVERIFY(empty);
+    QCOMPARE(empty->title(), QString("No Report Yet"));
+    QCOMPARE(empty->message(), QString("Run a backup to generate a report."));
+    view.resize(900, 700);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.grab().save(shotPath("report-empty"));
+
+    // A report that arrives while the screen is shown replaces the empty state.
+    state.engine()->setLastReport(engines);
+    QCoreApplication::processEvents();
+    QVERIFY(view.findChild<QWidget *>("reportContent"));
+}
+
+void tst_BackupReportView::showsReport()
+{
+    AppState state;
+    state.engine()->setLastReport(makeReport(3, errorsOf(31)));
+    BackupReportView view(state);
+    view.resize(900, 1100);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.grab().save(shotPath("report-warnings"));
+
+    const QList<StatusCard *> cards = view.findChildren<StatusCard *>();
+    QCOMPARE(cards.size(), 4);
+    QStringList titles, values;
+    for (StatusCard *c : cards) {
+        titles << c->title();
+        values << c->value();
+    }
+    QCOMPARE(titles, QStringList({"Files Copied", "Data Copied", "Duration", "Skipped"}));
+    QCOMPARE(values, QStringList({"1234", "5.4 MB", "2.5s", "3"}));
+    QCOMPARE(cards.last()->color(), Theme::color(Theme::Color::orange));
+    QCOMPARE(view.findChildren<QWidget *>("sourcePath").size(), 2);
+    QCOMPARE(view.findChild<QLabel *>("skippedTitle")->text(), QString("Skipped Files (31)"));
+    QCOMPARE(view.findChildren<QLabel *>("errorLine").size(), 31);
+
+    // A clean run: no skipped block, and the skipped card in the secondary colour.
+    AppState clean;
+    clean.engine()->setLastReport(makeReport(0, {}));
+    BackupReportView cleanView(clean);
+    QVERIFY(!cleanView.findChild<QLabel *>("skippedTitle"));
+    QCOMPARE(cleanView.findChildren<StatusCard *>().last()->color(), Theme::color(Theme::Color::secondaryLabel));
+    cleanView.resize(900, 700);
+    cleanView.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cleanView));
+    cleanView.grab().save(shotPath("report-clean"));
+}
+
+void tst_BackupReportView::pathButtonsOpenFolders()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/Drive";
+    QVERIFY(TestFiles::makeDir(root + "/Sorvane/Mac/Latest/Personal Files"));
+    QVERIFY(TestFiles::write(root + "/Sorvane/Mac/Latest/recovery-manifest.json", "{}"));
+    AppPlatform::ScopedRecordingOpener opener;
+    AppState state;
+    BackupReport r = makeReport(0, {}, 1000, root);
+    state.engine()->setLastReport(r);
+    BackupReportView view(state);
+    view.findChild<QPushButton *>("openDestination")->click();
+    const QList<QPushButton *> rows = view.findChildren<QPushButton *>("openPath");
+    QCOMPARE(rows.size(), 3);
+    for (QPushButton *b : rows)
+        b->click();
+    QCOMPARE(opener->openedUrls,
+             QList<QUrl>({QUrl::fromLocalFile(root), QUrl::fromLocalFile(root + "/Sorvane/Mac/Latest/Personal Files"),
+                          QUrl::fromLocalFile(root), QUrl::fromLocalFile(root + "/Sorvane/Mac/Latest")}));
+
+    // A manifest that failed to write leaves "Failed" in its place: nothing opens.
+    opener->openedUrls.clear();
+    r.manifestPath = "Failed";
+    AppState failed;
+    failed.engine()->setLastReport(r);
+    BackupReportView failedView(failed);
+    failedView.findChildren<QPushButton *>("openPath").last()->click();
+    QVERIFY(opener->openedUrls.isEmpty());
+}
+
+QTEST_MAIN(tst_BackupReportView)
+#include "tst_BackupReportView.moc"

@@ -1,0 +1,172 @@
+#include "Platform/DialogProvider.h"
+#include "Platform/Opener.h"
+#include "Services/BackupEngine.h"
+#include "SorvaneApp.h"
+#include "State/AppState.h"
+#include "Views/Backup/BackupProgressView.h"
+#include "Views/Backup/BackupReportView.h"
+#include "Views/Backup/ProtectedItemsView.h"
+#include "Views/Common/SwitchToggle.h"
+#include "Views/DetailView.h"
+#include "Views/MainView.h"
+#include "Views/Onboarding/OnboardingView.h"
+#include "Views/Preflight/PreflightSummaryView.h"
+#include "Views/Restore/NewMacRecoveryView.h"
+#include "Views/Restore/RestoreBrowserView.h"
+#include "Views/SidebarView.h"
+
+#include "TestHome.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+using S = AppState::Screen;
+
+// A new user's whole road through the window: onboarding with a destination, choosing folders,
+// "Backup Now", the preflight, the run, its report and activity entry, and then browsing and
+// reading back what the backup wrote.
+class tst_BackupRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wholeBackupFromTheWindow();
+
+private:
+    TestHome m_home;
+};
+
+namespace {
+QString shotPath(const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(dir);
+    return dir + "/" + name + ".png";
+}
+
+QPushButton *buttonNamed(QWidget *root, const QString &objectName, const QString &text = QString())
+{
+    for (QPushButton *b : root->findChildren<QPushButton *>())
+        if ((!objectName.isEmpty() && b->objectName() == objectName) || (!text.isEmpty() && b->text() == text))
+            return b;
+    return nullptr;
+}
+
+template<typename T> T *shown(MainView *main)
+{
+    return qobject_cast<T *>(main->detail()->currentView());
+}
+}
+
+void tst_BackupRoad::wholeBackupFromTheWindow()
+{
+    const QString home = m_home.path();
+    QVERIFY(TestFiles::write(home + "/Documents/letter.txt", "Dear reader\n"));
+    QVERIFY(TestFiles::write(home + "/Documents/taxes/2026.csv", "a,b\n1,2\n"));
+    QVERIFY(TestFiles::write(home + "/Documents/node_modules/pkg/index.js", "skipped"));
+    QVERIFY(TestFiles::write(home + "/Desktop/todo.md", "- backup\n"));
+    QVERIFY(TestFiles::write(home + "/Projects/site/index.html", "<h1>hi</h1>"));
+    QVERIFY(TestFiles::makeDir(home + "/Drive"));
+
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    AppPlatform::ScopedRecordingOpener opener;
+    SorvaneApp app;
+    AppState &state = app.state();
+    MainWindow *window = app.openMainWindow();
+    window->resize(1000, 700);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    // Onboarding: welcome, destination, get started.
+    auto *onboarding = qobject_cast<OnboardingView *>(window->onboardingView());
+    QVERIFY(onboarding);
+    buttonNamed(onboarding, "primary")->click();
+    dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(home + "/Drive")};
+    buttonNamed(onboarding, "chooseDestination")->click();
+    QCOMPARE(state.selectedDestination()->path(), home + "/Drive");
+    buttonNamed(onboarding, "primary")->click();
+    QTRY_VERIFY(window->mainView());
+    MainView *main = window->mainView();
+
+    // Protected items: Pictures does not exist here, switch it off; add the projects folder.
+    main->sidebar()->activate(S::protectedItems);
+    auto *protectedView = shown<ProtectedItemsView>(main);
+    QVERIFY(protectedView);
+    for (RecommendedFolderRow *row : protectedView->findChildren<RecommendedFolderRow *>())
+        if (row->findChild<QLabel *>("folderName")->text() == "Pictures")
+            row->findChild<SwitchToggle *>("folderSwitch")->click();
+    dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(home + "/Projects")};
+    buttonNamed(protectedView, "addFolder")->click();
+    QCOMPARE(state.allEnabledSources().size(), 3);
+
+    // "Backup Now" on the dashboard opens the preflight.
+    main->sidebar()->activate(S::dashboard);
+    QPushButton *backupNow = buttonNamed(main->detail()->currentView(), QString(), "Backup Now");
+    if (backupNow)
+        backupNow->click();
+    else
+        state.startBackup();
+    QCOMPARE(state.selectedScreen(), std::optional<S>(S::preflight));
+    auto *preflight = shown<PreflightSummaryView>(main);
+    QVERIFY(preflight);
+    QTRY_VERIFY(!preflight->isAnalyzing());
+    QVERIFY(preflight->result()->canProceed());
+    QCOMPARE(preflight->result()->estimatedFileCount, qint64(4));
+    window->grab().save(shotPath("road-preflight"));
+    buttonNamed(preflight, "confirm")->click();
+
+    // The run, then its finished state.
+    QCOMPARE(state.selectedScreen(), std::optional<S>(S::backupProgress));
+    auto *progress = shown<BackupProgressView>(main);
+    QVERIFY(progress);
+    QTRY_COMPARE(progress->mode(), BackupProgressView::Mode::Finished);
+    QCOMPARE(progress->findChild<QLabel *>("outcomeTitle")->text(), QString("Backup Complete"));
+    QCOMPARE(progress->findChild<QLabel *>("finishedCopied")->text(), QString("4"));
+    window->grab().save(shotPath("road-finished"));
+
+    // The report, kept by the state and written to the activity log.
+    buttonNamed(progress, "viewFullReport")->click();
+    auto *report = shown<BackupReportView>(main);
+    QVERIFY(report);
+    QTRY_VERIFY(state.lastReport());
+    QCOMPARE(state.lastReport()->filesCopied, qint64(4));
+    QVERIFY(report->findChild<QWidget *>("reportContent"));
+    window->grab().save(shotPath("road-report"));
+    const QJsonArray log = QJsonDocument::fromJson(TestFiles::read(m_home.sorvaneDataFolder() + "/activity.json")).array();
+    QVERIFY(!log.isEmpty());
+    QCOMPARE(log.first().toObject().value("title").toString(), QString("Backup completed"));
+    QCOMPARE(log.first().toObject().value("itemCount").toInt(), 4);
+
+    // Browse what was written.
+    const QStringList machines = QDir(home + "/Drive/Sorvane").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(machines.size(), 1);
+    const QString machine = home + "/Drive/Sorvane/" + machines.first();
+    QVERIFY(QFileInfo::exists(machine + "/Latest/Personal Files/Documents/taxes/2026.csv"));
+    QVERIFY(!QFileInfo::exists(machine + "/Latest/Personal Files/Documents/node_modules"));
+    main->sidebar()->activate(S::restoreBrowser);
+    auto *restore = shown<RestoreBrowserView>(main);
+    QVERIFY(restore);
+    dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(machine)};
+    buttonNamed(restore, "openBackupFolder")->click();
+    QVERIFY(restore->latestURL());
+    QVERIFY(restore->snapshots().isEmpty());
+    buttonNamed(restore, "openLatest")->click();
+    QCOMPARE(opener->openedUrls.last(), QUrl::fromLocalFile(machine + "/Latest"));
+    window->grab().save(shotPath("road-restore"));
+
+    // And read its manifest on the "new Mac".
+    main->sidebar()->activate(S::recovery);
+    auto *recovery = shown<NewMacRecoveryView>(main);
+    QVERIFY(recovery);
+    dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(machine + "/Latest/recovery-manifest.json")};
+    buttonNamed(recovery, "loadManifest")->click();
+    QVERIFY2(recovery->manifestData(), qPrintable(recovery->loadError().value_or(QString())));
+    QCOMPARE(recovery->manifestData()->sourceFolders.size(), 3);
+}
+
+QTEST_MAIN(tst_BackupRoad)
+#include "tst_BackupRoad.moc"

@@ -1,0 +1,124 @@
+#include "Platform/DialogProvider.h"
+#include "State/AppState.h"
+#include "Views/Onboarding/OnboardingView.h"
+
+#include "TestHome.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+class tst_OnboardingView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void walkThrough_data();
+    void walkThrough();
+    void returnPressesPrimary();
+    void destinationChoice();
+
+private:
+    TestHome m_home;
+};
+
+// Every case starts from a first launch: no configuration left by the case before.
+void tst_OnboardingView::init()
+{
+    QFile::remove(m_home.sorvaneDataFolder() + "/config.json");
+}
+
+namespace {
+QString shotPath(const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(dir);
+    return dir + "/" + name + ".png";
+}
+}
+
+void tst_OnboardingView::walkThrough_data()
+{
+    QTest::addColumn<QString>("actions"); // c = Continue/Get Started, b = Back
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("completed");
+    QTest::addColumn<QString>("primary");
+    QTest::addColumn<bool>("backShown");
+    QTest::newRow("start") << "" << 0 << false << "Continue" << false;
+    QTest::newRow("continue") << "c" << 1 << false << "Get Started" << true;
+    QTest::newRow("back") << "cb" << 0 << false << "Continue" << false;
+    QTest::newRow("get started") << "cc" << 1 << true << "Get Started" << true;
+}
+
+void tst_OnboardingView::walkThrough()
+{
+    QFETCH(QString, actions);
+    QFETCH(int, step);
+    QFETCH(bool, completed);
+    QFETCH(QString, primary);
+    QFETCH(bool, backShown);
+    AppState state;
+    OnboardingView view(state);
+    view.resize(620, 520);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    for (QChar a : actions)
+        view.findChild<QPushButton *>(a == 'c' ? "primary" : "back")->click();
+    QCOMPARE(view.step(), step);
+    QCOMPARE(state.isOnboardingCompleted(), completed);
+    QCOMPARE(view.findChild<QPushButton *>("primary")->text(), primary);
+    QCOMPARE(view.findChild<QPushButton *>("back")->isVisible(), backShown);
+    // Completing needs no destination.
+    if (completed)
+        QVERIFY(!state.selectedDestination());
+    QTest::qWait(350);
+    if (actions.isEmpty()) {
+        QStringList titles;
+        for (QLabel *l : view.findChildren<QLabel *>("featureTitle"))
+            titles << l->text();
+        QCOMPARE(titles, QStringList({"Personal files", "Developer setup metadata", "Storage browser"}));
+        view.grab().save(shotPath("onboarding-welcome"));
+    }
+}
+
+void tst_OnboardingView::returnPressesPrimary()
+{
+    AppState state;
+    OnboardingView view(state);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.activateWindow();
+    QTest::keyClick(&view, Qt::Key_Return);
+    QCOMPARE(view.step(), 1);
+}
+
+void tst_OnboardingView::destinationChoice()
+{
+    QVERIFY(TestFiles::makeDir(m_home.path() + "/External"));
+    AppState state;
+    OnboardingView view(state);
+    view.resize(620, 520);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.findChild<QPushButton *>("primary")->click();
+    QTest::qWait(350);
+    auto *choose = view.findChild<QPushButton *>("chooseDestination");
+    QCOMPARE(choose->text(), QString("Choose Destination\u2026"));
+    view.grab().save(shotPath("onboarding-destination"));
+
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    choose->click(); // cancelled
+    QCOMPARE(choose->text(), QString("Choose Destination\u2026"));
+    dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(m_home.path() + "/External")};
+    choose->click();
+    QCOMPARE(view.step(), 1);
+    QCOMPARE(choose->text(), QString("External"));
+    QCOMPARE(choose->property("symbolName").toString(), QString("checkmark.circle.fill"));
+    QCOMPARE(view.findChild<QLabel *>("destinationPath")->toolTip(), m_home.path() + "/External");
+    QVERIFY(!state.isOnboardingCompleted());
+    view.grab().save(shotPath("onboarding-destination-chosen"));
+}
+
+QTEST_MAIN(tst_OnboardingView)
+#include "tst_OnboardingView.moc"

@@ -1,0 +1,246 @@
+#include "Platform/ByteCountFormatter.h"
+#include "Platform/Theme.h"
+#include "Services/BackupEngine.h"
+#include "State/AppState.h"
+#include "Views/Preflight/PreflightSummaryView.h"
+
+#include "TestHome.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+using Action = PreflightSummaryView::ConfirmAction;
+using S = AppState::Screen;
+
+class tst_PreflightSummaryView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void initTestCase();
+    void confirmAction_data();
+    void confirmAction();
+    void resultStates_data();
+    void resultStates();
+    void cancelGoesBack();
+    void confirmStartsWhatWasChecked();
+    void confirmAfterFoldersChangedChecksAgain();
+    void confirmWithoutDestination();
+
+private:
+    void onlyDocuments(AppState &state);
+    BackupDestination destination(const QString &name);
+    TestHome m_home;
+};
+
+// Every case starts from a first launch: no configuration left by the case before.
+void tst_PreflightSummaryView::init()
+{
+    QFile::remove(m_home.sorvaneDataFolder() + "/config.json");
+}
+
+namespace {
+QString shotPath(const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(dir);
+    return dir + "/" + name + ".png";
+}
+
+QString text(QWidget *view, const QString &name)
+{
+    auto *l = view->findChild<QLabel *>(name);
+    return l ? l->text() : QString("<none>");
+}
+
+QColor colorOf(QWidget *view, const QString &name)
+{
+    auto *l = view->findChild<QLabel *>(name);
+    return l ? l->palette().color(QPalette::WindowText) : QColor();
+}
+
+QStringList lines(QWidget *card)
+{
+    QStringList out;
+    if (card)
+        for (QLabel *l : card->findChildren<QLabel *>("messageLine"))
+            out << l->text();
+    return out;
+}
+
+PreflightSummaryView::Inputs inputs(const QStringList &sources, const QString &destination)
+{
+    return {sources, destination};
+}
+}
+
+void tst_PreflightSummaryView::initTestCase()
+{
+    QVERIFY(TestFiles::write(m_home.path() + "/Documents/a.txt", "hello"));
+    QVERIFY(TestFiles::write(m_home.path() + "/Documents/b/c.txt", "world!"));
+    QVERIFY(TestFiles::makeDir(m_home.path() + "/Drive"));
+}
+
+void tst_PreflightSummaryView::onlyDocuments(AppState &state)
+{
+    QList<RecommendedFolder> folders = state.recommendedFolders();
+    for (RecommendedFolder &f : folders)
+        f.isEnabled = f.name == "Documents";
+    state.setRecommendedFolders(folders);
+}
+
+BackupDestination tst_PreflightSummaryView::destination(const QString &name)
+{
+    return BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_home.path() + "/" + name));
+}
+
+void tst_PreflightSummaryView::confirmAction_data()
+{
+    QTest::addColumn<PreflightSummaryView::Inputs>("checked");
+    QTest::addColumn<PreflightSummaryView::Inputs>("now");
+    QTest::addColumn<Action>("action");
+    QTest::newRow("unchanged") << inputs({"/a", "/b"}, "/d") << inputs({"/a", "/b"}, "/d") << Action::Start;
+    QTest::newRow("folder added") << inputs({"/a"}, "/d") << inputs({"/a", "/b"}, "/d") << Action::CheckAgain;
+    QTest::newRow("folder removed") << inputs({"/a", "/b"}, "/d") << inputs({"/a"}, "/d") << Action::CheckAgain;
+    QTest::newRow("destination changed") << inputs({"/a"}, "/d") << inputs({"/a"}, "/e") << Action::CheckAgain;
+    QTest::newRow("destination gone") << inputs({"/a"}, "/d") << inputs({"/a"}, "") << Action::NoDestination;
+    QTest::newRow("never had one") << inputs({"/a"}, "") << inputs({"/a"}, "") << Action::NoDestination;
+}
+
+void tst_PreflightSummaryView::confirmAction()
+{
+    QFETCH(PreflightSummaryView::Inputs, checked);
+    QFETCH(PreflightSummaryView::Inputs, now);
+    QFETCH(Action, action);
+    QCOMPARE(PreflightSummaryView::confirmActionFor(checked, now), action);
+    // Another spelling of the same folder is the same folder.
+    const BackupSource a(QUuid::createUuid(), QUrl::fromLocalFile("/x/y/"), true);
+    const BackupSource b(QUuid::createUuid(), QUrl::fromLocalFile("/x/./y"), true);
+    QCOMPARE(PreflightSummaryView::inputsOf({a}, std::nullopt).sourcePaths,
+             PreflightSummaryView::inputsOf({b}, std::nullopt).sourcePaths);
+}
+
+void tst_PreflightSummaryView::resultStates_data()
+{
+    QTest::addColumn<QString>("destinationName"); // empty: none selected
+    QTest::addColumn<bool>("withMissingFolder");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<bool>("hasWarnings");
+    QTest::addColumn<QString>("shot");
+    QTest::newRow("clean") << "Drive" << false << QStringList() << false << "preflight-clean";
+    QTest::newRow("warnings only") << "Drive" << true << QStringList() << true << "preflight-warnings";
+    QTest::newRow("no destination") << "" << false << QStringList{"No destination selected."} << false
+                                    << "preflight-no-destination";
+    QTest::newRow("errors and warnings") << "Missing" << true
+                                         << QStringList{"Destination folder does not exist or is not a directory."} << true
+                                         << "preflight-errors";
+}
+
+void tst_PreflightSummaryView::resultStates()
+{
+    QFETCH(QString, destinationName);
+    QFETCH(bool, withMissingFolder);
+    QFETCH(QStringList, errors);
+    QFETCH(bool, hasWarnings);
+    QFETCH(QString, shot);
+
+    AppState state;
+    onlyDocuments(state);
+    state.setSelectedDestination(destinationName.isEmpty() ? std::nullopt
+                                                           : std::optional<BackupDestination>(destination(destinationName)));
+    if (withMissingFolder)
+        state.addCustomSource(QUrl::fromLocalFile(m_home.path() + "/Gone"));
+
+    PreflightSummaryView view(state);
+    QVERIFY(view.isAnalyzing());
+    QVERIFY(view.findChild<QWidget *>("analyzing"));
+    view.resize(860, 620);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(!view.isAnalyzing());
+    QCoreApplication::processEvents();
+    view.grab().save(shotPath(shot));
+
+    QVERIFY(view.result());
+    QVERIFY(view.findChild<QWidget *>("estimateCard"));
+    QCOMPARE(lines(view.findChild<QWidget *>("errorsCard")),
+             [&] { QStringList b; for (const QString &e : errors) b << "\u2022 " + e; return b; }());
+    QCOMPARE(view.findChild<QWidget *>("warningsCard") != nullptr, hasWarnings);
+    auto *confirm = view.findChild<QPushButton *>("confirm");
+    QCOMPARE(confirm->isEnabled(), errors.isEmpty());
+    const QColor free = colorOf(&view, "freeSpace");
+    QCOMPARE(free == Theme::color(Theme::Color::red), !errors.isEmpty());
+    if (destinationName == "Drive") {
+        QCOMPARE(text(&view, "estimatedFiles"), QString("2"));
+        QCOMPARE(text(&view, "estimatedSize"), Platform::formatByteCount(11));
+        QVERIFY(text(&view, "freeSpace") != "Unknown");
+    } else {
+        QCOMPARE(text(&view, "freeSpace"), QString("Unknown"));
+    }
+}
+
+void tst_PreflightSummaryView::cancelGoesBack()
+{
+    AppState state;
+    state.setSelectedScreen(S::preflight);
+    PreflightSummaryView view(state);
+    QTRY_VERIFY(!view.isAnalyzing());
+    view.findChild<QPushButton *>("cancel")->click();
+    QCOMPARE(state.selectedScreen(), std::optional<S>(S::dashboard));
+    QVERIFY(!state.engine()->isRunning());
+}
+
+void tst_PreflightSummaryView::confirmStartsWhatWasChecked()
+{
+    AppState state;
+    onlyDocuments(state);
+    state.setSelectedDestination(destination("Drive"));
+    state.setSelectedScreen(S::preflight);
+    PreflightSummaryView view(state);
+    QTRY_VERIFY(!view.isAnalyzing());
+    view.findChild<QPushButton *>("confirm")->click();
+    QVERIFY(state.engine()->isRunning());
+    QCOMPARE(state.selectedScreen(), std::optional<S>(S::backupProgress));
+    QTRY_VERIFY(!state.engine()->isRunning());
+    QVERIFY(state.engine()->lastReport());
+    QCOMPARE(state.engine()->lastReport()->filesCopied, qint64(2));
+}
+
+void tst_PreflightSummaryView::confirmAfterFoldersChangedChecksAgain()
+{
+    AppState state;
+    onlyDocuments(state);
+    state.setSelectedDestination(destination("Drive"));
+    PreflightSummaryView view(state);
+    QTRY_VERIFY(!view.isAnalyzing());
+    state.addCustomSource(QUrl::fromLocalFile(m_home.path() + "/Gone"));
+    view.findChild<QPushButton *>("confirm")->click();
+    QVERIFY(!state.engine()->isRunning());
+    QVERIFY(view.isAnalyzing());
+    QTRY_VERIFY(!view.isAnalyzing());
+    QVERIFY(view.findChild<QWidget *>("warningsCard"));
+    // Now the check matches what would be backed up: the click starts it.
+    view.findChild<QPushButton *>("confirm")->click();
+    QVERIFY(state.engine()->isRunning());
+    QTRY_VERIFY(!state.engine()->isRunning());
+}
+
+void tst_PreflightSummaryView::confirmWithoutDestination()
+{
+    AppState state;
+    onlyDocuments(state);
+    state.setSelectedDestination(destination("Drive"));
+    PreflightSummaryView view(state);
+    QTRY_VERIFY(!view.isAnalyzing());
+    state.setSelectedDestination(std::nullopt);
+    view.findChild<QPushButton *>("confirm")->click();
+    QVERIFY(!state.engine()->isRunning());
+    QCOMPARE(state.selectedScreen(), std::optional<S>(S::dashboard));
+    QCOMPARE(state.alerts().size(), 1);
+    QCOMPARE(state.alerts().first().title, QString("No Destination Selected"));
+}
+
+QTEST_MAIN(tst_PreflightSummaryView)
+#include "tst_PreflightSummaryView.moc"

@@ -1,0 +1,208 @@
+#include "Platform/DialogProvider.h"
+#include "State/AppState.h"
+#include "Views/Backup/ProtectedItemsView.h"
+#include "Views/Common/SwitchToggle.h"
+#include "Views/DetailView.h"
+
+#include "TestHome.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+class tst_ProtectedItemsView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void initTestCase();
+    void listsFoldersAndWhatIsNeverCopied();
+    void switchSavesOneFolder();
+    void customFolders();
+    void addingComparesCleanedPaths_data();
+    void addingComparesCleanedPaths();
+    void resetAsksFirst_data();
+    void resetAsksFirst();
+
+private:
+    TestHome m_home;
+};
+
+// Every case starts from a first launch: no configuration left by the case before.
+void tst_ProtectedItemsView::init()
+{
+    QFile::remove(m_home.sorvaneDataFolder() + "/config.json");
+}
+
+namespace {
+QString shotPath(const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(dir);
+    return dir + "/" + name + ".png";
+}
+
+ProtectedItemsView *screen(AppState &state)
+{
+    auto *view = qobject_cast<ProtectedItemsView *>(DetailView::createScreenView(AppState::Screen::protectedItems, state));
+    Q_ASSERT(view);
+    return view;
+}
+
+QStringList enabledNames(const AppState &state)
+{
+    QStringList out;
+    for (const RecommendedFolder &f : state.recommendedFolders())
+        if (f.isEnabled)
+            out << f.name;
+    return out;
+}
+
+QByteArray configText(const TestHome &home) { return TestFiles::read(home.sorvaneDataFolder() + "/config.json"); }
+}
+
+void tst_ProtectedItemsView::initTestCase()
+{
+    QVERIFY(TestFiles::makeDir(m_home.path() + "/Desktop"));
+    QVERIFY(TestFiles::makeDir(m_home.path() + "/Documents"));
+    QVERIFY(TestFiles::makeDir(m_home.path() + "/Projects/site"));
+}
+
+void tst_ProtectedItemsView::listsFoldersAndWhatIsNeverCopied()
+{
+    AppState state;
+    std::unique_ptr<ProtectedItemsView> view(screen(state));
+    view->resize(860, 900);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    view->grab().save(shotPath("protected-items"));
+
+    const QList<RecommendedFolderRow *> rows = view->findChildren<RecommendedFolderRow *>();
+    QCOMPARE(rows.size(), 7);
+    // Pictures is missing from this home folder: marked "Not found", its name secondary.
+    int notFound = 0;
+    for (RecommendedFolderRow *row : rows) {
+        const QString name = row->findChild<QLabel *>("folderName")->text();
+        const bool badge = row->findChild<QWidget *>("notFound")->isVisibleTo(row);
+        QCOMPARE(badge, !(name == "Desktop" || name == "Documents"));
+        notFound += badge;
+    }
+    QCOMPARE(notFound, 5);
+    QVERIFY(view->findChild<QWidget *>("noCustomFolders"));
+    QVERIFY(!view->findChild<QWidget *>("customCard"));
+
+    QStringList never;
+    for (QWidget *row : view->findChildren<QWidget *>("notBackedUpRow"))
+        never << row->findChildren<QLabel *>().first()->text();
+    QCOMPARE(never, QStringList({"Application binaries", "macOS system files", "node_modules, .git, build folders",
+                                 ".dmg, .pkg, .iso, .tmp files", "Hidden and inaccessible files"}));
+}
+
+void tst_ProtectedItemsView::switchSavesOneFolder()
+{
+    AppState state;
+    std::unique_ptr<ProtectedItemsView> view(screen(state));
+    QList<RecommendedFolderRow *> rows = view->findChildren<RecommendedFolderRow *>();
+    auto *downloads = rows.at(3)->findChild<SwitchToggle *>("folderSwitch");
+    QVERIFY(!downloads->isChecked());
+    downloads->click();
+    QCOMPARE(enabledNames(state), QStringList({"Desktop", "Documents", "Pictures", "Downloads"}));
+    QVERIFY(configText(m_home).contains("\"Downloads\""));
+    rows.at(0)->findChild<SwitchToggle *>("folderSwitch")->click();
+    QCOMPARE(enabledNames(state), QStringList({"Documents", "Pictures", "Downloads"}));
+    QVERIFY(!rows.at(0)->findChild<SwitchToggle *>("folderSwitch")->isChecked());
+}
+
+void tst_ProtectedItemsView::customFolders()
+{
+    AppState state;
+    std::unique_ptr<ProtectedItemsView> view(screen(state));
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(m_home.path() + "/Projects"),
+                                        QUrl::fromLocalFile(m_home.path() + "/Projects/site")};
+    view->findChild<QPushButton *>("addFolder")->click();
+    const AppPlatform::OpenPanelRequest request = dialogs->openRequests.value(0);
+    QVERIFY(request.canChooseDirectories && !request.canChooseFiles && request.allowsMultipleSelection);
+    QCoreApplication::processEvents();
+    QCOMPARE(state.customSources().size(), 2);
+    QVERIFY(view->findChild<QWidget *>("customCard"));
+    QVERIFY(!view->findChild<QWidget *>("noCustomFolders"));
+    QCOMPARE(view->findChildren<QWidget *>("customRow").size(), 2);
+    view->resize(860, 900);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    view->grab().save(shotPath("protected-items-custom"));
+
+    // Removing needs no confirmation; removing the last brings the empty box back.
+    for (int i = 0; i < 2; ++i) {
+        view->findChildren<QPushButton *>("removeCustom").first()->click();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(state.customSources().isEmpty());
+    QVERIFY(view->findChild<QWidget *>("noCustomFolders"));
+}
+
+void tst_ProtectedItemsView::addingComparesCleanedPaths_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("added");
+    QTest::newRow("same twice") << "/Projects" << "/Projects" << 1;
+    QTest::newRow("final slash") << "/Projects" << "/Projects/" << 1;
+    QTest::newRow("dot segments") << "/Projects" << "/Projects/site/.." << 1;
+    QTest::newRow("enabled recommended") << "/Documents" << "/Documents/" << 0;
+    QTest::newRow("disabled recommended") << "/Downloads" << "/Downloads" << 1;
+    QTest::newRow("folder inside") << "/Projects" << "/Projects/site" << 2;
+}
+
+void tst_ProtectedItemsView::addingComparesCleanedPaths()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, added);
+    AppState state;
+    state.addCustomSource(QUrl::fromLocalFile(m_home.path() + first));
+    state.addCustomSource(QUrl::fromLocalFile(m_home.path() + second));
+    QCOMPARE(state.customSources().size(), added);
+}
+
+void tst_ProtectedItemsView::resetAsksFirst_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("cancel") << false;
+    QTest::newRow("reset") << true;
+}
+
+void tst_ProtectedItemsView::resetAsksFirst()
+{
+    QFETCH(bool, confirm);
+    AppState state;
+    QList<RecommendedFolder> folders = state.recommendedFolders();
+    for (RecommendedFolder &f : folders)
+        f.isEnabled = f.name == "Music";
+    state.setRecommendedFolders(folders);
+    state.addCustomSource(QUrl::fromLocalFile(m_home.path() + "/Projects"));
+    std::unique_ptr<ProtectedItemsView> view(screen(state));
+    view->show();
+
+    QVERIFY(!view->showResetAlert());
+    view->findChild<QPushButton *>("resetToDefaults")->click();
+    QVERIFY(view->showResetAlert());
+    auto *box = view->findChild<QMessageBox *>("resetConfirmation");
+    QVERIFY(box);
+    QCOMPARE(box->text(), QString("This will re-enable Desktop, Documents, and Pictures, and remove any custom folders."));
+    box->findChild<QPushButton *>(confirm ? "confirmReset" : "cancelReset")->click();
+    QTRY_VERIFY(!view->showResetAlert());
+    if (confirm) {
+        QCOMPARE(enabledNames(state), QStringList({"Desktop", "Documents", "Pictures"}));
+        QVERIFY(state.customSources().isEmpty());
+    } else {
+        QCOMPARE(enabledNames(state), QStringList{"Music"});
+        QCOMPARE(state.customSources().size(), 1);
+    }
+}
+
+QTEST_MAIN(tst_ProtectedItemsView)
+#include "tst_ProtectedItemsView.moc"
