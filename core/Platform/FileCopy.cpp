@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QUuid>
 
+#include <atomic>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -148,24 +150,28 @@ struct Landing
     int fd = -1;
     bool anonymous = false;
     QByteArray temporary; // the named temporary, when one exists on disk
+    bool retryNamed = false; // the unnamed file could not be named: copy again the other way
 };
+
+// Cleared for the rest of the process once an unnamed file could not be given a name (no /proc
+// mounted, for one): from then on every copy goes through a named temporary file.
+std::atomic<bool> anonymousLandings{true};
 
 bool openLanding(const QByteArray &folder, Landing *landing, int *failure)
 {
 #ifdef O_TMPFILE
-    landing->fd = retryOpen(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (landing->fd >= 0) {
-        landing->anonymous = true;
-        return true;
-    }
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
-        *failure = errno;
-        return false;
-    }
-    if (errno == ENOENT) {
+    if (anonymousLandings.load(std::memory_order_relaxed)) {
+        landing->fd = retryOpen(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (landing->fd >= 0) {
+            landing->anonymous = true;
+            return true;
+        }
+        const int why = errno;
         struct stat st;
-        if (::stat(folder.constData(), &st) != 0) { // the folder itself is missing
-            *failure = ENOENT;
+        // Anything but "this file system has no unnamed files" is the folder's own failure.
+        if ((why != EOPNOTSUPP && why != EISDIR && why != EINVAL && why != ENOENT)
+            || (why == ENOENT && ::stat(folder.constData(), &st) != 0)) {
+            *failure = why;
             return false;
         }
     }
@@ -188,6 +194,12 @@ bool placeLanding(Landing &landing, const QByteArray &folder, const QByteArray &
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(landing.fd);
         if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
             return true;
+        if (errno == ENOENT && ::access(self.constData(), F_OK) != 0) {
+            anonymousLandings.store(false, std::memory_order_relaxed);
+            *failure = ENOENT;
+            landing.retryNamed = true;
+            return false;
+        }
         if (errno != EEXIST) {
             *failure = errno;
             return false;
@@ -277,6 +289,8 @@ bool copyFileReplacing(const QByteArray &source, const QByteArray &target, QStri
     }
     if (!landing.temporary.isEmpty())
         ::unlink(landing.temporary.constData());
+    if (landing.retryNamed)
+        return copyFileReplacing(source, target, error, copiedBytes);
     if (!ok) {
         setError(error, failure);
         return false;

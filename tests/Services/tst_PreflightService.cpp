@@ -108,6 +108,8 @@ void tst_PreflightService::checks()
     if (destination != "<none>")
         dest = BackupFixture::destination(resolve(destination));
 
+    if (destination == "/" && ::access("/", W_OK) != 0)
+        errors.prepend("Destination folder is not writable.");
     const PreflightResult result = PreflightService::run(list, dest);
     QCOMPARE(result.errors, errors);
     QCOMPARE(result.warnings, warnings);
