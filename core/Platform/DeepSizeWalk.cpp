@@ -363,7 +363,12 @@ private:
             m_pending.push_back(std::move(child));
         }
         startHelperIfUseful();
-        m_wake.notify_all();
+        // One new folder needs one idle hand; waking every helper for it would only make them
+        // queue on the lock.
+        if (children.size() == 1)
+            m_wake.notify_one();
+        else
+            m_wake.notify_all();
     }
 
     const bool m_needsOrder;
