@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QVariantList>
 
@@ -371,6 +372,10 @@ std::optional<QVariant> parsePropertyList(const QByteArray &bytes)
 
 std::optional<QVariantMap> readPropertyListDictionary(const QString &path)
 {
+    // Regular files only: opening a named pipe placed where a property list belongs would
+    // block the reader for good.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using Platform::PropertyListFormat;
 
 namespace {
@@ -159,11 +161,15 @@ private slots:
         QVERIFY(Platform::parsePropertyList(deeplyNestedXml(20)));
     }
 
-    void missingFileOrFolder()
+    void missingFileFolderOrPipe()
     {
         QTemporaryDir dir;
         QVERIFY(!Platform::readPropertyListDictionary(dir.filePath("absent.plist")));
         QVERIFY(!Platform::readPropertyListDictionary(dir.path()));
+        // A named pipe would never deliver an end of file: it must not even be opened.
+        const QString pipe = dir.filePath("Info.plist");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(!Platform::readPropertyListDictionary(pipe));
     }
 
     // Every prefix and every single-byte corruption of a real file must come back as a value
