@@ -104,7 +104,8 @@ RecommendedFolderRow::RecommendedFolderRow(AppState &state, const RecommendedFol
     badgeLayout->setContentsMargins(8, 3, 8, 3);
     badgeLayout->addWidget(label(tr("Not found"), TextStyle::caption, secondary()));
     m_notFound = badge;
-    row->addWidget(badge);
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(badge, 0, Qt::AlignVCenter);
 
     m_switch = new SwitchToggle;
     m_switch->setObjectName(QStringLiteral("folderSwitch"));
@@ -284,9 +285,8 @@ QWidget *ProtectedItemsView::customSourceRow(const BackupSource &source)
     texts->setSpacing(2);
     texts->addWidget(label(source.displayName(), TextStyle::subheadline, QColor(), QFont::Medium));
     const QString path = source.url.toLocalFile();
-    auto *pathLabel = label(path, TextStyle::caption, secondary());
+    auto *pathLabel = Ui::elidedLabel(path, TextStyle::caption, Qt::ElideMiddle, Theme::Color::secondaryLabel);
     pathLabel->setToolTip(path);
-    pathLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(pathLabel);
     layout->addLayout(texts, 1);
     auto *remove = button(QString(), ButtonKind::Plain, QStringLiteral("minus.circle.fill"));

@@ -157,6 +157,14 @@ Ui::RoundedPanel *panel(const QColor &fill, qreal radius, const QColor &outline)
     return p;
 }
 
+void fitWrapped(QLabel *label, int maxWidth)
+{
+    label->setWordWrap(true);
+    const int width = qMin(maxWidth, label->fontMetrics().horizontalAdvance(label->text()) + 4);
+    label->setFixedWidth(width);
+    label->setMinimumHeight(label->heightForWidth(width));
+}
+
 void clearLayoutLater(QLayout *layout)
 {
     if (!layout)

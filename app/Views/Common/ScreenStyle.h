@@ -71,6 +71,10 @@ QPushButton *button(const QString &title, ButtonKind kind, const QString &symbol
 // A rounded panel with a fill and, when outline is valid, a one-point outline.
 Ui::RoundedPanel *panel(const QColor &fill, qreal radius, const QColor &outline = QColor());
 
+// Wraps a label's text within maxWidth and reserves the height of its lines. A wrapped label
+// placed with an alignment gets neither width nor height for its text from the layout.
+void fitWrapped(QLabel *label, int maxWidth);
+
 // Empties a layout whose widgets may be running the very click that rebuilds it: they leave
 // the view at once and are deleted once control is back in the event loop.
 void clearLayoutLater(QLayout *layout);

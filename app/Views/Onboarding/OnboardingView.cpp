@@ -147,11 +147,13 @@ QWidget *OnboardingView::welcomeStep()
     auto *titles = new QVBoxLayout;
     titles->setSpacing(8);
     titles->addWidget(centredText(tr("Sorvane"), TextStyle::largeTitle, QColor(), QFont::Bold));
-    titles->addWidget(centredText(tr("A calm, minimal backup for your personal Mac environment."), TextStyle::title3,
-                                  secondary()));
+    auto *tagline = centredText(tr("A calm, minimal backup for your personal Mac environment."), TextStyle::title3,
+                                secondary());
+    fitWrapped(tagline, 500);
+    titles->addWidget(tagline, 0, Qt::AlignHCenter);
     col->addLayout(titles);
     auto *list = new QWidget;
-    list->setMaximumWidth(440);
+    list->setFixedWidth(440);
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(12);
@@ -170,9 +172,10 @@ QWidget *OnboardingView::welcomeStep()
         title->setObjectName(QStringLiteral("featureTitle"));
         texts->addWidget(title);
         auto *body = label(feature.body, TextStyle::subheadline, secondary());
-        body->setWordWrap(true);
+        fitWrapped(body, 440 - 22 - 14);
         texts->addWidget(body);
-        rowLayout->addLayout(texts, 1);
+        rowLayout->addLayout(texts);
+        rowLayout->addStretch(1);
         rows->addWidget(row);
     }
     col->addWidget(list, 0, Qt::AlignHCenter);
@@ -196,7 +199,7 @@ QWidget *OnboardingView::destinationStep()
     auto *description = centredText(
         tr("Select an external drive or a local folder. Sorvane will create a readable folder structure inside."),
         TextStyle::body, secondary());
-    description->setMaximumWidth(440);
+    fitWrapped(description, 440);
     titles->addWidget(description, 0, Qt::AlignHCenter);
     col->addLayout(titles);
 
@@ -212,7 +215,9 @@ QWidget *OnboardingView::destinationStep()
     m_destinationPath->setAlignment(Qt::AlignHCenter);
     m_destinationPath->setMaximumWidth(400);
     col->addWidget(m_destinationPath, 0, Qt::AlignHCenter);
-    col->addWidget(centredText(tr("You can change this later in Settings."), TextStyle::caption, secondary()));
+    auto *later = centredText(tr("You can change this later in Settings."), TextStyle::caption, secondary());
+    fitWrapped(later, 440);
+    col->addWidget(later, 0, Qt::AlignHCenter);
     outer->addLayout(col);
     outer->addStretch(1);
     return page;

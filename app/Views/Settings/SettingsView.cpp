@@ -63,12 +63,11 @@ QWidget *hRow(QHBoxLayout **layout)
     return row;
 }
 
-QLabel *oneLine(const QString &text, TextStyle style, const QColor &color)
+// A path on one line, shortened in the middle when the row is too narrow for it.
+QWidget *oneLine(const QString &text)
 {
-    auto *l = label(text, style, color);
+    auto *l = Ui::elidedLabel(text, TextStyle::caption, Qt::ElideMiddle, Theme::Color::secondaryLabel);
     l->setToolTip(text);
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    l->setMinimumWidth(40);
     return l;
 }
 }
@@ -116,7 +115,7 @@ QWidget *SettingsView::destinationSection()
         name->setObjectName(QStringLiteral("destinationName"));
         name->setWordWrap(true);
         texts->addWidget(name);
-        auto *path = oneLine(destination->path(), TextStyle::caption, secondary());
+        auto *path = oneLine(destination->path());
         path->setObjectName(QStringLiteral("destinationPath"));
         texts->addWidget(path);
         layout->addLayout(texts, 1);
@@ -164,7 +163,7 @@ QWidget *SettingsView::foldersSection()
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
         texts->addWidget(label(source.displayName(), TextStyle::subheadline, QColor(), QFont::Medium));
-        texts->addWidget(oneLine(source.url.toLocalFile(), TextStyle::caption, secondary()));
+        texts->addWidget(oneLine(source.url.toLocalFile()));
         layout->addLayout(texts, 1);
         auto *remove = button(QString(), ButtonKind::Plain);
         remove->setObjectName(QStringLiteral("removeCustom"));
