@@ -84,8 +84,14 @@ OnboardingView::OnboardingView(AppState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
 {
-    setMinimumSize(620, 520);
-    auto *column = new QVBoxLayout(this);
+    // The steps live in a frame of exactly 620 by 520, centred in whatever room the window gives.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new QWidget;
+    frame->setObjectName(QStringLiteral("onboardingFrame"));
+    frame->setFixedSize(620, 520);
+    outer->addWidget(frame, 0, Qt::AlignCenter);
+    auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 40);
     column->setSpacing(0);
 

@@ -191,8 +191,11 @@ void tst_BackupProgressView::screenFollowsTheEngine()
     QCoreApplication::processEvents();
     QCOMPARE(view.mode(), Mode::Running);
 
+    // "Cancel Backup" asks the engine to stop; the screen keeps showing the run until it ends.
+    view.findChild<QPushButton *>("cancelBackup")->click();
+    QVERIFY(engine->isCancelled());
+    QCOMPARE(view.mode(), Mode::Running);
     // A cancelled run is not shown as complete, even with no error texts.
-    engine->cancel();
     engine->setLastReport(report({}));
     engine->setRunning(false);
     QCoreApplication::processEvents();
