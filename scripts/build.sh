@@ -9,5 +9,6 @@ if [ "${SORVANE_SANITIZE:-0}" = 1 ]; then
   sanitize=ON
   build_dir=${SORVANE_BUILD_DIR:-build-sanitize}
 fi
-cmake -S . -B "$build_dir" -G Ninja -DSORVANE_SANITIZE=$sanitize >/dev/null
+# Release unless told otherwise: the quickest to build and to test on a small machine.
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${SORVANE_BUILD_TYPE:-Release}" -DSORVANE_SANITIZE=$sanitize >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
