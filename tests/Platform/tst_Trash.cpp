@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
+#include <QUrl>
 
 class TestTrash : public QObject
 {
@@ -55,6 +56,58 @@ private slots:
         QVERIFY(first != second);
         QCOMPARE(TestFiles::read(first), QByteArray("first"));
         QCOMPARE(TestFiles::read(second), QByteArray("second"));
+    }
+
+    // Names near the file system's limit leave no room for the ".trashinfo" of the desktop
+    // Trash; they still go to the Trash, under a shortened unique name, with the full original
+    // path in the info file.
+    void longNamesLandInTheTrash_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ascii, 250 bytes") << QString(246, u'a') + ".txt";
+        QTest::newRow("two-byte letters, 254 bytes") << QString(127, QChar(0x00E9));
+    }
+    void longNamesLandInTheTrash()
+    {
+        QFETCH(QString, name);
+        TestHome home;
+        const QString first = home.filePath("one/" + name);
+        const QString second = home.filePath("two/" + name);
+        QVERIFY(TestFiles::write(first, "first"));
+        QVERIFY(TestFiles::write(second, "second"));
+
+        QString trashedFirst, trashedSecond, error;
+        QVERIFY2(Platform::moveToTrash(first, &trashedFirst, &error), qPrintable(error));
+        QVERIFY2(Platform::moveToTrash(second, &trashedSecond, &error), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(first) && !QFileInfo::exists(second));
+        QVERIFY(trashedFirst != trashedSecond);
+        QVERIFY(trashedFirst.startsWith(home.dataHome() + "/Trash/files/"));
+        QCOMPARE(TestFiles::read(trashedFirst), QByteArray("first"));
+        QCOMPARE(TestFiles::read(trashedSecond), QByteArray("second"));
+        const QByteArray info = TestFiles::read(home.dataHome() + "/Trash/info/"
+                                                + QFileInfo(trashedFirst).fileName() + ".trashinfo");
+        QVERIFY2(info.contains("Path=" + QUrl::toPercentEncoding(first, "/")), info.constData());
+    }
+
+    // A Trash that is not a folder must not make the item vanish somewhere else.
+    void brokenTrashRefusesAndKeepsTheItem_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::newRow("Trash is a file") << "Trash";
+        QTest::newRow("files is a file") << "Trash/files";
+        QTest::newRow("info is a file") << "Trash/info";
+    }
+    void brokenTrashRefusesAndKeepsTheItem()
+    {
+        QFETCH(QString, blocker);
+        TestHome home;
+        QVERIFY(TestFiles::write(home.dataHome() + "/" + blocker, "not a folder"));
+        const QString path = home.filePath("Desktop/keep.txt");
+        QVERIFY(TestFiles::write(path, "keep"));
+        QString error;
+        QVERIFY(!Platform::moveToTrash(path, nullptr, &error));
+        QVERIFY(error.contains("not a folder"));
+        QCOMPARE(TestFiles::read(path), QByteArray("keep"));
     }
 
     void missingItemFails_data()
