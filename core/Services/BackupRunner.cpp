@@ -147,9 +147,10 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
             enabled << source;
     }
     const QStringList folderNames = targetFolderNames(enabled);
+    const QByteArray ownFolder = QFile::encodeName(joined(destination, QStringLiteral("Sorvane")));
     bool cancelled = false;
     for (qsizetype i = 0; i < enabled.size(); ++i) {
-        if (engine.isCancelled() || !copySource(enabled.at(i), folderNames.at(i), latest, engine, tally)) {
+        if (engine.isCancelled() || !copySource(enabled.at(i), folderNames.at(i), latest, ownFolder, engine, tally)) {
             cancelled = true;
             break;
         }
@@ -179,7 +180,7 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
 }
 
 bool BackupRunner::copySource(const BackupSource &source, const QString &folderName, const QString &latest,
-                              BackupEngine::RunLink &engine, Tally &tally)
+                              const QByteArray &ownFolder, BackupEngine::RunLink &engine, Tally &tally)
 {
     const QString sourcePath = pathOf(source.url);
     const QString target = joined(joined(latest, QStringLiteral("Personal Files")), folderName);
@@ -201,6 +202,12 @@ bool BackupRunner::copySource(const BackupSource &source, const QString &folderN
     while (enumerator.next()) {
         if (engine.isCancelled())
             return false;
+        // A destination inside a source would otherwise have the run copy its own copies over
+        // and over until the disk is full.
+        if (enumerator.type() == DeepEnumerator::Type::Directory && enumerator.nativePath() == ownFolder) {
+            enumerator.skipDescendants();
+            continue;
+        }
         if (FileScanner::shouldSkip(enumerator)) {
             tally.skipped();
             continue;

@@ -31,5 +31,5 @@ private:
     struct Tally;
     // Copies one source; returns false when the run was cancelled before it was done.
     static bool copySource(const BackupSource &source, const QString &folderName, const QString &latest,
-                           BackupEngine::RunLink &engine, Tally &tally);
+                           const QByteArray &ownFolder, BackupEngine::RunLink &engine, Tally &tally);
 };

@@ -60,6 +60,7 @@ private slots:
     void secondRunReplacesEveryFile();
     void sourcesWithTheSameNameGetTheirOwnFolders();
     void allSourcesDisabled();
+    void destinationInsideASourceIsNotCopiedIntoItself();
     void machineNameFolder_data();
     void machineNameFolder();
     void foldersThatCannotBeCreatedEndTheRun();
@@ -253,6 +254,21 @@ void tst_BackupEngine::allSourcesDisabled()
     QVERIFY(QFileInfo(machineFolder(t + "/Dest") + "/Latest/recovery-manifest.json").isFile());
     QCOMPARE(QDir(machineFolder(t + "/Dest") + "/Reports").entryList(QDir::Files).size(), 2);
     QVERIFY(!QFileInfo::exists(machineFolder(t + "/Dest") + "/Latest/Personal Files/Off"));
+}
+
+void tst_BackupEngine::destinationInsideASourceIsNotCopiedIntoItself()
+{
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::write(t + "/src/a.txt", "a"));
+    QVERIFY(TestFiles::write(t + "/src/Backups/notes.txt", "kept"));
+    const BackupJob job({BackupFixture::source(t + "/src")}, BackupFixture::destination(t + "/src/Backups"),
+                        QDateTime::currentDateTimeUtc());
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, job));
+    QVERIFY(runToEnd(engine, job)); // the second run finds the first one's copy inside the source
+    const QString copyRoot = machineFolder(t + "/src/Backups") + "/Latest/Personal Files/src";
+    QCOMPARE(BackupFixture::filesBelow(copyRoot), (QStringList{"/Backups/notes.txt", "/a.txt"}));
+    QCOMPARE(engine.lastReport()->filesCopied, qint64(2));
 }
 
 void tst_BackupEngine::machineNameFolder_data()
