@@ -9,6 +9,9 @@
 #include "Views/Backup/ReportFolders.h"
 #include "Views/Common/ScreenStyle.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -30,6 +33,12 @@ public:
         setTextFormat(Qt::PlainText);
         setToolTip(text);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // The shown text may be shortened; copying always takes the whole path.
+        setContextMenuPolicy(Qt::ActionsContextMenu);
+        auto *copy = new QAction(BackupReportView::tr("Copy Path"), this);
+        copy->setObjectName(QStringLiteral("copyPath"));
+        connect(copy, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(m_full); });
+        addAction(copy);
         setMinimumWidth(40);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setText(text);

@@ -8,6 +8,9 @@
 
 #include "TestHome.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -182,6 +185,15 @@ void tst_BackupReportView::pathButtonsOpenFolders()
     QCOMPARE(opener->openedUrls,
              QList<QUrl>({QUrl::fromLocalFile(root), QUrl::fromLocalFile(root + "/Sorvane/Mac/Latest/Personal Files"),
                           QUrl::fromLocalFile(root), QUrl::fromLocalFile(root + "/Sorvane/Mac/Latest")}));
+
+    // A path shortened on screen is still copied whole.
+    auto *value = view.findChildren<QLabel *>("pathValue").first();
+    value->resize(60, value->height());
+    QResizeEvent resized(QSize(60, value->height()), QSize());
+    QCoreApplication::sendEvent(value, &resized);
+    QVERIFY(value->text() != r.personalFilesPath);
+    value->findChild<QAction *>("copyPath")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), r.personalFilesPath);
 
     // A manifest that failed to write leaves "Failed" in its place: nothing opens.
     opener->openedUrls.clear();
