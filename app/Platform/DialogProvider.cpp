@@ -1,5 +1,7 @@
 #include "Platform/DialogProvider.h"
 
+#include "Platform/SystemFolders.h"
+
 #include <QAbstractItemView>
 #include <QFileDialog>
 #include <QListView>
@@ -35,8 +37,7 @@ QList<QUrl> FileDialogProvider::runOpenPanel(const OpenPanelRequest &request, QW
     QFileDialog dialog(parent, request.message);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (!request.directory.isEmpty())
-        dialog.setDirectory(request.directory);
+    dialog.setDirectory(request.directory.isEmpty() ? Platform::homeDirectory() : request.directory);
     if (!request.prompt.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, request.prompt);
     dialog.setOption(QFileDialog::ReadOnly, !request.canCreateDirectories);
@@ -71,8 +72,7 @@ std::optional<QUrl> FileDialogProvider::runSavePanel(const SavePanelRequest &req
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (!request.directory.isEmpty())
-        dialog.setDirectory(request.directory);
+    dialog.setDirectory(request.directory.isEmpty() ? Platform::homeDirectory() : request.directory);
     if (!request.nameFilters.isEmpty())
         dialog.setNameFilters(request.nameFilters);
     if (!request.prompt.isEmpty())
