@@ -72,7 +72,8 @@ BackupReportView::BackupReportView(AppState &state, QWidget *parent)
     m_column->setContentsMargins(32, 32, 32, 32);
     m_column->setSpacing(24);
     scroll->setWidget(content);
-    connect(&m_state, &AppState::changed, this, &BackupReportView::refresh);
+    connect(&m_state, &AppState::lastReportChanged, this, &BackupReportView::refresh);
+    connect(m_state.engine(), &BackupEngine::lastReportChanged, this, &BackupReportView::refresh);
     refresh();
 }
 

@@ -256,7 +256,9 @@ ProtectedItemsView::ProtectedItemsView(AppState &state, const NotBackedUp &notBa
     column->addStretch(1);
     scroll->setWidget(content);
 
-    connect(&m_state, &AppState::changed, this, &ProtectedItemsView::refresh);
+    // Only the folder lists redraw the screen; a running backup's progress must not.
+    connect(&m_state, &AppState::recommendedFoldersChanged, this, &ProtectedItemsView::refresh);
+    connect(&m_state, &AppState::customSourcesChanged, this, &ProtectedItemsView::refresh);
     refresh();
 }
 

@@ -123,7 +123,7 @@ OnboardingView::OnboardingView(AppState &state, QWidget *parent)
         connect(shortcut, &QShortcut::activated, m_primary, &QPushButton::click);
     }
 
-    connect(&m_state, &AppState::changed, this, &OnboardingView::refreshDestination);
+    connect(&m_state, &AppState::selectedDestinationChanged, this, &OnboardingView::refreshDestination);
     refreshDestination();
     setStep(0);
 }

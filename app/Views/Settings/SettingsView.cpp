@@ -88,7 +88,10 @@ SettingsView::SettingsView(AppState &state, QWidget *parent)
     m_column->setContentsMargins(20, 20, 20, 20);
     m_column->setSpacing(20);
     scroll->setWidget(content);
-    connect(&m_state, &AppState::changed, this, &SettingsView::rebuild);
+    // Only what the form shows rebuilds it: a running backup's progress must not.
+    connect(&m_state, &AppState::selectedDestinationChanged, this, &SettingsView::rebuild);
+    connect(&m_state, &AppState::recommendedFoldersChanged, this, &SettingsView::rebuild);
+    connect(&m_state, &AppState::customSourcesChanged, this, &SettingsView::rebuild);
     rebuild();
 }
 

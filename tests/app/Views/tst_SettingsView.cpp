@@ -1,10 +1,12 @@
 #include "Platform/DialogProvider.h"
+#include "Services/BackupEngine.h"
 #include "State/AppState.h"
 #include "Views/Settings/SettingsView.h"
 
 #include "TestHome.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -18,6 +20,7 @@ private slots:
     void destinationRow();
     void folderRows();
     void aboutRowsAreFixed();
+    void backupProgressLeavesTheFormAlone();
     void settingsWindowSize();
 
 private:
@@ -116,6 +119,23 @@ void tst_SettingsView::aboutRowsAreFixed()
     for (QLabel *l : view.findChildren<QLabel *>("aboutValue"))
         values << l->text();
     QCOMPARE(values, QStringList({"1.0.0", "Local file copy \u00B7 FileManager", "Not enabled", "Not available"}));
+}
+
+void tst_SettingsView::backupProgressLeavesTheFormAlone()
+{
+    // The settings window may stay open during a backup; the run's progress must not rebuild
+    // the form under the user's pointer on every file.
+    AppState state;
+    SettingsView view(state);
+    QPointer<QWidget> row = view.findChild<QWidget *>("destinationRow");
+    QVERIFY(row);
+    state.engine()->setRunning(true);
+    state.engine()->setTotalEstimate(10);
+    state.engine()->incrementCopied(100, "a.txt");
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(row);
+    state.engine()->setRunning(false);
 }
 
 void tst_SettingsView::settingsWindowSize()
