@@ -106,10 +106,8 @@ void tst_BackupRoad::wholeBackupFromTheWindow()
     // "Backup Now" on the dashboard opens the preflight.
     main->sidebar()->activate(S::dashboard);
     QPushButton *backupNow = buttonNamed(main->detail()->currentView(), QString(), "Backup Now");
-    if (backupNow)
-        backupNow->click();
-    else
-        state.startBackup();
+    QVERIFY(backupNow);
+    backupNow->click();
     QCOMPARE(state.selectedScreen(), std::optional<S>(S::preflight));
     auto *preflight = shown<PreflightSummaryView>(main);
     QVERIFY(preflight);
