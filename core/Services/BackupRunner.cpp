@@ -228,7 +228,12 @@ bool BackupRunner::copySource(const BackupSource &source, const QString &folderN
         }
 
         qint64 size = 0;
-        if (!Platform::copyFileReplacing(item, destinationFile, &error, &size)) {
+        bool copied = false;
+        if (enumerator.type() == DeepEnumerator::Type::Other)
+            error = QStringLiteral("Not a regular file"); // pipes, sockets, devices: never opened
+        else
+            copied = Platform::copyFileReplacing(item, destinationFile, &error, &size);
+        if (!copied) {
             tally.skipped();
             tally.error(QStringLiteral("Skip ") + enumerator.name() + QStringLiteral(": ") + error);
             continue;

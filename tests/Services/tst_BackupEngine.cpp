@@ -407,6 +407,7 @@ void tst_BackupEngine::itemFailuresAreCountedAndReported()
     QVERIFY(TestFiles::write(t + "/src/sub/a.txt", "a"));
     QVERIFY(TestFiles::write(t + "/src/top.txt", "top"));
     QVERIFY(TestFiles::write(t + "/src/clash/inside.txt", "x"));
+    QVERIFY(::mkfifo(QFile::encodeName(t + "/src/pipe").constData(), 0600) == 0);
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
     const QString pf = machineFolder(t + "/Dest") + "/Latest/Personal Files";
     // A file where a folder of the copy belongs, and a folder where a file belongs.
@@ -417,8 +418,9 @@ void tst_BackupEngine::itemFailuresAreCountedAndReported()
                                        BackupFixture::destination(t + "/Dest"), QDateTime::currentDateTimeUtc())));
     const BackupReport report = *engine.lastReport();
     QCOMPARE(report.filesCopied, qint64(1));
-    QCOMPARE(report.filesSkipped, qint64(2));
-    QCOMPARE(report.errors.size(), 3);
+    QCOMPARE(report.filesSkipped, qint64(3));
+    QCOMPARE(report.errors.size(), 4);
+    QVERIFY(report.errors.contains("Skip pipe: Not a regular file"));
     QVERIFY2(report.errors.contains(QString("Dir error %1/src/sub: Not a directory").arg(pf)), qPrintable(report.errors.join('\n')));
     QVERIFY(report.errors.contains("Skip top.txt: Is a directory"));
     QVERIFY(report.errors.contains("Cannot enumerate: " + t + "/missing"));
