@@ -56,7 +56,7 @@ BackupProgressView::Outcome BackupProgressView::outcomeFor(Mode mode, const Back
 {
     switch (mode) {
     case Mode::Cancelled:
-        return {QStringLiteral("stop.circle.fill"), orange(), tr("Backup Cancelled")};
+        return {QStringLiteral("stop.circle"), orange(), tr("Backup Cancelled")};
     case Mode::Failed:
         return {QStringLiteral("xmark.octagon.fill"), red(), tr("Backup Failed")};
     case Mode::Finished:
@@ -239,9 +239,8 @@ void BackupProgressView::rebuildFinished()
     if (mode == Mode::Failed) {
         auto *message = label(engine->lastError().value_or(QString()), TextStyle::subheadline, secondary());
         message->setObjectName(QStringLiteral("failureMessage"));
-        message->setWordWrap(true);
         message->setAlignment(Qt::AlignHCenter);
-        message->setMaximumWidth(480);
+        fitWrapped(message, 480);
         message->setTextInteractionFlags(Qt::TextSelectableByMouse);
         col->addWidget(message, 0, Qt::AlignHCenter);
         auto *back = button(tr("Back to Dashboard"), ButtonKind::Bordered);

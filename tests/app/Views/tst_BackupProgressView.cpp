@@ -125,7 +125,7 @@ void tst_BackupProgressView::outcomes_data()
     QTest::newRow("clean") << Mode::Finished << QStringList() << "Backup Complete" << "checkmark.seal.fill";
     QTest::newRow("warnings") << Mode::Finished << QStringList{"Skip a: denied"} << "Backup Finished with Warnings"
                               << "exclamationmark.triangle.fill";
-    QTest::newRow("cancelled clean") << Mode::Cancelled << QStringList() << "Backup Cancelled" << "stop.circle.fill";
+    QTest::newRow("cancelled clean") << Mode::Cancelled << QStringList() << "Backup Cancelled" << "stop.circle";
     QTest::newRow("failed") << Mode::Failed << QStringList() << "Backup Failed" << "xmark.octagon.fill";
 }
 
