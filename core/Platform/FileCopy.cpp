@@ -235,6 +235,7 @@ bool copyFileReplacing(const QByteArray &source, const QByteArray &target, QStri
         failure = errno;
         if (failure == ELOOP && ::lstat(source.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
             const QByteArray temp = temporaryNameFor(folder);
+            failure = 0;
             if (!copyLink(source, temp, st, &failure) || ::rename(temp.constData(), target.constData()) != 0) {
                 if (!failure)
                     failure = errno;
@@ -249,11 +250,16 @@ bool copyFileReplacing(const QByteArray &source, const QByteArray &target, QStri
         setError(error, failure);
         return false;
     }
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        failure = S_ISREG(st.st_mode) ? errno : EINVAL;
+    if (::fstat(in, &st) != 0) {
+        failure = errno;
+        ::close(in);
+        setError(error, failure);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
         ::close(in);
         if (error)
-            *error = failure == EINVAL ? QStringLiteral("Not a regular file") : errorText(failure);
+            *error = QStringLiteral("Not a regular file");
         return false;
     }
 

@@ -110,6 +110,12 @@ void tst_FileCopy::copiesALinkAsALink()
         QCOMPARE(QFile::symLinkTarget(p("dst/") + name).section('/', -1),
                  QFile::symLinkTarget(p("src/") + name).section('/', -1));
     }
+    // Placing a link over a folder fails for the folder's reason and leaves nothing behind.
+    QVERIFY(TestFiles::write(p("dst/taken/inside"), "x"));
+    QString error;
+    QVERIFY(!Platform::copyFileReplacing(p("src/rel-link"), p("dst/taken"), &error));
+    QCOMPARE(error, Platform::errorText(EISDIR));
+    QVERIFY(temporaryLeftovers(p("dst")).isEmpty());
     char buf[64] = {};
     QCOMPARE(::readlink(QFile::encodeName(p("dst/rel-link")).constData(), buf, sizeof buf - 1), ssize_t(8));
     QCOMPARE(QByteArray(buf), QByteArray("real.txt")); // the link text itself, not resolved
