@@ -50,8 +50,10 @@ QString padded(const QString &text, int width)
 
 QString absoluteCleanPath(const QString &typed)
 {
+    // An empty path names no folder; it must not quietly become the current one, or a script's
+    // empty variable would point "organise --yes" or "config --dest" at wherever it stands.
     if (typed.isEmpty())
-        return QDir::cleanPath(QDir::currentPath());
+        return {};
     if (typed.startsWith(u'/'))
         return QDir::cleanPath(typed);
     return QDir::cleanPath(QDir::currentPath() + u'/' + typed);

@@ -21,6 +21,7 @@ QString padded(const QString &text, int width);
 
 // `typed` as an absolute, lexically cleaned path: a relative path counts from the current folder;
 // "." and ".." components and repeated or final slashes are resolved without touching the disk.
+// An empty text stays empty (no folder at all).
 QString absoluteCleanPath(const QString &typed);
 
 // A file URL's path without a final slash (the root stays "/").

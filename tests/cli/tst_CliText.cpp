@@ -71,6 +71,7 @@ void tst_CliText::absoluteCleanPath_data()
     QTest::newRow("relative") << "Backups" << "@/Backups";
     QTest::newRow("relative with dot") << "./Backups/" << "@/Backups";
     QTest::newRow("relative upwards") << "x/../y" << "@/y";
+    QTest::newRow("empty is no folder, not the current one") << "" << "";
 }
 
 void tst_CliText::absoluteCleanPath()

@@ -69,6 +69,10 @@ void tst_ConfigCommand::changes_data()
     QTest::newRow("destination that is a file")
         << none << none << QStringList{"--dest", "note.txt"}
         << "Error: Directory does not exist at path 'note.txt'.\n" << false << "" << none << none;
+    QTest::newRow("an empty path is no folder, not the current one")
+        << none << none << QStringList{"--dest", "", "--add-source", ""}
+        << "Error: Directory does not exist at path ''.\nError: Directory does not exist at path ''.\n"
+        << false << "" << none << none;
     QTest::newRow("option without a value does nothing")
         << none << none << QStringList{"--dest"} << "" << false << "" << none << none;
     QTest::newRow("listing wins over changes")

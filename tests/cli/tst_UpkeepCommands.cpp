@@ -296,6 +296,8 @@ void tst_UpkeepCommands::organiseFolderChoice_data()
         << "Analysing ~/Desktop…\nNothing to organise — no loose files found in Desktop.\n" << 0;
     QTest::newRow("a missing folder, also with --json")
         << QStringList{"organise", "nowhere", "--json"} << "Error: folder not found at ~/nowhere\n" << 2;
+    QTest::newRow("an empty path is no folder, not the current one")
+        << QStringList{"organise", "", "--yes"} << "Error: folder not found at \n" << 2;
     QTest::newRow("a file is no folder to organise")
         << QStringList{"organise", "note.txt"}
         << "Analysing ~/note.txt…\nNothing to organise — no loose files found in note.txt.\n" << 0;
