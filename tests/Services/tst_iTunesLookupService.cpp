@@ -5,6 +5,10 @@
 #include <QFutureWatcher>
 #include <QHash>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -25,6 +29,27 @@ QByteArray httpAnswer(int status, const QByteArray &body, bool withLength = true
 const QByteArray kPixel = "{\"resultCount\":1,\"results\":[{\"trackName\":\"Pixel Editor\","
                           "\"description\":\"Edits pixels.\",\"sellerName\":\"Example Ltd\",\"primaryGenreName\":\"Graphics\","
                           "\"averageUserRating\":4.5,\"userRatingCount\":120,\"releaseNotes\":\"Faster.\"}]}";
+
+// A certificate for 127.0.0.1 that vouches only for itself, made for this test (valid until
+// 2126), with its key.
+const QByteArray kSelfSignedCertificate =
+    "-----BEGIN CERTIFICATE-----\n"
+    "MIIBkDCCATagAwIBAgIUYnp3omYYQiRiqqQ8MRpsCQdORYMwCgYIKoZIzj0EAwIw\n"
+    "FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxNDE4MjQzNVoYDzIxMjYxMTIw\n"
+    "MTgyNDM1WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO\n"
+    "PQMBBwNCAATCZVxQIv8AFjzTHO7se6dtjo6waZ6bIdbfp+08raElfuIYu/G9OGY+\n"
+    "9jL2u6zhtfF2f82H9dj9NAuddgx0F+s1o2QwYjAdBgNVHQ4EFgQUE58DggBBMnKo\n"
+    "rrnPHXDXJ/eyC1owHwYDVR0jBBgwFoAUE58DggBBMnKorrnPHXDXJ/eyC1owDwYD\n"
+    "VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0gAMEUC\n"
+    "IFM3RXMRzV0Xa5vOSoA54+cjJQzJSBGIfGKjrwECjj0SAiEA1SrmQXdZXfISEzIA\n"
+    "KQkXdLS/q0+IqivQygoPq8mkyNY=\n"
+    "-----END CERTIFICATE-----\n";
+const QByteArray kSelfSignedKey =
+    "-----BEGIN PRIVATE KEY-----\n"
+    "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgZ00wpywAQfQfV+US\n"
+    "xrIdwJOZYXJPGsAijLD7OAgLSXKhRANCAATCZVxQIv8AFjzTHO7se6dtjo6waZ6b\n"
+    "Idbfp+08raElfuIYu/G9OGY+9jL2u6zhtfF2f82H9dj9NAuddgx0F+s1\n"
+    "-----END PRIVATE KEY-----\n";
 
 // A one-page HTTP server on the loopback address: answers each path with a canned reply
 // (or never, for paths not listed) and remembers every request target it was sent.
@@ -188,6 +213,63 @@ private slots:
         QCOMPARE(info.has_value(), found);
         for (const QByteArray &target : m_server->targets)
             QVERIFY2(target.startsWith("/search?"), target.constData()); // never followed
+    }
+
+    // A server whose certificate nobody vouches for gets no request through, directly or by a
+    // redirect, although it answers any client that does not check.
+    void refusesAnUntrustedServer()
+    {
+        if (!QSslSocket::supportsSsl())
+            QSKIP("no TLS backend on this machine");
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(QSslCertificate(kSelfSignedCertificate));
+        tls.setPrivateKey(QSslKey(kSelfSignedKey, QSsl::Ec));
+        QVERIFY(!tls.localCertificate().isNull() && !tls.privateKey().isNull());
+        QSslServer server;
+        server.setSslConfiguration(tls);
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        connect(&server, &QSslServer::pendingConnectionAvailable, &server, [&server] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (!socket->peek(1 << 16).contains("\r\n\r\n"))
+                        return;
+                    socket->readAll();
+                    socket->write(httpAnswer(200, kPixel));
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        const quint16 port = server.serverPort();
+
+        QFuture<QByteArray> careless = QtConcurrent::run([port] {
+            QSslSocket socket;
+            socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+            socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+            if (!socket.waitForEncrypted(10'000))
+                return QByteArray();
+            socket.write("GET /search HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            QByteArray answer;
+            while (socket.waitForReadyRead(10'000))
+                answer += socket.readAll();
+            return answer + socket.readAll();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(careless.isFinished(), 20'000);
+        QVERIFY(careless.result().contains("Edits pixels."));
+
+        int handshakes = 0;
+        connect(&server, &QSslServer::startedEncryptionHandshake, &server, [&handshakes] { ++handshakes; });
+        Platform::setAppStoreSearchAddress(QStringLiteral("https://127.0.0.1:%1/search").arg(port));
+        QVERIFY(!await(iTunesLookupService::lookup("Pixel Editor")));
+        QCOMPARE(handshakes, 1);
+
+        // A redirect to an encrypted address is followed, and meets the same refusal there.
+        m_server->route("/search", httpAnswer(302, "", true,
+                                              "Location: https://127.0.0.1:" + QByteArray::number(port)
+                                                  + "/search\r\n"));
+        Platform::setAppStoreSearchAddress(m_server->base() + "/search");
+        QVERIFY(!await(iTunesLookupService::lookup("Pixel Editor")));
+        QCOMPARE(handshakes, 2);
     }
 
     void unreachableOrMalformedAddress_data()
