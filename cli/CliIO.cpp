@@ -32,7 +32,7 @@ void printJson(const QJsonObject &object) { write(Platform::Json::encodePretty(Q
 
 void printJson(const QJsonArray &array) { write(Platform::Json::encodePretty(QJsonValue(array), true) + '\n'); }
 
-std::optional<unsigned char> readByte()
+std::optional<unsigned char> readByte(const std::function<void()> &onInterrupted)
 {
     // Whatever was printed so far (a prompt, a menu) must be on screen before we wait for a key.
     flush();
@@ -41,8 +41,11 @@ std::optional<unsigned char> readByte()
         const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
         if (n == 1)
             return byte;
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
+            if (onInterrupted)
+                onInterrupted();
             continue;
+        }
         return std::nullopt;
     }
 }

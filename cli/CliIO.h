@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Everything the tool writes and reads. Messages go to standard output through its one buffered
@@ -22,8 +23,9 @@ void flush();
 void printJson(const QJsonObject &object);
 void printJson(const QJsonArray &array);
 
-// One byte of standard input, or nothing at the end of input or on a read error.
-std::optional<unsigned char> readByte();
+// One byte of standard input, or nothing at the end of input or on a read error. A read cut
+// short by a signal is retried, after `onInterrupted` when one is given.
+std::optional<unsigned char> readByte(const std::function<void()> &onInterrupted = {});
 
 // One line of standard input without its line ending; nothing at the end of input when no byte
 // was read. A last line without a line feed still counts as a line.

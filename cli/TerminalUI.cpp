@@ -4,6 +4,7 @@
 #include "CliText.h"
 
 #include <cerrno>
+#include <functional>
 #include <csignal>
 #include <cstdlib>
 #include <termios.h>
@@ -15,6 +16,9 @@ namespace {
 struct termios g_savedSettings;
 struct termios g_rawSettings;
 volatile sig_atomic_t g_rawModeActive = 0;
+// Set when the menu was stopped and continued: whatever the shell printed meanwhile has moved the
+// screen, so the menu takes fresh lines below it and draws itself there.
+volatile sig_atomic_t g_continuedInMenu = 0;
 
 const int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP};
 constexpr int kHandledCount = int(sizeof(kHandledSignals) / sizeof(kHandledSignals[0]));
@@ -74,6 +78,7 @@ void suspendAndResume(int signalNumber)
     if (g_rawModeActive) {
         ::tcsetattr(STDIN_FILENO, TCSANOW, &g_rawSettings);
         writeRaw(kHideCursor, sizeof(kHideCursor) - 1);
+        g_continuedInMenu = 1;
     }
     errno = savedErrno;
 }
@@ -102,6 +107,7 @@ public:
         g_savedSettings = settings;
         settings.c_lflag &= ~tcflag_t(ICANON | ECHO);
         g_rawSettings = settings;
+        g_continuedInMenu = 0;
         installHandlers();
         g_rawModeActive = 1;
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &settings);
@@ -182,10 +188,11 @@ void drawMenu(const QString &title, const QStringList &options, int highlighted,
 
 enum class Key { Up, Down, Enter, Space, Cancel, EndOfInput, Other, OtherArrowSequence };
 
-// Reads one key; arrow keys arrive as escape, "[" and a letter.
-Key readKey()
+// Reads one key; arrow keys arrive as escape, "[" and a letter. `redraw` runs when a read was cut
+// short by a signal.
+Key readKey(const std::function<void()> &redraw)
 {
-    const auto byte = CliIO::readByte();
+    const auto byte = CliIO::readByte(redraw);
     if (!byte)
         return Key::EndOfInput;
     switch (*byte) {
@@ -198,12 +205,12 @@ Key readKey()
     case 32:
         return Key::Space;
     case 27: {
-        const auto second = CliIO::readByte();
+        const auto second = CliIO::readByte(redraw);
         if (!second)
             return Key::EndOfInput;
         if (*second != '[')
             return Key::Other;
-        const auto third = CliIO::readByte();
+        const auto third = CliIO::readByte(redraw);
         if (!third)
             return Key::EndOfInput;
         if (*third == 'A')
@@ -220,6 +227,16 @@ Key readKey()
 const QString kSelectionHint = QStringLiteral("(Use ↑/↓ arrows to navigate, Enter to select)");
 const QString kChecklistHint = QStringLiteral("(Use ↑/↓ arrows to navigate, Space to toggle, Enter to save)");
 
+// After a stop and continue: new lines below what the shell printed, and the menu drawn in them.
+void redrawIfContinued(const std::function<void()> &draw, qsizetype optionCount)
+{
+    if (!g_continuedInMenu)
+        return;
+    g_continuedInMenu = 0;
+    reserveLines(int(optionCount));
+    draw();
+}
+
 }
 
 std::optional<int> TerminalUI::runSingleSelectionMenu(const QString &title, const QStringList &options)
@@ -230,8 +247,10 @@ std::optional<int> TerminalUI::runSingleSelectionMenu(const QString &title, cons
     reserveLines(int(options.size()));
     int highlighted = 0;
     drawMenu(title, options, highlighted, nullptr, kSelectionHint);
+    const auto draw = [&] { drawMenu(title, options, highlighted, nullptr, kSelectionHint); };
+    const auto continued = [&] { redrawIfContinued(draw, options.size()); };
     for (;;) {
-        switch (readKey()) {
+        switch (readKey(continued)) {
         case Key::Cancel:
         case Key::EndOfInput:
             return std::nullopt;
@@ -265,8 +284,10 @@ QList<bool> TerminalUI::runChecklistMenu(const QString &title, const QStringList
     reserveLines(int(options.size()));
     int highlighted = 0;
     drawMenu(title, options, highlighted, &flags, kChecklistHint);
+    const auto draw = [&] { drawMenu(title, options, highlighted, &flags, kChecklistHint); };
+    const auto continued = [&] { redrawIfContinued(draw, options.size()); };
     for (;;) {
-        switch (readKey()) {
+        switch (readKey(continued)) {
         case Key::Cancel:
         case Key::Enter:
             flags.resize(selections.size());

@@ -265,11 +265,15 @@ void tst_InteractiveMenu::suspendGivesTheTerminalBackUntilContinued()
     tty.sendSignal(SIGTSTP);
     QVERIFY(tty.waitFor("\x1b[?25h\x1b[?25l"));
     QVERIFY(tty.output().indexOf("\x1b[?25h", before) >= 0);
+    // Back from the stop, the menu takes fresh lines and draws itself without waiting for a key:
+    // the shell's lines may have moved the screen under the ones it had.
+    QVERIFY2(tty.waitFor("\x1b" "7", 2), "the menu did not take new lines after it was continued");
+    QVERIFY(tty.waitFor(kMainTitle, 2));
     tcflag_t flags = 0;
     QVERIFY(tty.localFlags(&flags));
     QVERIFY2(!(flags & ICANON) && !(flags & ECHO), "the menu did not get its raw keys back");
     tty.type(kDown);
-    QVERIFY(tty.waitFor(kMainTitle, 2));
+    QVERIFY(tty.waitFor(kMainTitle, 3));
     tty.type("q");
     QVERIFY(tty.waitForExit());
     QCOMPARE(tty.exitCode(), 0);
