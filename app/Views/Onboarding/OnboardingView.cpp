@@ -233,7 +233,8 @@ void OnboardingView::refreshDestination()
 {
     const std::optional<BackupDestination> destination = m_state.selectedDestination();
     if (destination) {
-        m_choose->setText(destination->displayName());
+        // A button reads "&" as the mark of its shortcut letter; the folder's name shows as written.
+        m_choose->setText(destination->displayName().replace(u'&', QStringLiteral("&&")));
         m_choose->setIcon(QIcon(symbolPixmap(QStringLiteral("checkmark.circle.fill"), 18, green())));
         m_choose->setProperty("symbolName", QStringLiteral("checkmark.circle.fill"));
         const QString path = destination->path();

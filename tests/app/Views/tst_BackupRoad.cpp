@@ -114,6 +114,7 @@ void tst_BackupRoad::wholeBackupFromTheWindow()
     QTRY_VERIFY(!preflight->isAnalyzing());
     QVERIFY(preflight->result()->canProceed());
     QCOMPARE(preflight->result()->estimatedFileCount, qint64(4));
+    QTRY_VERIFY(preflight->isVisible()); // a new screen shows once the event loop turns
     window->grab().save(shotPath("road-preflight"));
     buttonNamed(preflight, "confirm")->click();
 
@@ -124,6 +125,7 @@ void tst_BackupRoad::wholeBackupFromTheWindow()
     QTRY_COMPARE(progress->mode(), BackupProgressView::Mode::Finished);
     QCOMPARE(progress->findChild<QLabel *>("outcomeTitle")->text(), QString("Backup Complete"));
     QCOMPARE(progress->findChild<QLabel *>("finishedCopied")->text(), QString("4"));
+    QTRY_VERIFY(progress->isVisible()); // a new screen shows once the event loop turns
     window->grab().save(shotPath("road-finished"));
 
     // The report, kept by the state and written to the activity log.
@@ -133,6 +135,7 @@ void tst_BackupRoad::wholeBackupFromTheWindow()
     QTRY_VERIFY(state.lastReport());
     QCOMPARE(state.lastReport()->filesCopied, qint64(4));
     QVERIFY(report->findChild<QWidget *>("reportContent"));
+    QTRY_VERIFY(report->isVisible()); // a new screen shows once the event loop turns
     window->grab().save(shotPath("road-report"));
     const QJsonArray log = QJsonDocument::fromJson(TestFiles::read(m_home.sorvaneDataFolder() + "/activity.json")).array();
     QVERIFY(!log.isEmpty());
@@ -154,6 +157,7 @@ void tst_BackupRoad::wholeBackupFromTheWindow()
     QVERIFY(restore->snapshots().isEmpty());
     buttonNamed(restore, "openLatest")->click();
     QCOMPARE(opener->openedUrls.last(), QUrl::fromLocalFile(machine + "/Latest"));
+    QTRY_VERIFY(restore->isVisible()); // a new screen shows once the event loop turns
     window->grab().save(shotPath("road-restore"));
 
     // And read its manifest on the "new Mac".

@@ -18,6 +18,8 @@ private slots:
     void walkThrough();
     void returnPressesPrimary();
     void destinationChoice();
+    void destinationNameAsWritten_data();
+    void destinationNameAsWritten();
 
 private:
     TestHome m_home;
@@ -118,6 +120,29 @@ void tst_OnboardingView::destinationChoice()
     QCOMPARE(view.findChild<QLabel *>("destinationPath")->toolTip(), m_home.path() + "/External");
     QVERIFY(!state.isOnboardingCompleted());
     view.grab().save(shotPath("onboarding-destination-chosen"));
+}
+
+void tst_OnboardingView::destinationNameAsWritten_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("plain") << "External";
+    QTest::newRow("ampersand") << "R&D Backups";
+    QTest::newRow("two ampersands") << "A && B";
+    QTest::newRow("trailing ampersand") << "Drive &";
+}
+
+// The chosen folder's name is shown on the button as it is spelled: no letter turns into a
+// shortcut and no ampersand disappears.
+void tst_OnboardingView::destinationNameAsWritten()
+{
+    QFETCH(QString, folder);
+    QVERIFY(TestFiles::makeDir(m_home.path() + "/" + folder));
+    AppState state;
+    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_home.path() + "/" + folder)));
+    OnboardingView view(state);
+    auto *choose = view.findChild<QPushButton *>("chooseDestination");
+    QVERIFY(QKeySequence::mnemonic(choose->text()).isEmpty());
+    QCOMPARE(QString(choose->text()).replace("&&", "&"), folder);
 }
 
 QTEST_MAIN(tst_OnboardingView)
