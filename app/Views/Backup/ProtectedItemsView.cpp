@@ -305,11 +305,14 @@ QWidget *ProtectedItemsView::customSourceRow(const BackupSource &source)
 void ProtectedItemsView::requestReset()
 {
     // A window-modal sheet that does not block: the flag is true exactly while it is shown.
-    auto *box = new QMessageBox(QMessageBox::Warning, tr("Reset to Defaults"),
-                                tr("This will re-enable Desktop, Documents, and Pictures, and remove any custom folders."),
+    // The title is the dialog's own heading, visible wherever the window manager puts (or hides)
+    // the window's title.
+    auto *box = new QMessageBox(QMessageBox::Warning, tr("Reset to Defaults"), tr("Reset to Defaults"),
                                 QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("resetConfirmation"));
     box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(
+        tr("This will re-enable Desktop, Documents, and Pictures, and remove any custom folders."));
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton *reset = box->addButton(tr("Reset"), QMessageBox::DestructiveRole);

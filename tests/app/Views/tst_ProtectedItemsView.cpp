@@ -192,7 +192,11 @@ void tst_ProtectedItemsView::resetAsksFirst()
     QVERIFY(view->showResetAlert());
     auto *box = view->findChild<QMessageBox *>("resetConfirmation");
     QVERIFY(box);
-    QCOMPARE(box->text(), QString("This will re-enable Desktop, Documents, and Pictures, and remove any custom folders."));
+    QCOMPARE(box->text(), QString("Reset to Defaults"));
+    QCOMPARE(box->informativeText(),
+             QString("This will re-enable Desktop, Documents, and Pictures, and remove any custom folders."));
+    if (!confirm)
+        box->grab().save(shotPath("protected-items-reset"));
     box->findChild<QPushButton *>(confirm ? "confirmReset" : "cancelReset")->click();
     QTRY_VERIFY(!view->showResetAlert());
     if (confirm) {
