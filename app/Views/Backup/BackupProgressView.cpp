@@ -172,7 +172,7 @@ void BackupProgressView::refresh()
     if (next == Mode::Running) {
         const BackupProgress progress = engine->progress();
         const int percent = percentComplete(progress);
-        m_ring->setFraction(percent / 100.0);
+        m_ring->setFraction(progress.fractionCompleted());
         m_percent->setText(tr("%1%").arg(percent));
         m_headline->setText(tr("Backing up to %1").arg(runningDestinationName()));
         QString current = progress.currentFile.isEmpty() ? QStringLiteral("Scanning files\u2026") : progress.currentFile;

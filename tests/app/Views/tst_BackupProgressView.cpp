@@ -3,6 +3,7 @@
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
 #include "Views/Backup/BackupProgressView.h"
+#include "Views/Common/ProgressRing.h"
 
 #include "TestHome.h"
 
@@ -172,6 +173,8 @@ void tst_BackupProgressView::screenFollowsTheEngine()
     engine->incrementSkipped();
     QCoreApplication::processEvents();
     QCOMPARE(text(&view, "percent"), QString("66%"));
+    // The ring draws the fraction itself, not the shortened percentage.
+    QVERIFY(qFuzzyCompare(view.findChild<ProgressRing *>()->fraction(), 2.0 / 3.0));
     QCOMPARE(text(&view, "currentFile"), QString("notes.txt"));
     QTest::qWait(350);
     view.grab().save(shotPath("progress-running"));
