@@ -26,6 +26,20 @@ DeepEnumerator::Type typeFromMode(mode_t mode)
 
 unsigned char typeCode(DeepEnumerator::Type t) { return static_cast<unsigned char>(t); }
 
+// Levels deeper than this go by path, so a pathologically deep tree cannot exhaust descriptors.
+constexpr size_t kLevelsWithDescriptors = 48;
+
+int openFolder(const QByteArray &folder, int parentFd, const char *name)
+{
+    int fd;
+    do {
+        // A listed folder is opened without following a link that took its place meanwhile.
+        fd = parentFd >= 0 ? ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW)
+                           : ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 }
 
 DeepEnumerator::DeepEnumerator(const QString &root)
@@ -37,16 +51,42 @@ DeepEnumerator::DeepEnumerator(const QString &root)
     if (native.isEmpty())
         return;
     m_rootPrefixLength = native == "/" ? 0 : native.size();
-    m_valid = pushLevel(native);
+    m_valid = pushLevel(native, -1, nullptr);
 }
 
-bool DeepEnumerator::pushLevel(const QByteArray &folder)
+DeepEnumerator::~DeepEnumerator()
 {
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
+    while (!m_stack.empty())
+        popLevel();
+}
+
+void DeepEnumerator::popLevel()
+{
+    if (m_stack.back().fd >= 0)
+        ::close(m_stack.back().fd);
+    m_stack.pop_back();
+}
+
+bool DeepEnumerator::pushLevel(const QByteArray &folder, int parentFd, const char *name)
+{
+    const int fd = openFolder(folder, parentFd, name);
+    if (fd < 0)
         return false;
+    const int listFd = ::dup(fd);
+    DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        ::close(fd);
+        return false;
+    }
     const int dfd = ::dirfd(dir);
     Level level;
+    if (m_stack.size() < kLevelsWithDescriptors) {
+        level.fd = fd;
+    } else {
+        ::close(fd);
+    }
     level.prefix = folder == "/" ? QByteArray("/") : folder + '/';
     while (true) {
         errno = 0;
@@ -83,7 +123,7 @@ bool DeepEnumerator::pushLevel(const QByteArray &folder)
 bool DeepEnumerator::next()
 {
     if (m_haveCurrent && m_currentType == Type::Directory && !m_skipCurrent)
-        pushLevel(m_currentPath); // an unreadable folder is simply not entered
+        pushLevel(m_currentPath, m_currentDirFd, entryNameForFd()); // an unreadable folder is not entered
     m_haveCurrent = false;
     m_skipCurrent = false;
     while (!m_stack.empty()) {
@@ -95,10 +135,11 @@ bool DeepEnumerator::next()
             m_currentNameOffset = m_currentPath.size();
             m_currentPath.append(n);
             m_currentType = static_cast<Type>(top.types[i]);
+            m_currentDirFd = top.fd;
             m_haveCurrent = true;
             return true;
         }
-        m_stack.pop_back();
+        popLevel();
     }
     return false;
 }
@@ -114,13 +155,20 @@ QString DeepEnumerator::relativePath() const
     return QFile::decodeName(m_currentPath.mid(m_rootPrefixLength));
 }
 
+int DeepEnumerator::entryDirFd() const { return m_currentDirFd >= 0 ? m_currentDirFd : AT_FDCWD; }
+
+const char *DeepEnumerator::entryNameForFd() const
+{
+    return m_currentPath.constData() + (m_currentDirFd >= 0 ? m_currentNameOffset : 0);
+}
+
 bool DeepEnumerator::isDirectoryFollowingLinks() const
 {
     switch (m_currentType) {
     case Type::Directory: return true;
     case Type::SymbolicLink: {
         struct stat st;
-        return ::stat(m_currentPath.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        return ::fstatat(entryDirFd(), entryNameForFd(), &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
     default: return false;
     }
@@ -129,7 +177,7 @@ bool DeepEnumerator::isDirectoryFollowingLinks() const
 std::optional<qint64> DeepEnumerator::fileSize() const
 {
     struct stat st;
-    if (!m_haveCurrent || ::lstat(m_currentPath.constData(), &st) != 0)
+    if (!m_haveCurrent || ::fstatat(entryDirFd(), entryNameForFd(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return qint64(st.st_size);
 }

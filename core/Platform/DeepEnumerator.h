@@ -14,15 +14,17 @@ namespace Platform {
 // entered; a folder that cannot be listed is returned but not entered, and the walk goes on;
 // a symbolic link is returned as a link and never followed into.
 //
-// Only one folder is open at a time and each level keeps just the names it still has to
-// return, so memory grows with the depth and width of the current branch, never with the
-// number of files walked.
+// Each level keeps just the names it still has to return, so memory grows with the depth and
+// width of the current branch, never with the number of files walked. Each level also keeps
+// one descriptor of its folder (up to a fixed depth; deeper levels go by path), so that entries
+// are examined and opened without resolving their whole path again.
 class DeepEnumerator
 {
 public:
     enum class Type { Directory, RegularFile, SymbolicLink, Other };
 
     explicit DeepEnumerator(const QString &root);
+    ~DeepEnumerator();
     DeepEnumerator(const DeepEnumerator &) = delete;
     DeepEnumerator &operator=(const DeepEnumerator &) = delete;
 
@@ -53,9 +55,15 @@ public:
 
     const QString &root() const { return m_root; }
 
+    // The current entry relative to a descriptor of its folder, for the *at() system calls:
+    // (folder descriptor, name), or (AT_FDCWD, full path) where no descriptor is kept.
+    int entryDirFd() const;
+    const char *entryNameForFd() const;
+
 private:
     struct Level
     {
+        int fd = -1;             // the folder, or -1 beyond the depth that keeps descriptors
         QByteArray prefix;       // folder path followed by "/"
         QByteArray names;        // names separated by NUL bytes
         std::vector<quint32> offsets;
@@ -63,13 +71,15 @@ private:
         size_t index = 0;
     };
 
-    bool pushLevel(const QByteArray &folder);
+    bool pushLevel(const QByteArray &folder, int parentFd, const char *name);
+    void popLevel();
 
     QString m_root;
     qsizetype m_rootPrefixLength = 0; // bytes of the root's path before an entry's "/"
     std::vector<Level> m_stack;
     QByteArray m_currentPath;
     qsizetype m_currentNameOffset = 0;
+    int m_currentDirFd = -1;
     Type m_currentType = Type::Other;
     bool m_haveCurrent = false;
     bool m_skipCurrent = false;

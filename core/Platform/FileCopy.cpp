@@ -24,11 +24,11 @@ void setError(QString *error, int errorNumber)
         *error = errorText(errorNumber);
 }
 
-int retryOpen(const char *path, int flags, mode_t mode = 0)
+int retryOpen(const char *path, int flags, mode_t mode = 0, int dirFd = AT_FDCWD)
 {
     int fd;
     do {
-        fd = ::open(path, flags, mode);
+        fd = ::openat(dirFd, path, flags, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -102,12 +102,12 @@ bool copyData(int in, int out, const struct stat &st, dev_t targetDevice)
     }
 }
 
-bool copyLink(const QByteArray &source, const QByteArray &temp, const struct stat &st, int *failure)
+bool copyLink(int dirFd, const char *source, const QByteArray &temp, const struct stat &st, int *failure)
 {
     QByteArray linkTarget(qsizetype(st.st_size > 0 ? st.st_size : 255) + 1, Qt::Uninitialized);
     ssize_t n;
     while (true) {
-        n = ::readlink(source.constData(), linkTarget.data(), size_t(linkTarget.size()));
+        n = ::readlinkat(dirFd, source, linkTarget.data(), size_t(linkTarget.size()));
         if (n < 0) {
             *failure = errno;
             return false;
@@ -223,20 +223,26 @@ bool placeLanding(Landing &landing, const QByteArray &folder, const QByteArray &
 
 bool copyFileReplacing(const QByteArray &source, const QByteArray &target, QString *error, qint64 *copiedBytes)
 {
+    return copyFileReplacingAt(AT_FDCWD, source.constData(), target, error, copiedBytes);
+}
+
+bool copyFileReplacingAt(int sourceDirFd, const char *source, const QByteArray &target, QString *error,
+                         qint64 *copiedBytes)
+{
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash > 0 ? target.left(slash) : (slash == 0 ? QByteArray("/") : QByteArray("."));
     int failure = 0;
 
     // O_NOFOLLOW and O_NONBLOCK: a link is refused (and copied as a link below), and a pipe or
     // device cannot make the open hang; the fstat decides on what was actually opened.
-    const int in = retryOpen(source.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int in = retryOpen(source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0, sourceDirFd);
     struct stat st;
     if (in < 0) {
         failure = errno;
-        if (failure == ELOOP && ::lstat(source.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (failure == ELOOP && ::fstatat(sourceDirFd, source, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
             const QByteArray temp = temporaryNameFor(folder);
             failure = 0;
-            if (!copyLink(source, temp, st, &failure) || ::rename(temp.constData(), target.constData()) != 0) {
+            if (!copyLink(sourceDirFd, source, temp, st, &failure) || ::rename(temp.constData(), target.constData()) != 0) {
                 if (!failure)
                     failure = errno;
                 ::unlink(temp.constData());
@@ -296,7 +302,7 @@ bool copyFileReplacing(const QByteArray &source, const QByteArray &target, QStri
     if (!landing.temporary.isEmpty())
         ::unlink(landing.temporary.constData());
     if (landing.retryNamed)
-        return copyFileReplacing(source, target, error, copiedBytes);
+        return copyFileReplacingAt(sourceDirFd, source, target, error, copiedBytes);
     if (!ok) {
         setError(error, failure);
         return false;

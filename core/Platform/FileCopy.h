@@ -20,6 +20,11 @@ bool copyFileReplacing(const QByteArray &source, const QByteArray &target, QStri
 bool copyFileReplacing(const QString &source, const QString &target, QString *error = nullptr,
                        qint64 *copiedBytes = nullptr);
 
+// The same with the source given relative to a folder descriptor, as the *at() calls take it
+// (AT_FDCWD and a path work too).
+bool copyFileReplacingAt(int sourceDirFd, const char *source, const QByteArray &target, QString *error = nullptr,
+                         qint64 *copiedBytes = nullptr);
+
 // The name of a fresh temporary file for target's folder: "." + an upper-case UUID + ".tmp".
 QByteArray temporaryNameFor(const QByteArray &targetFolder);
 

@@ -232,7 +232,8 @@ bool BackupRunner::copySource(const BackupSource &source, const QString &folderN
         if (enumerator.type() == DeepEnumerator::Type::Other)
             error = QStringLiteral("Not a regular file"); // pipes, sockets, devices: never opened
         else
-            copied = Platform::copyFileReplacing(item, destinationFile, &error, &size);
+            copied = Platform::copyFileReplacingAt(enumerator.entryDirFd(), enumerator.entryNameForFd(),
+                                                   destinationFile, &error, &size);
         if (!copied) {
             tally.skipped();
             tally.error(QStringLiteral("Skip ") + enumerator.name() + QStringLiteral(": ") + error);

@@ -54,6 +54,7 @@ private slots:
     void rootForms_data();
     void rootForms();
     void fileSizeIsTheEntrysOwn();
+    void deepTreeKeepsDescriptorsBounded();
     void diskSpace_data();
     void diskSpace();
 
@@ -187,6 +188,39 @@ void tst_DeepEnumerator::fileSizeIsTheEntrysOwn()
     QCOMPARE(sizes.value("z.txt"), 3);
     QCOMPARE(sizes.value("ö ü.txt"), 6);
     QCOMPARE(sizes.value("zlink"), qint64(QFile::encodeName(m_root + "/a/b/c/z.txt").size()));
+}
+
+static int openDescriptors() { return int(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size()); }
+
+void tst_DeepEnumerator::deepTreeKeepsDescriptorsBounded()
+{
+    QString rel;
+    for (int i = 0; i < 70; ++i)
+        rel += QString("/level%1").arg(i);
+    QVERIFY(TestFiles::write(m_root + rel + "/bottom.txt", "deep down"));
+    QVERIFY(QFile::link(m_root + "/top.txt", m_root + rel + "/link"));
+    const int before = openDescriptors();
+    int most = 0;
+    bool sawBottom = false;
+    bool linkSeenAsFile = false;
+    {
+        DeepEnumerator e(m_root);
+        while (e.next()) {
+            most = qMax(most, openDescriptors());
+            if (e.name() == "bottom.txt") {
+                sawBottom = true;
+                QCOMPARE(e.relativePath(), rel + "/bottom.txt");
+                QCOMPARE(e.fileSize(), std::optional<qint64>(9));
+                QCOMPARE(e.depth(), 71);
+            }
+            if (e.name() == "link")
+                linkSeenAsFile = e.type() == DeepEnumerator::Type::SymbolicLink && !e.isDirectoryFollowingLinks();
+        }
+    }
+    QVERIFY(sawBottom);
+    QVERIFY(linkSeenAsFile);
+    QVERIFY2(most - before <= 50, qPrintable(QString::number(most - before)));
+    QCOMPARE(openDescriptors(), before);
 }
 
 void tst_DeepEnumerator::diskSpace_data()
