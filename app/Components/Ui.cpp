@@ -29,17 +29,24 @@ void setLabelColor(QLabel *label, const QColor &color)
     label->setPalette(p);
 }
 
+QString plainToolTip(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 ElidedLabel::ElidedLabel(const QString &text, Qt::TextElideMode mode, QWidget *parent)
     : QWidget(parent), m_text(text), m_mode(mode), m_color(Theme::color(Theme::Color::label))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
 }
 
 void ElidedLabel::setText(const QString &text)
 {
     m_text = text;
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
     updateGeometry();
     update();
 }

@@ -22,6 +22,10 @@ QLabel *label(const QString &text, Theme::TextStyle style, int weight = -1,
               Theme::Color color = Theme::Color::label, QWidget *parent = nullptr);
 void setLabelColor(QLabel *label, const QColor &color);
 
+// A tooltip that shows the text exactly as it is: Qt reads a tooltip that looks like markup as
+// HTML, so a file named "<img src=…>" would otherwise be rendered instead of shown.
+QString plainToolTip(const QString &text);
+
 // A one-line text that cuts itself short with an ellipsis (at the end, in the middle…) instead
 // of widening the window or being clipped.
 class ElidedLabel : public QWidget

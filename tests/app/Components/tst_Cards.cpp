@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -24,6 +25,16 @@ BackupProgress progress(qint64 copied, qint64 skipped, qint64 estimate, const QS
     p.currentFile = current;
     p.bytesCopied = copied * 1000;
     return p;
+}
+
+// What a tooltip puts on screen: Qt renders a tooltip that looks like markup as HTML.
+QString shownToolTip(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument doc;
+    doc.setHtml(tip);
+    return doc.toPlainText();
 }
 }
 
@@ -112,7 +123,9 @@ private slots:
         grab(&removable, "source-row-removable", 360);
         auto *name = removable.findChild<Ui::ElidedLabel *>("sourceName");
         QCOMPARE(name->text(), QStringLiteral("<u>Client &amp; Co")); // shown as typed, not as markup
+        QCOMPARE(shownToolTip(name->toolTip()), name->text());
         auto *path = removable.findChild<Ui::ElidedLabel *>("sourcePath");
+        QCOMPARE(shownToolTip(path->toolTip()), deep.url.toLocalFile());
         QCOMPARE(path->height(), path->fontMetrics().height()); // one line
         QVERIFY(path->shownText().contains(QStringLiteral("\u2026")));
     }
