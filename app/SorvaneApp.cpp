@@ -16,8 +16,6 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     setAttribute(Qt::WA_DeleteOnClose);
     m_stack = new QStackedWidget(this);
     setCentralWidget(m_stack);
-    setMinimumSize(MainView::kMinimumWidth, MainView::kMinimumHeight);
-    resize(1180, 780);
 
     auto *appMenu = menuBar()->addMenu(tr("Sorvane"));
     QAction *settings = appMenu->addAction(tr("Settings…"));
@@ -46,6 +44,11 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
         if (m_mainView)
             m_mainView->setSidebarVisible(!m_mainView->isSidebarVisible());
     });
+
+    // The content keeps its own minimum: a menu bar inside the window comes on top of it.
+    const int menuHeight = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
+    setMinimumSize(MainView::kMinimumWidth, MainView::kMinimumHeight + menuHeight);
+    resize(1180, 780 + menuHeight);
 
     connect(&m_state, &AppState::isOnboardingCompletedChanged, this, &MainWindow::updateContent);
     connect(&m_state, &AppState::selectedScreenChanged, this, &MainWindow::updateTitle);

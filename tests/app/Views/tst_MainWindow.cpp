@@ -151,6 +151,10 @@ private slots:
         window->resize(400, 300);
         QVERIFY(window->width() >= 860);
         QVERIFY(window->height() >= 620);
+        // The content itself keeps 860 by 620, whole inside the window (below its menu bar).
+        MainView *content = window->mainView();
+        QTRY_VERIFY(window->rect().contains(QRect(content->mapTo(window, QPoint(0, 0)), content->size())));
+        QVERIFY(content->width() >= 860 && content->height() >= 620);
         QWidget *sidebar = window->mainView()->sidebar();
         QCOMPARE(sidebar->minimumWidth(), 220);
         QCOMPARE(sidebar->maximumWidth(), 300);
