@@ -336,15 +336,19 @@ void AppState::setAlerts(const QList<RiskAlert> &alerts)
     emit changed();
 }
 
+// Alert and activity texts are data: kept as written (the activity log is shared with the
+// command-line tool), never passed through the text table.
 void AppState::startBackup()
 {
     if (!m_selectedDestination) {
-        setAlerts({RiskAlert(tr("No Destination Selected"), tr("Go to Settings and choose a backup destination first."),
+        setAlerts({RiskAlert(QStringLiteral("No Destination Selected"),
+                             QStringLiteral("Go to Settings and choose a backup destination first."),
                              RiskAlert::Severity::high)});
         return;
     }
     if (allEnabledSources().isEmpty()) {
-        setAlerts({RiskAlert(tr("Nothing to Back Up"), tr("Enable at least one folder in Protected Items."),
+        setAlerts({RiskAlert(QStringLiteral("Nothing to Back Up"),
+                             QStringLiteral("Enable at least one folder in Protected Items."),
                              RiskAlert::Severity::medium)});
         return;
     }
@@ -411,15 +415,15 @@ void AppState::handleEngineCompletion()
     if (clean) {
         setAlerts({});
     } else {
-        setAlerts({RiskAlert(tr("Backup completed with warnings"),
+        setAlerts({RiskAlert(QStringLiteral("Backup completed with warnings"),
                              QString::number(report->errors.size())
-                                 + tr(" file(s) were skipped. View the report for details."),
+                                 + QStringLiteral(" file(s) were skipped. View the report for details."),
                              RiskAlert::Severity::medium)});
     }
     persistState();
     ActivityStore::shared().append(ActivityEntry(
         QUuid::createUuid(), QDateTime::currentDateTimeUtc(), ActivityEntry::Kind::backup,
-        clean ? tr("Backup completed") : tr("Backup completed with warnings"),
+        clean ? QStringLiteral("Backup completed") : QStringLiteral("Backup completed with warnings"),
         QString::number(report->filesCopied) + QStringLiteral(" files \u00B7 ") + report->copiedSizeFormatted(),
         report->bytesCopied, report->filesCopied));
 }
