@@ -313,6 +313,11 @@ void DashboardView::scheduleRefresh()
 void DashboardView::refresh()
 {
     m_refreshTimer->stop();
+    const bool running = m_state.engine()->isRunning();
+    // Where the panel of a run that just ended stood, to take it out from there.
+    QRect leavingRect;
+    if (m_hadProgressPanel && !running && m_progressPanel && isVisible())
+        leavingRect = QRect(m_progressPanel->mapTo(m_content, QPoint(0, 0)), m_progressPanel->size());
     m_content->setUpdatesEnabled(false);
     Ui::clearLayout(m_column);
     m_cards.clear();
@@ -326,7 +331,6 @@ void DashboardView::refresh()
         m_column->addWidget(buildBackupSection());
     if (!m_state.alerts().isEmpty())
         m_column->addWidget(buildAlertsSection());
-    const bool running = m_state.engine()->isRunning();
     if (running) {
         m_progressPanel = new ProgressPanel(m_state.engine()->progress(), m_content);
         m_progressPanel->setObjectName(QStringLiteral("progressPanel"));
@@ -362,6 +366,36 @@ void DashboardView::refresh()
     m_hadProgressPanel = running;
     m_column->addStretch(1);
     m_content->setUpdatesEnabled(true);
+
+    if (leavingRect.isValid()) {
+        // The ended run's panel leaves the way it came: down and fading. It stands outside the
+        // column, so redraws meanwhile leave it alone, and it removes itself when done.
+        auto *leaving = new ProgressPanel(m_state.engine()->progress());
+        auto *holder = new QWidget(m_content);
+        holder->setObjectName(QStringLiteral("leavingProgressPanel"));
+        auto *holderLayout = new QVBoxLayout(holder);
+        holderLayout->setContentsMargins(0, 0, 0, 0);
+        holderLayout->addWidget(leaving);
+        holder->setGeometry(leavingRect);
+        auto *fade = new QGraphicsOpacityEffect(holder);
+        fade->setOpacity(1);
+        holder->setGraphicsEffect(fade);
+        auto *disappear = new QPropertyAnimation(fade, "opacity", holder);
+        disappear->setDuration(250);
+        disappear->setStartValue(1.0);
+        disappear->setEndValue(0.0);
+        disappear->setEasingCurve(QEasingCurve::InOutQuad);
+        auto *sink = new QPropertyAnimation(holder, "pos", holder);
+        sink->setDuration(250);
+        sink->setStartValue(leavingRect.topLeft());
+        sink->setEndValue(leavingRect.topLeft() + QPoint(0, 24));
+        sink->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(disappear, &QAbstractAnimation::finished, holder, &QObject::deleteLater);
+        holder->show();
+        holder->raise();
+        disappear->start();
+        sink->start();
+    }
 }
 
 QWidget *DashboardView::buildHeaderRow()

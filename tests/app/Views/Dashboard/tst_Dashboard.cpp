@@ -311,7 +311,13 @@ private slots:
         QVERIFY(fade);
         QTRY_COMPARE(fade->opacity(), 1.0);
         state.engine()->setRunning(false);
-        QTRY_VERIFY(!view.progressPanel());
+        view.refresh();
+        QVERIFY(!view.progressPanel());
+        // The ended run's panel leaves by fading out, then is gone.
+        auto *leaving = view.findChild<QWidget *>("leavingProgressPanel");
+        QVERIFY(leaving);
+        QVERIFY(qobject_cast<QGraphicsOpacityEffect *>(leaving->graphicsEffect()));
+        QTRY_VERIFY(!view.findChild<QWidget *>("leavingProgressPanel"));
     }
 
     void loadedHeroCardAndTaps()
