@@ -23,7 +23,7 @@ RiskAlertCard::RiskAlertCard(const RiskAlert &alert, QWidget *parent) : Ui::Roun
     setFill(Theme::withOpacity(tint, 0.1));
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 16, 12);
+    row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(16);
     auto *symbol = new AppPlatform::SymbolView(QStringLiteral("exclamationmark.triangle.fill"),
                                                Theme::pixelSize(Theme::TextStyle::title2) + 3, tint, this);
@@ -37,7 +37,10 @@ RiskAlertCard::RiskAlertCard(const RiskAlert &alert, QWidget *parent) : Ui::Roun
     auto *message = Ui::label(alert.message, Theme::TextStyle::subheadline, -1, Theme::Color::secondaryLabel);
     message->setObjectName(QStringLiteral("alertMessage"));
     message->setWordWrap(true);
+    // Any height the row gives beyond the two texts goes around them, never between them.
+    texts->addStretch(1);
     texts->addWidget(title);
     texts->addWidget(message);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
 }

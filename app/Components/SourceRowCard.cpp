@@ -34,7 +34,7 @@ SourceRowCard::SourceRowCard(const BackupSource &source, std::function<void()> o
     setOutline(Theme::color(Theme::Color::secondaryLabel, 0.1), 1);
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 16, 12);
+    row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(16);
     row->addWidget(new SymbolBadge(source.icon(), Theme::color(Theme::Color::accent), 40, this));
 
