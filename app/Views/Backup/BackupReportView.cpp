@@ -193,10 +193,13 @@ QWidget *BackupReportView::reportContent(const BackupReport &report)
         chip->setFill(withAlpha(secondary(), 0.08));
         auto *chipLayout = new QHBoxLayout(chip);
         chipLayout->setContentsMargins(8, 4, 8, 4);
-        auto *text = label(path, TextStyle::caption, secondary());
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        chipLayout->addWidget(text);
-        sources->addWidget(chip, 0, Qt::AlignLeft);
+        // A long path wraps inside its chip instead of widening the whole report.
+        chipLayout->addWidget(pathText(path, TextStyle::caption, secondary()));
+        // A row, not an alignment: only a row gives a wrapping chip the height of its lines.
+        auto *chipRow = new QHBoxLayout;
+        chipRow->addWidget(chip);
+        chipRow->addStretch(1);
+        sources->addLayout(chipRow);
     }
     col->addLayout(sources);
 

@@ -1,6 +1,9 @@
 #include "Views/Common/ScreenStyle.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QTextLayout>
 #include <QLayout>
@@ -190,6 +193,21 @@ QWidget *divider()
     p.setColor(QPalette::Window, Theme::color(Theme::Color::separator));
     line->setPalette(p);
     return line;
+}
+
+LineLimitedLabel *pathText(const QString &path, TextStyle style, const QColor &color)
+{
+    // As many lines as any real path needs; the limit only guards the layout against a runaway.
+    auto *l = new LineLimitedLabel(path, 64);
+    l->setFont(ScreenStyle::font(style));
+    setLabelColor(l, color);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *copy = new QAction(QCoreApplication::translate("ScreenStyle", "Copy Path"), l);
+    copy->setObjectName(QStringLiteral("copyPath"));
+    QObject::connect(copy, &QAction::triggered, l, [path] { QGuiApplication::clipboard()->setText(path); });
+    l->addAction(copy);
+    return l;
 }
 
 }

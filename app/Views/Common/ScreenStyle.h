@@ -82,4 +82,8 @@ void clearLayoutLater(QLayout *layout);
 // A thin horizontal divider line.
 QWidget *divider();
 
+// A path shown whole, wrapping anywhere rather than widening the screen, selectable, with a
+// "Copy Path" action that copies it without the breaks of its shown lines.
+LineLimitedLabel *pathText(const QString &path, TextStyle style, const QColor &color);
+
 }

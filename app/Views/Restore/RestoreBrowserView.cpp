@@ -102,11 +102,9 @@ void RestoreBrowserView::rebuild()
         return;
     }
 
-    auto *path = label(m_chosenBackupRoot->toLocalFile(), TextStyle::caption, secondary());
+    auto *path = pathText(m_chosenBackupRoot->toLocalFile(), TextStyle::caption, secondary());
     path->setObjectName(QStringLiteral("rootPath"));
     path->setContentsMargins(4, 0, 4, 0);
-    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    path->setWordWrap(true);
     m_body->addWidget(path);
 
     if (m_latestURL) {

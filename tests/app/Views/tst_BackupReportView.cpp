@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScrollArea>
+#include "Views/Common/ScreenStyle.h"
 #include <QtTest>
 
 class tst_BackupReportView : public QObject
@@ -29,6 +31,7 @@ private slots:
     void whichReportIsShown();
     void showsReport();
     void pathButtonsOpenFolders();
+    void longPathsStayInTheWindow();
 
 private:
     TestHome m_home;
@@ -203,6 +206,34 @@ void tst_BackupReportView::pathButtonsOpenFolders()
     BackupReportView failedView(failed);
     failedView.findChildren<QPushButton *>("openPath").last()->click();
     QVERIFY(opener->openedUrls.isEmpty());
+}
+
+// A deep source folder wraps inside its chip: the report keeps the window's width, so the cards
+// and the path rows stay in view, and the chip is as tall as its lines.
+void tst_BackupReportView::longPathsStayInTheWindow()
+{
+    const QString deep = "/Volumes/Backup/" + QString("AFolderNameWithoutAnySpaces_").repeated(8) + "/Documents";
+    BackupReport r = makeReport(0, {});
+    r.sourcePaths = {deep};
+    AppState state;
+    state.engine()->setLastReport(r);
+    BackupReportView view(state);
+    view.resize(860, 620);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    view.grab().save(shotPath("report-long-path"));
+
+    auto *scroll = view.findChild<QScrollArea *>();
+    QVERIFY(scroll->widget()->minimumSizeHint().width() <= scroll->viewport()->width());
+    auto *chip = view.findChild<QWidget *>("sourcePath");
+    auto *text = dynamic_cast<ScreenStyle::LineLimitedLabel *>(chip->findChild<QLabel *>());
+    QVERIFY(text);
+    QVERIFY(text->width() < 860);
+    QVERIFY(text->height() >= text->heightForWidth(text->width()));
+    QVERIFY(!text->text().endsWith(u'\u2026'));
+    text->findChild<QAction *>("copyPath")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), deep);
 }
 
 QTEST_MAIN(tst_BackupReportView)

@@ -10,6 +10,8 @@
 #include <QPushButton>
 
 #include <QTemporaryDir>
+#include <QScrollArea>
+#include "Views/Common/ScreenStyle.h"
 #include <QtTest>
 
 class tst_RestoreBrowserView : public QObject
@@ -25,6 +27,7 @@ private slots:
 
     void screenStates();
     void openButtonsShowFoldersOnly();
+    void longRootPathWraps();
 
 private:
     TestHome m_home;
@@ -222,6 +225,27 @@ void tst_RestoreBrowserView::openButtonsShowFoldersOnly()
     QVERIFY(openLatest);
     openLatest->click();
     QCOMPARE(opener->openedUrls, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
+}
+
+// A deeply nested backup folder wraps its path line instead of widening the screen.
+void tst_RestoreBrowserView::longRootPathWraps()
+{
+    const QString deep = m_home.path() + "/" + QString("AFolderNameWithoutAnySpaces_").repeated(8) + "/Sorvane/Mac";
+    QVERIFY(QDir().mkpath(deep + "/Latest"));
+    RestoreBrowserView view;
+    view.resize(860, 620);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(deep)};
+    view.findChild<QPushButton *>("openBackupFolder")->click();
+    QCoreApplication::processEvents();
+    auto *scroll = view.findChild<QScrollArea *>();
+    QVERIFY(scroll->widget()->minimumSizeHint().width() <= scroll->viewport()->width());
+    auto *path = dynamic_cast<ScreenStyle::LineLimitedLabel *>(view.findChild<QLabel *>("rootPath"));
+    QVERIFY(path);
+    QCOMPARE(path->fullText(), deep);
+    QVERIFY(path->height() >= path->heightForWidth(path->width()));
 }
 
 QTEST_MAIN(tst_RestoreBrowserView)
