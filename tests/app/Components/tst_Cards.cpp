@@ -168,13 +168,51 @@ private slots:
         QCOMPARE(message->text(), longMessage);
     }
 
+    void textTableReturnsItsKeys_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("english");
+        const QList<QPair<const QString &, const char *>> table = {
+            {L10n::Dashboard::title(), "Dashboard"},
+            {L10n::Dashboard::neverBackedUp(), "Never Backed Up"},
+            {L10n::Dashboard::backingUp(), "Backing Up..."},
+            {L10n::Dashboard::completed(), "Backup Completed"},
+            {L10n::Dashboard::attentionNeeded(), "Attention Needed"},
+            {L10n::Dashboard::overdue(), "Overdue"},
+            {L10n::Dashboard::noDestination(), "No Destination"},
+            {L10n::Dashboard::noFolders(), "No Folders Selected"},
+            {L10n::Dashboard::ready(), "Ready to Back Up"},
+            {L10n::Dashboard::nextBackup(), "Next Backup"},
+            {L10n::Dashboard::manualOnly(), "Manual Only"},
+            {L10n::Dashboard::latestBackup(), "Latest Backup"},
+            {L10n::Dashboard::setupDestination(), "Setup Destination"},
+            {L10n::Dashboard::selectItems(), "Select Items"},
+            {L10n::Dashboard::runBackupNow(), "Run Backup Now"},
+            {L10n::Preflight::title(), "Preflight Check"},
+            {L10n::Preflight::analyzing(), "Analyzing selected folders..."},
+            {L10n::Preflight::estimateTitle(), "Backup Estimate"},
+            {L10n::Preflight::totalFiles(), "Estimated Files:"},
+            {L10n::Preflight::totalSize(), "Estimated Size:"},
+            {L10n::Preflight::destinationFree(), "Destination Free Space:"},
+            {L10n::Preflight::warningTitle(), "Warnings"},
+            {L10n::Preflight::errorTitle(), "Errors"},
+            {L10n::Preflight::notEnoughSpace(), "Not enough free space on the destination drive."},
+            {L10n::Preflight::confirmBackup(), "Confirm & Start"},
+            {L10n::Preflight::cancel(), "Cancel"},
+            {L10n::Preflight::resolveErrors(), "Please resolve errors before continuing."},
+        };
+        for (const auto &[text, english] : table)
+            QTest::newRow(english) << text << QString::fromUtf8(english);
+    }
     void textTableReturnsItsKeys()
     {
-        QCOMPARE(L10n::Dashboard::backingUp(), QStringLiteral("Backing Up..."));
-        QCOMPARE(L10n::Dashboard::runBackupNow(), QStringLiteral("Run Backup Now"));
-        QCOMPARE(L10n::Preflight::analyzing(), QStringLiteral("Analyzing selected folders..."));
-        QCOMPARE(L10n::Preflight::totalFiles(), QStringLiteral("Estimated Files:"));
-        QCOMPARE(L10n::Preflight::confirmBackup(), QStringLiteral("Confirm & Start"));
+        QFETCH(QString, text);
+        QFETCH(QString, english);
+        QCOMPARE(text, english);
+    }
+
+    void textTableKeepsItsFirstReading()
+    {
         const QString *first = &L10n::Preflight::title();
         QLocale::setDefault(QLocale(QLocale::German));
         QCOMPARE(&L10n::Preflight::title(), first);
