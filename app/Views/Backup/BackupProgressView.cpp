@@ -237,10 +237,15 @@ void BackupProgressView::rebuildFinished()
     col->addWidget(title, 0, Qt::AlignHCenter);
 
     if (mode == Mode::Failed) {
-        auto *message = label(engine->lastError().value_or(QString()), TextStyle::subheadline, secondary());
+        // The reason usually names a path; it wraps anywhere so that all of it shows.
+        auto *message = new LineLimitedLabel(engine->lastError().value_or(QString()), 64);
+        message->setFont(ScreenStyle::font(TextStyle::subheadline));
+        setLabelColor(message, secondary());
         message->setObjectName(QStringLiteral("failureMessage"));
-        message->setAlignment(Qt::AlignHCenter);
-        fitWrapped(message, 480);
+        message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        const int width = qMin(480, message->fontMetrics().horizontalAdvance(message->fullText()) + 4);
+        message->setFixedWidth(width);
+        message->setMinimumHeight(message->heightForWidth(width));
         message->setTextInteractionFlags(Qt::TextSelectableByMouse);
         col->addWidget(message, 0, Qt::AlignHCenter);
         auto *back = button(tr("Back to Dashboard"), ButtonKind::Bordered);

@@ -27,6 +27,7 @@ private slots:
     void outcomes_data();
     void outcomes();
     void screenFollowsTheEngine();
+    void failedRunShowsItsError_data();
     void failedRunShowsItsError();
     void headlineNamesTheRunningJobsFolder();
     void buttonsNavigateAndOpenFolders();
@@ -207,22 +208,41 @@ void tst_BackupProgressView::screenFollowsTheEngine()
     view.grab().save(shotPath("progress-cancelled"));
 }
 
+void tst_BackupProgressView::failedRunShowsItsError_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("shot");
+    QTest::newRow("short") << "Cannot create \"/Volumes/Gone/Sorvane\": No such file or directory" << "progress-failed";
+    QTest::newRow("deep path")
+        << "Cannot create \"/Volumes/" + QString("AFolderNameWithoutAnySpaces_").repeated(6)
+               + "/Sorvane\": No such file or directory"
+        << "progress-failed-long";
+}
+
 void tst_BackupProgressView::failedRunShowsItsError()
 {
+    QFETCH(QString, error);
+    QFETCH(QString, shot);
     AppState state;
     BackupEngine *engine = state.engine();
     BackupProgressView view(state);
     view.resize(860, 620);
     engine->setRunning(true);
-    engine->setLastError("Cannot create \"/Volumes/Gone/Sorvane\": No such file or directory");
+    engine->setLastError(error);
     engine->setRunning(false);
     QCoreApplication::processEvents();
     QCOMPARE(view.mode(), Mode::Failed);
     QCOMPARE(text(&view, "outcomeTitle"), QString("Backup Failed"));
-    QCOMPARE(text(&view, "failureMessage"), *engine->lastError());
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.grab().save(shotPath("progress-failed"));
+    // All of the reason shows, on as many lines as it takes and within the screen.
+    auto *message = view.findChild<QLabel *>("failureMessage");
+    QVERIFY(message->width() <= 480);
+    QVERIFY(message->height() >= message->heightForWidth(message->width()));
+    QCOMPARE(message->text().remove(u'\n').remove(u' '), QString(error).remove(u' '));
+    for (const QString &line : message->text().split(u'\n'))
+        QVERIFY2(message->fontMetrics().horizontalAdvance(line) <= message->width(), qPrintable(line));
+    view.grab().save(shotPath(shot));
     view.findChild<QPushButton *>("backToDashboard")->click();
     QCOMPARE(state.selectedScreen(), std::optional<AppState::Screen>(AppState::Screen::dashboard));
 }
