@@ -1,6 +1,7 @@
 #include "Views/Restore/ManifestFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -19,6 +20,10 @@ Loaded failure(const QString &reason)
 
 Loaded load(const QString &path)
 {
+    // A pipe or a device would block the window on opening or never end; a folder has no bytes.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return failure(QStringLiteral("The chosen item is not a regular file."));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failure(file.errorString());

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class tst_NewMacRecoveryView : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,8 @@ private slots:
     void initTestCase();
     void loading_data();
     void loading();
+    void specialItemsRefused_data();
+    void specialItemsRefused();
     void summaryShowsManifest();
     void stateTransitions();
     void checklistIsFixed();
@@ -137,6 +141,32 @@ void tst_NewMacRecoveryView::loading()
         QVERIFY(view.loadError()->size() > QString("Could not read manifest: ").size());
         QCOMPARE(labelText(&view, "loadError"), *view.loadError());
     }
+}
+
+void tst_NewMacRecoveryView::specialItemsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("pipe") << "pipe";
+    QTest::newRow("folder") << "folder";
+}
+
+// An item that is not a regular file is refused at once: a pipe with no writer would otherwise
+// hold the window on opening.
+void tst_NewMacRecoveryView::specialItemsRefused()
+{
+    QFETCH(QString, kind);
+    const QString path = m_dir.filePath(kind + "-manifest.json");
+    if (kind == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkpath(path));
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    NewMacRecoveryView view;
+    dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(path)};
+    view.findChild<QPushButton *>("loadManifest")->click();
+    QVERIFY(!view.manifestData());
+    QVERIFY(view.loadError());
+    QCOMPARE(*view.loadError(), QString("Could not read manifest: The chosen item is not a regular file."));
 }
 
 void tst_NewMacRecoveryView::summaryShowsManifest()
