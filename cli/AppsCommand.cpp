@@ -6,6 +6,7 @@
 
 #include "Models/AppInfo.h"
 #include "Services/AppScanner.h"
+#include "Platform/PathText.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -63,7 +64,7 @@ int SorvaneCLI::runApps(const QStringList &args, bool isJSON)
             object.insert(QStringLiteral("name"), app.name());
             object.insert(QStringLiteral("bundleID"), app.bundleID());
             object.insert(QStringLiteral("version"), app.version());
-            object.insert(QStringLiteral("path"), CliText::urlPath(app.url()));
+            object.insert(QStringLiteral("path"), Platform::localPath(app.url()));
             object.insert(QStringLiteral("category"), AppInfo::rawValue(app.usageCategory()));
             object.insert(QStringLiteral("useCount"), app.useCount());
             object.insert(QStringLiteral("summary"), app.usageDescription());

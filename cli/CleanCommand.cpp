@@ -6,6 +6,7 @@
 
 #include "Models/ActivityEntry.h"
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
@@ -55,7 +56,7 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes)
             for (const JunkItem &item : category.items) {
                 QJsonObject object;
                 object.insert(QStringLiteral("name"), item.name());
-                object.insert(QStringLiteral("path"), CliText::urlPath(item.url));
+                object.insert(QStringLiteral("path"), Platform::localPath(item.url));
                 object.insert(QStringLiteral("bytes"), item.sizeBytes);
                 items.append(object);
             }
@@ -98,7 +99,7 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes)
     qint64 freed = 0;
     for (const JunkCategory &category : categories) {
         for (const JunkItem &item : category.items) {
-            const QString path = QDir::cleanPath(CliText::urlPath(item.url));
+            const QString path = QDir::cleanPath(Platform::localPath(item.url));
             if (isInTrash(category, path))
                 continue;
             if (Platform::moveToTrash(path)) {

@@ -3,7 +3,6 @@
 #include "Platform/SystemFolders.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QTextBoundaryFinder>
 
 namespace CliText {
@@ -57,20 +56,6 @@ QString absoluteCleanPath(const QString &typed)
     if (typed.startsWith(u'/'))
         return QDir::cleanPath(typed);
     return QDir::cleanPath(QDir::currentPath() + u'/' + typed);
-}
-
-QString urlPath(const QUrl &url)
-{
-    QString path = url.toLocalFile();
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
-}
-
-QString lastPathComponent(const QString &path)
-{
-    const QString name = QFileInfo(path).fileName();
-    return name.isEmpty() ? path : name;
 }
 
 double secondsSince1970(const QDateTime &date) { return double(date.toMSecsSinceEpoch()) / 1000.0; }

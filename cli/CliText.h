@@ -24,12 +24,6 @@ QString padded(const QString &text, int width);
 // An empty text stays empty (no folder at all).
 QString absoluteCleanPath(const QString &typed);
 
-// A file URL's path without a final slash (the root stays "/").
-QString urlPath(const QUrl &url);
-
-// The last component of a path; the path itself when it has none (the root).
-QString lastPathComponent(const QString &path);
-
 // A date as seconds since 1 January 1970 UTC, with the fraction, as the JSON answers give it.
 double secondsSince1970(const QDateTime &date);
 

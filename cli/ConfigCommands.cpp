@@ -5,6 +5,7 @@
 
 #include "Models/Models.h"
 #include "Platform/DateText.h"
+#include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/PreflightService.h"
@@ -73,7 +74,7 @@ int SorvaneCLI::printStatus(bool isJSON)
             status.insert(QStringLiteral("destination"), config.selectedDestination->path());
         QJsonArray paths;
         for (const BackupSource &source : sources)
-            paths.append(CliText::urlPath(source.url));
+            paths.append(Platform::localPath(source.url));
         status.insert(QStringLiteral("sources"), paths);
         if (config.lastReport) {
             const BackupReport &report = *config.lastReport;
@@ -220,7 +221,7 @@ int SorvaneCLI::configureDestination(const QStringList &args)
         if (config.customSources.isEmpty())
             CliIO::print(QStringLiteral("  None"));
         for (qsizetype i = 0; i < config.customSources.size(); ++i)
-            CliIO::print(QStringLiteral("  %1. ").arg(i + 1) + safe(CliText::urlPath(config.customSources.at(i).url)));
+            CliIO::print(QStringLiteral("  %1. ").arg(i + 1) + safe(Platform::localPath(config.customSources.at(i).url)));
         return Success;
     }
 
@@ -245,7 +246,7 @@ int SorvaneCLI::configureDestination(const QStringList &args)
         const QString path = CliText::absoluteCleanPath(*typed);
         if (QFileInfo(path).isDir()) {
             const bool known = std::any_of(config.customSources.cbegin(), config.customSources.cend(),
-                                           [&](const BackupSource &s) { return QDir::cleanPath(CliText::urlPath(s.url)) == path; });
+                                           [&](const BackupSource &s) { return QDir::cleanPath(Platform::localPath(s.url)) == path; });
             if (known) {
                 CliIO::print(QStringLiteral("Source already exists."));
             } else {
@@ -260,7 +261,7 @@ int SorvaneCLI::configureDestination(const QStringList &args)
     if (const auto typed = optionValue(args, QStringLiteral("--remove-source"))) {
         const QString path = CliText::absoluteCleanPath(*typed);
         const qsizetype removed = config.customSources.removeIf(
-            [&](const BackupSource &s) { return QDir::cleanPath(CliText::urlPath(s.url)) == path; });
+            [&](const BackupSource &s) { return QDir::cleanPath(Platform::localPath(s.url)) == path; });
         if (removed > 0) {
             changed = true;
             CliIO::print(QStringLiteral("Removed custom source: ") + safe(*typed));

@@ -6,6 +6,7 @@
 
 #include "Models/Models.h"
 #include "Services/BackupConfigStore.h"
+#include "Platform/PathText.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void SorvaneCLI::runConfigurationMenu()
             }
             QStringList paths;
             for (const BackupSource &source : config.customSources)
-                paths.append(CliText::urlPath(source.url));
+                paths.append(Platform::localPath(source.url));
             const auto picked = TerminalUI::runSingleSelectionMenu(QStringLiteral("Remove Custom Folder"),
                                                                    paths + QStringList{QStringLiteral("Cancel")});
             if (picked && *picked < paths.size())

@@ -6,6 +6,7 @@
 
 #include "Models/ActivityEntry.h"
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 #include "Services/ActivityStore.h"
 #include "Services/OrganizerService.h"
@@ -32,7 +33,7 @@ int SorvaneCLI::runOrganise(const QStringList &args, bool isJSON, bool autoYes)
         CliIO::print(QStringLiteral("Error: folder not found at ") + safe(folder));
         return FolderNotFound;
     }
-    const QString folderName = CliText::lastPathComponent(folder);
+    const QString folderName = Platform::lastPathComponent(folder);
     if (!isJSON) {
         CliIO::print(QStringLiteral("Analysing ") + safe(folder) + QStringLiteral("…"));
         CliIO::flush();
@@ -57,9 +58,9 @@ int SorvaneCLI::runOrganise(const QStringList &args, bool isJSON, bool autoYes)
             QJsonArray files;
             for (const FileProposal &file : proposal.files) {
                 QJsonObject object;
-                object.insert(QStringLiteral("name"), CliText::lastPathComponent(CliText::urlPath(file.source)));
-                object.insert(QStringLiteral("from"), CliText::urlPath(file.source));
-                object.insert(QStringLiteral("to"), CliText::urlPath(file.destination));
+                object.insert(QStringLiteral("name"), Platform::lastPathComponent(Platform::localPath(file.source)));
+                object.insert(QStringLiteral("from"), Platform::localPath(file.source));
+                object.insert(QStringLiteral("to"), Platform::localPath(file.destination));
                 files.append(object);
             }
             QJsonObject object;

@@ -3,6 +3,7 @@
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/DateText.h"
 #include "Platform/JsonCoding.h"
+#include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 
 #include <QFileInfo>
@@ -17,13 +18,8 @@ namespace {
 // the root folder is "/".
 QString lastPathComponent(const QUrl &url)
 {
-    QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    if (path == QLatin1String("/"))
-        return path;
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 ? path : path.mid(slash + 1);
+    return Platform::lastPathComponent(
+        Platform::withoutTrailingSlashes(url.isLocalFile() ? url.toLocalFile() : url.path()));
 }
 
 QJsonArray toJsonArray(const QStringList &texts)
@@ -145,10 +141,7 @@ QString BackupDestination::displayName() const
 
 QString BackupDestination::path() const
 {
-    QString path = url.toLocalFile();
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
+    return Platform::localPath(url);
 }
 
 QJsonObject BackupDestination::toJson() const

@@ -1,5 +1,7 @@
 #include "Platform/SystemFolders.h"
 
+#include "Platform/PathText.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -8,10 +10,7 @@ namespace Platform {
 QString homeDirectory()
 {
     const QByteArray home = qgetenv("HOME");
-    QString path = home.isEmpty() ? QDir::homePath() : QString::fromLocal8Bit(home);
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
+    return withoutTrailingSlashes(home.isEmpty() ? QDir::homePath() : QString::fromLocal8Bit(home));
 }
 
 QString sorvaneDataFolder()

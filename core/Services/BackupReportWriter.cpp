@@ -3,6 +3,7 @@
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/DateText.h"
 #include "Platform/JsonCoding.h"
+#include "Platform/PathText.h"
 
 #include <QJsonDocument>
 
@@ -59,9 +60,7 @@ QString BackupReportWriter::generateMarkdown(const BackupReport &report)
 std::optional<BackupReportWriter::Files> BackupReportWriter::write(const BackupReport &report,
                                                                    const QString &reportsDir, QString *error)
 {
-    QString folder = reportsDir;
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
+    const QString folder = Platform::withoutTrailingSlashes(reportsDir);
     const QString base = folder + QStringLiteral("/backup-report-") + stamp(report.startedAt);
     const QString jsonPath = base + QStringLiteral(".json");
     const QString mdPath = base + QStringLiteral(".md");

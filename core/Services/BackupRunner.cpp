@@ -5,6 +5,7 @@
 #include "Platform/FileCopy.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/MachineInfo.h"
+#include "Platform/PathText.h"
 #include "Services/BackupReportWriter.h"
 #include "Services/FileScanner.h"
 #include "Services/ManifestGenerator.h"
@@ -42,32 +43,6 @@ struct BackupRunner::Tally
         engine.appendError(text);
     }
 };
-
-namespace {
-
-QString pathOf(const QUrl &url)
-{
-    QString path = url.toLocalFile();
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
-
-QString lastComponent(const QString &path)
-{
-    if (path == QLatin1String("/"))
-        return path;
-    return path.section(QLatin1Char('/'), -1);
-}
-
-QString joined(const QString &folder, const QString &name)
-{
-    if (name.isEmpty())
-        return folder;
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-}
 
 QString BackupRunner::cancelledText() { return QStringLiteral("Backup cancelled: not every file was copied."); }
 
@@ -107,7 +82,7 @@ QStringList BackupRunner::targetFolderNames(const QList<BackupSource> &enabledSo
     QStringList names;
     QSet<QString> taken;
     for (const BackupSource &source : enabledSources) {
-        const QString base = lastComponent(pathOf(source.url));
+        const QString base = Platform::lastPathComponent(Platform::localPath(source.url));
         QString name = base;
         for (int n = 2; taken.contains(name); ++n)
             name = base + QLatin1Char(' ') + QString::number(n);
@@ -126,10 +101,10 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
         host = QStringLiteral("MyMac");
     const QString machine = sanitize(host);
 
-    const QString destination = pathOf(job.destination.url);
-    const QString machineFolder = joined(joined(destination, QStringLiteral("Sorvane")), machine);
-    const QString latest = joined(machineFolder, QStringLiteral("Latest"));
-    const QString reports = joined(machineFolder, QStringLiteral("Reports"));
+    const QString destination = Platform::localPath(job.destination.url);
+    const QString machineFolder = Platform::joinedPath(Platform::joinedPath(destination, QStringLiteral("Sorvane")), machine);
+    const QString latest = Platform::joinedPath(machineFolder, QStringLiteral("Latest"));
+    const QString reports = Platform::joinedPath(machineFolder, QStringLiteral("Reports"));
 
     QString error;
     if (!Platform::makePath(latest, &error) || !Platform::makePath(reports, &error)) {
@@ -147,7 +122,7 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
             enabled << source;
     }
     const QStringList folderNames = targetFolderNames(enabled);
-    const QByteArray ownFolder = QFile::encodeName(joined(destination, QStringLiteral("Sorvane")));
+    const QByteArray ownFolder = QFile::encodeName(Platform::joinedPath(destination, QStringLiteral("Sorvane")));
     bool cancelled = false;
     for (qsizetype i = 0; i < enabled.size(); ++i) {
         if (engine.isCancelled() || !copySource(enabled.at(i), folderNames.at(i), latest, ownFolder, engine, tally)) {
@@ -159,7 +134,7 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     if (cancelled)
         tally.error(cancelledText());
 
-    QString manifestPath = joined(latest, QStringLiteral("recovery-manifest.json"));
+    QString manifestPath = Platform::joinedPath(latest, QStringLiteral("recovery-manifest.json"));
     const BackupManifest manifest = ManifestGenerator::generate(job);
     if (!Platform::Json::writeFileAtomically(manifestPath, manifest.encodedFile(), &error)) {
         tally.error(QStringLiteral("Manifest write failed: ") + error);
@@ -168,9 +143,9 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
 
     QStringList sourcePaths;
     for (const BackupSource &source : job.sources)
-        sourcePaths << pathOf(source.url);
+        sourcePaths << Platform::localPath(source.url);
     const BackupReport report(job.id, startedAt, QDateTime::currentDateTimeUtc(), sourcePaths, destination,
-                              joined(latest, QStringLiteral("Personal Files")), tally.filesCopied,
+                              Platform::joinedPath(latest, QStringLiteral("Personal Files")), tally.filesCopied,
                               tally.filesSkipped, tally.bytesCopied, tally.errors, manifestPath);
 
     if (!BackupReportWriter::write(report, reports, &error))
@@ -182,8 +157,8 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
 bool BackupRunner::copySource(const BackupSource &source, const QString &folderName, const QString &latest,
                               const QByteArray &ownFolder, BackupEngine::RunLink &engine, Tally &tally)
 {
-    const QString sourcePath = pathOf(source.url);
-    const QString target = joined(joined(latest, QStringLiteral("Personal Files")), folderName);
+    const QString sourcePath = Platform::localPath(source.url);
+    const QString target = Platform::joinedPath(Platform::joinedPath(latest, QStringLiteral("Personal Files")), folderName);
     QString error;
     if (!Platform::makePath(target, &error)) {
         tally.error(QStringLiteral("Cannot create ") + target + QStringLiteral(": ") + error);

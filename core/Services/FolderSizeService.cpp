@@ -2,6 +2,7 @@
 
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/DeepSizeWalk.h"
+#include "Platform/PathText.h"
 
 #include <QFile>
 
@@ -36,9 +37,7 @@ QList<FolderSizeNode> FolderSizeService::scanLevel(const QUrl &url)
 
 QList<FolderSizeNode> FolderSizeService::scanLevel(const QString &folderPath)
 {
-    QString folder = folderPath;
-    while (folder.size() > 1 && folder.endsWith(u'/'))
-        folder.chop(1);
+    const QString folder = Platform::withoutTrailingSlashes(folderPath);
     // Listing /proc would offer /proc/kcore as a 128 TiB file.
     if (folder.isEmpty() || Platform::DeepSizeWalk::isOnVirtualFileSystem(folder))
         return {};

@@ -2,6 +2,7 @@
 
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/DeepSizeWalk.h"
+#include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 
 #include <QFile>
@@ -112,9 +113,7 @@ QList<JunkCategory> JunkScanner::scanSync()
 
 QList<JunkCategory> JunkScanner::scanSync(const QString &homePath)
 {
-    QString home = homePath;
-    while (home.size() > 1 && home.endsWith(u'/'))
-        home.chop(1);
+    const QString home = Platform::withoutTrailingSlashes(homePath);
     const QList<JunkCategory> all = {
         scanUserCaches(home), scanUserLogs(home), scanXcode(home),
         scaniOSBackups(home), scanBrowserCaches(home), scanTrash(home),

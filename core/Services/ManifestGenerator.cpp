@@ -1,6 +1,7 @@
 #include "Services/ManifestGenerator.h"
 
 #include "Platform/MachineInfo.h"
+#include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 
 #include <QFile>
@@ -23,14 +24,6 @@ QString &applicationsFolderSetting()
 {
     static QString folder = QStringLiteral("/Applications");
     return folder;
-}
-
-QString pathOf(const QUrl &url)
-{
-    QString path = url.toLocalFile();
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
 }
 
 // Plain text order: by Unicode scalar values of the canonically composed text, so every
@@ -99,10 +92,10 @@ BackupManifest ManifestGenerator::generate(const BackupJob &job)
 
     QStringList sourceFolders;
     for (const BackupSource &source : job.sources)
-        sourceFolders << pathOf(source.url);
+        sourceFolders << Platform::localPath(source.url);
 
     return BackupManifest(QStringLiteral("1.0.0-mvp"), deviceName, Platform::systemVersionText(),
-                          job.startedAt, sourceFolders, pathOf(job.destination.url), apps, shell, dotfiles,
+                          job.startedAt, sourceFolders, Platform::localPath(job.destination.url), apps, shell, dotfiles,
                           QStringLiteral("Application binaries are NOT backed up. This manifest only captures "
                                          "metadata and file presence."));
 }

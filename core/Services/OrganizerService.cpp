@@ -2,6 +2,7 @@
 
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/MoveItem.h"
+#include "Platform/PathText.h"
 #include "Services/FolderSizeService.h"
 
 #include <QCoreApplication>
@@ -28,17 +29,7 @@ QStringView pathExtension(QStringView name)
 
 QString lastComponent(const QUrl &url)
 {
-    QString path = url.toLocalFile();
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path.section(u'/', -1);
-}
-
-QString withoutTrailingSlashes(QString path)
-{
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
+    return Platform::localPath(url).section(u'/', -1);
 }
 
 QString systemReason(int err)
@@ -201,7 +192,7 @@ QList<OrganizeProposal> OrganizerService::propose(const QUrl &folder)
 QList<OrganizeProposal> OrganizerService::propose(const QString &folderPath)
 {
     // With or without a final slash, the same folder gives the same destinations.
-    const QString folder = withoutTrailingSlashes(folderPath);
+    const QString folder = Platform::withoutTrailingSlashes(folderPath);
     if (folder.isEmpty())
         return {};
     DIR *dir = opendir(QFile::encodeName(folder).constData());
@@ -250,7 +241,7 @@ OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizePr
             if (!selected.contains(file.id))
                 continue;
             const QString name = file.name();
-            const QString destination = withoutTrailingSlashes(file.destination.toLocalFile());
+            const QString destination = Platform::withoutTrailingSlashes(file.destination.toLocalFile());
             const QString targetFolder = destination.section(u'/', 0, -2);
             QString reason;
             if (!ensureFolder(targetFolder, &reason)) {

@@ -2,6 +2,7 @@
 
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/DiskSpace.h"
+#include "Platform/PathText.h"
 #include "Services/FileScanner.h"
 
 #include <QFile>
@@ -10,22 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The URL's path as the platform gives it: no final slash except on the root folder.
-QString pathOf(const QUrl &url)
-{
-    QString path = url.toLocalFile();
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
-
-QString lastComponent(const QString &path)
-{
-    if (path == QLatin1String("/"))
-        return path;
-    return path.section(QLatin1Char('/'), -1);
-}
 
 bool canAccess(const QString &path, int mode)
 {
@@ -65,7 +50,7 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
         return result;
     }
 
-    const QString destinationPath = pathOf(destination->url);
+    const QString destinationPath = Platform::localPath(destination->url);
     if (QFileInfo(destinationPath).isDir()) {
         if (!canAccess(destinationPath, W_OK))
             result.errors << QStringLiteral("Destination folder is not writable.");
@@ -83,8 +68,8 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
     for (const BackupSource &source : sources) {
         if (!source.isEnabled)
             continue;
-        const QString path = pathOf(source.url);
-        const QString name = lastComponent(path);
+        const QString path = Platform::localPath(source.url);
+        const QString name = Platform::lastPathComponent(path);
         if (!QFileInfo::exists(path)) {
             result.warnings << QStringLiteral("Source folder missing: ") + name;
         } else if (!canAccess(path, R_OK)) {

@@ -1,0 +1,31 @@
+#include "Platform/PathText.h"
+
+namespace Platform {
+
+QString withoutTrailingSlashes(QString path)
+{
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+QString localPath(const QUrl &url)
+{
+    return withoutTrailingSlashes(url.toLocalFile());
+}
+
+QString lastPathComponent(const QString &path)
+{
+    if (path == u"/")
+        return path;
+    return path.section(u'/', -1);
+}
+
+QString joinedPath(const QString &folder, const QString &name)
+{
+    if (name.isEmpty())
+        return folder;
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// Path texts as the platform's file URLs give them; lexical only, the disk is never asked.
+namespace Platform {
+
+// `path` without its final slashes; the root folder stays "/".
+QString withoutTrailingSlashes(QString path);
+
+// A file URL's path with no final slash except on the root folder.
+QString localPath(const QUrl &url);
+
+// The last component of a path that has no final slash; the root folder's is "/".
+QString lastPathComponent(const QString &path);
+
+// `name` below `folder` with exactly one slash between; an empty name gives the folder itself.
+QString joinedPath(const QString &folder, const QString &name);
+
+}

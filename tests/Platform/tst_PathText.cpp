@@ -1,0 +1,53 @@
+#include "Platform/PathText.h"
+
+#include <QTest>
+
+class tst_PathText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void components_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("cleaned");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("plain") << "/a/b" << "/a/b" << "b";
+        QTest::newRow("final slashes") << "/a/b//" << "/a/b" << "b";
+        QTest::newRow("root stays the root") << "/" << "/" << "/";
+        QTest::newRow("only slashes") << "///" << "/" << "/";
+        QTest::newRow("a bare name") << "name" << "name" << "name";
+        QTest::newRow("empty") << "" << "" << "";
+    }
+    void components()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, cleaned);
+        QFETCH(QString, last);
+        QCOMPARE(Platform::withoutTrailingSlashes(path), cleaned);
+        QCOMPARE(Platform::lastPathComponent(cleaned), last);
+        if (path.startsWith(u'/') && !path.startsWith(u"//")) // "//" would start a host name
+            QCOMPARE(Platform::localPath(QUrl::fromLocalFile(path)), cleaned);
+    }
+
+    void joined_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one slash between") << "/a" << "b" << "/a/b";
+        QTest::newRow("folder with a final slash") << "/a/" << "b" << "/a/b";
+        QTest::newRow("below the root") << "/" << "b" << "/b";
+        QTest::newRow("no name is the folder") << "/a" << "" << "/a";
+    }
+    void joined()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(Platform::joinedPath(folder, name), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_PathText)
+#include "tst_PathText.moc"
