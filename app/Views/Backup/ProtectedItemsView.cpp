@@ -287,9 +287,7 @@ QWidget *ProtectedItemsView::customSourceRow(const BackupSource &source)
     texts->setSpacing(2);
     texts->addWidget(label(source.displayName(), TextStyle::subheadline, QColor(), QFont::Medium));
     const QString path = source.url.toLocalFile();
-    auto *pathLabel = Ui::elidedLabel(path, TextStyle::caption, Qt::ElideMiddle, Theme::Color::secondaryLabel);
-    pathLabel->setToolTip(path);
-    texts->addWidget(pathLabel);
+    texts->addWidget(elidedPath(path));
     layout->addLayout(texts, 1);
     auto *remove = button(QString(), ButtonKind::Plain, QStringLiteral("minus.circle.fill"));
     remove->setObjectName(QStringLiteral("removeCustom"));

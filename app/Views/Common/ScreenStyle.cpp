@@ -210,4 +210,11 @@ LineLimitedLabel *pathText(const QString &path, TextStyle style, const QColor &c
     return l;
 }
 
+Ui::ElidedLabel *elidedPath(const QString &path)
+{
+    auto *l = Ui::elidedLabel(path, TextStyle::caption, Qt::ElideMiddle, Theme::Color::secondaryLabel);
+    l->setFixedHeight(l->fontMetrics().height() + 1);
+    return l;
+}
+
 }

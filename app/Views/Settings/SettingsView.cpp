@@ -66,9 +66,7 @@ QWidget *hRow(QHBoxLayout **layout)
 // A path on one line, shortened in the middle when the row is too narrow for it.
 QWidget *oneLine(const QString &text)
 {
-    auto *l = Ui::elidedLabel(text, TextStyle::caption, Qt::ElideMiddle, Theme::Color::secondaryLabel);
-    l->setToolTip(text);
-    return l;
+    return elidedPath(text);
 }
 }
 

@@ -73,6 +73,10 @@ void tst_SettingsView::destinationRow()
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.grab().save(shotPath("settings-destination"));
+        // The shortened path line is tall enough for an underscore, which sits below the descent.
+        auto *path = view.findChild<QWidget *>("destinationPath");
+        const QFontMetrics fm = path->fontMetrics();
+        QVERIFY(path->height() >= fm.ascent() + fm.boundingRect(u'_').bottom() + 1);
     }
 }
 
