@@ -1,24 +1,10 @@
 #include "Platform/MetadataLister.h"
 
+#include "TestHome.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-QString writeScript(const QTemporaryDir &dir, const QString &name, const QByteArray &body)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write("#!/bin/sh\n" + body + "\n");
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
-
-} // namespace
 
 class TestMetadataLister : public QObject
 {
@@ -41,8 +27,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString log = dir.filePath("argv.txt");
-        Platform::setMetadataListerProgram(writeScript(
-            dir, "lister", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log.toUtf8() + "'"));
+        Platform::setMetadataListerProgram(TestFiles::writeScript(
+            dir.filePath("lister"), "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log.toUtf8() + "'"));
         const QString item = dir.filePath("My App; echo $(touch pwned) & `id`.app");
         QVERIFY(Platform::runMetadataLister(item));
         QFile file(log);
@@ -84,7 +70,7 @@ private slots:
         QFETCH(bool, answers);
         QFETCH(QByteArray, output);
         QTemporaryDir dir;
-        Platform::setMetadataListerProgram(writeScript(dir, "lister", script));
+        Platform::setMetadataListerProgram(TestFiles::writeScript(dir.filePath("lister"), script));
         Platform::setMetadataListerTimeoutMs(1500);
         const std::optional<QByteArray> result = Platform::runMetadataLister(dir.path());
         QCOMPARE(result.has_value(), answers);

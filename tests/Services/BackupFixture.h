@@ -3,6 +3,7 @@
 // A small source tree holding every case the skip rule and the copy must get right, shared by
 // the scanner, preflight and engine tests.
 
+#include "BackupItems.h"
 #include "Models/Models.h"
 #include "TestHome.h"
 
@@ -87,16 +88,6 @@ inline Tree make(const QString &folder, const QString &name = QStringLiteral("Do
 inline void unlock(const Tree &t)
 {
     QFile::setPermissions(t.root + "/locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-inline BackupSource source(const QString &path, bool enabled = true)
-{
-    return BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(path), enabled);
-}
-
-inline BackupDestination destination(const QString &path)
-{
-    return BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(path));
 }
 
 // Every file below folder, as relative paths; hidden ones included.

@@ -29,23 +29,12 @@ QVariantMap info(const QString &bundleID, const QString &name = {})
     return map;
 }
 
-QString writeScript(const QString &path, const QByteArray &body)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write("#!/bin/sh\n" + body + "\n");
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
-
 // A stand-in for the metadata lister: prints the answer stored for the bundle's name in
 // `answers`, as the real lister prints its key = value lines, and nothing for other bundles.
 QString answeringLister(const QString &folder)
 {
     QDir().mkpath(folder + "/answers");
-    return writeScript(folder + "/lister",
+    return TestFiles::writeScript(folder + "/lister",
                        "for last; do :; done\n"
                        "f='" + folder.toUtf8() + "/answers/'$(basename \"$last\").txt\n"
                        "[ -f \"$f\" ] && cat \"$f\"\nexit 0");
@@ -273,7 +262,7 @@ private slots:
         const QString running = m_root.filePath("running");
         const QString log = m_root.filePath("concurrency.log");
         QDir().mkpath(running);
-        Platform::setMetadataListerProgram(writeScript(
+        Platform::setMetadataListerProgram(TestFiles::writeScript(
             m_root.filePath("counting-lister"),
             "marker='" + running.toUtf8() + "/'$$\n"
             ": > \"$marker\"\n"
@@ -306,7 +295,7 @@ private slots:
     void stuckListerDoesNotHangTheScan()
     {
         Platform::setMetadataListerTimeoutMs(500);
-        Platform::setMetadataListerProgram(writeScript(
+        Platform::setMetadataListerProgram(TestFiles::writeScript(
             m_root.filePath("stuck-lister"),
             "case \"$7\" in *Stuck.app) exec sleep 60;; esac\necho 'kMDItemUseCount = 4'"));
         QVERIFY(makeBundle(m_apps + "/Stuck.app", info("com.example.stuck", "Stuck")));

@@ -110,7 +110,7 @@ void tst_BackupEngine::startResetsTheStateInOrder()
     engine.cancel();
     seen.clear();
     QVERIFY(TestFiles::makeDir(m_dir->path() + "/Dest"));
-    engine.startBackup(BackupJob({}, BackupFixture::destination(m_dir->path() + "/Dest"), QDateTime::currentDateTimeUtc()));
+    engine.startBackup(BackupJob({}, destinationAt(m_dir->path() + "/Dest"), QDateTime::currentDateTimeUtc()));
     // Five writes before the run does anything, each announced first.
     QCOMPARE(seen, (QStringList{"changed", "isRunning=1", "changed", "isCancelled=0", "changed", "lastError=0",
                                 "changed", "progress=0", "changed", "lastReport=0"}));
@@ -125,7 +125,7 @@ void tst_BackupEngine::copiesTheFixtureTree()
     QVERIFY(!tree.root.isEmpty());
     const QString dest = m_dir->path() + "/Dest";
     QVERIFY(TestFiles::makeDir(dest));
-    const BackupJob job({BackupFixture::source(tree.root)}, BackupFixture::destination(dest),
+    const BackupJob job({sourceAt(tree.root)}, destinationAt(dest),
                         QDateTime::currentDateTimeUtc().addDays(-1));
 
     BackupEngine engine;
@@ -195,7 +195,7 @@ void tst_BackupEngine::secondRunReplacesEveryFile()
     QVERIFY(TestFiles::write(src + "/sub/b.txt", "b"));
     const QString dest = m_dir->path() + "/Dest";
     QVERIFY(TestFiles::makeDir(dest));
-    const BackupJob job({BackupFixture::source(src)}, BackupFixture::destination(dest), QDateTime::currentDateTimeUtc());
+    const BackupJob job({sourceAt(src)}, destinationAt(dest), QDateTime::currentDateTimeUtc());
     BackupEngine engine;
     QVERIFY(runToEnd(engine, job));
     const BackupReport first = *engine.lastReport();
@@ -220,9 +220,9 @@ void tst_BackupEngine::sourcesWithTheSameNameGetTheirOwnFolders()
     QVERIFY(TestFiles::write(t + "/three/Docs/same.txt", "from three (disabled)"));
     QVERIFY(TestFiles::write(t + "/four/Docs/same.txt", "from four"));
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
-    const BackupJob job({BackupFixture::source(t + "/one/Docs"), BackupFixture::source(t + "/two/Docs/"),
-                         BackupFixture::source(t + "/three/Docs", false), BackupFixture::source(t + "/four/Docs")},
-                        BackupFixture::destination(t + "/Dest"), QDateTime::currentDateTimeUtc());
+    const BackupJob job({sourceAt(t + "/one/Docs"), sourceAt(t + "/two/Docs/"),
+                         sourceAt(t + "/three/Docs", false), sourceAt(t + "/four/Docs")},
+                        destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc());
     BackupEngine engine;
     QVERIFY(runToEnd(engine, job));
     const QString pf = machineFolder(t + "/Dest") + "/Latest/Personal Files";
@@ -233,8 +233,8 @@ void tst_BackupEngine::sourcesWithTheSameNameGetTheirOwnFolders()
     QCOMPARE(engine.lastReport()->filesCopied, qint64(3));
     QCOMPARE(engine.lastReport()->sourcePaths,
              (QStringList{t + "/one/Docs", t + "/two/Docs", t + "/three/Docs", t + "/four/Docs"}));
-    QCOMPARE(BackupRunner::targetFolderNames({BackupFixture::source("/a/X"), BackupFixture::source("/b/X 2"),
-                                              BackupFixture::source("/c/X")}),
+    QCOMPARE(BackupRunner::targetFolderNames({sourceAt("/a/X"), sourceAt("/b/X 2"),
+                                              sourceAt("/c/X")}),
              (QStringList{"X", "X 2", "X 3"}));
 }
 
@@ -243,7 +243,7 @@ void tst_BackupEngine::allSourcesDisabled()
     const QString t = m_dir->path();
     QVERIFY(TestFiles::write(t + "/Off/a.txt", "a"));
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
-    const BackupJob job({BackupFixture::source(t + "/Off", false)}, BackupFixture::destination(t + "/Dest"),
+    const BackupJob job({sourceAt(t + "/Off", false)}, destinationAt(t + "/Dest"),
                         QDateTime::currentDateTimeUtc());
     BackupEngine engine;
     QVERIFY(runToEnd(engine, job));
@@ -261,7 +261,7 @@ void tst_BackupEngine::destinationInsideASourceIsNotCopiedIntoItself()
     const QString t = m_dir->path();
     QVERIFY(TestFiles::write(t + "/src/a.txt", "a"));
     QVERIFY(TestFiles::write(t + "/src/Backups/notes.txt", "kept"));
-    const BackupJob job({BackupFixture::source(t + "/src")}, BackupFixture::destination(t + "/src/Backups"),
+    const BackupJob job({sourceAt(t + "/src")}, destinationAt(t + "/src/Backups"),
                         QDateTime::currentDateTimeUtc());
     BackupEngine engine;
     QVERIFY(runToEnd(engine, job));
@@ -290,7 +290,7 @@ void tst_BackupEngine::machineNameFolder()
     const QString t = m_dir->path();
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
     BackupEngine engine;
-    QVERIFY(runToEnd(engine, BackupJob({}, BackupFixture::destination(t + "/Dest"), QDateTime::currentDateTimeUtc())));
+    QVERIFY(runToEnd(engine, BackupJob({}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
     const QString base = folder.isEmpty() ? t + "/Dest/Sorvane" : t + "/Dest/Sorvane/" + folder;
     QVERIFY2(QFileInfo(base + "/Latest/recovery-manifest.json").isFile(), qPrintable(base));
     QVERIFY(QFileInfo(base + "/Reports").isDir());
@@ -305,7 +305,7 @@ void tst_BackupEngine::foldersThatCannotBeCreatedEndTheRun()
     QStringList order;
     connect(&engine, &BackupEngine::lastErrorChanged, this, [&](const auto &e) { if (e) order << "error"; });
     connect(&engine, &BackupEngine::isRunningChanged, this, [&](bool r) { if (!r) order << "stopped"; });
-    QVERIFY(runToEnd(engine, BackupJob({BackupFixture::source(t + "/src")}, BackupFixture::destination(t + "/Dest"),
+    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"),
                                        QDateTime::currentDateTimeUtc())));
     QCOMPARE(order, (QStringList{"error", "stopped"}));
     QVERIFY(engine.lastError());
@@ -321,9 +321,9 @@ void tst_BackupEngine::startWhileRunningIsIgnored()
     const QString t = m_dir->path();
     QVERIFY(TestFiles::write(t + "/src/a.txt", "a"));
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
-    const BackupJob first({BackupFixture::source(t + "/src")}, BackupFixture::destination(t + "/Dest"),
+    const BackupJob first({sourceAt(t + "/src")}, destinationAt(t + "/Dest"),
                           QDateTime::currentDateTimeUtc());
-    const BackupJob second({}, BackupFixture::destination(t + "/Dest"), QDateTime::currentDateTimeUtc());
+    const BackupJob second({}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc());
     BackupEngine engine;
     QSignalSpy running(&engine, &BackupEngine::isRunningChanged);
     engine.startBackup(first);
@@ -345,7 +345,7 @@ void tst_BackupEngine::cancelWhileIdle()
     engine.cancel();
     QVERIFY(engine.isCancelled());
     QVERIFY(!engine.isRunning());
-    QVERIFY(runToEnd(engine, BackupJob({BackupFixture::source(t + "/src")}, BackupFixture::destination(t + "/Dest"),
+    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"),
                                        QDateTime::currentDateTimeUtc())));
     QVERIFY(!engine.isCancelled());
     QCOMPARE(engine.lastReport()->filesCopied, qint64(1));
@@ -375,8 +375,8 @@ void tst_BackupEngine::cancelDuringARun()
             runningWhenCancelled = engine.isRunning() && engine.isCancelled();
         }
     });
-    engine.startBackup(BackupJob({BackupFixture::source(t + "/big"), BackupFixture::source(t + "/later")},
-                                 BackupFixture::destination(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+    engine.startBackup(BackupJob({sourceAt(t + "/big"), sourceAt(t + "/later")},
+                                 destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
     if (!afterFirstCopy) {
         engine.cancel();
         runningWhenCancelled = engine.isRunning() && engine.isCancelled();
@@ -414,8 +414,8 @@ void tst_BackupEngine::itemFailuresAreCountedAndReported()
     QVERIFY(TestFiles::write(pf + "/src/sub", "in the way"));
     QVERIFY(TestFiles::write(pf + "/src/top.txt/keep", "in the way"));
     BackupEngine engine;
-    QVERIFY(runToEnd(engine, BackupJob({BackupFixture::source(t + "/src"), BackupFixture::source(t + "/missing")},
-                                       BackupFixture::destination(t + "/Dest"), QDateTime::currentDateTimeUtc())));
+    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/src"), sourceAt(t + "/missing")},
+                                       destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
     const BackupReport report = *engine.lastReport();
     QCOMPARE(report.filesCopied, qint64(1));
     QCOMPARE(report.filesSkipped, qint64(3));
@@ -447,7 +447,7 @@ void tst_BackupEngine::aBusyMainThreadLosesNothing()
         inOrder &= handled >= lastHandled;
         lastHandled = handled;
     });
-    engine.startBackup(BackupJob({BackupFixture::source(t + "/src")}, BackupFixture::destination(t + "/Dest"),
+    engine.startBackup(BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"),
                                  QDateTime::currentDateTimeUtc()));
     QThread::msleep(1500); // the main thread does not look at its events meanwhile
     QVERIFY(QTest::qWaitFor([&] { return !engine.isRunning(); }, 60000));
@@ -467,7 +467,7 @@ void tst_BackupEngine::destroyingTheEngineWindsTheRunDown()
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
     {
         BackupEngine engine;
-        engine.startBackup(BackupJob({BackupFixture::source(t + "/src")}, BackupFixture::destination(t + "/Dest"),
+        engine.startBackup(BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"),
                                      QDateTime::currentDateTimeUtc()));
         QTest::qWait(5);
     }
@@ -496,7 +496,7 @@ void tst_BackupEngine::destinationFullOrReadOnly()
         QSKIP("this machine does not allow mounting a small file system");
     for (int i = 0; i < 12; ++i)
         QVERIFY(TestFiles::write(QString("%1/src/f%2.bin").arg(t).arg(i, 2, 10, QChar('0')), QByteArray(100 * 1024, char('a' + i))));
-    const BackupJob job({BackupFixture::source(t + "/src")}, BackupFixture::destination(t + "/disk"),
+    const BackupJob job({sourceAt(t + "/src")}, destinationAt(t + "/disk"),
                         QDateTime::currentDateTimeUtc());
     const QString copyRoot = machineFolder(t + "/disk") + "/Latest/Personal Files/src";
     BackupEngine engine;

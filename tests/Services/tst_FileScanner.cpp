@@ -112,7 +112,7 @@ void tst_FileScanner::countsTheFixtureTree()
     QTemporaryDir dir;
     const BackupFixture::Tree tree = BackupFixture::make(dir.path());
     QVERIFY(!tree.root.isEmpty());
-    const FileScanner::ScanResult result = FileScanner::scan({BackupFixture::source(tree.root)});
+    const FileScanner::ScanResult result = FileScanner::scan({sourceAt(tree.root)});
     BackupFixture::unlock(tree);
     // Hidden entries, skipped folders and bundles, links and the unreadable folder add nothing.
     QCOMPARE(result.fileCount, qint64(tree.counted.size()));

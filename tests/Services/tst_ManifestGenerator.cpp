@@ -77,8 +77,8 @@ void tst_ManifestGenerator::generateGathersTheMachine()
         qputenv("SHELL", shell);
 
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(1765000000123, Qt::UTC);
-    const BackupJob job({BackupFixture::source("/Users/me/Documents"), BackupFixture::source("/Users/me/Off", false)},
-                        BackupFixture::destination("/Volumes/Backup/"), when);
+    const BackupJob job({sourceAt("/Users/me/Documents"), sourceAt("/Users/me/Off", false)},
+                        destinationAt("/Volumes/Backup/"), when);
     const BackupManifest m = ManifestGenerator::generate(job);
 
     if (hadShell)

@@ -3,6 +3,7 @@
 #include "Platform/MoveItem.h"
 
 #include "FixtureTree.h"
+#include "TestHome.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -190,7 +191,7 @@ private slots:
         QCOMPARE(filesBelow(folder), (QStringList{"Documents", "Documents/b.pdf", "Images", "Images/a.png",
                                                   "Installers", "Installers/Tool.app", "Installers/Tool.app/Contents",
                                                   "Installers/Tool.app/Contents/x", "Keep", "Keep/k.txt"}));
-        QCOMPARE(TestFilesRead(folder + "/Documents/b.pdf"), QByteArray(2, 'x'));
+        QCOMPARE(TestFiles::read(folder + "/Documents/b.pdf"), QByteArray(2, 'x'));
     }
 
     void clashes_data()
@@ -227,12 +228,8 @@ private slots:
             } else if (p.endsWith('/')) {
                 QVERIFY(FixtureTree::build(tmp.path(), {rel + "old:4"}));
             } else {
-                QVERIFY(FixtureTree::makeFile(tmp.path() + "/" + rel, 0));
-                QFile f(tmp.path() + "/" + rel);
-                QVERIFY(f.open(QIODevice::WriteOnly));
-                f.write("previous " + p.toUtf8());
-                f.close();
-                before.insert(rel, TestFilesRead(tmp.path() + "/" + rel));
+                QVERIFY(TestFiles::write(tmp.path() + "/" + rel, "previous " + p.toUtf8()));
+                before.insert(rel, TestFiles::read(tmp.path() + "/" + rel));
             }
         }
         const auto result = OrganizerService::execute(proposals, allIds(proposals));
@@ -241,7 +238,7 @@ private slots:
         QVERIFY(QFileInfo::exists(folder + "/" + used));
         QVERIFY(!QFileInfo::exists(folder + "/" + planned));
         for (auto it = before.cbegin(); it != before.cend(); ++it)
-            QCOMPARE(TestFilesRead(tmp.path() + "/" + it.key()), it.value());
+            QCOMPARE(TestFiles::read(tmp.path() + "/" + it.key()), it.value());
         QVERIFY(!QFileInfo::exists("/nonexistent/target"));
         // The proposal still names the planned destination.
         QCOMPARE(proposals.first().files.first().destination, QUrl::fromLocalFile(folder + "/" + category + "/" + planned));
@@ -260,7 +257,7 @@ private slots:
         QCOMPARE(result.moved, 0);
         QCOMPARE(result.errors.size(), 1);
         QVERIFY(result.errors.first().startsWith("x.txt: "));
-        QCOMPARE(TestFilesRead(folder + "/x.txt"), QByteArray(3, 'x'));
+        QCOMPARE(TestFiles::read(folder + "/x.txt"), QByteArray(3, 'x'));
     }
 
     void failuresAreCountedPerFile()
@@ -296,12 +293,12 @@ private slots:
         QTemporaryDir tmp;
         QVERIFY(FixtureTree::build(tmp.path(), entries));
         const QStringList before = filesBelow(tmp.path());
-        const QByteArray dstBytes = TestFilesRead(tmp.path() + "/dst");
+        const QByteArray dstBytes = TestFiles::read(tmp.path() + "/dst");
         QString error;
         QVERIFY(!Platform::moveItemWithoutReplacing(tmp.path() + "/src", tmp.path() + "/dst", &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(filesBelow(tmp.path()), before);
-        QCOMPARE(TestFilesRead(tmp.path() + "/dst"), dstBytes);
+        QCOMPARE(TestFiles::read(tmp.path() + "/dst"), dstBytes);
         QVERIFY(Platform::somethingExistsAt(tmp.path() + "/dst"));
         QVERIFY(!QFileInfo::exists("/nonexistent/x"));
     }
@@ -312,13 +309,6 @@ private slots:
         QVERIFY(FixtureTree::build(tmp.path(), {"src:5"}));
         QVERIFY(Platform::moveItemWithoutReplacing(tmp.path() + "/src", tmp.path() + "/dst"));
         QCOMPARE(filesBelow(tmp.path()), QStringList{"dst"});
-    }
-
-private:
-    static QByteArray TestFilesRead(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
 

@@ -102,11 +102,11 @@ void tst_PreflightService::checks()
         const bool enabled = !s.startsWith('-');
         if (!enabled)
             s.remove(0, 1);
-        list << BackupFixture::source(resolve(s), enabled);
+        list << sourceAt(resolve(s), enabled);
     }
     std::optional<BackupDestination> dest;
     if (destination != "<none>")
-        dest = BackupFixture::destination(resolve(destination));
+        dest = destinationAt(resolve(destination));
 
     if (destination == "/" && ::access("/", W_OK) != 0)
         errors.prepend("Destination folder is not writable.");
@@ -134,8 +134,8 @@ void tst_PreflightService::unwritableDestinationAndUnreadableSource()
     QVERIFY(QFile::setPermissions(dir.path() + "/ReadOnly", QFile::ReadOwner | QFile::ExeOwner));
     QVERIFY(QFile::setPermissions(dir.path() + "/Closed", QFile::WriteOwner));
     const PreflightResult result = PreflightService::run(
-        {BackupFixture::source(dir.path() + "/Closed"), BackupFixture::source(dir.path() + "/Open")},
-        BackupFixture::destination(dir.path() + "/ReadOnly"));
+        {sourceAt(dir.path() + "/Closed"), sourceAt(dir.path() + "/Open")},
+        destinationAt(dir.path() + "/ReadOnly"));
     QFile::setPermissions(dir.path() + "/ReadOnly", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile::setPermissions(dir.path() + "/Closed", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(result.errors, QStringList{"Destination folder is not writable."});
@@ -198,7 +198,7 @@ void tst_PreflightService::estimatesTheFixtureLikeTheScanner()
     QVERIFY(!tree.root.isEmpty());
     QVERIFY(TestFiles::makeDir(dir.path() + "/Dest"));
     const PreflightResult result =
-        PreflightService::run({BackupFixture::source(tree.root)}, BackupFixture::destination(dir.path() + "/Dest"));
+        PreflightService::run({sourceAt(tree.root)}, destinationAt(dir.path() + "/Dest"));
     BackupFixture::unlock(tree);
     QCOMPARE(result.estimatedFileCount, qint64(tree.counted.size()));
     QCOMPARE(result.estimatedBytes, tree.countedBytes);

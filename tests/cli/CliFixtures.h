@@ -3,6 +3,7 @@
 // The configuration file as the tool finds it: written straight into the test's data folder in
 // the shared JSON form, and read back the same way, so tests see exactly what is on disk.
 
+#include "BackupItems.h"
 #include "TestHome.h"
 
 #include "Models/Models.h"
@@ -32,14 +33,12 @@ inline void removeConfig(const TestHome &home)
     QFile::remove(configPath(home));
 }
 
-inline BackupSource sourceAt(const QString &path, bool enabled = true)
+// An object's keys in sorted order, to compare a JSON answer's shape.
+inline QStringList sortedKeys(const QJsonObject &object)
 {
-    return BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(path), enabled);
-}
-
-inline BackupDestination destinationAt(const QString &path)
-{
-    return BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(path));
+    QStringList keys = object.keys();
+    keys.sort();
+    return keys;
 }
 
 // A whole-second UTC time, as dates come back from the JSON files.

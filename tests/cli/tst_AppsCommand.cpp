@@ -1,5 +1,5 @@
-#include "CapturedStdout.h"
 #include "SorvaneCLI.h"
+#include "StdoutCapture.h"
 #include "TestHome.h"
 
 #include "Platform/ApplicationFolders.h"
@@ -60,9 +60,8 @@ void tst_AppsCommand::initTestCase()
     addApp("Gamma", "kMDItemUseCount = 10\\n" + oldAdded);
     addApp("Delta", "kMDItemUseCount = 3\\nkMDItemDateAdded = " + stamp(now.addDays(-5)) + "\\n");
     m_lister = m_home.path() + "/fake-mdls";
-    QVERIFY(TestFiles::write(m_lister, ("#!/bin/sh\nfor last; do :; done\ncase \"$last\" in\n" + m_listerCases
-                                        + "esac\n").toUtf8()));
-    QFile(m_lister).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!TestFiles::writeScript(m_lister, ("for last; do :; done\ncase \"$last\" in\n" + m_listerCases
+                                               + "esac").toUtf8()).isEmpty());
     Platform::setApplicationFolders({m_apps});
     Platform::setMetadataListerProgram(m_lister);
 }
@@ -75,9 +74,9 @@ void tst_AppsCommand::cleanupTestCase()
 
 QByteArray tst_AppsCommand::run(const QStringList &args, bool isJSON)
 {
-    CapturedStdout captured;
+    StdoutCapture captured;
     const int status = SorvaneCLI::runApps(args, isJSON);
-    const QByteArray text = captured.text();
+    const QByteArray text = captured.written();
     if (status != 0)
         qWarning("apps ended with %d", status);
     return text;

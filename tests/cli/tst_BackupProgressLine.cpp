@@ -1,5 +1,5 @@
 #include "BackupProgressLine.h"
-#include "CapturedStdout.h"
+#include "StdoutCapture.h"
 
 #include <QTest>
 
@@ -52,7 +52,7 @@ void tst_BackupProgressLine::line()
 
 void tst_BackupProgressLine::redrawsAreLimited()
 {
-    CapturedStdout captured;
+    StdoutCapture captured;
     ProgressLinePrinter printer;
     QElapsedTimer clock;
     clock.start();
@@ -63,13 +63,13 @@ void tst_BackupProgressLine::redrawsAreLimited()
         QCOMPARE(printer.drawCount(), 1); // the burst is held back...
     // ...and its newest value still reaches the screen shortly after.
     QTRY_VERIFY(printer.drawCount() >= 2);
-    QVERIFY(captured.text().endsWith(backupProgressLine(progress(1000, 0, 1000, 1000, "file1000")).toUtf8()));
+    QVERIFY(captured.written().endsWith(backupProgressLine(progress(1000, 0, 1000, 1000, "file1000")).toUtf8()));
 
     const int before = printer.drawCount();
     printer.finish(progress(1000, 5, 1000, 2000, "done"));
     printer.update(progress(1, 1, 1, 1, "late"));
     QCOMPARE(printer.drawCount(), before + 1);
-    QVERIFY(captured.text().endsWith(backupProgressLine(progress(1000, 5, 1000, 2000, "done")).toUtf8()));
+    QVERIFY(captured.written().endsWith(backupProgressLine(progress(1000, 5, 1000, 2000, "done")).toUtf8()));
 }
 
 QTEST_GUILESS_MAIN(tst_BackupProgressLine)

@@ -18,13 +18,6 @@ QJsonObject parseObject(const QByteArray &bytes)
         qWarning("not a JSON object: %s", bytes.constData());
     return document.object();
 }
-
-QStringList keysOf(const QJsonObject &object)
-{
-    QStringList keys = object.keys();
-    keys.sort();
-    return keys;
-}
 }
 
 // status, report and preflight: their texts byte for byte, their JSON and their exit statuses.
@@ -152,7 +145,7 @@ void tst_StatusCommands::statusJson()
     CliRun run = runSorvane({"status", "extra", "--json"});
     QCOMPARE(run.exitCode, 0);
     QJsonObject status = parseObject(run.output);
-    QCOMPARE(keysOf(status), (QStringList{"isConfigured", "sources"}));
+    QCOMPARE(sortedKeys(status), (QStringList{"isConfigured", "sources"}));
     QCOMPARE(status.value("isConfigured"), QJsonValue(false));
     QCOMPARE(status.value("sources").toArray(), QJsonArray());
 
@@ -166,12 +159,12 @@ void tst_StatusCommands::statusJson()
     run = runSorvane({"status", "--json"});
     QCOMPARE(run.exitCode, 0);
     status = parseObject(run.output);
-    QCOMPARE(keysOf(status), (QStringList{"destination", "isConfigured", "lastBackup", "sources"}));
+    QCOMPARE(sortedKeys(status), (QStringList{"destination", "isConfigured", "lastBackup", "sources"}));
     QCOMPARE(status.value("destination").toString(), m_root + "/dest");
     QCOMPARE(status.value("sources").toArray(),
              (QJsonArray{m_root + "/src", m_home.path() + "/Documents"}));
     const QJsonObject last = status.value("lastBackup").toObject();
-    QCOMPARE(keysOf(last), (QStringList{"bytesCopied", "date", "filesCopied", "status"}));
+    QCOMPARE(sortedKeys(last), (QStringList{"bytesCopied", "date", "filesCopied", "status"}));
     QCOMPARE(last.value("status").toString(), QStringLiteral("completed"));
     QCOMPARE(last.value("filesCopied").toInteger(), 42);
     QCOMPARE(last.value("bytesCopied").toInteger(), 1500000);
@@ -240,7 +233,7 @@ void tst_StatusCommands::reportJson()
     const CliRun run = runSorvane({"report", "--json"});
     QCOMPARE(run.exitCode, 0);
     const QJsonObject object = parseObject(run.output);
-    QCOMPARE(keysOf(object), (QStringList{"bytesCopied", "date", "destination", "durationSeconds", "filesCopied",
+    QCOMPARE(sortedKeys(object), (QStringList{"bytesCopied", "date", "destination", "durationSeconds", "filesCopied",
                                           "filesSkipped", "manifestPath", "personalFilesPath", "warnings"}));
     QCOMPARE(object.value("durationSeconds").toDouble(), 12.0);
     QCOMPARE(object.value("destination").toString(), m_root + "/dest");
@@ -309,7 +302,7 @@ void tst_StatusCommands::preflight()
         return;
     }
     const QJsonObject object = parseObject(run.output);
-    QCOMPARE(keysOf(object), (QStringList{"canProceed", "errors", "warnings"}));
+    QCOMPARE(sortedKeys(object), (QStringList{"canProceed", "errors", "warnings"}));
     QCOMPARE(object.value("errors").toArray().size(), jsonErrors);
     if (jsonWarnings >= 0)
         QCOMPARE(object.value("warnings").toArray().size(), jsonWarnings);

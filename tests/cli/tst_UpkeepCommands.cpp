@@ -12,15 +12,6 @@
 
 #include <unistd.h>
 
-namespace {
-QStringList sortedKeys(const QJsonObject &object)
-{
-    QStringList keys = object.keys();
-    keys.sort();
-    return keys;
-}
-}
-
 // clean and organise on small fixture homes: the listings byte for byte, what moves and what
 // stays, the activity entries and the JSON forms.
 class tst_UpkeepCommands : public QObject

@@ -18,6 +18,13 @@ StdoutCapture::~StdoutCapture()
     finish();
 }
 
+QByteArray StdoutCapture::written()
+{
+    std::fflush(stdout);
+    m_file.seek(0);
+    return m_file.readAll();
+}
+
 QString StdoutCapture::finish()
 {
     if (m_saved < 0)

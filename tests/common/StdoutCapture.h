@@ -16,6 +16,9 @@ public:
     // Restores standard output and gives what was written meanwhile; later calls give "".
     QString finish();
 
+    // The bytes written so far, while the capture goes on (for output checked in stages).
+    QByteArray written();
+
 private:
     QTemporaryFile m_file;
     int m_saved = -1;

@@ -58,4 +58,12 @@ QByteArray read(const QString &path)
 }
 
 bool makeDir(const QString &path) { return QDir().mkpath(path); }
+
+QString writeScript(const QString &path, const QByteArray &body)
+{
+    if (!write(path, "#!/bin/sh\n" + body + "\n")
+        || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
+    return path;
+}
 }

@@ -31,4 +31,7 @@ namespace TestFiles {
 bool write(const QString &path, const QByteArray &bytes);
 QByteArray read(const QString &path);
 bool makeDir(const QString &path);
+// Writes an executable "#!/bin/sh" script running `body` (parent folders made as needed);
+// gives its path, or an empty text on any failure.
+QString writeScript(const QString &path, const QByteArray &body);
 }
