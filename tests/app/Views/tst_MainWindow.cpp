@@ -1,6 +1,9 @@
 #include "Components/EmptyStateView.h"
+#include "Services/BackupConfigStore.h"
+#include "Services/BackupEngine.h"
 #include "SorvaneApp.h"
 #include "TestHome.h"
+#include "Views/Dashboard/DashboardView.h"
 #include "Views/DetailView.h"
 #include "Views/MainView.h"
 #include "Views/SidebarView.h"
@@ -112,6 +115,50 @@ private slots:
         app.state().setSelectedScreen(S::activityLog);
         QVERIFY(view);
         QCOMPARE(window->mainView()->detail()->currentView(), view.data());
+    }
+
+    // A tap on the dashboard replaces the dashboard itself, card or button included, while the
+    // tap is still being delivered.
+    void dashboardTapsOpenTheirScreen_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<S>("screen");
+        QTest::newRow("Storage card") << "insight_Storage" << S::storageBrowser;
+        QTest::newRow("Last Backup card") << "insight_Last Backup" << S::backupReport;
+        QTest::newRow("Junk card") << "insight_Junk" << S::junkCleaner;
+        QTest::newRow("Apps card") << "insight_Apps" << S::appManager;
+        QTest::newRow("Quick Clean") << "quickClean" << S::junkCleaner;
+        QTest::newRow("Manage") << "manage" << S::protectedItems;
+        QTest::newRow("View Report") << "viewReport" << S::backupReport;
+    }
+    void dashboardTapsOpenTheirScreen()
+    {
+        QFETCH(QString, control);
+        QFETCH(S, screen);
+        AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+        AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+        SorvaneApp app;
+        AppState &state = app.state();
+        state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/backup")));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        state.engine()->setRunning(true);
+        state.engine()->setLastReport(BackupReport(QUuid::createUuid(), now, now, {}, "/d", "/d/p", 1, 0, 1, {}, "/m"));
+        state.engine()->setRunning(false);
+        QTRY_VERIFY(state.lastReport());
+        state.setOnboardingCompleted(true);
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QPointer<DashboardView> dashboard = qobject_cast<DashboardView *>(window->mainView()->detail()->currentView());
+        QVERIFY(dashboard);
+        dashboard->refresh();
+        QWidget *target = dashboard->findChild<QWidget *>(control);
+        QVERIFY(target);
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() / 2, target->height() / 2));
+        QTRY_COMPARE(window->mainView()->detail()->screen(), std::optional<S>(screen));
+        QVERIFY(!dashboard);
+        AppState::setHealthProvider({});
+        AppState::setAppsProvider({});
+        QFile::remove(BackupConfigStore::shared().configPath()); // the next tests start afresh
     }
 
     void noSelectionShowsTheWelcomePlaceholder()
