@@ -112,8 +112,6 @@ private slots:
         QFETCH(QString, start);
         QFETCH(qint64, expected);
         QTemporaryDir tmp;
-        for (QString &e : entries)
-            e.replace("%1", tmp.path());
         QVERIFY(FixtureTree::build(tmp.path(), entries));
         QCOMPARE(Platform::DeepSizeWalk::totalSize(tmp.path() + '/' + start), expected);
     }

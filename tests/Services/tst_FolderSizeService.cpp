@@ -3,7 +3,6 @@
 #include "FixtureTree.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include "Platform/ByteCountFormatter.h"
@@ -41,8 +40,6 @@ private slots:
         QFETCH(QStringList, entries);
         QFETCH(QStringList, nodes);
         QTemporaryDir tmp;
-        for (QString &e : entries)
-            e.replace("%1", tmp.path());
         QVERIFY(FixtureTree::build(tmp.path(), entries));
         for (const QString &folder : {tmp.path() + "/t", tmp.path() + "/t/"}) {
             const QList<FolderSizeNode> got = FolderSizeService::scanLevel(QUrl::fromLocalFile(folder));
@@ -74,10 +71,7 @@ private slots:
         for (int i = 0; i < 12; ++i)
             entries << QStringLiteral("t/f%1:8").arg(i);
         QVERIFY(FixtureTree::build(tmp.path(), entries));
-        QStringList listing;
-        QDirIterator it(tmp.path() + "/t", QDir::Files);
-        while (it.hasNext())
-            listing << it.next().section('/', -1);
+        const QStringList listing = FixtureTree::namesInListingOrder(tmp.path() + "/t", QDir::Files);
         QStringList got;
         for (const FolderSizeNode &n : FolderSizeService::scanLevel(tmp.path() + "/t"))
             got << n.name;

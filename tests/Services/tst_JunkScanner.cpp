@@ -3,7 +3,6 @@
 #include "FixtureTree.h"
 #include "TestHome.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 
@@ -87,8 +86,6 @@ private slots:
         QFETCH(QStringList, entries);
         QFETCH(QStringList, expected);
         TestHome home;
-        for (QString &e : entries)
-            e.replace("%1", home.path());
         QVERIFY(FixtureTree::build(home.path(), entries));
         const QList<JunkCategory> found = JunkScanner::scanSync();
         QCOMPARE(describe(found), expected);
@@ -127,10 +124,8 @@ private slots:
         for (int i = 0; i < 8; ++i)
             entries << Caches + QStringLiteral("com.app%1/blob:64").arg(i);
         QVERIFY(FixtureTree::build(home.path(), entries));
-        QStringList listing;
-        QDirIterator it(home.path() + '/' + Caches, QDir::Dirs | QDir::NoDotAndDotDot);
-        while (it.hasNext())
-            listing << it.next().section('/', -1);
+        const QStringList listing = FixtureTree::namesInListingOrder(home.path() + '/' + Caches,
+                                                                     QDir::Dirs | QDir::NoDotAndDotDot);
         const auto found = JunkScanner::scanSync();
         QCOMPARE(found.size(), 1);
         QStringList got;

@@ -36,8 +36,6 @@ private slots:
         QFETCH(int, limit);
         QFETCH(QStringList, expected);
         QTemporaryDir tmp;
-        for (QString &e : entries)
-            e.replace("%1", tmp.path());
         QVERIFY(FixtureTree::build(tmp.path(), entries));
         const QString root = tmp.path() + "/r";
         QStringList got;

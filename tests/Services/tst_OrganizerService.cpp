@@ -126,8 +126,6 @@ private slots:
         QFETCH(QStringList, entries);
         QFETCH(QStringList, expected);
         QTemporaryDir tmp;
-        for (QString &e : entries)
-            e.replace("%1", tmp.path());
         QVERIFY(FixtureTree::build(tmp.path(), entries));
         const QString folder = tmp.path() + "/f";
         const QStringList untouched = filesBelow(tmp.path());
@@ -156,10 +154,7 @@ private slots:
         for (int i = 0; i < 10; ++i)
             entries << QStringLiteral("f/n%1.txt:4").arg(i);
         QVERIFY(FixtureTree::build(tmp.path(), entries));
-        QStringList listing;
-        QDirIterator it(tmp.path() + "/f", QDir::Files);
-        while (it.hasNext())
-            listing << it.next().section('/', -1);
+        const QStringList listing = FixtureTree::namesInListingOrder(tmp.path() + "/f", QDir::Files);
         const auto proposals = OrganizerService::propose(tmp.path() + "/f");
         QCOMPARE(proposals.size(), 1);
         QStringList got;

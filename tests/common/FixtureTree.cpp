@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -26,7 +27,7 @@ bool build(const QString &root, const QStringList &entries)
         if (const qsizetype arrow = entry.indexOf(QStringLiteral("->")); arrow > 0) {
             const QString link = root + u'/' + entry.left(arrow);
             ok = QDir().mkpath(QFileInfo(link).absolutePath())
-                && QFile::link(entry.mid(arrow + 2), link);
+                && QFile::link(entry.mid(arrow + 2).replace(QStringLiteral("%1"), root), link);
         } else if (entry.endsWith(u'/')) {
             ok = QDir().mkpath(root + u'/' + entry);
         } else if (const qsizetype colon = entry.lastIndexOf(u':'); colon > 0) {
@@ -38,6 +39,15 @@ bool build(const QString &root, const QStringList &entries)
         }
     }
     return true;
+}
+
+QStringList namesInListingOrder(const QString &folder, QDir::Filters filters)
+{
+    QStringList names;
+    QDirIterator it(folder, filters);
+    while (it.hasNext())
+        names << it.next().section(u'/', -1);
+    return names;
 }
 
 }

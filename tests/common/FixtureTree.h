@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -8,9 +9,14 @@
 //   "a/b.txt:10"     a file of 10 bytes (sizes above 64 KiB are made sparse, so a test can
 //                    claim gigabytes without writing them)
 //   "a/empty/"       a folder
-//   "a/link->target" a symbolic link (the target is used as written)
+//   "a/link->target" a symbolic link (the target is used as written, "%1" in it standing for
+//                    the root, so a link can point at another entry by its absolute path)
 // Parent folders are made as needed. Returns false (with a warning) when anything fails.
 namespace FixtureTree {
 bool build(const QString &root, const QStringList &entries);
 bool makeFile(const QString &path, qint64 size);
+
+// The names of a folder's entries that pass `filters`, in the order the folder lists them: the
+// order a scan that keeps the listing order for equal sizes must give back.
+QStringList namesInListingOrder(const QString &folder, QDir::Filters filters);
 }
