@@ -212,7 +212,10 @@ void InsightCard::paintEvent(QPaintEvent *)
     else if (m_hover)
         fill = Theme::isDark() ? fill.lighter(112) : fill.darker(102);
     p.fillPath(path, fill);
-    p.setPen(QPen(Theme::color(Theme::Color::secondaryLabel, 0.1), 1));
+    // A card reached with the Tab key shows it, since Space or Return then opens its screen.
+    const bool focused = hasFocus();
+    p.setPen(focused ? QPen(Theme::color(Theme::Color::accent), 2)
+                     : QPen(Theme::color(Theme::Color::secondaryLabel, 0.1), 1));
     p.drawPath(path);
 }
 
