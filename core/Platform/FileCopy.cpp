@@ -1,12 +1,13 @@
 #include "Platform/FileCopy.h"
 
+#include "Platform/SystemError.h"
+
 #include <QFile>
 #include <QUuid>
 
 #include <atomic>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -127,8 +128,6 @@ bool copyLink(int dirFd, const char *source, const QByteArray &temp, const struc
 }
 
 }
-
-QString errorText(int errorNumber) { return QString::fromLocal8Bit(std::strerror(errorNumber)); }
 
 QByteArray temporaryNameFor(const QByteArray &targetFolder)
 {

@@ -32,7 +32,4 @@ QByteArray temporaryNameFor(const QByteArray &targetFolder);
 bool makePath(const QByteArray &folder, QString *error = nullptr);
 bool makePath(const QString &folder, QString *error = nullptr);
 
-// The platform's description of an errno value ("No space left on device").
-QString errorText(int errorNumber);
-
 }

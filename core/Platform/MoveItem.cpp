@@ -1,10 +1,11 @@
 #include "Platform/MoveItem.h"
 
+#include "Platform/SystemError.h"
+
 #include <QFile>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,7 +66,7 @@ bool moveItemWithoutReplacing(const QString &from, const QString &to, QString *e
     if (rc == 0)
         return true;
     if (error)
-        *error = QString::fromLocal8Bit(strerror(errno));
+        *error = errorText(errno);
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "Platform/Trash.h"
 
+#include "Platform/SystemError.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -10,7 +12,6 @@
 #ifdef Q_OS_LINUX
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -85,7 +86,7 @@ bool moveLongNameToHomeTrash(const QString &path, const QString &dataHome, QStri
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return fail(error, QString::fromLocal8Bit(std::strerror(errno)));
+            return fail(error, errorText(errno));
         }
         const bool written = ::write(fd, info.constData(), size_t(info.size())) == info.size();
         ::close(fd);
@@ -101,7 +102,7 @@ bool moveLongNameToHomeTrash(const QString &path, const QString &dataHome, QStri
             ::unlink(infoPath.constData());
             return fail(error, code == EXDEV
                                    ? QStringLiteral("its name is too long for the Trash of this volume.")
-                                   : QString::fromLocal8Bit(std::strerror(code)));
+                                   : errorText(code));
         }
         if (trashedPath)
             *trashedPath = QFile::decodeName(target);

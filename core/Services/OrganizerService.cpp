@@ -3,6 +3,7 @@
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/MoveItem.h"
 #include "Platform/PathText.h"
+#include "Platform/SystemError.h"
 #include "Services/FolderSizeService.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -32,11 +32,6 @@ QString lastComponent(const QUrl &url)
     return Platform::localPath(url).section(u'/', -1);
 }
 
-QString systemReason(int err)
-{
-    return QString::fromLocal8Bit(strerror(err));
-}
-
 // Creates the category folder when it is missing; an existing folder is fine.
 bool ensureFolder(const QString &path, QString *reason)
 {
@@ -47,7 +42,7 @@ bool ensureFolder(const QString &path, QString *reason)
     struct stat st;
     if (err == EEXIST && stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode))
         return true;
-    *reason = systemReason(err == EEXIST ? ENOTDIR : err);
+    *reason = Platform::errorText(err == EEXIST ? ENOTDIR : err);
     return false;
 }
 

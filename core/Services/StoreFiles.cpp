@@ -1,21 +1,20 @@
 #include "Services/StoreFiles.h"
 
+#include "Platform/FileCopy.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace StoreFiles {
 
 bool makeFolder(const QString &folder, QString *error)
 {
-    std::error_code code;
-    std::filesystem::create_directories(std::filesystem::path(folder.toStdString()), code);
-    if (code) {
+    QString reason;
+    if (!Platform::makePath(folder, &reason)) {
         if (error)
-            *error = QStringLiteral("Cannot create \"%1\": %2").arg(folder, QString::fromStdString(code.message()));
+            *error = QStringLiteral("Cannot create \"%1\": %2").arg(folder, reason);
         return false;
     }
     return true;

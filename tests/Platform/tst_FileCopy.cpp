@@ -1,4 +1,5 @@
 #include "Platform/FileCopy.h"
+#include "Platform/SystemError.h"
 #include "TestHome.h"
 
 #include <QDir>
