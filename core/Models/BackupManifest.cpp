@@ -9,14 +9,6 @@ using Platform::Json::ObjectReader;
 
 namespace {
 
-QJsonArray toArray(const QStringList &texts)
-{
-    QJsonArray array;
-    for (const QString &text : texts)
-        array.append(text);
-    return array;
-}
-
 QString key(BackupManifest::CodingKeys k) { return rawValue(k); }
 
 }
@@ -77,9 +69,9 @@ QJsonObject BackupManifest::toJson() const
     object.insert(key(K::deviceName), deviceName);
     object.insert(key(K::macOSVersion), macOSVersion);
     object.insert(key(K::backupDate), Platform::Json::dateText(backupDate));
-    object.insert(key(K::sourceFolders), toArray(sourceFolders));
+    object.insert(key(K::sourceFolders), QJsonArray::fromStringList(sourceFolders));
     object.insert(key(K::destinationPath), destinationPath);
-    object.insert(key(K::installedApps), toArray(installedApps));
+    object.insert(key(K::installedApps), QJsonArray::fromStringList(installedApps));
     object.insert(key(K::shellInfo), shellInfo);
     object.insert(key(K::dotfilesPresent), dotfiles);
     object.insert(key(K::notes), notes);

@@ -22,14 +22,6 @@ QString lastPathComponent(const QUrl &url)
         Platform::withoutTrailingSlashes(url.isLocalFile() ? url.toLocalFile() : url.path()));
 }
 
-QJsonArray toJsonArray(const QStringList &texts)
-{
-    QJsonArray array;
-    for (const QString &text : texts)
-        array.append(text);
-    return array;
-}
-
 template<typename T>
 std::optional<T> finish(const ObjectReader &reader, T &&value, QString *error)
 {
@@ -217,13 +209,13 @@ QJsonObject BackupReport::toJson() const
         {QStringLiteral("jobId"), Platform::Json::uuidText(jobId)},
         {QStringLiteral("startedAt"), Platform::Json::dateText(startedAt)},
         {QStringLiteral("completedAt"), Platform::Json::dateText(completedAt)},
-        {QStringLiteral("sourcePaths"), toJsonArray(sourcePaths)},
+        {QStringLiteral("sourcePaths"), QJsonArray::fromStringList(sourcePaths)},
         {QStringLiteral("destinationPath"), destinationPath},
         {QStringLiteral("personalFilesPath"), personalFilesPath},
         {QStringLiteral("filesCopied"), filesCopied},
         {QStringLiteral("filesSkipped"), filesSkipped},
         {QStringLiteral("bytesCopied"), bytesCopied},
-        {QStringLiteral("errors"), toJsonArray(errors)},
+        {QStringLiteral("errors"), QJsonArray::fromStringList(errors)},
         {QStringLiteral("manifestPath"), manifestPath},
     };
 }
@@ -343,7 +335,7 @@ QJsonObject AppConfiguration::toJson() const
     for (const BackupSource &source : customSources)
         sources.append(source.toJson());
     object.insert(QStringLiteral("customSources"), sources);
-    object.insert(QStringLiteral("enabledRecommendedFolders"), toJsonArray(enabledRecommendedFolders));
+    object.insert(QStringLiteral("enabledRecommendedFolders"), QJsonArray::fromStringList(enabledRecommendedFolders));
     if (lastReport)
         object.insert(QStringLiteral("lastReport"), lastReport->toJson());
     if (lastBackupTime)

@@ -15,6 +15,10 @@ QString localPath(const QUrl &url);
 // The last component of a path that has no final slash; the root folder's is "/".
 QString lastPathComponent(const QString &path);
 
+// A name's extension as a path's extension is read: the text after the last ".", empty when
+// there is none or the name begins or ends with that ".".
+QStringView pathExtension(QStringView name);
+
 // `name` below `folder` with exactly one slash between; an empty name gives the folder itself.
 QString joinedPath(const QString &folder, const QString &name);
 

@@ -1,6 +1,7 @@
 #include "Services/FileScanner.h"
 
 #include "Platform/DeepEnumerator.h"
+#include "Platform/PathText.h"
 
 using Platform::DeepEnumerator;
 
@@ -24,14 +25,6 @@ const QSet<QString> &FileScanner::skippedExtensions()
     return extensions;
 }
 
-QString FileScanner::pathExtension(const QString &name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0 || dot == name.size() - 1)
-        return {};
-    return name.mid(dot + 1);
-}
-
 bool FileScanner::shouldSkip(DeepEnumerator &enumerator)
 {
     const QString name = enumerator.name();
@@ -44,7 +37,7 @@ bool FileScanner::shouldSkip(DeepEnumerator &enumerator)
         enumerator.skipDescendants();
         return true;
     }
-    const QString extension = pathExtension(name);
+    const QString extension = Platform::pathExtension(name).toString();
     if (!extension.isEmpty() && skippedExtensions().contains(extension.toLower())) {
         if (isDirectory)
             enumerator.skipDescendants();

@@ -40,8 +40,4 @@ public:
     // Whether the enumerator's current entry is to be passed over; tells the enumerator to
     // keep out of a skipped folder.
     static bool shouldSkip(Platform::DeepEnumerator &enumerator);
-
-    // A name's extension as a path's extension is read: the text after the last ".", empty
-    // when there is none or the name begins or ends with that ".".
-    static QString pathExtension(const QString &name);
 };

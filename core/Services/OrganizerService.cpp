@@ -18,15 +18,6 @@
 
 namespace {
 
-// The text after the last dot of a name, empty when there is none (or only a leading one).
-QStringView pathExtension(QStringView name)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot <= 0)
-        return {};
-    return name.mid(dot + 1);
-}
-
 QString lastComponent(const QUrl &url)
 {
     return Platform::localPath(url).section(u'/', -1);
@@ -120,7 +111,7 @@ const QHash<QString, FileCategory> &FileCategory::extensionMap()
 
 FileCategory FileCategory::categoryForName(QStringView fileName)
 {
-    const QString ext = pathExtension(fileName).toString().toLower();
+    const QString ext = Platform::pathExtension(fileName).toString().toLower();
     if (ext.isEmpty())
         return other;
     return extensionMap().value(ext, other);
@@ -205,7 +196,7 @@ QList<OrganizeProposal> OrganizerService::propose(const QString &folderPath)
         // Links are followed here, as the file browser would: a link to a folder is a folder.
         struct stat st;
         const bool isDirectory = stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-        if (isDirectory && pathExtension(name).compare(u"app", Qt::CaseInsensitive) != 0)
+        if (isDirectory && Platform::pathExtension(name).compare(u"app", Qt::CaseInsensitive) != 0)
             continue;
         const FileCategory category = FileCategory::categoryForName(name);
         const QString destination = prefix + category.folderName() + u'/' + name;
@@ -247,7 +238,7 @@ OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizePr
             QString target = destination;
             if (Platform::somethingExistsAt(target)) {
                 const QString planned = destination.section(u'/', -1);
-                const QStringView ext = pathExtension(planned);
+                const QStringView ext = Platform::pathExtension(planned);
                 const QString base = ext.isEmpty() ? planned : planned.left(planned.size() - ext.size() - 1);
                 target.clear();
                 for (int n = 2; n <= kMaxNumberedName; ++n) {

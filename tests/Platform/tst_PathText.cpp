@@ -30,6 +30,24 @@ private slots:
             QCOMPARE(Platform::localPath(QUrl::fromLocalFile(path)), cleaned);
     }
 
+    void extension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("simple") << "a.txt" << "txt";
+        QTest::newRow("double") << "a.tar.gz" << "gz";
+        QTest::newRow("none") << "Makefile" << "";
+        QTest::newRow("leading dot only") << ".profile" << "";
+        QTest::newRow("trailing dot") << "name." << "";
+        QTest::newRow("keeps case") << "Tool.APP" << "APP";
+    }
+    void extension()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, extension);
+        QCOMPARE(Platform::pathExtension(name).toString(), extension);
+    }
+
     void joined_data()
     {
         QTest::addColumn<QString>("folder");

@@ -12,8 +12,6 @@ class tst_FileScanner : public QObject
 private slots:
     void skipRule_data();
     void skipRule();
-    void pathExtension_data();
-    void pathExtension();
     void countsTheFixtureTree();
     void scanSources_data();
     void scanSources();
@@ -86,25 +84,6 @@ void tst_FileScanner::skipRule()
     QVERIFY(sawEntry);
     QCOMPARE(answer, skipped);
     QCOMPARE(sawInner, contentsWalked);
-}
-
-void tst_FileScanner::pathExtension_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("extension");
-    QTest::newRow("simple") << "a.txt" << "txt";
-    QTest::newRow("double") << "a.tar.gz" << "gz";
-    QTest::newRow("none") << "Makefile" << "";
-    QTest::newRow("leading dot only") << ".profile" << "";
-    QTest::newRow("trailing dot") << "name." << "";
-    QTest::newRow("keeps case") << "Tool.APP" << "APP";
-}
-
-void tst_FileScanner::pathExtension()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, extension);
-    QCOMPARE(FileScanner::pathExtension(name), extension);
 }
 
 void tst_FileScanner::countsTheFixtureTree()
