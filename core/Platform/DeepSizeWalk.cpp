@@ -1,5 +1,6 @@
 #include "Platform/DeepSizeWalk.h"
 
+#include "Platform/PathText.h"
 #include "Platform/TopSizeList.h"
 
 #include <QFile>
@@ -45,10 +46,9 @@ const QStringList &packageExtensions()
 
 bool isPackageName(QStringView name)
 {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot <= 0 || dot == name.size() - 1)
+    const QStringView ext = pathExtension(name);
+    if (ext.isEmpty())
         return false;
-    const QStringView ext = name.mid(dot + 1);
     for (const QString &candidate : packageExtensions()) {
         if (ext.compare(candidate, Qt::CaseInsensitive) == 0)
             return true;

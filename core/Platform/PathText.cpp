@@ -21,14 +21,6 @@ QString lastPathComponent(const QString &path)
     return path.section(u'/', -1);
 }
 
-QStringView pathExtension(QStringView name)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot <= 0 || dot == name.size() - 1)
-        return {};
-    return name.mid(dot + 1);
-}
-
 QString joinedPath(const QString &folder, const QString &name)
 {
     if (name.isEmpty())

@@ -16,8 +16,15 @@ QString localPath(const QUrl &url);
 QString lastPathComponent(const QString &path);
 
 // A name's extension as a path's extension is read: the text after the last ".", empty when
-// there is none or the name begins or ends with that ".".
-QStringView pathExtension(QStringView name);
+// there is none or the name begins or ends with that ".". Inline: the deep walks ask it of
+// every name they meet.
+inline QStringView pathExtension(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0 || dot == name.size() - 1)
+        return {};
+    return name.mid(dot + 1);
+}
 
 // `name` below `folder` with exactly one slash between; an empty name gives the folder itself.
 QString joinedPath(const QString &folder, const QString &name);

@@ -2,6 +2,7 @@
 
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/DeepSizeWalk.h"
+#include "Platform/PathText.h"
 
 LargeFileItem::LargeFileItem(const QUrl &url, qint64 sizeBytes)
     : id(QUuid::createUuid()), url(url), sizeBytes(sizeBytes)
@@ -20,11 +21,7 @@ QString LargeFileItem::formattedSize() const
 
 QString LargeFileItem::ext() const
 {
-    const QString n = name();
-    const qsizetype dot = n.lastIndexOf(u'.');
-    if (dot <= 0)
-        return {};
-    return n.mid(dot + 1).toLower();
+    return Platform::pathExtension(name()).toString().toLower();
 }
 
 QList<LargeFileItem> LargestFilesScanner::scan(const QUrl &root, qsizetype limit)
