@@ -3,6 +3,8 @@
 #include "Platform/ApplicationFolders.h"
 #include "Platform/MetadataLister.h"
 #include "Platform/PropertyList.h"
+
+#include "AppBundle.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -13,13 +15,6 @@
 using Platform::PropertyListFormat;
 
 namespace {
-
-bool makeBundle(const QString &bundlePath, const QVariantMap &info,
-                PropertyListFormat format = PropertyListFormat::xml)
-{
-    return QDir().mkpath(bundlePath + "/Contents")
-           && Platform::writePropertyList(bundlePath + "/Contents/Info.plist", info, format);
-}
 
 QVariantMap info(const QString &bundleID, const QString &name = {})
 {

@@ -1,3 +1,4 @@
+#include "AppBundle.h"
 #include "SorvaneCLI.h"
 #include "StdoutCapture.h"
 #include "TestHome.h"
@@ -37,14 +38,9 @@ private:
 
 void tst_AppsCommand::addApp(const QString &name, const QString &mdlsOutput)
 {
-    const QString bundle = m_apps + '/' + name + ".app";
-    QVERIFY(TestFiles::write(bundle + "/Contents/Info.plist",
-                             QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                            "<plist version=\"1.0\"><dict>"
-                                            "<key>CFBundleIdentifier</key><string>com.example.%1</string>"
-                                            "<key>CFBundleName</key><string>%1</string>"
-                                            "<key>CFBundleShortVersionString</key><string>2.1</string>"
-                                            "</dict></plist>\n").arg(name).toUtf8()));
+    QVERIFY(makeBundle(m_apps + '/' + name + ".app", {{"CFBundleIdentifier", "com.example." + name},
+                                                      {"CFBundleName", name},
+                                                      {"CFBundleShortVersionString", "2.1"}}));
     m_listerCases += QStringLiteral("  */%1.app) printf '%2' ;;\n").arg(name, mdlsOutput);
 }
 
