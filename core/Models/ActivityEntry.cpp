@@ -119,10 +119,5 @@ std::optional<ActivityEntry> ActivityEntry::fromJson(const QJsonValue &value, QS
     entry.detail = r.string(QStringLiteral("detail"));
     entry.bytesAffected = r.integer(QStringLiteral("bytesAffected"));
     entry.itemCount = r.integer(QStringLiteral("itemCount"));
-    if (!r.ok()) {
-        if (error)
-            *error = r.error();
-        return std::nullopt;
-    }
-    return entry;
+    return r.finish(std::move(entry), error);
 }

@@ -101,12 +101,7 @@ std::optional<BackupManifest> BackupManifest::fromJson(const QJsonValue &value, 
         m.dotfilesPresent.insert(it.key(), it.value().toBool());
     }
     m.notes = reader.string(key(K::notes));
-    if (!reader.ok()) {
-        if (error)
-            *error = reader.error();
-        return std::nullopt;
-    }
-    return m;
+    return reader.finish(std::move(m), error);
 }
 
 QByteArray BackupManifest::encodedFile() const

@@ -22,22 +22,6 @@ QString lastPathComponent(const QUrl &url)
         Platform::withoutTrailingSlashes(url.isLocalFile() ? url.toLocalFile() : url.path()));
 }
 
-template<typename T>
-std::optional<T> finish(const ObjectReader &reader, T &&value, QString *error)
-{
-    if (!reader.ok()) {
-        if (error)
-            *error = reader.error();
-        return std::nullopt;
-    }
-    return std::move(value);
-}
-
-QString nested(const QString &path, const QString &key)
-{
-    return path.isEmpty() ? key : path + u'.' + key;
-}
-
 } // namespace
 
 // ---- BackupSource ----------------------------------------------------------------------------
@@ -79,7 +63,7 @@ std::optional<BackupSource> BackupSource::fromJson(const QJsonValue &value, QStr
     const QUuid id = r.uuid(QStringLiteral("id"));
     const QUrl url = r.url(QStringLiteral("url"));
     const bool enabled = r.boolean(QStringLiteral("isEnabled"));
-    return finish(r, BackupSource(id, url, enabled), error);
+    return r.finish(BackupSource(id, url, enabled), error);
 }
 
 size_t qHash(const BackupSource &source, size_t seed)
@@ -150,7 +134,7 @@ std::optional<BackupDestination> BackupDestination::fromJson(const QJsonValue &v
     ObjectReader r(value, path);
     const QUuid id = r.uuid(QStringLiteral("id"));
     const QUrl url = r.url(QStringLiteral("url"));
-    return finish(r, BackupDestination(id, url), error);
+    return r.finish(BackupDestination(id, url), error);
 }
 
 size_t qHash(const BackupDestination &destination, size_t seed)
@@ -236,7 +220,7 @@ std::optional<BackupReport> BackupReport::fromJson(const QJsonValue &value, QStr
     report.bytesCopied = r.integer(QStringLiteral("bytesCopied"));
     report.errors = r.stringList(QStringLiteral("errors"));
     report.manifestPath = r.string(QStringLiteral("manifestPath"));
-    return finish(r, std::move(report), error);
+    return r.finish(std::move(report), error);
 }
 
 // ---- BackupSnapshot, RiskAlert ---------------------------------------------------------------
@@ -362,7 +346,7 @@ std::optional<AppConfiguration> AppConfiguration::fromJson(const QJsonValue &val
     const QString destinationKey = QStringLiteral("selectedDestination");
     if (r.ok() && r.has(destinationKey)) {
         config.selectedDestination = BackupDestination::fromJson(r.object().value(destinationKey), &nestedError,
-                                                                 nested(QString(), destinationKey));
+                                                                 destinationKey);
         if (!config.selectedDestination)
             r.fail(nestedError);
     }
@@ -375,5 +359,5 @@ std::optional<AppConfiguration> AppConfiguration::fromJson(const QJsonValue &val
     const QString timeKey = QStringLiteral("lastBackupTime");
     if (r.ok() && r.has(timeKey))
         config.lastBackupTime = r.date(timeKey);
-    return finish(r, std::move(config), error);
+    return r.finish(std::move(config), error);
 }

@@ -80,6 +80,19 @@ public:
     // case text). The first failure wins.
     void fail(const QString &message);
 
+    // The decoded record when every read succeeded; otherwise nothing, with the first failure
+    // in *error.
+    template<typename T>
+    std::optional<T> finish(T &&value, QString *error) const
+    {
+        if (!ok()) {
+            if (error)
+                *error = m_error;
+            return std::nullopt;
+        }
+        return std::move(value);
+    }
+
 private:
     QJsonValue required(const QString &key, const char *typeName, bool (QJsonValue::*isType)() const);
 
