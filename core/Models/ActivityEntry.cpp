@@ -23,11 +23,7 @@ QString ActivityEntry::rawValue(Kind kind)
 
 std::optional<ActivityEntry::Kind> ActivityEntry::kindFromRawValue(QStringView text)
 {
-    for (const Kind kind : allCases()) {
-        if (text == rawValue(kind))
-            return kind;
-    }
-    return std::nullopt;
+    return Platform::Json::caseFromRawValue(allCases(), rawValue, text);
 }
 
 QString ActivityEntry::icon(Kind kind)

@@ -2,6 +2,7 @@
 
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/DateText.h"
+#include "Platform/JsonCoding.h"
 
 #include <QHashFunctions>
 
@@ -37,11 +38,7 @@ QString AppInfo::rawValue(UsageCategory category)
 
 std::optional<AppInfo::UsageCategory> AppInfo::usageCategoryFromRawValue(QStringView text)
 {
-    for (UsageCategory category : allCases()) {
-        if (rawValue(category) == text)
-            return category;
-    }
-    return std::nullopt;
+    return Platform::Json::caseFromRawValue(allCases(), rawValue, text);
 }
 
 QList<AppInfo::UsageCategory> AppInfo::allCases()
@@ -212,11 +209,7 @@ QString AppLeftover::rawValue(Kind kind)
 
 std::optional<AppLeftover::Kind> AppLeftover::kindFromRawValue(QStringView text)
 {
-    for (Kind kind : allCases()) {
-        if (rawValue(kind) == text)
-            return kind;
-    }
-    return std::nullopt;
+    return Platform::Json::caseFromRawValue(allCases(), rawValue, text);
 }
 
 QList<AppLeftover::Kind> AppLeftover::allCases()

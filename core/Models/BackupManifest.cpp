@@ -51,11 +51,7 @@ QString rawValue(BackupManifest::CodingKeys k)
 
 std::optional<BackupManifest::CodingKeys> codingKeyFromRawValue(QStringView text)
 {
-    for (BackupManifest::CodingKeys k : allCodingKeys()) {
-        if (rawValue(k) == text)
-            return k;
-    }
-    return std::nullopt;
+    return Platform::Json::caseFromRawValue(allCodingKeys(), rawValue, text);
 }
 
 QJsonObject BackupManifest::toJson() const

@@ -1,6 +1,7 @@
 #include "Models/HealthScore.h"
 
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/JsonCoding.h"
 
 #include <QHashFunctions>
 
@@ -18,11 +19,7 @@ QString HealthScore::rawValue(Grade grade)
 
 std::optional<HealthScore::Grade> HealthScore::gradeFromRawValue(QStringView text)
 {
-    for (Grade g : allCases()) {
-        if (text == rawValue(g))
-            return g;
-    }
-    return std::nullopt;
+    return Platform::Json::caseFromRawValue(allCases(), rawValue, text);
 }
 
 QList<HealthScore::Grade> HealthScore::allCases()

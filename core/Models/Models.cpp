@@ -262,11 +262,7 @@ QString rawValue(BackupStatus status)
 
 std::optional<BackupStatus> backupStatusFromRawValue(QStringView text)
 {
-    for (const BackupStatus status : allBackupStatuses()) {
-        if (text == rawValue(status))
-            return status;
-    }
-    return std::nullopt;
+    return Platform::Json::caseFromRawValue(allBackupStatuses(), rawValue, text);
 }
 
 QString icon(BackupStatus status)

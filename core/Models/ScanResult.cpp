@@ -1,6 +1,7 @@
 #include "Models/ScanResult.h"
 
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/JsonCoding.h"
 
 #include <QHashFunctions>
 
@@ -17,11 +18,7 @@ QString ScanFinding::rawValue(Category category)
 
 std::optional<ScanFinding::Category> ScanFinding::categoryFromRawValue(QStringView text)
 {
-    for (Category c : allCategories()) {
-        if (text == rawValue(c))
-            return c;
-    }
-    return std::nullopt;
+    return Platform::Json::caseFromRawValue(allCategories(), rawValue, text);
 }
 
 QList<ScanFinding::Category> ScanFinding::allCategories()

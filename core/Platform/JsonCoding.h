@@ -32,6 +32,17 @@ std::optional<QUuid> parseUuid(const QString &text);
 QString urlText(const QUrl &url);
 std::optional<QUrl> parseUrl(const QString &text);
 
+// The case of an enumeration whose raw value is `text` (exact, case-sensitive), if any.
+template<typename Enum>
+std::optional<Enum> caseFromRawValue(const QList<Enum> &cases, QString (*rawValue)(Enum), QStringView text)
+{
+    for (const Enum c : cases) {
+        if (text == rawValue(c))
+            return c;
+    }
+    return std::nullopt;
+}
+
 // Pretty-printed text of a document. Object members come in sorted key order when sortKeys is
 // set; otherwise in the order QJsonObject keeps them (readers must not rely on any order).
 // No line break follows the closing bracket.
