@@ -1,4 +1,5 @@
 #include "AppBundle.h"
+#include "CliFixtures.h"
 #include "SorvaneCLI.h"
 #include "StdoutCapture.h"
 #include "TestHome.h"
@@ -132,12 +133,10 @@ void tst_AppsCommand::json()
     QCOMPARE(apps.size(), 4);
     for (const QJsonValue &value : apps) {
         const QJsonObject app = value.toObject();
-        QStringList keys = app.keys();
-        keys.sort();
         QStringList expected{"bundleID", "category", "name", "path", "summary", "useCount", "version"};
         if (app.value("name").toString() == u"Alpha")
             expected.insert(2, "lastUsed");
-        QCOMPARE(keys, expected);
+        QCOMPARE(sortedKeys(app), expected);
         QCOMPARE(app.value("version").toString(), QStringLiteral("2.1"));
         QCOMPARE(app.value("path").toString(), m_apps + '/' + app.value("name").toString() + ".app");
         if (app.value("name").toString() == u"Alpha") {
