@@ -1,6 +1,8 @@
 #include "Models/ActivityEntry.h"
 #include "Platform/JsonCoding.h"
 
+#include "JsonMember.h"
+
 #include <QJsonDocument>
 #include <QTest>
 
@@ -123,11 +125,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QJsonValue, value);
-        QJsonObject json = entryAt(kNow).toJson();
-        if (value.isUndefined())
-            json.remove(key);
-        else
-            json.insert(key, value);
+        const QJsonObject json = withMember(entryAt(kNow).toJson(), key, value);
         QString error;
         QVERIFY(!ActivityEntry::fromJson(json, &error));
         QVERIFY2(error.contains(key), qPrintable(error));

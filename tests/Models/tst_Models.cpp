@@ -1,5 +1,7 @@
 #include "Models/Models.h"
 #include "Platform/JsonCoding.h"
+
+#include "JsonMember.h"
 #include "TestHome.h"
 
 #include <QFile>
@@ -265,11 +267,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QJsonValue, value);
-        QJsonObject json = sampleReport().toJson();
-        if (value.isUndefined())
-            json.remove(key);
-        else
-            json.insert(key, value);
+        const QJsonObject json = withMember(sampleReport().toJson(), key, value);
         QString error;
         QVERIFY(!BackupReport::fromJson(json, &error));
         QVERIFY2(error.contains(key), qPrintable(error));

@@ -1,4 +1,5 @@
 #include "BackupFixture.h"
+#include "JsonMember.h"
 #include "Models/BackupManifest.h"
 #include "Platform/MachineInfo.h"
 #include "Services/ManifestGenerator.h"
@@ -144,13 +145,7 @@ void tst_ManifestGenerator::decodeFile()
     QFETCH(bool, reads);
     const BackupManifest m("v", "Mac", "OS", QDateTime::fromSecsSinceEpoch(1765000000, Qt::UTC), {"/a"}, "/d",
                            {}, "/bin/sh", {{".ssh", false}}, "n");
-    QJsonObject object = m.toJson();
-    if (!change.isEmpty()) {
-        if (value.isUndefined())
-            object.remove(change);
-        else
-            object.insert(change, value);
-    }
+    const QJsonObject object = change.isEmpty() ? m.toJson() : withMember(m.toJson(), change, value);
     QString error;
     const auto back = BackupManifest::decodeFile(QJsonDocument(object).toJson(), &error);
     QCOMPARE(back.has_value(), reads);
