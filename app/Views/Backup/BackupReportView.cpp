@@ -31,7 +31,7 @@ public:
         : m_full(text)
     {
         setTextFormat(Qt::PlainText);
-        setToolTip(text);
+        setToolTip(Ui::plainToolTip(text));
         setTextInteractionFlags(Qt::TextSelectableByMouse);
         // The shown text may be shortened; copying always takes the whole path.
         setContextMenuPolicy(Qt::ActionsContextMenu);

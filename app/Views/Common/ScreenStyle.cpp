@@ -18,7 +18,7 @@ LineLimitedLabel::LineLimitedLabel(const QString &text, int maxLines)
 {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setToolTip(text);
+    setToolTip(Ui::plainToolTip(text));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     QLabel::setText(text);
 }

@@ -238,7 +238,7 @@ void OnboardingView::refreshDestination()
         m_choose->setIcon(QIcon(symbolPixmap(QStringLiteral("checkmark.circle.fill"), 18, green())));
         m_choose->setProperty("symbolName", QStringLiteral("checkmark.circle.fill"));
         const QString path = destination->path();
-        m_destinationPath->setToolTip(path);
+        m_destinationPath->setToolTip(Ui::plainToolTip(path));
         m_destinationPath->setText(m_destinationPath->fontMetrics().elidedText(path, Qt::ElideMiddle, 400));
         m_destinationPath->show();
     } else {

@@ -7,13 +7,15 @@
 #include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
 #include "TestHome.h"
+#include "../ViewTesting.h"
 
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QtTest>
+
+using ViewTesting::shownToolTip;
 
 namespace {
 BackupProgress progress(qint64 copied, qint64 skipped, qint64 estimate, const QString &current = QString())
@@ -25,16 +27,6 @@ BackupProgress progress(qint64 copied, qint64 skipped, qint64 estimate, const QS
     p.currentFile = current;
     p.bytesCopied = copied * 1000;
     return p;
-}
-
-// What a tooltip puts on screen: Qt renders a tooltip that looks like markup as HTML.
-QString shownToolTip(const QString &tip)
-{
-    if (!Qt::mightBeRichText(tip))
-        return tip;
-    QTextDocument doc;
-    doc.setHtml(tip);
-    return doc.toPlainText();
 }
 }
 

@@ -6,6 +6,7 @@
 #include "Views/Common/ProgressRing.h"
 
 #include "TestHome.h"
+#include "../ViewTesting.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -187,7 +188,7 @@ void tst_BackupProgressView::screenFollowsTheEngine()
     QCOMPARE(text(&view, "outcomeTitle"), QString("Backup Finished with Warnings"));
     QCOMPARE(text(&view, "finishedCopied"), QString("1"));
     QCOMPARE(text(&view, "finishedSkipped"), QString("1"));
-    QCOMPARE(view.findChild<QLabel *>("personalFilesPath")->toolTip(), QString("/nowhere/Personal Files"));
+    QCOMPARE(ViewTesting::shownToolTip(view.findChild<QLabel *>("personalFilesPath")->toolTip()), QString("/nowhere/Personal Files"));
     view.grab().save(shotPath("progress-finished-warnings"));
 
     // A new run clears the shown report.

@@ -7,6 +7,7 @@
 #include "Views/Backup/BackupReportView.h"
 
 #include "TestHome.h"
+#include "../ViewTesting.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -32,6 +33,7 @@ private slots:
     void showsReport();
     void pathButtonsOpenFolders();
     void longPathsStayInTheWindow();
+    void pathToolTipsShowPathsAsTyped();
 
 private:
     TestHome m_home;
@@ -234,6 +236,30 @@ void tst_BackupReportView::longPathsStayInTheWindow()
     QVERIFY(!text->text().endsWith(u'\u2026'));
     text->findChild<QAction *>("copyPath")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), deep);
+}
+
+// Both path lines, the one-line destination and the wrapped source, keep the whole path as their
+// tooltip; a folder named like markup must show as typed there too.
+void tst_BackupReportView::pathToolTipsShowPathsAsTyped()
+{
+    const QString root = "/Volumes/<b>Backup</b> &amp; <img src=x>";
+    BackupReport r = makeReport(0, {}, 2500, root);
+    r.sourcePaths = {root + "/<i>Documents</i>"};
+    AppState state;
+    state.engine()->setLastReport(r);
+    BackupReportView view(state);
+    view.resize(860, 620);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QStringList values;
+    for (QLabel *l : view.findChildren<QLabel *>("pathValue"))
+        values << ViewTesting::shownToolTip(l->toolTip());
+    QVERIFY2(values.contains(r.destinationPath), qPrintable(values.join(" | ")));
+    QVERIFY2(values.contains(r.personalFilesPath), qPrintable(values.join(" | ")));
+    auto *chip = view.findChild<QWidget *>("sourcePath");
+    auto *source = chip->findChild<QLabel *>();
+    QCOMPARE(ViewTesting::shownToolTip(source->toolTip()), r.sourcePaths.first());
 }
 
 QTEST_MAIN(tst_BackupReportView)

@@ -3,6 +3,7 @@
 #include "Views/Onboarding/OnboardingView.h"
 
 #include "TestHome.h"
+#include "../ViewTesting.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -117,7 +118,7 @@ void tst_OnboardingView::destinationChoice()
     QCOMPARE(view.step(), 1);
     QCOMPARE(choose->text(), QString("External"));
     QCOMPARE(choose->property("symbolName").toString(), QString("checkmark.circle.fill"));
-    QCOMPARE(view.findChild<QLabel *>("destinationPath")->toolTip(), m_home.path() + "/External");
+    QCOMPARE(ViewTesting::shownToolTip(view.findChild<QLabel *>("destinationPath")->toolTip()), m_home.path() + "/External");
     QVERIFY(!state.isOnboardingCompleted());
     view.grab().save(shotPath("onboarding-destination-chosen"));
 }
@@ -129,10 +130,11 @@ void tst_OnboardingView::destinationNameAsWritten_data()
     QTest::newRow("ampersand") << "R&D Backups";
     QTest::newRow("two ampersands") << "A && B";
     QTest::newRow("trailing ampersand") << "Drive &";
+    QTest::newRow("markup") << "<b>Drive &amp; <img src=x>";
 }
 
 // The chosen folder's name is shown on the button as it is spelled: no letter turns into a
-// shortcut and no ampersand disappears.
+// shortcut and no ampersand disappears; the path's tooltip shows it as typed, never as markup.
 void tst_OnboardingView::destinationNameAsWritten()
 {
     QFETCH(QString, folder);
@@ -143,6 +145,7 @@ void tst_OnboardingView::destinationNameAsWritten()
     auto *choose = view.findChild<QPushButton *>("chooseDestination");
     QVERIFY(QKeySequence::mnemonic(choose->text()).isEmpty());
     QCOMPARE(QString(choose->text()).replace("&&", "&"), folder);
+    QCOMPARE(ViewTesting::shownToolTip(view.findChild<QLabel *>("destinationPath")->toolTip()), m_home.path() + "/" + folder);
 }
 
 QTEST_MAIN(tst_OnboardingView)
