@@ -198,6 +198,36 @@ QPixmap drawnFallback(int size, const QColor &color, qreal dpr)
     return pm;
 }
 
+// The theme has a circled form for most ".circle" symbols but only a bare bar for the minus:
+// that one is drawn here, a ring around the bar, or a disc with the bar cut out of it.
+QPixmap drawnCircledMinus(int size, const QColor &color, qreal dpr, bool filled)
+{
+    QPixmap pm(QSize(size, size) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal stroke = qMax(1.5, size / 12.0);
+    const qreal inset = size * 0.06 + (filled ? 0 : stroke / 2);
+    const QRectF disc(inset, inset, size - 2 * inset, size - 2 * inset);
+    const QRectF bar(size * 0.28, (size - stroke * 1.2) / 2, size * 0.44, stroke * 1.2);
+    if (filled) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(disc);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);
+    } else {
+        p.setPen(QPen(color, stroke));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(disc);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);
+    }
+    return pm;
+}
+
 }
 
 void ensureIconTheme()
@@ -256,6 +286,8 @@ bool hasThemeIcon(const QString &symbol)
 
 QPixmap pixmap(const QString &symbol, int size, const QColor &color, qreal dpr)
 {
+    if (symbol == QLatin1String("minus.circle") || symbol == QLatin1String("minus.circle.fill"))
+        return drawnCircledMinus(size, color, dpr, symbol.endsWith(QLatin1String(".fill")));
     bool mono = true;
     const QIcon icon = themeIcon(symbol, &mono);
     if (icon.isNull())

@@ -53,6 +53,30 @@ private slots:
         QVERIFY(allTinted);
     }
 
+    // Points of a 24-pixel symbol: painted (true) or left clear (false).
+    void circledSymbolsDrawTheirCircle_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("minus: ring at the top") << "minus.circle" << QPoint(12, 2) << true;
+        QTest::newRow("minus: ring at the side") << "minus.circle" << QPoint(2, 12) << true;
+        QTest::newRow("minus: the bar") << "minus.circle" << QPoint(12, 12) << true;
+        QTest::newRow("minus: inside the ring") << "minus.circle" << QPoint(12, 7) << false;
+        QTest::newRow("filled minus: the disc") << "minus.circle.fill" << QPoint(12, 7) << true;
+        QTest::newRow("filled minus: the disc's edge") << "minus.circle.fill" << QPoint(12, 2) << true;
+        QTest::newRow("filled minus: the bar cut out") << "minus.circle.fill" << QPoint(12, 12) << false;
+        QTest::newRow("filled minus: the corner") << "minus.circle.fill" << QPoint(1, 1) << false;
+    }
+    void circledSymbolsDrawTheirCircle()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(QPoint, point);
+        QFETCH(bool, painted);
+        const QImage img = Symbols::pixmap(symbol, 24, Qt::black).toImage();
+        QCOMPARE(img.pixelColor(point).alpha() > 128, painted);
+    }
+
     void symbolViewKeepsItsNameForTests()
     {
         SymbolView view(QStringLiteral("trash.fill"), 20, Qt::black);
