@@ -62,16 +62,23 @@ QString ElidedLabel::shownText() const
     return fontMetrics().elidedText(m_text, m_mode, width());
 }
 
+// A row taller than the font's height: at small sizes an underscore falls below the descent and
+// would be cut off at the bottom edge.
+static int lineHeight(const QFontMetrics &fm)
+{
+    return fm.height() + 1;
+}
+
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics fm = fontMetrics();
-    return {fm.horizontalAdvance(m_text) + 1, fm.height()};
+    return {fm.horizontalAdvance(m_text) + 1, lineHeight(fm)};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
     const QFontMetrics fm = fontMetrics();
-    return {qMin(fm.horizontalAdvance(m_text) + 1, fm.horizontalAdvance(QStringLiteral("M…M")) * 2), fm.height()};
+    return {qMin(fm.horizontalAdvance(m_text) + 1, fm.horizontalAdvance(QStringLiteral("M…M")) * 2), lineHeight(fm)};
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)
@@ -141,6 +148,13 @@ QPushButton *linkButton(const QString &text, QWidget *parent)
     return b;
 }
 
+QString disabledProminentStyle()
+{
+    const QString fill = Theme::color(Theme::Color::disabledFill).name();
+    return QStringLiteral("QPushButton:disabled { background: %1; border-color: %1; color: %2; }")
+        .arg(fill, Theme::color(Theme::Color::disabledLabel).name());
+}
+
 QPushButton *borderedButton(const QString &text, const QString &symbol, bool prominent, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -158,9 +172,9 @@ QPushButton *borderedButton(const QString &text, const QString &symbol, bool pro
         b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %2; border-radius: 6px; padding: 5px 14px; }"
                                         "QPushButton:hover { background: %3; }"
                                         "QPushButton:pressed { background: %2; }"
-                                        "QPushButton:disabled { background: %4; border-color: %4; }")
+                                        "%4")
                              .arg(accent.name(), accent.darker(120).name(), accent.lighter(110).name(),
-                                  Theme::withOpacity(accent, 0.45).name(QColor::HexArgb)));
+                                  disabledProminentStyle()));
     } else {
         const QString bg = dark ? QStringLiteral("#3a3a3c") : QStringLiteral("#ffffff");
         const QString border = dark ? QStringLiteral("#4a4a4d") : QStringLiteral("#c9c9ce");

@@ -87,6 +87,9 @@ QPushButton *linkButton(const QString &text, QWidget *parent = nullptr);
 // A bordered push button, optionally with a symbol; prominent fills it with the accent colour.
 QPushButton *borderedButton(const QString &text, const QString &symbol = QString(),
                             bool prominent = false, QWidget *parent = nullptr);
+// The style sheet rule of a filled (prominent) button that is disabled: white on a faded accent
+// or on grey cannot be read, in either appearance.
+QString disabledProminentStyle();
 // A borderless button showing only a symbol.
 QPushButton *symbolButton(const QString &symbol, const QColor &color, int size, QWidget *parent = nullptr);
 

@@ -54,6 +54,8 @@ QColor color(Color c)
     case Color::windowBackground: return dark ? rgb(30, 30, 32) : rgb(243, 243, 245);
     case Color::sidebarBackground: return dark ? rgb(38, 38, 40) : rgb(232, 232, 236);
     case Color::separator: return dark ? rgb(255, 255, 255, 0.1) : rgb(0, 0, 0, 0.1);
+    case Color::disabledFill: return dark ? rgb(58, 58, 60) : rgb(224, 224, 228);
+    case Color::disabledLabel: return dark ? rgb(152, 152, 157) : rgb(110, 110, 115);
     }
     return {};
 }

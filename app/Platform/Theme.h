@@ -22,6 +22,9 @@ enum class Color {
     windowBackground,
     sidebarBackground,
     separator,
+    // A filled button that cannot be used: a quiet fill whose text still reads clearly.
+    disabledFill,
+    disabledLabel,
 };
 
 enum class TextStyle {

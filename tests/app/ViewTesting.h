@@ -2,8 +2,13 @@
 
 // Helpers shared by the windowed application's tests.
 
+#include <QColor>
+#include <QImage>
 #include <QString>
 #include <QTextDocument>
+#include <QWidget>
+
+#include <cmath>
 
 namespace ViewTesting {
 
@@ -15,6 +20,31 @@ inline QString shownToolTip(const QString &tip)
     QTextDocument doc;
     doc.setHtml(tip);
     return doc.toPlainText();
+}
+
+// The relative luminance of a colour, as contrast ratios count it.
+inline double luminance(const QColor &c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// The contrast between a control's fill, read at its left edge, and the pixel of its middle
+// that stands out most from it: for a button, its text. The control is taken as it shows in its
+// window, over the window's background; the rounded corners and the outline are left out.
+inline double textContrast(QWidget *control)
+{
+    QWidget *window = control->window();
+    const QImage picture = window->grab(QRect(control->mapTo(window, QPoint()), control->size())).toImage();
+    const int inset = 8;
+    const double fill = luminance(picture.pixelColor(inset / 2, picture.height() / 2));
+    double best = 1;
+    for (int y = picture.height() / 4; y < picture.height() * 3 / 4; ++y)
+        for (int x = inset; x < picture.width() - inset; ++x) {
+            const double l = luminance(picture.pixelColor(x, y));
+            best = std::max(best, (std::max(l, fill) + 0.05) / (std::min(l, fill) + 0.05));
+        }
+    return best;
 }
 
 }

@@ -212,9 +212,7 @@ LineLimitedLabel *pathText(const QString &path, TextStyle style, const QColor &c
 
 Ui::ElidedLabel *elidedPath(const QString &path)
 {
-    auto *l = Ui::elidedLabel(path, TextStyle::caption, Qt::ElideMiddle, Theme::Color::secondaryLabel);
-    l->setFixedHeight(l->fontMetrics().height() + 1);
-    return l;
+    return Ui::elidedLabel(path, TextStyle::caption, Qt::ElideMiddle, Theme::Color::secondaryLabel);
 }
 
 }

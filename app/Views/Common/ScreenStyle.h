@@ -87,8 +87,7 @@ QWidget *divider();
 LineLimitedLabel *pathText(const QString &path, TextStyle style, const QColor &color);
 
 // A path on one line in the caption style and the secondary colour, shortened in the middle
-// when the row is too narrow, the whole path as its tool tip. The line is a row taller than the
-// font's height: at caption size an underscore falls below the descent and would be cut off.
+// when the row is too narrow, the whole path as its tool tip.
 Ui::ElidedLabel *elidedPath(const QString &path);
 
 }

@@ -215,7 +215,8 @@ void PreflightSummaryView::showResult()
     confirm->setEnabled(canProceed);
     confirm->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none; border-radius: 8px;"
                                           " padding: 8px 16px; font-weight: 500; }")
-                               .arg((canProceed ? accent() : QColor(Qt::gray)).name()));
+                               .arg(accent().name())
+                           + Ui::disabledProminentStyle());
     connect(confirm, &QPushButton::clicked, this, &PreflightSummaryView::confirmAndStart);
     buttons->addWidget(cancelButton);
     buttons->addWidget(confirm);

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using ViewTesting::shownToolTip;
@@ -118,8 +119,64 @@ private slots:
         QCOMPARE(shownToolTip(name->toolTip()), name->text());
         auto *path = removable.findChild<Ui::ElidedLabel *>("sourcePath");
         QCOMPARE(shownToolTip(path->toolTip()), deep.url.toLocalFile());
-        QCOMPARE(path->height(), path->fontMetrics().height()); // one line
+        QVERIFY(path->height() < 2 * path->fontMetrics().lineSpacing()); // one line
         QVERIFY(path->shownText().contains(QStringLiteral("\u2026")));
+    }
+
+    // The cards' one-line texts are as tall as their glyphs reach: an underscore sits below the
+    // descent at small sizes and was cut off at the label's bottom edge.
+    void elidedLineKeepsUnderscoresVisible_data()
+    {
+        QTest::addColumn<Theme::TextStyle>("style");
+        QTest::addColumn<int>("weight");
+        QTest::newRow("caption") << Theme::TextStyle::caption << -1;
+        QTest::newRow("caption bold") << Theme::TextStyle::caption << int(QFont::DemiBold);
+        QTest::newRow("subheadline") << Theme::TextStyle::subheadline << int(QFont::Medium);
+        QTest::newRow("body") << Theme::TextStyle::body << -1;
+        QTest::newRow("headline") << Theme::TextStyle::headline << -1;
+        QTest::newRow("title3 bold") << Theme::TextStyle::title3 << int(QFont::Bold);
+    }
+    void elidedLineKeepsUnderscoresVisible()
+    {
+        QFETCH(Theme::TextStyle, style);
+        QFETCH(int, weight);
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        auto *line = Ui::elidedLabel("my_backup_folder", style, Qt::ElideMiddle, Theme::Color::label, weight);
+        layout->addWidget(line);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QFontMetrics fm = line->fontMetrics();
+        QVERIFY2(line->height() >= fm.ascent() + fm.boundingRect(u'_').bottom() + 1,
+                 qPrintable(QString("height %1, underscore reaches %2").arg(line->height()).arg(fm.ascent() + fm.boundingRect(u'_').bottom() + 1)));
+        QVERIFY(line->height() < 2 * fm.lineSpacing());
+    }
+
+    void disabledProminentButtonReads_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void disabledProminentButtonReads()
+    {
+        QFETCH(bool, dark);
+        Theme::setDark(dark);
+        QApplication::setPalette(Theme::palette());
+        auto restore = qScopeGuard([] {
+            Theme::setDark(false);
+            QApplication::setPalette(Theme::palette());
+        });
+        QWidget window;
+        window.setAutoFillBackground(true);
+        auto *layout = new QVBoxLayout(&window);
+        QPushButton *button = Ui::borderedButton("Start Backup", QString(), true);
+        layout->addWidget(button);
+        button->setEnabled(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const double contrast = ViewTesting::textContrast(button);
+        QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
     }
 
     void riskAlertCardsTakeTheirSeverityColour_data()

@@ -5,6 +5,7 @@
 #include "Views/Preflight/PreflightSummaryView.h"
 
 #include "TestHome.h"
+#include "../ViewTesting.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -28,6 +29,8 @@ private slots:
     void confirmStartsWhatWasChecked();
     void confirmAfterFoldersChangedChecksAgain();
     void confirmWithoutDestination();
+    void disabledConfirmReads_data();
+    void disabledConfirmReads();
 
 private:
     void onlyDocuments(AppState &state);
@@ -240,6 +243,41 @@ void tst_PreflightSummaryView::confirmWithoutDestination()
     QCOMPARE(state.selectedScreen(), std::optional<S>(S::dashboard));
     QCOMPARE(state.alerts().size(), 1);
     QCOMPARE(state.alerts().first().title, QString("No Destination Selected"));
+}
+
+void tst_PreflightSummaryView::disabledConfirmReads_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// A check with errors leaves "Confirm & Start" disabled; its text must still read against its
+// fill, in the dark appearance too.
+void tst_PreflightSummaryView::disabledConfirmReads()
+{
+    QFETCH(bool, dark);
+    Theme::setDark(dark);
+    QApplication::setPalette(Theme::palette());
+    auto restore = qScopeGuard([] {
+        Theme::setDark(false);
+        QApplication::setPalette(Theme::palette());
+    });
+    AppState state;
+    onlyDocuments(state);
+    state.setSelectedDestination(std::nullopt);
+    PreflightSummaryView view(state);
+    view.resize(860, 620);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(!view.isAnalyzing());
+    QCoreApplication::processEvents();
+    if (dark)
+        view.grab().save(shotPath("preflight-no-destination-dark"));
+    auto *confirm = view.findChild<QPushButton *>("confirm");
+    QVERIFY(!confirm->isEnabled());
+    const double contrast = ViewTesting::textContrast(confirm);
+    QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
 }
 
 QTEST_MAIN(tst_PreflightSummaryView)
