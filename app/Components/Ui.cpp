@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace Ui {
 
@@ -233,6 +235,24 @@ void ClickableArea::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+QVBoxLayout *scrollingColumn(QWidget *screen, int margin, int spacing, QScrollArea **scroll)
+{
+    auto *outer = new QVBoxLayout(screen);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *area = new QScrollArea(screen);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(area);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(spacing);
+    area->setWidget(content);
+    if (scroll)
+        *scroll = area;
+    return column;
 }
 
 void clearLayout(QLayout *layout)

@@ -10,6 +10,7 @@
 
 class QBoxLayout;
 class QHBoxLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 // Small building blocks every view of the windowed application uses, so that texts are never
@@ -112,6 +113,11 @@ protected:
 private:
     bool m_pressed = false;
 };
+
+// Fills a screen with a frameless scroll area whose content is one column with the given margin
+// on all four sides and spacing between its items; returns the column. scroll, when given,
+// receives the scroll area.
+QVBoxLayout *scrollingColumn(QWidget *screen, int margin, int spacing, QScrollArea **scroll = nullptr);
 
 // Removes and deletes every item of a layout, nested layouts and widgets included.
 void clearLayout(QLayout *layout);

@@ -61,17 +61,7 @@ BackupReportView::BackupReportView(AppState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto *content = new QWidget;
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(32, 32, 32, 32);
-    m_column->setSpacing(24);
-    scroll->setWidget(content);
+    m_column = Ui::scrollingColumn(this, 32, 24);
     connect(&m_state, &AppState::lastReportChanged, this, &BackupReportView::refresh);
     connect(m_state.engine(), &BackupEngine::lastReportChanged, this, &BackupReportView::refresh);
     refresh();
@@ -157,20 +147,13 @@ QWidget *BackupReportView::reportContent(const BackupReport &report)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(24);
 
-    auto *header = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    titles->addWidget(label(tr("Backup Report"), TextStyle::title2, QColor(), QFont::Bold));
     auto *when = label(Platform::DateText::longDateShortTime(report.startedAt), TextStyle::subheadline, secondary());
     when->setObjectName(QStringLiteral("startedAt"));
-    titles->addWidget(when);
-    header->addLayout(titles, 1);
     auto *open = button(tr("Open in Finder"), ButtonKind::Bordered, QStringLiteral("folder"));
     open->setObjectName(QStringLiteral("openDestination"));
     const QString destination = report.destinationPath;
     connect(open, &QPushButton::clicked, this, [destination] { BackupProgressView::openPersonalFiles(destination); });
-    header->addWidget(open, 0, Qt::AlignVCenter);
-    col->addLayout(header);
+    col->addLayout(screenHeader(tr("Backup Report"), when, 4, open, Qt::AlignVCenter));
 
     auto *cards = new QHBoxLayout;
     cards->setSpacing(16);

@@ -174,31 +174,15 @@ ProtectedItemsView::ProtectedItemsView(AppState &state, const NotBackedUp &notBa
     , m_state(state)
     , m_notBackedUp(notBackedUp)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(28);
+    QVBoxLayout *column = Ui::scrollingColumn(this, 32, 28);
 
-    auto *header = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(6);
-    titles->addWidget(label(tr("Choose What to Protect"), TextStyle::title2, QColor(), QFont::Bold));
-    auto *subtitle = label(tr("Sorvane recommends common folders below. You can also add your own custom folders."),
-                           TextStyle::subheadline, secondary());
-    subtitle->setWordWrap(true);
-    titles->addWidget(subtitle);
-    header->addLayout(titles, 1);
     auto *reset = button(tr("Reset to Defaults"), ButtonKind::Bordered, QStringLiteral("arrow.counterclockwise"));
     reset->setObjectName(QStringLiteral("resetToDefaults"));
     connect(reset, &QPushButton::clicked, this, &ProtectedItemsView::requestReset);
-    header->addWidget(reset, 0, Qt::AlignTop);
-    column->addLayout(header);
+    column->addLayout(screenHeader(
+        tr("Choose What to Protect"),
+        subtitle(tr("Sorvane recommends common folders below. You can also add your own custom folders.")), 6, reset,
+        Qt::AlignTop));
 
     auto *recommended = new QVBoxLayout;
     recommended->setSpacing(10);
@@ -254,7 +238,6 @@ ProtectedItemsView::ProtectedItemsView(AppState &state, const NotBackedUp &notBa
     never->addLayout(neverRows);
     column->addLayout(never);
     column->addStretch(1);
-    scroll->setWidget(content);
 
     // Only the folder lists redraw the screen; a running backup's progress must not.
     connect(&m_state, &AppState::recommendedFoldersChanged, this, &ProtectedItemsView::refresh);

@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace ScreenStyle {
 
@@ -182,6 +183,26 @@ void clearLayoutLater(QLayout *layout)
         }
         delete item;
     }
+}
+
+QHBoxLayout *screenHeader(const QString &title, QLabel *subtitle, int lineSpacing, QPushButton *action,
+                          Qt::Alignment actionAlignment)
+{
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(lineSpacing);
+    titles->addWidget(label(title, TextStyle::title2, QColor(), QFont::Bold));
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
+    header->addWidget(action, 0, actionAlignment);
+    return header;
+}
+
+QLabel *subtitle(const QString &text)
+{
+    auto *l = label(text, TextStyle::subheadline, secondary());
+    l->setWordWrap(true);
+    return l;
 }
 
 QWidget *divider()

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QString>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -78,6 +79,14 @@ void fitWrapped(QLabel *label, int maxWidth);
 // Empties a layout whose widgets may be running the very click that rebuilds it: they leave
 // the view at once and are deleted once control is back in the event loop.
 void clearLayoutLater(QLayout *layout);
+
+// A screen's heading: its bold title over a secondary line (made with subtitle(), or any label
+// given), with lineSpacing between them, and an action button on the trailing side placed with
+// actionAlignment.
+QHBoxLayout *screenHeader(const QString &title, QLabel *subtitle, int lineSpacing, QPushButton *action,
+                          Qt::Alignment actionAlignment);
+// A heading's secondary line that wraps.
+QLabel *subtitle(const QString &text);
 
 // A thin horizontal divider line.
 QWidget *divider();

@@ -259,22 +259,12 @@ void InsightCard::leaveEvent(QEvent *)
 
 DashboardView::DashboardView(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    m_scroll = scroll;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_content = new QWidget(scroll);
+    m_column = Ui::scrollingColumn(this, 32, 28, &m_scroll);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_content = m_scroll->widget();
     m_content->setObjectName(QStringLiteral("dashboardContent"));
-    m_column = new QVBoxLayout(m_content);
-    m_column->setContentsMargins(32, 32, 32, 32);
-    m_column->setSpacing(28);
-    scroll->setWidget(m_content);
-    outer->addWidget(scroll);
-    scroll->viewport()->installEventFilter(this);
+    m_scroll->viewport()->installEventFilter(this);
 
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setSingleShot(true);

@@ -65,25 +65,13 @@ NewMacRecoveryView::NewMacRecoveryView(QWidget *parent)
          QStringLiteral("The manifest includes dotfile presence and shell info. Re-apply .zshrc, .gitconfig, and SSH keys from your backup.")},
     };
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(32);
+    QVBoxLayout *column = Ui::scrollingColumn(this, 32, 32);
 
     auto *header = new QVBoxLayout;
     header->setSpacing(8);
     header->addWidget(symbol(QStringLiteral("sparkles"), 40, accent()));
     header->addWidget(label(tr("Setting Up a New Mac"), TextStyle::title2, QColor(), QFont::Bold));
-    auto *intro = label(tr("Sorvane helps you pick up where you left off. Follow these steps after your first login on a new Mac."),
-                        TextStyle::subheadline, secondary());
-    intro->setWordWrap(true);
+    auto *intro = subtitle(tr("Sorvane helps you pick up where you left off. Follow these steps after your first login on a new Mac."));
     header->addWidget(intro);
     column->addLayout(header);
 
@@ -136,7 +124,6 @@ NewMacRecoveryView::NewMacRecoveryView(QWidget *parent)
     manifest->addLayout(m_manifestBody);
     column->addLayout(manifest);
     column->addStretch(1);
-    scroll->setWidget(content);
 }
 
 void NewMacRecoveryView::loadManifest()

@@ -17,38 +17,19 @@ using namespace ScreenStyle;
 RestoreBrowserView::RestoreBrowserView(QWidget *parent)
     : QWidget(parent)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
+    QVBoxLayout *column = Ui::scrollingColumn(this, 32, 24);
 
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(24);
-
-    auto *header = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    titles->addWidget(label(tr("Restore Browser"), TextStyle::title2, QColor(), QFont::Bold));
-    auto *subtitle = label(tr("Browse snapshots from a Sorvane backup to find your personal files."),
-                           TextStyle::subheadline, secondary());
-    subtitle->setWordWrap(true);
-    titles->addWidget(subtitle);
-    header->addLayout(titles, 1);
     auto *open = button(tr("Open Backup Folder"), ButtonKind::Bordered, QStringLiteral("folder.badge.gear"));
     open->setObjectName(QStringLiteral("openBackupFolder"));
     connect(open, &QPushButton::clicked, this, &RestoreBrowserView::pickBackupFolder);
-    header->addWidget(open, 0, Qt::AlignVCenter);
-    column->addLayout(header);
+    column->addLayout(screenHeader(tr("Restore Browser"),
+                                   subtitle(tr("Browse snapshots from a Sorvane backup to find your personal files.")), 4,
+                                   open, Qt::AlignVCenter));
 
     m_body = new QVBoxLayout;
     m_body->setSpacing(24);
     column->addLayout(m_body);
     column->addStretch(1);
-    scroll->setWidget(content);
     rebuild();
 }
 

@@ -74,18 +74,9 @@ SettingsView::SettingsView(AppState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = nullptr;
+    m_column = Ui::scrollingColumn(this, 20, 20, &scroll);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-    auto *content = new QWidget;
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(20, 20, 20, 20);
-    m_column->setSpacing(20);
-    scroll->setWidget(content);
     // Only what the form shows rebuilds it: a running backup's progress must not.
     connect(&m_state, &AppState::selectedDestinationChanged, this, &SettingsView::rebuild);
     connect(&m_state, &AppState::recommendedFoldersChanged, this, &SettingsView::rebuild);
