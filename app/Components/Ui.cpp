@@ -212,20 +212,21 @@ ClickableArea::ClickableArea(QWidget *parent) : QWidget(parent)
 
 void ClickableArea::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         m_pressed = true;
+        update();
+    }
     event->accept();
 }
 
 void ClickableArea::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool inside = rect().contains(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && m_pressed && inside) {
-        m_pressed = false;
-        emit clicked();
-    }
+    const bool fire = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
+    update();
     event->accept();
+    if (fire)
+        emit clicked();
 }
 
 void ClickableArea::keyPressEvent(QKeyEvent *event)
@@ -235,6 +236,19 @@ void ClickableArea::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void ClickableArea::enterEvent(QEnterEvent *)
+{
+    m_hover = true;
+    update();
+}
+
+void ClickableArea::leaveEvent(QEvent *)
+{
+    m_hover = false;
+    m_pressed = false;
+    update();
 }
 
 QVBoxLayout *scrollingColumn(QWidget *screen, int margin, int spacing, QScrollArea **scroll)

@@ -94,13 +94,17 @@ QString disabledProminentStyle();
 // A borderless button showing only a symbol.
 QPushButton *symbolButton(const QString &symbol, const QColor &color, int size, QWidget *parent = nullptr);
 
-// A widget that forwards a click anywhere inside it (children included) as clicked().
+// A widget that forwards a click anywhere inside it (children included), or Space or Return
+// once reached with the Tab key, as clicked(). A press counts only when released inside and
+// without leaving first; the pressed and hovered states are kept for drawing.
 class ClickableArea : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit ClickableArea(QWidget *parent = nullptr);
+    bool isPressed() const { return m_pressed; }
+    bool isHovered() const { return m_hover; }
 
 signals:
     void clicked();
@@ -109,9 +113,12 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     bool m_pressed = false;
+    bool m_hover = false;
 };
 
 // Fills a screen with a frameless scroll area whose content is one column with the given margin

@@ -167,10 +167,8 @@ QWidget *vbox(QWidget *parent, int spacing, QVBoxLayout **layout, QMargins margi
 
 InsightCard::InsightCard(const QString &title, const QString &value, const QString &subtitle, const QString &icon,
                          const QColor &color, AppState::Screen screen, QWidget *parent)
-    : QWidget(parent), m_title(title), m_value(value), m_subtitle(subtitle), m_color(color), m_screen(screen)
+    : Ui::ClickableArea(parent), m_title(title), m_value(value), m_subtitle(subtitle), m_color(color), m_screen(screen)
 {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     setObjectName(QStringLiteral("insight_") + title);
     setMinimumWidth(120);
@@ -207,9 +205,9 @@ void InsightCard::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     QColor fill = Theme::color(Theme::Color::controlBackground);
-    if (m_pressed)
+    if (isPressed())
         fill = Theme::isDark() ? fill.lighter(125) : fill.darker(106);
-    else if (m_hover)
+    else if (isHovered())
         fill = Theme::isDark() ? fill.lighter(112) : fill.darker(102);
     p.fillPath(path, fill);
     // A card reached with the Tab key shows it, since Space or Return then opens its screen.
@@ -217,44 +215,6 @@ void InsightCard::paintEvent(QPaintEvent *)
     p.setPen(focused ? QPen(Theme::color(Theme::Color::accent), 2)
                      : QPen(Theme::color(Theme::Color::secondaryLabel, 0.1), 1));
     p.drawPath(path);
-}
-
-void InsightCard::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-    }
-}
-
-void InsightCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool fire = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    update();
-    if (fire)
-        emit clicked();
-}
-
-void InsightCard::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        emit clicked();
-    else
-        QWidget::keyPressEvent(event);
-}
-
-void InsightCard::enterEvent(QEnterEvent *)
-{
-    m_hover = true;
-    update();
-}
-
-void InsightCard::leaveEvent(QEvent *)
-{
-    m_hover = false;
-    m_pressed = false;
-    update();
 }
 
 DashboardView::DashboardView(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Components/ProgressPanel.h"
+#include "Components/Ui.h"
 #include "State/AppState.h"
 
 #include <QPointer>
@@ -13,7 +14,7 @@ class QTimer;
 class QVBoxLayout;
 
 // One of the four tappable summary cards; a tap anywhere on it opens its screen.
-class InsightCard : public QWidget
+class InsightCard : public Ui::ClickableArea
 {
     Q_OBJECT
     Q_PROPERTY(QString title READ title)
@@ -30,23 +31,13 @@ public:
     QColor color() const { return m_color; }
     AppState::Screen screen() const { return m_screen; }
 
-signals:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QString m_title, m_value, m_subtitle;
     QColor m_color;
     AppState::Screen m_screen;
-    bool m_pressed = false;
-    bool m_hover = false;
 };
 
 // The screen shown at start: a greeting with the two main actions, the health score, four

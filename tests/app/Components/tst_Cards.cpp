@@ -179,6 +179,47 @@ private slots:
         QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
     }
 
+    // A tappable card (actions: p = press inside, r = release inside, o = release outside,
+    // l = the pointer leaves, k = Space, e = Return).
+    void clickableAreaFiresOnACompletedTap_data()
+    {
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("tap") << "pr" << 1;
+        QTest::newRow("released outside") << "po" << 0;
+        QTest::newRow("left while pressed") << "plr" << 0;
+        QTest::newRow("release without press") << "r" << 0;
+        QTest::newRow("space") << "k" << 1;
+        QTest::newRow("return") << "e" << 1;
+    }
+    void clickableAreaFiresOnACompletedTap()
+    {
+        QFETCH(QString, actions);
+        QFETCH(int, clicks);
+        Ui::ClickableArea area;
+        area.resize(100, 60);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QSignalSpy spy(&area, &Ui::ClickableArea::clicked);
+        for (QChar a : actions) {
+            if (a == 'p') {
+                QTest::mousePress(&area, Qt::LeftButton, {}, QPoint(50, 30));
+                QVERIFY(area.isPressed());
+            } else if (a == 'r') {
+                QTest::mouseRelease(&area, Qt::LeftButton, {}, QPoint(50, 30));
+            } else if (a == 'o') {
+                QTest::mouseRelease(&area, Qt::LeftButton, {}, QPoint(150, 30));
+            } else if (a == 'l') {
+                QEvent leave(QEvent::Leave);
+                QCoreApplication::sendEvent(&area, &leave);
+            } else {
+                QTest::keyClick(&area, a == 'k' ? Qt::Key_Space : Qt::Key_Return);
+            }
+        }
+        QCOMPARE(spy.count(), clicks);
+        QVERIFY(!area.isPressed());
+    }
+
     void riskAlertCardsTakeTheirSeverityColour_data()
     {
         QTest::addColumn<int>("severity");
