@@ -275,10 +275,7 @@ void BackupProgressView::rebuildFinished()
         auto *pathCol = new QVBoxLayout(pathStack);
         pathCol->setContentsMargins(0, 0, 0, 0);
         pathCol->setSpacing(12);
-        auto *pathBox = new Ui::RoundedPanel;
-        pathBox->setRadius(10);
-        pathBox->setFill(withAlpha(accent(), 0.08));
-        pathBox->setOutline(withAlpha(accent(), 0.2), 1);
+        auto *pathBox = panel(withAlpha(accent(), 0.08), 10, withAlpha(accent(), 0.2));
         auto *pathRow = new QHBoxLayout(pathBox);
         pathRow->setContentsMargins(12, 12, 12, 12);
         pathRow->setSpacing(10);

@@ -112,9 +112,7 @@ void BackupReportView::refresh()
 QWidget *BackupReportView::pathRow(const QString &labelText, const QString &value, const QString &icon,
                                    const QColor &color, const QString &folder)
 {
-    auto *row = new Ui::RoundedPanel;
-    row->setRadius(8);
-    row->setFill(withAlpha(secondary(), 0.05));
+    auto *row = panel(withAlpha(secondary(), 0.05), 8);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(12);
@@ -170,10 +168,8 @@ QWidget *BackupReportView::reportContent(const BackupReport &report)
     sources->setSpacing(8);
     sources->addWidget(label(tr("Source Folders"), TextStyle::headline));
     for (const QString &path : report.sourcePaths) {
-        auto *chip = new Ui::RoundedPanel;
+        auto *chip = panel(withAlpha(secondary(), 0.08), 6);
         chip->setObjectName(QStringLiteral("sourcePath"));
-        chip->setRadius(6);
-        chip->setFill(withAlpha(secondary(), 0.08));
         auto *chipLayout = new QHBoxLayout(chip);
         chipLayout->setContentsMargins(8, 4, 8, 4);
         // A long path wraps inside its chip instead of widening the whole report.
@@ -206,10 +202,8 @@ QWidget *BackupReportView::reportContent(const BackupReport &report)
         auto *title = label(tr("Skipped Files (%1)").arg(report.errors.size()), TextStyle::headline);
         title->setObjectName(QStringLiteral("skippedTitle"));
         skipped->addWidget(title);
-        auto *box = new Ui::RoundedPanel;
+        auto *box = panel(withAlpha(orange(), 0.07), 10);
         box->setObjectName(QStringLiteral("skippedBox"));
-        box->setRadius(10);
-        box->setFill(withAlpha(orange(), 0.07));
         auto *lines = new QVBoxLayout(box);
         lines->setContentsMargins(12, 12, 12, 12);
         lines->setSpacing(4);

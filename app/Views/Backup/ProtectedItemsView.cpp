@@ -56,22 +56,13 @@ private:
 namespace {
 Ui::RoundedPanel *listCard()
 {
-    auto *card = new Ui::RoundedPanel;
-    card->setRadius(12);
-    card->setFill(controlBackground());
-    card->setOutline(withAlpha(secondary(), 0.1), 1);
+    auto *card = panel(controlBackground(), 12, withAlpha(secondary(), 0.1));
     return card;
 }
 
-QFrame *rowSeparator()
+QWidget *rowSeparator()
 {
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, withAlpha(secondary(), 0.08));
-    line->setPalette(p);
-    return line;
+    return divider(withAlpha(secondary(), 0.08));
 }
 }
 
@@ -96,10 +87,8 @@ RecommendedFolderRow::RecommendedFolderRow(AppState &state, const RecommendedFol
     texts->addWidget(m_description);
     row->addLayout(texts, 1);
 
-    auto *badge = new Ui::RoundedPanel;
+    auto *badge = panel(withAlpha(secondary(), 0.1), 6);
     badge->setObjectName(QStringLiteral("notFound"));
-    badge->setRadius(6);
-    badge->setFill(withAlpha(secondary(), 0.1));
     auto *badgeLayout = new QHBoxLayout(badge);
     badgeLayout->setContentsMargins(8, 3, 8, 3);
     badgeLayout->addWidget(label(tr("Not found"), TextStyle::caption, secondary()));
@@ -339,11 +328,8 @@ void ProtectedItemsView::refresh()
     m_customIds = ids;
     clearLayoutLater(m_customBlock);
     if (custom.isEmpty()) {
-        auto *box = new Ui::RoundedPanel;
+        auto *box = panel(withAlpha(controlBackground(), 0.5), 10, withAlpha(secondary(), 0.1));
         box->setObjectName(QStringLiteral("noCustomFolders"));
-        box->setRadius(10);
-        box->setFill(withAlpha(controlBackground(), 0.5));
-        box->setOutline(withAlpha(secondary(), 0.1), 1);
         auto *layout = new QHBoxLayout(box);
         layout->setContentsMargins(14, 14, 14, 14);
         layout->addWidget(symbol(QStringLiteral("folder.badge.plus"), 16, secondary()));

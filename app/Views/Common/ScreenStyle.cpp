@@ -112,11 +112,9 @@ void setLabelColor(QLabel *label, const QColor &color)
 
 QLabel *label(const QString &text, TextStyle style, const QColor &color, int weight, QWidget *parent)
 {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setFont(ScreenStyle::font(style, weight));
-    setLabelColor(l, color);
+    QLabel *l = Ui::label(text, style, weight, Theme::Color::label, parent);
+    if (color.isValid())
+        Ui::setLabelColor(l, color);
     return l;
 }
 
@@ -205,13 +203,13 @@ QLabel *subtitle(const QString &text)
     return l;
 }
 
-QWidget *divider()
+QWidget *divider(const QColor &color)
 {
     auto *line = new QFrame;
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
     QPalette p = line->palette();
-    p.setColor(QPalette::Window, Theme::color(Theme::Color::separator));
+    p.setColor(QPalette::Window, color.isValid() ? color : Theme::color(Theme::Color::separator));
     line->setPalette(p);
     return line;
 }

@@ -88,8 +88,8 @@ QHBoxLayout *screenHeader(const QString &title, QLabel *subtitle, int lineSpacin
 // A heading's secondary line that wraps.
 QLabel *subtitle(const QString &text);
 
-// A thin horizontal divider line.
-QWidget *divider();
+// A thin horizontal divider line, in the separator colour unless another is given.
+QWidget *divider(const QColor &color = QColor());
 
 // A path shown whole, wrapping anywhere rather than widening the screen, selectable, with a
 // "Copy Path" action that copies it without the breaks of its shown lines.

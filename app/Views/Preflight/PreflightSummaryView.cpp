@@ -42,10 +42,8 @@ QWidget *estimateRow(const QString &name, const QString &value, const QColor &va
 QWidget *messageCard(const QString &icon, const QString &title, const QStringList &messages, const QColor &color,
                      const QString &objectName)
 {
-    auto *card = new Ui::RoundedPanel;
+    auto *card = panel(withAlpha(color, 0.1), 12);
     card->setObjectName(objectName);
-    card->setRadius(12);
-    card->setFill(withAlpha(color, 0.1));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(8);
@@ -164,10 +162,8 @@ void PreflightSummaryView::showResult()
     cards->setContentsMargins(32, 0, 32, 0);
     cards->setSpacing(20);
 
-    auto *estimate = new Ui::RoundedPanel;
+    auto *estimate = panel(controlBackground(), 12);
     estimate->setObjectName(QStringLiteral("estimateCard"));
-    estimate->setRadius(12);
-    estimate->setFill(controlBackground());
     auto *est = new QVBoxLayout(estimate);
     est->setContentsMargins(16, 16, 16, 16);
     est->setSpacing(12);

@@ -18,10 +18,7 @@ using namespace ScreenStyle;
 namespace {
 Ui::RoundedPanel *outlinedCard(double fillOpacity = 0.5)
 {
-    auto *card = new Ui::RoundedPanel;
-    card->setRadius(12);
-    card->setFill(withAlpha(controlBackground(), fillOpacity));
-    card->setOutline(withAlpha(secondary(), 0.1), 1);
+    auto *card = panel(withAlpha(controlBackground(), fillOpacity), 12, withAlpha(secondary(), 0.1));
     return card;
 }
 
@@ -89,9 +86,7 @@ NewMacRecoveryView::NewMacRecoveryView(QWidget *parent)
         texts->setSpacing(5);
         auto *titleRow = new QHBoxLayout;
         titleRow->setSpacing(8);
-        auto *badge = new Ui::RoundedPanel;
-        badge->setRadius(6);
-        badge->setFill(withAlpha(secondary(), 0.1));
+        auto *badge = panel(withAlpha(secondary(), 0.1), 6);
         auto *badgeLayout = new QHBoxLayout(badge);
         badgeLayout->setContentsMargins(8, 3, 8, 3);
         badgeLayout->addWidget(label(tr("Step %1").arg(i + 1), TextStyle::caption, secondary(), QFont::DemiBold));
@@ -239,9 +234,7 @@ QWidget *NewMacRecoveryView::manifestSummary(const BackupManifest &manifest)
     apps->addWidget(appsText);
     column->addLayout(apps);
 
-    auto *notes = new Ui::RoundedPanel;
-    notes->setRadius(8);
-    notes->setFill(withAlpha(secondary(), 0.07));
+    auto *notes = panel(withAlpha(secondary(), 0.07), 8);
     auto *notesLayout = new QVBoxLayout(notes);
     notesLayout->setContentsMargins(10, 10, 10, 10);
     auto *notesText = label(manifest.notes, TextStyle::caption, secondary());

@@ -95,9 +95,7 @@ void RestoreBrowserView::rebuild()
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(8);
         col->addWidget(label(tr("Latest Backup"), TextStyle::subheadline, secondary(), QFont::DemiBold));
-        auto *row = new Ui::RoundedPanel;
-        row->setFill(withAlpha(green(), 0.07));
-        row->setRadius(12);
+        auto *row = panel(withAlpha(green(), 0.07), 12);
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(16, 12, 16, 12);
         rowLayout->addWidget(symbol(QStringLiteral("clock.badge.checkmark"), 18, green()));
@@ -130,10 +128,8 @@ void RestoreBrowserView::rebuild()
     col->addWidget(label(tr("Snapshots (%1)").arg(m_snapshots.size()), TextStyle::subheadline, secondary(),
                          QFont::DemiBold));
     for (const BackupSnapshot &snapshot : m_snapshots) {
-        auto *row = new Ui::RoundedPanel;
+        auto *row = panel(withAlpha(controlBackground(), 0.5), 10);
         row->setObjectName(QStringLiteral("snapshotRow"));
-        row->setFill(withAlpha(controlBackground(), 0.5));
-        row->setRadius(10);
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(16, 10, 16, 10);
         rowLayout->addWidget(symbol(QStringLiteral("clock.arrow.circlepath"), 18, accent()));

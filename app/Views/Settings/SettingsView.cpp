@@ -24,27 +24,17 @@ QWidget *formSection(const QString &header, const QList<QWidget *> &rows, const 
     auto *title = label(header, TextStyle::subheadline, secondary(), QFont::DemiBold);
     title->setContentsMargins(8, 0, 8, 0);
     col->addWidget(title);
-    auto *panel = new Ui::RoundedPanel;
-    panel->setRadius(8);
-    panel->setFill(controlBackground());
-    panel->setOutline(withAlpha(secondary(), 0.12), 1);
-    auto *rowsLayout = new QVBoxLayout(panel);
+    auto *rowsPanel = panel(controlBackground(), 8, withAlpha(secondary(), 0.12));
+    auto *rowsLayout = new QVBoxLayout(rowsPanel);
     rowsLayout->setContentsMargins(12, 4, 12, 4);
     rowsLayout->setSpacing(0);
     for (int i = 0; i < rows.size(); ++i) {
-        if (i > 0) {
-            auto *line = new QFrame;
-            line->setFixedHeight(1);
-            line->setAutoFillBackground(true);
-            QPalette p = line->palette();
-            p.setColor(QPalette::Window, withAlpha(secondary(), 0.12));
-            line->setPalette(p);
-            rowsLayout->addWidget(line);
-        }
+        if (i > 0)
+            rowsLayout->addWidget(divider(withAlpha(secondary(), 0.12)));
         rows.at(i)->setContentsMargins(0, 6, 0, 6);
         rowsLayout->addWidget(rows.at(i));
     }
-    col->addWidget(panel);
+    col->addWidget(rowsPanel);
     if (!footer.isEmpty()) {
         auto *foot = label(footer, TextStyle::caption, secondary());
         foot->setObjectName(QStringLiteral("footer"));
