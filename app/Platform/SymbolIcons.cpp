@@ -179,11 +179,18 @@ QPixmap tinted(const QPixmap &source, const QColor &color)
     return out;
 }
 
-QPixmap drawnFallback(int size, const QColor &color, qreal dpr)
+// A transparent square of size x size device-independent pixels to draw a symbol on.
+QPixmap blankSquare(int size, qreal dpr)
 {
     QPixmap pm(QSize(size, size) * dpr);
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
+    return pm;
+}
+
+QPixmap drawnFallback(int size, const QColor &color, qreal dpr)
+{
+    QPixmap pm = blankSquare(size, dpr);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal pen = qMax(1.5, size / 10.0);
@@ -202,9 +209,7 @@ QPixmap drawnFallback(int size, const QColor &color, qreal dpr)
 // that one is drawn here, a ring around the bar, or a disc with the bar cut out of it.
 QPixmap drawnCircledMinus(int size, const QColor &color, qreal dpr, bool filled)
 {
-    QPixmap pm(QSize(size, size) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
+    QPixmap pm = blankSquare(size, dpr);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal stroke = qMax(1.5, size / 12.0);

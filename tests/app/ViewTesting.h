@@ -2,8 +2,18 @@
 
 // Helpers shared by the windowed application's tests.
 
+#include "Platform/Theme.h"
+#include "State/AppState.h"
+#include "TestHome.h"
+
+#include <QApplication>
+
 #include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QString>
 #include <QTextDocument>
 #include <QWidget>
@@ -11,6 +21,56 @@
 #include <cmath>
 
 namespace ViewTesting {
+
+// Where a test saves the picture of a screen: "screenshots" next to the test programs, so each
+// change's look can be compared with the one before.
+inline QString shotPath(const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(dir);
+    return dir + "/" + name + ".png";
+}
+
+// The text of the label named name inside view; "<none>" when there is no such label.
+inline QString labelText(QWidget *view, const QString &name)
+{
+    auto *l = view->findChild<QLabel *>(name);
+    return l ? l->text() : QString("<none>");
+}
+
+// The names of the recommended folders that are switched on, in their order.
+inline QStringList enabledNames(const AppState &state)
+{
+    QStringList out;
+    for (const RecommendedFolder &f : state.recommendedFolders())
+        if (f.isEnabled)
+            out << f.name;
+    return out;
+}
+
+// Shows widgets made during its lifetime in the dark or the light appearance, and brings the
+// light one back at its end.
+class ScopedAppearance
+{
+public:
+    explicit ScopedAppearance(bool dark) { apply(dark); }
+    ~ScopedAppearance() { apply(false); }
+    ScopedAppearance(const ScopedAppearance &) = delete;
+    ScopedAppearance &operator=(const ScopedAppearance &) = delete;
+
+private:
+    static void apply(bool dark)
+    {
+        Theme::setDark(dark);
+        QApplication::setPalette(Theme::palette());
+    }
+};
+
+// Starts a case from a first launch: no configuration left by the case before.
+inline void forgetConfiguration(const TestHome &home)
+{
+    QFile::remove(home.sorvaneDataFolder() + "/config.json");
+}
 
 // What a tooltip puts on screen: Qt renders a tooltip that looks like markup as HTML.
 inline QString shownToolTip(const QString &tip)

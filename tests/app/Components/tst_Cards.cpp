@@ -161,12 +161,7 @@ private slots:
     void disabledProminentButtonReads()
     {
         QFETCH(bool, dark);
-        Theme::setDark(dark);
-        QApplication::setPalette(Theme::palette());
-        auto restore = qScopeGuard([] {
-            Theme::setDark(false);
-            QApplication::setPalette(Theme::palette());
-        });
+        const ViewTesting::ScopedAppearance appearance(dark);
         QWidget window;
         window.setAutoFillBackground(true);
         auto *layout = new QVBoxLayout(&window);

@@ -6,6 +6,7 @@
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
 #include "TestHome.h"
+#include "../ViewTesting.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,15 +42,6 @@ BackupReport report(const QDateTime &completedAt, int errors = 0, qint64 files =
                         "/dest/Sorvane/m/Latest/recovery-manifest.json");
 }
 
-QStringList enabledNames(const AppState &state)
-{
-    QStringList out;
-    for (const RecommendedFolder &f : state.recommendedFolders())
-        if (f.isEnabled)
-            out << f.name;
-    return out;
-}
-
 QDateTime utc(const QString &iso)
 {
     return QDateTime::fromString(iso, Qt::ISODate).toUTC();
@@ -61,6 +53,8 @@ struct PendingHealth
     QList<std::function<void(HealthScore)>> done;
 };
 }
+
+using ViewTesting::enabledNames;
 
 class tst_AppState : public QObject
 {

@@ -15,6 +15,9 @@
 
 using Mode = BackupProgressView::Mode;
 
+using ViewTesting::shotPath;
+using ViewTesting::labelText;
+
 class tst_BackupProgressView : public QObject
 {
     Q_OBJECT
@@ -37,26 +40,12 @@ private:
     TestHome m_home;
 };
 
-// Every case starts from a first launch: no configuration left by the case before.
 void tst_BackupProgressView::init()
 {
-    QFile::remove(m_home.sorvaneDataFolder() + "/config.json");
+    ViewTesting::forgetConfiguration(m_home);
 }
 
 namespace {
-QString shotPath(const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(dir);
-    return dir + "/" + name + ".png";
-}
-
-QString text(QWidget *view, const QString &name)
-{
-    auto *l = view->findChild<QLabel *>(name);
-    return l ? l->text() : QString("<none>");
-}
-
 BackupReport report(const QStringList &errors, qint64 copied = 12, const QString &personal = "/nowhere/Personal Files")
 {
     const QDateTime start = QDateTime::currentDateTimeUtc();
@@ -166,18 +155,18 @@ void tst_BackupProgressView::screenFollowsTheEngine()
     engine->setRunning(true);
     QCoreApplication::processEvents();
     QCOMPARE(view.mode(), Mode::Running);
-    QCOMPARE(text(&view, "percent"), QString("0%"));
-    QCOMPARE(text(&view, "currentFile"), QString("Scanning files\u2026"));
-    QCOMPARE(text(&view, "headline"), QString("Backing up to Backup Drive"));
+    QCOMPARE(labelText(&view, "percent"), QString("0%"));
+    QCOMPARE(labelText(&view, "currentFile"), QString("Scanning files\u2026"));
+    QCOMPARE(labelText(&view, "headline"), QString("Backing up to Backup Drive"));
 
     engine->setTotalEstimate(3);
     engine->incrementCopied(1500, "notes.txt");
     engine->incrementSkipped();
     QCoreApplication::processEvents();
-    QCOMPARE(text(&view, "percent"), QString("66%"));
+    QCOMPARE(labelText(&view, "percent"), QString("66%"));
     // The ring draws the fraction itself, not the shortened percentage.
     QVERIFY(qFuzzyCompare(view.findChild<ProgressRing *>()->fraction(), 2.0 / 3.0));
-    QCOMPARE(text(&view, "currentFile"), QString("notes.txt"));
+    QCOMPARE(labelText(&view, "currentFile"), QString("notes.txt"));
     QTest::qWait(350);
     view.grab().save(shotPath("progress-running"));
 
@@ -185,9 +174,9 @@ void tst_BackupProgressView::screenFollowsTheEngine()
     engine->setRunning(false);
     QCoreApplication::processEvents();
     QCOMPARE(view.mode(), Mode::Finished);
-    QCOMPARE(text(&view, "outcomeTitle"), QString("Backup Finished with Warnings"));
-    QCOMPARE(text(&view, "finishedCopied"), QString("1"));
-    QCOMPARE(text(&view, "finishedSkipped"), QString("1"));
+    QCOMPARE(labelText(&view, "outcomeTitle"), QString("Backup Finished with Warnings"));
+    QCOMPARE(labelText(&view, "finishedCopied"), QString("1"));
+    QCOMPARE(labelText(&view, "finishedSkipped"), QString("1"));
     QCOMPARE(ViewTesting::shownToolTip(view.findChild<QLabel *>("personalFilesPath")->toolTip()), QString("/nowhere/Personal Files"));
     view.grab().save(shotPath("progress-finished-warnings"));
 
@@ -205,7 +194,7 @@ void tst_BackupProgressView::screenFollowsTheEngine()
     engine->setRunning(false);
     QCoreApplication::processEvents();
     QCOMPARE(view.mode(), Mode::Cancelled);
-    QCOMPARE(text(&view, "outcomeTitle"), QString("Backup Cancelled"));
+    QCOMPARE(labelText(&view, "outcomeTitle"), QString("Backup Cancelled"));
     view.grab().save(shotPath("progress-cancelled"));
 }
 
@@ -233,7 +222,7 @@ void tst_BackupProgressView::failedRunShowsItsError()
     engine->setRunning(false);
     QCoreApplication::processEvents();
     QCOMPARE(view.mode(), Mode::Failed);
-    QCOMPARE(text(&view, "outcomeTitle"), QString("Backup Failed"));
+    QCOMPARE(labelText(&view, "outcomeTitle"), QString("Backup Failed"));
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     // All of the reason shows, on as many lines as it takes and within the screen.
@@ -260,7 +249,7 @@ void tst_BackupProgressView::headlineNamesTheRunningJobsFolder()
     BackupProgressView::startRun(state, BackupJob({}, first, QDateTime::currentDateTimeUtc()));
     state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(dir.path() + "/Second")));
     QCOMPARE(view.mode(), Mode::Running);
-    QCOMPARE(text(&view, "headline"), QString("Backing up to First"));
+    QCOMPARE(labelText(&view, "headline"), QString("Backing up to First"));
     QTRY_VERIFY(!state.engine()->isRunning());
 }
 
@@ -275,7 +264,7 @@ void tst_BackupProgressView::buttonsNavigateAndOpenFolders()
     state.engine()->setLastReport(report({}, 3, dir.path() + "/Latest/Personal Files"));
     state.engine()->setRunning(false);
     QCoreApplication::processEvents();
-    QCOMPARE(text(&view, "outcomeTitle"), QString("Backup Complete"));
+    QCOMPARE(labelText(&view, "outcomeTitle"), QString("Backup Complete"));
 
     // The copied folder is gone: its parent opens instead.
     view.findChild<QPushButton *>("openPersonalFiles")->click();

@@ -19,6 +19,8 @@
 #include "Views/Common/ScreenStyle.h"
 #include <QtTest>
 
+using ViewTesting::shotPath;
+
 class tst_BackupReportView : public QObject
 {
     Q_OBJECT
@@ -39,20 +41,12 @@ private:
     TestHome m_home;
 };
 
-// Every case starts from a first launch: no configuration left by the case before.
 void tst_BackupReportView::init()
 {
-    QFile::remove(m_home.sorvaneDataFolder() + "/config.json");
+    ViewTesting::forgetConfiguration(m_home);
 }
 
 namespace {
-QString shotPath(const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(dir);
-    return dir + "/" + name + ".png";
-}
-
 BackupReport makeReport(qint64 skipped, const QStringList &errors, qint64 durationMs = 2500,
                         const QString &root = "/Volumes/Backup")
 {

@@ -16,6 +16,7 @@
 #include "Views/SidebarView.h"
 
 #include "TestHome.h"
+#include "../ViewTesting.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,6 +30,8 @@ using S = AppState::Screen;
 // A new user's whole road through the window: onboarding with a destination, choosing folders,
 // "Backup Now", the preflight, the run, its report and activity entry, and then browsing and
 // reading back what the backup wrote.
+using ViewTesting::shotPath;
+
 class tst_BackupRoad : public QObject
 {
     Q_OBJECT
@@ -41,13 +44,6 @@ private:
 };
 
 namespace {
-QString shotPath(const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(dir);
-    return dir + "/" + name + ".png";
-}
-
 QPushButton *buttonNamed(QWidget *root, const QString &objectName, const QString &text = QString())
 {
     for (QPushButton *b : root->findChildren<QPushButton *>())

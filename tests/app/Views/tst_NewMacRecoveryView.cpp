@@ -7,6 +7,7 @@
 #include "Views/Restore/NewMacRecoveryView.h"
 
 #include "TestHome.h"
+#include "../ViewTesting.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +17,9 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+
+using ViewTesting::shotPath;
+using ViewTesting::labelText;
 
 class tst_NewMacRecoveryView : public QObject
 {
@@ -40,19 +44,6 @@ private:
 };
 
 namespace {
-QString shotPath(const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(dir);
-    return dir + "/" + name + ".png";
-}
-
-QString labelText(QWidget *view, const QString &name)
-{
-    auto *l = view->findChild<QLabel *>(name);
-    return l ? l->text() : QString("<none>");
-}
-
 BackupManifest sampleManifest()
 {
     QMap<QString, bool> dotfiles{{".zshrc", true}, {".ssh", false}, {".gitconfig", true}, {".bash_profile", false}};

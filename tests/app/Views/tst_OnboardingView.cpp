@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+using ViewTesting::shotPath;
+
 class tst_OnboardingView : public QObject
 {
     Q_OBJECT
@@ -26,19 +28,9 @@ private:
     TestHome m_home;
 };
 
-// Every case starts from a first launch: no configuration left by the case before.
 void tst_OnboardingView::init()
 {
-    QFile::remove(m_home.sorvaneDataFolder() + "/config.json");
-}
-
-namespace {
-QString shotPath(const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(dir);
-    return dir + "/" + name + ".png";
-}
+    ViewTesting::forgetConfiguration(m_home);
 }
 
 void tst_OnboardingView::walkThrough_data()

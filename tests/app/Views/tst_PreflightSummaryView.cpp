@@ -14,6 +14,9 @@
 using Action = PreflightSummaryView::ConfirmAction;
 using S = AppState::Screen;
 
+using ViewTesting::shotPath;
+using ViewTesting::labelText;
+
 class tst_PreflightSummaryView : public QObject
 {
     Q_OBJECT
@@ -38,26 +41,12 @@ private:
     TestHome m_home;
 };
 
-// Every case starts from a first launch: no configuration left by the case before.
 void tst_PreflightSummaryView::init()
 {
-    QFile::remove(m_home.sorvaneDataFolder() + "/config.json");
+    ViewTesting::forgetConfiguration(m_home);
 }
 
 namespace {
-QString shotPath(const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(dir);
-    return dir + "/" + name + ".png";
-}
-
-QString text(QWidget *view, const QString &name)
-{
-    auto *l = view->findChild<QLabel *>(name);
-    return l ? l->text() : QString("<none>");
-}
-
 QColor colorOf(QWidget *view, const QString &name)
 {
     auto *l = view->findChild<QLabel *>(name);
@@ -176,11 +165,11 @@ void tst_PreflightSummaryView::resultStates()
     const QColor free = colorOf(&view, "freeSpace");
     QCOMPARE(free == Theme::color(Theme::Color::red), !errors.isEmpty());
     if (destinationName == "Drive") {
-        QCOMPARE(text(&view, "estimatedFiles"), QString("2"));
-        QCOMPARE(text(&view, "estimatedSize"), Platform::formatByteCount(11));
-        QVERIFY(text(&view, "freeSpace") != "Unknown");
+        QCOMPARE(labelText(&view, "estimatedFiles"), QString("2"));
+        QCOMPARE(labelText(&view, "estimatedSize"), Platform::formatByteCount(11));
+        QVERIFY(labelText(&view, "freeSpace") != "Unknown");
     } else {
-        QCOMPARE(text(&view, "freeSpace"), QString("Unknown"));
+        QCOMPARE(labelText(&view, "freeSpace"), QString("Unknown"));
     }
 }
 
@@ -257,12 +246,7 @@ void tst_PreflightSummaryView::disabledConfirmReads_data()
 void tst_PreflightSummaryView::disabledConfirmReads()
 {
     QFETCH(bool, dark);
-    Theme::setDark(dark);
-    QApplication::setPalette(Theme::palette());
-    auto restore = qScopeGuard([] {
-        Theme::setDark(false);
-        QApplication::setPalette(Theme::palette());
-    });
+    const ViewTesting::ScopedAppearance appearance(dark);
     AppState state;
     onlyDocuments(state);
     state.setSelectedDestination(std::nullopt);

@@ -5,11 +5,15 @@
 #include "Views/DetailView.h"
 
 #include "TestHome.h"
+#include "../ViewTesting.h"
 
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
+
+using ViewTesting::enabledNames;
+using ViewTesting::shotPath;
 
 class tst_ProtectedItemsView : public QObject
 {
@@ -30,34 +34,17 @@ private:
     TestHome m_home;
 };
 
-// Every case starts from a first launch: no configuration left by the case before.
 void tst_ProtectedItemsView::init()
 {
-    QFile::remove(m_home.sorvaneDataFolder() + "/config.json");
+    ViewTesting::forgetConfiguration(m_home);
 }
 
 namespace {
-QString shotPath(const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(dir);
-    return dir + "/" + name + ".png";
-}
-
 ProtectedItemsView *screen(AppState &state)
 {
     auto *view = qobject_cast<ProtectedItemsView *>(DetailView::createScreenView(AppState::Screen::protectedItems, state));
     Q_ASSERT(view);
     return view;
-}
-
-QStringList enabledNames(const AppState &state)
-{
-    QStringList out;
-    for (const RecommendedFolder &f : state.recommendedFolders())
-        if (f.isEnabled)
-            out << f.name;
-    return out;
 }
 
 QByteArray configText(const TestHome &home) { return TestFiles::read(home.sorvaneDataFolder() + "/config.json"); }

@@ -5,6 +5,7 @@
 #include "Views/Restore/SnapshotFolder.h"
 
 #include "TestHome.h"
+#include "../ViewTesting.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,6 +14,8 @@
 #include <QScrollArea>
 #include "Views/Common/ScreenStyle.h"
 #include <QtTest>
+
+using ViewTesting::shotPath;
 
 class tst_RestoreBrowserView : public QObject
 {
@@ -34,13 +37,6 @@ private:
 };
 
 namespace {
-QString shotPath(const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(dir);
-    return dir + "/" + name + ".png";
-}
-
 QStringList visibleLabels(QWidget *view, const QString &objectName)
 {
     QStringList out;

@@ -4,11 +4,14 @@
 #include "Views/Settings/SettingsView.h"
 
 #include "TestHome.h"
+#include "../ViewTesting.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
+
+using ViewTesting::shotPath;
 
 class tst_SettingsView : public QObject
 {
@@ -27,19 +30,9 @@ private:
     TestHome m_home;
 };
 
-// Every case starts from a first launch: no configuration left by the case before.
 void tst_SettingsView::init()
 {
-    QFile::remove(m_home.sorvaneDataFolder() + "/config.json");
-}
-
-namespace {
-QString shotPath(const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(dir);
-    return dir + "/" + name + ".png";
-}
+    ViewTesting::forgetConfiguration(m_home);
 }
 
 void tst_SettingsView::destinationRow_data()
