@@ -261,11 +261,7 @@ QWidget *ProtectedItemsView::customSourceRow(const BackupSource &source)
     const QString path = source.url.toLocalFile();
     texts->addWidget(elidedPath(path));
     layout->addLayout(texts, 1);
-    auto *remove = button(QString(), ButtonKind::Plain, QStringLiteral("minus.circle.fill"));
-    remove->setObjectName(QStringLiteral("removeCustom"));
-    remove->setIcon(QIcon(symbolPixmap(QStringLiteral("minus.circle.fill"), 20, withAlpha(red(), 0.8))));
-    remove->setIconSize(QSize(20, 20));
-    remove->setToolTip(tr("Remove"));
+    auto *remove = removeButton(20);
     const BackupSource copy = source;
     connect(remove, &QPushButton::clicked, this, [this, copy] { m_state.removeCustomSource(copy); });
     layout->addWidget(remove);

@@ -149,6 +149,17 @@ QPushButton *button(const QString &title, ButtonKind kind, const QString &symbol
     return nullptr;
 }
 
+QPushButton *removeButton(int iconSize)
+{
+    const QString symbol = QStringLiteral("minus.circle.fill");
+    QPushButton *b = button(QString(), ButtonKind::Plain, symbol);
+    b->setObjectName(QStringLiteral("removeCustom"));
+    b->setIcon(QIcon(symbolPixmap(symbol, iconSize, withAlpha(red(), 0.8))));
+    b->setIconSize(QSize(iconSize, iconSize));
+    b->setToolTip(QCoreApplication::translate("ScreenStyle", "Remove"));
+    return b;
+}
+
 Ui::RoundedPanel *panel(const QColor &fill, qreal radius, const QColor &outline)
 {
     auto *p = new Ui::RoundedPanel;

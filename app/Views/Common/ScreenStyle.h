@@ -69,6 +69,9 @@ enum class ButtonKind { Bordered, Prominent, Plain, Link };
 QPushButton *button(const QString &title, ButtonKind kind, const QString &symbolName = QString(),
                     QWidget *parent = nullptr);
 
+// The red minus in a circle that takes a custom folder off the list ("removeCustom").
+QPushButton *removeButton(int iconSize);
+
 // A rounded panel with a fill and, when outline is valid, a one-point outline.
 Ui::RoundedPanel *panel(const QColor &fill, qreal radius, const QColor &outline = QColor());
 

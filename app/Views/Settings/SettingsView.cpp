@@ -147,12 +147,7 @@ QWidget *SettingsView::foldersSection()
         texts->addWidget(label(source.displayName(), TextStyle::subheadline, QColor(), QFont::Medium));
         texts->addWidget(oneLine(source.url.toLocalFile()));
         layout->addLayout(texts, 1);
-        auto *remove = button(QString(), ButtonKind::Plain);
-        remove->setObjectName(QStringLiteral("removeCustom"));
-        remove->setProperty("symbolName", QStringLiteral("minus.circle.fill"));
-        remove->setIcon(QIcon(symbolPixmap(QStringLiteral("minus.circle.fill"), 18, withAlpha(red(), 0.8))));
-        remove->setIconSize(QSize(18, 18));
-        remove->setToolTip(tr("Remove"));
+        auto *remove = removeButton(18);
         const BackupSource copy = source;
         connect(remove, &QPushButton::clicked, this, [this, copy] { m_state.removeCustomSource(copy); });
         layout->addWidget(remove);
