@@ -9,7 +9,7 @@ packages=(
   libgl-dev libxkbcommon-dev libplist-dev
   adwaita-icon-theme fonts-dejavu-core
   xvfb xauth rsync
-  gdu
+  gdu hyperfine time
 )
 
 missing=()
