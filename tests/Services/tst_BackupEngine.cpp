@@ -61,6 +61,7 @@ private slots:
     void sourcesWithTheSameNameGetTheirOwnFolders();
     void allSourcesDisabled();
     void destinationInsideASourceIsNotCopiedIntoItself();
+    void nestedEmptyAndUnusableSources();
     void machineNameFolder_data();
     void machineNameFolder();
     void foldersThatCannotBeCreatedEndTheRun();
@@ -269,6 +270,40 @@ void tst_BackupEngine::destinationInsideASourceIsNotCopiedIntoItself()
     const QString copyRoot = machineFolder(t + "/src/Backups") + "/Latest/Personal Files/src";
     QCOMPARE(BackupFixture::filesBelow(copyRoot), (QStringList{"/Backups/notes.txt", "/a.txt"}));
     QCOMPARE(engine.lastReport()->filesCopied, qint64(2));
+}
+
+void tst_BackupEngine::nestedEmptyAndUnusableSources()
+{
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::write(t + "/Outer/a.txt", "a"));
+    QVERIFY(TestFiles::write(t + "/Outer/Inner/b.txt", "bb"));
+    QVERIFY(TestFiles::makeDir(t + "/Empty"));
+    QVERIFY(TestFiles::write(t + "/Skips/image.dmg", "skipped"));
+    QVERIFY(::mkfifo(QFile::encodeName(t + "/Skips/pipe").constData(), 0600) == 0);
+    QVERIFY(TestFiles::write(t + "/Blocked/c.txt", "c"));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    const QString pf = machineFolder(t + "/Dest") + "/Latest/Personal Files";
+    QVERIFY(TestFiles::write(pf + "/Blocked", "a file where the source's folder belongs"));
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/Outer"), sourceAt(t + "/Outer/Inner"), sourceAt(t + "/Empty"),
+                                        sourceAt(t + "/Skips"), sourceAt(t + "/Blocked")},
+                                       destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
+    const BackupReport report = *engine.lastReport();
+    // A source inside another one is copied twice: once within the outer copy, once on its own.
+    QCOMPARE(BackupFixture::filesBelow(pf + "/Outer"), (QStringList{"/Inner/b.txt", "/a.txt"}));
+    QCOMPARE(BackupFixture::filesBelow(pf + "/Inner"), QStringList{"/b.txt"});
+    QCOMPARE(report.filesCopied, qint64(3));
+    QCOMPARE(report.bytesCopied, qint64(5));
+    // A source with nothing to copy still leaves its (empty) folder.
+    QVERIFY(QFileInfo(pf + "/Empty").isDir());
+    QVERIFY(QDir(pf + "/Empty").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    QVERIFY(QFileInfo(pf + "/Skips").isDir());
+    // The skipped disk image and the failed pipe leave the last copied name standing.
+    QCOMPARE(report.filesSkipped, qint64(2));
+    QCOMPARE(engine.progress().currentFile, QString("b.txt"));
+    // A source whose folder cannot be made is reported and counts nothing.
+    QCOMPARE(report.errors, (QStringList{"Skip pipe: Not a regular file",
+                                         "Cannot create " + pf + "/Blocked: Not a directory"}));
 }
 
 void tst_BackupEngine::machineNameFolder_data()
