@@ -97,7 +97,7 @@ void tst_ManifestGenerator::generateGathersTheMachine()
     QCOMPARE(m.installedApps, QStringList{"Mail"});
     const QMap<QString, bool> dotfiles{{".zshrc", false}, {".bash_profile", true}, {".gitconfig", false}, {".ssh", true}};
     QCOMPARE(m.dotfilesPresent, dotfiles);
-    QVERIFY(m.notes.startsWith("Application binaries are NOT backed up."));
+    QCOMPARE(m.notes, QString("Application binaries are NOT backed up. This manifest only captures metadata and file presence."));
 }
 
 void tst_ManifestGenerator::fileHasSortedMembersAndWholeSeconds()
