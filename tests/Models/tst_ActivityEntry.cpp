@@ -110,6 +110,17 @@ private slots:
         QCOMPARE(back->itemCount, entry.itemCount);
     }
 
+    void unknownMembersAndLowerCaseIdsAreRead()
+    {
+        QJsonObject json = entryAt(kNow).toJson();
+        json.insert("id", "6f9619ff-8b86-d011-b42d-00c04fc964ff");
+        json.insert("source", "cli");
+        const auto entry = ActivityEntry::fromJson(json);
+        QVERIFY(entry);
+        QCOMPARE(entry->id, kId);
+        QCOMPARE(entry->title, QStringLiteral("Cleaned junk"));
+    }
+
     void decodeFailures_data()
     {
         QTest::addColumn<QString>("key");
@@ -117,6 +128,8 @@ private slots:
         QTest::newRow("kind in lower case") << "kind" << QJsonValue("backup");
         QTest::newRow("kind unknown") << "kind" << QJsonValue("Restore");
         QTest::newRow("timestamp with fractions") << "timestamp" << QJsonValue("2026-12-14T16:53:05.120Z");
+        QTest::newRow("timestamp without zone") << "timestamp" << QJsonValue("2026-12-14T16:53:05");
+        QTest::newRow("id not a uuid") << "id" << QJsonValue("entry-1");
         QTest::newRow("detail missing") << "detail" << QJsonValue(QJsonValue::Undefined);
         QTest::newRow("itemCount null") << "itemCount" << QJsonValue();
         QTest::newRow("bytes as text") << "bytesAffected" << QJsonValue("12");

@@ -340,33 +340,42 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("decodes");
         QTest::addColumn<bool>("hasDestination");
+        QTest::addColumn<bool>("hasTime");
         const QByteArray lists = q("'customSources':[],'enabledRecommendedFolders':['Documents']");
         const QByteArray dest = q("'selectedDestination':{'id':'6F9619FF-8B86-D011-B42D-00C04FC964FF','url':'file:\\/\\/\\/Volumes\\/B'}");
-        QTest::newRow("lists only") << "{" + lists + "}" << true << false;
-        QTest::newRow("destination") << "{" + lists + "," + dest + "}" << true << true;
-        QTest::newRow("nulls are none") << "{" + lists + q(",'selectedDestination':null,'lastReport':null,'lastBackupTime':null}") << true << false;
-        QTest::newRow("other members ignored") << "{" + lists + "," + dest + q(",'theme':'dark'}") << true << true;
-        QTest::newRow("customSources missing") << "{" + dest + q(",'enabledRecommendedFolders':[]}") << false << false;
-        QTest::newRow("enabled names missing") << "{" + dest + q(",'customSources':[]}") << false << false;
-        QTest::newRow("bad source inside") << "{" + q("'customSources':[{'id':'x','url':'file:///a','isEnabled':true}],'enabledRecommendedFolders':[]") + "}" << false << false;
-        QTest::newRow("time with fractions") << "{" + lists + q(",'lastBackupTime':'2026-12-14T16:02:03.5Z'}") << false << false;
-        QTest::newRow("time without zone") << "{" + lists + q(",'lastBackupTime':'2026-12-14T16:02:03'}") << false << false;
-        QTest::newRow("broken destination") << "{" + lists + q(",'selectedDestination':{'id':'6F9619FF-8B86-D011-B42D-00C04FC964FF'}}") << false << false;
+        QTest::newRow("lists only") << "{" + lists + "}" << true << false << false;
+        QTest::newRow("destination") << "{" + lists + "," + dest + "}" << true << true << false;
+        QTest::newRow("nulls are none") << "{" + lists + q(",'selectedDestination':null,'lastReport':null,'lastBackupTime':null}") << true << false << false;
+        QTest::newRow("other members ignored") << "{" + lists + "," + dest + q(",'theme':'dark'}") << true << true << false;
+        QTest::newRow("time beside a null destination") << "{" + lists + q(",'selectedDestination':null,'lastBackupTime':'2026-12-14T16:02:03Z'}") << true << false << true;
+        QTest::newRow("time beside a destination, no report") << "{" + lists + "," + dest + q(",'lastBackupTime':'2026-12-14T16:02:03Z'}") << true << true << true;
+        QTest::newRow("customSources missing") << "{" + dest + q(",'enabledRecommendedFolders':[]}") << false << false << false;
+        QTest::newRow("enabled names missing") << "{" + dest + q(",'customSources':[]}") << false << false << false;
+        QTest::newRow("bad source inside") << "{" + q("'customSources':[{'id':'x','url':'file:///a','isEnabled':true}],'enabledRecommendedFolders':[]") + "}" << false << false << false;
+        QTest::newRow("time with fractions") << "{" + lists + q(",'lastBackupTime':'2026-12-14T16:02:03.5Z'}") << false << false << false;
+        QTest::newRow("time without zone") << "{" + lists + q(",'lastBackupTime':'2026-12-14T16:02:03'}") << false << false << false;
+        QTest::newRow("broken destination") << "{" + lists + q(",'selectedDestination':{'id':'6F9619FF-8B86-D011-B42D-00C04FC964FF'}}") << false << false << false;
     }
     void configurationOptionalsAndRequiredLists()
     {
         QFETCH(QByteArray, json);
         QFETCH(bool, decodes);
         QFETCH(bool, hasDestination);
+        QFETCH(bool, hasTime);
         const QJsonDocument doc = QJsonDocument::fromJson(json);
         QVERIFY(doc.isObject());
         QString error;
         const auto config = AppConfiguration::fromJson(doc.object(), &error);
         QCOMPARE(config.has_value(), decodes);
-        if (config)
-            QCOMPARE(config->selectedDestination.has_value(), hasDestination);
-        else
+        if (!config) {
             QVERIFY(!error.isEmpty());
+            return;
+        }
+        // A member that is missing or null gives none for itself alone; the rest is still taken.
+        QCOMPARE(config->selectedDestination.has_value(), hasDestination);
+        QCOMPARE(config->lastBackupTime.has_value(), hasTime);
+        QVERIFY(!config->lastReport);
+        QCOMPARE(config->enabledRecommendedFolders, QStringList{"Documents"});
     }
 };
 

@@ -151,6 +151,17 @@ private slots:
         QCOMPARE(store.lastSaveError(), QString());
     }
 
+    void storeOverAnExistingFolderIsQuiet()
+    {
+        TestHome home;
+        BackupConfigStore first(home.filePath("data"));
+        QVERIFY(first.save(fullConfiguration()));
+        StdoutCapture out;
+        BackupConfigStore second(home.filePath("data"));
+        QCOMPARE(out.finish(), QString());
+        QCOMPARE(second.load().enabledRecommendedFolders, (QStringList{"Documents", "Pictures"}));
+    }
+
     void folderThatCannotBeMadeIsReported()
     {
         TestHome home;
