@@ -475,13 +475,13 @@ QWidget *DashboardView::buildInsightGrid()
     const auto &score = m_state.healthScore();
     const QDateTime now = DashboardTexts::now();
     using S = AppState::Screen;
-    struct Spec
+    struct CardContent
     {
         QString title, value, subtitle, icon;
         QColor color;
         S screen;
     };
-    const QList<Spec> specs = {
+    const QList<CardContent> cards = {
         {QStringLiteral("Storage"), DashboardTexts::storageValue(score), DashboardTexts::storageSubtitle(score),
          QStringLiteral("internaldrive.fill"), DashboardTexts::storageColor(score), S::storageBrowser},
         {QStringLiteral("Last Backup"), DashboardTexts::backupValue(m_state.lastBackupTime(), now),
@@ -493,7 +493,7 @@ QWidget *DashboardView::buildInsightGrid()
          DashboardTexts::appsSubtitle(m_state.isAppScanning(), m_state.scannedApps()),
          QStringLiteral("app.badge.checkmark"), Theme::color(Theme::Color::purple), S::appManager},
     };
-    for (const Spec &s : specs) {
+    for (const CardContent &s : cards) {
         auto *card = new InsightCard(s.title, s.value, s.subtitle, s.icon, s.color, s.screen, grid);
         connect(card, &InsightCard::clicked, this, [this, screen = s.screen] { m_state.setSelectedScreen(screen); });
         m_cards.append(card);
