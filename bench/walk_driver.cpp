@@ -2,8 +2,10 @@
 //   bench_walk_driver generate <folder> <entries>   make a tree of about <entries> entries
 //   bench_walk_driver size <folder>                 deep size, printed as "<bytes>"
 //   bench_walk_driver largest <folder> <limit>      the largest files, "<size> <path>" per line
+//   bench_walk_driver level <folder>                one storage-browser level, "<size> <name>" per entry
 // Every mode prints its peak resident memory in KiB on standard error.
 #include "Platform/DeepSizeWalk.h"
+#include "Services/FolderSizeService.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -78,7 +80,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: %s generate|size|largest <folder> [entries|limit]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s generate|size|largest|level <folder> [entries|limit]\n", argv[0]);
         return 2;
     }
     const QString mode = args.at(1);
@@ -92,6 +94,9 @@ int main(int argc, char **argv)
         const auto found = Platform::DeepSizeWalk::largestFiles(folder, args.at(3).toLongLong());
         for (const auto &f : found)
             std::printf("%lld %s\n", static_cast<long long>(f.size), QFile::encodeName(f.path).constData());
+    } else if (mode == u"level") {
+        for (const FolderSizeNode &node : FolderSizeService::scanLevel(folder))
+            std::printf("%lld %s\n", static_cast<long long>(node.totalBytes), QFile::encodeName(node.name).constData());
     } else {
         std::fprintf(stderr, "unknown mode\n");
         return 2;
