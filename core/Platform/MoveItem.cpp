@@ -1,5 +1,6 @@
 #include "Platform/MoveItem.h"
 
+#include "Platform/OpenFolder.h"
 #include "Platform/SystemError.h"
 
 #include <QFile>
@@ -22,40 +23,32 @@ namespace Platform {
 
 namespace {
 
-int renameNoReplace(const char *from, const char *to)
+int renameNoReplace(int fromFd, const char *from, int toFd, const char *to)
 {
 #if defined(__linux__)
-    return int(syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
+    return int(syscall(SYS_renameat2, fromFd, from, toFd, to, RENAME_NOREPLACE));
 #elif defined(__APPLE__)
-    return renamex_np(from, to, RENAME_EXCL);
+    return renameatx_np(fromFd, from, toFd, to, RENAME_EXCL);
 #else
     errno = ENOSYS;
     return -1;
 #endif
 }
 
-}
-
-bool somethingExistsAt(const QString &path)
-{
-    struct stat st;
-    return lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-bool moveItemWithoutReplacing(const QString &from, const QString &to, QString *error)
+bool moveAt(int fromFd, const QString &from, int toFd, const QString &to, QString *error)
 {
     const QByteArray src = QFile::encodeName(from);
     const QByteArray dst = QFile::encodeName(to);
-    int rc = renameNoReplace(src.constData(), dst.constData());
+    int rc = renameNoReplace(fromFd, src.constData(), toFd, dst.constData());
     if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
         // The file system cannot rename exclusively. A hard link can never replace anything,
         // so files still move safely; a folder cannot be linked, so it is refused.
         struct stat st;
-        if (lstat(src.constData(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-            rc = link(src.constData(), dst.constData());
-            if (rc == 0 && unlink(src.constData()) != 0) {
+        if (fstatat(fromFd, src.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) {
+            rc = linkat(fromFd, src.constData(), toFd, dst.constData(), 0);
+            if (rc == 0 && unlinkat(fromFd, src.constData(), 0) != 0) {
                 const int saved = errno;
-                unlink(dst.constData());
+                unlinkat(toFd, dst.constData(), 0);
                 errno = saved;
                 rc = -1;
             }
@@ -68,6 +61,30 @@ bool moveItemWithoutReplacing(const QString &from, const QString &to, QString *e
     if (error)
         *error = errorText(errno);
     return false;
+}
+
+}
+
+bool somethingExistsAt(const QString &path)
+{
+    struct stat st;
+    return lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool moveItemWithoutReplacing(const QString &from, const QString &to, QString *error)
+{
+    return moveAt(AT_FDCWD, from, AT_FDCWD, to, error);
+}
+
+bool moveItemWithoutReplacing(const OpenFolder &fromFolder, const QString &fromName, const OpenFolder &toFolder,
+                              const QString &toName, QString *error)
+{
+    if (!fromFolder.isOpen() || !toFolder.isOpen()) {
+        if (error)
+            *error = errorText(EBADF);
+        return false;
+    }
+    return moveAt(fromFolder.descriptor(), fromName, toFolder.descriptor(), toName, error);
 }
 
 }

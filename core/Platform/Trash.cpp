@@ -1,6 +1,7 @@
 #include "Platform/Trash.h"
 
 #include "Platform/SystemError.h"
+#include "Platform/SystemFolders.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -167,6 +168,27 @@ bool moveToTrash(const QString &path, QString *trashedPath, QString *error)
     if (trashedPath)
         *trashedPath = file.fileName();
     return true;
+}
+
+QString homeTrashFolder()
+{
+#ifdef Q_OS_MACOS
+    return homeDirectory() + QStringLiteral("/.Trash");
+#else
+    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        data = homeDirectory() + QStringLiteral("/.local/share");
+    return data + QStringLiteral("/Trash");
+#endif
+}
+
+QString homeTrashFilesFolder()
+{
+#ifdef Q_OS_MACOS
+    return homeTrashFolder();
+#else
+    return homeTrashFolder() + QStringLiteral("/files");
+#endif
 }
 
 }

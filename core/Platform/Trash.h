@@ -9,4 +9,13 @@ namespace Platform {
 // lies. On failure the item is untouched and *error says why.
 bool moveToTrash(const QString &path, QString *trashedPath = nullptr, QString *error = nullptr);
 
+// The current user's home Trash: ~/.Trash on macOS; elsewhere the desktop's home Trash,
+// <data folder>/Trash ($XDG_DATA_HOME, by default ~/.local/share). Only tells where it is; does
+// not create it.
+QString homeTrashFolder();
+
+// Where the home Trash keeps the trashed items themselves, where moveToTrash() puts them: the
+// Trash folder itself on macOS, its "files" folder elsewhere.
+QString homeTrashFilesFolder();
+
 }

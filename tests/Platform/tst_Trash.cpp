@@ -127,6 +127,32 @@ private slots:
         QCOMPARE(trashed, QStringLiteral("unchanged"));
         QVERIFY(!QFileInfo::exists(home.dataHome() + "/Trash/files"));
     }
+
+    // Whoever looks into the Trash (the junk scanner, the clean command) finds it where
+    // moveToTrash() puts things.
+    void locationIsWhereItemsLand_data()
+    {
+        QTest::addColumn<QString>("dataHome"); // relative to the home folder; empty: unset
+        QTest::newRow("data folder set") << "elsewhere/data";
+        QTest::newRow("data folder unset") << "";
+    }
+    void locationIsWhereItemsLand()
+    {
+        QFETCH(QString, dataHome);
+        TestHome home; // puts the environment back when it goes
+        if (dataHome.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", home.filePath(dataHome).toUtf8());
+        const QString trash = home.filePath(dataHome.isEmpty() ? ".local/share" : dataHome) + "/Trash";
+        QCOMPARE(Platform::homeTrashFolder(), trash);
+        QCOMPARE(Platform::homeTrashFilesFolder(), trash + "/files");
+        QVERIFY(!QFileInfo::exists(trash)); // only tells where
+        QVERIFY(TestFiles::write(home.filePath("Desktop/old.txt"), "old"));
+        QString trashed, error;
+        QVERIFY2(Platform::moveToTrash(home.filePath("Desktop/old.txt"), &trashed, &error), qPrintable(error));
+        QCOMPARE(QFileInfo(trashed).absolutePath(), Platform::homeTrashFilesFolder());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTrash)

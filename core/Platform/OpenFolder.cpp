@@ -1,0 +1,131 @@
+#include "Platform/OpenFolder.h"
+
+#include "Platform/PathText.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+constexpr int kReadFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Folders on the way are only passed through: they need not be readable, as for any path.
+#ifdef O_PATH
+constexpr int kPassFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#else
+constexpr int kPassFlags = kReadFlags;
+#endif
+
+// Opens `name` in `parent` (or the path `name` when `parent` is AT_FDCWD) with `flags`; a
+// symbolic link in its place is told apart from other failures as ELOOP.
+int openNoFollow(int parent, const QByteArray &name, int flags, int *error)
+{
+    const int fd = ::openat(parent, name.constData(), flags);
+    if (fd >= 0)
+        return fd;
+    *error = errno;
+    struct stat st;
+    if (::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        *error = ELOOP;
+    return -1;
+}
+
+}
+
+OpenFolder::OpenFolder(const QString &folderPath, const QString &withinPath)
+{
+    const QString folder = withoutTrailingSlashes(folderPath);
+    const QString within = withoutTrailingSlashes(withinPath);
+    if (folder.isEmpty()) {
+        m_error = ENOENT;
+        return;
+    }
+    if (within.isEmpty() || within == folder) {
+        m_fd = openNoFollow(AT_FDCWD, QFile::encodeName(folder), kReadFlags, &m_error);
+        return;
+    }
+    const QString prefix = within == u"/" ? within : within + u'/';
+    if (!folder.startsWith(prefix)) {
+        m_error = EINVAL;
+        return;
+    }
+    const QStringList parts = folder.mid(prefix.size()).split(u'/', Qt::SkipEmptyParts);
+    if (parts.isEmpty() || parts.contains(QStringLiteral(".."))) {
+        m_error = EINVAL;
+        return;
+    }
+    int fd = ::open(QFile::encodeName(within).constData(), (kPassFlags & ~O_NOFOLLOW));
+    if (fd < 0) {
+        m_error = errno;
+        return;
+    }
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const int next = openNoFollow(fd, QFile::encodeName(parts.at(i)), i + 1 == parts.size() ? kReadFlags : kPassFlags,
+                                      &m_error);
+        ::close(fd);
+        if (next < 0)
+            return;
+        fd = next;
+    }
+    m_fd = fd;
+}
+
+OpenFolder::~OpenFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+OpenFolder::OpenFolder(OpenFolder &&other) noexcept : m_fd(other.m_fd), m_error(other.m_error)
+{
+    other.m_fd = -1;
+}
+
+OpenFolder &OpenFolder::operator=(OpenFolder &&other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.m_fd;
+        m_error = other.m_error;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+OpenFolder OpenFolder::subfolder(const QString &name, bool create) const
+{
+    OpenFolder sub;
+    if (!isOpen()) {
+        sub.m_error = m_error ? m_error : EBADF;
+        return sub;
+    }
+    if (name.isEmpty() || name.contains(u'/') || name == u"." || name == u"..") {
+        sub.m_error = EINVAL;
+        return sub;
+    }
+    const QByteArray native = QFile::encodeName(name);
+    // mkdirat never follows a link in the last place: an existing link makes it fail, and the
+    // open below then refuses the link.
+    if (create && ::mkdirat(m_fd, native.constData(), 0777) != 0 && errno != EEXIST) {
+        sub.m_error = errno;
+        return sub;
+    }
+    sub.m_fd = openNoFollow(m_fd, native, kReadFlags, &sub.m_error);
+    return sub;
+}
+
+bool OpenFolder::holds(const QString &name) const
+{
+    struct stat st;
+    return isOpen() && ::fstatat(m_fd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+}

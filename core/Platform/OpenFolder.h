@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+namespace Platform {
+
+// An open folder to work relative to — list it, make or open a subfolder, move an item in or
+// out — so that nothing done through it can be steered elsewhere by a symbolic link. Closed
+// when it goes out of scope.
+//
+// The rule, in one place: the folder itself is never reached through a symbolic link (a link
+// there, like a missing folder or a file, leaves it closed). Given `within` — a folder above
+// `folder`, spelled the same way — none of the folders between the two may be a link either,
+// so a location found by walking down from a trusted folder (the home folder, say) lies below
+// it for real; `within` itself and the folders above it are the caller's to trust and are
+// followed. A path that climbs with ".." below `within`, or does not lie below it, is refused.
+// A trailing slash changes nothing.
+class OpenFolder
+{
+public:
+    OpenFolder() = default;
+    explicit OpenFolder(const QString &folder, const QString &within = QString());
+    ~OpenFolder();
+    OpenFolder(OpenFolder &&other) noexcept;
+    OpenFolder &operator=(OpenFolder &&other) noexcept;
+    OpenFolder(const OpenFolder &) = delete;
+    OpenFolder &operator=(const OpenFolder &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    // The descriptor, for the *at() calls of the platform layer; -1 when not open.
+    int descriptor() const { return m_fd; }
+    // Why it is not open (an errno value; ELOOP when a symbolic link stood in the way); 0 when open.
+    int error() const { return m_error; }
+
+    // The subfolder `name` (one path component) of this folder, made first when `create` is set
+    // and nothing of that name exists. Never a symbolic link, by the rule above.
+    OpenFolder subfolder(const QString &name, bool create = false) const;
+    // Whether anything at all, a dangling symbolic link included, is named `name` here.
+    bool holds(const QString &name) const;
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+}
