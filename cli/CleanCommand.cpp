@@ -7,7 +7,6 @@
 #include "Models/ActivityEntry.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/PathText.h"
-#include "Platform/SystemFolders.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
 #include "Services/JunkScanner.h"
@@ -26,7 +25,7 @@ bool isInTrash(const JunkCategory &category, const QString &path)
 {
     if (category.id == u"trash")
         return true;
-    const QString trash = QDir::cleanPath(JunkScanner::trashFolder(Platform::homeDirectory()));
+    const QString trash = QDir::cleanPath(Platform::homeTrashFilesFolder());
     return !trash.isEmpty() && (path == trash || path.startsWith(trash + u'/'));
 }
 

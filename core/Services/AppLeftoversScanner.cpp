@@ -1,6 +1,9 @@
 #include "Services/AppLeftoversScanner.h"
 
 #include "Platform/ApplicationFolders.h"
+#include "Platform/DeepSizeWalk.h"
+#include "Platform/FolderListing.h"
+#include "Platform/OpenFolder.h"
 #include "Platform/SystemFolders.h"
 #include "Services/FolderSizeService.h"
 
@@ -58,11 +61,17 @@ bool preferenceNameMatches(const QString &name, const QString &bundleID)
     return name.startsWith(bundleID + u'.') && QFileInfo(name).suffix() == QLatin1String("plist");
 }
 
-// Direct children of `folder`, hidden ones left out, by name.
-QStringList listNames(const QString &folder)
+// Direct children of `folder`, hidden ones left out, by name; nothing when a link stands at
+// `folder` or on the way to it from `within`.
+QStringList listNames(const QString &folder, const QString &within)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
-                                  QDir::Name);
+    QStringList names;
+    for (const Platform::FolderEntry &entry : Platform::listFolder(folder, within)) {
+        if (!Platform::isHiddenName(entry.name))
+            names << entry.name;
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace
@@ -77,30 +86,36 @@ QList<AppLeftover> AppLeftoversScanner::scan(const QString &bundleID, const QStr
     const bool nameUsable = namesOneComponent(appName);
     const QString &id = bundleID;
 
+    // A location is a name in a Library folder. Everything is offered for the Trash with the
+    // application, so the folder must be reached from the home folder (or the system Library)
+    // without a symbolic link on the way; the leftover itself may be a link, listed and moved
+    // as the link and never followed.
     struct Location
     {
-        QString path;
+        QString folder;
+        QString within;
+        QString name;
         Kind kind;
     };
     QList<Location> fixed;
     if (idUsable) {
-        fixed.append({library + "/Preferences/" + id + ".plist", Kind::preferences});
-        fixed.append({library + "/Preferences/" + id + ".LSSharedFileList.plist", Kind::preferences});
-        fixed.append({library + "/Caches/" + id, Kind::cache});
-        fixed.append({library + "/Application Support/" + id, Kind::support});
+        fixed.append({library + "/Preferences", home, id + ".plist", Kind::preferences});
+        fixed.append({library + "/Preferences", home, id + ".LSSharedFileList.plist", Kind::preferences});
+        fixed.append({library + "/Caches", home, id, Kind::cache});
+        fixed.append({library + "/Application Support", home, id, Kind::support});
     }
     if (nameUsable)
-        fixed.append({library + "/Application Support/" + appName, Kind::support});
+        fixed.append({library + "/Application Support", home, appName, Kind::support});
     if (idUsable) {
-        fixed.append({library + "/Containers/" + id, Kind::container});
-        fixed.append({library + "/Saved Application State/" + id + ".savedState", Kind::savedState});
-        fixed.append({library + "/WebKit/" + id, Kind::cache});
-        fixed.append({library + "/HTTPStorages/" + id, Kind::cache});
-        fixed.append({library + "/HTTPStorages/" + id + ".binarycookies", Kind::cache});
-        fixed.append({library + "/Application Scripts/" + id, Kind::support});
-        fixed.append({library + "/LaunchAgents/" + id + ".plist", Kind::launchAgent});
-        fixed.append({systemLibrary + "/LaunchAgents/" + id + ".plist", Kind::launchAgent});
-        fixed.append({systemLibrary + "/LaunchDaemons/" + id + ".plist", Kind::launchAgent});
+        fixed.append({library + "/Containers", home, id, Kind::container});
+        fixed.append({library + "/Saved Application State", home, id + ".savedState", Kind::savedState});
+        fixed.append({library + "/WebKit", home, id, Kind::cache});
+        fixed.append({library + "/HTTPStorages", home, id, Kind::cache});
+        fixed.append({library + "/HTTPStorages", home, id + ".binarycookies", Kind::cache});
+        fixed.append({library + "/Application Scripts", home, id, Kind::support});
+        fixed.append({library + "/LaunchAgents", home, id + ".plist", Kind::launchAgent});
+        fixed.append({systemLibrary + "/LaunchAgents", systemLibrary, id + ".plist", Kind::launchAgent});
+        fixed.append({systemLibrary + "/LaunchDaemons", systemLibrary, id + ".plist", Kind::launchAgent});
     }
 
     QList<AppLeftover> result;
@@ -116,18 +131,21 @@ QList<AppLeftover> AppLeftoversScanner::scan(const QString &bundleID, const QStr
     };
 
     for (const Location &location : std::as_const(fixed)) {
-        if (QFileInfo::exists(location.path)) // follows links: a dangling one counts as absent
-            add(location.path, location.kind);
+        const QString path = location.folder + u'/' + location.name;
+        if (!Platform::OpenFolder(location.folder, location.within).isOpen())
+            continue;
+        if (QFileInfo::exists(path)) // follows links: a dangling one counts as absent
+            add(path, location.kind);
     }
 
     if (idUsable) {
         const QString groups = library + QStringLiteral("/Group Containers");
-        for (const QString &name : listNames(groups)) {
+        for (const QString &name : listNames(groups, home)) {
             if (containerNameMatches(name, id))
                 add(groups + u'/' + name, Kind::container);
         }
         const QString preferences = library + QStringLiteral("/Preferences");
-        for (const QString &name : listNames(preferences)) {
+        for (const QString &name : listNames(preferences, home)) {
             if (preferenceNameMatches(name, id))
                 add(preferences + u'/' + name, Kind::preferences);
         }

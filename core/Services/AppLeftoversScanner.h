@@ -7,7 +7,9 @@
 
 // Finds the files an application keeps (or left behind) in the Library folders: preferences,
 // caches, support folders, containers, saved state, web data, scripts, launch agents and
-// daemons. Only reads the file system.
+// daemons. Only reads the file system. Everything found goes to the Trash with the
+// application, so a Library folder reached through a symbolic link (the Library itself
+// included) is not looked into; a leftover that is itself a link is listed as the link.
 class AppLeftoversScanner
 {
 public:

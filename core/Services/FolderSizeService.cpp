@@ -2,16 +2,12 @@
 
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/DeepSizeWalk.h"
+#include "Platform/FolderListing.h"
 #include "Platform/PathText.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 FolderSizeNode::FolderSizeNode(const QString &name, const QUrl &url, qint64 totalBytes, bool isDirectory)
     : id(QUuid::createUuid()), name(name), url(url), totalBytes(totalBytes), isDirectory(isDirectory)
@@ -41,32 +37,33 @@ QList<FolderSizeNode> FolderSizeService::scanLevel(const QString &folderPath)
     // Listing /proc would offer /proc/kcore as a 128 TiB file.
     if (folder.isEmpty() || Platform::DeepSizeWalk::isOnVirtualFileSystem(folder))
         return {};
-    DIR *dir = opendir(QFile::encodeName(folder).constData());
-    if (!dir)
+    // The level the user opened may be reached through a link (a shortcut to a Desktop kept in
+    // a cloud folder): it is taken for the folder it names, once, and shown under the path it
+    // was opened by. Its own entries are never followed: links are left out.
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty())
         return {};
-    const int fd = dirfd(dir);
     const QString prefix = folder == u"/" ? folder : folder + u'/';
+    const QString realPrefix = real == u"/" ? real : real + u'/';
 
     QList<FolderSizeNode> nodes;
-    while (dirent *entry = readdir(dir)) {
-        const char *raw = entry->d_name;
-        if (raw[0] == '.') // hidden, and "." and ".."
+    for (const Platform::FolderEntry &entry : Platform::listFolder(real)) {
+        if (Platform::isHiddenName(entry.name))
             continue;
-        const QString name = QFile::decodeName(raw);
-        const QString path = prefix + name;
-        struct stat st;
-        if (fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            nodes.append(FolderSizeNode(name, QUrl::fromLocalFile(path), 0, false));
-            continue;
+        const QUrl url = QUrl::fromLocalFile(prefix + entry.name);
+        switch (entry.type) {
+        case Platform::FolderEntry::Type::link:
+            break;
+        case Platform::FolderEntry::Type::folder:
+            nodes.append(FolderSizeNode(entry.name, url, recursiveSize(realPrefix + entry.name), true));
+            break;
+        case Platform::FolderEntry::Type::file:
+        case Platform::FolderEntry::Type::other:
+        case Platform::FolderEntry::Type::unreadable:
+            nodes.append(FolderSizeNode(entry.name, url, entry.size, false));
+            break;
         }
-        if (S_ISLNK(st.st_mode))
-            continue;
-        if (S_ISDIR(st.st_mode))
-            nodes.append(FolderSizeNode(name, QUrl::fromLocalFile(path), recursiveSize(path), true));
-        else
-            nodes.append(FolderSizeNode(name, QUrl::fromLocalFile(path), S_ISREG(st.st_mode) ? qint64(st.st_size) : 0, false));
     }
-    closedir(dir);
     std::stable_sort(nodes.begin(), nodes.end(),
                      [](const FolderSizeNode &a, const FolderSizeNode &b) { return a.totalBytes > b.totalBytes; });
     return nodes;

@@ -32,7 +32,8 @@ public:
     FolderSizeService() = delete;
 
     // The direct children of `url`, largest first (equal sizes in listing order). Hidden
-    // entries and symbolic links are left out; folders carry their deep size.
+    // entries and symbolic links are left out; folders carry their deep size. A `url` that is
+    // a link is taken for the folder it names.
     static QList<FolderSizeNode> scanLevel(const QUrl &url);
     static QList<FolderSizeNode> scanLevel(const QString &folderPath);
 

@@ -2,10 +2,10 @@
 
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/DiskSpace.h"
+#include "Platform/OpenFolder.h"
 #include "Platform/SystemFolders.h"
 #include "Services/FolderSizeService.h"
 
-#include <QFileInfo>
 #include <QStringList>
 #include <QtConcurrent>
 
@@ -181,7 +181,9 @@ qint64 HealthScoreService::estimateJunk(const QString &home)
     qint64 total = 0;
     for (const QString &folder : folders) {
         const QString path = home + folder;
-        if (QFileInfo::exists(path))
+        // As the junk scanner: a folder behind a link on the way from home is none of the
+        // user's junk.
+        if (Platform::OpenFolder(path, home).isOpen())
             total += FolderSizeService::recursiveSize(path);
     }
     return total;

@@ -2,19 +2,15 @@
 
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/DeepSizeWalk.h"
+#include "Platform/FolderListing.h"
+#include "Platform/OpenFolder.h"
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
+#include "Platform/Trash.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <QtConcurrent>
 
 #include <algorithm>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -116,7 +112,7 @@ QList<JunkCategory> JunkScanner::scanSync(const QString &homePath)
     const QString home = Platform::withoutTrailingSlashes(homePath);
     const QList<JunkCategory> all = {
         scanUserCaches(home), scanUserLogs(home), scanXcode(home),
-        scaniOSBackups(home), scanBrowserCaches(home), scanTrash(home),
+        scaniOSBackups(home), scanBrowserCaches(home), scanTrash(),
     };
     QList<JunkCategory> found;
     for (const JunkCategory &c : all) {
@@ -128,47 +124,22 @@ QList<JunkCategory> JunkScanner::scanSync(const QString &homePath)
     return found;
 }
 
-QString JunkScanner::trashFolder(const QString &home)
-{
-#ifdef Q_OS_MACOS
-    return home + QStringLiteral("/.Trash");
-#else
-    Q_UNUSED(home);
-    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty())
-        data = home + QStringLiteral("/.local/share");
-    return data + QStringLiteral("/Trash/files");
-#endif
-}
-
-QList<JunkItem> JunkScanner::topLevelItems(const QString &folder, const QStringList &leaveOut)
+QList<JunkItem> JunkScanner::topLevelItems(const QString &folder, const QString &within, const QStringList &leaveOut)
 {
     QList<JunkItem> items;
-    DIR *dir = opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return items;
-    const int fd = dirfd(dir);
-    while (dirent *entry = readdir(dir)) {
-        const char *raw = entry->d_name;
-        if (raw[0] == '.') // hidden, and "." and ".."
+    for (const Platform::FolderEntry &entry : Platform::listFolder(folder, within)) {
+        if (Platform::isHiddenName(entry.name) || leaveOut.contains(entry.name))
             continue;
-        const QString name = QFile::decodeName(raw);
-        if (leaveOut.contains(name))
-            continue;
-        struct stat st;
-        if (fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        const QString path = folder + u'/' + name;
+        const QString path = folder + u'/' + entry.name;
         qint64 size = 0;
-        if (S_ISDIR(st.st_mode))
+        if (entry.type == Platform::FolderEntry::Type::folder)
             size = Platform::DeepSizeWalk::totalSize(path);
-        else if (S_ISREG(st.st_mode))
-            size = st.st_size;
+        else if (entry.type == Platform::FolderEntry::Type::file)
+            size = entry.size;
         // A symbolic link is no item: moving it to the Trash would free nothing of its target.
         if (size >= 1)
             items << JunkItem(QUrl::fromLocalFile(path), size);
     }
-    closedir(dir);
     sortLargestFirst(items);
     return items;
 }
@@ -178,7 +149,9 @@ QList<JunkItem> JunkScanner::fixedPathItems(const QString &home, const QStringLi
     QList<JunkItem> items;
     for (const QString &relative : relativePaths) {
         const QString path = home + relative;
-        if (!QFileInfo::exists(path))
+        // Only a real folder, reached from the home folder without a link on the way: a link
+        // would make cleaning move whatever it points at.
+        if (!Platform::OpenFolder(path, home).isOpen())
             continue;
         const qint64 size = Platform::DeepSizeWalk::totalSize(path);
         if (size >= 1)
@@ -191,13 +164,13 @@ JunkCategory JunkScanner::scanUserCaches(const QString &home)
 {
     return JunkCategory(QStringLiteral("userCaches"), QStringLiteral("User Caches"),
                         QStringLiteral("arrow.clockwise.circle.fill"),
-                        topLevelItems(home + kCachesPath, browserEntriesInCaches()));
+                        topLevelItems(home + kCachesPath, home, browserEntriesInCaches()));
 }
 
 JunkCategory JunkScanner::scanUserLogs(const QString &home)
 {
     return JunkCategory(QStringLiteral("userLogs"), QStringLiteral("Log Files"), QStringLiteral("doc.text.fill"),
-                        topLevelItems(home + QStringLiteral("/Library/Logs")));
+                        topLevelItems(home + QStringLiteral("/Library/Logs"), home));
 }
 
 JunkCategory JunkScanner::scanXcode(const QString &home)
@@ -209,7 +182,7 @@ JunkCategory JunkScanner::scanXcode(const QString &home)
 JunkCategory JunkScanner::scaniOSBackups(const QString &home)
 {
     return JunkCategory(QStringLiteral("iosBackups"), QStringLiteral("iOS Device Backups"), QStringLiteral("iphone.fill"),
-                        topLevelItems(home + QStringLiteral("/Library/Application Support/MobileSync/Backup")));
+                        topLevelItems(home + QStringLiteral("/Library/Application Support/MobileSync/Backup"), home));
 }
 
 JunkCategory JunkScanner::scanBrowserCaches(const QString &home)
@@ -218,8 +191,11 @@ JunkCategory JunkScanner::scanBrowserCaches(const QString &home)
                         fixedPathItems(home, browserPaths()));
 }
 
-JunkCategory JunkScanner::scanTrash(const QString &home)
+JunkCategory JunkScanner::scanTrash()
 {
+    // The folder holding the Trash is the user's own choice; the Trash's own folders below it
+    // must be real ones.
+    const QString trash = Platform::homeTrashFolder();
     return JunkCategory(QStringLiteral("trash"), QStringLiteral("Trash"), QStringLiteral("trash.fill"),
-                        topLevelItems(trashFolder(home)));
+                        topLevelItems(Platform::homeTrashFilesFolder(), trash.section(u'/', 0, -2)));
 }

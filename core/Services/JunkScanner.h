@@ -41,6 +41,11 @@ struct JunkCategory
 // only; never moves or deletes anything. Sizes come from the shared deep-size walk (hidden
 // entries and package contents left out, links never followed). Items of one category never
 // overlap another's, so the category totals add up without counting a byte twice.
+//
+// Every item is offered for the Trash, so none may lie behind a symbolic link: a category
+// folder or fixed path that is a link, or that has a link anywhere on the way down from the
+// home folder (the Library folder included), contributes nothing; so does a Trash whose own
+// folders are links.
 class JunkScanner
 {
 public:
@@ -50,21 +55,19 @@ public:
     // category order). Runs on the global thread pool and never fails.
     static QFuture<QList<JunkCategory>> scan();
 
-    // The same, on the calling thread, for the current home folder or a given one.
+    // The same, on the calling thread, for the current home folder or a given one (the Trash
+    // is always the current user's, Platform::homeTrashFilesFolder()).
     static QList<JunkCategory> scanSync();
     static QList<JunkCategory> scanSync(const QString &home);
 
-    // The folder whose top-level items make up the "Trash" category: ~/.Trash on macOS, the
-    // freedesktop Trash's "files" folder elsewhere (where QFile::moveToTrash puts things).
-    static QString trashFolder(const QString &home);
-
 private:
-    static QList<JunkItem> topLevelItems(const QString &folder, const QStringList &leaveOut = {});
+    // The items directly in `folder`, which must be reached from `within` without a link.
+    static QList<JunkItem> topLevelItems(const QString &folder, const QString &within, const QStringList &leaveOut = {});
     static QList<JunkItem> fixedPathItems(const QString &home, const QStringList &relativePaths);
     static JunkCategory scanUserCaches(const QString &home);
     static JunkCategory scanUserLogs(const QString &home);
     static JunkCategory scanXcode(const QString &home);
     static JunkCategory scaniOSBackups(const QString &home);
     static JunkCategory scanBrowserCaches(const QString &home);
-    static JunkCategory scanTrash(const QString &home);
+    static JunkCategory scanTrash();
 };

@@ -1,16 +1,15 @@
 #include "Services/ManifestGenerator.h"
 
+#include "Platform/FolderListing.h"
 #include "Platform/MachineInfo.h"
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <algorithm>
-#include <dirent.h>
 
 namespace {
 
@@ -58,18 +57,15 @@ QStringList ManifestGenerator::dotfileNames()
 QStringList ManifestGenerator::installedApplications(const QString &folder)
 {
     QStringList names;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
+    // The applications folder is a setting, and may well be a link to where the applications
+    // really are: it is taken for the folder it names.
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty())
         return names;
-    while (const dirent *ent = ::readdir(dir)) {
-        const QString name = QFile::decodeName(ent->d_name);
-        if (name == QLatin1String(".") || name == QLatin1String(".."))
-            continue;
-        if (!name.endsWith(QLatin1String(".app")))
-            continue;
-        names << QString(name).remove(QStringLiteral(".app"));
+    for (const Platform::FolderEntry &entry : Platform::listFolder(real)) {
+        if (entry.name.endsWith(QLatin1String(".app")))
+            names << QString(entry.name).remove(QStringLiteral(".app"));
     }
-    ::closedir(dir);
     std::sort(names.begin(), names.end(), scalarLess);
     return names;
 }

@@ -1,20 +1,21 @@
 #include "Services/OrganizerService.h"
 
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/DeepSizeWalk.h"
+#include "Platform/FolderListing.h"
 #include "Platform/MoveItem.h"
+#include "Platform/OpenFolder.h"
 #include "Platform/PathText.h"
 #include "Platform/SystemError.h"
 #include "Services/FolderSizeService.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QFileInfo>
 #include <QHashFunctions>
 
 #include <algorithm>
 #include <cerrno>
-
-#include <dirent.h>
-#include <sys/stat.h>
+#include <map>
 
 namespace {
 
@@ -23,19 +24,48 @@ QString lastComponent(const QUrl &url)
     return Platform::localPath(url).section(u'/', -1);
 }
 
-// Creates the category folder when it is missing; an existing folder is fine.
-bool ensureFolder(const QString &path, QString *reason)
+QString parentOf(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    if (mkdir(native.constData(), 0777) == 0)
-        return true;
-    const int err = errno;
-    struct stat st;
-    if (err == EEXIST && stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-        return true;
-    *reason = Platform::errorText(err == EEXIST ? ENOTDIR : err);
-    return false;
+    const QString parent = path.section(u'/', 0, -2);
+    return parent.isEmpty() ? QStringLiteral("/") : parent;
 }
+
+// Why an open folder failed, in words for the error list; `linkText` when a link was in the way.
+QString folderFailure(const Platform::OpenFolder &folder, const QString &linkText, const QString &path)
+{
+    if (folder.error() == ELOOP)
+        return linkText.arg(Platform::lastPathComponent(path));
+    return Platform::errorText(folder.error());
+}
+
+// The folders one execution works in, each opened once and kept open, so that every move
+// of the run happens in the folders that were checked, whatever is renamed meanwhile.
+class OpenFolders
+{
+public:
+    // The folder at `path`; proposals name real folders, so not one component may be a link.
+    const Platform::OpenFolder &folder(const QString &path)
+    {
+        auto it = m_folders.find(path);
+        if (it == m_folders.end())
+            it = m_folders.emplace(path, Platform::OpenFolder(path, QStringLiteral("/"))).first;
+        return it->second;
+    }
+    // The category folder `name` in the folder at `parent`, made when missing; never a link.
+    const Platform::OpenFolder &category(const QString &parent, const QString &name)
+    {
+        const QString path = parent == u"/" ? parent + name : parent + u'/' + name;
+        auto it = m_folders.find(path);
+        if (it == m_folders.end())
+            it = m_folders.emplace(path, folder(parent).subfolder(name, true)).first;
+        else if (!it->second.isOpen())
+            it->second = folder(parent).subfolder(name, true); // the reason may have gone
+        return it->second;
+    }
+
+private:
+    std::map<QString, Platform::OpenFolder> m_folders;
+};
 
 }
 
@@ -160,16 +190,6 @@ QString OrganizeProposal::formattedSize() const
     return Platform::formatByteCount(totalBytes());
 }
 
-qint64 OrganizerService::fileSize(const QString &path)
-{
-    struct stat st;
-    if (stat(QFile::encodeName(path).constData(), &st) != 0)
-        return 0;
-    if (S_ISDIR(st.st_mode))
-        return FolderSizeService::recursiveSize(path);
-    return S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
-}
-
 QList<OrganizeProposal> OrganizerService::propose(const QUrl &folder)
 {
     return propose(folder.toLocalFile());
@@ -177,32 +197,36 @@ QList<OrganizeProposal> OrganizerService::propose(const QUrl &folder)
 
 QList<OrganizeProposal> OrganizerService::propose(const QString &folderPath)
 {
-    // With or without a final slash, the same folder gives the same destinations.
-    const QString folder = Platform::withoutTrailingSlashes(folderPath);
+    // The picked folder may be given by a path through a link (a Desktop kept in a cloud
+    // folder, say): it is taken for the folder it names, once, and everything proposed lies in
+    // that real folder, so no later change of the link can redirect the moves. With or without
+    // a final slash, the same folder gives the same destinations.
+    const QString folder = QFileInfo(Platform::withoutTrailingSlashes(folderPath)).canonicalFilePath();
     if (folder.isEmpty())
-        return {};
-    DIR *dir = opendir(QFile::encodeName(folder).constData());
-    if (!dir)
         return {};
     const QString prefix = folder == u"/" ? folder : folder + u'/';
 
     QHash<FileCategory, QList<FileProposal>> byCategory;
-    while (dirent *entry = readdir(dir)) {
-        const char *raw = entry->d_name;
-        if (raw[0] == '.') // hidden, and "." and ".."
+    for (const Platform::FolderEntry &entry : Platform::listFolder(folder, QStringLiteral("/"))) {
+        const QString &name = entry.name;
+        if (Platform::isHiddenName(name))
             continue;
-        const QString name = QFile::decodeName(raw);
         const QString path = prefix + name;
-        // Links are followed here, as the file browser would: a link to a folder is a folder.
-        struct stat st;
-        const bool isDirectory = stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-        if (isDirectory && Platform::pathExtension(name).compare(u"app", Qt::CaseInsensitive) != 0)
+        qint64 size = entry.size;
+        if (entry.type == Platform::FolderEntry::Type::folder) {
+            // A folder takes part only as an application bundle, handled like one file.
+            if (Platform::pathExtension(name).compare(u"app", Qt::CaseInsensitive) != 0)
+                continue;
+            size = FolderSizeService::recursiveSize(path);
+        } else if (entry.type == Platform::FolderEntry::Type::link && QFileInfo(path).isDir()) {
+            // A link to a folder is a folder to the user and stays; a link to a file moves as
+            // the link, so it counts as itself and nothing of its target is counted or moved.
             continue;
+        }
         const FileCategory category = FileCategory::categoryForName(name);
         const QString destination = prefix + category.folderName() + u'/' + name;
-        byCategory[category].append(FileProposal(QUrl::fromLocalFile(path), QUrl::fromLocalFile(destination), fileSize(path)));
+        byCategory[category].append(FileProposal(QUrl::fromLocalFile(path), QUrl::fromLocalFile(destination), size));
     }
-    closedir(dir);
 
     QList<OrganizeProposal> proposals;
     for (FileCategory category : FileCategory::allCases()) {
@@ -222,46 +246,61 @@ QList<OrganizeProposal> OrganizerService::propose(const QString &folderPath)
 OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizeProposal> &proposals, const QSet<QUuid> &selected)
 {
     ExecuteResult result;
+    OpenFolders folders;
     for (const OrganizeProposal &proposal : proposals) {
         for (const FileProposal &file : proposal.files) {
             if (!selected.contains(file.id))
                 continue;
             const QString name = file.name();
-            const QString destination = Platform::withoutTrailingSlashes(file.destination.toLocalFile());
-            const QString targetFolder = destination.section(u'/', 0, -2);
-            QString reason;
-            if (!ensureFolder(targetFolder, &reason)) {
-                result.errors << name + QStringLiteral(": ") + reason;
+            const auto fail = [&](const QString &reason) { result.errors << name + QStringLiteral(": ") + reason; };
+            const QString source = Platform::localPath(file.source);
+            const QString destination = Platform::localPath(file.destination);
+            const QString targetFolder = parentOf(destination);
+
+            // The category folder is made, or taken, only as a real folder inside the folder
+            // being sorted: a link there would carry the files somewhere else entirely.
+            const Platform::OpenFolder &from = folders.folder(parentOf(source));
+            if (!from.isOpen()) {
+                fail(folderFailure(from, QCoreApplication::translate("OrganizerService",
+                                                                     "the folder “%1” is now reached through a symbolic link."),
+                                   parentOf(source)));
+                continue;
+            }
+            const Platform::OpenFolder &into = folders.category(parentOf(targetFolder), Platform::lastPathComponent(targetFolder));
+            if (!into.isOpen()) {
+                fail(folderFailure(into, QCoreApplication::translate("OrganizerService",
+                                                                     "“%1” is a symbolic link; nothing is moved into it."),
+                                   targetFolder));
                 continue;
             }
 
-            QString target = destination;
-            if (Platform::somethingExistsAt(target)) {
-                const QString planned = destination.section(u'/', -1);
+            QString target = Platform::lastPathComponent(destination);
+            if (into.holds(target)) {
+                const QString planned = target;
                 const QStringView ext = Platform::pathExtension(planned);
                 const QString base = ext.isEmpty() ? planned : planned.left(planned.size() - ext.size() - 1);
                 target.clear();
                 for (int n = 2; n <= kMaxNumberedName; ++n) {
-                    QString candidate = targetFolder + u'/' + base + u' ' + QString::number(n);
+                    QString candidate = base + u' ' + QString::number(n);
                     if (!ext.isEmpty())
                         candidate += u'.' + ext.toString();
-                    if (!Platform::somethingExistsAt(candidate)) {
+                    if (!into.holds(candidate)) {
                         target = candidate;
                         break;
                     }
                 }
                 if (target.isEmpty()) {
-                    result.errors << name + QStringLiteral(": ")
-                            + QCoreApplication::translate("OrganizerService", "No free name left in the folder “%1”.")
-                                  .arg(targetFolder.section(u'/', -1));
+                    fail(QCoreApplication::translate("OrganizerService", "No free name left in the folder “%1”.")
+                             .arg(Platform::lastPathComponent(targetFolder)));
                     continue;
                 }
             }
 
-            if (Platform::moveItemWithoutReplacing(file.source.toLocalFile(), target, &reason))
+            QString reason;
+            if (Platform::moveItemWithoutReplacing(from, Platform::lastPathComponent(source), into, target, &reason))
                 ++result.moved;
             else
-                result.errors << name + QStringLiteral(": ") + reason;
+                fail(reason);
         }
     }
     return result;

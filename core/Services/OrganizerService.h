@@ -72,7 +72,9 @@ struct OrganizeProposal
 
 // Sorts the loose files at the top of one folder into category subfolders of that folder.
 // Nothing is ever deleted or overwritten: a taken name leads to a numbered one, and the move
-// itself refuses a name that got taken meanwhile.
+// itself refuses a name that got taken meanwhile. Nothing leaves the folder either: a folder
+// picked through a link is resolved once to the real folder, a link in it moves as the link
+// (and counts as itself), and a category folder that is a link takes no file.
 class OrganizerService
 {
 public:
@@ -84,19 +86,18 @@ public:
         QStringList errors; // each "<file name>: <reason>"
     };
 
-    // Per category, the files directly in `folder` that would move (hidden entries and
-    // subfolders other than application bundles are left out); proposals largest total first,
-    // equal totals in category order. Moves nothing; an unlistable folder gives no proposals.
+    // Per category, the files directly in `folder` that would move (hidden entries, subfolders
+    // other than application bundles and links to folders are left out); proposals largest
+    // total first, equal totals in category order. Sources and destinations lie in the real
+    // folder that `folder` names. Moves nothing; an unlistable folder gives no proposals.
     static QList<OrganizeProposal> propose(const QUrl &folder);
     static QList<OrganizeProposal> propose(const QString &folderPath);
 
     // Moves the files whose ids are in `selected`, in proposal order, creating category
-    // folders as needed. Each failing file adds one error text and the rest go on.
+    // folders as needed. Each failing file adds one error text and the rest go on; a file
+    // whose folder or category folder is now reached through a link is one of them.
     static ExecuteResult execute(const QList<OrganizeProposal> &proposals, const QSet<QUuid> &selected);
 
     // The highest number tried for a free name ("report 2.pdf" … "report 10001.pdf").
     static constexpr int kMaxNumberedName = 10001;
-
-private:
-    static qint64 fileSize(const QString &path);
 };

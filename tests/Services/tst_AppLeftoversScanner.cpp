@@ -1,10 +1,13 @@
 #include "Services/AppLeftoversScanner.h"
 
 #include "Platform/ApplicationFolders.h"
+#include "FixtureTree.h"
 #include "TestHome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -165,6 +168,73 @@ private slots:
         QCOMPARE(scan("com.example.app", "Example App"),
                  (QList<Row>{{"Preferences/com.example.app.plist", Kind::preferences, QFile::encodeName(target).size()},
                              {"Caches/com.example.app", Kind::cache, 0}}));
+    }
+
+    // A Library folder on the way to a leftover (the Library itself included) that is a
+    // symbolic link leads out of the places an application keeps its files: nothing behind it
+    // is listed, sized or offered for the Trash. Entries are relative to the home folder, or
+    // to the system Library with "sys:".
+    void linksOnTheWayAreNeverEntered_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QList<Row>>("expected");
+        const QString id = "com.example.app";
+        const QList<Row> realPreference = {{"Preferences/" + id + ".plist", Kind::preferences, 10}};
+        QTest::newRow("Library leads elsewhere")
+            << QStringList{"outside/Preferences/" + id + ".plist:10", "outside/Caches/" + id + "/x:30",
+                           "outside/Group Containers/ABCDE." + id + "/f:40", "outside/Containers/" + id + "/d:20",
+                           "Library->%1/outside"}
+            << QList<Row>{};
+        QTest::newRow("Caches leads elsewhere")
+            << QStringList{"outside/" + id + "/x:30", "Library/Caches->%1/outside", "Library/Preferences/" + id + ".plist:10"}
+            << realPreference;
+        QTest::newRow("Application Support leads elsewhere")
+            << QStringList{"outside/" + id + "/x:30", "outside/Example App/data:50",
+                           "Library/Application Support->%1/outside", "Library/Preferences/" + id + ".plist:10"}
+            << realPreference;
+        QTest::newRow("Group Containers leads elsewhere")
+            << QStringList{"outside/ABCDE." + id + "/f:40", "outside/group." + id + ".shared/g:2",
+                           "Library/Group Containers->%1/outside", "Library/Preferences/" + id + ".plist:10"}
+            << realPreference;
+        QTest::newRow("Preferences leads elsewhere")
+            << QStringList{"outside/" + id + ".plist:10", "outside/" + id + ".settings.plist:9",
+                           "Library/Preferences->%1/outside"}
+            << QList<Row>{};
+        QTest::newRow("Saved Application State leads back to the home folder")
+            << QStringList{id + ".savedState/w:5", "Library/Saved Application State->../"}
+            << QList<Row>{};
+        QTest::newRow("a system Library folder leads elsewhere")
+            << QStringList{"outside/" + id + ".plist:6", "sys:LaunchAgents->%1/outside",
+                           "sys:LaunchDaemons/" + id + ".plist:8"}
+            << QList<Row>{{"/LaunchDaemons/" + id + ".plist", Kind::launchAgent, 8}};
+    }
+    void linksOnTheWayAreNeverEntered()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QList<Row>, expected);
+        const QString outside = m_home.path() + "/outside";
+        QStringList links;
+        const auto cleanUp = qScopeGuard([&] {
+            for (const QString &link : std::as_const(links))
+                QFile::remove(link);
+            QDir(outside).removeRecursively();
+        });
+        for (QString entry : entries) {
+            const bool system = entry.startsWith("sys:");
+            const QString root = system ? m_system.path() : m_home.path();
+            if (system)
+                entry = entry.mid(4);
+            if (const qsizetype arrow = entry.indexOf("->"); arrow > 0) {
+                links << root + "/" + entry.left(arrow);
+                entry.replace("%1", m_home.path());
+            }
+            QVERIFY(FixtureTree::build(root, {entry}));
+        }
+        const QStringList outsideBefore = FixtureTree::namesInListingOrder(outside, QDir::AllEntries | QDir::NoDotAndDotDot);
+        QCOMPARE(scan(QStringLiteral("com.example.app"), "Example App"), expected);
+        for (const AppLeftover &leftover : AppLeftoversScanner::scan(QStringLiteral("com.example.app"), "Example App"))
+            QVERIFY(!QFileInfo(leftover.url.toLocalFile()).canonicalFilePath().startsWith(outside));
+        QCOMPARE(FixtureTree::namesInListingOrder(outside, QDir::AllEntries | QDir::NoDotAndDotDot), outsideBefore);
     }
 
     // A text that could climb out of its folder, or is no name at all, must never make the

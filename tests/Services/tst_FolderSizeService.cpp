@@ -52,6 +52,21 @@ private slots:
         }
     }
 
+    // A level opened through a link (a shortcut to a folder kept elsewhere) shows the folder it
+    // names, under the path it was opened by; the links inside it are still left out.
+    void levelOpenedThroughALink()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(FixtureTree::build(tmp.path(), {"real/a:5", "real/Docs/b:7", "real/out->%1/elsewhere", "elsewhere/c:900",
+                                                "shortcut->%1/real"}));
+        QStringList described;
+        for (const FolderSizeNode &n : FolderSizeService::scanLevel(tmp.path() + "/shortcut")) {
+            described << QStringLiteral("%1:%2").arg(n.name).arg(n.totalBytes);
+            QCOMPARE(n.url, QUrl::fromLocalFile(tmp.path() + "/shortcut/" + n.name));
+        }
+        QCOMPARE(described, (QStringList{"Docs:7", "a:5"}));
+    }
+
     void scanLevelOfNothing()
     {
         QTemporaryDir tmp;

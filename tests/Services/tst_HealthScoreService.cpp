@@ -162,6 +162,28 @@ private slots:
         QCOMPARE(HealthScoreService::estimateJunk(home.path() + "/nowhere"), qint64(0));
     }
 
+    // A junk folder behind a symbolic link, at itself or on the way from the home folder, is
+    // none of the user's junk and counts nothing.
+    void junkEstimateNeverCountsThroughLinks_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("Library leads elsewhere")
+            << QStringList{"outside/Caches/c:100", "outside/Logs/l:20", "Library->%1/outside"} << qint64(0);
+        QTest::newRow("Logs leads back to the home folder")
+            << QStringList{"Documents/report.pdf:500", "Library/Logs->..", "Library/Caches/c:7"} << qint64(7);
+        QTest::newRow("the developer folder leads elsewhere")
+            << QStringList{"outside/Xcode/DerivedData/d:30", "Library/Developer->%1/outside", "Library/Logs/l:2"} << qint64(2);
+    }
+    void junkEstimateNeverCountsThroughLinks()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(qint64, expected);
+        TestHome home;
+        QVERIFY(FixtureTree::build(home.path(), entries));
+        QCOMPARE(HealthScoreService::estimateJunk(home.path()), expected);
+    }
+
     void asyncCompute()
     {
         QFuture<HealthScore> f = HealthScoreService::compute(kNow.addSecs(-60), fixed(1000, 900, 0));

@@ -4,6 +4,7 @@
 #include "TestHome.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <unistd.h>
@@ -80,6 +81,42 @@ private slots:
         QTest::newRow("large sparse cache")
             << QStringList{Caches + "vm/disk.img:" + QString::number(3LL << 30)}
             << QStringList{"userCaches=vm:" + QString::number(3LL << 30)};
+
+        // A junk location, a folder on the way to it from the home folder, or the Trash reached
+        // through a symbolic link would let cleaning empty whatever the link points at: none of
+        // them is entered, and nothing behind the link is listed or counted.
+        const QStringList userData = {"Documents/report.pdf:100", "Desktop/note.txt:50"};
+        QTest::newRow("Logs leads back to the home folder")
+            << userData + QStringList{"Library/Logs->.."} << QStringList{};
+        QTest::newRow("Caches leads elsewhere")
+            << QStringList{"outside/big/blob:1000", "outside/Firefox/f:70", "outside/com.apple.Safari/s:60",
+                           "Library/Caches->%1/outside", Logs + "a.log:5"}
+            << QStringList{"userLogs=a.log:5"};
+        QTest::newRow("Library leads elsewhere")
+            << QStringList{"outside/Caches/c/x:10", "outside/Logs/l:20", "outside/Developer/Xcode/DerivedData/d:30",
+                           "outside/Application Support/MobileSync/Backup/dev/m:40", "Library->%1/outside"}
+            << QStringList{};
+        QTest::newRow("the device-backup folder leads elsewhere")
+            << QStringList{"outside/DEVICE/Manifest.db:40", "Library/Application Support/MobileSync/Backup->%1/outside"}
+            << QStringList{};
+        QTest::newRow("a folder above the device backups leads elsewhere")
+            << QStringList{"outside/Backup/DEVICE/Manifest.db:40", "Library/Application Support/MobileSync->%1/outside"}
+            << QStringList{};
+        QTest::newRow("the developer folder leads elsewhere")
+            << QStringList{"outside/Xcode/Archives/a:10", "outside/CoreSimulator/Caches/c:20", "Library/Developer->%1/outside"}
+            << QStringList{};
+        QTest::newRow("a browser profile folder leads elsewhere")
+            << QStringList{"outside/Cache/c:10", "outside/Code Cache/k:20",
+                           "Library/Application Support/Google/Chrome/Default->%1/outside"}
+            << QStringList{};
+        QTest::newRow("a fixed junk path is itself a link")
+            << QStringList{"outside/Archives/a:10", Xcode + "Archives->%1/outside/Archives", Xcode + "DerivedData/d:3"}
+            << QStringList{"xcode=DerivedData:3"};
+        QTest::newRow("the Trash's files folder leads elsewhere")
+            << userData + QStringList{"outside/photo.jpg:10", ".local/share/Trash/files->%1/outside", Logs + "a.log:5"}
+            << QStringList{"userLogs=a.log:5"};
+        QTest::newRow("the Trash leads elsewhere")
+            << QStringList{"outside/files/photo.jpg:10", ".local/share/Trash->%1/outside"} << QStringList{};
     }
     void scan()
     {
@@ -95,6 +132,10 @@ private slots:
                 QVERIFY(i.sizeBytes >= 1);
                 QVERIFY(!i.id.isNull());
                 QVERIFY(i.url.isLocalFile());
+                // Reached without a link: the path as listed is the item's real place.
+                const QString path = i.url.toLocalFile();
+                QCOMPARE(QFileInfo(path).canonicalFilePath(), path);
+                QVERIFY(!path.startsWith(home.path() + "/outside"));
                 sum += i.sizeBytes;
             }
             QCOMPARE(c.totalBytes(), sum);

@@ -42,6 +42,10 @@ void tst_ManifestGenerator::listsApplicationsOneLevelDeepSorted()
     QCOMPARE(ManifestGenerator::installedApplications(dir.path()),
              (QStringList{".Hidden", "Notes", "Tool", "Zebra", "atlas", "Ünïcode"}));
     QCOMPARE(ManifestGenerator::installedApplications(dir.path() + "/missing"), QStringList());
+    // The folder setting may name the applications through a link.
+    QVERIFY(QFile::link(dir.path(), dir.path() + "/Utilities/Everything"));
+    QCOMPARE(ManifestGenerator::installedApplications(dir.path() + "/Utilities/Everything"),
+             (QStringList{".Hidden", "Notes", "Tool", "Zebra", "atlas", "Ünïcode"}));
 }
 
 void tst_ManifestGenerator::generateGathersTheMachine_data()

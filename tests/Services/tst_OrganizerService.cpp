@@ -116,10 +116,13 @@ private slots:
             << QStringList{"Images:i.png:10:Images/i.png", "Documents:d.pdf:10:Documents/d.pdf",
                            "Videos:v.mp4:10:Videos/v.mp4", "Audio:a.mp3:10:Audio/a.mp3",
                            "Archives:z.zip:10:Archives/z.zip"};
-        QTest::newRow("links to files take part, links to folders do not")
-            << QStringList{"other/pic.png:40", "other/dir/", "f/link.png->%1/other/pic.png", "f/dirlink->%1/other/dir",
-                           "f/gone.txt->%1/other/missing"}
-            << QStringList{"Images:link.png:40:Images/link.png", "Documents:gone.txt:0:Documents/gone.txt"};
+        // A link moves as itself, so it counts as itself: the size of the file it points to
+        // lies elsewhere and is neither counted nor moved.
+        QTest::newRow("links to files take part as links, links to folders do not")
+            << QStringList{"other/pic.png:40", "other/dir/", "other/Tool.app/Contents/bin:700",
+                           "f/link.png->../other/pic.png", "f/dirlink->%1/other/dir", "f/Tool.app->../other/Tool.app",
+                           "f/gone.txt->../other/missin"}
+            << QStringList{"Images:link.png:16:Images/link.png", "Documents:gone.txt:15:Documents/gone.txt"};
     }
     void propose()
     {
@@ -145,6 +148,21 @@ private slots:
         QTemporaryDir tmp;
         QVERIFY(OrganizerService::propose(QUrl::fromLocalFile(tmp.path() + "/missing")).isEmpty());
         QVERIFY(OrganizerService::propose(QUrl()).isEmpty());
+    }
+
+    // A folder picked as a path that is a link is taken for the folder it names, once: every
+    // proposed file and destination lies in that real folder.
+    void pickedFolderThatIsALinkIsResolvedOnce()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(FixtureTree::build(tmp.path(), {"real/a.png:3", "real/Keep/", "picked->%1/real"}));
+        const QString real = QFileInfo(tmp.path() + "/real").canonicalFilePath();
+        const auto proposals = OrganizerService::propose(tmp.path() + "/picked");
+        QCOMPARE(describe(proposals, real), QStringList{"Images:a.png:3:Images/a.png"});
+        QCOMPARE(proposals.first().files.first().source, QUrl::fromLocalFile(real + "/a.png"));
+        const auto result = OrganizerService::execute(proposals, allIds(proposals));
+        QCOMPARE(result.moved, 1);
+        QCOMPARE(filesBelow(real), (QStringList{"Images", "Images/a.png", "Keep"}));
     }
 
     void equalSizesKeepListingOrder()
@@ -272,6 +290,57 @@ private slots:
         QVERIFY(QFileInfo::exists(folder + "/Audio/song.mp3"));
         QVERIFY(QFileInfo::exists(folder + "/a.png"));
         QVERIFY(QFileInfo::exists(folder + "/Documents")); // made for the file that then failed; it stays
+    }
+
+    // A category folder that is a symbolic link would carry the files out of the folder being
+    // sorted (or into another part of it): nothing is moved into it, each of its files reports
+    // why, and the other categories go on.
+    void categoryFolderThatIsALinkTakesNothing_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("leads elsewhere") << QStringList{"outside/", "f/Images->%1/outside"};
+        QTest::newRow("leads to a file elsewhere") << QStringList{"outside/pic:4", "f/Images->%1/outside/pic"};
+        QTest::newRow("leads into the folder itself") << QStringList{"f/Pictures/", "f/Images->%1/f/Pictures"};
+        QTest::newRow("leads nowhere") << QStringList{"f/Images->%1/outside/missing"};
+    }
+    void categoryFolderThatIsALinkTakesNothing()
+    {
+        QFETCH(QStringList, entries);
+        QTemporaryDir tmp;
+        const QString folder = tmp.path() + "/f";
+        QVERIFY(FixtureTree::build(tmp.path(), {"f/a.png:3", "f/b.png:2", "f/c.pdf:1"}));
+        const auto proposals = OrganizerService::propose(folder);
+        QVERIFY(FixtureTree::build(tmp.path(), entries)); // made after the proposal, before the moves
+        const QStringList before = filesBelow(tmp.path());
+        const auto result = OrganizerService::execute(proposals, allIds(proposals));
+        QCOMPARE(result.moved, 1);
+        QCOMPARE(result.errors.size(), 2);
+        QVERIFY(result.errors.at(0).startsWith("a.png: "));
+        QVERIFY(result.errors.at(1).startsWith("b.png: "));
+        if (QFileInfo(folder + "/Images").isSymLink())
+            QCOMPARE(result.errors.at(0), QStringLiteral("a.png: “Images” is a symbolic link; nothing is moved into it."));
+        QStringList after = before;
+        after.removeOne("f/c.pdf");
+        after << "f/Documents" << "f/Documents/c.pdf";
+        after.sort();
+        QCOMPARE(filesBelow(tmp.path()), after);
+    }
+
+    // The folder proposed from is replaced by a link (to where its files now are) before the
+    // moves: the proposal named the real folder, so nothing is moved through the link.
+    void folderReplacedByALinkMovesNothing()
+    {
+        QTemporaryDir tmp;
+        const QString folder = tmp.path() + "/f";
+        QVERIFY(FixtureTree::build(tmp.path(), {"f/a.png:3", "f/c.pdf:1"}));
+        const auto proposals = OrganizerService::propose(folder);
+        QVERIFY(QDir().rename(folder, tmp.path() + "/moved"));
+        QVERIFY(QFile::link(tmp.path() + "/moved", folder));
+        const auto result = OrganizerService::execute(proposals, allIds(proposals));
+        QCOMPARE(result.moved, 0);
+        QCOMPARE(result.errors, (QStringList{"a.png: the folder “f” is now reached through a symbolic link.",
+                                             "c.pdf: the folder “f” is now reached through a symbolic link."}));
+        QCOMPARE(filesBelow(tmp.path() + "/moved"), (QStringList{"a.png", "c.pdf"}));
     }
 
     void moveNeverReplaces_data()

@@ -1,5 +1,6 @@
 #include "CliFixtures.h"
 #include "CliRunner.h"
+#include "FixtureTree.h"
 #include "TestHome.h"
 
 #include "Models/ActivityEntry.h"
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <unistd.h>
@@ -26,6 +28,8 @@ private slots:
     void cleanMovesAndLogs();
     void cleanJson();
     void cleanCountsWhatCouldNotBeMoved();
+    void cleanNeverReachesThroughLinks_data();
+    void cleanNeverReachesThroughLinks();
     void organisePreview_data();
     void organisePreview();
     void organiseMovesAndLogs();
@@ -186,6 +190,43 @@ void tst_UpkeepCommands::cleanCountsWhatCouldNotBeMoved()
     QCOMPARE(entries.first().detail, QStringLiteral("1 items, 5 KB"));
     QCOMPARE(entries.first().itemCount, 1);
     QCOMPARE(entries.first().bytesAffected, 5000);
+}
+
+// A junk folder, or a folder on the way to it, that leads elsewhere through a symbolic link
+// once made cleaning move the user's documents to the Trash.
+void tst_UpkeepCommands::cleanNeverReachesThroughLinks_data()
+{
+    QTest::addColumn<QStringList>("entries"); // relative to the home folder
+    QTest::newRow("Logs leads back to the home folder") << QStringList{"Library/Logs->.."};
+    QTest::newRow("Library leads elsewhere") << QStringList{"outside/Caches/c/x:10", "outside/Logs/l:20", "Library->%1/outside"};
+    QTest::newRow("the Trash's files folder leads elsewhere")
+        << QStringList{"outside/photo.jpg:10", ".local/share/Trash/files->%1/outside"};
+}
+
+void tst_UpkeepCommands::cleanNeverReachesThroughLinks()
+{
+    QFETCH(QStringList, entries);
+    QVERIFY(FixtureTree::build(m_home.path(), {"Documents/report.pdf:100", "Desktop/note.txt:50"}));
+    QVERIFY(FixtureTree::build(m_home.path(), entries));
+    const auto cleanUp = qScopeGuard([&] {
+        for (const QString &entry : std::as_const(entries)) {
+            if (entry.contains("->"))
+                QFile::remove(m_home.path() + '/' + entry.section("->", 0, 0));
+        }
+        for (const char *folder : {"/outside", "/Documents", "/Desktop"})
+            QDir(m_home.path() + folder).removeRecursively();
+    });
+    const QStringList before = FixtureTree::namesInListingOrder(m_home.path() + "/Documents", QDir::Files)
+                               + FixtureTree::namesInListingOrder(m_home.path() + "/Desktop", QDir::Files)
+                               + FixtureTree::namesInListingOrder(m_home.path() + "/outside", QDir::AllEntries | QDir::NoDotAndDotDot);
+    const CliRun run = runSorvane({"clean", "--yes"});
+    QCOMPARE(run.text(), QStringLiteral("Scanning for junk…\nNo junk found. Your Mac is clean!\n"));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(FixtureTree::namesInListingOrder(m_home.path() + "/Documents", QDir::Files)
+                 + FixtureTree::namesInListingOrder(m_home.path() + "/Desktop", QDir::Files)
+                 + FixtureTree::namesInListingOrder(m_home.path() + "/outside", QDir::AllEntries | QDir::NoDotAndDotDot),
+             before);
+    QVERIFY(activity().isEmpty());
 }
 
 const QByteArray kInboxPreview = "\n=== Organise Preview: Inbox ===\n\n"
