@@ -1,7 +1,12 @@
+#include "Platform/AtomicSave.h"
 #include "Platform/JsonCoding.h"
 #include "Services/ActivityStore.h"
+#include "SmallDisk.h"
 #include "StdoutCapture.h"
 #include "TestHome.h"
+
+#include <cerrno>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -163,6 +168,55 @@ private slots:
         QCOMPARE(out.finish(), QString());
         QVERIFY(!QFileInfo::exists(home.filePath("data")));
         QVERIFY(store.load().isEmpty());
+    }
+
+    // A write that cannot complete leaves every entry in place and tells the caller.
+    void failedWriteKeepsTheEntries_data()
+    {
+        QTest::addColumn<bool>("realDisk");
+        QTest::addColumn<bool>("clearInstead");
+        QTest::newRow("append, every write fails") << false << false;
+        QTest::newRow("clear, every write fails") << false << true;
+        QTest::newRow("append, small disk filled") << true << false;
+        QTest::newRow("clear, small disk filled") << true << true;
+    }
+    void failedWriteKeepsTheEntries()
+    {
+        QFETCH(bool, realDisk);
+        QFETCH(bool, clearInstead);
+        TestHome home;
+        std::unique_ptr<SmallDisk> disk;
+        if (realDisk) {
+            disk = std::make_unique<SmallDisk>();
+            if (!disk->isMounted())
+                QSKIP(qPrintable(disk->whyNot()));
+        }
+        const QString folder = disk ? disk->path() + "/Sorvane" : home.filePath("data");
+        ActivityStore store(folder);
+        writeLog(store.filePath(), 3);
+        const QByteArray before = TestFiles::read(store.filePath());
+
+        Platform::SaveSystemCalls full;
+        if (disk)
+            QVERIFY(disk->fill());
+        else
+            full.write = [](int, const void *, size_t) -> ssize_t {
+                errno = ENOSPC;
+                return -1;
+            };
+        Platform::setSaveSystemCallsForTesting(full);
+        StdoutCapture out;
+        QString error;
+        const bool written = clearInstead ? store.clear(&error) : store.append(makeEntry("lost"), &error);
+        const QString text = out.finish();
+        Platform::setSaveSystemCallsForTesting({});
+
+        QVERIFY(!written);
+        QVERIFY2(error.contains("No space left on device"), qPrintable(error));
+        QCOMPARE(text, QString());
+        QCOMPARE(TestFiles::read(store.filePath()), before);
+        QCOMPARE(store.load().size(), 3);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"activity.json"});
     }
 
     void csvRows_data()
