@@ -7,6 +7,7 @@
 #include <functional>
 #include <csignal>
 #include <cstdlib>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -33,21 +34,40 @@ void writeRaw(const char *text, size_t length)
     [[maybe_unused]] ssize_t ignored = ::write(STDOUT_FILENO, text, length);
 }
 
-void giveTerminalBack()
+// Sets the terminal's mode, but only while this process is in the terminal's foreground; gives
+// whether it did. From the background the shell owns the terminal (the menu gave it back when
+// it was stopped), and setting it there raises SIGTTOU, which stops the process: a stopped menu
+// that "kill %1" ends would stop again on its way out instead of ending. SIGTTOU is blocked
+// around the call, so a move to the background right after the check cannot stop it either.
+// Only async-signal-safe calls: this runs in signal handlers.
+bool setTerminalInForeground(const struct termios &settings, int when)
 {
-    if (g_rawModeActive) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &g_savedSettings);
-        g_rawModeActive = 0;
-    }
+    sigset_t ttou;
+    sigset_t previous;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::pthread_sigmask(SIG_BLOCK, &ttou, &previous);
+    const bool foreground = ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
+    if (foreground)
+        ::tcsetattr(STDIN_FILENO, when, &settings);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return foreground;
+}
+
+// Gives the saved settings back once; whether the terminal was ours to give them to.
+bool giveTerminalBack(int when = TCSANOW)
+{
+    if (!g_rawModeActive)
+        return false;
+    g_rawModeActive = 0;
+    return setTerminalInForeground(g_savedSettings, when);
 }
 
 void restoreAndDie(int signalNumber)
 {
-    if (g_rawModeActive) {
-        giveTerminalBack();
-        // write(2) is async-signal-safe; the stdio buffer is not touched here.
+    // write(2) is async-signal-safe; the stdio buffer is not touched here.
+    if (giveTerminalBack())
         writeRaw(kShowCursorAfterSignal, sizeof(kShowCursorAfterSignal) - 1);
-    }
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
 }
@@ -57,10 +77,8 @@ void restoreAndDie(int signalNumber)
 void suspendAndResume(int signalNumber)
 {
     const int savedErrno = errno;
-    if (g_rawModeActive) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &g_savedSettings);
+    if (g_rawModeActive && setTerminalInForeground(g_savedSettings, TCSANOW))
         writeRaw(kShowCursorAfterSignal, sizeof(kShowCursorAfterSignal) - 1);
-    }
     struct sigaction stop = {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
@@ -85,8 +103,7 @@ void suspendAndResume(int signalNumber)
 
 void restoreAtExit()
 {
-    if (g_rawModeActive) {
-        giveTerminalBack();
+    if (giveTerminalBack()) {
         std::fputs("\r\n\x1b[?25h", stdout);
         std::fflush(stdout);
     }
@@ -122,10 +139,7 @@ public:
         m_finished = true;
         CliIO::write(QByteArrayLiteral("\r\n\x1b[?25h"));
         CliIO::flush();
-        if (g_rawModeActive) {
-            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedSettings);
-            g_rawModeActive = 0;
-        }
+        giveTerminalBack(TCSAFLUSH);
         restoreHandlers();
     }
 
