@@ -4,6 +4,7 @@
 #include "CliText.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <csignal>
 #include <cstdlib>
@@ -20,6 +21,9 @@ volatile sig_atomic_t g_rawModeActive = 0;
 // Set when the menu was stopped and continued: whatever the shell printed meanwhile has moved the
 // screen, so the menu takes fresh lines below it and draws itself there.
 volatile sig_atomic_t g_continuedInMenu = 0;
+// Written to after a continue, so that the wait for a key ends even when the signal came just
+// before the wait began (or went to another thread) rather than cutting the wait short.
+int g_wakePipe[2] = {-1, -1};
 
 const int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP};
 constexpr int kHandledCount = int(sizeof(kHandledSignals) / sizeof(kHandledSignals[0]));
@@ -97,6 +101,8 @@ void suspendAndResume(int signalNumber)
         ::tcsetattr(STDIN_FILENO, TCSANOW, &g_rawSettings);
         writeRaw(kHideCursor, sizeof(kHideCursor) - 1);
         g_continuedInMenu = 1;
+        if (g_wakePipe[1] >= 0)
+            [[maybe_unused]] ssize_t ignored = ::write(g_wakePipe[1], "c", 1);
     }
     errno = savedErrno;
 }
@@ -117,6 +123,8 @@ public:
     {
         static const bool atExitRegistered = std::atexit(restoreAtExit) == 0;
         Q_UNUSED(atExitRegistered);
+        static const bool wakePipeMade = ::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) == 0;
+        Q_UNUSED(wakePipeMade);
 
         struct termios settings;
         if (::tcgetattr(STDIN_FILENO, &settings) != 0)
@@ -206,7 +214,8 @@ enum class Key { Up, Down, Enter, Space, Cancel, EndOfInput, Other, OtherArrowSe
 // short by a signal.
 Key readKey(const std::function<void()> &redraw)
 {
-    const auto byte = CliIO::readByte(redraw);
+    const auto readByte = [&] { return CliIO::readByte(redraw, g_wakePipe[0]); };
+    const auto byte = readByte();
     if (!byte)
         return Key::EndOfInput;
     switch (*byte) {
@@ -219,12 +228,12 @@ Key readKey(const std::function<void()> &redraw)
     case 32:
         return Key::Space;
     case 27: {
-        const auto second = CliIO::readByte(redraw);
+        const auto second = readByte();
         if (!second)
             return Key::EndOfInput;
         if (*second != '[')
             return Key::Other;
-        const auto third = CliIO::readByte(redraw);
+        const auto third = readByte();
         if (!third)
             return Key::EndOfInput;
         if (*third == 'A')
