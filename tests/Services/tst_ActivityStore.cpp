@@ -1,12 +1,9 @@
-#include "Platform/AtomicSave.h"
+#include "FullDisk.h"
 #include "Platform/JsonCoding.h"
 #include "Services/ActivityStore.h"
-#include "SmallDisk.h"
 #include "StdoutCapture.h"
 #include "TestHome.h"
 
-#include <cerrno>
-#include <memory>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -173,47 +170,33 @@ private slots:
     // A write that cannot complete leaves every entry in place and tells the caller.
     void failedWriteKeepsTheEntries_data()
     {
-        QTest::addColumn<bool>("realDisk");
+        QTest::addColumn<FullDisk::Kind>("kind");
         QTest::addColumn<bool>("clearInstead");
-        QTest::newRow("append, every write fails") << false << false;
-        QTest::newRow("clear, every write fails") << false << true;
-        QTest::newRow("append, small disk filled") << true << false;
-        QTest::newRow("clear, small disk filled") << true << true;
+        QTest::newRow("append, every write fails") << FullDisk::Kind::failingWrites << false;
+        QTest::newRow("clear, every write fails") << FullDisk::Kind::failingWrites << true;
+        QTest::newRow("append, small disk filled") << FullDisk::Kind::smallDiskFilled << false;
+        QTest::newRow("clear, small disk filled") << FullDisk::Kind::smallDiskFilled << true;
     }
     void failedWriteKeepsTheEntries()
     {
-        QFETCH(bool, realDisk);
+        QFETCH(FullDisk::Kind, kind);
         QFETCH(bool, clearInstead);
         TestHome home;
-        std::unique_ptr<SmallDisk> disk;
-        if (realDisk) {
-            disk = std::make_unique<SmallDisk>();
-            if (!disk->isMounted())
-                QSKIP(qPrintable(disk->whyNot()));
-        }
-        const QString folder = disk ? disk->path() + "/Sorvane" : home.filePath("data");
+        FullDisk disk(kind);
+        if (!disk.isAvailable())
+            QSKIP(qPrintable(disk.whyNot()));
+        const QString folder = disk.folder(home.filePath("data"));
         ActivityStore store(folder);
         writeLog(store.filePath(), 3);
         const QByteArray before = TestFiles::read(store.filePath());
 
-        Platform::SaveSystemCalls full;
-        if (disk)
-            QVERIFY(disk->fill());
-        else
-            full.write = [](int, const void *, size_t) -> ssize_t {
-                errno = ENOSPC;
-                return -1;
-            };
-        Platform::setSaveSystemCallsForTesting(full);
+        QVERIFY(disk.fill());
         StdoutCapture out;
         QString error;
         const bool written = clearInstead ? store.clear(&error) : store.append(makeEntry("lost"), &error);
-        const QString text = out.finish();
-        Platform::setSaveSystemCallsForTesting({});
-
+        QCOMPARE(out.finish(), QString());
         QVERIFY(!written);
         QVERIFY2(error.contains("No space left on device"), qPrintable(error));
-        QCOMPARE(text, QString());
         QCOMPARE(TestFiles::read(store.filePath()), before);
         QCOMPARE(store.load().size(), 3);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"activity.json"});

@@ -1,12 +1,9 @@
-#include "Platform/AtomicSave.h"
+#include "FullDisk.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/StoreFiles.h"
-#include "SmallDisk.h"
 #include "StdoutCapture.h"
 #include "TestHome.h"
 
-#include <cerrno>
-#include <memory>
 
 #include <QDir>
 #include <QRegularExpression>
@@ -160,42 +157,29 @@ private slots:
     // caller hears why.
     void failedWriteKeepsTheFile_data()
     {
-        QTest::addColumn<bool>("realDisk");
-        QTest::newRow("every write fails") << false;
-        QTest::newRow("small disk filled") << true;
+        QTest::addColumn<FullDisk::Kind>("kind");
+        QTest::newRow("every write fails") << FullDisk::Kind::failingWrites;
+        QTest::newRow("small disk filled") << FullDisk::Kind::smallDiskFilled;
     }
     void failedWriteKeepsTheFile()
     {
-        QFETCH(bool, realDisk);
+        QFETCH(FullDisk::Kind, kind);
         TestHome home;
-        std::unique_ptr<SmallDisk> disk;
-        if (realDisk) {
-            disk = std::make_unique<SmallDisk>();
-            if (!disk->isMounted())
-                QSKIP(qPrintable(disk->whyNot()));
-        }
-        const QString folder = disk ? disk->path() + "/Sorvane" : home.filePath("data");
+        FullDisk disk(kind);
+        if (!disk.isAvailable())
+            QSKIP(qPrintable(disk.whyNot()));
+        const QString folder = disk.folder(home.filePath("data"));
         BackupConfigStore store(folder);
         QVERIFY(store.save(fullConfiguration()));
         const QByteArray before = TestFiles::read(store.configPath());
 
-        Platform::SaveSystemCalls full;
-        if (disk)
-            QVERIFY(disk->fill());
-        else
-            full.write = [](int, const void *, size_t) -> ssize_t {
-                errno = ENOSPC;
-                return -1;
-            };
-        Platform::setSaveSystemCallsForTesting(full);
+        QVERIFY(disk.fill());
         StdoutCapture out;
         const bool saved = store.update([](AppConfiguration &config) {
             config.customSources.append(BackupSource(QUuid::createUuid(), QUrl::fromLocalFile("/srv/more"), true));
             return true;
         });
         const QString text = out.finish();
-        Platform::setSaveSystemCallsForTesting({});
-
         QVERIFY(!saved);
         QVERIFY2(text.startsWith("Failed to encode or write config: ") && text.contains("No space left on device")
                      && text.count('\n') == 1,

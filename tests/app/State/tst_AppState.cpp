@@ -1,5 +1,5 @@
 #include "Models/ActivityEntry.h"
-#include "Platform/AtomicSave.h"
+#include "FullDisk.h"
 #include "Platform/DialogProvider.h"
 #include "Platform/LegacySettings.h"
 #include "Services/ActivityStore.h"
@@ -14,8 +14,6 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
-
-#include <cerrno>
 
 using S = AppState::Screen;
 
@@ -380,14 +378,11 @@ private slots:
     {
         AppState state;
         const QByteArray before = TestFiles::read(configPath());
-        Platform::SaveSystemCalls full;
-        full.write = [](int, const void *, size_t) -> ssize_t {
-            errno = ENOSPC;
-            return -1;
-        };
-        Platform::setSaveSystemCallsForTesting(full);
-        state.addCustomSource(QUrl::fromLocalFile("/srv/pending"));
-        Platform::setSaveSystemCallsForTesting({});
+        {
+            FullDisk full(FullDisk::Kind::failingWrites);
+            QVERIFY(full.fill());
+            state.addCustomSource(QUrl::fromLocalFile("/srv/pending"));
+        }
 
         QCOMPARE(TestFiles::read(configPath()), before);
         QCOMPARE(state.customSources().size(), 1);
