@@ -637,8 +637,10 @@ void AppState::persistState()
     QList<RiskAlert> alerts = m_alerts;
     const qsizetype earlier = alerts.removeIf([](const RiskAlert &a) { return a.title == kNotSavedAlert; });
     if (!saved) {
+        const QString reason = store.lastSaveError();
         alerts.append(RiskAlert(kNotSavedAlert,
-                                store.lastSaveError() + QStringLiteral(" The change is kept while Sorvane stays open."),
+                                reason + (reason.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". "))
+                                    + QStringLiteral("The change is kept while Sorvane stays open."),
                                 RiskAlert::Severity::high));
         setAlerts(alerts);
         return;

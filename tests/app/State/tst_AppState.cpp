@@ -388,7 +388,8 @@ private slots:
         QCOMPARE(state.customSources().size(), 1);
         QCOMPARE(state.alerts().size(), 1);
         QCOMPARE(state.alerts().first().title, QStringLiteral("Settings Not Saved"));
-        QVERIFY2(state.alerts().first().message.contains("No space left on device"),
+        QVERIFY2(state.alerts().first().message.endsWith(
+                     "No space left on device. The change is kept while Sorvane stays open."),
                  qPrintable(state.alerts().first().message));
 
         state.setRecommendedFolderEnabled(5, true);
