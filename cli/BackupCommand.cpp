@@ -87,12 +87,20 @@ int SorvaneCLI::runBackup(bool autoYes)
         return BackupWithoutReport;
     }
 
-    // Reloaded rather than the copy from the start: a destination or folder changed in the
-    // windowed application while the run went on must survive; only these two fields are ours.
-    AppConfiguration latest = BackupConfigStore::shared().load();
-    latest.lastReport = report;
-    latest.lastBackupTime = report->completedAt;
-    BackupConfigStore::shared().save(latest);
+    // Made to the configuration as stored now rather than the copy from the start: a
+    // destination or folder changed in the windowed application while the run went on must
+    // survive; only these two fields are ours.
+    const bool recorded = BackupConfigStore::shared().update([&report](AppConfiguration &latest) {
+        latest.lastReport = report;
+        latest.lastBackupTime = report->completedAt;
+        return true;
+    });
+    if (!recorded) {
+        // The store has said why; the copy and its reports are in the destination all the same.
+        CliIO::print(QStringLiteral("Backup completed, but it could not be recorded: 'sorvane status' and "
+                                    "'sorvane report' will not show it. Its reports are in the destination."));
+        return SaveFailed;
+    }
 
     CliIO::print(QStringLiteral("Backup completed successfully."));
     if (!report->errors.isEmpty())

@@ -109,12 +109,15 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes)
             }
         }
     }
-    ActivityStore::shared().append(ActivityEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
-                                                 ActivityEntry::Kind::clean,
-                                                 QStringLiteral("Junk files moved to Trash (CLI)"),
-                                                 QStringLiteral("%1 items, %2").arg(moved).arg(Platform::formatByteCount(freed)),
-                                                 freed, moved));
+    const ActivityEntry entry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), ActivityEntry::Kind::clean,
+                              QStringLiteral("Junk files moved to Trash (CLI)"),
+                              QStringLiteral("%1 items, %2").arg(moved).arg(Platform::formatByteCount(freed)), freed,
+                              moved);
+    QString logError;
+    const bool logged = ActivityStore::shared().append(entry, &logError);
     CliIO::print(QStringLiteral("%1 items moved to Trash. %2 freed.").arg(moved).arg(Platform::formatByteCount(freed)));
+    if (!logged)
+        CliIO::print(QStringLiteral("Note: The activity log could not be updated: ") + safe(logError));
     if (failed > 0)
         CliIO::print(QStringLiteral("%1 items could not be moved.").arg(failed));
     return Success;

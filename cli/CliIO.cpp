@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <poll.h>
 #include <unistd.h>
 
 namespace CliIO {
@@ -32,12 +33,32 @@ void printJson(const QJsonObject &object) { write(Platform::Json::encodePretty(Q
 
 void printJson(const QJsonArray &array) { write(Platform::Json::encodePretty(QJsonValue(array), true) + '\n'); }
 
-std::optional<unsigned char> readByte(const std::function<void()> &onInterrupted)
+std::optional<unsigned char> readByte(const std::function<void()> &onInterrupted, int wakeFd)
 {
     // Whatever was printed so far (a prompt, a menu) must be on screen before we wait for a key.
     flush();
     unsigned char byte = 0;
     for (;;) {
+        if (wakeFd >= 0) {
+            struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno != EINTR)
+                    return std::nullopt;
+                if (onInterrupted)
+                    onInterrupted();
+                continue;
+            }
+            if (fds[1].revents & POLLIN) {
+                char drained[64];
+                while (::read(wakeFd, drained, sizeof drained) > 0) {
+                }
+                if (onInterrupted)
+                    onInterrupted();
+                continue;
+            }
+            if (fds[0].revents == 0)
+                continue;
+        }
         const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
         if (n == 1)
             return byte;

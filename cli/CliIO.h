@@ -24,8 +24,10 @@ void printJson(const QJsonObject &object);
 void printJson(const QJsonArray &array);
 
 // One byte of standard input, or nothing at the end of input or on a read error. A read cut
-// short by a signal is retried, after `onInterrupted` when one is given.
-std::optional<unsigned char> readByte(const std::function<void()> &onInterrupted = {});
+// short by a signal is retried, after `onInterrupted` when one is given. `wakeFd`, when given,
+// is a descriptor a signal handler writes to: the wait ends when it turns readable, it is
+// drained and `onInterrupted` runs — so a signal that came just before the wait is not missed.
+std::optional<unsigned char> readByte(const std::function<void()> &onInterrupted = {}, int wakeFd = -1);
 
 // One line of standard input without its line ending; nothing at the end of input when no byte
 // was read. A last line without a line feed still counts as a line.

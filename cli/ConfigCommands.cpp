@@ -208,9 +208,8 @@ int SorvaneCLI::configureDestination(const QStringList &args)
         CliIO::print(QStringLiteral("Usage: sorvane config [options]"));
         return Success;
     }
-    AppConfiguration config = BackupConfigStore::shared().load();
-
     if (args.contains(QStringLiteral("--list"))) {
+        const AppConfiguration config = BackupConfigStore::shared().load();
         if (config.selectedDestination)
             CliIO::print(QStringLiteral("Destination: ") + safe(config.selectedDestination->path()));
         else
@@ -225,74 +224,94 @@ int SorvaneCLI::configureDestination(const QStringList &args)
         return Success;
     }
 
-    bool changed = false;
-    auto missingFolder = [](const QString &typed) {
-        CliIO::print(QStringLiteral("Error: Directory does not exist at path '") + safe(typed) + QStringLiteral("'."));
+    // The changes are made to the configuration as it is stored at the moment of saving, under
+    // the store's lock, so that what another program saved meanwhile is kept. A line that
+    // tells of a change is printed only once the change is saved.
+    struct Line
+    {
+        QString text;
+        bool tellsOfChange;
+    };
+    QList<Line> lines;
+    const auto missingFolder = [&lines](const QString &typed) {
+        lines.append({QStringLiteral("Error: Directory does not exist at path '") + safe(typed) + QStringLiteral("'."),
+                      false});
     };
 
-    // Paths are stored and compared absolute and cleaned, so "Backups", "./Backups/" and the
-    // full path all name the same folder; messages repeat the value as the user typed it.
-    if (const auto typed = optionValue(args, QStringLiteral("--dest"))) {
-        const QString path = CliText::absoluteCleanPath(*typed);
-        if (QFileInfo(path).isDir()) {
-            config.selectedDestination = BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(path));
+    const bool saved = BackupConfigStore::shared().update([&](AppConfiguration &config) {
+        lines.clear();
+        bool changed = false;
+        const auto done = [&](const QString &text) {
+            lines.append({text, true});
             changed = true;
-            CliIO::print(QStringLiteral("Successfully set backup destination to: ") + safe(*typed));
-        } else {
-            missingFolder(*typed);
-        }
-    }
-    if (const auto typed = optionValue(args, QStringLiteral("--add-source"))) {
-        const QString path = CliText::absoluteCleanPath(*typed);
-        if (QFileInfo(path).isDir()) {
-            const bool known = std::any_of(config.customSources.cbegin(), config.customSources.cend(),
-                                           [&](const BackupSource &s) { return QDir::cleanPath(Platform::localPath(s.url)) == path; });
-            if (known) {
-                CliIO::print(QStringLiteral("Source already exists."));
-            } else {
-                config.customSources.append(BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(path), true));
-                changed = true;
-                CliIO::print(QStringLiteral("Added custom source: ") + safe(*typed));
-            }
-        } else {
-            missingFolder(*typed);
-        }
-    }
-    if (const auto typed = optionValue(args, QStringLiteral("--remove-source"))) {
-        const QString path = CliText::absoluteCleanPath(*typed);
-        const qsizetype removed = config.customSources.removeIf(
-            [&](const BackupSource &s) { return QDir::cleanPath(Platform::localPath(s.url)) == path; });
-        if (removed > 0) {
-            changed = true;
-            CliIO::print(QStringLiteral("Removed custom source: ") + safe(*typed));
-        } else {
-            CliIO::print(QStringLiteral("Source not found."));
-        }
-    }
-    if (const auto name = optionValue(args, QStringLiteral("--enable"))) {
-        if (!kRecommendedFolderNames.contains(*name)) {
-            CliIO::print(QStringLiteral("Error: Unknown recommended folder '") + safe(*name) + QStringLiteral("'."));
-        } else if (config.enabledRecommendedFolders.contains(*name)) {
-            CliIO::print(QStringLiteral("Folder is already enabled."));
-        } else {
-            config.enabledRecommendedFolders.append(*name);
-            changed = true;
-            CliIO::print(QStringLiteral("Enabled recommended folder: ") + safe(*name));
-        }
-    }
-    if (const auto name = optionValue(args, QStringLiteral("--disable"))) {
-        const qsizetype at = config.enabledRecommendedFolders.indexOf(*name);
-        if (at >= 0) {
-            config.enabledRecommendedFolders.removeAt(at);
-            changed = true;
-            CliIO::print(QStringLiteral("Disabled recommended folder: ") + safe(*name));
-        } else {
-            CliIO::print(QStringLiteral("Folder was not enabled."));
-        }
-    }
+        };
+        const auto notice = [&](const QString &text) { lines.append({text, false}); };
 
-    // The store prints why a save failed; the status tells scripts that nothing was kept.
-    if (changed && !BackupConfigStore::shared().save(config))
+        // Paths are stored and compared absolute and cleaned, so "Backups", "./Backups/" and
+        // the full path all name the same folder; messages repeat the value as typed.
+        if (const auto typed = optionValue(args, QStringLiteral("--dest"))) {
+            const QString path = CliText::absoluteCleanPath(*typed);
+            if (QFileInfo(path).isDir()) {
+                config.selectedDestination = BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(path));
+                done(QStringLiteral("Successfully set backup destination to: ") + safe(*typed));
+            } else {
+                missingFolder(*typed);
+            }
+        }
+        if (const auto typed = optionValue(args, QStringLiteral("--add-source"))) {
+            const QString path = CliText::absoluteCleanPath(*typed);
+            if (QFileInfo(path).isDir()) {
+                const bool known = std::any_of(config.customSources.cbegin(), config.customSources.cend(), [&](const BackupSource &s) {
+                    return QDir::cleanPath(Platform::localPath(s.url)) == path;
+                });
+                if (known) {
+                    notice(QStringLiteral("Source already exists."));
+                } else {
+                    config.customSources.append(BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(path), true));
+                    done(QStringLiteral("Added custom source: ") + safe(*typed));
+                }
+            } else {
+                missingFolder(*typed);
+            }
+        }
+        if (const auto typed = optionValue(args, QStringLiteral("--remove-source"))) {
+            const QString path = CliText::absoluteCleanPath(*typed);
+            const qsizetype removed = config.customSources.removeIf(
+                [&](const BackupSource &s) { return QDir::cleanPath(Platform::localPath(s.url)) == path; });
+            if (removed > 0)
+                done(QStringLiteral("Removed custom source: ") + safe(*typed));
+            else
+                notice(QStringLiteral("Source not found."));
+        }
+        if (const auto name = optionValue(args, QStringLiteral("--enable"))) {
+            if (!kRecommendedFolderNames.contains(*name)) {
+                notice(QStringLiteral("Error: Unknown recommended folder '") + safe(*name) + QStringLiteral("'."));
+            } else if (config.enabledRecommendedFolders.contains(*name)) {
+                notice(QStringLiteral("Folder is already enabled."));
+            } else {
+                config.enabledRecommendedFolders.append(*name);
+                done(QStringLiteral("Enabled recommended folder: ") + safe(*name));
+            }
+        }
+        if (const auto name = optionValue(args, QStringLiteral("--disable"))) {
+            const qsizetype at = config.enabledRecommendedFolders.indexOf(*name);
+            if (at >= 0) {
+                config.enabledRecommendedFolders.removeAt(at);
+                done(QStringLiteral("Disabled recommended folder: ") + safe(*name));
+            } else {
+                notice(QStringLiteral("Folder was not enabled."));
+            }
+        }
+        return changed;
+    });
+
+    // When the save failed the store has said why; what was not kept is not claimed, and the
+    // status tells scripts that nothing was changed.
+    for (const Line &line : std::as_const(lines)) {
+        if (saved || !line.tellsOfChange)
+            CliIO::print(line.text);
+    }
+    if (!saved)
         return SaveFailed;
     return Success;
 }

@@ -103,11 +103,15 @@ int SorvaneCLI::runOrganise(const QStringList &args, bool isJSON, bool autoYes)
         for (const FileProposal &file : proposal.files)
             selected.insert(file.id);
     const auto outcome = OrganizerService::execute(proposals, selected);
-    ActivityStore::shared().append(ActivityEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
-                                                 ActivityEntry::Kind::organise, QStringLiteral("Files organised (CLI)"),
-                                                 QStringLiteral("%1 files sorted in %2").arg(outcome.moved).arg(folderName),
-                                                 totalBytes, outcome.moved));
+    const ActivityEntry entry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), ActivityEntry::Kind::organise,
+                              QStringLiteral("Files organised (CLI)"),
+                              QStringLiteral("%1 files sorted in %2").arg(outcome.moved).arg(folderName), totalBytes,
+                              outcome.moved);
+    QString logError;
+    const bool logged = ActivityStore::shared().append(entry, &logError);
     CliIO::print(QStringLiteral("%1 files moved.").arg(outcome.moved));
+    if (!logged)
+        CliIO::print(QStringLiteral("Note: The activity log could not be updated: ") + safe(logError));
     if (!outcome.errors.isEmpty()) {
         CliIO::print(QStringLiteral("%1 errors:").arg(outcome.errors.size()));
         for (const QString &error : outcome.errors)

@@ -4,9 +4,11 @@
 #include "CliText.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <csignal>
 #include <cstdlib>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,6 +21,9 @@ volatile sig_atomic_t g_rawModeActive = 0;
 // Set when the menu was stopped and continued: whatever the shell printed meanwhile has moved the
 // screen, so the menu takes fresh lines below it and draws itself there.
 volatile sig_atomic_t g_continuedInMenu = 0;
+// Written to after a continue, so that the wait for a key ends even when the signal came just
+// before the wait began (or went to another thread) rather than cutting the wait short.
+int g_wakePipe[2] = {-1, -1};
 
 const int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP};
 constexpr int kHandledCount = int(sizeof(kHandledSignals) / sizeof(kHandledSignals[0]));
@@ -33,21 +38,40 @@ void writeRaw(const char *text, size_t length)
     [[maybe_unused]] ssize_t ignored = ::write(STDOUT_FILENO, text, length);
 }
 
-void giveTerminalBack()
+// Sets the terminal's mode, but only while this process is in the terminal's foreground; gives
+// whether it did. From the background the shell owns the terminal (the menu gave it back when
+// it was stopped), and setting it there raises SIGTTOU, which stops the process: a stopped menu
+// that "kill %1" ends would stop again on its way out instead of ending. SIGTTOU is blocked
+// around the call, so a move to the background right after the check cannot stop it either.
+// Only async-signal-safe calls: this runs in signal handlers.
+bool setTerminalInForeground(const struct termios &settings, int when)
 {
-    if (g_rawModeActive) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &g_savedSettings);
-        g_rawModeActive = 0;
-    }
+    sigset_t ttou;
+    sigset_t previous;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::pthread_sigmask(SIG_BLOCK, &ttou, &previous);
+    const bool foreground = ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
+    if (foreground)
+        ::tcsetattr(STDIN_FILENO, when, &settings);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return foreground;
+}
+
+// Gives the saved settings back once; whether the terminal was ours to give them to.
+bool giveTerminalBack(int when = TCSANOW)
+{
+    if (!g_rawModeActive)
+        return false;
+    g_rawModeActive = 0;
+    return setTerminalInForeground(g_savedSettings, when);
 }
 
 void restoreAndDie(int signalNumber)
 {
-    if (g_rawModeActive) {
-        giveTerminalBack();
-        // write(2) is async-signal-safe; the stdio buffer is not touched here.
+    // write(2) is async-signal-safe; the stdio buffer is not touched here.
+    if (giveTerminalBack())
         writeRaw(kShowCursorAfterSignal, sizeof(kShowCursorAfterSignal) - 1);
-    }
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
 }
@@ -57,10 +81,8 @@ void restoreAndDie(int signalNumber)
 void suspendAndResume(int signalNumber)
 {
     const int savedErrno = errno;
-    if (g_rawModeActive) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &g_savedSettings);
+    if (g_rawModeActive && setTerminalInForeground(g_savedSettings, TCSANOW))
         writeRaw(kShowCursorAfterSignal, sizeof(kShowCursorAfterSignal) - 1);
-    }
     struct sigaction stop = {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
@@ -79,14 +101,15 @@ void suspendAndResume(int signalNumber)
         ::tcsetattr(STDIN_FILENO, TCSANOW, &g_rawSettings);
         writeRaw(kHideCursor, sizeof(kHideCursor) - 1);
         g_continuedInMenu = 1;
+        if (g_wakePipe[1] >= 0)
+            [[maybe_unused]] ssize_t ignored = ::write(g_wakePipe[1], "c", 1);
     }
     errno = savedErrno;
 }
 
 void restoreAtExit()
 {
-    if (g_rawModeActive) {
-        giveTerminalBack();
+    if (giveTerminalBack()) {
         std::fputs("\r\n\x1b[?25h", stdout);
         std::fflush(stdout);
     }
@@ -100,6 +123,8 @@ public:
     {
         static const bool atExitRegistered = std::atexit(restoreAtExit) == 0;
         Q_UNUSED(atExitRegistered);
+        static const bool wakePipeMade = ::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) == 0;
+        Q_UNUSED(wakePipeMade);
 
         struct termios settings;
         if (::tcgetattr(STDIN_FILENO, &settings) != 0)
@@ -122,10 +147,7 @@ public:
         m_finished = true;
         CliIO::write(QByteArrayLiteral("\r\n\x1b[?25h"));
         CliIO::flush();
-        if (g_rawModeActive) {
-            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedSettings);
-            g_rawModeActive = 0;
-        }
+        giveTerminalBack(TCSAFLUSH);
         restoreHandlers();
     }
 
@@ -192,7 +214,8 @@ enum class Key { Up, Down, Enter, Space, Cancel, EndOfInput, Other, OtherArrowSe
 // short by a signal.
 Key readKey(const std::function<void()> &redraw)
 {
-    const auto byte = CliIO::readByte(redraw);
+    const auto readByte = [&] { return CliIO::readByte(redraw, g_wakePipe[0]); };
+    const auto byte = readByte();
     if (!byte)
         return Key::EndOfInput;
     switch (*byte) {
@@ -205,12 +228,12 @@ Key readKey(const std::function<void()> &redraw)
     case 32:
         return Key::Space;
     case 27: {
-        const auto second = CliIO::readByte(redraw);
+        const auto second = readByte();
         if (!second)
             return Key::EndOfInput;
         if (*second != '[')
             return Key::Other;
-        const auto third = CliIO::readByte(redraw);
+        const auto third = readByte();
         if (!third)
             return Key::EndOfInput;
         if (*third == 'A')

@@ -13,11 +13,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -55,6 +57,7 @@ const QString kLegacyDestination = QStringLiteral("sv.selectedDestination");
 const QString kLegacyCustomSources = QStringLiteral("sv.customSources");
 const QString kLegacyEnabled = QStringLiteral("sv.enabledRecommended");
 const QString kLegacyReport = QStringLiteral("sv.lastReport");
+const QString kNotSavedAlert = QStringLiteral("Settings Not Saved");
 
 void printLine(const QString &line)
 {
@@ -105,18 +108,85 @@ void defaultApps(QObject *context, std::function<void(QList<AppInfo>)> done)
     watcher->setFuture(AppScanner::scan());
 }
 
-// Whether config.json exists and holds a configuration that reads: only then is an empty list
-// of switched-on offers the user's own choice rather than a first start.
-bool configurationFileReads(const QString &path)
+// The configuration stored in config.json, read without a word on standard output; nothing
+// when the file is missing or does not read. Only a file that reads tells what the user chose:
+// an empty list of switched-on offers in it is the user's own choice, not a first start.
+std::optional<AppConfiguration> storedConfiguration(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return std::nullopt;
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError)
-        return false;
-    return AppConfiguration::fromJson(doc.object()).has_value();
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return AppConfiguration::fromJson(doc.object());
+}
+
+// A configuration as it reads back from the file (dates cut to whole seconds), so that it can
+// be compared with what is read from the file later.
+AppConfiguration asStored(const AppConfiguration &configuration)
+{
+    return AppConfiguration::fromJson(configuration.toJson()).value_or(configuration);
+}
+
+bool sameStored(const AppConfiguration &a, const AppConfiguration &b)
+{
+    return a.toJson() == b.toJson();
+}
+
+// The stored configuration with this window's own changes made to it. `base` is what the
+// window last knew to be stored, `mine` what it holds now and `stored` what is stored now,
+// changed perhaps by the command-line tool meanwhile. What the window changed since `base` wins;
+// everything else is taken from `stored`. Of the recommended folders only the built-in names
+// count; the newer of the two backups is kept.
+AppConfiguration mergedConfiguration(const AppConfiguration &base, const AppConfiguration &mine,
+                                     const AppConfiguration &stored, const QStringList &builtInNames)
+{
+    AppConfiguration out = stored;
+
+    if (mine.selectedDestination != base.selectedDestination)
+        out.selectedDestination = mine.selectedDestination;
+
+    out.enabledRecommendedFolders.clear();
+    for (const QString &name : builtInNames) {
+        const bool changedHere = mine.enabledRecommendedFolders.contains(name) != base.enabledRecommendedFolders.contains(name);
+        if (changedHere ? mine.enabledRecommendedFolders.contains(name) : stored.enabledRecommendedFolders.contains(name))
+            out.enabledRecommendedFolders.append(name);
+    }
+
+    const auto byId = [](const QList<BackupSource> &list, const QUuid &id) -> const BackupSource * {
+        for (const BackupSource &source : list)
+            if (source.id == id)
+                return &source;
+        return nullptr;
+    };
+    for (const BackupSource &old : base.customSources) {
+        if (!byId(mine.customSources, old.id))
+            out.customSources.removeIf([&](const BackupSource &s) { return s.id == old.id; });
+    }
+    for (const BackupSource &source : mine.customSources) {
+        if (const BackupSource *old = byId(base.customSources, source.id)) {
+            if (*old == source) // unchanged here: the stored one, or its removal, stands
+                continue;
+            for (BackupSource &s : out.customSources)
+                if (s.id == source.id)
+                    s = source;
+            continue;
+        }
+        const QString key = folderKey(source.url);
+        const bool present = std::any_of(out.customSources.cbegin(), out.customSources.cend(), [&](const BackupSource &s) {
+            return s.id == source.id || folderKey(s.url) == key;
+        });
+        if (!present)
+            out.customSources.append(source);
+    }
+
+    if (mine.lastBackupTime && (!stored.lastBackupTime || *mine.lastBackupTime > *stored.lastBackupTime)) {
+        out.lastReport = mine.lastReport;
+        out.lastBackupTime = mine.lastBackupTime;
+    }
+    return out;
 }
 }
 
@@ -181,6 +251,7 @@ AppState::AppState(QObject *parent) : QObject(parent)
         Qt::QueuedConnection);
 
     loadPersistedState();
+    watchStoredConfiguration();
 }
 
 AppState::~AppState() = default;
@@ -432,8 +503,9 @@ void AppState::loadPersistedState()
 {
     m_loading = true;
     BackupConfigStore &store = BackupConfigStore::shared();
-    const bool fileReads = configurationFileReads(store.configPath());
+    const bool fileReads = storedConfiguration(store.configPath()).has_value();
     const AppConfiguration config = store.load();
+    m_persisted = config;
     AppPlatform::LegacySettings &legacy = AppPlatform::LegacySettings::current();
 
     if (!config.selectedDestination && legacy.contains(kLegacyDestination)) {
@@ -527,22 +599,117 @@ void AppState::migrateLegacySettings(const AppConfiguration &config)
     legacy.remove(kLegacyDestination);
 }
 
-void AppState::persistState()
+AppConfiguration AppState::currentConfiguration() const
 {
-    if (m_loading)
-        return;
-    BackupConfigStore &store = BackupConfigStore::shared();
-    // The command-line tool may have finished a backup since this state was loaded: its newer
-    // report and time are taken over instead of being overwritten.
-    const AppConfiguration onDisk = store.load();
-    if (onDisk.lastBackupTime && (!m_lastBackupTime || *onDisk.lastBackupTime > *m_lastBackupTime)) {
-        if (onDisk.lastReport)
-            setLastReport(onDisk.lastReport);
-        setLastBackupTime(onDisk.lastBackupTime);
-    }
     QStringList enabledNames;
     for (const RecommendedFolder &folder : m_recommendedFolders)
         if (folder.isEnabled)
             enabledNames.append(folder.name);
-    store.save(AppConfiguration(m_selectedDestination, m_customSources, enabledNames, m_lastReport, m_lastBackupTime));
+    return AppConfiguration(m_selectedDestination, m_customSources, enabledNames, m_lastReport, m_lastBackupTime);
+}
+
+QStringList AppState::builtInNames() const
+{
+    QStringList names;
+    for (const RecommendedFolder &folder : m_recommendedFolders)
+        names.append(folder.name);
+    return names;
+}
+
+void AppState::persistState()
+{
+    if (m_loading)
+        return;
+    // The command-line tool may have changed the file since this state last saw it (a folder
+    // added, a backup finished): this state's own changes are made to what is stored now, under
+    // the store's lock, instead of writing its whole older copy back over the tool's.
+    BackupConfigStore &store = BackupConfigStore::shared();
+    const AppConfiguration mine = currentConfiguration();
+    AppConfiguration written;
+    const bool saved = store.update([&](AppConfiguration &stored) {
+        // A file that is gone or does not read has nothing to keep: this state is written whole.
+        const AppConfiguration current = storedConfiguration(store.configPath()).value_or(m_persisted);
+        stored = mergedConfiguration(m_persisted, mine, current, builtInNames());
+        written = stored;
+        return true;
+    });
+    // A failed change stays in this state and goes with the next save that succeeds.
+    QList<RiskAlert> alerts = m_alerts;
+    const qsizetype earlier = alerts.removeIf([](const RiskAlert &a) { return a.title == kNotSavedAlert; });
+    if (!saved) {
+        const QString reason = store.lastSaveError();
+        alerts.append(RiskAlert(kNotSavedAlert,
+                                reason + (reason.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". "))
+                                    + QStringLiteral("The change is kept while Sorvane stays open."),
+                                RiskAlert::Severity::high));
+        setAlerts(alerts);
+        return;
+    }
+    if (earlier > 0)
+        setAlerts(alerts);
+    m_persisted = asStored(written);
+    adopt(written);
+}
+
+void AppState::watchStoredConfiguration()
+{
+    const QString path = BackupConfigStore::shared().configPath();
+    m_configWatcher = new QFileSystemWatcher(this);
+    // The file is replaced by a rename on every save, which the folder sees; the file itself
+    // is watched too for an editor that writes in place.
+    m_configWatcher->addPath(QFileInfo(path).absolutePath());
+    if (QFileInfo::exists(path))
+        m_configWatcher->addPath(path);
+    const auto schedule = [this] {
+        if (m_storedChangePending)
+            return;
+        m_storedChangePending = true;
+        // One look at the file for a burst of notices (lock file, temporary, rename).
+        QTimer::singleShot(0, this, [this] {
+            m_storedChangePending = false;
+            takeOverStoredChanges();
+        });
+    };
+    connect(m_configWatcher, &QFileSystemWatcher::directoryChanged, this, schedule);
+    connect(m_configWatcher, &QFileSystemWatcher::fileChanged, this, schedule);
+}
+
+void AppState::takeOverStoredChanges()
+{
+    const QString path = BackupConfigStore::shared().configPath();
+    if (m_configWatcher && QFileInfo::exists(path) && !m_configWatcher->files().contains(path))
+        m_configWatcher->addPath(path);
+    const std::optional<AppConfiguration> stored = storedConfiguration(path);
+    if (!stored || sameStored(*stored, m_persisted))
+        return;
+    const AppConfiguration merged = mergedConfiguration(m_persisted, currentConfiguration(), *stored, builtInNames());
+    m_persisted = *stored;
+    adopt(merged);
+}
+
+void AppState::adopt(const AppConfiguration &configuration)
+{
+    // Only what differs is assigned, so views redraw for real changes alone; nothing is saved.
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    if (m_selectedDestination != configuration.selectedDestination)
+        setSelectedDestination(configuration.selectedDestination);
+    if (m_customSources != configuration.customSources)
+        setCustomSources(configuration.customSources);
+    QList<RecommendedFolder> folders = m_recommendedFolders;
+    for (RecommendedFolder &folder : folders)
+        folder.isEnabled = configuration.enabledRecommendedFolders.contains(folder.name);
+    const bool foldersChanged = !std::equal(folders.cbegin(), folders.cend(), m_recommendedFolders.cbegin(),
+                                            m_recommendedFolders.cend(), [](const RecommendedFolder &a, const RecommendedFolder &b) {
+                                                return a.isEnabled == b.isEnabled;
+                                            });
+    if (foldersChanged)
+        setRecommendedFolders(folders);
+    const bool sameReport = m_lastReport.has_value() == configuration.lastReport.has_value()
+                            && (!m_lastReport || m_lastReport->id == configuration.lastReport->id);
+    if (!sameReport)
+        setLastReport(configuration.lastReport);
+    if (m_lastBackupTime != configuration.lastBackupTime)
+        setLastBackupTime(configuration.lastBackupTime);
+    m_loading = wasLoading;
 }

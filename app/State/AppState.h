@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QFileSystemWatcher;
 class QWidget;
 
 // The single observable state of the windowed application. One instance lives for the whole
@@ -24,6 +25,10 @@ class QWidget;
 //
 // Persisted part (config.json): the folders, the destination, the last report and its time.
 // Every assignment to the folders or the destination saves at once; so does a finished run.
+// config.json is shared with the command-line tool: a save makes only this state's own changes
+// to what is stored at that moment, and what the tool saves while the window is open is taken
+// into this state as soon as the file changes. A save that fails raises the alert "Settings Not
+// Saved" and keeps the change here for the next save.
 class AppState : public QObject
 {
     Q_OBJECT
@@ -162,6 +167,11 @@ private:
     void loadPersistedState();
     void migrateLegacySettings(const AppConfiguration &config);
     void persistState();
+    AppConfiguration currentConfiguration() const;
+    QStringList builtInNames() const;
+    void watchStoredConfiguration();
+    void takeOverStoredChanges();
+    void adopt(const AppConfiguration &configuration);
     void setLastReport(const std::optional<BackupReport> &report);
     void setLastBackupTime(const std::optional<QDateTime> &time);
     void setAlerts(const QList<RiskAlert> &alerts);
@@ -180,6 +190,9 @@ private:
     std::optional<QDateTime> m_lastBackupTime;
     QList<RiskAlert> m_alerts;
 
+    AppConfiguration m_persisted;      // what this state last knew config.json to hold
+    QFileSystemWatcher *m_configWatcher = nullptr;
+    bool m_storedChangePending = false;
     bool m_loading = false;            // saves during loading are made once, at its end
     bool m_engineWasRunning = false;   // to react only when a run ends
     quint64 m_healthRequest = 0;       // newest health computation asked for

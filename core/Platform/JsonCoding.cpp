@@ -1,8 +1,9 @@
 #include "Platform/JsonCoding.h"
 
+#include "Platform/AtomicSave.h"
+
 #include <QJsonParseError>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -213,25 +214,7 @@ std::optional<QJsonDocument> parseDocument(const QByteArray &bytes, QString *err
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot replace \"%1\": %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return saveAtomically(path, bytes, error);
 }
 
 // ---- ObjectReader ----------------------------------------------------------------------------

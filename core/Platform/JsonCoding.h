@@ -52,9 +52,10 @@ QByteArray encodePretty(const QJsonValue &value, bool sortKeys);
 // Parses a whole document; on failure gives nothing and a readable reason in *error.
 std::optional<QJsonDocument> parseDocument(const QByteArray &bytes, QString *error = nullptr);
 
-// Replaces the file in one step: a temporary file beside it is written and then renamed over
-// it, so readers see the whole old file or the whole new one. The folder is never created —
-// a missing folder is an error. On failure the old file is untouched.
+// Replaces the file in one step (Platform::saveAtomically): readers see the whole old file or
+// the whole new one; on any failure, a full disk included, the old file stays whole and *error
+// says why. The folder is never created, and a link at the file's name is replaced, never
+// followed.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // Reads the members of one JSON object by the decoding rules: a member that is missing, null

@@ -1,9 +1,10 @@
 #include "Platform/PropertyList.h"
 
+#include "Platform/AtomicSave.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QVariantList>
 
 #include <plist/plist.h>
@@ -414,11 +415,7 @@ bool writePropertyList(const QString &path, const QVariantMap &dictionary,
     const QByteArray bytes = serializePropertyList(dictionary, format);
     if (bytes.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
+    return saveAtomically(path, bytes);
 }
 
 }

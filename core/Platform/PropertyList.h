@@ -28,7 +28,8 @@ std::optional<QVariantMap> readPropertyListDictionary(const QString &path);
 
 // Encodes a dictionary in the given format (empty on failure).
 QByteArray serializePropertyList(const QVariantMap &dictionary, PropertyListFormat format);
-// Writes the encoded dictionary to `path`, replacing any file there; false on failure.
+// Writes the encoded dictionary to `path` in one step (saveAtomically), replacing any file
+// there; false on failure, with the old file whole.
 bool writePropertyList(const QString &path, const QVariantMap &dictionary,
                        PropertyListFormat format);
 

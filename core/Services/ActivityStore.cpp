@@ -4,19 +4,13 @@
 #include "Platform/JsonCoding.h"
 #include "Platform/SystemFolders.h"
 #include "Services/StoreFiles.h"
+#include "Services/StoreLock.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLockFile>
-#include <QMutex>
-#include <QThread>
 
 namespace {
-
-// Threads of one process share a process id, which the lock file cannot tell apart.
-QMutex inProcessLock;
 
 std::optional<QList<ActivityEntry>> decode(const QByteArray &bytes)
 {
@@ -81,18 +75,11 @@ QList<ActivityEntry> ActivityStore::load() const
 }
 
 template<typename Change>
-void ActivityStore::rewrite(Change change)
+bool ActivityStore::rewrite(Change change, QString *error)
 {
-    QMutexLocker threadLock(&inProcessLock);
-    QLockFile fileLock(m_filePath + QStringLiteral(".lock"));
-    // One read-change-write takes milliseconds, so ask often rather than use QLockFile's own
-    // waiting, which backs off to long sleeps. When the lock cannot be made at all (a folder
-    // that is gone or not writable) go on: the write fails the same way, silently.
-    fileLock.setStaleLockTime(30 * 1000);
-    QElapsedTimer waited;
-    waited.start();
-    while (!fileLock.tryLock(0) && fileLock.error() == QLockFile::LockFailedError && waited.elapsed() < 10 * 1000)
-        QThread::msleep(2);
+    // When the lock cannot be had the write goes ahead all the same: a folder without room for
+    // a lock file fails the write too, and a holder that keeps the lock for seconds is stuck.
+    const StoreLock lock(m_filePath);
 
     QByteArray bytes;
     QList<ActivityEntry> entries;
@@ -102,9 +89,10 @@ void ActivityStore::rewrite(Change change)
         if (decoded) {
             entries = *decoded;
         } else {
-            const auto kept = StoreFiles::keepAside(m_filePath, QDateTime::currentDateTimeUtc(), nullptr);
+            // Never overwrite what could not be kept.
+            const auto kept = StoreFiles::keepAside(m_filePath, QDateTime::currentDateTimeUtc(), error);
             if (!kept)
-                return; // never overwrite what could not be kept
+                return false;
             StoreFiles::printLine(QStringLiteral("Kept the unreadable activity log as %1").arg(*kept));
         }
     }
@@ -114,21 +102,24 @@ void ActivityStore::rewrite(Change change)
     QJsonArray array;
     for (const ActivityEntry &entry : std::as_const(entries))
         array.append(entry.toJson());
-    Platform::Json::writeFileAtomically(m_filePath, Platform::Json::encodePretty(QJsonDocument(array), false));
+    return Platform::Json::writeFileAtomically(m_filePath, Platform::Json::encodePretty(QJsonDocument(array), false),
+                                               error);
 }
 
-void ActivityStore::append(const ActivityEntry &entry)
+bool ActivityStore::append(const ActivityEntry &entry, QString *error)
 {
-    rewrite([&entry](QList<ActivityEntry> &entries) {
-        entries.prepend(entry);
-        if (entries.size() > maxEntries)
-            entries.resize(maxEntries);
-    });
+    return rewrite(
+        [&entry](QList<ActivityEntry> &entries) {
+            entries.prepend(entry);
+            if (entries.size() > maxEntries)
+                entries.resize(maxEntries);
+        },
+        error);
 }
 
-void ActivityStore::clear()
+bool ActivityStore::clear(QString *error)
 {
-    rewrite([](QList<ActivityEntry> &entries) { entries.clear(); });
+    return rewrite([](QList<ActivityEntry> &entries) { entries.clear(); }, error);
 }
 
 QString ActivityStore::exportCSV() const

@@ -9,8 +9,9 @@
 // The activity log in activity.json beside the configuration: newest first, at most 500
 // entries. Both programs append to it, so append() and clear() hold a lock file
 // ("activity.json.lock") for their read-change-write: no entry is lost when they overlap.
-// Reading needs no lock because every write replaces the file in one step. Nothing is
-// reported to the caller; a log that cannot be read counts as empty.
+// Reading needs no lock because every write replaces the file in one step. A log that cannot
+// be read counts as empty. Nothing is printed about a failed write; the caller hears of it and
+// the file keeps its entries.
 class ActivityStore
 {
 public:
@@ -29,10 +30,11 @@ public:
     QList<ActivityEntry> entries() const { return load(); }
 
     // Puts the entry first and keeps the newest 500. A log that does not decode is kept aside
-    // as "activity.json.corrupt-<UTC stamp>" before it is replaced.
-    void append(const ActivityEntry &entry);
-    // Leaves an empty list (the same keeping-aside applies).
-    void clear();
+    // as "activity.json.corrupt-<UTC stamp>" before it is replaced. False (and *error) when the
+    // log could not be written (a full disk); the file then holds what it held before.
+    bool append(const ActivityEntry &entry, QString *error = nullptr);
+    // Leaves an empty list (the same keeping-aside and failure apply).
+    bool clear(QString *error = nullptr);
 
     // The log as CSV: header "Timestamp,Type,Title,Detail,Items,Size", one line per entry,
     // joined by "\n" with none after the last. Commas in Title and Detail become semicolons;
@@ -43,7 +45,7 @@ public:
 
 private:
     template<typename Change>
-    void rewrite(Change change);
+    bool rewrite(Change change, QString *error);
 
     QString m_filePath;
 };

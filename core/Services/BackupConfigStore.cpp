@@ -3,6 +3,7 @@
 #include "Platform/JsonCoding.h"
 #include "Platform/SystemFolders.h"
 #include "Services/StoreFiles.h"
+#include "Services/StoreLock.h"
 
 #include <QJsonDocument>
 
@@ -64,31 +65,50 @@ void BackupConfigStore::setLastSaveError(const QString &error)
 
 bool BackupConfigStore::save(const AppConfiguration &configuration)
 {
+    return update([&configuration](AppConfiguration &stored) {
+        stored = configuration;
+        return true;
+    });
+}
+
+bool BackupConfigStore::update(const std::function<bool(AppConfiguration &)> &change)
+{
+    const auto failed = [this](const QString &error) {
+        setLastSaveError(error);
+        StoreFiles::printLine(QStringLiteral("Failed to encode or write config: ") + error);
+        return false;
+    };
+
+    const StoreLock lock(m_configPath);
+    if (lock.state() == StoreLock::State::busy)
+        return failed(QStringLiteral("Another program kept \"%1.lock\" for too long; nothing was changed.")
+                          .arg(m_configPath));
+
+    QByteArray existing;
+    const StoreFiles::ReadResult found = StoreFiles::readFile(m_configPath, &existing);
+    std::optional<AppConfiguration> stored;
+    if (found == StoreFiles::ReadResult::read)
+        stored = decode(existing, nullptr);
+    AppConfiguration configuration = stored.value_or(AppConfiguration());
+    if (!change(configuration)) {
+        setLastSaveError(QString());
+        return true;
+    }
     const QByteArray encoded = Platform::Json::encodePretty(QJsonDocument(configuration.toJson()), false);
 
     // What the user had must survive a save that would replace it: a file that cannot be
     // read back goes aside first, and if it cannot be moved it is not overwritten either.
-    QByteArray existing;
-    const StoreFiles::ReadResult found = StoreFiles::readFile(m_configPath, &existing);
-    if (found != StoreFiles::ReadResult::missing
-        && (found == StoreFiles::ReadResult::unreadable || !decode(existing, nullptr))) {
+    if (found != StoreFiles::ReadResult::missing && !stored) {
         QString error;
         const auto kept = StoreFiles::keepAside(m_configPath, QDateTime::currentDateTimeUtc(), &error);
-        if (!kept) {
-            error += QStringLiteral(" The undecodable configuration was left in place.");
-            setLastSaveError(error);
-            StoreFiles::printLine(QStringLiteral("Failed to encode or write config: ") + error);
-            return false;
-        }
+        if (!kept)
+            return failed(error + QStringLiteral(" The undecodable configuration was left in place."));
         StoreFiles::printLine(QStringLiteral("Kept the undecodable configuration as %1").arg(*kept));
     }
 
     QString error;
-    if (!Platform::Json::writeFileAtomically(m_configPath, encoded, &error)) {
-        setLastSaveError(error);
-        StoreFiles::printLine(QStringLiteral("Failed to encode or write config: ") + error);
-        return false;
-    }
+    if (!Platform::Json::writeFileAtomically(m_configPath, encoded, &error))
+        return failed(error);
     setLastSaveError(QString());
     return true;
 }

@@ -6,10 +6,16 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 // The user's backup settings in config.json, in the per-user data folder that both programs
 // share. Every load reads the disk afresh and every save replaces the whole file atomically;
 // nothing is cached and no failure reaches the caller as an exception — problems are printed
 // as one line each and load() falls back to the empty configuration.
+//
+// Both programs change the file, so every change is a read-change-write under the lock file
+// "config.json.lock" (update()): a change is made to what the other program saved last, and
+// touches only what it is about.
 class BackupConfigStore
 {
 public:
@@ -28,9 +34,16 @@ public:
 
     // The stored configuration; the empty one when there is no file or it does not decode.
     virtual AppConfiguration load() const;
-    // Replaces config.json. A file that is there but does not decode is first kept beside
-    // itself as "config.json.corrupt-<UTC stamp>". Gives false (and lastSaveError()) when the
-    // file could not be written; the previous file then stays whole.
+    // Reads the stored configuration afresh, lets `change` alter it and writes the result, all
+    // under the lock. `change` returns false when it changed nothing; nothing is written then.
+    // It runs with the lock held, so it must not call the stores itself. A file that is there
+    // but does not decode reaches `change` as the empty configuration and is kept beside itself
+    // as "config.json.corrupt-<UTC stamp>" before it is replaced. Gives false (and
+    // lastSaveError(), and one printed line) when the file could not be written; the previous
+    // file then stays whole.
+    virtual bool update(const std::function<bool(AppConfiguration &)> &change);
+    // Replaces the whole configuration: update() with a change that puts `configuration` in
+    // place of what is stored.
     virtual bool save(const AppConfiguration &configuration);
     // Why the most recent failed save failed; empty after a successful one.
     QString lastSaveError() const;

@@ -1,10 +1,29 @@
 #include "Platform/Trash.h"
+#include "SmallDisk.h"
 #include "TestHome.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The Path= value of an information file, as the file holds it.
+QByteArray infoPathValue(const QByteArray &info)
+{
+    for (const QByteArray &line : info.split('\n'))
+        if (line.startsWith("Path="))
+            return line.mid(5);
+    return {};
+}
+
+}
 
 class TestTrash : public QObject
 {
@@ -87,6 +106,104 @@ private slots:
         const QByteArray info = TestFiles::read(home.dataHome() + "/Trash/info/"
                                                 + QFileInfo(trashedFirst).fileName() + ".trashinfo");
         QVERIFY2(info.contains("Path=" + QUrl::toPercentEncoding(first, "/")), info.constData());
+    }
+
+    // Every information file names the item as the desktop Trash requires, percent-encoded, so
+    // that any Trash client puts the item back under its own name: a line break or a "%" in the
+    // name must not cut or change it.
+    void infoFileRestoresTheName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("line break") << "new\nline cache";
+        QTest::newRow("percent sign before digits") << "a %20 b.cache";
+        QTest::newRow("percent sign at the end") << "100%";
+        QTest::newRow("letters beyond ASCII and a hash") << "caf\u00e9 #1 [x].tmp";
+        QTest::newRow("over 200 bytes with both") << QString(200, u'n') + "\n%41 end";
+    }
+    void infoFileRestoresTheName()
+    {
+        QFETCH(QString, name);
+        TestHome home;
+        const QString folder = home.filePath("Library/Caches");
+        const QString path = folder + "/" + name;
+        QVERIFY(TestFiles::write(path, "content"));
+
+        QString trashed, error;
+        QVERIFY2(Platform::moveToTrash(path, &trashed, &error), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(path));
+        const QByteArray info = TestFiles::read(home.dataHome() + "/Trash/info/" + QFileInfo(trashed).fileName()
+                                                + ".trashinfo");
+        QVERIFY2(info.startsWith("[Trash Info]\nPath="), info.constData());
+        QCOMPARE(info.count('\n'), 3);
+        const QByteArray value = infoPathValue(info);
+        QCOMPARE(value, QUrl::toPercentEncoding(path, "/"));
+        QCOMPARE(QString::fromUtf8(QByteArray::fromPercentEncoding(value)), path);
+
+        // A real Trash client puts it back where it was.
+        const QString restore = QStandardPaths::findExecutable("trash-restore");
+        if (restore.isEmpty())
+            QSKIP("trash-cli is not installed; the information file was checked above");
+        QProcess client;
+        client.setWorkingDirectory(folder);
+        client.start(restore, {});
+        QVERIFY(client.waitForStarted());
+        client.write("0\n");
+        client.closeWriteChannel();
+        QVERIFY(client.waitForFinished(60000));
+        QVERIFY2(QFileInfo::exists(path), client.readAll().constData());
+        QCOMPARE(TestFiles::read(path), QByteArray("content"));
+    }
+
+    // An item on another volume goes to that volume's own Trash (a move to the home Trash would
+    // be a copy), chosen by the desktop's rules, with its path recorded below the volume's top.
+    // "@" stands for the volume, "<uid>" for the user's number.
+    void otherVolumeUsesItsOwnTrash_data()
+    {
+        QTest::addColumn<QString>("prepare"); // what the volume holds beforehand
+        QTest::addColumn<QString>("trash");   // where the item must land; empty: refused
+        QTest::newRow("no Trash yet") << "" << "@/.Trash-<uid>";
+        QTest::newRow("shared Trash with the sticky bit") << "sticky .Trash" << "@/.Trash/<uid>";
+        QTest::newRow("shared Trash without the sticky bit is passed over") << "plain .Trash" << "@/.Trash-<uid>";
+        QTest::newRow("shared Trash that is a link is passed over") << "linked .Trash" << "@/.Trash-<uid>";
+        QTest::newRow("own Trash that is a link is refused") << "linked .Trash-<uid>" << "";
+    }
+    void otherVolumeUsesItsOwnTrash()
+    {
+        QFETCH(QString, prepare);
+        QFETCH(QString, trash);
+        SmallDisk disk;
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.whyNot()));
+        TestHome home;
+        const QString uid = QString::number(::getuid());
+        const auto at = [&](QString text) { return text.replace("@", disk.path()).replace("<uid>", uid); };
+        const QString elsewhere = home.filePath("elsewhere");
+        QVERIFY(TestFiles::makeDir(elsewhere));
+        if (prepare.startsWith("sticky ") || prepare.startsWith("plain ")) {
+            QVERIFY(TestFiles::makeDir(disk.path() + "/.Trash"));
+            QVERIFY(::chmod(QFile::encodeName(disk.path() + "/.Trash").constData(),
+                            prepare.startsWith("sticky ") ? 01777 : 0777) == 0);
+        } else if (prepare.startsWith("linked ")) {
+            QVERIFY(QFile::link(elsewhere, at("@/" + prepare.section(' ', 1))));
+        }
+        const QString path = disk.path() + "/Projects/old\nnotes %41.txt";
+        QVERIFY(TestFiles::write(path, "content"));
+
+        QString trashed, error;
+        const bool moved = Platform::moveToTrash(path, &trashed, &error);
+        QVERIFY(QDir(elsewhere).isEmpty());
+        if (trash.isEmpty()) {
+            QVERIFY(!moved);
+            QVERIFY2(error.contains("no Trash"), qPrintable(error));
+            QCOMPARE(TestFiles::read(path), QByteArray("content"));
+            return;
+        }
+        QVERIFY2(moved, qPrintable(error));
+        QCOMPARE(trashed, at(trash) + "/files/old\nnotes %41.txt");
+        QCOMPARE(TestFiles::read(trashed), QByteArray("content"));
+        QVERIFY(!QFileInfo::exists(home.dataHome() + "/Trash/files/old\nnotes %41.txt"));
+        const QByteArray info = TestFiles::read(at(trash) + "/info/old\nnotes %41.txt.trashinfo");
+        QCOMPARE(infoPathValue(info), QByteArray("Projects/old%0Anotes%20%2541.txt"));
     }
 
     // A Trash that is not a folder must not make the item vanish somewhere else.

@@ -1,7 +1,9 @@
+#include "FullDisk.h"
 #include "Platform/JsonCoding.h"
 #include "Services/ActivityStore.h"
 #include "StdoutCapture.h"
 #include "TestHome.h"
+
 
 #include <QCoreApplication>
 #include <QDir>
@@ -163,6 +165,41 @@ private slots:
         QCOMPARE(out.finish(), QString());
         QVERIFY(!QFileInfo::exists(home.filePath("data")));
         QVERIFY(store.load().isEmpty());
+    }
+
+    // A write that cannot complete leaves every entry in place and tells the caller.
+    void failedWriteKeepsTheEntries_data()
+    {
+        QTest::addColumn<FullDisk::Kind>("kind");
+        QTest::addColumn<bool>("clearInstead");
+        QTest::newRow("append, every write fails") << FullDisk::Kind::failingWrites << false;
+        QTest::newRow("clear, every write fails") << FullDisk::Kind::failingWrites << true;
+        QTest::newRow("append, small disk filled") << FullDisk::Kind::smallDiskFilled << false;
+        QTest::newRow("clear, small disk filled") << FullDisk::Kind::smallDiskFilled << true;
+    }
+    void failedWriteKeepsTheEntries()
+    {
+        QFETCH(FullDisk::Kind, kind);
+        QFETCH(bool, clearInstead);
+        TestHome home;
+        FullDisk disk(kind);
+        if (!disk.isAvailable())
+            QSKIP(qPrintable(disk.whyNot()));
+        const QString folder = disk.folder(home.filePath("data"));
+        ActivityStore store(folder);
+        writeLog(store.filePath(), 3);
+        const QByteArray before = TestFiles::read(store.filePath());
+
+        QVERIFY(disk.fill());
+        StdoutCapture out;
+        QString error;
+        const bool written = clearInstead ? store.clear(&error) : store.append(makeEntry("lost"), &error);
+        QCOMPARE(out.finish(), QString());
+        QVERIFY(!written);
+        QVERIFY2(error.contains("No space left on device"), qPrintable(error));
+        QCOMPARE(TestFiles::read(store.filePath()), before);
+        QCOMPARE(store.load().size(), 3);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"activity.json"});
     }
 
     void csvRows_data()

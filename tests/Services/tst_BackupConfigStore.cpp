@@ -1,7 +1,9 @@
+#include "FullDisk.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/StoreFiles.h"
 #include "StdoutCapture.h"
 #include "TestHome.h"
+
 
 #include <QDir>
 #include <QRegularExpression>
@@ -149,6 +151,68 @@ private slots:
         QVERIFY(TestFiles::makeDir(home.filePath("data")));
         QVERIFY(store.save(fullConfiguration()));
         QCOMPARE(store.lastSaveError(), QString());
+    }
+
+    // A full disk: the change is refused as a whole, the file keeps what it held and the
+    // caller hears why.
+    void failedWriteKeepsTheFile_data()
+    {
+        QTest::addColumn<FullDisk::Kind>("kind");
+        QTest::newRow("every write fails") << FullDisk::Kind::failingWrites;
+        QTest::newRow("small disk filled") << FullDisk::Kind::smallDiskFilled;
+    }
+    void failedWriteKeepsTheFile()
+    {
+        QFETCH(FullDisk::Kind, kind);
+        TestHome home;
+        FullDisk disk(kind);
+        if (!disk.isAvailable())
+            QSKIP(qPrintable(disk.whyNot()));
+        const QString folder = disk.folder(home.filePath("data"));
+        BackupConfigStore store(folder);
+        QVERIFY(store.save(fullConfiguration()));
+        const QByteArray before = TestFiles::read(store.configPath());
+
+        QVERIFY(disk.fill());
+        StdoutCapture out;
+        const bool saved = store.update([](AppConfiguration &config) {
+            config.customSources.append(BackupSource(QUuid::createUuid(), QUrl::fromLocalFile("/srv/more"), true));
+            return true;
+        });
+        const QString text = out.finish();
+        QVERIFY(!saved);
+        QVERIFY2(text.startsWith("Failed to encode or write config: ") && text.contains("No space left on device")
+                     && text.count('\n') == 1,
+                 qPrintable(text));
+        QVERIFY(store.lastSaveError().contains("No space left on device"));
+        QCOMPARE(TestFiles::read(store.configPath()), before);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"config.json"});
+    }
+
+    // Two stores over one folder stand for the two programs: a change is made to what the
+    // other saved last, and a change that changes nothing writes nothing.
+    void updateWorksOnWhatIsStoredNow()
+    {
+        TestHome home;
+        BackupConfigStore window(home.filePath("data"));
+        BackupConfigStore tool(home.filePath("data"));
+        QVERIFY(window.save(fullConfiguration()));
+        QVERIFY(tool.update([](AppConfiguration &config) {
+            config.enabledRecommendedFolders.append("Music");
+            return true;
+        }));
+        QVERIFY(window.update([](AppConfiguration &config) {
+            config.selectedDestination = BackupDestination(kId, QUrl::fromLocalFile("/media/other"));
+            return true;
+        }));
+        const AppConfiguration both = tool.load();
+        QCOMPARE(both.enabledRecommendedFolders, (QStringList{"Documents", "Pictures", "Music"}));
+        QCOMPARE(both.selectedDestination->path(), QStringLiteral("/media/other"));
+        QCOMPARE(both.customSources.size(), 1);
+
+        QVERIFY(QFile::remove(window.configPath()));
+        QVERIFY(window.update([](AppConfiguration &) { return false; }));
+        QVERIFY(!QFileInfo::exists(window.configPath()));
     }
 
     void storeOverAnExistingFolderIsQuiet()

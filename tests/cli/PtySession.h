@@ -1,11 +1,12 @@
 #pragma once
 
-// Runs the built `sorvane` on a pseudo-terminal, as if a user sat at a real one: the test types
+// Runs the built `sorvane` (or a shell) on a pseudo-terminal, as if a user sat at a real one: the test types
 // keys into the terminal, reads what the tool draws, and can look at the terminal's settings
 // from the outside (the test keeps its own descriptor of the terminal open for that).
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,13 @@ public:
 
     bool start(const QStringList &arguments, const QString &workingDirectory = {})
     {
+        return startProgram(QStringLiteral(SORVANE_CLI_PATH), arguments, workingDirectory);
+    }
+
+    // Runs another program on the terminal, such as a shell that then starts the tool as a user
+    // would, with job control.
+    bool startProgram(const QString &program, const QStringList &arguments, const QString &workingDirectory = {})
+    {
         m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
             return false;
@@ -59,7 +67,7 @@ public:
         }
 
         std::vector<QByteArray> argStorage;
-        argStorage.push_back(QByteArrayLiteral(SORVANE_CLI_PATH));
+        argStorage.push_back(program.toLocal8Bit());
         for (const QString &a : arguments)
             argStorage.push_back(a.toLocal8Bit());
         const QByteArray directory = workingDirectory.toLocal8Bit();
@@ -107,6 +115,19 @@ public:
                 return m_output.count(needle) >= count;
         }
         return true;
+    }
+
+    // Reads until the output matches `pattern`, or the time is up; gives the match.
+    QRegularExpressionMatch waitForMatch(const QRegularExpression &pattern, int timeoutMs = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(m_output));
+            const int left = timeoutMs - int(timer.elapsed());
+            if (match.hasMatch() || left <= 0 || !readSome(left))
+                return match;
+        }
     }
 
     void type(const QByteArray &keys) { [[maybe_unused]] auto n = ::write(m_master, keys.constData(), size_t(keys.size())); }

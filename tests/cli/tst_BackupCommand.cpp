@@ -1,5 +1,6 @@
 #include "CliFixtures.h"
 #include "CliRunner.h"
+#include "SmallDisk.h"
 #include "SorvaneCLI.h"
 #include "TestHome.h"
 
@@ -24,6 +25,7 @@ private slots:
     void preflightErrorsStopTheRun();
     void keepsChangesSavedDuringTheRun();
     void runWithoutReport();
+    void recordOnAFullDisk();
 
 private:
     void configure(bool withMissingFolder);
@@ -191,6 +193,36 @@ void tst_BackupCommand::runWithoutReport()
              qPrintable(run.text()));
     const auto config = readConfig(m_home);
     QVERIFY(config && !config->lastReport && !config->lastBackupTime);
+}
+
+// The copy and its reports are made, but the configuration that would remember the run is on
+// a full disk: the run is not claimed as recorded, and the configuration stays as it was.
+void tst_BackupCommand::recordOnAFullDisk()
+{
+    SmallDisk disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    AppConfiguration config;
+    config.selectedDestination = destinationAt(m_root + "/dest");
+    config.customSources = {sourceAt(m_root + "/src")};
+    const QString configFile = disk.path() + "/Sorvane/config.json";
+    QVERIFY(TestFiles::write(configFile, QJsonDocument(config.toJson()).toJson()));
+    const QByteArray before = TestFiles::read(configFile);
+    QVERIFY(disk.fill());
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(disk.path()));
+    const CliRun run = runSorvane({"backup", "--yes"});
+    qputenv("XDG_DATA_HOME", dataHome);
+
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.text().endsWith("\n\nFinishing...\nFailed to encode or write config: Cannot write \"" + configFile
+                                 + "\": No space left on device\nBackup completed, but it could not be recorded: "
+                                   "'sorvane status' and 'sorvane report' will not show it. Its reports are in the "
+                                   "destination.\n"),
+             qPrintable(run.text()));
+    QCOMPARE(TestFiles::read(configFile), before);
+    QCOMPARE(TestFiles::read(machineFolder() + "/Latest/Personal Files/src/notes.txt"), QByteArray("first"));
+    QCOMPARE(QDir(machineFolder() + "/Reports").entryList(QDir::Files).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_BackupCommand)

@@ -1,8 +1,12 @@
 #include "CliFixtures.h"
 #include "CliRunner.h"
+#include "SmallDisk.h"
 #include "TestHome.h"
 
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 // The "config" command: listing, and every change with the folders given absolute, relative
 // or with a final slash. "@" in the table stands for the fixture folder, which is also the
@@ -18,6 +22,8 @@ private slots:
     void changes();
     void listing();
     void failedSaveIsAnError();
+    void fullDiskKeepsTheConfiguration();
+    void parallelChangesAreAllKept();
 
 private:
     QString at(QString text) const { return text.replace(u'@', m_root); }
@@ -201,8 +207,68 @@ void tst_ConfigCommand::failedSaveIsAnError()
     QVERIFY(QFile::remove(folder));
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);
-    QVERIFY(run.text().contains("Enabled recommended folder: Desktop\n"));
+    QVERIFY2(!run.text().contains("Enabled recommended folder"), qPrintable(run.text()));
     QVERIFY2(run.text().contains("Failed to encode or write config: "), qPrintable(run.text()));
+}
+
+void tst_ConfigCommand::fullDiskKeepsTheConfiguration()
+{
+    SmallDisk disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(disk.path()));
+    const auto run = [&](const QStringList &arguments) { return runSorvane(arguments, {}, m_root); };
+    const CliRun first = run({"config", "--dest", "dest", "--add-source", "src1"});
+    const QString config = disk.path() + "/Sorvane/config.json";
+    const QByteArray before = TestFiles::read(config);
+    const bool filled = disk.fill();
+    const CliRun full = run({"config", "--add-source", "src2", "--enable", "Documents", "--enable", "Music"});
+    qputenv("XDG_DATA_HOME", dataHome);
+
+    QCOMPARE(first.exitCode, 0);
+    QVERIFY(before.contains("src1"));
+    QVERIFY(filled);
+    QCOMPARE(full.exitCode, 1);
+    // Nothing claims a change that was not kept; the one line says why.
+    QVERIFY2(full.text().startsWith("Failed to encode or write config: ") && full.text().count('\n') == 1,
+             qPrintable(full.text()));
+    QVERIFY2(full.text().contains("No space left on device"), qPrintable(full.text()));
+    QCOMPARE(TestFiles::read(config), before);
+    QCOMPARE(QDir(disk.path() + "/Sorvane").entryList(QDir::Files | QDir::Hidden), QStringList{"config.json"});
+}
+
+// Several programs changing the configuration at once: each change is made to what the others
+// saved before it, so none is lost.
+void tst_ConfigCommand::parallelChangesAreAllKept()
+{
+    const int count = 20;
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < count; ++i) {
+        QVERIFY(TestFiles::makeDir(m_root + QStringLiteral("/parallel/%1").arg(i)));
+        auto process = std::make_unique<QProcess>();
+        process->setWorkingDirectory(m_root);
+        process->start(SORVANE_CLI_PATH, {"config", "--add-source", QStringLiteral("parallel/%1").arg(i)});
+        runs.push_back(std::move(process));
+    }
+    for (int i = 0; i < count; ++i) {
+        QProcess &process = *runs[size_t(i)];
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
+                 QStringLiteral("Added custom source: parallel/%1\n").arg(i));
+    }
+    const auto config = readConfig(m_home);
+    QVERIFY(config);
+    QStringList kept;
+    for (const BackupSource &source : config->customSources)
+        kept << source.url.toLocalFile();
+    kept.sort();
+    QStringList expected;
+    for (int i = 0; i < count; ++i)
+        expected << m_root + QStringLiteral("/parallel/%1").arg(i);
+    expected.sort();
+    QCOMPARE(kept, expected);
 }
 
 QTEST_GUILESS_MAIN(tst_ConfigCommand)

@@ -3,6 +3,7 @@
 #include "PtySession.h"
 #include "TestHome.h"
 
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -44,6 +45,7 @@ private slots:
     void menusDrivenByPipedKeys();
     void checklistAndPromptOnATerminal();
     void suspendGivesTheTerminalBackUntilContinued();
+    void killEndsASuspendedMenu();
     void signalGivesTheTerminalBack_data();
     void signalGivesTheTerminalBack();
 
@@ -279,6 +281,35 @@ void tst_InteractiveMenu::suspendGivesTheTerminalBackUntilContinued()
     QCOMPARE(tty.exitCode(), 0);
     QVERIFY(tty.localFlags(&flags));
     QVERIFY((flags & ICANON) && (flags & ECHO));
+}
+
+// In a shell: Ctrl-Z stops the menu, "kill %1" must end it there and then. The shell sends
+// SIGTERM and SIGCONT; the menu, now in the background, must not stop again on its way out.
+void tst_InteractiveMenu::killEndsASuspendedMenu()
+{
+    const QString bash = QStandardPaths::findExecutable("bash");
+    if (bash.isEmpty())
+        QSKIP("no bash to run the menu under job control");
+    PtySession tty;
+    QVERIFY(tty.startProgram(bash, {"--norc", "--noprofile", "-i"}));
+    tty.type("'" SORVANE_CLI_PATH "'\n");
+    QVERIFY(tty.waitFor(kHint));
+    tty.type("\x1a"); // Ctrl-Z
+    QVERIFY(tty.waitFor("Stopped"));
+    tty.type("echo \"menu=$(jobs -p %1)=end\"\n");
+    const QRegularExpressionMatch match = tty.waitForMatch(QRegularExpression("menu=(\\d+)=end"));
+    QVERIFY2(match.hasMatch(), tty.output().constData());
+    const QString stat = "/proc/" + match.captured(1) + "/stat";
+    // Alive is anything but gone or a zombie waiting for the shell to collect it.
+    const auto alive = [&] {
+        const QByteArray text = TestFiles::read(stat);
+        const qsizetype close = text.lastIndexOf(')');
+        return close > 0 && text.mid(close + 2, 1) != "Z";
+    };
+    QVERIFY(alive());
+
+    tty.type("kill %1\n");
+    QTRY_VERIFY2_WITH_TIMEOUT(!alive(), qPrintable("the menu is still there: " + TestFiles::read(stat)), 10000);
 }
 
 void tst_InteractiveMenu::signalGivesTheTerminalBack_data()

@@ -1,6 +1,7 @@
 #include "CliFixtures.h"
 #include "CliRunner.h"
 #include "FixtureTree.h"
+#include "SmallDisk.h"
 #include "TestHome.h"
 
 #include "Models/ActivityEntry.h"
@@ -33,6 +34,7 @@ private slots:
     void organisePreview_data();
     void organisePreview();
     void organiseMovesAndLogs();
+    void organiseOnAFullDiskKeepsTheLog();
     void organiseJson();
     void organiseFolderChoice_data();
     void organiseFolderChoice();
@@ -289,6 +291,35 @@ void tst_UpkeepCommands::organiseMovesAndLogs()
     const CliRun again = runSorvane({"organise", inbox});
     QCOMPARE(again.exitCode, 0);
     QVERIFY(again.text().endsWith("Nothing to organise — no loose files found in Inbox.\n"));
+}
+
+// The files are sorted all the same; the log keeps its entries and the user hears that this
+// run is not in it.
+void tst_UpkeepCommands::organiseOnAFullDiskKeepsTheLog()
+{
+    SmallDisk disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    const QString inbox = m_home.path() + "/Inbox";
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(disk.path()));
+    makeInbox();
+    const CliRun first = runSorvane({"organise", "--yes", inbox});
+    QVERIFY(TestFiles::write(inbox + "/later.pdf", QByteArray(500, 'd')));
+    const bool filled = disk.fill();
+    const CliRun full = runSorvane({"organise", "--yes", inbox});
+    qputenv("XDG_DATA_HOME", dataHome);
+
+    QCOMPARE(first.exitCode, 0);
+    QVERIFY(filled);
+    QCOMPARE(full.exitCode, 0);
+    QVERIFY2(full.text().endsWith("1 files moved.\nNote: The activity log could not be updated: Cannot write \""
+                                  + disk.path() + "/Sorvane/activity.json\": No space left on device\n"),
+             qPrintable(full.text()));
+    QVERIFY(QFileInfo::exists(inbox + "/Documents/later.pdf"));
+    const QList<ActivityEntry> entries = ActivityStore(disk.path() + "/Sorvane").load();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().detail, QStringLiteral("3 files sorted in Inbox"));
 }
 
 void tst_UpkeepCommands::organiseJson()

@@ -1,4 +1,5 @@
 #include "Models/ActivityEntry.h"
+#include "FullDisk.h"
 #include "Platform/DialogProvider.h"
 #include "Platform/LegacySettings.h"
 #include "Services/ActivityStore.h"
@@ -268,6 +269,134 @@ private slots:
         QCOMPARE(saved.lastReport->id, newer.id);
         QCOMPARE(state.lastBackupTime(), std::optional<QDateTime>(newer.completedAt));
         QCOMPARE(saved.customSources.size(), 1);
+    }
+
+    // What the command-line tool saves while the window is open shows in the window, and the
+    // window's next save keeps it.
+    void toolChangesAreTakenOverAndKept()
+    {
+        AppState state;
+        QVERIFY(BackupConfigStore::shared().update([](AppConfiguration &config) {
+            config.customSources.append(BackupSource(QUuid::createUuid(), QUrl::fromLocalFile("/srv/tool"), true));
+            config.enabledRecommendedFolders.append("Music");
+            return true;
+        }));
+        QTRY_COMPARE(state.customSources().size(), 1);
+        QCOMPARE(state.customSources().first().url, QUrl::fromLocalFile("/srv/tool"));
+        QCOMPARE(enabledNames(state), (QStringList{"Desktop", "Documents", "Pictures", "Music"}));
+
+        state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/b")));
+        const AppConfiguration saved = savedConfig();
+        QCOMPARE(saved.customSources.size(), 1);
+        QCOMPARE(saved.enabledRecommendedFolders, (QStringList{"Desktop", "Documents", "Pictures", "Music"}));
+        QCOMPARE(saved.selectedDestination->path(), QStringLiteral("/mnt/b"));
+    }
+
+    // A save that comes before the window has seen the tool's change (no turn of the event
+    // loop in between) still makes only the window's own change. The window starts with the
+    // folder /srv/shared; changes are "add <path>", "remove <path>", "dest <path>",
+    // "enable <name>", "disable <name>".
+    void saveMakesOnlyItsOwnChange_data()
+    {
+        QTest::addColumn<QString>("toolChange");
+        QTest::addColumn<QString>("windowChange");
+        QTest::addColumn<QStringList>("custom");
+        QTest::addColumn<QStringList>("enabled");
+        QTest::addColumn<QString>("destination");
+        const QStringList builtIn{"Desktop", "Documents", "Pictures"};
+        QTest::newRow("both add a folder") << "add /srv/tool" << "add /srv/window"
+                                           << QStringList{"/srv/shared", "/srv/tool", "/srv/window"} << builtIn << "";
+        QTest::newRow("both add the same folder") << "add /srv/same" << "add /srv/same/"
+                                                  << QStringList{"/srv/shared", "/srv/same"} << builtIn << "";
+        QTest::newRow("the tool's removal stands") << "remove /srv/shared" << "enable Music" << QStringList{}
+                                                   << QStringList{"Desktop", "Documents", "Pictures", "Music"} << "";
+        QTest::newRow("the window's removal stands") << "add /srv/tool" << "remove /srv/shared"
+                                                     << QStringList{"/srv/tool"} << builtIn << "";
+        QTest::newRow("the tool's destination stays") << "dest /mnt/tool" << "add /srv/window"
+                                                      << QStringList{"/srv/shared", "/srv/window"} << builtIn << "/mnt/tool";
+        QTest::newRow("the window's destination wins") << "dest /mnt/tool" << "dest /mnt/window"
+                                                        << QStringList{"/srv/shared"} << builtIn << "/mnt/window";
+        QTest::newRow("each switches its own offer") << "enable Music" << "disable Desktop" << QStringList{"/srv/shared"}
+                                                     << QStringList{"Documents", "Pictures", "Music"} << "";
+    }
+    void saveMakesOnlyItsOwnChange()
+    {
+        QFETCH(QString, toolChange);
+        QFETCH(QString, windowChange);
+        QFETCH(QStringList, custom);
+        QFETCH(QStringList, enabled);
+        QFETCH(QString, destination);
+
+        AppState state;
+        state.addCustomSource(QUrl::fromLocalFile("/srv/shared"));
+        const QString toolArgument = toolChange.section(' ', 1);
+        QVERIFY(BackupConfigStore::shared().update([&](AppConfiguration &config) {
+            const QUrl url = QUrl::fromLocalFile(toolArgument);
+            if (toolChange.startsWith("add "))
+                config.customSources.append(BackupSource(QUuid::createUuid(), url, true));
+            else if (toolChange.startsWith("remove "))
+                config.customSources.removeIf([&](const BackupSource &s) { return s.url == url; });
+            else if (toolChange.startsWith("dest "))
+                config.selectedDestination = BackupDestination(QUuid::createUuid(), url);
+            else if (toolChange.startsWith("enable "))
+                config.enabledRecommendedFolders.append(toolArgument);
+            return true;
+        }));
+
+        const QString windowArgument = windowChange.section(' ', 1);
+        const auto offer = [&] {
+            return int(std::find_if(state.recommendedFolders().cbegin(), state.recommendedFolders().cend(),
+                                    [&](const RecommendedFolder &f) { return f.name == windowArgument; })
+                       - state.recommendedFolders().cbegin());
+        };
+        if (windowChange.startsWith("add "))
+            state.addCustomSource(QUrl::fromLocalFile(windowArgument));
+        else if (windowChange.startsWith("remove "))
+            state.removeCustomSource(state.customSources().first());
+        else if (windowChange.startsWith("dest "))
+            state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(windowArgument)));
+        else
+            state.setRecommendedFolderEnabled(offer(), windowChange.startsWith("enable "));
+
+        const AppConfiguration saved = savedConfig();
+        QStringList savedPaths, shownPaths;
+        for (const BackupSource &s : saved.customSources)
+            savedPaths << QDir::cleanPath(s.url.toLocalFile());
+        for (const BackupSource &s : state.customSources())
+            shownPaths << QDir::cleanPath(s.url.toLocalFile());
+        QCOMPARE(savedPaths, custom);
+        QCOMPARE(shownPaths, custom);
+        QCOMPARE(saved.enabledRecommendedFolders, enabled);
+        QCOMPARE(enabledNames(state), enabled);
+        QCOMPARE(saved.selectedDestination ? saved.selectedDestination->path() : QString(), destination);
+        QCOMPARE(state.selectedDestination() ? state.selectedDestination()->path() : QString(), destination);
+    }
+
+    // A full disk: the file stays as it was, the window says so, and the change goes with the
+    // next save that succeeds.
+    void failedSaveRaisesAnAlertAndKeepsTheChange()
+    {
+        AppState state;
+        const QByteArray before = TestFiles::read(configPath());
+        {
+            FullDisk full(FullDisk::Kind::failingWrites);
+            QVERIFY(full.fill());
+            state.addCustomSource(QUrl::fromLocalFile("/srv/pending"));
+        }
+
+        QCOMPARE(TestFiles::read(configPath()), before);
+        QCOMPARE(state.customSources().size(), 1);
+        QCOMPARE(state.alerts().size(), 1);
+        QCOMPARE(state.alerts().first().title, QStringLiteral("Settings Not Saved"));
+        QVERIFY2(state.alerts().first().message.endsWith(
+                     "No space left on device. The change is kept while Sorvane stays open."),
+                 qPrintable(state.alerts().first().message));
+
+        state.setRecommendedFolderEnabled(5, true);
+        const AppConfiguration saved = savedConfig();
+        QCOMPARE(saved.customSources.size(), 1);
+        QVERIFY(saved.enabledRecommendedFolders.contains("Music"));
+        QVERIFY(state.alerts().isEmpty());
     }
 
     void startBackupChecksDestinationThenFolders_data()

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLockFile>
+#include <QMutexLocker>
+#include <QString>
+
+// Holds "<file>.lock" beside one of the stores' files for a read-change-write, so that writers
+// in this program and in the other one take turns and none writes back a stale copy over
+// another's change. Waits up to ten seconds for another holder; a holder that died leaves a
+// lock that is taken over.
+class StoreLock
+{
+public:
+    enum class State {
+        locked,
+        // No lock file can be made there (the folder is gone or not writable): the write that
+        // follows fails the same way.
+        unavailable,
+        // Another holder kept the lock for the whole wait.
+        busy,
+    };
+
+    explicit StoreLock(const QString &filePath);
+    StoreLock(const StoreLock &) = delete;
+    StoreLock &operator=(const StoreLock &) = delete;
+
+    State state() const { return m_state; }
+
+private:
+    QMutexLocker<QMutex> m_threads; // threads of one process share the process id in the lock
+    QLockFile m_file;
+    State m_state = State::busy;
+};
