@@ -46,9 +46,8 @@ bool isFolderOrMissing(const QString &path)
 
 // The home Trash as the desktop expects it: <data>/Trash with files/ and info/ folders. Made
 // when missing; a Trash or a part of it that is something else than a folder is refused.
-bool prepareHomeTrash(const QString &dataHome, QString *error)
+bool prepareHomeTrash(const QString &trash, QString *error)
 {
-    const QString trash = dataHome + QStringLiteral("/Trash");
     for (const QString &part : {trash, trash + QStringLiteral("/files"), trash + QStringLiteral("/info")}) {
         if (!isFolderOrMissing(part))
             return fail(error, QStringLiteral("the Trash folder \"%1\" is not a folder.").arg(part));
@@ -174,7 +173,7 @@ bool moveIntoTrash(const QByteArray &item, const QString &name, const QByteArray
 // item unencoded (a line break cuts the name, "%20" turns into a space on restoring) and which
 // gives up badly on long names. Items on the home Trash's volume go there; items elsewhere go
 // to their own volume's Trash, since a move across volumes would be a copy.
-bool moveToLinuxTrash(const QString &path, const QString &dataHome, QString *trashedPath, QString *error)
+bool moveToLinuxTrash(const QString &path, const QString &homeTrashPath, QString *trashedPath, QString *error)
 {
     const QFileInfo info(QDir::cleanPath(path));
     const QString name = info.fileName();
@@ -187,7 +186,7 @@ bool moveToLinuxTrash(const QString &path, const QString &dataHome, QString *tra
     const QByteArray folderBytes = QFile::encodeName(folder);
     const QByteArray item = QFile::encodeName(folder == u'/' ? u'/' + name : folder + u'/' + name);
 
-    const QByteArray homeTrash = QFile::encodeName(dataHome + QStringLiteral("/Trash"));
+    const QByteArray homeTrash = QFile::encodeName(homeTrashPath);
     dev_t itemDevice = 0;
     dev_t homeDevice = 0;
     if (!deviceOf(folderBytes, &itemDevice) || !deviceOf(homeTrash + "/files", &homeDevice))
@@ -219,8 +218,9 @@ bool moveToTrash(const QString &path, QString *trashedPath, QString *error)
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (dataHome.isEmpty() || !QDir().mkpath(dataHome))
         return fail(error, cannot + QStringLiteral("the data folder \"%1\" cannot be made.").arg(dataHome));
+    const QString trash = homeTrashFolder();
     QString reason;
-    if (!prepareHomeTrash(dataHome, &reason) || !moveToLinuxTrash(path, dataHome, trashedPath, &reason))
+    if (!prepareHomeTrash(trash, &reason) || !moveToLinuxTrash(path, trash, trashedPath, &reason))
         return fail(error, cannot + reason);
     return true;
 #else
