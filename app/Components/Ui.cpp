@@ -20,6 +20,13 @@ namespace Ui {
 namespace {
 constexpr int kButtonSymbolSize = 14;
 constexpr int kButtonSymbolGap = 4;
+
+// As on the system's own buttons, a click does not take the keyboard focus: the focus mark
+// shows where the keyboard is, not where the pointer was.
+void takesFocusByKeyboard(QWidget *w)
+{
+    w->setFocusPolicy(Qt::TabFocus);
+}
 }
 
 QLabel *label(const QString &text, Theme::TextStyle style, int weight, Theme::Color color, QWidget *parent)
@@ -228,6 +235,7 @@ QPushButton *linkButton(const QString &text, QWidget *parent)
     auto *b = new QPushButton(text, parent);
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
+    takesFocusByKeyboard(b);
     b->setFont(Theme::font(Theme::TextStyle::subheadline));
     b->setProperty("linkButton", true);
     const QColor accent = Theme::color(Theme::Color::accent);
@@ -266,6 +274,7 @@ QPushButton *filledButton(const QString &text, const QColor &fill, const QString
 {
     auto *b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
+    takesFocusByKeyboard(b);
     b->setFont(Theme::font(Theme::TextStyle::body, QFont::Medium));
     setButtonSymbol(b, symbol, Qt::white);
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %2; border-radius: 6px; padding: 5px 14px; }"
@@ -284,6 +293,7 @@ QPushButton *borderedButton(const QString &text, const QString &symbol, bool pro
         return filledButton(text, Theme::color(Theme::Color::accent), symbol, parent);
     auto *b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
+    takesFocusByKeyboard(b);
     b->setFont(Theme::font(Theme::TextStyle::body, QFont::Medium));
     const QColor fg = Theme::color(Theme::Color::label);
     setButtonSymbol(b, symbol, fg);
@@ -304,6 +314,7 @@ QPushButton *symbolButton(const QString &symbol, const QColor &color, int size, 
     auto *b = new QPushButton(parent);
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
+    takesFocusByKeyboard(b);
     b->setIcon(AppPlatform::Symbols::icon(symbol, color, size));
     b->setIconSize(QSize(size, size));
     b->setFixedSize(size + 8, size + 8);

@@ -302,7 +302,12 @@ void BackupProgressView::rebuildFinished()
         const QString personal = report->personalFilesPath;
         connect(open, &QPushButton::clicked, this, [this, personal] { openPersonalFiles(personal, this); });
         pathCol->addWidget(open);
-        col->addWidget(pathStack, 0, Qt::AlignHCenter);
+        // A row, not an alignment: only a row gives the wrapped path the height of its lines.
+        auto *pathRowCentred = new QHBoxLayout;
+        pathRowCentred->addStretch(1);
+        pathRowCentred->addWidget(pathStack);
+        pathRowCentred->addStretch(1);
+        col->addLayout(pathRowCentred);
 
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(12);

@@ -10,7 +10,7 @@ SwitchToggle::SwitchToggle(QWidget *parent)
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus); // like a button: a click does not take the keyboard focus
 }
 
 void SwitchToggle::paintEvent(QPaintEvent *)

@@ -221,7 +221,9 @@ void tst_BackupRoad::cancelFromTheProgressScreen()
     QTRY_VERIFY(progress->isVisible());
     QPushButton *cancel = buttonNamed(progress, "cancelBackup");
     QVERIFY(cancel && cancel->isVisible());
-    QTest::mouseClick(cancel, Qt::LeftButton);
+    // Reached with the keyboard, so the focus is on the page that the end of the run hides.
+    cancel->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cancel, Qt::Key_Space);
     QVERIFY(state.engine()->isCancelled());
     if (leaveAtOnce)
         main->sidebar()->activate(S::activityLog);
