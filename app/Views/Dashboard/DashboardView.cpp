@@ -588,7 +588,7 @@ QWidget *DashboardView::buildBackupSection()
         auto *panel = new Ui::RoundedPanel(w);
         panel->setObjectName(QStringLiteral("lastReportRow"));
         panel->setRadius(10);
-        panel->setFill(Theme::color(Theme::Color::green, 0.06));
+        panel->setFill(Theme::color(clean ? Theme::Color::green : Theme::Color::orange, 0.06));
         auto *row = new QHBoxLayout(panel);
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(12);
