@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -19,13 +20,13 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
 
     auto *appMenu = menuBar()->addMenu(tr("Sorvane"));
     QAction *settings = appMenu->addAction(tr("Settings…"));
-    settings->setShortcut(QKeySequence::Preferences);
     settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
     settings->setMenuRole(QAction::PreferencesRole);
     connect(settings, &QAction::triggered, this, &MainWindow::settingsRequested);
     appMenu->addSeparator();
     QAction *quit = appMenu->addAction(tr("Quit Sorvane"));
-    quit->setShortcut(QKeySequence::Quit);
+    // Spelled out: some platform themes give the standard Quit key no binding at all.
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
 
@@ -104,20 +105,67 @@ SorvaneApp::~SorvaneApp()
     delete m_settings.data();
 }
 
-MainWindow *SorvaneApp::openMainWindow()
+namespace {
+// Moves a top-left point back so that a window of the given size stays on the available area
+// where it fits; a window larger than the area keeps to its top-left corner.
+QPoint keptInside(QPoint topLeft, const QSize &size, const QRect &available)
+{
+    topLeft.setX(qMax(available.left(), qMin(topLeft.x(), available.right() + 1 - size.width())));
+    topLeft.setY(qMax(available.top(), qMin(topLeft.y(), available.bottom() + 1 - size.height())));
+    return topLeft;
+}
+
+QRect availableAround(const QWidget *window)
+{
+    const QScreen *screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+}
+
+QPoint SorvaneApp::cascadedPosition(const QRect &reference, const QSize &size, const QRect &available)
+{
+    return keptInside(reference.topLeft() + QPoint(kCascadeOffset, kCascadeOffset), size, available);
+}
+
+QPoint SorvaneApp::centredPosition(const QRect &reference, const QSize &size, const QRect &available)
+{
+    const QPoint topLeft(reference.x() + (reference.width() - size.width()) / 2,
+                         reference.y() + (reference.height() - size.height()) / 2);
+    return keptInside(topLeft, size, available);
+}
+
+MainWindow *SorvaneApp::openMainWindow(QWidget *from)
 {
     auto *window = new MainWindow(*m_state);
-    connect(window, &MainWindow::newWindowRequested, this, [this] { openMainWindow(); });
-    connect(window, &MainWindow::settingsRequested, this, [this] { showSettings(); });
+    connect(window, &MainWindow::newWindowRequested, this, [this, window] { openMainWindow(window); });
+    connect(window, &MainWindow::settingsRequested, this, [this, window] { showSettings(window); });
+    // Placed by the program, not left where the window system would put it (often the top-left
+    // corner): the first window in the middle of the screen, each further one a step below and
+    // to the right of the window it was asked from.
+    const QRect available = availableAround(from);
+    if (from)
+        window->move(cascadedPosition(from->frameGeometry(), window->size(), available));
+    else if (available.isValid())
+        window->move(centredPosition(available, window->size(), available));
     m_windows.append(window);
     window->show();
     return window;
 }
 
-SettingsWindow *SorvaneApp::showSettings()
+SettingsWindow *SorvaneApp::showSettings(QWidget *over)
 {
-    if (!m_settings)
+    if (!m_settings) {
         m_settings = new SettingsWindow(*m_state);
+        if (!over)
+            over = qobject_cast<MainWindow *>(QApplication::activeWindow());
+        if (!over && !mainWindows().isEmpty())
+            over = mainWindows().constLast();
+        const QRect available = availableAround(over);
+        if (over)
+            m_settings->move(centredPosition(over->frameGeometry(), m_settings->size(), available));
+        else if (available.isValid())
+            m_settings->move(centredPosition(available, m_settings->size(), available));
+    }
     m_settings->show();
     m_settings->raise();
     m_settings->activateWindow();

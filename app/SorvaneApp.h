@@ -57,9 +57,18 @@ public:
     ~SorvaneApp() override;
 
     AppState &state() { return *m_state; }
-    MainWindow *openMainWindow();
-    SettingsWindow *showSettings();
+    // Opens a main window: over `from`, a step down and to the right, or in the middle of the
+    // screen when there is none.
+    MainWindow *openMainWindow(QWidget *from = nullptr);
+    // Shows the settings window, opened centred over `over` (else the active main window).
+    SettingsWindow *showSettings(QWidget *over = nullptr);
     QList<MainWindow *> mainWindows() const;
+
+    // Where a window of the given size goes: a step down and to the right of the reference, or
+    // centred over it; either way pulled back onto the available area as far as it fits.
+    static QPoint cascadedPosition(const QRect &reference, const QSize &size, const QRect &available);
+    static QPoint centredPosition(const QRect &reference, const QSize &size, const QRect &available);
+    static constexpr int kCascadeOffset = 28;
 
 private:
     AppState *m_state;

@@ -6,6 +6,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int kMessageLines = 6;
+}
+
 QColor RiskAlertCard::severityColor(RiskAlert::Severity severity)
 {
     switch (severity) {
@@ -34,9 +38,12 @@ RiskAlertCard::RiskAlertCard(const RiskAlert &alert, QWidget *parent) : Ui::Roun
     auto *title = Ui::label(alert.title, Theme::TextStyle::headline);
     title->setObjectName(QStringLiteral("alertTitle"));
     title->setWordWrap(true);
-    auto *message = Ui::label(alert.message, Theme::TextStyle::subheadline, -1, Theme::Color::secondaryLabel);
+    // A message may carry a path (a failed run's reason): it wraps anywhere, never widening
+    // the dashboard.
+    auto *message = new Ui::LineLimitedLabel(alert.message, kMessageLines);
+    message->setFont(Theme::font(Theme::TextStyle::subheadline));
+    Ui::setLabelColor(message, Theme::color(Theme::Color::secondaryLabel));
     message->setObjectName(QStringLiteral("alertMessage"));
-    message->setWordWrap(true);
     // Any height the row gives beyond the two texts goes around them, never between them.
     texts->addStretch(1);
     texts->addWidget(title);

@@ -13,7 +13,7 @@ StatusCard::StatusCard(const QString &title, const QString &value, const QString
     setRadius(12);
     setFill(Theme::color(Theme::Color::controlBackground, 0.5));
     setOutline(Theme::color(Theme::Color::secondaryLabel, 0.1), 1);
-    setMinimumWidth(160);
+    setMinimumWidth(kMinimumWidth);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);

@@ -16,6 +16,8 @@ public:
     QString icon() const { return m_icon; }
     QColor color() const { return m_color; }
 
+    static constexpr int kMinimumWidth = 160;
+
 private:
     QString m_title;
     QString m_value;

@@ -57,6 +57,27 @@ private:
 ElidedLabel *elidedLabel(const QString &text, Theme::TextStyle style, Qt::TextElideMode mode,
                          Theme::Color color = Theme::Color::label, int weight = -1, QWidget *parent = nullptr);
 
+// A wrapped plain text shown on at most maxLines lines; a longer text ends in an ellipsis on
+// the last line. The whole text stays available as text() and as the tool tip.
+class LineLimitedLabel : public QLabel
+{
+public:
+    LineLimitedLabel(const QString &text, int maxLines);
+    QString fullText() const { return m_full; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QString fitted(int width, int *lines) const;
+    QString m_full;
+    int m_maxLines;
+};
+
 // A rounded rectangle behind its children: fill, optional outline, optional soft shadow.
 class RoundedPanel : public QWidget
 {
@@ -85,6 +106,9 @@ private:
 
 // A button styled as a text link (the link button style).
 QPushButton *linkButton(const QString &text, QWidget *parent = nullptr);
+// A push button filled with a colour, its text and symbol in white.
+QPushButton *filledButton(const QString &text, const QColor &fill, const QString &symbol = QString(),
+                          QWidget *parent = nullptr);
 // A bordered push button, optionally with a symbol; prominent fills it with the accent colour.
 QPushButton *borderedButton(const QString &text, const QString &symbol = QString(),
                             bool prominent = false, QWidget *parent = nullptr);

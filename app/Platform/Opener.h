@@ -4,7 +4,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
+
+class QObject;
 
 namespace AppPlatform {
 
@@ -16,12 +19,17 @@ class Opener
 public:
     virtual ~Opener() = default;
     // Opens a folder or file URL with the desktop's handler, or a web address in the browser.
-    virtual bool openUrl(const QUrl &url) = 0;
+    // False when nothing on this desktop can open it. A launcher that did start and gives up
+    // later calls `failed` then, on the main thread, unless `context` (when given) is gone.
+    virtual bool openUrl(const QUrl &url, QObject *context = nullptr, std::function<void()> failed = {}) = 0;
     // Shows the item in the file browser: its parent folder is opened (the desktop offers no
     // portable way to select the item in it).
     virtual bool reveal(const QString &path) = 0;
 
-    bool openFolder(const QString &path) { return openUrl(QUrl::fromLocalFile(path)); }
+    bool openFolder(const QString &path, QObject *context = nullptr, std::function<void()> failed = {})
+    {
+        return openUrl(QUrl::fromLocalFile(path), context, std::move(failed));
+    }
 
     static Opener &current();
     // Installs an opener (nullptr restores the default) and returns the previous one.
@@ -31,17 +39,19 @@ public:
 class DesktopOpener : public Opener
 {
 public:
-    bool openUrl(const QUrl &url) override;
+    bool openUrl(const QUrl &url, QObject *context, std::function<void()> failed) override;
     bool reveal(const QString &path) override;
 };
 
-// Records the requests instead of opening anything.
+// Records the requests instead of opening anything; with canOpen false it answers as a
+// desktop where nothing can open them.
 class RecordingOpener : public Opener
 {
 public:
     QList<QUrl> openedUrls;
     QStringList revealedPaths;
-    bool openUrl(const QUrl &url) override;
+    bool canOpen = true;
+    bool openUrl(const QUrl &url, QObject *context, std::function<void()> failed) override;
     bool reveal(const QString &path) override;
 };
 

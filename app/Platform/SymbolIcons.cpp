@@ -304,15 +304,24 @@ QPixmap pixmap(const QString &symbol, int size, const QColor &color, qreal dpr)
     return mono ? tinted(pm, color) : pm;
 }
 
-QIcon icon(const QString &symbol, const QColor &color, int size)
+QIcon icon(const QString &symbol, const QColor &color, int size, int trailingGap)
 {
+    auto padded = [size, trailingGap](const QPixmap &pm, qreal dpr) {
+        if (trailingGap <= 0)
+            return pm;
+        QPixmap canvas(qRound((size + trailingGap) * dpr), qRound(size * dpr));
+        canvas.setDevicePixelRatio(dpr);
+        canvas.fill(Qt::transparent);
+        QPainter p(&canvas);
+        p.drawPixmap(0, 0, pm);
+        return canvas;
+    };
     QIcon out;
     for (qreal dpr : {1.0, 2.0}) {
-        QPixmap normal = pixmap(symbol, size, color, dpr);
-        out.addPixmap(normal, QIcon::Normal);
+        out.addPixmap(padded(pixmap(symbol, size, color, dpr), dpr), QIcon::Normal);
         QColor dim = color;
         dim.setAlphaF(color.alphaF() * 0.4);
-        out.addPixmap(pixmap(symbol, size, dim, dpr), QIcon::Disabled);
+        out.addPixmap(padded(pixmap(symbol, size, dim, dpr), dpr), QIcon::Disabled);
     }
     return out;
 }

@@ -22,8 +22,9 @@ bool hasThemeIcon(const QString &symbol);
 // The symbol as a pixmap of size x size device-independent pixels, tinted with color
 // (monochrome theme icons take the colour; the drawn fallback uses it too).
 QPixmap pixmap(const QString &symbol, int size, const QColor &color, qreal devicePixelRatio = 1.0);
-// The symbol as an icon tinted for normal and disabled use.
-QIcon icon(const QString &symbol, const QColor &color, int size = 16);
+// The symbol as an icon tinted for normal and disabled use; trailingGap leaves that much
+// empty room after it, where a button's text would otherwise touch it.
+QIcon icon(const QString &symbol, const QColor &color, int size = 16, int trailingGap = 0);
 // Points Qt at the installed icon themes (Adwaita unless the desktop chose one).
 void ensureIconTheme();
 

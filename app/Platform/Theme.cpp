@@ -56,6 +56,8 @@ QColor color(Color c)
     case Color::separator: return dark ? rgb(255, 255, 255, 0.1) : rgb(0, 0, 0, 0.1);
     case Color::disabledFill: return dark ? rgb(58, 58, 60) : rgb(224, 224, 228);
     case Color::disabledLabel: return dark ? rgb(152, 152, 157) : rgb(110, 110, 115);
+    case Color::focusRing: return dark ? rgb(110, 175, 255) : rgb(0, 95, 204);
+    case Color::focusRingOnAccent: return dark ? rgb(255, 255, 255) : rgb(0, 38, 92);
     }
     return {};
 }

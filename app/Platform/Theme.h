@@ -25,6 +25,10 @@ enum class Color {
     // A filled button that cannot be used: a quiet fill whose text still reads clearly.
     disabledFill,
     disabledLabel,
+    // The keyboard focus mark: it stands out from a control's fill and its outline alike.
+    focusRing,
+    // The focus mark on a control filled with the accent colour.
+    focusRingOnAccent,
 };
 
 enum class TextStyle {

@@ -7,6 +7,7 @@
 #include "Services/AppScanner.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
+#include "Services/BackupRunner.h"
 #include "Services/HealthScoreService.h"
 
 #include <QApplication>
@@ -243,8 +244,11 @@ AppState::AppState(QObject *parent) : QObject(parent)
     connect(
         m_engine, &BackupEngine::isRunningChanged, this,
         [this](bool running) {
+            const bool started = !m_engineWasRunning && running;
             const bool ended = m_engineWasRunning && !running;
             m_engineWasRunning = running;
+            if (started)
+                onRunStarted();
             if (ended)
                 handleEngineCompletion();
         },
@@ -478,25 +482,61 @@ void AppState::pickDestination()
 void AppState::handleEngineCompletion()
 {
     const std::optional<BackupReport> report = m_engine->lastReport();
-    if (!report)
+    if (!report) {
+        recordFailedRun();
         return;
+    }
     setLastReport(report);
     setLastBackupTime(report->completedAt);
-    const bool clean = report->errors.isEmpty();
-    if (clean) {
+    // A stopped run must not pass for a complete one: its report carries the runner's notice,
+    // and a cancel that came after the last file still shows as cancelled on every screen.
+    const bool cancelled = m_engine->isCancelled() || report->errors.contains(BackupRunner::cancelledText());
+    const bool clean = report->errors.isEmpty() && !cancelled;
+    QString title;
+    if (cancelled) {
+        title = QStringLiteral("Backup cancelled");
+        setAlerts({RiskAlert(title, QStringLiteral("Not every file was copied. View the report for details."),
+                             RiskAlert::Severity::medium)});
+    } else if (clean) {
+        title = QStringLiteral("Backup completed");
         setAlerts({});
     } else {
-        setAlerts({RiskAlert(QStringLiteral("Backup completed with warnings"),
+        title = QStringLiteral("Backup completed with warnings");
+        setAlerts({RiskAlert(title,
                              QString::number(report->errors.size())
                                  + QStringLiteral(" file(s) were skipped. View the report for details."),
                              RiskAlert::Severity::medium)});
     }
     persistState();
     ActivityStore::shared().append(ActivityEntry(
-        QUuid::createUuid(), QDateTime::currentDateTimeUtc(), ActivityEntry::Kind::backup,
-        clean ? QStringLiteral("Backup completed") : QStringLiteral("Backup completed with warnings"),
+        QUuid::createUuid(), QDateTime::currentDateTimeUtc(), ActivityEntry::Kind::backup, title,
         QString::number(report->filesCopied) + QStringLiteral(" files \u00B7 ") + report->copiedSizeFormatted(),
         report->bytesCopied, report->filesCopied));
+}
+
+// A run that ended without a report could not even make its folders. Its reason stays on the
+// dashboard until the next run starts, and the activity log keeps it.
+void AppState::recordFailedRun()
+{
+    const std::optional<QString> reason = m_engine->lastError();
+    if (!reason)
+        return;
+    const RiskAlert alert(QStringLiteral("Backup failed"), *reason, RiskAlert::Severity::high);
+    m_failureAlertId = alert.id;
+    setAlerts({alert});
+    ActivityStore::shared().append(ActivityEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
+                                                 ActivityEntry::Kind::backup, alert.title, *reason, 0, 0));
+}
+
+void AppState::onRunStarted()
+{
+    if (m_failureAlertId.isNull())
+        return;
+    QList<RiskAlert> kept = m_alerts;
+    kept.removeIf([this](const RiskAlert &a) { return a.id == m_failureAlertId; });
+    m_failureAlertId = QUuid();
+    if (kept.size() != m_alerts.size())
+        setAlerts(kept);
 }
 
 void AppState::loadPersistedState()

@@ -176,6 +176,8 @@ private:
     void setLastBackupTime(const std::optional<QDateTime> &time);
     void setAlerts(const QList<RiskAlert> &alerts);
     void onEngineRunningChanged();
+    void recordFailedRun();
+    void onRunStarted();
 
     std::optional<Screen> m_selectedScreen = Screen::dashboard;
     bool m_isOnboardingCompleted = false;
@@ -196,6 +198,7 @@ private:
     bool m_loading = false;            // saves during loading are made once, at its end
     bool m_engineWasRunning = false;   // to react only when a run ends
     quint64 m_healthRequest = 0;       // newest health computation asked for
+    QUuid m_failureAlertId;            // the alert of a run that failed, until the next starts
     QWidget *m_dialogParent = nullptr;
 };
 

@@ -29,13 +29,17 @@ void DetailView::showScreen(std::optional<AppState::Screen> screen)
         return;
     m_hasShown = true;
     m_screen = screen;
-    if (m_view) {
-        m_layout->removeWidget(m_view);
-        // Deleted at once: a late result of the old view's work must find it gone.
-        delete m_view.data();
-    }
+    QPointer<QWidget> old = m_view;
     m_view = screen ? createScreenView(*screen, m_state, this) : createWelcomeView(this);
     m_layout->addWidget(m_view);
+    if (old) {
+        // The change may come from inside the old view: a click it is still delivering, or a
+        // page it is switching. It leaves the layout and the screen now and is deleted once
+        // control is back in the event loop; its work's late results die with it there.
+        m_layout->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
     emit screenShown(screen);
 }
 

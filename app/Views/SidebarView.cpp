@@ -128,10 +128,14 @@ SidebarView::SidebarView(AppState &state, QWidget *parent) : QWidget(parent), m_
     }
     layout->addWidget(m_list, 1);
 
-    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *current) {
-        if (m_syncing || !current || !current->data(kScreenRole).isValid())
+    // Only a row the user selects (a click, the arrow keys) chooses a screen. The current row
+    // alone does not: a list that gains the focus with no current row makes its first row
+    // current by itself, which would throw away a screen without a row of its own.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem *> selected = m_list->selectedItems();
+        if (m_syncing || selected.size() != 1 || !selected.first()->data(kScreenRole).isValid())
             return;
-        m_state.setSelectedScreen(static_cast<AppState::Screen>(current->data(kScreenRole).toInt()));
+        m_state.setSelectedScreen(static_cast<AppState::Screen>(selected.first()->data(kScreenRole).toInt()));
     });
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         if (item && item->data(kScreenRole).isValid())

@@ -1,10 +1,9 @@
 #include "Views/Backup/BackupProgressView.h"
 
 #include "Components/EmptyStateView.h"
-#include "Platform/Opener.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
-#include "Views/Backup/ReportFolders.h"
+#include "Views/Common/FileBrowser.h"
 #include "Views/Common/ProgressRing.h"
 #include "Views/Common/ScreenStyle.h"
 
@@ -15,6 +14,10 @@
 #include <QVBoxLayout>
 
 using namespace ScreenStyle;
+
+namespace {
+constexpr int kLineWidth = 400; // the widest the headline and the current file's line become
+}
 
 BackupProgressView::BackupProgressView(AppState &state, QWidget *parent)
     : QWidget(parent)
@@ -70,11 +73,9 @@ BackupProgressView::Outcome BackupProgressView::outcomeFor(Mode mode, const Back
     return {};
 }
 
-void BackupProgressView::openPersonalFiles(const QString &path)
+void BackupProgressView::openPersonalFiles(const QString &path, QWidget *from)
 {
-    const QString folder = ReportFolders::folderToOpen(path);
-    if (!folder.isEmpty())
-        AppPlatform::Opener::current().openFolder(folder);
+    FileBrowser::showFolder(path, from);
 }
 
 QWidget *BackupProgressView::statItem(const QString &value, const QString &labelText, const QString &icon,
@@ -140,7 +141,7 @@ QWidget *BackupProgressView::buildRunning()
     m_currentFile = label(QString(), TextStyle::subheadline, secondary());
     m_currentFile->setObjectName(QStringLiteral("currentFile"));
     m_currentFile->setAlignment(Qt::AlignHCenter);
-    m_currentFile->setMaximumWidth(400);
+    m_currentFile->setMaximumWidth(kLineWidth);
     lines->addWidget(m_currentFile, 0, Qt::AlignHCenter);
     col->addLayout(lines);
 
@@ -174,9 +175,12 @@ void BackupProgressView::refresh()
         const int percent = percentComplete(progress);
         m_ring->setFraction(progress.fractionCompleted());
         m_percent->setText(tr("%1%").arg(percent));
-        m_headline->setText(tr("Backing up to %1").arg(runningDestinationName()));
+        // A long folder name is shortened in the middle; the whole line is in the tool tip.
+        const QString headline = tr("Backing up to %1").arg(runningDestinationName());
+        m_headline->setText(m_headline->fontMetrics().elidedText(headline, Qt::ElideMiddle, kLineWidth));
+        m_headline->setToolTip(Ui::plainToolTip(headline));
         QString current = progress.currentFile.isEmpty() ? QStringLiteral("Scanning files\u2026") : progress.currentFile;
-        m_currentFile->setText(m_currentFile->fontMetrics().elidedText(current, Qt::ElideMiddle, 400));
+        m_currentFile->setText(m_currentFile->fontMetrics().elidedText(current, Qt::ElideMiddle, kLineWidth));
         m_copied->setText(QString::number(progress.filesCopied));
         m_skipped->setText(QString::number(progress.filesSkipped));
         m_size->setText(progress.copiedSizeFormatted());
@@ -240,7 +244,7 @@ void BackupProgressView::rebuildFinished()
         // The reason usually names a path; it wraps anywhere so that all of it shows.
         auto *message = new LineLimitedLabel(engine->lastError().value_or(QString()), 64);
         message->setFont(ScreenStyle::font(TextStyle::subheadline));
-        setLabelColor(message, secondary());
+        ScreenStyle::setLabelColor(message, secondary());
         message->setObjectName(QStringLiteral("failureMessage"));
         message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         const int width = qMin(480, message->fontMetrics().horizontalAdvance(message->fullText()) + 4);
@@ -285,7 +289,7 @@ void BackupProgressView::rebuildFinished()
         pathTexts->addWidget(label(tr("Files backed up to:"), TextStyle::subheadline, QColor(), QFont::DemiBold));
         auto *path = new LineLimitedLabel(report->personalFilesPath, 2);
         path->setFont(ScreenStyle::font(TextStyle::caption));
-        setLabelColor(path, secondary());
+        ScreenStyle::setLabelColor(path, secondary());
         path->setObjectName(QStringLiteral("personalFilesPath"));
         path->setTextInteractionFlags(Qt::TextSelectableByMouse);
         pathTexts->addWidget(path);
@@ -296,9 +300,14 @@ void BackupProgressView::rebuildFinished()
         open->setObjectName(QStringLiteral("openPersonalFiles"));
         open->setMinimumHeight(36);
         const QString personal = report->personalFilesPath;
-        connect(open, &QPushButton::clicked, this, [personal] { openPersonalFiles(personal); });
+        connect(open, &QPushButton::clicked, this, [this, personal] { openPersonalFiles(personal, this); });
         pathCol->addWidget(open);
-        col->addWidget(pathStack, 0, Qt::AlignHCenter);
+        // A row, not an alignment: only a row gives the wrapped path the height of its lines.
+        auto *pathRowCentred = new QHBoxLayout;
+        pathRowCentred->addStretch(1);
+        pathRowCentred->addWidget(pathStack);
+        pathRowCentred->addStretch(1);
+        col->addLayout(pathRowCentred);
 
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(12);

@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QEvent>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -21,6 +23,9 @@ using namespace ScreenStyle;
 
 namespace {
 constexpr int kShownErrors = 30;
+constexpr int kMargin = 32;
+constexpr int kCardSpacing = 16;
+constexpr int kErrorLineLines = 4;
 
 // A path shown on one line, shortened in the middle, that can still be selected and copied
 // whole: the label keeps the full text as its tool tip and in its selection.
@@ -61,7 +66,9 @@ BackupReportView::BackupReportView(AppState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
 {
-    m_column = Ui::scrollingColumn(this, 32, 24);
+    m_column = Ui::scrollingColumn(this, 32, 24, &m_scroll);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->installEventFilter(this);
     connect(&m_state, &AppState::lastReportChanged, this, &BackupReportView::refresh);
     connect(m_state.engine(), &BackupEngine::lastReportChanged, this, &BackupReportView::refresh);
     refresh();
@@ -96,6 +103,8 @@ void BackupReportView::refresh()
     m_built = true;
     m_shown = report;
     clearLayoutLater(m_column);
+    m_cardGrid = nullptr;
+    m_cards.clear();
     if (!report) {
         auto *empty = new EmptyStateView(QStringLiteral("No Report Yet"), QStringLiteral("Run a backup to generate a report."),
                                          QStringLiteral("doc.text.magnifyingglass"));
@@ -107,6 +116,35 @@ void BackupReportView::refresh()
     }
     m_column->addWidget(reportContent(*report));
     m_column->addStretch(1);
+}
+
+int BackupReportView::cardColumnsForWidth(int viewportWidth)
+{
+    // Four cards share a row when each keeps its least width; a narrow window puts them in two
+    // rows of two, as the dashboard does with its cards.
+    return viewportWidth - 2 * kMargin >= 4 * StatusCard::kMinimumWidth + 3 * kCardSpacing ? 4 : 2;
+}
+
+void BackupReportView::layoutCards()
+{
+    if (!m_cardGrid)
+        return;
+    const int columns = cardColumnsForWidth(m_scroll->viewport()->width());
+    if (columns == m_cardColumns)
+        return;
+    m_cardColumns = columns;
+    for (int i = 0; i < m_cards.size(); ++i)
+        if (m_cards.at(i))
+            m_cardGrid->addWidget(m_cards.at(i), i / columns, i % columns);
+    for (int c = 0; c < 4; ++c)
+        m_cardGrid->setColumnStretch(c, c < columns ? 1 : 0);
+}
+
+bool BackupReportView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        layoutCards();
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *BackupReportView::pathRow(const QString &labelText, const QString &value, const QString &icon,
@@ -128,11 +166,10 @@ QWidget *BackupReportView::pathRow(const QString &labelText, const QString &valu
     texts->addWidget(valueLabel);
     layout->addLayout(texts, 1);
     layout->addSpacing(8);
-    auto *open = button(QString(), ButtonKind::Plain, QStringLiteral("arrow.up.forward.square"));
+    auto *open = Ui::symbolButton(QStringLiteral("arrow.up.forward.square"), accent(), 18);
     open->setObjectName(QStringLiteral("openPath"));
     open->setToolTip(tr("Open in Finder"));
-    open->setIconSize(QSize(18, 18));
-    connect(open, &QPushButton::clicked, this, [folder] { BackupProgressView::openPersonalFiles(folder); });
+    connect(open, &QPushButton::clicked, this, [this, folder] { BackupProgressView::openPersonalFiles(folder, this); });
     layout->addWidget(open);
     return row;
 }
@@ -150,19 +187,24 @@ QWidget *BackupReportView::reportContent(const BackupReport &report)
     auto *open = button(tr("Open in Finder"), ButtonKind::Bordered, QStringLiteral("folder"));
     open->setObjectName(QStringLiteral("openDestination"));
     const QString destination = report.destinationPath;
-    connect(open, &QPushButton::clicked, this, [destination] { BackupProgressView::openPersonalFiles(destination); });
+    connect(open, &QPushButton::clicked, this,
+            [this, destination] { BackupProgressView::openPersonalFiles(destination, this); });
     col->addLayout(screenHeader(tr("Backup Report"), when, 4, open, Qt::AlignVCenter));
 
-    auto *cards = new QHBoxLayout;
-    cards->setSpacing(16);
-    cards->addWidget(new StatusCard(QStringLiteral("Files Copied"), QString::number(report.filesCopied),
-                                    QStringLiteral("doc.fill"), green()));
-    cards->addWidget(new StatusCard(QStringLiteral("Data Copied"), report.copiedSizeFormatted(),
-                                    QStringLiteral("internaldrive"), blue()));
-    cards->addWidget(new StatusCard(QStringLiteral("Duration"), durationText(report), QStringLiteral("timer"), purple()));
-    cards->addWidget(new StatusCard(QStringLiteral("Skipped"), QString::number(report.filesSkipped),
-                                    QStringLiteral("minus.circle"), report.filesSkipped > 0 ? orange() : secondary()));
-    col->addLayout(cards);
+    m_cardGrid = new QGridLayout;
+    m_cardGrid->setHorizontalSpacing(kCardSpacing);
+    m_cardGrid->setVerticalSpacing(kCardSpacing);
+    m_cards = {
+        new StatusCard(QStringLiteral("Files Copied"), QString::number(report.filesCopied), QStringLiteral("doc.fill"),
+                       green()),
+        new StatusCard(QStringLiteral("Data Copied"), report.copiedSizeFormatted(), QStringLiteral("internaldrive"), blue()),
+        new StatusCard(QStringLiteral("Duration"), durationText(report), QStringLiteral("timer"), purple()),
+        new StatusCard(QStringLiteral("Skipped"), QString::number(report.filesSkipped), QStringLiteral("minus.circle"),
+                       report.filesSkipped > 0 ? orange() : secondary()),
+    };
+    m_cardColumns = 0;
+    layoutCards();
+    col->addLayout(m_cardGrid);
 
     auto *sources = new QVBoxLayout;
     sources->setSpacing(8);
@@ -208,9 +250,11 @@ QWidget *BackupReportView::reportContent(const BackupReport &report)
         lines->setContentsMargins(12, 12, 12, 12);
         lines->setSpacing(4);
         for (const QString &line : errorLines(report.errors)) {
-            auto *text = label(line, TextStyle::caption, secondary());
+            // An error names a path: it wraps anywhere rather than widen the report.
+            auto *text = new LineLimitedLabel(line, kErrorLineLines);
+            text->setFont(ScreenStyle::font(TextStyle::caption));
+            ScreenStyle::setLabelColor(text, secondary());
             text->setObjectName(QStringLiteral("errorLine"));
-            text->setWordWrap(true);
             lines->addWidget(text);
         }
         skipped->addWidget(box);

@@ -2,13 +2,17 @@
 
 #include "Models/Models.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <optional>
 
 class AppState;
+class QGridLayout;
+class QScrollArea;
 class QVBoxLayout;
+class StatusCard;
 
 // The result of the last backup run: when it started, four figures, the folders backed up,
 // the places it wrote to (each with a button to show it) and the texts of the skipped files.
@@ -25,15 +29,25 @@ public:
     static QString durationText(const BackupReport &report);
     // The error rows shown: at most the first 30, then the overflow line when there are more.
     static QStringList errorLines(const QStringList &errors);
+    // How many of the four cards share a row in a scrolling area this wide.
+    static int cardColumnsForWidth(int viewportWidth);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
     QWidget *reportContent(const BackupReport &report);
+    void layoutCards();
     QWidget *pathRow(const QString &label, const QString &value, const QString &icon, const QColor &color,
                      const QString &folder);
 
     AppState &m_state;
+    QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_column = nullptr;
+    QGridLayout *m_cardGrid = nullptr;
+    QList<QPointer<StatusCard>> m_cards;
+    int m_cardColumns = 0;
     std::optional<BackupReport> m_shown;
     bool m_built = false;
 };

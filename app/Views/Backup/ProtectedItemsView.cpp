@@ -1,5 +1,6 @@
 #include "Views/Backup/ProtectedItemsView.h"
 
+#include "Components/MessageBoxes.h"
 #include "State/AppState.h"
 #include "Views/Common/ScreenStyle.h"
 #include "Views/Common/SwitchToggle.h"
@@ -131,6 +132,11 @@ void RecommendedFolderRow::update(const RecommendedFolder &folder)
     setTile(folder.isEnabled, wasOn != folder.isEnabled);
 }
 
+QWidget *RecommendedFolderRow::switchControl() const
+{
+    return m_switch;
+}
+
 void RecommendedFolderRow::setTile(bool enabled, bool animated)
 {
     const QString icon = m_tile->icon();
@@ -167,6 +173,7 @@ ProtectedItemsView::ProtectedItemsView(AppState &state, const NotBackedUp &notBa
 
     auto *reset = button(tr("Reset to Defaults"), ButtonKind::Bordered, QStringLiteral("arrow.counterclockwise"));
     reset->setObjectName(QStringLiteral("resetToDefaults"));
+    m_reset = reset;
     connect(reset, &QPushButton::clicked, this, &ProtectedItemsView::requestReset);
     column->addLayout(screenHeader(
         tr("Choose What to Protect"),
@@ -191,6 +198,7 @@ ProtectedItemsView::ProtectedItemsView(AppState &state, const NotBackedUp &notBa
     customHeader->addStretch(1);
     auto *add = button(tr("Add Folder"), ButtonKind::Bordered, QStringLiteral("plus.circle.fill"));
     add->setObjectName(QStringLiteral("addFolder"));
+    m_add = add;
     connect(add, &QPushButton::clicked, this, [this] { m_state.pickCustomFolder(); });
     customHeader->addWidget(add);
     custom->addLayout(customHeader);
@@ -257,11 +265,15 @@ QWidget *ProtectedItemsView::customSourceRow(const BackupSource &source)
     layout->addWidget(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(label(source.displayName(), TextStyle::subheadline, QColor(), QFont::Medium));
+    auto *name = Ui::elidedLabel(source.displayName(), TextStyle::subheadline, Qt::ElideMiddle, Theme::Color::label,
+                                 QFont::Medium);
+    name->setObjectName(QStringLiteral("customName"));
+    texts->addWidget(name);
     const QString path = source.url.toLocalFile();
     texts->addWidget(elidedPath(path));
     layout->addLayout(texts, 1);
     auto *remove = removeButton(20);
+    m_removeButtons << remove;
     const BackupSource copy = source;
     connect(remove, &QPushButton::clicked, this, [this, copy] { m_state.removeCustomSource(copy); });
     layout->addWidget(remove);
@@ -271,22 +283,15 @@ QWidget *ProtectedItemsView::customSourceRow(const BackupSource &source)
 void ProtectedItemsView::requestReset()
 {
     // A window-modal sheet that does not block: the flag is true exactly while it is shown.
-    // The title is the dialog's own heading, visible wherever the window manager puts (or hides)
-    // the window's title.
-    auto *box = new QMessageBox(QMessageBox::Warning, tr("Reset to Defaults"), tr("Reset to Defaults"),
-                                QMessageBox::NoButton, this);
+    QPushButton *reset = nullptr;
+    QPushButton *cancel = nullptr;
+    QMessageBox *box = Ui::confirmationBox(
+        this, tr("Reset to Defaults"),
+        tr("This will re-enable Desktop, Documents, and Pictures, and remove any custom folders."), tr("Reset"), &reset,
+        &cancel);
     box->setObjectName(QStringLiteral("resetConfirmation"));
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(
-        tr("This will re-enable Desktop, Documents, and Pictures, and remove any custom folders."));
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *reset = box->addButton(tr("Reset"), QMessageBox::DestructiveRole);
     reset->setObjectName(QStringLiteral("confirmReset"));
-    QPushButton *cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelReset"));
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
     connect(reset, &QPushButton::clicked, this, [this] { m_state.resetToDefaults(); });
     connect(box, &QDialog::finished, this, [this] { m_showResetAlert = false; });
     m_showResetAlert = true;
@@ -318,11 +323,14 @@ void ProtectedItemsView::refresh()
     QList<QUuid> ids;
     for (const BackupSource &s : custom)
         ids << s.id;
-    if (m_customBuilt && ids == m_customIds)
+    if (m_customBuilt && ids == m_customIds) {
+        orderTabs();
         return;
+    }
     m_customBuilt = true;
     m_customIds = ids;
     clearLayoutLater(m_customBlock);
+    m_removeButtons.clear();
     if (custom.isEmpty()) {
         auto *box = panel(withAlpha(controlBackground(), 0.5), 10, withAlpha(secondary(), 0.1));
         box->setObjectName(QStringLiteral("noCustomFolders"));
@@ -334,6 +342,7 @@ void ProtectedItemsView::refresh()
         text->setWordWrap(true);
         layout->addWidget(text, 1);
         m_customBlock->addWidget(box);
+        orderTabs();
         return;
     }
     auto *card = listCard();
@@ -347,4 +356,20 @@ void ProtectedItemsView::refresh()
         rows->addWidget(customSourceRow(custom.at(i)));
     }
     m_customBlock->addWidget(card);
+    orderTabs();
+}
+
+// Rows made after the buttons would otherwise come last in the Tab order, whatever their place
+// on the screen: the order is laid down again after every rebuild.
+void ProtectedItemsView::orderTabs()
+{
+    QList<QWidget *> chain{m_reset};
+    for (RecommendedFolderRow *row : std::as_const(m_rows))
+        chain << row->switchControl();
+    chain << m_add;
+    for (const QPointer<QWidget> &remove : std::as_const(m_removeButtons))
+        if (remove)
+            chain << remove;
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }

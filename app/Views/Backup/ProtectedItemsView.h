@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
@@ -26,6 +27,7 @@ public:
     RecommendedFolderRow(AppState &state, const RecommendedFolder &folder, QWidget *parent = nullptr);
     QUuid folderId() const { return m_id; }
     void update(const RecommendedFolder &folder);
+    QWidget *switchControl() const;
 
 private:
     void setTile(bool enabled, bool animated);
@@ -54,6 +56,7 @@ public:
 
 private:
     void refresh();
+    void orderTabs();
     QWidget *sectionHeader(const QString &title, const QString &icon, const QColor &color);
     QWidget *customSourceRow(const BackupSource &source);
 
@@ -64,6 +67,9 @@ private:
     QVBoxLayout *m_recommendedRows = nullptr;
     QList<RecommendedFolderRow *> m_rows;
     QVBoxLayout *m_customBlock = nullptr;
+    QWidget *m_reset = nullptr;
+    QWidget *m_add = nullptr;
+    QList<QPointer<QWidget>> m_removeButtons;
     QList<QUuid> m_customIds;
     bool m_customBuilt = false;
 };

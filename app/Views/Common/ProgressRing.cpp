@@ -24,7 +24,13 @@ void ProgressRing::setFraction(double fraction)
     if (qFuzzyCompare(fraction + 1, m_target + 1))
         return;
     m_target = fraction;
-    m_animation->stop();
+    if (m_animation->state() == QAbstractAnimation::Running) {
+        // A run reports many times a second: restarting the easing on every report would keep
+        // the arc in its slow start and let it fall ever further behind. The running animation
+        // is steered to the newest fraction instead and still ends on time.
+        m_animation->setEndValue(fraction);
+        return;
+    }
     m_animation->setStartValue(m_shown);
     m_animation->setEndValue(fraction);
     m_animation->start();

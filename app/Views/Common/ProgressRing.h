@@ -13,6 +13,8 @@ public:
     explicit ProgressRing(QWidget *parent = nullptr);
     void setFraction(double fraction);
     double fraction() const { return m_target; }
+    // The fraction the arc shows at this moment, on its way to fraction().
+    double shownFraction() const { return m_shown; }
     QSize sizeHint() const override { return {160, 160}; }
 
 protected:

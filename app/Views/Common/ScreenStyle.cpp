@@ -13,76 +13,6 @@
 
 namespace ScreenStyle {
 
-LineLimitedLabel::LineLimitedLabel(const QString &text, int maxLines)
-    : m_full(text)
-    , m_maxLines(qMax(1, maxLines))
-{
-    setTextFormat(Qt::PlainText);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setToolTip(Ui::plainToolTip(text));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    QLabel::setText(text);
-}
-
-QString LineLimitedLabel::fitted(int width, int *lines) const
-{
-    // Lay the text out at the given width; when it needs more lines than allowed, keep the
-    // allowed ones and end the last with an ellipsis.
-    QTextLayout layout(m_full, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QList<QPair<int, int>> ranges;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(qMax(1, width));
-        ranges.append({line.textStart(), line.textLength()});
-    }
-    layout.endLayout();
-    if (lines)
-        *lines = qMin<int>(qMax<qsizetype>(1, ranges.size()), m_maxLines);
-    // The breaks are made here, so that a long path without spaces wraps as well as a sentence.
-    QStringList shown;
-    for (int i = 0; i < ranges.size() && i < m_maxLines; ++i) {
-        QString line = m_full.mid(ranges.at(i).first, ranges.at(i).second);
-        if (i == m_maxLines - 1 && ranges.size() > m_maxLines)
-            line = fontMetrics().elidedText(m_full.mid(ranges.at(i).first), Qt::ElideRight, qMax(1, width));
-        while (line.endsWith(u' '))
-            line.chop(1);
-        shown << line;
-    }
-    return shown.join(u'\n');
-}
-
-int LineLimitedLabel::heightForWidth(int width) const
-{
-    int lines = 1;
-    fitted(width, &lines);
-    return lines * fontMetrics().lineSpacing() + 2;
-}
-
-QSize LineLimitedLabel::sizeHint() const
-{
-    const int w = qMin(fontMetrics().horizontalAdvance(m_full) + 2, 600);
-    return {w, heightForWidth(w)};
-}
-
-QSize LineLimitedLabel::minimumSizeHint() const
-{
-    return {40, fontMetrics().lineSpacing()};
-}
-
-void LineLimitedLabel::resizeEvent(QResizeEvent *event)
-{
-    QLabel::resizeEvent(event);
-    const QString shown = fitted(width(), nullptr);
-    if (shown != text())
-        QLabel::setText(shown);
-}
-
 QFont font(TextStyle style, int weight) { return Theme::font(style, weight); }
 
 QFont systemFont(int pixelSize, int weight)
@@ -140,7 +70,8 @@ QPushButton *button(const QString &title, ButtonKind kind, const QString &symbol
     case ButtonKind::Link: {
         QPushButton *b = Ui::linkButton(title, parent);
         if (!symbolName.isEmpty()) {
-            b->setIcon(AppPlatform::Symbols::icon(symbolName, accent(), 14));
+            b->setIcon(AppPlatform::Symbols::icon(symbolName, accent(), 14, 4));
+            b->setIconSize(QSize(18, 14));
             b->setProperty("symbolName", symbolName);
         }
         return b;
@@ -156,6 +87,7 @@ QPushButton *removeButton(int iconSize)
     b->setObjectName(QStringLiteral("removeCustom"));
     b->setIcon(QIcon(symbolPixmap(symbol, iconSize, withAlpha(red(), 0.8))));
     b->setIconSize(QSize(iconSize, iconSize));
+    b->setFixedSize(iconSize + 8, iconSize + 8);
     b->setToolTip(QCoreApplication::translate("ScreenStyle", "Remove"));
     return b;
 }
@@ -230,7 +162,7 @@ LineLimitedLabel *pathText(const QString &path, TextStyle style, const QColor &c
     // As many lines as any real path needs; the limit only guards the layout against a runaway.
     auto *l = new LineLimitedLabel(path, 64);
     l->setFont(ScreenStyle::font(style));
-    setLabelColor(l, color);
+    ScreenStyle::setLabelColor(l, color);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     l->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *copy = new QAction(QCoreApplication::translate("ScreenStyle", "Copy Path"), l);

@@ -18,26 +18,8 @@ class QPushButton;
 // text styles, named colours, symbols and buttons, so the screens read like their outlines.
 namespace ScreenStyle {
 
-// A wrapped plain text shown on at most maxLines lines; a longer text ends in an ellipsis on
-// the last line. The whole text stays available as text() and as the tool tip.
-class LineLimitedLabel : public QLabel
-{
-public:
-    LineLimitedLabel(const QString &text, int maxLines);
-    QString fullText() const { return m_full; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QString fitted(int width, int *lines) const;
-    QString m_full;
-    int m_maxLines;
-};
+// Wraps anywhere, so that a path or a name without spaces never widens the screen.
+using LineLimitedLabel = Ui::LineLimitedLabel;
 
 using TextStyle = Theme::TextStyle;
 

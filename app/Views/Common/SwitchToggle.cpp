@@ -10,14 +10,16 @@ SwitchToggle::SwitchToggle(QWidget *parent)
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus); // like a button: a click does not take the keyboard focus
 }
 
 void SwitchToggle::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    // The track keeps a margin all round for the focus mark, which stands outside it: on the
+    // accent-coloured track of a switch that is on, a mark drawn over the track would vanish.
+    const QRectF track = QRectF(rect()).adjusted(kFocusMargin, kFocusMargin, -kFocusMargin, -kFocusMargin);
     const qreal r = track.height() / 2;
     p.setPen(Qt::NoPen);
     p.setBrush(isChecked() ? ScreenStyle::accent() : ScreenStyle::withAlpha(ScreenStyle::secondary(), 0.35));
@@ -28,8 +30,9 @@ void SwitchToggle::paintEvent(QPaintEvent *)
     p.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
     p.drawEllipse(QRectF(x, track.top() + 2, d, d));
     if (hasFocus()) {
-        p.setPen(QPen(ScreenStyle::withAlpha(ScreenStyle::accent(), 0.5), 1.5));
+        const QRectF ring = track.adjusted(-2, -2, 2, 2);
+        p.setPen(QPen(Theme::color(Theme::Color::focusRing), 2));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(track, r, r);
+        p.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
     }
 }

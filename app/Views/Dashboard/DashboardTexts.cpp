@@ -2,6 +2,7 @@
 
 #include "Platform/DateText.h"
 #include "Platform/Theme.h"
+#include "Services/BackupRunner.h"
 
 #include <QCoreApplication>
 #include <cmath>
@@ -157,6 +158,8 @@ QString moreFoldersLine(int enabledCount)
 
 QString reportStatusLine(const BackupReport &report)
 {
+    if (report.errors.contains(BackupRunner::cancelledText()))
+        return tr("Last backup was cancelled");
     return report.errors.isEmpty() ? tr("Last backup completed successfully") : tr("Last backup had warnings");
 }
 

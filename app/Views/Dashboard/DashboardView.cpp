@@ -221,7 +221,7 @@ DashboardView::DashboardView(AppState &state, QWidget *parent) : QWidget(parent)
 {
     m_column = Ui::scrollingColumn(this, 32, 28, &m_scroll);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_content = m_scroll->widget();
     m_content->setObjectName(QStringLiteral("dashboardContent"));
     m_scroll->viewport()->installEventFilter(this);
@@ -554,7 +554,7 @@ QWidget *DashboardView::buildBackupSection()
     dest->addWidget(new AppPlatform::SymbolView(QStringLiteral("externaldrive.fill"),
                                                 Theme::pixelSize(Theme::TextStyle::subheadline) + 3,
                                                 Theme::color(Theme::Color::secondaryLabel), destRow));
-    auto *name = Ui::label(destination.displayName(), Theme::TextStyle::subheadline);
+    auto *name = Ui::elidedLabel(destination.displayName(), Theme::TextStyle::subheadline, Qt::ElideMiddle);
     name->setObjectName(QStringLiteral("destinationName"));
     dest->addWidget(name);
     dest->addWidget(Ui::label(tr("\u00B7"), Theme::TextStyle::subheadline, -1, Theme::Color::secondaryLabel));
@@ -588,7 +588,7 @@ QWidget *DashboardView::buildBackupSection()
         auto *panel = new Ui::RoundedPanel(w);
         panel->setObjectName(QStringLiteral("lastReportRow"));
         panel->setRadius(10);
-        panel->setFill(Theme::color(Theme::Color::green, 0.06));
+        panel->setFill(Theme::color(clean ? Theme::Color::green : Theme::Color::orange, 0.06));
         auto *row = new QHBoxLayout(panel);
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(12);

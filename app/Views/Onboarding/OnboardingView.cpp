@@ -12,6 +12,11 @@
 
 using namespace ScreenStyle;
 
+namespace {
+constexpr int kSymbolGap = 4;        // between the destination button's symbol and its text
+constexpr int kChooseTextWidth = 360; // a longer folder name is shortened in the middle
+}
+
 // Pages that slide: the incoming one enters from the trailing edge while the outgoing one
 // leaves towards the leading edge, whichever way the user travels.
 class SlideStack : public QWidget
@@ -212,7 +217,7 @@ QWidget *OnboardingView::destinationStep()
     m_choose = button(QString(), ButtonKind::Bordered);
     m_choose->setObjectName(QStringLiteral("chooseDestination"));
     m_choose->setStyleSheet(QStringLiteral("QPushButton { padding: 10px 20px; font-weight: 500; }"));
-    m_choose->setIconSize(QSize(18, 18));
+    m_choose->setIconSize(QSize(18 + kSymbolGap, 18));
     connect(m_choose, &QPushButton::clicked, this, &OnboardingView::chooseDestination);
     col->addWidget(m_choose, 0, Qt::AlignHCenter);
 
@@ -233,9 +238,12 @@ void OnboardingView::refreshDestination()
 {
     const std::optional<BackupDestination> destination = m_state.selectedDestination();
     if (destination) {
-        // A button reads "&" as the mark of its shortcut letter; the folder's name shows as written.
-        m_choose->setText(destination->displayName().replace(u'&', QStringLiteral("&&")));
-        m_choose->setIcon(QIcon(symbolPixmap(QStringLiteral("checkmark.circle.fill"), 18, green())));
+        // A long name is shortened in the middle, whole in the tool tip. A button reads "&" as
+        // the mark of its shortcut letter; the folder's name shows as written.
+        const QString name = destination->displayName();
+        m_choose->setText(m_choose->fontMetrics().elidedText(name, Qt::ElideMiddle, kChooseTextWidth).replace(u'&', QStringLiteral("&&")));
+        m_choose->setToolTip(Ui::plainToolTip(name));
+        m_choose->setIcon(AppPlatform::Symbols::icon(QStringLiteral("checkmark.circle.fill"), green(), 18, kSymbolGap));
         m_choose->setProperty("symbolName", QStringLiteral("checkmark.circle.fill"));
         const QString path = destination->path();
         m_destinationPath->setToolTip(Ui::plainToolTip(path));
@@ -243,7 +251,8 @@ void OnboardingView::refreshDestination()
         m_destinationPath->show();
     } else {
         m_choose->setText(QStringLiteral("Choose Destination\u2026"));
-        m_choose->setIcon(QIcon(symbolPixmap(QStringLiteral("externaldrive.badge.plus"), 18, accent())));
+        m_choose->setToolTip(QString());
+        m_choose->setIcon(AppPlatform::Symbols::icon(QStringLiteral("externaldrive.badge.plus"), accent(), 18, kSymbolGap));
         m_choose->setProperty("symbolName", QStringLiteral("externaldrive.badge.plus"));
         m_destinationPath->clear();
         m_destinationPath->hide();

@@ -5,13 +5,13 @@
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
 #include "Views/Backup/BackupProgressView.h"
+#include "Views/Common/BusyIndicator.h"
 #include "Views/Common/ScreenStyle.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -20,6 +20,8 @@
 using namespace ScreenStyle;
 
 namespace {
+constexpr int kMessageLines = 6;
+
 QString cleaned(const QUrl &url)
 {
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
@@ -54,9 +56,11 @@ QWidget *messageCard(const QString &icon, const QString &title, const QStringLis
     heading->addStretch(1);
     col->addLayout(heading);
     for (const QString &message : messages) {
-        auto *line = label(PreflightSummaryView::tr("\u2022 %1").arg(message), TextStyle::subheadline, color);
+        // A message names a folder or a path: it wraps anywhere rather than widen the card.
+        auto *line = new LineLimitedLabel(PreflightSummaryView::tr("\u2022 %1").arg(message), kMessageLines);
+        line->setFont(ScreenStyle::font(TextStyle::subheadline));
+        ScreenStyle::setLabelColor(line, color);
         line->setObjectName(QStringLiteral("messageLine"));
-        line->setWordWrap(true);
         col->addWidget(line);
     }
     return card;
@@ -120,10 +124,9 @@ void PreflightSummaryView::runCheck()
     spinnerBox->setObjectName(QStringLiteral("analyzing"));
     auto *col = new QVBoxLayout(spinnerBox);
     col->addStretch(1);
-    auto *spinner = new QProgressBar;
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedWidth(180);
+    // The platform's spinner at one and a half times its size.
+    auto *spinner = new BusyIndicator(30);
+    spinner->setObjectName(QStringLiteral("spinner"));
     col->addWidget(spinner, 0, Qt::AlignHCenter);
     col->addSpacing(8);
     col->addWidget(label(L10n::Preflight::analyzing(), TextStyle::body, secondary()), 0, Qt::AlignHCenter);
@@ -156,6 +159,7 @@ void PreflightSummaryView::showResult()
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("resultArea"));
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
     auto *cards = new QVBoxLayout(content);

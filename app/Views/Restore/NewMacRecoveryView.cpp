@@ -229,7 +229,7 @@ QWidget *NewMacRecoveryView::manifestSummary(const BackupManifest &manifest)
     apps->addWidget(appsHeading);
     auto *appsText = new LineLimitedLabel(ManifestFile::appsLine(manifest.installedApps), 3);
     appsText->setFont(ScreenStyle::font(TextStyle::caption));
-    setLabelColor(appsText, secondary());
+    ScreenStyle::setLabelColor(appsText, secondary());
     appsText->setObjectName(QStringLiteral("appsLine"));
     apps->addWidget(appsText);
     column->addLayout(apps);

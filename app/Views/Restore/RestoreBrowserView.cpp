@@ -2,8 +2,7 @@
 
 #include "Components/EmptyStateView.h"
 #include "Platform/DialogProvider.h"
-#include "Platform/Opener.h"
-#include "Views/Backup/ReportFolders.h"
+#include "Views/Common/FileBrowser.h"
 #include "Views/Common/ScreenStyle.h"
 #include "Views/Restore/SnapshotFolder.h"
 
@@ -63,9 +62,7 @@ void RestoreBrowserView::openFolder(const QUrl &url)
 {
     // A snapshot or latest copy is shown as a folder; an item named Latest that is a file is
     // shown in its folder rather than launched.
-    const QString folder = ReportFolders::folderToOpen(url.toLocalFile());
-    if (!folder.isEmpty())
-        AppPlatform::Opener::current().openFolder(folder);
+    FileBrowser::showFolder(url.toLocalFile(), this);
 }
 
 void RestoreBrowserView::rebuild()

@@ -93,9 +93,9 @@ QWidget *SettingsView::destinationSection()
         layout->addWidget(symbol(QStringLiteral("externaldrive.fill"), 18, accent()));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = label(destination->displayName(), TextStyle::subheadline, QColor(), QFont::Medium);
+        auto *name = Ui::elidedLabel(destination->displayName(), TextStyle::subheadline, Qt::ElideMiddle,
+                                     Theme::Color::label, QFont::Medium);
         name->setObjectName(QStringLiteral("destinationName"));
-        name->setWordWrap(true);
         texts->addWidget(name);
         auto *path = oneLine(destination->path());
         path->setObjectName(QStringLiteral("destinationPath"));
@@ -144,7 +144,8 @@ QWidget *SettingsView::foldersSection()
         layout->addWidget(symbol(QStringLiteral("folder.fill"), 16, purple()));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(label(source.displayName(), TextStyle::subheadline, QColor(), QFont::Medium));
+        texts->addWidget(Ui::elidedLabel(source.displayName(), TextStyle::subheadline, Qt::ElideMiddle,
+                                         Theme::Color::label, QFont::Medium));
         texts->addWidget(oneLine(source.url.toLocalFile()));
         layout->addLayout(texts, 1);
         auto *remove = removeButton(18);

@@ -174,6 +174,48 @@ private slots:
         QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
     }
 
+    // A button's symbol and its text stand apart, as on the system's own buttons.
+    void buttonSymbolStandsApartFromItsText_data()
+    {
+        QTest::addColumn<bool>("prominent");
+        QTest::newRow("bordered") << false;
+        QTest::newRow("prominent") << true;
+    }
+    void buttonSymbolStandsApartFromItsText()
+    {
+        QFETCH(bool, prominent);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        QPushButton *button = Ui::borderedButton("Open in Finder", "folder", prominent);
+        layout->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage look = button->grab().toImage();
+        const QColor fill = look.pixelColor(6, look.height() / 2);
+        // Columns that hold anything but the fill, between the two side paddings.
+        QList<bool> inked;
+        for (int x = 0; x < look.width(); ++x) {
+            bool ink = false;
+            for (int y = 4; y < look.height() - 4 && !ink; ++y) {
+                const QColor c = look.pixelColor(x, y);
+                ink = std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) > 90;
+            }
+            inked << (x > 4 && x < look.width() - 4 && ink);
+        }
+        // The first run of ink is the symbol; the gap after it up to the text.
+        int x = 0;
+        while (x < inked.size() && !inked[x])
+            ++x;
+        while (x < inked.size() && inked[x])
+            ++x;
+        int gap = 0;
+        while (x < inked.size() && !inked[x]) {
+            ++gap;
+            ++x;
+        }
+        QVERIFY2(gap >= 6 && gap < 16, qPrintable(QString::number(gap)));
+    }
+
     // A tappable card (actions: p = press inside, r = release inside, o = release outside,
     // l = the pointer leaves, k = Space, e = Return).
     void clickableAreaFiresOnACompletedTap_data()

@@ -5,6 +5,7 @@
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
+#include "Services/BackupRunner.h"
 #include "State/AppState.h"
 #include "TestHome.h"
 #include "../ViewTesting.h"
@@ -592,32 +593,46 @@ private slots:
     void finishedRunIsRecorded_data()
     {
         QTest::addColumn<int>("errors");
+        QTest::addColumn<bool>("cancelled");
         QTest::addColumn<QString>("title");
-        QTest::newRow("clean") << 0 << "Backup completed";
-        QTest::newRow("three errors") << 3 << "Backup completed with warnings";
+        QTest::addColumn<QString>("alertMessage"); // empty: no alert
+        QTest::newRow("clean") << 0 << false << "Backup completed" << "";
+        QTest::newRow("three errors") << 3 << false << "Backup completed with warnings"
+                                      << "3 file(s) were skipped. View the report for details.";
+        // The runner's own notice is the report's only error: still not a completed backup.
+        QTest::newRow("cancelled") << 0 << true << "Backup cancelled"
+                                   << "Not every file was copied. View the report for details.";
+        QTest::newRow("cancelled with errors") << 2 << true << "Backup cancelled"
+                                               << "Not every file was copied. View the report for details.";
     }
     void finishedRunIsRecorded()
     {
         QFETCH(int, errors);
+        QFETCH(bool, cancelled);
         QFETCH(QString, title);
+        QFETCH(QString, alertMessage);
         AppState state;
         state.startBackup(); // leaves "No Destination Selected", which a clean run clears
         QCOMPARE(state.alerts().size(), 1);
-        const BackupReport r = report(utc("2026-12-14T12:00:00Z"), errors, 120, 3'500'000);
+        BackupReport r = report(utc("2026-12-14T12:00:00Z"), errors, 120, 3'500'000);
+        if (cancelled)
+            r.errors << BackupRunner::cancelledText();
         // The engine's own last step: the report, then isRunning false.
         state.engine()->setRunning(true);
+        if (cancelled)
+            state.engine()->cancel();
         state.engine()->setLastReport(r);
         state.engine()->setRunning(false);
         QTRY_VERIFY(state.lastReport().has_value());
 
         QCOMPARE(state.lastReport()->id, r.id);
         QCOMPARE(state.lastBackupTime(), std::optional<QDateTime>(r.completedAt));
-        if (errors == 0) {
+        if (alertMessage.isEmpty()) {
             QVERIFY(state.alerts().isEmpty());
         } else {
             QCOMPARE(state.alerts().size(), 1);
-            QCOMPARE(state.alerts().first().title, QStringLiteral("Backup completed with warnings"));
-            QCOMPARE(state.alerts().first().message, QStringLiteral("3 file(s) were skipped. View the report for details."));
+            QCOMPARE(state.alerts().first().title, title);
+            QCOMPARE(state.alerts().first().message, alertMessage);
             QCOMPARE(state.alerts().first().severity, RiskAlert::Severity::medium);
         }
         QCOMPARE(savedConfig().lastBackupTime, std::optional<QDateTime>(r.completedAt));
@@ -630,15 +645,30 @@ private slots:
         QCOMPARE(log.first().bytesAffected, 3'500'000);
     }
 
-    void runWithoutReportChangesNothing()
+    // A run that could not make its folders leaves no report, but says why until the next run.
+    void failedRunLeavesItsReason()
     {
         AppState state;
+        const QString reason = "Could not create backup folders: Permission denied";
         state.engine()->setRunning(true);
-        state.engine()->setLastError("cannot create folders");
+        state.engine()->setLastError(reason);
         state.engine()->setRunning(false);
-        QTest::qWait(20);
+        QTRY_COMPARE(state.alerts().size(), 1);
+        QCOMPARE(state.alerts().first().title, QStringLiteral("Backup failed"));
+        QCOMPARE(state.alerts().first().message, reason);
+        QCOMPARE(state.alerts().first().severity, RiskAlert::Severity::high);
         QVERIFY(!state.lastReport());
-        QVERIFY(ActivityStore::shared().load().isEmpty());
+        QVERIFY(!savedConfig().lastReport);
+        const QList<ActivityEntry> log = ActivityStore::shared().load();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log.first().kind, ActivityEntry::Kind::backup);
+        QCOMPARE(log.first().title, QStringLiteral("Backup failed"));
+        QCOMPARE(log.first().detail, reason);
+        QCOMPARE(log.first().itemCount, 0);
+
+        // The next run takes the reason away as it starts.
+        state.engine()->setRunning(true);
+        QTRY_VERIFY(state.alerts().isEmpty());
     }
 
     void realBackupReachesTheStateAndTheLog()

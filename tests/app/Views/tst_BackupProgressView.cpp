@@ -3,12 +3,15 @@
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
 #include "Views/Backup/BackupProgressView.h"
+#include "Views/Backup/BackupReportView.h"
 #include "Views/Common/ProgressRing.h"
 
 #include "TestHome.h"
 #include "../ViewTesting.h"
 
+#include <QAnimationDriver>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -35,6 +38,9 @@ private slots:
     void failedRunShowsItsError();
     void headlineNamesTheRunningJobsFolder();
     void buttonsNavigateAndOpenFolders();
+    void ringKeepsUpWithFastProgress();
+    void openingWithoutAFileBrowserSaysSo_data();
+    void openingWithoutAFileBrowserSaysSo();
 
 private:
     TestHome m_home;
@@ -274,6 +280,88 @@ void tst_BackupProgressView::buttonsNavigateAndOpenFolders()
     QCOMPARE(state.selectedScreen(), std::optional<AppState::Screen>(AppState::Screen::backupReport));
     view.findChild<QPushButton *>("backToDashboard")->click();
     QCOMPARE(state.selectedScreen(), std::optional<AppState::Screen>(AppState::Screen::dashboard));
+}
+
+namespace {
+// The animations' clock, moved by the test: what an animation shows at a given moment no
+// longer depends on how busy the machine is.
+class ManualAnimationClock : public QAnimationDriver
+{
+public:
+    ManualAnimationClock() { install(); }
+    ~ManualAnimationClock() override { uninstall(); }
+    qint64 elapsed() const override { return m_now; }
+    // The animations waiting to start are started by the event loop, then moved on.
+    void step(int ms)
+    {
+        QCoreApplication::processEvents();
+        m_now += ms;
+        advance();
+    }
+
+private:
+    qint64 m_now = 0;
+};
+}
+
+// A run reports many times a second; the ring must follow the newest figure, not start its
+// easing afresh on every report and fall ever further behind the percentage.
+void tst_BackupProgressView::ringKeepsUpWithFastProgress()
+{
+    ManualAnimationClock clock;
+    ProgressRing ring;
+    for (int i = 1; i <= 100; ++i) {
+        ring.setFraction(i / 100.0);
+        clock.step(10);
+    }
+    QCOMPARE(ring.fraction(), 1.0);
+    // A second after the first report the ring is no more than a moment behind.
+    QVERIFY2(ring.shownFraction() >= 0.85, qPrintable(QString::number(ring.shownFraction())));
+    for (int i = 0; i < 40; ++i)
+        clock.step(10);
+    QCOMPARE(ring.shownFraction(), 1.0);
+}
+
+void tst_BackupProgressView::openingWithoutAFileBrowserSaysSo_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("progress screen") << "openPersonalFiles";
+    QTest::newRow("report header") << "openDestination";
+    QTest::newRow("report path row") << "openPath";
+}
+
+// Where nothing can show a folder, the click says so instead of doing nothing.
+void tst_BackupProgressView::openingWithoutAFileBrowserSaysSo()
+{
+    QFETCH(QString, button);
+    QTemporaryDir dir;
+    QVERIFY(TestFiles::makeDir(dir.path() + "/Latest/Personal Files"));
+    AppPlatform::ScopedRecordingOpener opener;
+    opener->canOpen = false;
+    AppState state;
+    state.engine()->setRunning(true);
+    state.engine()->setLastReport(report({}, 3, dir.path() + "/Latest/Personal Files"));
+    state.engine()->setRunning(false);
+    QTRY_VERIFY(state.lastReport());
+    std::unique_ptr<QWidget> view(button == "openPersonalFiles"
+                                      ? static_cast<QWidget *>(new BackupProgressView(state))
+                                      : static_cast<QWidget *>(new BackupReportView(state)));
+    view->resize(900, 700);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    QCoreApplication::processEvents();
+    auto *open = view->findChild<QPushButton *>(button);
+    QVERIFY(open);
+    open->click();
+    QCOMPARE(opener->openedUrls.size(), 1);
+    QMessageBox *notice = nullptr;
+    QTRY_VERIFY((notice = view->findChild<QMessageBox *>("openFailure")));
+    QTRY_VERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), QString("The folder could not be opened."));
+    QVERIFY2(notice->informativeText().contains(opener->openedUrls.first().toLocalFile()), qPrintable(notice->informativeText()));
+    notice->grab().save(shotPath("open-failure-notice"));
+    QTest::keyClick(notice, Qt::Key_Escape);
+    QTRY_VERIFY(!view->findChild<QMessageBox *>("openFailure") || !notice->isVisible());
 }
 
 QTEST_MAIN(tst_BackupProgressView)

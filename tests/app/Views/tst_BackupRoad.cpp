@@ -1,6 +1,8 @@
 #include "Platform/DialogProvider.h"
 #include "Platform/Opener.h"
+#include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
+#include "Services/BackupRunner.h"
 #include "SorvaneApp.h"
 #include "State/AppState.h"
 #include "Views/Backup/BackupProgressView.h"
@@ -15,6 +17,7 @@
 #include "Views/Restore/RestoreBrowserView.h"
 #include "Views/SidebarView.h"
 
+#include "FixtureTree.h"
 #include "TestHome.h"
 #include "../ViewTesting.h"
 
@@ -22,6 +25,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -38,6 +43,8 @@ class tst_BackupRoad : public QObject
 
 private slots:
     void wholeBackupFromTheWindow();
+    void cancelFromTheProgressScreen_data();
+    void cancelFromTheProgressScreen();
 
 private:
     TestHome m_home;
@@ -164,6 +171,82 @@ void tst_BackupRoad::wholeBackupFromTheWindow()
     buttonNamed(recovery, "loadManifest")->click();
     QVERIFY2(recovery->manifestData(), qPrintable(recovery->loadError().value_or(QString())));
     QCOMPARE(recovery->manifestData()->sourceFolders.size(), 3);
+}
+
+void tst_BackupRoad::cancelFromTheProgressScreen_data()
+{
+    QTest::addColumn<bool>("leaveAtOnce");
+    QTest::newRow("stay on the screen") << false;
+    QTest::newRow("switch screens at the same moment") << true;
+}
+
+// "Cancel Backup" pressed on the progress screen itself, with the keyboard focus on it: the
+// screen changes its page under the focus while the run winds down, and the cancelled run is
+// recorded like any finished one.
+void tst_BackupRoad::cancelFromTheProgressScreen()
+{
+    QFETCH(bool, leaveAtOnce);
+    const QString home = m_home.path();
+    ViewTesting::forgetConfiguration(m_home);
+    QFile::remove(m_home.sorvaneDataFolder() + "/activity.json");
+    QStringList tree;
+    for (int i = 0; i < 2000; ++i)
+        tree << QString("Many/d%1/f%2.txt:64").arg(i / 100).arg(i);
+    QVERIFY(FixtureTree::build(home, tree));
+    QVERIFY(TestFiles::makeDir(home + "/CancelDrive"));
+
+    AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+    AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+    SorvaneApp app;
+    AppState &state = app.state();
+    for (int i = 0; i < state.recommendedFolders().size(); ++i)
+        state.setRecommendedFolderEnabled(i, false);
+    state.addCustomSource(QUrl::fromLocalFile(home + "/Many"));
+    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(home + "/CancelDrive")));
+    state.setOnboardingCompleted(true);
+    MainWindow *window = app.openMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    MainView *main = window->mainView();
+    // The user came here through the sidebar: the list had the focus before.
+    main->sidebar()->list()->setFocus(Qt::MouseFocusReason);
+
+    state.startBackup();
+    auto *preflight = shown<PreflightSummaryView>(main);
+    QVERIFY(preflight);
+    QTRY_VERIFY(!preflight->isAnalyzing());
+    QTRY_VERIFY(buttonNamed(preflight, "confirm") && buttonNamed(preflight, "confirm")->isVisible());
+    QTest::mouseClick(buttonNamed(preflight, "confirm"), Qt::LeftButton);
+    QPointer<BackupProgressView> progress = shown<BackupProgressView>(main);
+    QVERIFY(progress);
+    QTRY_VERIFY(progress->isVisible());
+    QPushButton *cancel = buttonNamed(progress, "cancelBackup");
+    QVERIFY(cancel && cancel->isVisible());
+    // Reached with the keyboard, so the focus is on the page that the end of the run hides.
+    cancel->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cancel, Qt::Key_Space);
+    QVERIFY(state.engine()->isCancelled());
+    if (leaveAtOnce)
+        main->sidebar()->activate(S::activityLog);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!state.engine()->isRunning(), 20000);
+    QVERIFY(state.engine()->lastReport());
+    QVERIFY(state.engine()->lastReport()->errors.contains(BackupRunner::cancelledText()));
+    QTRY_VERIFY(state.lastReport() && state.lastReport()->id == state.engine()->lastReport()->id);
+    if (leaveAtOnce) {
+        QCOMPARE(state.selectedScreen(), std::optional<S>(S::activityLog));
+        QTRY_VERIFY(!progress);
+    } else {
+        // Only the user changes the screen: it stays on the cancelled run.
+        QCOMPARE(state.selectedScreen(), std::optional<S>(S::backupProgress));
+        QVERIFY(progress);
+        QCOMPARE(progress->mode(), BackupProgressView::Mode::Cancelled);
+    }
+    QCOMPARE(BackupConfigStore::shared().load().lastReport->id, state.lastReport()->id);
+    const QJsonArray log = QJsonDocument::fromJson(TestFiles::read(m_home.sorvaneDataFolder() + "/activity.json")).array();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first().toObject().value("title").toString(), QString("Backup cancelled"));
+    AppState::setHealthProvider({});
+    AppState::setAppsProvider({});
 }
 
 QTEST_MAIN(tst_BackupRoad)

@@ -8,7 +8,9 @@
 #include "Views/MainView.h"
 #include "Views/SidebarView.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QScreen>
 #include <QListWidget>
 #include <QPointer>
 #include <QtTest>
@@ -89,7 +91,8 @@ private slots:
         QPointer<QWidget> first = view;
         const S other = screen == S::dashboard ? S::settings : S::dashboard;
         app.state().setSelectedScreen(other);
-        QVERIFY(first.isNull());
+        QVERIFY(main->detail()->currentView() != first);
+        QTRY_VERIFY(first.isNull());
         app.state().setSelectedScreen(screen);
         QVERIFY(main->detail()->currentView());
         QCOMPARE(QString(main->detail()->currentView()->metaObject()->className()), viewClass);
@@ -155,7 +158,7 @@ private slots:
         QVERIFY(target);
         QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() / 2, target->height() / 2));
         QTRY_COMPARE(window->mainView()->detail()->screen(), std::optional<S>(screen));
-        QVERIFY(!dashboard);
+        QTRY_VERIFY(!dashboard);
         AppState::setHealthProvider({});
         AppState::setAppsProvider({});
         QFile::remove(BackupConfigStore::shared().configPath()); // the next tests start afresh
@@ -229,6 +232,119 @@ private slots:
             QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
                      qPrintable("clipped: " + label->text()));
         }
+    }
+
+    // Clicking another window and back hands the keyboard focus back to the sidebar list, which
+    // has no row for these two screens: that must not choose a screen by itself.
+    void focusElsewhereAndBackKeepsTheScreen_data()
+    {
+        QTest::addColumn<S>("screen");
+        QTest::addColumn<bool>("settingsWindow");
+        QTest::newRow("preflight, Settings window") << S::preflight << true;
+        QTest::newRow("preflight, another window") << S::preflight << false;
+        QTest::newRow("backup progress, Settings window") << S::backupProgress << true;
+        QTest::newRow("backup progress, another window") << S::backupProgress << false;
+    }
+    void focusElsewhereAndBackKeepsTheScreen()
+    {
+        QFETCH(S, screen);
+        QFETCH(bool, settingsWindow);
+        SorvaneApp app;
+        app.state().setOnboardingCompleted(true);
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        MainView *main = window->mainView();
+        main->sidebar()->activate(S::protectedItems);
+        main->sidebar()->list()->setFocus(Qt::MouseFocusReason);
+        app.state().setSelectedScreen(screen);
+        QTRY_VERIFY(main->detail()->currentView()->isVisible());
+        QPointer<QWidget> view = main->detail()->currentView();
+
+        QWidget elsewhere;
+        QWidget *other = &elsewhere;
+        if (settingsWindow) {
+            other = app.showSettings();
+        } else {
+            elsewhere.resize(300, 200);
+            elsewhere.show();
+            elsewhere.activateWindow();
+        }
+        QVERIFY(QTest::qWaitForWindowActive(other));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QCoreApplication::processEvents();
+
+        QCOMPARE(app.state().selectedScreen(), std::optional<S>(screen));
+        QVERIFY(view);
+        QCOMPARE(main->detail()->currentView(), view.data());
+        QVERIFY(main->sidebar()->list()->selectedItems().isEmpty());
+        // A row the user picks still chooses its screen, with the keyboard too.
+        QTest::keyClick(main->sidebar()->list(), Qt::Key_Down);
+        QVERIFY(app.state().selectedScreen() != std::optional<S>(screen));
+    }
+
+    void quitHasItsShortcutOnEveryDesktop()
+    {
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        SorvaneApp app;
+        app.state().setOnboardingCompleted(true);
+        QPointer<MainWindow> window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QAction *quit = nullptr;
+        for (QAction *action : window->findChildren<QAction *>())
+            if (action->text() == "Quit Sorvane")
+                quit = action;
+        QVERIFY(quit);
+        QCOMPARE(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!window || !window->isVisible());
+    }
+
+    void placementOverTheRequestingWindow_data()
+    {
+        QTest::addColumn<QRect>("reference");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("cascaded");
+        QTest::addColumn<QPoint>("centred");
+        const QRect screen(0, 0, 1600, 1000);
+        QTest::newRow("room to spare") << QRect(200, 100, 1000, 700) << QSize(450, 300) << screen << QPoint(228, 128)
+                                       << QPoint(475, 300);
+        QTest::newRow("near the bottom right") << QRect(500, 300, 1000, 700) << QSize(1000, 700) << screen
+                                               << QPoint(528, 300) << QPoint(500, 300);
+        QTest::newRow("screen with an offset") << QRect(1700, 50, 900, 650) << QSize(860, 641)
+                                               << QRect(1600, 30, 1280, 1000) << QPoint(1728, 78)
+                                               << QPoint(1720, 54);
+        QTest::newRow("larger than the screen") << QRect(0, 0, 1180, 800) << QSize(1180, 800)
+                                                << QRect(0, 0, 800, 600) << QPoint(0, 0) << QPoint(0, 0);
+    }
+    void placementOverTheRequestingWindow()
+    {
+        QFETCH(QRect, reference);
+        QFETCH(QSize, size);
+        QFETCH(QRect, available);
+        QFETCH(QPoint, cascaded);
+        QFETCH(QPoint, centred);
+        QCOMPARE(SorvaneApp::cascadedPosition(reference, size, available), cascaded);
+        QCOMPARE(SorvaneApp::centredPosition(reference, size, available), centred);
+    }
+
+    void newWindowsOpenOverTheMainWindow()
+    {
+        SorvaneApp app;
+        app.state().setOnboardingCompleted(true);
+        MainWindow *first = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(first));
+        const QRect available = first->screen()->availableGeometry();
+        // Placed where it lands on a screen with room; not left where the window system puts it.
+        QCOMPARE(first->pos(), SorvaneApp::centredPosition(available, first->size(), available));
+        first->move(available.topLeft() + QPoint(40, 30));
+        emit first->newWindowRequested();
+        MainWindow *second = app.mainWindows().last();
+        QVERIFY(second != first);
+        QCOMPARE(second->pos(), SorvaneApp::cascadedPosition(first->frameGeometry(), second->size(), available));
+        SettingsWindow *settings = app.showSettings(second);
+        QCOMPARE(settings->pos(), SorvaneApp::centredPosition(second->frameGeometry(), settings->size(), available));
     }
 
     void settingsWindowHasAFixedFrame()

@@ -1,13 +1,16 @@
+#include "Components/Ui.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/Theme.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
+#include "Views/Common/BusyIndicator.h"
 #include "Views/Preflight/PreflightSummaryView.h"
 
 #include "TestHome.h"
 #include "../ViewTesting.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
 
@@ -57,8 +60,11 @@ QStringList lines(QWidget *card)
 {
     QStringList out;
     if (card)
-        for (QLabel *l : card->findChildren<QLabel *>("messageLine"))
-            out << l->text();
+        for (QLabel *l : card->findChildren<QLabel *>("messageLine")) {
+            // A long message is shown wrapped; its text is still the whole message.
+            auto *wrapped = dynamic_cast<Ui::LineLimitedLabel *>(l);
+            out << (wrapped ? wrapped->fullText() : l->text());
+        }
     return out;
 }
 
@@ -148,6 +154,9 @@ void tst_PreflightSummaryView::resultStates()
     PreflightSummaryView view(state);
     QVERIFY(view.isAnalyzing());
     QVERIFY(view.findChild<QWidget *>("analyzing"));
+    // While it counts, a spinning indicator: no bar that looks like a share done.
+    QVERIFY(view.findChild<BusyIndicator *>("spinner"));
+    QVERIFY(!view.findChild<QProgressBar *>());
     view.resize(860, 620);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -29,6 +29,9 @@ private slots:
     void addingComparesCleanedPaths();
     void resetAsksFirst_data();
     void resetAsksFirst();
+    void tabFollowsTheScreen();
+    void focusIsPlainToSee_data();
+    void focusIsPlainToSee();
 
 private:
     TestHome m_home;
@@ -179,12 +182,31 @@ void tst_ProtectedItemsView::resetAsksFirst()
     QVERIFY(view->showResetAlert());
     auto *box = view->findChild<QMessageBox *>("resetConfirmation");
     QVERIFY(box);
+    QCOMPARE(box->windowTitle(), QString("Reset to Defaults"));
     QCOMPARE(box->text(), QString("Reset to Defaults"));
     QCOMPARE(box->informativeText(),
              QString("This will re-enable Desktop, Documents, and Pictures, and remove any custom folders."));
-    if (!confirm)
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    // Read as a system alert: the title whole in a box wide enough for it and the window's own
+    // buttons, a destructive button in red, and Cancel taking Return and Escape.
+    QVERIFY2(box->width() >= box->fontMetrics().horizontalAdvance(box->windowTitle()) + 200,
+             qPrintable(QString::number(box->width())));
+    auto *reset = box->findChild<QPushButton *>("confirmReset");
+    auto *cancel = box->findChild<QPushButton *>("cancelReset");
+    QCOMPARE(box->defaultButton(), cancel);
+    QCOMPARE(box->escapeButton(), static_cast<QAbstractButton *>(cancel));
+    const QImage resetLook = reset->grab().toImage();
+    const QColor fill = resetLook.pixelColor(resetLook.width() / 2, 3);
+    QVERIFY2(fill.red() > 150 && fill.green() < 110 && fill.blue() < 110, qPrintable(fill.name()));
+    const QImage cancelLook = cancel->grab().toImage();
+    const QColor cancelFill = cancelLook.pixelColor(cancelLook.width() / 2, 3);
+    QVERIFY2(!(cancelFill.red() > 150 && cancelFill.green() < 110), qPrintable(cancelFill.name()));
+    if (!confirm) {
         box->grab().save(shotPath("protected-items-reset"));
-    box->findChild<QPushButton *>(confirm ? "confirmReset" : "cancelReset")->click();
+        QTest::keyClick(box, Qt::Key_Return);
+    } else {
+        reset->click();
+    }
     QTRY_VERIFY(!view->showResetAlert());
     if (confirm) {
         QCOMPARE(enabledNames(state), QStringList({"Desktop", "Documents", "Pictures"}));
@@ -193,6 +215,82 @@ void tst_ProtectedItemsView::resetAsksFirst()
         QCOMPARE(enabledNames(state), QStringList{"Music"});
         QCOMPARE(state.customSources().size(), 1);
     }
+}
+
+// Tab walks the screen from top to bottom: the reset button, each folder's switch in list
+// order, "Add Folder", then each custom folder's remove button.
+void tst_ProtectedItemsView::tabFollowsTheScreen()
+{
+    AppState state;
+    state.addCustomSource(QUrl::fromLocalFile(m_home.path() + "/Projects"));
+    state.addCustomSource(QUrl::fromLocalFile(m_home.path() + "/Projects/site"));
+    std::unique_ptr<ProtectedItemsView> view(screen(state));
+    view->resize(860, 2000);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+    // Rows rebuilt after a change keep their place in the order.
+    state.setRecommendedFolderEnabled(4, true);
+    state.removeCustomSource(state.customSources().first());
+    state.addCustomSource(QUrl::fromLocalFile(m_home.path() + "/Desktop/x"));
+    QCoreApplication::processEvents();
+
+    QStringList expected{"resetToDefaults"};
+    for (int i = 0; i < state.recommendedFolders().size(); ++i)
+        expected << "folderSwitch:" + state.recommendedFolders().at(i).name;
+    expected << "addFolder" << "removeCustom" << "removeCustom";
+    view->findChild<QPushButton *>("resetToDefaults")->setFocus(Qt::TabFocusReason);
+    QStringList walked;
+    for (int i = 0; i < expected.size(); ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        walked << (focus->objectName() == "folderSwitch" ? "folderSwitch:" + focus->accessibleName() : focus->objectName());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    QCOMPARE(walked, expected);
+}
+
+void tst_ProtectedItemsView::focusIsPlainToSee_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("dark");
+    for (const char *control : {"resetToDefaults", "folderSwitch", "removeCustom"}) {
+        QTest::newRow(control) << control << false;
+        QTest::newRow(QByteArray(control) + " dark") << control << true;
+    }
+}
+
+// The mark of the keyboard focus stands out from what is around it as clearly as a control's
+// own outline must (a contrast of 3:1), all around the control.
+void tst_ProtectedItemsView::focusIsPlainToSee()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, dark);
+    const ViewTesting::ScopedAppearance appearance(dark);
+    AppState state;
+    state.addCustomSource(QUrl::fromLocalFile(m_home.path() + "/Projects"));
+    std::unique_ptr<ProtectedItemsView> view(screen(state));
+    view->resize(860, 1400);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+    QWidget *target = view->findChild<QWidget *>(control);
+    QVERIFY(target);
+    QWidget *holder = target->parentWidget();
+    const QRect around(target->mapTo(holder, QPoint(-3, -3)), target->size() + QSize(6, 6));
+    const QImage before = holder->grab(around).toImage();
+    target->setFocus(Qt::TabFocusReason);
+    QVERIFY(target->hasFocus());
+    const QImage after = holder->grab(around).toImage();
+    QCOMPARE(after.size(), before.size());
+    int marked = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) {
+            const double a = ViewTesting::luminance(before.pixelColor(x, y));
+            const double b = ViewTesting::luminance(after.pixelColor(x, y));
+            if ((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 3.0)
+                ++marked;
+        }
+    const int perimeter = 2 * (target->width() + target->height());
+    QVERIFY2(marked >= perimeter, qPrintable(QString("%1 marked of a perimeter of %2").arg(marked).arg(perimeter)));
 }
 
 QTEST_MAIN(tst_ProtectedItemsView)

@@ -6,6 +6,7 @@
 #include "Platform/Theme.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
+#include "Services/BackupRunner.h"
 #include "State/AppState.h"
 #include "TestHome.h"
 #include "Views/Dashboard/DashboardTexts.h"
@@ -217,6 +218,25 @@ private slots:
         QFETCH(int, enabled);
         QFETCH(QString, line);
         QCOMPARE(moreFoldersLine(enabled), line);
+    }
+
+    // The outcome line of the last run: a stopped run is never passed off as one with warnings.
+    void lastRunStatusLine_data()
+    {
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("clean") << QStringList() << "Last backup completed successfully";
+        QTest::newRow("warnings") << QStringList{"Skip a: denied"} << "Last backup had warnings";
+        QTest::newRow("cancelled") << QStringList{"Skip a: denied", BackupRunner::cancelledText()}
+                                   << "Last backup was cancelled";
+    }
+    void lastRunStatusLine()
+    {
+        QFETCH(QStringList, errors);
+        QFETCH(QString, line);
+        const QDateTime end = kNow;
+        const BackupReport report(QUuid::createUuid(), end, end, {}, "/d", "/d/p", 1, 0, 1, errors, "/m");
+        QCOMPARE(DashboardTexts::reportStatusLine(report), line);
     }
 
     void sectionsFollowTheState()

@@ -1,0 +1,68 @@
+#include "Components/MessageBoxes.h"
+
+#include "Components/Ui.h"
+#include "Platform/SymbolIcons.h"
+#include "Platform/Theme.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace Ui {
+
+namespace {
+// The message's width: a box sized to its text alone is so narrow that the window system cuts
+// its title short behind the title bar's own buttons.
+constexpr int kMessageWidth = 340;
+constexpr int kTitleBarButtons = 200;
+
+QMessageBox *alertBox(QWidget *parent, const QString &title, const QString &message)
+{
+    auto *box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setWindowTitle(title);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(title);
+    box->setInformativeText(message);
+    box->setIconPixmap(AppPlatform::Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 40,
+                                                    Theme::color(Theme::Color::orange), box->devicePixelRatioF()));
+    if (auto *heading = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        heading->setFont(Theme::font(Theme::TextStyle::headline, QFont::Bold));
+    if (auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        text->setTextFormat(Qt::PlainText);
+        text->setFont(Theme::font(Theme::TextStyle::subheadline));
+        text->setMinimumWidth(qMax(kMessageWidth, box->fontMetrics().horizontalAdvance(title) + kTitleBarButtons));
+    }
+    return box;
+}
+}
+
+QMessageBox *confirmationBox(QWidget *parent, const QString &title, const QString &message,
+                             const QString &destructiveText, QPushButton **destructive, QPushButton **cancel)
+{
+    QMessageBox *box = alertBox(parent, title, message);
+    QPushButton *doIt = filledButton(destructiveText, Theme::color(Theme::Color::red));
+    box->addButton(doIt, QMessageBox::DestructiveRole);
+    QPushButton *keep = borderedButton(QMessageBox::tr("Cancel"));
+    box->addButton(keep, QMessageBox::RejectRole);
+    box->setDefaultButton(keep);
+    box->setEscapeButton(keep);
+    if (destructive)
+        *destructive = doIt;
+    if (cancel)
+        *cancel = keep;
+    return box;
+}
+
+QMessageBox *noticeBox(QWidget *parent, const QString &title, const QString &message)
+{
+    QMessageBox *box = alertBox(parent, title, message);
+    QPushButton *ok = borderedButton(QMessageBox::tr("OK"), QString(), true);
+    box->addButton(ok, QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    return box;
+}
+
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QMessageBox;
+class QPushButton;
+class QWidget;
+
+// Alerts in the form the system gives its own: the title in bold above the message (and as the
+// window's title, whole), the buttons on the trailing side. They are window-modal without
+// blocking, and delete themselves once closed.
+namespace Ui {
+
+// Asks before something that cannot be undone. The destructive button is red; Cancel is the
+// default and the Escape button, so neither Return nor Escape destroys anything.
+QMessageBox *confirmationBox(QWidget *parent, const QString &title, const QString &message,
+                             const QString &destructiveText, QPushButton **destructive = nullptr,
+                             QPushButton **cancel = nullptr);
+
+// Says that something could not be done, with one "OK" button.
+QMessageBox *noticeBox(QWidget *parent, const QString &title, const QString &message);
+
+}

@@ -1,0 +1,47 @@
+#include "Views/Common/FileBrowser.h"
+
+#include "Components/MessageBoxes.h"
+#include "Platform/Opener.h"
+#include "Views/Backup/ReportFolders.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+namespace FileBrowser {
+
+namespace {
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("FileBrowser", text);
+}
+
+void sayNotOpened(QWidget *from, const QString &message)
+{
+    QMessageBox *notice = Ui::noticeBox(from ? from->window() : nullptr, tr("The folder could not be opened."), message);
+    notice->setObjectName(QStringLiteral("openFailure"));
+    notice->open();
+}
+}
+
+void showFolder(const QString &path, QWidget *from)
+{
+    const QString folder = ReportFolders::folderToOpen(path);
+    if (folder.isEmpty()) {
+        sayNotOpened(from, path.isEmpty() ? tr("The report names no folder here.")
+                                          : tr("Neither \u201C%1\u201D nor a folder above it can be found.").arg(path));
+        return;
+    }
+    const bool hasRequester = from != nullptr;
+    const QPointer<QWidget> requester(from);
+    const QString message = tr("No file browser could show \u201C%1\u201D.").arg(folder);
+    auto failed = [hasRequester, requester, message] {
+        if (!hasRequester || requester)
+            sayNotOpened(requester, message);
+    };
+    if (!AppPlatform::Opener::current().openFolder(folder, from, failed))
+        failed();
+}
+
+}

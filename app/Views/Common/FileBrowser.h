@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace FileBrowser {
+
+// Shows a folder of a backup in the desktop's file browser: a file shows the folder holding
+// it, a path that is gone the nearest folder above it, and nothing named is ever launched.
+// When nothing can show it (no file browser, or no folder left to show), a notice over
+// `from`'s window says so.
+void showFolder(const QString &path, QWidget *from);
+
+}

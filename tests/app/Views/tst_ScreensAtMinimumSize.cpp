@@ -1,0 +1,373 @@
+#include "Platform/DialogProvider.h"
+#include "Services/BackupEngine.h"
+#include "SorvaneApp.h"
+#include "State/AppState.h"
+#include "Views/Common/SwitchToggle.h"
+#include "Views/DetailView.h"
+#include "Views/MainView.h"
+#include "Views/Onboarding/OnboardingView.h"
+#include "Views/Preflight/PreflightSummaryView.h"
+#include "Views/Restore/NewMacRecoveryView.h"
+#include "Views/Restore/RestoreBrowserView.h"
+#include "Views/SidebarView.h"
+
+#include "Components/Ui.h"
+#include "FixtureTree.h"
+#include "TestHome.h"
+#include "../ViewTesting.h"
+
+#include <QAbstractScrollArea>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest>
+
+using S = AppState::Screen;
+using ViewTesting::shotPath;
+
+// Every screen of the window at the window's own minimum size, with a destination and a folder
+// whose names are 110 characters long: each control and each text stays where it can be seen,
+// without scrolling sideways.
+class tst_ScreensAtMinimumSize : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void everyControlIsInView_data();
+    void everyControlIsInView();
+    void largeWindowShowsNoIdleScrollBar();
+    void settingsWindowKeepsItsControls_data();
+    void settingsWindowKeepsItsControls();
+
+private:
+    TestHome m_home;
+    QString m_folder;      // a protected folder with a 110-character name
+    QString m_destination; // a destination with a 110-character name
+};
+
+namespace {
+// 110 characters each: one name without a single space, one with a few.
+const QString kFolderName = QStringLiteral("Scanned_receipts_and_warranty_papers_of_the_household_kept_"
+                                           "since_2012_for_the_tax_office_and_the_insurance_cos");
+const QString kDestinationName = QStringLiteral("Backups on the grey external drive that lives in the "
+                                                "second drawer of the desk in the study room upstairs 2024");
+
+enum class Scene {
+    welcome,
+    onboardingDestination,
+    dashboard,
+    dashboardRunning,
+    protectedItems,
+    preflight,
+    progressRunning,
+    progressFinished,
+    progressFailed,
+    backupReport,
+    restoreBrowser,
+    recovery,
+    settings,
+    placeholder,
+};
+
+bool isControl(QWidget *w)
+{
+    return qobject_cast<QAbstractButton *>(w) || qobject_cast<Ui::ClickableArea *>(w);
+}
+
+bool isText(QWidget *w)
+{
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return !label->text().isEmpty() && label->pixmap().isNull();
+    return qobject_cast<Ui::ElidedLabel *>(w);
+}
+
+QString describe(QWidget *w)
+{
+    QString text;
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        text = b->text();
+    else if (auto *l = qobject_cast<QLabel *>(w))
+        text = l->text();
+    else if (auto *e = qobject_cast<Ui::ElidedLabel *>(w))
+        text = e->text();
+    return QStringLiteral("%1 \"%2\" (%3)").arg(w->metaObject()->className(), text.left(40), w->objectName());
+}
+
+// What of the window's controls and texts cannot be seen: anything cut off sideways by one of
+// its containers, cut off from above or below by anything but a scrolling area, squeezed below
+// the width its text needs, and any scroll bar that scrolls sideways.
+QStringList problems(QWidget *window)
+{
+    QStringList out;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+            if (area->horizontalScrollBar()->isVisible())
+                out << "scrolls sideways: " + describe(w);
+            if (area->verticalScrollBar()->isVisible() && area->verticalScrollBar()->maximum() == 0)
+                out << "scroll bar with nothing to scroll: " + describe(w);
+            continue;
+        }
+        const bool control = isControl(w);
+        if (!control && !isText(w))
+            continue;
+        const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (r.isEmpty()) {
+            out << "no room: " + describe(w);
+            continue;
+        }
+        if (auto *button = qobject_cast<QPushButton *>(w); button && button->width() < button->sizeHint().width())
+            out << "squeezed: " + describe(w);
+        if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap()) {
+            for (const QString &line : label->text().split(u'\n'))
+                if (label->contentsRect().width() < label->fontMetrics().horizontalAdvance(line)) {
+                    out << "text cut: " + describe(w);
+                    break;
+                }
+        }
+        // Below (or above) a scrolling area's edge is only out of sight until scrolled to.
+        bool scrolledTo = false;
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+            const QRect clip(p->mapTo(window, QPoint(0, 0)), p->size());
+            if (r.left() < clip.left() || r.right() > clip.right()) {
+                out << "cut sideways: " + describe(w);
+                break;
+            }
+            scrolledTo = scrolledTo
+                || (qobject_cast<QAbstractScrollArea *>(p->parentWidget())
+                    && static_cast<QAbstractScrollArea *>(p->parentWidget())->viewport() == p);
+            if (!scrolledTo && control && (r.top() < clip.top() || r.bottom() > clip.bottom())) {
+                out << "cut off: " + describe(w);
+                break;
+            }
+            if (p == window)
+                break;
+        }
+    }
+    return out;
+}
+
+void settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+BackupReport longReport(const QString &home, const QString &folder, const QString &destination)
+{
+    const QDateTime end = QDateTime::currentDateTimeUtc();
+    const QString latest = destination + "/Sorvane/" + kFolderName + "/Latest";
+    QStringList errors;
+    for (int i = 0; i < 3; ++i)
+        errors << "Skip " + folder + "/" + kFolderName + QString::number(i) + ".pdf: Permission denied";
+    return BackupReport(QUuid::createUuid(), end.addSecs(-95), end, {folder, home + "/Documents"}, destination,
+                        latest + "/Personal Files", 1234567, 3, 9'876'543'210, errors,
+                        latest + "/recovery-manifest.json");
+}
+}
+
+void tst_ScreensAtMinimumSize::initTestCase()
+{
+    QCOMPARE(kFolderName.size(), 110);
+    QCOMPARE(kDestinationName.size(), 110);
+    m_folder = m_home.filePath(kFolderName);
+    m_destination = m_home.filePath(kDestinationName);
+    QVERIFY(FixtureTree::build(m_folder, {"a.txt:10", "sub/" + kFolderName + ".txt:20"}));
+    QVERIFY(FixtureTree::build(m_destination, {"Sorvane/" + kFolderName + "/Latest/"}));
+    QVERIFY(FixtureTree::build(m_home.path(), {"Documents/", "Desktop/"}));
+    AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)> done) {
+        done(HealthScore(HealthScore::Grade::b, 78, "Your last backup was today. Disk is 50% full.", 500'000'000'000,
+                         1'000'000'000'000, 1'200'000'000, 38, 20, 20));
+    });
+    AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)> done) { done({}); });
+}
+
+void tst_ScreensAtMinimumSize::cleanupTestCase()
+{
+    AppState::setHealthProvider({});
+    AppState::setAppsProvider({});
+}
+
+void tst_ScreensAtMinimumSize::everyControlIsInView_data()
+{
+    QTest::addColumn<Scene>("scene");
+    QTest::addColumn<bool>("dark");
+    const QList<QPair<const char *, Scene>> scenes = {
+        {"welcome", Scene::welcome},
+        {"onboarding-destination", Scene::onboardingDestination},
+        {"dashboard", Scene::dashboard},
+        {"dashboard-running", Scene::dashboardRunning},
+        {"protected-items", Scene::protectedItems},
+        {"preflight", Scene::preflight},
+        {"progress-running", Scene::progressRunning},
+        {"progress-finished", Scene::progressFinished},
+        {"progress-failed", Scene::progressFailed},
+        {"backup-report", Scene::backupReport},
+        {"restore-browser", Scene::restoreBrowser},
+        {"recovery", Scene::recovery},
+        {"settings", Scene::settings},
+        {"placeholder", Scene::placeholder},
+    };
+    for (const auto &[name, scene] : scenes) {
+        QTest::newRow(name) << scene << false;
+        QTest::newRow(QByteArray(name) + "-dark") << scene << true;
+    }
+}
+
+void tst_ScreensAtMinimumSize::everyControlIsInView()
+{
+    QFETCH(Scene, scene);
+    QFETCH(bool, dark);
+    ViewTesting::forgetConfiguration(m_home);
+    ViewTesting::ScopedAppearance appearance(dark);
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    SorvaneApp app;
+    AppState &state = app.state();
+    state.addCustomSource(QUrl::fromLocalFile(m_folder));
+    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_destination)));
+    BackupEngine *engine = state.engine();
+    // A run that ended with a report, then one that could not make its folders: the dashboard
+    // shows the report and the failure's reason.
+    engine->setRunning(true);
+    engine->setLastReport(longReport(m_home.path(), m_folder, m_destination));
+    engine->setRunning(false);
+    QTRY_VERIFY(state.lastReport());
+    if (scene != Scene::progressFinished && scene != Scene::backupReport) {
+        engine->setRunning(true);
+        engine->setLastError("Could not create backup folders: " + m_destination + "/Sorvane/" + kFolderName
+                             + ": Permission denied");
+        engine->setRunning(false);
+        QTRY_VERIFY(!state.alerts().isEmpty());
+    }
+    state.setOnboardingCompleted(scene != Scene::welcome && scene != Scene::onboardingDestination);
+
+    MainWindow *window = app.openMainWindow();
+    window->resize(window->minimumSize());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->size(), QSize(860, 620 + window->menuWidget()->sizeHint().height()));
+    MainView *main = window->mainView();
+
+    switch (scene) {
+    case Scene::welcome:
+        break;
+    case Scene::onboardingDestination: {
+        window->onboardingView()->findChild<QPushButton *>("primary")->click();
+        QWidget *step = window->onboardingView()->findChild<QWidget *>("destinationStep");
+        QTRY_COMPARE(step->x(), 0); // the page has slid in
+        break;
+    }
+    case Scene::dashboard:
+        break;
+    case Scene::dashboardRunning:
+    case Scene::progressRunning:
+        engine->setRunning(true);
+        engine->setTotalEstimate(5000);
+        engine->incrementCopied(4096, kFolderName + ".pdf");
+        engine->incrementSkipped();
+        state.setSelectedScreen(scene == Scene::progressRunning ? S::backupProgress : S::dashboard);
+        break;
+    case Scene::protectedItems:
+        main->sidebar()->activate(S::protectedItems);
+        break;
+    case Scene::preflight: {
+        // A second folder that has gone: its long name comes back in a warning.
+        state.addCustomSource(QUrl::fromLocalFile(m_home.filePath("Gone_" + kFolderName)));
+        state.startBackup();
+        auto *preflight = qobject_cast<PreflightSummaryView *>(main->detail()->currentView());
+        QVERIFY(preflight);
+        QTRY_VERIFY(!preflight->isAnalyzing());
+        QVERIFY(!preflight->result()->warnings.isEmpty());
+        break;
+    }
+    case Scene::progressFinished:
+    case Scene::progressFailed:
+        state.setSelectedScreen(S::backupProgress);
+        break;
+    case Scene::backupReport:
+        main->sidebar()->activate(S::backupReport);
+        break;
+    case Scene::restoreBrowser: {
+        main->sidebar()->activate(S::restoreBrowser);
+        dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(m_destination + "/Sorvane/" + kFolderName)};
+        auto *restore = qobject_cast<RestoreBrowserView *>(main->detail()->currentView());
+        QVERIFY(restore);
+        restore->findChild<QPushButton *>("openBackupFolder")->click();
+        QVERIFY(restore->latestURL());
+        break;
+    }
+    case Scene::recovery:
+        main->sidebar()->activate(S::recovery);
+        break;
+    case Scene::settings:
+        main->sidebar()->activate(S::settings);
+        break;
+    case Scene::placeholder:
+        main->sidebar()->activate(S::junkCleaner);
+        break;
+    }
+    settle();
+    QTRY_VERIFY(!main || main->detail()->currentView()->isVisible());
+    settle();
+    window->grab().save(shotPath(QString("minimum-") + QTest::currentDataTag()));
+    const QStringList found = problems(window);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    engine->setRunning(false);
+}
+
+// With room to spare a screen shows no scroll bar: one only appears where there is something
+// to scroll.
+void tst_ScreensAtMinimumSize::largeWindowShowsNoIdleScrollBar()
+{
+    ViewTesting::forgetConfiguration(m_home);
+    SorvaneApp app;
+    app.state().setOnboardingCompleted(true);
+    MainWindow *window = app.openMainWindow();
+    window->resize(1500, 1500);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    for (const auto &section : SidebarView::sections())
+        for (S screen : section.second) {
+            window->mainView()->sidebar()->activate(screen);
+            settle();
+            QTRY_VERIFY(window->mainView()->detail()->currentView()->isVisible());
+            settle();
+            for (QAbstractScrollArea *area : window->mainView()->detail()->findChildren<QAbstractScrollArea *>()) {
+                if (!area->isVisible())
+                    continue;
+                QVERIFY2(!area->verticalScrollBar()->isVisible() || area->verticalScrollBar()->maximum() > 0,
+                         qPrintable(AppState::title(screen)));
+            }
+        }
+}
+
+void tst_ScreensAtMinimumSize::settingsWindowKeepsItsControls_data()
+{
+    QTest::addColumn<bool>("withDestination");
+    QTest::newRow("long destination and folder") << true;
+    QTest::newRow("no destination") << false;
+}
+
+void tst_ScreensAtMinimumSize::settingsWindowKeepsItsControls()
+{
+    QFETCH(bool, withDestination);
+    ViewTesting::forgetConfiguration(m_home);
+    SorvaneApp app;
+    AppState &state = app.state();
+    state.addCustomSource(QUrl::fromLocalFile(m_folder));
+    if (withDestination)
+        state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_destination)));
+    SettingsWindow *settings = app.showSettings();
+    QVERIFY(QTest::qWaitForWindowExposed(settings));
+    settle();
+    settings->grab().save(shotPath(QString("settings-window-") + (withDestination ? "long" : "empty")));
+    QVERIFY(settings->width() >= 450 && settings->height() >= 300);
+    const QStringList found = problems(settings);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+}
+
+QTEST_MAIN(tst_ScreensAtMinimumSize)
+#include "tst_ScreensAtMinimumSize.moc"
