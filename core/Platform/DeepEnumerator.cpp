@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -26,18 +27,26 @@ DeepEnumerator::Type typeFromMode(mode_t mode)
 
 unsigned char typeCode(DeepEnumerator::Type t) { return static_cast<unsigned char>(t); }
 
-// Levels deeper than this go by path, so a pathologically deep tree cannot exhaust descriptors.
-constexpr size_t kLevelsWithDescriptors = 48;
+// How many levels below the root keep their folder open: enough that coming back up is rare
+// and cheap, few enough that a pathologically deep tree cannot exhaust descriptors.
+constexpr size_t kOpenLevels = 48;
 
-int openFolder(const QByteArray &folder, int parentFd, const char *name)
+// A listed folder is opened without following a link that took its place meanwhile.
+int openFolderAt(int parentFd, const char *name)
 {
     int fd;
     do {
-        // A listed folder is opened without following a link that took its place meanwhile.
-        fd = parentFd >= 0 ? ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW)
-                           : ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+std::optional<FileIdentity> identityOf(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
 }
 
 }
@@ -51,43 +60,50 @@ DeepEnumerator::DeepEnumerator(const QString &root)
     if (native.isEmpty())
         return;
     m_rootPrefixLength = native == "/" ? 0 : native.size();
-    m_valid = pushLevel(native, -1, nullptr);
+    // The root itself may be a link: whoever named it chose where it leads.
+    int fd;
+    do {
+        fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    const std::optional<FileIdentity> id = fd >= 0 ? identityOf(fd) : std::nullopt;
+    if (!id) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    m_currentPath = native;
+    m_currentNameOffset = native.lastIndexOf('/') + 1;
+    pushLevel(fd, *id);
+    m_valid = !m_stack.empty();
 }
 
 DeepEnumerator::~DeepEnumerator()
 {
-    while (!m_stack.empty())
-        popLevel();
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
+    while (!m_stack.empty()) {
+        if (m_stack.back().fd >= 0)
+            ::close(m_stack.back().fd);
+        m_stack.pop_back();
+    }
 }
 
-void DeepEnumerator::popLevel()
+void DeepEnumerator::pushLevel(int fd, const FileIdentity &id)
 {
-    if (m_stack.back().fd >= 0)
-        ::close(m_stack.back().fd);
-    m_stack.pop_back();
-}
-
-bool DeepEnumerator::pushLevel(const QByteArray &folder, int parentFd, const char *name)
-{
-    const int fd = openFolder(folder, parentFd, name);
-    if (fd < 0)
-        return false;
     const int listFd = ::dup(fd);
     DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!dir) {
         if (listFd >= 0)
             ::close(listFd);
         ::close(fd);
-        return false;
+        return;
     }
     const int dfd = ::dirfd(dir);
     Level level;
-    if (m_stack.size() < kLevelsWithDescriptors) {
-        level.fd = fd;
-    } else {
-        ::close(fd);
-    }
-    level.prefix = folder == "/" ? QByteArray("/") : folder + '/';
+    level.fd = fd;
+    level.id = id;
+    level.prefix = m_currentPath == "/" ? QByteArray("/") : m_currentPath + '/';
+    level.nameOffset = m_currentNameOffset;
     while (true) {
         errno = 0;
         const dirent *ent = ::readdir(dir);
@@ -104,9 +120,7 @@ bool DeepEnumerator::pushLevel(const QByteArray &folder, int parentFd, const cha
         case DT_UNKNOWN: {
             // Some file systems leave the type out of the listing; ask for this one entry.
             struct stat st;
-            if (::fstatat(dfd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue; // gone or unreadable: passed over
-            type = typeFromMode(st.st_mode);
+            type = ::fstatat(dfd, n, &st, AT_SYMLINK_NOFOLLOW) == 0 ? typeFromMode(st.st_mode) : Type::Unknown;
             break;
         }
         default: type = Type::Other; break;
@@ -117,13 +131,99 @@ bool DeepEnumerator::pushLevel(const QByteArray &folder, int parentFd, const cha
     }
     ::closedir(dir);
     m_stack.push_back(std::move(level));
-    return true;
+    closeBelowWindow();
+}
+
+void DeepEnumerator::closeBelowWindow()
+{
+    while (m_stack.size() > m_lowestOpen + kOpenLevels) {
+        Level &level = m_stack[m_lowestOpen++];
+        if (level.fd >= 0)
+            ::close(level.fd);
+        level.fd = -1;
+    }
+}
+
+void DeepEnumerator::popLevel()
+{
+    if (m_stack.back().fd >= 0)
+        ::close(m_stack.back().fd);
+    m_stack.pop_back();
+    if (!m_stack.empty() && m_stack.back().fd < 0)
+        reopen(m_stack.size() - 1);
+    m_lowestOpen = std::min(m_lowestOpen, std::max<size_t>(m_stack.size(), 1));
+}
+
+void DeepEnumerator::reopen(size_t index)
+{
+    // Down from the root, one name at a time, each folder checked to be the one listed before;
+    // the window of open levels ends at `index`.
+    const size_t lowest = index >= kOpenLevels ? index - kOpenLevels + 1 : 1;
+    for (size_t j = 1; j <= index; ++j) {
+        Level &level = m_stack[j];
+        if (level.fd >= 0)
+            continue;
+        const int parentFd = m_stack[j - 1].fd;
+        if (parentFd < 0)
+            break;
+        const QByteArray name = level.prefix.mid(level.nameOffset, level.prefix.size() - 1 - level.nameOffset);
+        const int fd = openFolderAt(parentFd, name.constData());
+        if (fd < 0)
+            break;
+        if (identityOf(fd) != std::optional<FileIdentity>(level.id)) {
+            ::close(fd); // another folder has taken the name meanwhile
+            break;
+        }
+        level.fd = fd;
+        if (j - 1 >= 1 && j - 1 < lowest) {
+            ::close(m_stack[j - 1].fd);
+            m_stack[j - 1].fd = -1;
+        }
+    }
+    m_lowestOpen = lowest;
+}
+
+void DeepEnumerator::openCurrentFolder()
+{
+    m_folderError = 0;
+    const int fd = openFolderAt(entryDirFd(), entryNameForFd());
+    if (fd < 0) {
+        m_folderError = errno;
+        return;
+    }
+    const std::optional<FileIdentity> id = identityOf(fd);
+    if (!id || (m_excluded && *id == *m_excluded)) {
+        ::close(fd); // kept out of on purpose: not a failure
+        return;
+    }
+    m_folderFd = fd;
+    m_folderId = *id;
+}
+
+int DeepEnumerator::folderError()
+{
+    if (!m_haveCurrent || m_currentType != Type::Directory)
+        return 0;
+    if (m_folderError < 0)
+        openCurrentFolder();
+    return m_folderError;
 }
 
 bool DeepEnumerator::next()
 {
-    if (m_haveCurrent && m_currentType == Type::Directory && !m_skipCurrent)
-        pushLevel(m_currentPath, m_currentDirFd, entryNameForFd()); // an unreadable folder is not entered
+    if (m_haveCurrent && m_currentType == Type::Directory && !m_skipCurrent) {
+        if (m_folderError < 0)
+            openCurrentFolder();
+        if (m_folderFd >= 0) {
+            pushLevel(m_folderFd, m_folderId); // takes the descriptor
+            m_folderFd = -1;
+        }
+    }
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
+    m_folderFd = -1;
+    m_folderError = -1;
+    m_followsToDirectory = -1;
     m_haveCurrent = false;
     m_skipCurrent = false;
     while (!m_stack.empty()) {
@@ -155,6 +255,13 @@ QString DeepEnumerator::relativePath() const
     return QFile::decodeName(m_currentPath.mid(m_rootPrefixLength));
 }
 
+QByteArray DeepEnumerator::nativeRelativeFolder() const
+{
+    const qsizetype from = m_rootPrefixLength + 1;
+    const qsizetype length = m_currentNameOffset - 1 - from;
+    return length > 0 ? m_currentPath.mid(from, length) : QByteArray();
+}
+
 int DeepEnumerator::entryDirFd() const { return m_currentDirFd >= 0 ? m_currentDirFd : AT_FDCWD; }
 
 const char *DeepEnumerator::entryNameForFd() const
@@ -166,10 +273,13 @@ bool DeepEnumerator::isDirectoryFollowingLinks() const
 {
     switch (m_currentType) {
     case Type::Directory: return true;
-    case Type::SymbolicLink: {
-        struct stat st;
-        return ::fstatat(entryDirFd(), entryNameForFd(), &st, 0) == 0 && S_ISDIR(st.st_mode);
-    }
+    case Type::SymbolicLink:
+    case Type::Unknown:
+        if (m_followsToDirectory < 0) {
+            struct stat st;
+            m_followsToDirectory = ::fstatat(entryDirFd(), entryNameForFd(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        return m_followsToDirectory > 0;
     default: return false;
     }
 }
