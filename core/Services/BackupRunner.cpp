@@ -151,14 +151,15 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     };
     // Everything from "Sorvane" down is the run's own and is made and written without following
     // a link, so that nothing lands outside it. The destination folder itself is the user's
-    // pick: a link there leads where the user sent the backup.
+    // pick: a link there leads where the user sent the backup, and a missing one is made.
+    QString error;
+    const bool haveDestination = Platform::makePath(destination, &error);
     ConfinedTree tree(QFile::encodeName(destination));
     tree.onLinkRemoved(linkRemoved);
     const QByteArray machineRelative = machine.isEmpty() ? QByteArray("Sorvane") : "Sorvane/" + QFile::encodeName(machine);
     const QByteArray latestRelative = machineRelative + "/Latest";
     const QByteArray reportsRelative = machineRelative + "/Reports";
-    QString error;
-    if (tree.folder(latestRelative, &error) < 0 || tree.folder(reportsRelative, &error) < 0) {
+    if (!haveDestination || tree.folder(latestRelative, &error) < 0 || tree.folder(reportsRelative, &error) < 0) {
         engine.setLastError(QStringLiteral("Could not create backup folders: ") + error);
         engine.setRunning(false);
         return;

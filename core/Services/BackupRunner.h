@@ -7,13 +7,13 @@
 #include <QByteArray>
 #include <QString>
 
-// One backup run, from a job to the destination's readable tree: folders, estimate, copy of
-// every enabled source, recovery manifest, report and report files. Runs on the engine's
-// worker thread and reports only through the engine.
 namespace Platform {
 class ConfinedTree;
 }
 
+// One backup run, from a job to the destination's readable tree: folders, estimate, copy of
+// every enabled source, recovery manifest, report and report files. Runs on the engine's
+// worker thread and reports only through the engine.
 class BackupRunner
 {
 public:

@@ -259,7 +259,7 @@ void tst_BackupEngine::allSourcesDisabled()
 {
     const QString t = m_dir->path();
     QVERIFY(TestFiles::write(t + "/Off/a.txt", "a"));
-    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    // (The destination does not exist yet: the run makes it with its own folders.)
     const BackupJob job({sourceAt(t + "/Off", false)}, destinationAt(t + "/Dest"),
                         QDateTime::currentDateTimeUtc());
     BackupEngine engine;
