@@ -149,8 +149,6 @@ void DeepEnumerator::popLevel()
     if (m_stack.back().fd >= 0)
         ::close(m_stack.back().fd);
     m_stack.pop_back();
-    if (!m_stack.empty() && m_stack.back().fd < 0)
-        reopen(m_stack.size() - 1);
     m_lowestOpen = std::min(m_lowestOpen, std::max<size_t>(m_stack.size(), 1));
 }
 
@@ -229,6 +227,12 @@ bool DeepEnumerator::next()
     while (!m_stack.empty()) {
         Level &top = m_stack.back();
         if (top.index < top.offsets.size()) {
+            // Back in a folder whose descriptor went to deeper levels: only now, with entries
+            // left to return, is it worth opening again.
+            if (top.fd < 0 && !top.reopenFailed) {
+                reopen(m_stack.size() - 1);
+                top.reopenFailed = top.fd < 0;
+            }
             const size_t i = top.index++;
             const char *n = top.names.constData() + top.offsets[i];
             m_currentPath = top.prefix;

@@ -93,6 +93,7 @@ private:
         std::vector<quint32> offsets;
         std::vector<unsigned char> types;
         size_t index = 0;
+        bool reopenFailed = false; // its entries then go by their full path
     };
 
     void openCurrentFolder();

@@ -254,7 +254,10 @@ void tst_DeepEnumerator::walksBeyondThePathLimit()
     const QByteArray chain = DeepTree::makeChain(m_root + "/deep", 600, "abcdefghij");
     QVERIFY(!chain.isEmpty());
     const QByteArray middle = chain.left(300 * 11 - 1);
-    QVERIFY(DeepTree::write(m_root + "/deep", middle + "/middle.txt", "half way"));
+    // Several, so that some are listed after the folder beside them and are reached only when the
+    // walk comes back up to a level whose folder it had to let go of.
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(DeepTree::write(m_root + "/deep", middle + "/middle" + QByteArray::number(i) + ".txt", "half way"));
     QVERIFY(DeepTree::write(m_root + "/deep", chain + "/bottom.txt", "deep down"));
     QVERIFY(TestFiles::write(m_root + "/zz-after.txt", "after"));
     const int before = openDescriptors();
@@ -281,8 +284,9 @@ void tst_DeepEnumerator::walksBeyondThePathLimit()
         }
     }
     QCOMPARE(folders, 600);
-    QCOMPARE(contents.size(), 2);
-    QCOMPARE(contents.value("/" + QString::fromLatin1(middle) + "/middle.txt"), QByteArray("half way"));
+    QCOMPARE(contents.size(), 9);
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(contents.value("/" + QString::fromLatin1(middle) + QString("/middle%1.txt").arg(i)), QByteArray("half way"));
     QCOMPARE(contents.value("/" + QString::fromLatin1(chain) + "/bottom.txt"), QByteArray("deep down"));
     QVERIFY2(most - before <= 50, qPrintable(QString::number(most - before)));
     QCOMPARE(openDescriptors(), before);
