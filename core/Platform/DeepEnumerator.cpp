@@ -73,14 +73,18 @@ DeepEnumerator::DeepEnumerator(const QString &root)
     }
     m_currentPath = native;
     m_currentNameOffset = native.lastIndexOf('/') + 1;
-    pushLevel(fd, *id);
-    m_valid = !m_stack.empty();
+    Level level;
+    if (!listLevel(fd, *id, &level)) {
+        ::close(fd);
+        return;
+    }
+    pushLevel(std::move(level));
+    m_valid = true;
 }
 
 DeepEnumerator::~DeepEnumerator()
 {
-    if (m_folderFd >= 0)
-        ::close(m_folderFd);
+    dropPendingFolder();
     while (!m_stack.empty()) {
         if (m_stack.back().fd >= 0)
             ::close(m_stack.back().fd);
@@ -88,27 +92,33 @@ DeepEnumerator::~DeepEnumerator()
     }
 }
 
-void DeepEnumerator::pushLevel(int fd, const FileIdentity &id)
+bool DeepEnumerator::listLevel(int fd, const FileIdentity &id, Level *level)
 {
     const int listFd = ::dup(fd);
     DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!dir) {
+        const int failure = errno;
         if (listFd >= 0)
             ::close(listFd);
-        ::close(fd);
-        return;
+        errno = failure;
+        return false;
     }
     const int dfd = ::dirfd(dir);
-    Level level;
-    level.fd = fd;
-    level.id = id;
-    level.prefix = m_currentPath == "/" ? QByteArray("/") : m_currentPath + '/';
-    level.nameOffset = m_currentNameOffset;
+    level->fd = fd;
+    level->id = id;
+    level->prefix = m_currentPath == "/" ? QByteArray("/") : m_currentPath + '/';
+    level->nameOffset = m_currentNameOffset;
     while (true) {
         errno = 0;
         const dirent *ent = ::readdir(dir);
-        if (!ent)
-            break; // end, or a read error: what was listed so far is still walked
+        if (!ent) {
+            // A listing that broke off is not walked in part: the folder counts as one that
+            // cannot be entered, and says so.
+            const int failure = errno;
+            ::closedir(dir);
+            errno = failure;
+            return failure == 0;
+        }
         const char *n = ent->d_name;
         if (n[0] == '.')
             continue; // hidden, and "." / ".."
@@ -125,13 +135,23 @@ void DeepEnumerator::pushLevel(int fd, const FileIdentity &id)
         }
         default: type = Type::Other; break;
         }
-        level.offsets.push_back(quint32(level.names.size()));
-        level.names.append(n, qsizetype(std::strlen(n)) + 1);
-        level.types.push_back(typeCode(type));
+        level->offsets.push_back(quint32(level->names.size()));
+        level->names.append(n, qsizetype(std::strlen(n)) + 1);
+        level->types.push_back(typeCode(type));
     }
-    ::closedir(dir);
+}
+
+void DeepEnumerator::pushLevel(Level &&level)
+{
     m_stack.push_back(std::move(level));
     closeBelowWindow();
+}
+
+void DeepEnumerator::dropPendingFolder()
+{
+    if (m_pendingFolder && m_pendingFolder->fd >= 0)
+        ::close(m_pendingFolder->fd);
+    m_pendingFolder.reset();
 }
 
 void DeepEnumerator::closeBelowWindow()
@@ -191,11 +211,17 @@ void DeepEnumerator::openCurrentFolder()
     }
     const std::optional<FileIdentity> id = identityOf(fd);
     if (!id || (m_excluded && *id == *m_excluded)) {
-        ::close(fd); // kept out of on purpose: not a failure
+        m_folderError = id ? 0 : errno; // kept out of on purpose: not a failure
+        ::close(fd);
         return;
     }
-    m_folderFd = fd;
-    m_folderId = *id;
+    Level level;
+    if (!listLevel(fd, *id, &level)) {
+        m_folderError = errno;
+        ::close(fd);
+        return;
+    }
+    m_pendingFolder = std::move(level);
 }
 
 int DeepEnumerator::folderError()
@@ -212,14 +238,12 @@ bool DeepEnumerator::next()
     if (m_haveCurrent && m_currentType == Type::Directory && !m_skipCurrent) {
         if (m_folderError < 0)
             openCurrentFolder();
-        if (m_folderFd >= 0) {
-            pushLevel(m_folderFd, m_folderId); // takes the descriptor
-            m_folderFd = -1;
+        if (m_pendingFolder) {
+            pushLevel(std::move(*m_pendingFolder)); // takes the descriptor
+            m_pendingFolder.reset();
         }
     }
-    if (m_folderFd >= 0)
-        ::close(m_folderFd);
-    m_folderFd = -1;
+    dropPendingFolder();
     m_folderError = -1;
     m_followsToDirectory = -1;
     m_haveCurrent = false;

@@ -19,8 +19,8 @@ struct FileIdentity
 
 // The backup's deep walk of one folder: every entry below the root, each folder before its
 // contents (pre-order). Hidden entries (names beginning with ".") are neither returned nor
-// entered; a folder that cannot be listed is returned but not entered (folderError() says why),
-// and the walk goes on; a symbolic link is returned as a link and never followed into.
+// entered; a folder that cannot be opened or listed to its end is returned but not entered
+// (folderError() says why), and the walk goes on; a symbolic link is returned as a link and never followed into.
 //
 // Every entry is reached relative to a descriptor of its folder, so a tree deeper than a path
 // can name is walked like any other. Each level keeps just the names it still has to return,
@@ -96,8 +96,10 @@ private:
         bool reopenFailed = false; // its entries then go by their full path
     };
 
+    bool listLevel(int fd, const FileIdentity &id, Level *level);
     void openCurrentFolder();
-    void pushLevel(int fd, const FileIdentity &id);
+    void dropPendingFolder();
+    void pushLevel(Level &&level);
     void popLevel();
     void reopen(size_t index);
     void closeBelowWindow();
@@ -114,10 +116,9 @@ private:
     bool m_skipCurrent = false;
     bool m_valid = false;
     std::optional<FileIdentity> m_excluded;
-    // The current folder entry, opened once someone asks whether it can be entered.
-    int m_folderFd = -1;
+    // The current folder entry, opened and listed once someone asks whether it can be entered.
+    std::optional<Level> m_pendingFolder;
     int m_folderError = -1; // -1: not tried yet
-    FileIdentity m_folderId;
     mutable signed char m_followsToDirectory = -1; // -1: not asked yet
 };
 
