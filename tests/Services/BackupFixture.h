@@ -5,6 +5,7 @@
 
 #include "BackupItems.h"
 #include "Models/Models.h"
+#include "SmallDisk.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -19,6 +20,8 @@
 #include <unistd.h>
 
 namespace BackupFixture {
+
+using ::SmallDisk; // a destination that fills up
 
 struct Tree
 {

@@ -1,8 +1,8 @@
 #include "BackupFixture.h"
 #include "DeepTree.h"
 #include "PermissionsEnforced.h"
-#include "SmallDisk.h"
 #include "Models/BackupManifest.h"
+#include "Platform/FileCopy.h"
 #include "Platform/MachineInfo.h"
 #include "Services/BackupEngine.h"
 #include "Services/BackupRunner.h"
@@ -77,6 +77,7 @@ private slots:
     void destroyingTheEngineWindsTheRunDown();
     void destinationFullOrReadOnly_data();
     void destinationFullOrReadOnly();
+    void aDiskThatFailsToSyncKeepsTheOldManifestAndReports();
     void linksInTheBackupAreNeverFollowed_data();
     void linksInTheBackupAreNeverFollowed();
     void aSourceLinkThatBecameAFolder();
@@ -543,7 +544,7 @@ void tst_BackupEngine::destinationFullOrReadOnly()
 {
     QFETCH(QString, disk);
     const QString t = m_dir->path();
-    SmallDisk small(t + "/disk", disk == "fills" ? "600k" : "4m");
+    BackupFixture::SmallDisk small(t + "/disk", disk == "fills" ? "600k" : "4m");
     if (!small.isMounted())
         QSKIP("this machine does not allow mounting a small file system");
     for (int i = 0; i < 12; ++i)
@@ -612,6 +613,39 @@ void tst_BackupEngine::destinationFullOrReadOnly()
         QVERIFY2(QFileInfo(machine + rel).size() > 0, qPrintable("empty file left: " + rel));
         QVERIFY2(!rel.endsWith(".tmp"), qPrintable("temporary file left: " + rel));
     }
+}
+
+void tst_BackupEngine::aDiskThatFailsToSyncKeepsTheOldManifestAndReports()
+{
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::write(t + "/src/a.txt", "a"));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    const BackupJob job({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc());
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, job));
+    const QString machine = machineFolder(t + "/Dest");
+    const QByteArray manifest = TestFiles::read(machine + "/Latest/recovery-manifest.json");
+    QHash<QString, QByteArray> reports;
+    for (const QString &rel : BackupFixture::filesBelow(machine + "/Reports"))
+        reports.insert(rel, TestFiles::read(machine + "/Reports" + rel));
+
+    // Every write goes through, but the disk cannot confirm that the data is on it.
+    Platform::failWritesForTesting(Platform::WriteStep::Sync, EIO);
+    const bool ended = runToEnd(engine, job);
+    Platform::failWritesForTesting(std::nullopt);
+    QVERIFY(ended && engine.lastReport());
+    const BackupReport report = *engine.lastReport();
+    QCOMPARE(report.filesCopied, qint64(1));
+    QCOMPARE(report.manifestPath, QString("Failed"));
+    QCOMPARE(report.errors, QStringList{"Manifest write failed: Cannot write \"" + machine
+                                        + "/Latest/recovery-manifest.json\": Input/output error"});
+    QVERIFY(engine.progress().errors.last().startsWith("Report write failed: Cannot write \"" + machine + "/Reports/"));
+    QVERIFY(engine.progress().errors.last().endsWith(".json\": Input/output error"));
+    QCOMPARE(TestFiles::read(machine + "/Latest/recovery-manifest.json"), manifest);
+    QHash<QString, QByteArray> after;
+    for (const QString &rel : BackupFixture::filesBelow(machine + "/Reports"))
+        after.insert(rel, TestFiles::read(machine + "/Reports" + rel));
+    QCOMPARE(after, reports);
 }
 
 namespace {
