@@ -28,6 +28,16 @@ QByteArray linkText(const QString &path)
     return n < 0 ? QByteArray() : QByteArray(buffer, n);
 }
 
+// Every file below folder (through no link) with its content.
+QHash<QString, QByteArray> contentsBelow(const QString &folder)
+{
+    QHash<QString, QByteArray> contents;
+    for (const QString &rel : BackupFixture::filesBelow(folder))
+        contents.insert(rel, QFileInfo(folder + rel).isSymLink() ? "link to " + linkText(folder + rel)
+                                                                  : TestFiles::read(folder + rel));
+    return contents;
+}
+
 // Every regular file or link below folder other than the run's own files must equal its source.
 void verifyCopy(const QString &copyRoot, const QString &sourceRoot, qint64 *files = nullptr)
 {
@@ -561,8 +571,7 @@ void tst_BackupEngine::destinationFullOrReadOnly()
         QCOMPARE(engine.lastReport()->filesCopied, qint64(12));
         firstManifest = TestFiles::read(machine + "/Latest/recovery-manifest.json");
         QVERIFY(BackupManifest::decodeFile(firstManifest));
-        for (const QString &rel : BackupFixture::filesBelow(machine + "/Reports"))
-            firstReports.insert(rel, TestFiles::read(machine + "/Reports" + rel));
+        firstReports = contentsBelow(machine + "/Reports");
         QCOMPARE(firstReports.size(), 2);
         for (int i = 0; i < 12; ++i)
             QVERIFY(TestFiles::write(QString("%1/src/f%2.bin").arg(t).arg(i, 2, 10, QChar('0')), "changed"));
@@ -595,10 +604,7 @@ void tst_BackupEngine::destinationFullOrReadOnly()
     QVERIFY(!report.errors.last().startsWith("Report write failed: "));
     QCOMPARE(TestFiles::read(machine + "/Latest/recovery-manifest.json"), firstManifest);
     // (Within the same second the run's reports take the first run's names; those stay too.)
-    QHash<QString, QByteArray> reports;
-    for (const QString &rel : BackupFixture::filesBelow(machine + "/Reports"))
-        reports.insert(rel, TestFiles::read(machine + "/Reports" + rel));
-    QCOMPARE(reports, firstReports);
+    QCOMPARE(contentsBelow(machine + "/Reports"), firstReports);
     if (disk == "fills") {
         // What did fit is whole; what did not left nothing behind.
         qint64 files = 0;
@@ -625,9 +631,7 @@ void tst_BackupEngine::aDiskThatFailsToSyncKeepsTheOldManifestAndReports()
     QVERIFY(runToEnd(engine, job));
     const QString machine = machineFolder(t + "/Dest");
     const QByteArray manifest = TestFiles::read(machine + "/Latest/recovery-manifest.json");
-    QHash<QString, QByteArray> reports;
-    for (const QString &rel : BackupFixture::filesBelow(machine + "/Reports"))
-        reports.insert(rel, TestFiles::read(machine + "/Reports" + rel));
+    const QHash<QString, QByteArray> reports = contentsBelow(machine + "/Reports");
 
     // Every write goes through, but the disk cannot confirm that the data is on it.
     Platform::failWritesForTesting(Platform::WriteStep::Sync, EIO);
@@ -642,23 +646,10 @@ void tst_BackupEngine::aDiskThatFailsToSyncKeepsTheOldManifestAndReports()
     QVERIFY(engine.progress().errors.last().startsWith("Report write failed: Cannot write \"" + machine + "/Reports/"));
     QVERIFY(engine.progress().errors.last().endsWith(".json\": Input/output error"));
     QCOMPARE(TestFiles::read(machine + "/Latest/recovery-manifest.json"), manifest);
-    QHash<QString, QByteArray> after;
-    for (const QString &rel : BackupFixture::filesBelow(machine + "/Reports"))
-        after.insert(rel, TestFiles::read(machine + "/Reports" + rel));
-    QCOMPARE(after, reports);
+    QCOMPARE(contentsBelow(machine + "/Reports"), reports);
 }
 
 namespace {
-
-// Every file below folder (through no link) with its content.
-QHash<QString, QByteArray> contentsBelow(const QString &folder)
-{
-    QHash<QString, QByteArray> contents;
-    for (const QString &rel : BackupFixture::filesBelow(folder))
-        contents.insert(rel, QFileInfo(folder + rel).isSymLink() ? "link to " + linkText(folder + rel)
-                                                                  : TestFiles::read(folder + rel));
-    return contents;
-}
 
 QString removedLinkText(const QString &link, const QString &target)
 {
