@@ -9,19 +9,30 @@
 
 namespace Platform {
 
+// What tells one folder from another, whatever path leads to it.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+};
+
 // The backup's deep walk of one folder: every entry below the root, each folder before its
 // contents (pre-order). Hidden entries (names beginning with ".") are neither returned nor
-// entered; a folder that cannot be listed is returned but not entered, and the walk goes on;
-// a symbolic link is returned as a link and never followed into.
+// entered; a folder that cannot be opened or listed to its end is returned but not entered
+// (folderError() says why), and the walk goes on; a symbolic link is returned as a link and never followed into.
 //
-// Each level keeps just the names it still has to return, so memory grows with the depth and
-// width of the current branch, never with the number of files walked. Each level also keeps
-// one descriptor of its folder (up to a fixed depth; deeper levels go by path), so that entries
-// are examined and opened without resolving their whole path again.
+// Every entry is reached relative to a descriptor of its folder, so a tree deeper than a path
+// can name is walked like any other. Each level keeps just the names it still has to return,
+// so memory grows with the depth and width of the current branch, never with the number of
+// files walked. Only the deepest few levels hold their descriptor open; a level the walk comes
+// back to is opened again from the root, one name at a time, and must still be the very folder
+// that was listed.
 class DeepEnumerator
 {
 public:
-    enum class Type { Directory, RegularFile, SymbolicLink, Other };
+    // Unknown: the listing did not say, and the entry could not be examined.
+    enum class Type { Directory, RegularFile, SymbolicLink, Other, Unknown };
 
     explicit DeepEnumerator(const QString &root);
     ~DeepEnumerator();
@@ -30,6 +41,10 @@ public:
 
     // False when the root is not a folder that could be listed; such a walk yields nothing.
     bool isValid() const { return m_valid; }
+
+    // Keeps the walk out of this folder wherever it meets it: it is still returned, but its
+    // contents are not.
+    void exclude(const FileIdentity &folder) { m_excluded = folder; }
 
     // Moves to the next entry; false when the walk is over.
     bool next();
@@ -43,6 +58,9 @@ public:
     QString relativePath() const; // from the root, beginning with "/"
     const QByteArray &nativePath() const { return m_currentPath; }
     QByteArray nativeName() const;
+    // The entry's folder relative to the root, with no slash at either end; empty for the
+    // root's own entries.
+    QByteArray nativeRelativeFolder() const;
     int depth() const { return int(m_stack.size()); } // 1 for the root's own entries
 
     // The type as the listing gives it; a symbolic link is never resolved here.
@@ -52,31 +70,44 @@ public:
     // The entry's own size in bytes (of the link itself for a symbolic link); nothing when it
     // cannot be read.
     std::optional<qint64> fileSize() const;
+    // For a folder: 0 when the walk can go into it (or keeps out of it by exclude()), else the
+    // error number that keeps it out. 0 for anything else.
+    int folderError();
 
     const QString &root() const { return m_root; }
 
     // The current entry relative to a descriptor of its folder, for the *at() system calls:
-    // (folder descriptor, name), or (AT_FDCWD, full path) where no descriptor is kept.
+    // (folder descriptor, name), or (AT_FDCWD, full path) where the folder could not be opened
+    // again.
     int entryDirFd() const;
     const char *entryNameForFd() const;
 
 private:
     struct Level
     {
-        int fd = -1;             // the folder, or -1 beyond the depth that keeps descriptors
-        QByteArray prefix;       // folder path followed by "/"
-        QByteArray names;        // names separated by NUL bytes
+        int fd = -1;              // closed while the walk is deeper than the open window
+        FileIdentity id;
+        qsizetype nameOffset = 0; // where the folder's own name begins in prefix
+        QByteArray prefix;        // folder path followed by "/"
+        QByteArray names;         // names separated by NUL bytes
         std::vector<quint32> offsets;
         std::vector<unsigned char> types;
         size_t index = 0;
+        bool reopenFailed = false; // its entries then go by their full path
     };
 
-    bool pushLevel(const QByteArray &folder, int parentFd, const char *name);
+    bool listLevel(int fd, const FileIdentity &id, Level *level);
+    void openCurrentFolder();
+    void dropPendingFolder();
+    void pushLevel(Level &&level);
     void popLevel();
+    void reopen(size_t index);
+    void closeBelowWindow();
 
     QString m_root;
     qsizetype m_rootPrefixLength = 0; // bytes of the root's path before an entry's "/"
     std::vector<Level> m_stack;
+    size_t m_lowestOpen = 1; // levels from here to the top hold their descriptor
     QByteArray m_currentPath;
     qsizetype m_currentNameOffset = 0;
     int m_currentDirFd = -1;
@@ -84,6 +115,11 @@ private:
     bool m_haveCurrent = false;
     bool m_skipCurrent = false;
     bool m_valid = false;
+    std::optional<FileIdentity> m_excluded;
+    // The current folder entry, opened and listed once someone asks whether it can be entered.
+    std::optional<Level> m_pendingFolder;
+    int m_folderError = -1; // -1: not tried yet
+    mutable signed char m_followsToDirectory = -1; // -1: not asked yet
 };
 
 }

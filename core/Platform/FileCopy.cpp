@@ -6,9 +6,10 @@
 #include <QUuid>
 
 #include <atomic>
-
 #include <cerrno>
+#include <cstdio>
 #include <memory>
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -25,7 +26,7 @@ void setError(QString *error, int errorNumber)
         *error = errorText(errorNumber);
 }
 
-int retryOpen(const char *path, int flags, mode_t mode = 0, int dirFd = AT_FDCWD)
+int retryOpenAt(int dirFd, const char *path, int flags, mode_t mode = 0)
 {
     int fd;
     do {
@@ -34,34 +35,117 @@ int retryOpen(const char *path, int flags, mode_t mode = 0, int dirFd = AT_FDCWD
     return fd;
 }
 
-// Plain loop for file systems where neither a reflink nor copy_file_range works.
-bool copyByLoop(int in, int out, off_t from)
+std::atomic<int> injectedStep{-1};
+std::atomic<int> injectedErrno{EIO};
+
+// True (with errno set) when a test made this step fail.
+bool failsForTesting(WriteStep step)
 {
-    if (::lseek(in, from, SEEK_SET) < 0 || ::lseek(out, from, SEEK_SET) < 0)
+    if (injectedStep.load(std::memory_order_relaxed) != int(step))
         return false;
+    errno = injectedErrno.load(std::memory_order_relaxed);
+    return true;
+}
+
+bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t w = ::write(fd, data, size);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (w == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += w;
+        size -= size_t(w);
+    }
+    return true;
+}
+
+// [from, to) of one file into the same place of another through a user buffer, for file
+// systems where the kernel cannot copy between the two; to < 0: until the source ends.
+bool copyRangeByLoop(int in, int out, off_t from, off_t to)
+{
     static constexpr size_t kChunk = 1 << 20;
     std::unique_ptr<char[]> buffer(new char[kChunk]);
-    while (true) {
-        ssize_t n = ::read(in, buffer.get(), kChunk);
+    off_t at = from;
+    while (to < 0 || at < to) {
+        const size_t want = to < 0 ? kChunk : size_t(qMin<off_t>(off_t(kChunk), to - at));
+        const ssize_t n = ::pread(in, buffer.get(), want, at);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
         if (n == 0)
-            return true;
-        const char *p = buffer.get();
-        while (n > 0) {
-            const ssize_t w = ::write(out, p, size_t(n));
+            return true; // the source ended (it may have shrunk meanwhile)
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(out, buffer.get() + done, size_t(n - done), at + done);
             if (w < 0) {
                 if (errno == EINTR)
                     continue;
                 return false;
             }
-            p += w;
-            n -= w;
+            done += w;
         }
+        at += n;
     }
+    return true;
+}
+
+// [from, to) of one file into the same place of another through the kernel, without a user
+// buffer; to < 0: until the source ends.
+bool copyRange(int in, int out, off_t from, off_t to)
+{
+    loff_t inAt = from;
+    loff_t outAt = from;
+    while (to < 0 || inAt < to) {
+        const size_t want = to < 0 ? size_t(1) << 30 : size_t(to - inAt);
+        const ssize_t n = ::copy_file_range(in, &inAt, out, &outAt, want, 0);
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return true; // the source ended (it may have shrunk meanwhile)
+        if (errno == EINTR)
+            continue;
+        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF
+            || errno == ETXTBSY || errno == EPERM)
+            return copyRangeByLoop(in, out, off_t(inAt), to);
+        return false;
+    }
+    return true;
+}
+
+// Only the parts of a sparse file that hold data are copied, each to the same place; what lies
+// between stays a hole in the copy, as in the original.
+bool copySparse(int in, int out, off_t size)
+{
+    off_t at = 0;
+    while (at < size) {
+        const off_t data = ::lseek(in, at, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO)
+                break; // nothing but a hole up to the end
+            if (at == 0 && (errno == EINVAL || errno == EOPNOTSUPP))
+                return copyRange(in, out, 0, size); // this file system cannot tell the holes
+            return false;
+        }
+        if (data >= size)
+            break;
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0)
+            return false;
+        hole = qMin(hole, size);
+        if (!copyRange(in, out, data, hole))
+            return false;
+        at = hole;
+    }
+    // The full length, with a hole after the last data.
+    return ::ftruncate(out, size) == 0;
 }
 
 // The pair of devices on which a reflink last failed: asking again for every file of a run
@@ -71,8 +155,9 @@ thread_local dev_t noCloneTo = dev_t(-1);
 
 bool copyData(int in, int out, const struct stat &st, dev_t targetDevice)
 {
-    const qint64 size = qint64(st.st_size);
+    const off_t size = st.st_size;
 #ifdef FICLONE
+    // Shared blocks: instant, and the holes stay holes.
     if (size > 0 && !(noCloneFrom == st.st_dev && noCloneTo == targetDevice)) {
         if (::ioctl(out, FICLONE, in) == 0)
             return true;
@@ -80,67 +165,13 @@ bool copyData(int in, int out, const struct stat &st, dev_t targetDevice)
         noCloneTo = targetDevice;
     }
 #endif
-    off_t copied = 0;
-    while (true) {
-        // Ask for the rest of the file in one go; the kernel moves it without a user buffer.
-        // The copy holds the file as long as it was when opened.
-        if (size > 0 && copied >= size)
-            return true;
-        const size_t want = size > copied ? size_t(size - copied) : size_t(1) << 30;
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, want, 0);
-        if (n > 0) {
-            copied += n;
-            continue;
-        }
-        if (n == 0)
-            return true; // end of the source (it may have shrunk meanwhile)
-        if (errno == EINTR)
-            continue;
-        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF
-            || errno == ETXTBSY || errno == EPERM)
-            return copyByLoop(in, out, copied);
-        return false;
-    }
+    // Fewer blocks than the size needs: the file has holes (only then is it worth asking where).
+    if (size > 0 && off_t(st.st_blocks) * 512 < size)
+        return copySparse(in, out, size);
+    // The copy holds the file as long as it was when opened; a file that claims no size may
+    // still have contents, read to its end.
+    return copyRange(in, out, 0, size > 0 ? size : -1);
 }
-
-bool copyLink(int dirFd, const char *source, const QByteArray &temp, const struct stat &st, int *failure)
-{
-    QByteArray linkTarget(qsizetype(st.st_size > 0 ? st.st_size : 255) + 1, Qt::Uninitialized);
-    ssize_t n;
-    while (true) {
-        n = ::readlinkat(dirFd, source, linkTarget.data(), size_t(linkTarget.size()));
-        if (n < 0) {
-            *failure = errno;
-            return false;
-        }
-        if (n < linkTarget.size())
-            break;
-        linkTarget.resize(linkTarget.size() * 2); // changed under us: try again with more room
-    }
-    linkTarget.truncate(n);
-    if (::symlink(linkTarget.constData(), temp.constData()) != 0) {
-        *failure = errno;
-        return false;
-    }
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, temp.constData(), times, AT_SYMLINK_NOFOLLOW); // best effort
-    return true;
-}
-
-}
-
-QByteArray temporaryNameFor(const QByteArray &targetFolder)
-{
-    QByteArray name = targetFolder;
-    if (!name.endsWith('/'))
-        name += '/';
-    name += '.';
-    name += QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper();
-    name += ".tmp";
-    return name;
-}
-
-namespace {
 
 // Where the data goes while it is written: an unnamed file in the target's folder when the file
 // system offers one (it gets its name only once it is complete), else the named temporary.
@@ -148,35 +179,33 @@ struct Landing
 {
     int fd = -1;
     bool anonymous = false;
-    QByteArray temporary; // the named temporary, when one exists on disk
-    bool retryNamed = false; // the unnamed file could not be named: copy again the other way
+    QByteArray temporary;    // the named temporary, when one exists on disk
+    bool retryNamed = false; // the unnamed file could not be named: write again the other way
 };
 
 // Cleared for the rest of the process once an unnamed file could not be given a name (no /proc
 // mounted, for one): from then on every copy goes through a named temporary file.
 std::atomic<bool> anonymousLandings{true};
 
-bool openLanding(const QByteArray &folder, Landing *landing, int *failure)
+bool openLanding(int dirFd, mode_t mode, Landing *landing, int *failure)
 {
 #ifdef O_TMPFILE
     if (anonymousLandings.load(std::memory_order_relaxed)) {
-        landing->fd = retryOpen(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        landing->fd = retryOpenAt(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (landing->fd >= 0) {
             landing->anonymous = true;
             return true;
         }
-        const int why = errno;
-        struct stat st;
         // Anything but "this file system has no unnamed files" is the folder's own failure.
-        if ((why != EOPNOTSUPP && why != EISDIR && why != EINVAL && why != ENOENT)
-            || (why == ENOENT && ::stat(folder.constData(), &st) != 0)) {
-            *failure = why;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            *failure = errno;
             return false;
         }
     }
 #endif
-    landing->temporary = temporaryNameFor(folder);
-    landing->fd = retryOpen(landing->temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    landing->temporary = temporaryName();
+    landing->fd = retryOpenAt(dirFd, landing->temporary.constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (landing->fd < 0) {
         *failure = errno;
         landing->temporary.clear();
@@ -185,13 +214,15 @@ bool openLanding(const QByteArray &folder, Landing *landing, int *failure)
     return true;
 }
 
-// Gives the finished data the target's name. A new file is linked straight into place; an
-// existing one is replaced through the named temporary and one rename.
-bool placeLanding(Landing &landing, const QByteArray &folder, const QByteArray &target, int *failure)
+// Gives the finished data its name in the folder. A new file is linked straight into place;
+// whatever stands there already is replaced through a named temporary and one rename, which
+// replaces a link itself and never writes through it.
+bool placeLanding(Landing &landing, int dirFd, const char *name, int *failure,
+                  std::optional<QByteArray> *replacedLink)
 {
     if (landing.anonymous) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(landing.fd);
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
+        if (::linkat(AT_FDCWD, self.constData(), dirFd, name, AT_SYMLINK_FOLLOW) == 0)
             return true;
         if (errno == ENOENT && ::access(self.constData(), F_OK) != 0) {
             anonymousLandings.store(false, std::memory_order_relaxed);
@@ -203,48 +234,161 @@ bool placeLanding(Landing &landing, const QByteArray &folder, const QByteArray &
             *failure = errno;
             return false;
         }
-        landing.temporary = temporaryNameFor(folder);
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, landing.temporary.constData(), AT_SYMLINK_FOLLOW) != 0) {
+        landing.temporary = temporaryName();
+        if (::linkat(AT_FDCWD, self.constData(), dirFd, landing.temporary.constData(), AT_SYMLINK_FOLLOW) != 0) {
             *failure = errno;
             landing.temporary.clear();
             return false;
         }
     }
-    if (::rename(landing.temporary.constData(), target.constData()) != 0) {
+    std::optional<QByteArray> link = replacedLink ? linkTextAt(dirFd, name) : std::nullopt;
+    if (::renameat(dirFd, landing.temporary.constData(), dirFd, name) != 0) {
         *failure = errno;
         return false;
     }
     landing.temporary.clear();
+    if (replacedLink)
+        *replacedLink = std::move(link);
+    return true;
+}
+
+// Ends a landing: closes it (where some file systems report a failed write) and removes a
+// named temporary that did not take the name.
+bool closeLanding(Landing &landing, int dirFd, bool ok, int *failure)
+{
+    if (::close(landing.fd) != 0 && ok) {
+        ok = false;
+        *failure = errno;
+    }
+    if (!landing.temporary.isEmpty())
+        ::unlinkat(dirFd, landing.temporary.constData(), 0);
+    return ok;
+}
+
+bool copyLinkIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
+                        const struct stat &st, int *failure)
+{
+    const std::optional<QByteArray> text = linkTextAt(sourceDirFd, source);
+    if (!text) {
+        *failure = errno;
+        return false;
+    }
+    const QByteArray temp = temporaryName();
+    if (::symlinkat(text->constData(), targetDirFd, temp.constData()) != 0) {
+        *failure = errno;
+        return false;
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(targetDirFd, temp.constData(), times, AT_SYMLINK_NOFOLLOW); // best effort
+    if (::renameat(targetDirFd, temp.constData(), targetDirFd, target) != 0) {
+        *failure = errno;
+        ::unlinkat(targetDirFd, temp.constData(), 0);
+        return false;
+    }
     return true;
 }
 
 }
 
-bool copyFileReplacing(const QByteArray &source, const QByteArray &target, QString *error, qint64 *copiedBytes)
+QByteArray temporaryName()
 {
-    return copyFileReplacingAt(AT_FDCWD, source.constData(), target, error, copiedBytes);
+    return '.' + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper() + ".tmp";
 }
 
-bool copyFileReplacingAt(int sourceDirFd, const char *source, const QByteArray &target, QString *error,
-                         qint64 *copiedBytes)
+std::optional<QByteArray> linkTextAt(int dirFd, const char *name)
+{
+    QByteArray text(256, Qt::Uninitialized);
+    while (true) {
+        const ssize_t n = ::readlinkat(dirFd, name, text.data(), size_t(text.size()));
+        if (n < 0)
+            return std::nullopt;
+        if (n < text.size()) {
+            text.truncate(n);
+            return text;
+        }
+        text.resize(text.size() * 2); // longer than the room given: again with more
+    }
+}
+
+std::optional<QByteArray> removeLinkAt(int dirFd, const char *name, int *failure)
+{
+    int why = 0;
+    struct stat st;
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (failure)
+            *failure = errno;
+        return std::nullopt;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+        if (failure)
+            *failure = EINVAL;
+        return std::nullopt;
+    }
+    // Moved aside first, to a name only this call knows: what is removed is then surely the
+    // entry that was looked at, never a file that took the link's place meanwhile.
+    const QByteArray aside = temporaryName();
+    if (::renameat2(dirFd, name, dirFd, aside.constData(), RENAME_NOREPLACE) != 0
+        && (errno != EINVAL || ::renameat(dirFd, name, dirFd, aside.constData()) != 0)) {
+        if (failure)
+            *failure = errno;
+        return std::nullopt;
+    }
+    if (::fstatat(dirFd, aside.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        const std::optional<QByteArray> text = linkTextAt(dirFd, aside.constData());
+        if (::unlinkat(dirFd, aside.constData(), 0) == 0)
+            return text.value_or(QByteArray());
+        why = errno;
+    } else {
+        why = EEXIST;
+    }
+    // Not a link after all, or it would not go: back where it was.
+    if (::renameat2(dirFd, aside.constData(), dirFd, name, RENAME_NOREPLACE) != 0 && errno == EINVAL)
+        ::renameat(dirFd, aside.constData(), dirFd, name);
+    if (failure)
+        *failure = why;
+    return std::nullopt;
+}
+
+void failWritesForTesting(std::optional<WriteStep> step, int errorNumber)
+{
+    injectedErrno.store(errorNumber, std::memory_order_relaxed);
+    injectedStep.store(step ? int(*step) : -1, std::memory_order_relaxed);
+}
+
+bool copyFileReplacing(const QByteArray &source, const QByteArray &target, QString *error, qint64 *copiedBytes)
 {
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash > 0 ? target.left(slash) : (slash == 0 ? QByteArray("/") : QByteArray("."));
-    int failure = 0;
+    const int dirFd = retryOpenAt(AT_FDCWD, folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        setError(error, errno);
+        return false;
+    }
+    const bool ok = copyFileIntoFolder(AT_FDCWD, source.constData(), dirFd, target.constData() + slash + 1, error,
+                                       copiedBytes);
+    ::close(dirFd);
+    return ok;
+}
 
+bool copyFileReplacing(const QString &source, const QString &target, QString *error, qint64 *copiedBytes)
+{
+    return copyFileReplacing(QFile::encodeName(source), QFile::encodeName(target), error, copiedBytes);
+}
+
+bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target, QString *error,
+                        qint64 *copiedBytes, std::optional<QByteArray> *replacedLink)
+{
+    if (replacedLink)
+        replacedLink->reset();
+    int failure = 0;
     // O_NOFOLLOW and O_NONBLOCK: a link is refused (and copied as a link below), and a pipe or
     // device cannot make the open hang; the fstat decides on what was actually opened.
-    const int in = retryOpen(source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0, sourceDirFd);
+    const int in = retryOpenAt(sourceDirFd, source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     struct stat st;
     if (in < 0) {
         failure = errno;
         if (failure == ELOOP && ::fstatat(sourceDirFd, source, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-            const QByteArray temp = temporaryNameFor(folder);
-            failure = 0;
-            if (!copyLink(sourceDirFd, source, temp, st, &failure) || ::rename(temp.constData(), target.constData()) != 0) {
-                if (!failure)
-                    failure = errno;
-                ::unlink(temp.constData());
+            if (!copyLinkIntoFolder(sourceDirFd, source, targetDirFd, target, st, &failure)) {
                 setError(error, failure);
                 return false;
             }
@@ -269,7 +413,7 @@ bool copyFileReplacingAt(int sourceDirFd, const char *source, const QByteArray &
     }
 
     Landing landing;
-    if (!openLanding(folder, &landing, &failure)) {
+    if (!openLanding(targetDirFd, 0600, &landing, &failure)) {
         ::close(in);
         setError(error, failure);
         return false;
@@ -291,17 +435,10 @@ bool copyFileReplacingAt(int sourceDirFd, const char *source, const QByteArray &
         }
     }
     ::close(in);
-    ok = ok && placeLanding(landing, folder, target, &failure);
-    // close() is where some file systems (network, full disks) report a failed write; an
-    // unnamed landing that never got a name simply disappears here.
-    if (::close(landing.fd) != 0 && ok) {
-        ok = false;
-        failure = errno;
-    }
-    if (!landing.temporary.isEmpty())
-        ::unlink(landing.temporary.constData());
+    ok = ok && placeLanding(landing, targetDirFd, target, &failure, replacedLink);
+    ok = closeLanding(landing, targetDirFd, ok, &failure);
     if (landing.retryNamed)
-        return copyFileReplacingAt(sourceDirFd, source, target, error, copiedBytes);
+        return copyFileIntoFolder(sourceDirFd, source, targetDirFd, target, error, copiedBytes, replacedLink);
     if (!ok) {
         setError(error, failure);
         return false;
@@ -311,9 +448,34 @@ bool copyFileReplacingAt(int sourceDirFd, const char *source, const QByteArray &
     return true;
 }
 
-bool copyFileReplacing(const QString &source, const QString &target, QString *error, qint64 *copiedBytes)
+bool writeFileInFolder(int dirFd, const char *name, const QByteArray &bytes, QString *error,
+                       std::optional<QByteArray> *replacedLink)
 {
-    return copyFileReplacing(QFile::encodeName(source), QFile::encodeName(target), error, copiedBytes);
+    if (replacedLink)
+        replacedLink->reset();
+    int failure = 0;
+    Landing landing;
+    if (!openLanding(dirFd, 0666, &landing, &failure)) {
+        setError(error, failure);
+        return false;
+    }
+    // Only data known to be on the disk may take the name: a write that fell short or a sync
+    // that failed (a full or failing disk) leaves the old file as it was.
+    bool ok = !failsForTesting(WriteStep::Write) && writeAll(landing.fd, bytes.constData(), size_t(bytes.size()));
+    ok = ok && !failsForTesting(WriteStep::Sync) && ::fsync(landing.fd) == 0;
+    ok = ok && !failsForTesting(WriteStep::Naming);
+    if (!ok)
+        failure = errno;
+    ok = ok && placeLanding(landing, dirFd, name, &failure, replacedLink);
+    ok = closeLanding(landing, dirFd, ok, &failure);
+    if (landing.retryNamed)
+        return writeFileInFolder(dirFd, name, bytes, error, replacedLink);
+    if (!ok) {
+        setError(error, failure);
+        return false;
+    }
+    ::fsync(dirFd); // the new name on the disk too; the file itself is already there
+    return true;
 }
 
 bool makePath(const QByteArray &folder, QString *error)

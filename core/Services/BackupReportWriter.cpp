@@ -2,10 +2,17 @@
 
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/DateText.h"
+#include "Platform/FileCopy.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/PathText.h"
+#include "Platform/SystemError.h"
 
+#include <QFile>
 #include <QJsonDocument>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
@@ -57,18 +64,43 @@ QString BackupReportWriter::generateMarkdown(const BackupReport &report)
     return lines.join(QLatin1Char('\n'));
 }
 
+QStringList BackupReportWriter::fileNames(const QDateTime &startedAt)
+{
+    const QString base = QStringLiteral("backup-report-") + stamp(startedAt);
+    return {base + QStringLiteral(".json"), base + QStringLiteral(".md")};
+}
+
 std::optional<BackupReportWriter::Files> BackupReportWriter::write(const BackupReport &report,
                                                                    const QString &reportsDir, QString *error)
 {
-    const QString folder = Platform::withoutTrailingSlashes(reportsDir);
-    const QString base = folder + QStringLiteral("/backup-report-") + stamp(report.startedAt);
-    const QString jsonPath = base + QStringLiteral(".json");
-    const QString mdPath = base + QStringLiteral(".md");
+    const int fd = ::open(QFile::encodeName(reportsDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = QStringLiteral("Cannot write into \"%1\": %2").arg(reportsDir, Platform::errorText(errno));
+        return std::nullopt;
+    }
+    std::optional<Files> files = write(report, fd, reportsDir, error);
+    ::close(fd);
+    return files;
+}
 
-    const QByteArray json = Platform::Json::encodePretty(QJsonDocument(report.toJson()), true);
-    if (!Platform::Json::writeFileAtomically(jsonPath, json, error))
-        return std::nullopt;
-    if (!Platform::Json::writeFileAtomically(mdPath, generateMarkdown(report).toUtf8(), error))
-        return std::nullopt;
-    return Files{QUrl::fromLocalFile(jsonPath), QUrl::fromLocalFile(mdPath)};
+std::optional<BackupReportWriter::Files> BackupReportWriter::write(const BackupReport &report, int reportsDirFd,
+                                                                   const QString &reportsDir, QString *error)
+{
+    const QString folder = Platform::withoutTrailingSlashes(reportsDir);
+    const QStringList names = fileNames(report.startedAt);
+    const QByteArray contents[2] = {Platform::Json::encodePretty(QJsonDocument(report.toJson()), true),
+                                    generateMarkdown(report).toUtf8()};
+    QString paths[2];
+    for (int i = 0; i < 2; ++i) {
+        paths[i] = Platform::joinedPath(folder, names.at(i));
+        QString reason;
+        if (!Platform::writeFileInFolder(reportsDirFd, QFile::encodeName(names.at(i)).constData(), contents[i],
+                                         &reason)) {
+            if (error)
+                *error = QStringLiteral("Cannot write \"%1\": %2").arg(paths[i], reason);
+            return std::nullopt;
+        }
+    }
+    return Files{QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1])};
 }

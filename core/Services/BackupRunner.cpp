@@ -1,9 +1,9 @@
 #include "Services/BackupRunner.h"
 
 #include "Models/BackupManifest.h"
+#include "Platform/ConfinedTree.h"
 #include "Platform/DeepEnumerator.h"
 #include "Platform/FileCopy.h"
-#include "Platform/JsonCoding.h"
 #include "Platform/MachineInfo.h"
 #include "Platform/PathText.h"
 #include "Services/BackupReportWriter.h"
@@ -14,6 +14,12 @@
 #include <QFile>
 #include <QSet>
 
+#include <functional>
+#include <optional>
+
+#include <sys/stat.h>
+
+using Platform::ConfinedTree;
 using Platform::DeepEnumerator;
 
 // The run's own record of what it told the engine, so that the report can be built without
@@ -92,6 +98,39 @@ QStringList BackupRunner::targetFolderNames(const QList<BackupSource> &enabledSo
     return names;
 }
 
+QString BackupRunner::removedLinkText(const QByteArray &path, const QByteArray &target)
+{
+    return QStringLiteral("Removed link: ") + QFile::decodeName(path) + QStringLiteral(" (pointed to ")
+           + QFile::decodeName(target) + QLatin1Char(')');
+}
+
+namespace {
+
+// Writes one of the run's own files into a folder of its tree. A link standing at the file's
+// place is removed first, so that the run can say so before its report is made.
+bool writeOwnFile(ConfinedTree &tree, const QByteArray &folder, const QString &name, const QByteArray &bytes,
+                  const std::function<void(const QByteArray &, const QByteArray &)> &linkRemoved, QString *error)
+{
+    const QByteArray nativeName = QFile::encodeName(name);
+    const QByteArray path = tree.pathOf(folder + '/' + nativeName);
+    QString reason;
+    const int fd = tree.folder(folder, &reason);
+    if (fd >= 0) {
+        if (const std::optional<QByteArray> target = Platform::removeLinkAt(fd, nativeName.constData()))
+            linkRemoved(path, *target);
+        std::optional<QByteArray> replaced;
+        if (Platform::writeFileInFolder(fd, nativeName.constData(), bytes, &reason, &replaced)) {
+            if (replaced)
+                linkRemoved(path, *replaced);
+            return true;
+        }
+    }
+    *error = QStringLiteral("Cannot write \"%1\": %2").arg(QFile::decodeName(path), reason);
+    return false;
+}
+
+}
+
 void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
 {
     const QDateTime startedAt = QDateTime::currentDateTimeUtc();
@@ -106,15 +145,33 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     const QString latest = Platform::joinedPath(machineFolder, QStringLiteral("Latest"));
     const QString reports = Platform::joinedPath(machineFolder, QStringLiteral("Reports"));
 
+    Tally tally{engine, 0, 0, 0, {}};
+    const auto linkRemoved = [&tally](const QByteArray &path, const QByteArray &target) {
+        tally.error(removedLinkText(path, target));
+    };
+    // Everything from "Sorvane" down is the run's own and is made and written without following
+    // a link, so that nothing lands outside it. The destination folder itself is the user's
+    // pick: a link there leads where the user sent the backup, and a missing one is made.
     QString error;
-    if (!Platform::makePath(latest, &error) || !Platform::makePath(reports, &error)) {
+    const bool haveDestination = Platform::makePath(destination, &error);
+    ConfinedTree tree(QFile::encodeName(destination));
+    tree.onLinkRemoved(linkRemoved);
+    const QByteArray machineRelative = machine.isEmpty() ? QByteArray("Sorvane") : "Sorvane/" + QFile::encodeName(machine);
+    const QByteArray latestRelative = machineRelative + "/Latest";
+    const QByteArray reportsRelative = machineRelative + "/Reports";
+    if (!haveDestination || tree.folder(latestRelative, &error) < 0 || tree.folder(reportsRelative, &error) < 0) {
         engine.setLastError(QStringLiteral("Could not create backup folders: ") + error);
         engine.setRunning(false);
         return;
     }
+    // A destination inside a source would otherwise have the run copy its own copies over and
+    // over until the disk is full; the estimate keeps out of them too.
+    Platform::FileIdentity ownFolder;
+    struct stat st;
+    if (::fstat(tree.folder("Sorvane"), &st) == 0)
+        ownFolder = Platform::FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
 
-    Tally tally{engine, 0, 0, 0, {}};
-    engine.setTotalEstimate(FileScanner::countFiles(job.sources));
+    engine.setTotalEstimate(FileScanner::countItems(job.sources, ownFolder).itemCount());
 
     QList<BackupSource> enabled;
     for (const BackupSource &source : job.sources) {
@@ -122,13 +179,22 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
             enabled << source;
     }
     const QStringList folderNames = targetFolderNames(enabled);
-    const QByteArray ownFolder = QFile::encodeName(Platform::joinedPath(destination, QStringLiteral("Sorvane")));
     bool cancelled = false;
-    for (qsizetype i = 0; i < enabled.size(); ++i) {
-        if (engine.isCancelled() || !copySource(enabled.at(i), folderNames.at(i), latest, ownFolder, engine, tally)) {
+    for (qsizetype i = 0; i < enabled.size() && !cancelled; ++i) {
+        if (engine.isCancelled()) {
             cancelled = true;
             break;
         }
+        const QByteArray targetRelative = latestRelative + "/Personal Files/" + QFile::encodeName(folderNames.at(i));
+        const int targetFd = tree.folder(targetRelative, &error);
+        if (targetFd < 0) {
+            tally.error(QStringLiteral("Cannot create ") + QFile::decodeName(tree.pathOf(targetRelative))
+                        + QStringLiteral(": ") + error);
+            continue;
+        }
+        ConfinedTree target(targetFd, tree.pathOf(targetRelative));
+        target.onLinkRemoved(linkRemoved);
+        cancelled = !copySource(enabled.at(i), target, ownFolder, engine, tally);
     }
     // A stopped run must never pass for a complete one, in the report or anywhere else.
     if (cancelled)
@@ -136,9 +202,20 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
 
     QString manifestPath = Platform::joinedPath(latest, QStringLiteral("recovery-manifest.json"));
     const BackupManifest manifest = ManifestGenerator::generate(job);
-    if (!Platform::Json::writeFileAtomically(manifestPath, manifest.encodedFile(), &error)) {
+    if (!writeOwnFile(tree, latestRelative, QStringLiteral("recovery-manifest.json"), manifest.encodedFile(),
+                      linkRemoved, &error)) {
         tally.error(QStringLiteral("Manifest write failed: ") + error);
         manifestPath = QStringLiteral("Failed");
+    }
+
+    // Links at the reports' places go before the report is made, so that it can tell of them.
+    const int reportsFd = tree.folder(reportsRelative, &error);
+    if (reportsFd >= 0) {
+        for (const QString &name : BackupReportWriter::fileNames(startedAt)) {
+            const QByteArray nativeName = QFile::encodeName(name);
+            if (const std::optional<QByteArray> target = Platform::removeLinkAt(reportsFd, nativeName.constData()))
+                linkRemoved(tree.pathOf(reportsRelative + '/' + nativeName), *target);
+        }
     }
 
     QStringList sourcePaths;
@@ -148,72 +225,64 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
                               Platform::joinedPath(latest, QStringLiteral("Personal Files")), tally.filesCopied,
                               tally.filesSkipped, tally.bytesCopied, tally.errors, manifestPath);
 
-    if (!BackupReportWriter::write(report, reports, &error))
+    if (reportsFd < 0 || !BackupReportWriter::write(report, reportsFd, reports, &error))
         engine.appendError(QStringLiteral("Report write failed: ") + error); // not part of the report
 
     engine.finish(report);
 }
 
-bool BackupRunner::copySource(const BackupSource &source, const QString &folderName, const QString &latest,
-                              const QByteArray &ownFolder, BackupEngine::RunLink &engine, Tally &tally)
+bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target,
+                              const Platform::FileIdentity &ownFolder, BackupEngine::RunLink &engine, Tally &tally)
 {
     const QString sourcePath = Platform::localPath(source.url);
-    const QString target = Platform::joinedPath(Platform::joinedPath(latest, QStringLiteral("Personal Files")), folderName);
-    QString error;
-    if (!Platform::makePath(target, &error)) {
-        tally.error(QStringLiteral("Cannot create ") + target + QStringLiteral(": ") + error);
-        return true;
-    }
-
     DeepEnumerator enumerator(sourcePath);
     if (!enumerator.isValid()) {
         tally.error(QStringLiteral("Cannot enumerate: ") + sourcePath);
         return true;
     }
+    enumerator.exclude(ownFolder);
 
-    const QByteArray targetNative = QFile::encodeName(target);
-    const qsizetype sourcePrefix = QFile::encodeName(sourcePath).size() == 1 ? 0 : QFile::encodeName(sourcePath).size();
-    QByteArray madeParent; // the last folder made or found: a folder's files come together
+    QString error;
     while (enumerator.next()) {
         if (engine.isCancelled())
             return false;
-        // A destination inside a source would otherwise have the run copy its own copies over
-        // and over until the disk is full.
-        if (enumerator.type() == DeepEnumerator::Type::Directory && enumerator.nativePath() == ownFolder) {
-            enumerator.skipDescendants();
+        switch (FileScanner::verdict(enumerator)) {
+        case FileScanner::Verdict::Folder:
+            continue; // folders are made as the parents of what is copied into them
+        case FileScanner::Verdict::PassOver:
+            tally.skipped();
             continue;
+        case FileScanner::Verdict::CannotEnter:
+            tally.error(QStringLiteral("Cannot enumerate: ") + enumerator.path());
+            tally.skipped();
+            continue;
+        case FileScanner::Verdict::NotAFile: // pipes, sockets, devices: never opened
+            tally.skipped();
+            tally.error(QStringLiteral("Skip ") + enumerator.name() + QStringLiteral(": Not a regular file"));
+            continue;
+        case FileScanner::Verdict::Copy:
+            break;
         }
-        if (FileScanner::shouldSkip(enumerator)) {
+
+        const QByteArray folder = enumerator.nativeRelativeFolder();
+        const int folderFd = target.folder(folder, &error);
+        if (folderFd < 0) {
+            tally.error(QStringLiteral("Dir error ") + QFile::decodeName(target.pathOf(folder)) + QStringLiteral(": ")
+                        + error);
             tally.skipped();
             continue;
         }
-        if (enumerator.isDirectoryFollowingLinks())
-            continue; // folders are made as the parents of what is copied into them
-
-        const QByteArray &item = enumerator.nativePath();
-        const QByteArray destinationFile = targetNative + item.mid(sourcePrefix);
-        const QByteArray parent = destinationFile.left(destinationFile.lastIndexOf('/'));
-        if (parent != madeParent) {
-            if (!Platform::makePath(parent, &error)) {
-                tally.error(QStringLiteral("Dir error ") + QFile::decodeName(parent) + QStringLiteral(": ") + error);
-                tally.skipped();
-                continue;
-            }
-            madeParent = parent;
-        }
-
+        const QByteArray name = enumerator.nativeName();
         qint64 size = 0;
-        bool copied = false;
-        if (enumerator.type() == DeepEnumerator::Type::Other)
-            error = QStringLiteral("Not a regular file"); // pipes, sockets, devices: never opened
-        else
-            copied = Platform::copyFileReplacingAt(enumerator.entryDirFd(), enumerator.entryNameForFd(),
-                                                   destinationFile, &error, &size);
-        if (!copied) {
+        std::optional<QByteArray> replacedLink;
+        if (!Platform::copyFileIntoFolder(enumerator.entryDirFd(), enumerator.entryNameForFd(), folderFd,
+                                          name.constData(), &error, &size, &replacedLink)) {
             tally.skipped();
             tally.error(QStringLiteral("Skip ") + enumerator.name() + QStringLiteral(": ") + error);
             continue;
         }
+        if (replacedLink)
+            tally.error(removedLinkText(target.pathOf(folder.isEmpty() ? name : folder + '/' + name), *replacedLink));
         tally.copied(size, enumerator.name());
     }
     return true;

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "Models/Models.h"
+#include "Platform/DeepEnumerator.h"
 #include "Services/BackupEngine.h"
 
 #include <QByteArray>
 #include <QString>
+
+namespace Platform {
+class ConfinedTree;
+}
 
 // One backup run, from a job to the destination's readable tree: folders, estimate, copy of
 // every enabled source, recovery manifest, report and report files. Runs on the engine's
@@ -26,10 +31,13 @@ public:
     static QStringList targetFolderNames(const QList<BackupSource> &enabledSources);
 
     static QString cancelledText(); // "Backup cancelled: not every file was copied."
+    // What the run says of a link it removed from its own tree to put a folder or file there:
+    // "Removed link: <path> (pointed to <target>)".
+    static QString removedLinkText(const QByteArray &path, const QByteArray &target);
 
 private:
     struct Tally;
     // Copies one source; returns false when the run was cancelled before it was done.
-    static bool copySource(const BackupSource &source, const QString &folderName, const QString &latest,
-                           const QByteArray &ownFolder, BackupEngine::RunLink &engine, Tally &tally);
+    static bool copySource(const BackupSource &source, Platform::ConfinedTree &target,
+                           const Platform::FileIdentity &ownFolder, BackupEngine::RunLink &engine, Tally &tally);
 };

@@ -46,39 +46,67 @@ bool FileScanner::shouldSkip(DeepEnumerator &enumerator)
     return false;
 }
 
-FileScanner::ScanResult FileScanner::scan(const QList<BackupSource> &sources)
+FileScanner::Verdict FileScanner::verdict(DeepEnumerator &enumerator)
+{
+    if (shouldSkip(enumerator))
+        return Verdict::PassOver;
+    switch (enumerator.type()) {
+    case DeepEnumerator::Type::Directory:
+        return enumerator.folderError() == 0 ? Verdict::Folder : Verdict::CannotEnter;
+    case DeepEnumerator::Type::SymbolicLink:
+        return enumerator.isDirectoryFollowingLinks() ? Verdict::Folder : Verdict::Copy;
+    case DeepEnumerator::Type::Other:
+        return Verdict::NotAFile;
+    case DeepEnumerator::Type::RegularFile:
+    case DeepEnumerator::Type::Unknown: // the copy then meets whatever keeps it from examining it
+        break;
+    }
+    return Verdict::Copy;
+}
+
+FileScanner::ScanResult FileScanner::walk(const QList<BackupSource> &sources, bool readSizes,
+                                          const std::optional<Platform::FileIdentity> &keepOutOf)
 {
     ScanResult result;
     for (const BackupSource &source : sources) {
         if (!source.isEnabled)
             continue;
         DeepEnumerator enumerator(source.url.toLocalFile());
+        if (keepOutOf)
+            enumerator.exclude(*keepOutOf);
         while (enumerator.next()) {
-            if (shouldSkip(enumerator))
-                continue;
-            if (enumerator.type() != DeepEnumerator::Type::RegularFile)
-                continue;
-            const std::optional<qint64> size = enumerator.fileSize();
-            if (!size)
-                continue; // vanished or unreadable since it was listed: not counted
-            ++result.fileCount;
-            result.totalBytes += *size;
+            switch (verdict(enumerator)) {
+            case Verdict::Copy:
+                if (readSizes) {
+                    const std::optional<qint64> size = enumerator.fileSize();
+                    if (!size) {
+                        ++result.passedOverCount; // gone or out of reach: the copy fails on it too
+                        break;
+                    }
+                    result.totalBytes += *size;
+                }
+                ++result.fileCount;
+                break;
+            case Verdict::PassOver:
+            case Verdict::CannotEnter:
+            case Verdict::NotAFile:
+                ++result.passedOverCount;
+                break;
+            case Verdict::Folder:
+                break;
+            }
         }
     }
     return result;
 }
 
-qint64 FileScanner::countFiles(const QList<BackupSource> &sources)
+FileScanner::ScanResult FileScanner::scan(const QList<BackupSource> &sources)
 {
-    qint64 count = 0;
-    for (const BackupSource &source : sources) {
-        if (!source.isEnabled)
-            continue;
-        DeepEnumerator enumerator(source.url.toLocalFile());
-        while (enumerator.next()) {
-            if (!shouldSkip(enumerator) && enumerator.type() == DeepEnumerator::Type::RegularFile)
-                ++count;
-        }
-    }
-    return count;
+    return walk(sources, true, std::nullopt);
+}
+
+FileScanner::ScanResult FileScanner::countItems(const QList<BackupSource> &sources,
+                                                const std::optional<Platform::FileIdentity> &keepOutOf)
+{
+    return walk(sources, false, keepOutOf);
 }

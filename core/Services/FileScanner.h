@@ -1,15 +1,14 @@
 #pragma once
 
 #include "Models/Models.h"
+#include "Platform/DeepEnumerator.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QtGlobal>
 
-namespace Platform {
-class DeepEnumerator;
-}
+#include <optional>
 
 // The one definition of what a backup leaves out, and the estimate of what it would copy.
 // The runner walks with the same enumerator and asks the same skip test, so the count and
@@ -21,8 +20,21 @@ public:
 
     struct ScanResult
     {
-        qint64 fileCount = 0;
-        qint64 totalBytes = 0;
+        qint64 fileCount = 0;       // files a backup would copy: regular files and links to files
+        qint64 totalBytes = 0;      // their sizes (a link's own size)
+        qint64 passedOverCount = 0; // items a backup would count as skipped
+        // Everything a backup counts, copied or skipped: the whole of its progress.
+        qint64 itemCount() const { return fileCount + passedOverCount; }
+    };
+
+    // What a backup does with one entry of its walk. The estimate and the copy both ask this,
+    // so that they count the same things.
+    enum class Verdict {
+        Copy,        // a regular file, or a link (not to a folder), copied as a link
+        PassOver,    // left out by the skip rule: one skipped item (a folder with all inside it)
+        CannotEnter, // a folder the walk cannot go into: one skipped item, and reported
+        NotAFile,    // a pipe, socket or device: never opened; one skipped item, and reported
+        Folder,      // a folder (walked into) or a link to one (left alone): counts nothing
     };
 
     // Folder names left out with everything inside them; compared exactly.
@@ -30,14 +42,24 @@ public:
     // Extensions (lower case) left out; a folder with one is left out whole.
     static const QSet<QString> &skippedExtensions();
 
-    // Regular files and their bytes in the enabled sources; never fails.
+    // What a backup of the enabled sources would copy and pass over, with the bytes of what it
+    // copies; never fails.
     static ScanResult scan(const QList<BackupSource> &sources);
 
-    // Only the number of files scan() would count, without reading a size: the backup's
-    // estimate, which needs nothing more.
-    static qint64 countFiles(const QList<BackupSource> &sources);
+    // The same counts without reading a size (totalBytes stays 0), keeping out of one folder:
+    // the backup's own estimate, which needs nothing more and must not count its own copies.
+    static ScanResult countItems(const QList<BackupSource> &sources,
+                                 const std::optional<Platform::FileIdentity> &keepOutOf = std::nullopt);
 
     // Whether the enumerator's current entry is to be passed over; tells the enumerator to
     // keep out of a skipped folder.
     static bool shouldSkip(Platform::DeepEnumerator &enumerator);
+
+    // The skip rule first, then the kind of entry; tells the enumerator to keep out of a
+    // skipped folder.
+    static Verdict verdict(Platform::DeepEnumerator &enumerator);
+
+private:
+    static ScanResult walk(const QList<BackupSource> &sources, bool readSizes,
+                           const std::optional<Platform::FileIdentity> &keepOutOf);
 };

@@ -1,4 +1,6 @@
 #include "Platform/DeepEnumerator.h"
+#include "DeepTree.h"
+#include "PermissionsEnforced.h"
 #include "Platform/DiskSpace.h"
 #include "TestHome.h"
 
@@ -7,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +58,8 @@ private slots:
     void rootForms();
     void fileSizeIsTheEntrysOwn();
     void deepTreeKeepsDescriptorsBounded();
+    void walksBeyondThePathLimit();
+    void excludedFolderIsReturnedButNotEntered();
     void diskSpace_data();
     void diskSpace();
 
@@ -82,6 +87,7 @@ void tst_DeepEnumerator::cleanup()
 {
     // Give back permissions a test took away, so the folder can be removed.
     QFile::setPermissions(m_root + "/locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    DeepTree::remove(m_root); // beyond the path limit, the temporary folder's own removal fails
     delete m_dir;
     m_dir = nullptr;
 }
@@ -139,14 +145,33 @@ void tst_DeepEnumerator::linksAreReturnedButNeverEntered()
 
 void tst_DeepEnumerator::unreadableFolderIsReturnedButNotEntered()
 {
-    if (::geteuid() == 0)
-        QSKIP("root reads every folder");
+    const PermissionsEnforced permissions;
+    if (!permissions.isActive())
+        QSKIP("permissions cannot be made to hold here");
     QVERIFY(TestFiles::write(m_root + "/locked/secret.txt", "s"));
+    QVERIFY(TestFiles::write(m_root + "/a/listOnly/inside.txt", "i"));
     QVERIFY(QFile::setPermissions(m_root + "/locked", QFileDevice::Permissions()));
-    const Seen seen = walk(m_root);
-    QVERIFY(seen.order.contains("/locked"));
-    QVERIFY(!seen.order.contains("/locked/secret.txt"));
-    QVERIFY(seen.order.contains("/empty")); // the walk went on
+    // Names can be listed but nothing inside can be reached.
+    QVERIFY(QFile::setPermissions(m_root + "/a/listOnly", QFile::ReadOwner));
+    QHash<QString, int> folderErrors;
+    QHash<QString, DeepEnumerator::Type> types;
+    {
+        DeepEnumerator e(m_root);
+        while (e.next()) {
+            types.insert(e.relativePath(), e.type());
+            if (e.type() == DeepEnumerator::Type::Directory)
+                folderErrors.insert(e.relativePath(), e.folderError());
+        }
+    }
+    QFile::setPermissions(m_root + "/a/listOnly", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The folder that cannot be listed says so and is not entered; the walk goes on.
+    QCOMPARE(folderErrors.value("/locked", -1), EACCES);
+    QVERIFY(!types.contains("/locked/secret.txt"));
+    QCOMPARE(folderErrors.value("/a", -1), 0);
+    QCOMPARE(folderErrors.value("/empty", -1), 0);
+    // An entry that can be listed but not examined still comes up, for its reader to fail on.
+    QCOMPARE(folderErrors.value("/a/listOnly", -1), 0);
+    QVERIFY(types.contains("/a/listOnly/inside.txt"));
 }
 
 void tst_DeepEnumerator::rootForms_data()
@@ -221,6 +246,65 @@ void tst_DeepEnumerator::deepTreeKeepsDescriptorsBounded()
     QVERIFY(linkSeenAsFile);
     QVERIFY2(most - before <= 50, qPrintable(QString::number(most - before)));
     QCOMPARE(openDescriptors(), before);
+}
+
+void tst_DeepEnumerator::walksBeyondThePathLimit()
+{
+    // 600 folders of ten letters: some 6,600 bytes of path, far beyond what a path can name.
+    const QByteArray chain = DeepTree::makeChain(m_root + "/deep", 600, "abcdefghij");
+    QVERIFY(!chain.isEmpty());
+    const QByteArray middle = chain.left(300 * 11 - 1);
+    // Several, so that some are listed after the folder beside them and are reached only when the
+    // walk comes back up to a level whose folder it had to let go of.
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(DeepTree::write(m_root + "/deep", middle + "/middle" + QByteArray::number(i) + ".txt", "half way"));
+    QVERIFY(DeepTree::write(m_root + "/deep", chain + "/bottom.txt", "deep down"));
+    QVERIFY(TestFiles::write(m_root + "/zz-after.txt", "after"));
+    const int before = openDescriptors();
+    int most = 0;
+    QHash<QString, QByteArray> contents;
+    int folders = 0;
+    {
+        DeepEnumerator e(m_root + "/deep");
+        while (e.next()) {
+            most = qMax(most, openDescriptors());
+            if (e.type() == DeepEnumerator::Type::Directory) {
+                QCOMPARE(e.folderError(), 0);
+                ++folders;
+                continue;
+            }
+            // Every entry is reached relative to its folder, however long its path.
+            const int fd = ::openat(e.entryDirFd(), e.entryNameForFd(), O_RDONLY | O_CLOEXEC);
+            QVERIFY2(fd >= 0, qPrintable(e.name()));
+            char buffer[64] = {};
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            ::close(fd);
+            contents.insert(e.relativePath(), QByteArray(buffer, int(qMax<ssize_t>(n, 0))));
+            QCOMPARE(e.fileSize(), std::optional<qint64>(n));
+        }
+    }
+    QCOMPARE(folders, 600);
+    QCOMPARE(contents.size(), 9);
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(contents.value("/" + QString::fromLatin1(middle) + QString("/middle%1.txt").arg(i)), QByteArray("half way"));
+    QCOMPARE(contents.value("/" + QString::fromLatin1(chain) + "/bottom.txt"), QByteArray("deep down"));
+    QVERIFY2(most - before <= 50, qPrintable(QString::number(most - before)));
+    QCOMPARE(openDescriptors(), before);
+}
+
+void tst_DeepEnumerator::excludedFolderIsReturnedButNotEntered()
+{
+    struct stat st;
+    QVERIFY(::stat(QFile::encodeName(m_root + "/a/b").constData(), &st) == 0);
+    DeepEnumerator e(m_root);
+    e.exclude(Platform::FileIdentity{quint64(st.st_dev), quint64(st.st_ino)});
+    QStringList order;
+    while (e.next())
+        order << e.relativePath();
+    QVERIFY(order.contains("/a/b"));
+    QVERIFY(order.contains("/a/x.txt"));
+    QVERIFY(!order.contains("/a/b/y.txt"));
+    QVERIFY(!order.contains("/a/b/c"));
 }
 
 void tst_DeepEnumerator::diskSpace_data()

@@ -1,5 +1,7 @@
 #include "Platform/FileCopy.h"
+#include "PermissionsEnforced.h"
 #include "Platform/SystemError.h"
+#include "SmallDisk.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -50,9 +52,21 @@ private slots:
     void failuresLeaveNoTemporaryAndKeepTheOldFile();
     void refusesAPipeWithoutHanging();
     void makePathCreatesParentsOnce();
+    void keepsTheHolesOfASparseFile_data();
+    void keepsTheHolesOfASparseFile();
+    void writesIntoAFolderWhole();
+    void aFailingWriteLeavesTheOldFile_data();
+    void aFailingWriteLeavesTheOldFile();
+    void aLinkAtTheTargetIsReplacedNotFollowed_data();
+    void aLinkAtTheTargetIsReplacedNotFollowed();
+    void removesALinkButNothingElse();
 
 private:
     QString p(const QString &rel) const { return m_dir->filePath(rel); }
+    int openFolder(const QString &rel) const
+    {
+        return ::open(QFile::encodeName(p(rel)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -138,6 +152,7 @@ void tst_FileCopy::failuresLeaveNoTemporaryAndKeepTheOldFile()
     QVERIFY(TestFiles::write(p("dst/keep.txt"), "old"));
     QString source = p("src/a.txt");
     QString target = p("dst/a.txt");
+    std::optional<PermissionsEnforced> permissions;
     if (setup == "missing") {
         source = p("src/gone.txt");
         QVERIFY(TestFiles::write(target, "old"));
@@ -147,14 +162,16 @@ void tst_FileCopy::failuresLeaveNoTemporaryAndKeepTheOldFile()
     } else if (setup == "nofolder") {
         target = p("dst/none/a.txt");
     } else if (setup == "readonly") {
-        if (::geteuid() == 0)
-            QSKIP("root writes into read-only folders");
+        permissions.emplace();
+        if (!permissions->isActive())
+            QSKIP("permissions cannot be made to hold here");
         QVERIFY(TestFiles::write(target, "old"));
         QVERIFY(QFile::setPermissions(p("dst"), QFile::ReadOwner | QFile::ExeOwner));
     }
     QString error;
     QVERIFY(!Platform::copyFileReplacing(source, target, &error));
     QVERIFY(!error.isEmpty());
+    permissions.reset();
     QFile::setPermissions(p("dst"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(temporaryLeftovers(p("dst")).isEmpty());
     QCOMPARE(TestFiles::read(p("dst/keep.txt")), QByteArray("old"));
@@ -185,6 +202,173 @@ void tst_FileCopy::makePathCreatesParentsOnce()
     QVERIFY(!Platform::makePath(p("file/sub"), &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!Platform::makePath(p("file"), &error));
+}
+
+namespace {
+
+struct Extent
+{
+    qint64 at;
+    qint64 length;
+};
+
+qint64 blocksOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) : -1;
+}
+
+}
+
+void tst_FileCopy::keepsTheHolesOfASparseFile_data()
+{
+    QTest::addColumn<QString>("where"); // the test's folder, or a small tmpfs
+    QTest::addColumn<QList<Extent>>("data");
+    const qint64 MiB = 1024 * 1024;
+    for (const QString where : {"folder", "tmpfs"}) {
+        QTest::addRow("%s: 8 KiB in 64 MiB", qPrintable(where)) << where << QList<Extent>{{20 * MiB, 8192}, {64 * MiB, 0}};
+        QTest::addRow("%s: data at both ends", qPrintable(where))
+            << where << QList<Extent>{{0, 4096}, {40 * MiB, 12288}, {64 * MiB - 4096, 4096}};
+        QTest::addRow("%s: nothing but a hole", qPrintable(where)) << where << QList<Extent>{{64 * MiB, 0}};
+    }
+}
+
+void tst_FileCopy::keepsTheHolesOfASparseFile()
+{
+    QFETCH(QString, where);
+    QFETCH(QList<Extent>, data);
+    std::unique_ptr<SmallDisk> disk;
+    if (where == "tmpfs") {
+        disk.reset(new SmallDisk(p("disk"), 256 * 1024 * 1024));
+        if (!disk->isMounted())
+            QSKIP("this machine does not allow mounting a small file system");
+    }
+    const QString folder = where == "tmpfs" ? p("disk") : p("");
+    QFile file(folder + "/sparse.img");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (const Extent &e : data) {
+        QVERIFY(file.resize(qMax(file.size(), e.at + e.length)));
+        QVERIFY(file.seek(e.at));
+        QCOMPARE(file.write(QByteArray(e.length, 'x')), e.length);
+    }
+    file.close();
+    QVERIFY(::chmod(QFile::encodeName(folder + "/sparse.img").constData(), 0640) == 0);
+    setMtime(folder + "/sparse.img", 1234567890, 5);
+    // Over an older copy as well: the replacement keeps the holes too.
+    QVERIFY(TestFiles::write(folder + "/copy/sparse.img", "an older copy"));
+
+    QString error;
+    qint64 bytes = 0;
+    QVERIFY2(Platform::copyFileReplacing(folder + "/sparse.img", folder + "/copy/sparse.img", &error, &bytes),
+             qPrintable(error));
+    QCOMPARE(bytes, QFileInfo(folder + "/sparse.img").size());
+    QCOMPARE(QFileInfo(folder + "/copy/sparse.img").size(), bytes);
+    // No more blocks than the original (a little room for a file system's own rounding).
+    const qint64 original = blocksOf(folder + "/sparse.img");
+    const qint64 copied = blocksOf(folder + "/copy/sparse.img");
+    QVERIFY2(copied <= original + 16, qPrintable(QString("%1 blocks for %2").arg(copied).arg(original)));
+    QVERIFY(TestFiles::read(folder + "/copy/sparse.img") == TestFiles::read(folder + "/sparse.img"));
+    QCOMPARE(mtimeNs(folder + "/copy/sparse.img"), mtimeNs(folder + "/sparse.img"));
+    QCOMPARE(QFileInfo(folder + "/copy/sparse.img").permissions(), QFileInfo(folder + "/sparse.img").permissions());
+    QVERIFY(temporaryLeftovers(folder + "/copy").isEmpty());
+}
+
+void tst_FileCopy::writesIntoAFolderWhole()
+{
+    QVERIFY(TestFiles::makeDir(p("dst")));
+    const int fd = openFolder("dst");
+    QVERIFY(fd >= 0);
+    QString error;
+    std::optional<QByteArray> link;
+    QVERIFY2(Platform::writeFileInFolder(fd, "notes.json", "first version, longer", &error, &link), qPrintable(error));
+    QVERIFY(Platform::writeFileInFolder(fd, "notes.json", "second", &error, &link));
+    ::close(fd);
+    QCOMPARE(TestFiles::read(p("dst/notes.json")), QByteArray("second"));
+    QVERIFY(!link);
+    QCOMPARE(QDir(p("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"notes.json"});
+}
+
+void tst_FileCopy::aFailingWriteLeavesTheOldFile_data()
+{
+    QTest::addColumn<Platform::WriteStep>("step");
+    QTest::addColumn<int>("failure");
+    QTest::newRow("a write: disk full") << Platform::WriteStep::Write << ENOSPC;
+    QTest::newRow("the sync: the disk fails") << Platform::WriteStep::Sync << EIO;
+    QTest::newRow("the naming") << Platform::WriteStep::Naming << EROFS;
+}
+
+void tst_FileCopy::aFailingWriteLeavesTheOldFile()
+{
+    QFETCH(Platform::WriteStep, step);
+    QFETCH(int, failure);
+    QVERIFY(TestFiles::write(p("dst/notes.json"), "the old notes"));
+    const int fd = openFolder("dst");
+    QString error;
+    Platform::failWritesForTesting(step, failure);
+    const bool written = Platform::writeFileInFolder(fd, "notes.json", "new notes", &error);
+    const bool writtenNew = Platform::writeFileInFolder(fd, "new.json", "new", &error);
+    Platform::failWritesForTesting(std::nullopt);
+    ::close(fd);
+    QVERIFY(!written);
+    QVERIFY(!writtenNew);
+    QCOMPARE(error, Platform::errorText(failure));
+    QCOMPARE(TestFiles::read(p("dst/notes.json")), QByteArray("the old notes"));
+    QCOMPARE(QDir(p("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"notes.json"});
+}
+
+void tst_FileCopy::aLinkAtTheTargetIsReplacedNotFollowed_data()
+{
+    QTest::addColumn<QString>("how"); // write or copy
+    QTest::addColumn<QString>("target"); // what the link points to
+    QTest::newRow("write over a link to a file") << "write" << "outside/keep.txt";
+    QTest::newRow("write over a link to nothing") << "write" << "outside/none.txt";
+    QTest::newRow("copy over a link to a file") << "copy" << "outside/keep.txt";
+    QTest::newRow("copy over a link to a folder") << "copy" << "outside";
+}
+
+void tst_FileCopy::aLinkAtTheTargetIsReplacedNotFollowed()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, target);
+    QVERIFY(TestFiles::write(p("outside/keep.txt"), "outside"));
+    QVERIFY(TestFiles::write(p("src/a.txt"), "new content"));
+    QVERIFY(TestFiles::makeDir(p("dst")));
+    QVERIFY(QFile::link(p(target), p("dst/a.txt")));
+    const int dst = openFolder("dst");
+    const int src = openFolder("src");
+    QString error;
+    std::optional<QByteArray> link;
+    const bool ok = how == "write" ? Platform::writeFileInFolder(dst, "a.txt", "new content", &error, &link)
+                                   : Platform::copyFileIntoFolder(src, "a.txt", dst, "a.txt", &error, nullptr, &link);
+    ::close(dst);
+    ::close(src);
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(link, std::optional<QByteArray>(QFile::encodeName(p(target))));
+    QVERIFY(!QFileInfo(p("dst/a.txt")).isSymLink());
+    QCOMPARE(TestFiles::read(p("dst/a.txt")), QByteArray("new content"));
+    QCOMPARE(TestFiles::read(p("outside/keep.txt")), QByteArray("outside"));
+    QCOMPARE(QDir(p("outside")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"keep.txt"});
+}
+
+void tst_FileCopy::removesALinkButNothingElse()
+{
+    QVERIFY(TestFiles::write(p("dst/file.txt"), "a file"));
+    QVERIFY(TestFiles::makeDir(p("dst/folder")));
+    QVERIFY(TestFiles::write(p("outside/keep.txt"), "outside"));
+    QVERIFY(QFile::link(p("outside"), p("dst/link")));
+    const int fd = openFolder("dst");
+    int failure = 0;
+    QCOMPARE(Platform::removeLinkAt(fd, "link", &failure), std::optional<QByteArray>(QFile::encodeName(p("outside"))));
+    QVERIFY(!Platform::removeLinkAt(fd, "file.txt", &failure));
+    QCOMPARE(failure, EINVAL);
+    QVERIFY(!Platform::removeLinkAt(fd, "folder", &failure));
+    QVERIFY(!Platform::removeLinkAt(fd, "missing", &failure));
+    QCOMPARE(failure, ENOENT);
+    ::close(fd);
+    QCOMPARE(QDir(p("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             (QStringList{"file.txt", "folder"}));
+    QCOMPARE(TestFiles::read(p("dst/file.txt")), QByteArray("a file"));
+    QCOMPARE(TestFiles::read(p("outside/keep.txt")), QByteArray("outside"));
 }
 
 QTEST_GUILESS_MAIN(tst_FileCopy)

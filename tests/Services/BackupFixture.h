@@ -5,6 +5,7 @@
 
 #include "BackupItems.h"
 #include "Models/Models.h"
+#include "SmallDisk.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -15,19 +16,20 @@
 #include <QUuid>
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace BackupFixture {
 
+using ::SmallDisk; // a destination that fills up
+
 struct Tree
 {
     QString root;                  // the source folder
     QStringList copied;            // relative paths the backup copies (regular files and file links)
-    QStringList counted;           // relative paths the estimate counts (regular files only)
-    qint64 countedBytes = 0;
-    int skippedItems = 0;          // items the skip rule passes over (hidden ones are not among them)
+    qint64 copiedBytes = 0;        // their sizes (a link's is the length of what it points to)
+    int skippedItems = 0;          // items passed over: by the skip rule, or out of reach (hidden ones not)
+    QStringList unreachable;       // relative paths of folders the walk cannot enter
     QStringList neverCopied;       // relative paths that must not appear in the copy
 };
 
@@ -37,16 +39,16 @@ inline bool put(Tree &t, const QString &rel, const QByteArray &bytes, bool count
         return false;
     if (counted) {
         t.copied << rel;
-        t.counted << rel;
-        t.countedBytes += bytes.size();
+        t.copiedBytes += bytes.size();
     } else {
         t.neverCopied << rel;
     }
     return true;
 }
 
-// Builds the tree in folder/name. The unreadable folder only keeps its secret where the test
-// does not run as root (root reads it anyway, and then it is copied like any other folder).
+// Builds the tree in folder/name. The unreadable folder only keeps its secret where permissions
+// hold for the test (not for root, unless a PermissionsEnforced lives while the tree is made and
+// used); otherwise it is copied like any other folder.
 inline Tree make(const QString &folder, const QString &name = QStringLiteral("Documents"))
 {
     Tree t;
@@ -75,10 +77,16 @@ inline Tree make(const QString &folder, const QString &name = QStringLiteral("Do
     t.neverCopied << "/link-to-folder";
     ok &= QFile::link("report.txt", t.root + "/link-to-file");
     t.copied << "/link-to-file";
-    if (::geteuid() != 0) {
-        ok &= TestFiles::write(t.root + "/locked/secret.txt", "unreadable");
-        ok &= QFile::setPermissions(t.root + "/locked", QFileDevice::Permissions());
+    t.copiedBytes += QByteArray("report.txt").size();
+    ok &= put(t, "/locked/secret.txt", "unreadable", true);
+    ok &= QFile::setPermissions(t.root + "/locked", QFileDevice::Permissions());
+    const QByteArray locked = QFile::encodeName(t.root + "/locked");
+    if (::faccessat(AT_FDCWD, locked.constData(), R_OK | X_OK, AT_EACCESS) != 0) {
+        t.copied.removeAll("/locked/secret.txt");
+        t.copiedBytes -= QByteArray("unreadable").size();
         t.neverCopied << "/locked/secret.txt";
+        t.unreachable << "/locked";
+        t.skippedItems += 1;
     }
     if (!ok)
         t.root.clear();
@@ -101,33 +109,5 @@ inline QStringList filesBelow(const QString &folder)
     files.sort();
     return files;
 }
-
-// A small tmpfs mounted for the life of the value, where the machine allows it (root with the
-// right to mount); isMounted() false otherwise, and the test skips.
-class SmallDisk
-{
-public:
-    SmallDisk(const QString &where, const QByteArray &size) : m_path(where)
-    {
-        QDir().mkpath(where);
-        const QByteArray options = "size=" + size;
-        m_mounted = ::mount("tmpfs", QFile::encodeName(where).constData(), "tmpfs", 0, options.constData()) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
-    }
-    bool isMounted() const { return m_mounted; }
-    bool makeReadOnly()
-    {
-        return ::mount(nullptr, QFile::encodeName(m_path).constData(), nullptr, MS_REMOUNT | MS_RDONLY,
-                       nullptr) == 0;
-    }
-
-private:
-    QString m_path;
-    bool m_mounted = false;
-};
 
 }

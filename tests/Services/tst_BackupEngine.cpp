@@ -1,5 +1,8 @@
 #include "BackupFixture.h"
+#include "DeepTree.h"
+#include "PermissionsEnforced.h"
 #include "Models/BackupManifest.h"
+#include "Platform/FileCopy.h"
 #include "Platform/MachineInfo.h"
 #include "Services/BackupEngine.h"
 #include "Services/BackupRunner.h"
@@ -23,6 +26,16 @@ QByteArray linkText(const QString &path)
     char buffer[4096];
     const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
     return n < 0 ? QByteArray() : QByteArray(buffer, n);
+}
+
+// Every file below folder (through no link) with its content.
+QHash<QString, QByteArray> contentsBelow(const QString &folder)
+{
+    QHash<QString, QByteArray> contents;
+    for (const QString &rel : BackupFixture::filesBelow(folder))
+        contents.insert(rel, QFileInfo(folder + rel).isSymLink() ? "link to " + linkText(folder + rel)
+                                                                  : TestFiles::read(folder + rel));
+    return contents;
 }
 
 // Every regular file or link below folder other than the run's own files must equal its source.
@@ -74,6 +87,14 @@ private slots:
     void destroyingTheEngineWindsTheRunDown();
     void destinationFullOrReadOnly_data();
     void destinationFullOrReadOnly();
+    void aDiskThatFailsToSyncKeepsTheOldManifestAndReports();
+    void linksInTheBackupAreNeverFollowed_data();
+    void linksInTheBackupAreNeverFollowed();
+    void aSourceLinkThatBecameAFolder();
+    void aDestinationThatIsALinkIsFollowed();
+    void unreachableSourceItems_data();
+    void unreachableSourceItems();
+    void sparseFilesStaySparse();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -91,6 +112,7 @@ void tst_BackupEngine::init()
 void tst_BackupEngine::cleanup()
 {
     Platform::setMachineNameOverride(std::nullopt);
+    DeepTree::remove(m_dir->path()); // reaches below the path limit, and into locked folders
     m_dir.reset();
     m_home.reset();
 }
@@ -122,6 +144,7 @@ void tst_BackupEngine::startResetsTheStateInOrder()
 
 void tst_BackupEngine::copiesTheFixtureTree()
 {
+    const PermissionsEnforced permissions; // the run meets the unreadable folder, also as root
     const BackupFixture::Tree tree = BackupFixture::make(m_dir->path() + "/Home");
     QVERIFY(!tree.root.isEmpty());
     const QString dest = m_dir->path() + "/Dest";
@@ -156,11 +179,15 @@ void tst_BackupEngine::copiesTheFixtureTree()
     const QString latest = machineFolder(dest) + "/Latest";
     const QString copyRoot = latest + "/Personal Files/Documents";
 
-    QCOMPARE(report.errors, QStringList());
+    QStringList unreachable;
+    for (const QString &rel : tree.unreachable)
+        unreachable << "Cannot enumerate: " + tree.root + rel;
+    QCOMPARE(report.errors, unreachable);
     QCOMPARE(report.filesCopied, qint64(tree.copied.size()));
     QCOMPARE(report.filesSkipped, qint64(tree.skippedItems));
-    QCOMPARE(report.bytesCopied, tree.countedBytes + qint64(QByteArray("report.txt").size()));
-    QCOMPARE(engine.progress().totalFilesEstimate, qint64(tree.counted.size()));
+    QCOMPARE(report.bytesCopied, tree.copiedBytes);
+    // The estimate counts what the copy counts, so the progress ends at exactly all of it.
+    QCOMPARE(engine.progress().totalFilesEstimate, report.filesCopied + report.filesSkipped);
     QCOMPARE(engine.progress().filesCopied, report.filesCopied);
     QVERIFY(!engine.progress().currentFile.isEmpty());
     QCOMPARE(report.jobId, job.id);
@@ -243,7 +270,7 @@ void tst_BackupEngine::allSourcesDisabled()
 {
     const QString t = m_dir->path();
     QVERIFY(TestFiles::write(t + "/Off/a.txt", "a"));
-    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    // (The destination does not exist yet: the run makes it with its own folders.)
     const BackupJob job({sourceAt(t + "/Off", false)}, destinationAt(t + "/Dest"),
                         QDateTime::currentDateTimeUtc());
     BackupEngine engine;
@@ -517,53 +544,339 @@ void tst_BackupEngine::destroyingTheEngineWindsTheRunDown()
 
 void tst_BackupEngine::destinationFullOrReadOnly_data()
 {
-    QTest::addColumn<bool>("readOnly");
-    QTest::newRow("full") << false;
-    QTest::newRow("read-only after a first run") << true;
+    QTest::addColumn<QString>("disk"); // what becomes of the destination
+    QTest::newRow("fills up during the run") << "fills";
+    QTest::newRow("full after a first run") << "full";
+    QTest::newRow("read-only after a first run") << "read-only";
 }
 
 void tst_BackupEngine::destinationFullOrReadOnly()
 {
-    QFETCH(bool, readOnly);
+    QFETCH(QString, disk);
     const QString t = m_dir->path();
-    BackupFixture::SmallDisk disk(t + "/disk", readOnly ? "4m" : "600k");
-    if (!disk.isMounted())
+    BackupFixture::SmallDisk small(t + "/disk", disk == "fills" ? 600 * 1024 : 4 * 1024 * 1024);
+    if (!small.isMounted())
         QSKIP("this machine does not allow mounting a small file system");
     for (int i = 0; i < 12; ++i)
         QVERIFY(TestFiles::write(QString("%1/src/f%2.bin").arg(t).arg(i, 2, 10, QChar('0')), QByteArray(100 * 1024, char('a' + i))));
     const BackupJob job({sourceAt(t + "/src")}, destinationAt(t + "/disk"),
                         QDateTime::currentDateTimeUtc());
-    const QString copyRoot = machineFolder(t + "/disk") + "/Latest/Personal Files/src";
+    const QString machine = machineFolder(t + "/disk");
+    const QString copyRoot = machine + "/Latest/Personal Files/src";
     BackupEngine engine;
-    if (readOnly) {
+    QByteArray firstManifest;
+    QHash<QString, QByteArray> firstReports;
+    if (disk != "fills") {
         QVERIFY(runToEnd(engine, job));
         QCOMPARE(engine.lastReport()->filesCopied, qint64(12));
+        firstManifest = TestFiles::read(machine + "/Latest/recovery-manifest.json");
+        QVERIFY(BackupManifest::decodeFile(firstManifest));
+        firstReports = contentsBelow(machine + "/Reports");
+        QCOMPARE(firstReports.size(), 2);
         for (int i = 0; i < 12; ++i)
             QVERIFY(TestFiles::write(QString("%1/src/f%2.bin").arg(t).arg(i, 2, 10, QChar('0')), "changed"));
-        QVERIFY(disk.makeReadOnly());
+        if (disk == "read-only") {
+            QVERIFY(small.makeReadOnly());
+        } else {
+            // Every last byte taken by something else.
+            QFile filler(t + "/disk/filler");
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) == block.size()) {
+            }
+        }
     }
     QVERIFY(runToEnd(engine, job));
     QVERIFY(engine.lastReport());
     const BackupReport report = *engine.lastReport();
     QVERIFY(report.filesSkipped > 0);
     QCOMPARE(report.filesCopied + report.filesSkipped, qint64(12));
-    const QString reason = readOnly ? "Read-only file system" : "No space left on device";
+    const QString reason = disk == "read-only" ? "Read-only file system" : "No space left on device";
     QCOMPARE(report.errors.filter(QRegularExpression("^Skip f\\d\\d\\.bin: " + reason + "$")).size(), int(report.filesSkipped));
-    if (readOnly) {
-        QCOMPARE(report.manifestPath, QString("Failed"));
-        QVERIFY(report.errors.last().startsWith("Manifest write failed: "));
-        // The report files could not be written either: the engine says so, the report does not.
-        QVERIFY(engine.progress().errors.last().startsWith("Report write failed: "));
-        QVERIFY(!report.errors.last().startsWith("Report write failed: "));
-        // The first run's copies are untouched.
-        for (const QString &rel : BackupFixture::filesBelow(copyRoot))
-            QCOMPARE(TestFiles::read(copyRoot + rel).size(), 100 * 1024);
-    } else {
+
+    // The manifest and the reports could not be written: the run says so (the report's own
+    // failure only in the engine), and whatever stood there before is still whole.
+    QCOMPARE(report.manifestPath, QString("Failed"));
+    QVERIFY2(report.errors.last().startsWith("Manifest write failed: "), qPrintable(report.errors.last()));
+    QVERIFY(report.errors.last().endsWith(reason));
+    QVERIFY(engine.progress().errors.last().startsWith("Report write failed: "));
+    QVERIFY(engine.progress().errors.last().endsWith(reason));
+    QVERIFY(!report.errors.last().startsWith("Report write failed: "));
+    QCOMPARE(TestFiles::read(machine + "/Latest/recovery-manifest.json"), firstManifest);
+    // (Within the same second the run's reports take the first run's names; those stay too.)
+    QCOMPARE(contentsBelow(machine + "/Reports"), firstReports);
+    if (disk == "fills") {
         // What did fit is whole; what did not left nothing behind.
         qint64 files = 0;
         verifyCopy(copyRoot, t + "/src", &files);
         QCOMPARE(files, report.filesCopied);
+    } else {
+        QCOMPARE(report.filesCopied, qint64(0));
+        for (const QString &rel : BackupFixture::filesBelow(copyRoot))
+            QCOMPARE(TestFiles::read(copyRoot + rel).size(), 100 * 1024);
     }
+    for (const QString &rel : BackupFixture::filesBelow(machine)) {
+        QVERIFY2(QFileInfo(machine + rel).size() > 0, qPrintable("empty file left: " + rel));
+        QVERIFY2(!rel.endsWith(".tmp"), qPrintable("temporary file left: " + rel));
+    }
+}
+
+void tst_BackupEngine::aDiskThatFailsToSyncKeepsTheOldManifestAndReports()
+{
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::write(t + "/src/a.txt", "a"));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    const BackupJob job({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc());
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, job));
+    const QString machine = machineFolder(t + "/Dest");
+    const QByteArray manifest = TestFiles::read(machine + "/Latest/recovery-manifest.json");
+    const QHash<QString, QByteArray> reports = contentsBelow(machine + "/Reports");
+
+    // Every write goes through, but the disk cannot confirm that the data is on it.
+    Platform::failWritesForTesting(Platform::WriteStep::Sync, EIO);
+    const bool ended = runToEnd(engine, job);
+    Platform::failWritesForTesting(std::nullopt);
+    QVERIFY(ended && engine.lastReport());
+    const BackupReport report = *engine.lastReport();
+    QCOMPARE(report.filesCopied, qint64(1));
+    QCOMPARE(report.manifestPath, QString("Failed"));
+    QCOMPARE(report.errors, QStringList{"Manifest write failed: Cannot write \"" + machine
+                                        + "/Latest/recovery-manifest.json\": Input/output error"});
+    QVERIFY(engine.progress().errors.last().startsWith("Report write failed: Cannot write \"" + machine + "/Reports/"));
+    QVERIFY(engine.progress().errors.last().endsWith(".json\": Input/output error"));
+    QCOMPARE(TestFiles::read(machine + "/Latest/recovery-manifest.json"), manifest);
+    QCOMPARE(contentsBelow(machine + "/Reports"), reports);
+}
+
+namespace {
+
+QString removedLinkText(const QString &link, const QString &target)
+{
+    return "Removed link: " + link + " (pointed to " + target + ")";
+}
+
+}
+
+void tst_BackupEngine::linksInTheBackupAreNeverFollowed_data()
+{
+    QTest::addColumn<QString>("place"); // below the machine folder, or "Sorvane" itself
+    QTest::addColumn<QString>("pointsTo"); // a folder or a file outside, or nothing
+    QTest::newRow("Sorvane: a folder outside") << "Sorvane" << "folder";
+    QTest::newRow("machine folder: nothing") << "" << "nothing";
+    QTest::newRow("Latest: nothing") << "Latest" << "nothing";
+    QTest::newRow("Latest: a folder outside") << "Latest" << "folder";
+    QTest::newRow("Reports: a folder outside") << "Reports" << "folder";
+    QTest::newRow("manifest: a file outside") << "Latest/recovery-manifest.json" << "file";
+    QTest::newRow("manifest: nothing") << "Latest/recovery-manifest.json" << "nothing";
+    QTest::newRow("reports: a file outside") << "Reports/backup-report-*" << "file";
+    QTest::newRow("Personal Files: a folder outside") << "Latest/Personal Files" << "folder";
+    QTest::newRow("a source's folder: a folder outside") << "Latest/Personal Files/src" << "folder";
+    QTest::newRow("a subfolder: a folder outside") << "Latest/Personal Files/src/sub" << "folder";
+    QTest::newRow("a subfolder: nothing") << "Latest/Personal Files/src/sub" << "nothing";
+    QTest::newRow("a file: a file outside") << "Latest/Personal Files/src/a.txt" << "file";
+    QTest::newRow("a file: nothing") << "Latest/Personal Files/src/sub/b.txt" << "nothing";
+}
+
+void tst_BackupEngine::linksInTheBackupAreNeverFollowed()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, pointsTo);
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::write(t + "/src/a.txt", "a"));
+    QVERIFY(TestFiles::write(t + "/src/sub/b.txt", "b"));
+    QVERIFY(TestFiles::write(t + "/src/sub/deeper/c.txt", "c"));
+    // Outside the backup, with the names a run writes, so that a write through a link shows.
+    for (const QString &rel : QStringList{"/a.txt", "/sub/b.txt", "/b.txt", "/recovery-manifest.json", "/keep.txt",
+                               "/Test Mac/Latest/recovery-manifest.json", "/src/a.txt", "/Personal Files/src/a.txt"})
+        QVERIFY(TestFiles::write(t + "/outside" + rel, "outside " + rel.toUtf8()));
+    const QHash<QString, QByteArray> outsideBefore = contentsBelow(t + "/outside");
+    const QString target = pointsTo == "folder" ? t + "/outside" : pointsTo == "file" ? t + "/outside/keep.txt" : t + "/nowhere";
+
+    const QString dest = t + "/Dest";
+    const QString machine = machineFolder(dest);
+    QStringList links;
+    if (place == "Sorvane") {
+        links << dest + "/Sorvane";
+    } else if (place.endsWith('*')) {
+        // The run names its reports after the second it starts in.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (int s = -1; s < 30; ++s)
+            for (const char *ext : {".json", ".md"})
+                links << machine + "/" + place.chopped(1) + now.addSecs(s).toString("yyyyMMdd-HHmmss") + ext;
+    } else {
+        links << (place.isEmpty() ? machine : machine + "/" + place);
+    }
+    for (const QString &link : links) {
+        QVERIFY(TestFiles::makeDir(QFileInfo(link).path()));
+        QVERIFY(QFile::link(target, link));
+    }
+
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(dest), QDateTime::currentDateTimeUtc())));
+    QVERIFY2(engine.lastReport(), qPrintable(engine.lastError().value_or(QString())));
+    const BackupReport report = *engine.lastReport();
+
+    // Nothing outside changed, and the backup is whole in its own place.
+    QCOMPARE(contentsBelow(t + "/outside"), outsideBefore);
+    QVERIFY(!QFileInfo::exists(t + "/nowhere"));
+    const QString copyRoot = machine + "/Latest/Personal Files/src";
+    QCOMPARE(BackupFixture::filesBelow(copyRoot), (QStringList{"/a.txt", "/sub/b.txt", "/sub/deeper/c.txt"}));
+    verifyCopy(copyRoot, t + "/src");
+    QCOMPARE(report.filesCopied, qint64(3));
+    QCOMPARE(report.manifestPath, machine + "/Latest/recovery-manifest.json");
+    QVERIFY(!QFileInfo(report.manifestPath).isSymLink());
+    QVERIFY(BackupManifest::decodeFile(TestFiles::read(report.manifestPath)));
+    const QString stamp = "backup-report-" + report.startedAt.toUTC().toString("yyyyMMdd-HHmmss");
+    for (const char *ext : {".json", ".md"}) {
+        QVERIFY(!QFileInfo(machine + "/Reports/" + stamp + ext).isSymLink());
+        QVERIFY(TestFiles::read(machine + "/Reports/" + stamp + ext).size() > 100);
+    }
+    // The link the run needed the place of is gone (the link only) and the run says so.
+    QStringList removed;
+    for (const QString &link : links) {
+        if (!QFileInfo(link).isSymLink())
+            removed << removedLinkText(link, target);
+    }
+    QCOMPARE(removed.size(), place.endsWith('*') ? 2 : 1);
+    QCOMPARE(report.errors, removed);
+    QCOMPARE(engine.progress().errors, removed);
+}
+
+void tst_BackupEngine::aSourceLinkThatBecameAFolder()
+{
+    const QString t = m_dir->path();
+    // A link to nothing yet is copied as a link ...
+    QVERIFY(TestFiles::write(t + "/src/a.txt", "a"));
+    QVERIFY(QFile::link(t + "/elsewhere", t + "/src/photos"));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    const BackupJob job({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc());
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, job));
+    const QString copyRoot = machineFolder(t + "/Dest") + "/Latest/Personal Files/src";
+    QVERIFY(QFileInfo(copyRoot + "/photos").isSymLink());
+    QCOMPARE(engine.lastReport()->filesCopied, qint64(2));
+    // ... then what it names comes into being, and the source's link becomes a real folder.
+    QVERIFY(TestFiles::write(t + "/elsewhere/private.txt", "not part of any backup"));
+    QVERIFY(QFile::remove(t + "/src/photos"));
+    QVERIFY(TestFiles::write(t + "/src/photos/beach.jpg", "beach"));
+    QVERIFY(TestFiles::write(t + "/src/photos/2024/hill.jpg", "hill"));
+    QVERIFY(runToEnd(engine, job));
+    QVERIFY2(engine.lastReport(), qPrintable(engine.lastError().value_or(QString())));
+    const BackupReport report = *engine.lastReport();
+    QCOMPARE(BackupFixture::filesBelow(t + "/elsewhere"), QStringList{"/private.txt"});
+    QVERIFY(!QFileInfo(copyRoot + "/photos").isSymLink());
+    QCOMPARE(BackupFixture::filesBelow(copyRoot + "/photos"), (QStringList{"/2024/hill.jpg", "/beach.jpg"}));
+    QCOMPARE(report.filesCopied, qint64(3));
+    QCOMPARE(report.errors, QStringList{removedLinkText(copyRoot + "/photos", t + "/elsewhere")});
+}
+
+void tst_BackupEngine::aDestinationThatIsALinkIsFollowed()
+{
+    // The destination is the user's own pick: a link there is where the user sends the backup.
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::write(t + "/src/a.txt", "a"));
+    QVERIFY(TestFiles::makeDir(t + "/volume/backups"));
+    QVERIFY(QFile::link(t + "/volume/backups", t + "/Dest"));
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
+    QCOMPARE(engine.lastReport()->errors, QStringList());
+    QCOMPARE(TestFiles::read(machineFolder(t + "/volume/backups") + "/Latest/Personal Files/src/a.txt"), QByteArray("a"));
+    QVERIFY(QFileInfo(t + "/Dest").isSymLink());
+}
+
+void tst_BackupEngine::unreachableSourceItems_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder that cannot be listed") << "unlistable";
+    QTest::newRow("a folder whose entries cannot be reached") << "unsearchable";
+    QTest::newRow("a file that cannot be read") << "unreadable file";
+    QTest::newRow("files beyond the path limit") << "deep";
+}
+
+void tst_BackupEngine::unreachableSourceItems()
+{
+    QFETCH(QString, kind);
+    const PermissionsEnforced permissions;
+    if (kind != "deep" && !permissions.isActive())
+        QSKIP("permissions cannot be made to hold here");
+    const QString t = m_dir->path();
+    const QString src = t + "/src";
+    QVERIFY(TestFiles::write(src + "/a.txt", "a"));
+    QVERIFY(TestFiles::write(src + "/z/last.txt", "z"));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    QByteArray chain;
+    QStringList expectedErrors;
+    qint64 expectedCopied = 2;
+    qint64 expectedSkipped = 0;
+    if (kind == "unlistable") {
+        QVERIFY(TestFiles::write(src + "/locked/inside/secret.txt", "s"));
+        QVERIFY(QFile::setPermissions(src + "/locked", QFile::WriteOwner | QFile::ExeOwner));
+        expectedErrors << "Cannot enumerate: " + src + "/locked";
+        expectedSkipped = 1;
+    } else if (kind == "unsearchable") {
+        QVERIFY(TestFiles::write(src + "/closed/one.txt", "1"));
+        QVERIFY(TestFiles::write(src + "/closed/sub/two.txt", "2"));
+        QVERIFY(QFile::setPermissions(src + "/closed", QFile::ReadOwner));
+        expectedErrors << "Cannot enumerate: " + src + "/closed/sub"
+                       << "Skip one.txt: Permission denied";
+        expectedSkipped = 2;
+    } else if (kind == "unreadable file") {
+        QVERIFY(TestFiles::write(src + "/private.txt", "p"));
+        QVERIFY(QFile::setPermissions(src + "/private.txt", QFile::WriteOwner));
+        expectedErrors << "Skip private.txt: Permission denied";
+        expectedSkipped = 1;
+    } else {
+        chain = DeepTree::makeChain(src + "/deep", 600, "abcdefghij");
+        QVERIFY(!chain.isEmpty());
+        QVERIFY(DeepTree::write(src + "/deep", chain.left(11 * 180 - 1) + "/middle.txt", "middle"));
+        QVERIFY(DeepTree::write(src + "/deep", chain + "/bottom.txt", "bottom"));
+        expectedCopied += 2;
+    }
+
+    BackupEngine engine;
+    const bool ended = runToEnd(engine, BackupJob({sourceAt(src)}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+    QFile::setPermissions(src + "/locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(src + "/closed", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(ended);
+    QVERIFY2(engine.lastReport(), qPrintable(engine.lastError().value_or(QString())));
+    const BackupReport report = *engine.lastReport();
+    QStringList errors = report.errors;
+    errors.sort(); // in the order the folder lists its entries
+    expectedErrors.sort();
+    QCOMPARE(errors, expectedErrors);
+    QCOMPARE(report.filesCopied, expectedCopied);
+    QCOMPARE(report.filesSkipped, expectedSkipped);
+    QCOMPARE(engine.progress().totalFilesEstimate, report.filesCopied + report.filesSkipped);
+    const QString copyRoot = machineFolder(t + "/Dest") + "/Latest/Personal Files/src";
+    QCOMPARE(TestFiles::read(copyRoot + "/z/last.txt"), QByteArray("z"));
+    if (kind == "deep") {
+        QCOMPARE(DeepTree::read(copyRoot + "/deep", chain.left(11 * 180 - 1) + "/middle.txt"), std::optional<QByteArray>("middle"));
+        QCOMPARE(DeepTree::read(copyRoot + "/deep", chain + "/bottom.txt"), std::optional<QByteArray>("bottom"));
+        QVERIFY(DeepTree::remove(src + "/deep"));
+        QVERIFY(DeepTree::remove(copyRoot + "/deep"));
+    }
+}
+
+void tst_BackupEngine::sparseFilesStaySparse()
+{
+    const QString t = m_dir->path();
+    QFile file(t + "/src/disk.img");
+    QVERIFY(TestFiles::makeDir(t + "/src") && file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(64 * 1024 * 1024));
+    QVERIFY(file.seek(20 * 1024 * 1024) && file.write(QByteArray(8192, 'd')) == 8192);
+    file.close();
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
+    const QString copy = machineFolder(t + "/Dest") + "/Latest/Personal Files/src/disk.img";
+    struct stat original, copied;
+    QVERIFY(::stat(QFile::encodeName(t + "/src/disk.img").constData(), &original) == 0);
+    QVERIFY(::stat(QFile::encodeName(copy).constData(), &copied) == 0);
+    QCOMPARE(copied.st_size, original.st_size);
+    QVERIFY2(copied.st_blocks <= original.st_blocks + 64, qPrintable(QString::number(copied.st_blocks)));
+    QVERIFY(TestFiles::read(copy) == TestFiles::read(t + "/src/disk.img"));
+    QCOMPARE(engine.lastReport()->bytesCopied, qint64(64 * 1024 * 1024));
 }
 
 QTEST_GUILESS_MAIN(tst_BackupEngine)

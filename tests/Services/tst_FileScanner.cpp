@@ -1,4 +1,5 @@
 #include "BackupFixture.h"
+#include "PermissionsEnforced.h"
 #include "Platform/DeepEnumerator.h"
 #include "Services/FileScanner.h"
 
@@ -89,13 +90,21 @@ void tst_FileScanner::skipRule()
 void tst_FileScanner::countsTheFixtureTree()
 {
     QTemporaryDir dir;
+    const PermissionsEnforced permissions; // keeps the unreadable folder unreadable, also for root
     const BackupFixture::Tree tree = BackupFixture::make(dir.path());
     QVERIFY(!tree.root.isEmpty());
     const FileScanner::ScanResult result = FileScanner::scan({sourceAt(tree.root)});
+    const FileScanner::ScanResult items = FileScanner::countItems({sourceAt(tree.root)});
     BackupFixture::unlock(tree);
-    // Hidden entries, skipped folders and bundles, links and the unreadable folder add nothing.
-    QCOMPARE(result.fileCount, qint64(tree.counted.size()));
-    QCOMPARE(result.totalBytes, tree.countedBytes);
+    // What the copy copies: regular files and links to files, with the link's own size. Hidden
+    // entries, skipped folders and bundles, links to folders and the unreadable folder add nothing.
+    QCOMPARE(result.fileCount, qint64(tree.copied.size()));
+    QCOMPARE(result.totalBytes, tree.copiedBytes);
+    // What the copy counts as skipped: one for each folder or file the skip rule leaves out, and
+    // one for the folder it cannot enter.
+    QCOMPARE(result.passedOverCount, qint64(tree.skippedItems));
+    QCOMPARE(items.itemCount(), qint64(tree.copied.size() + tree.skippedItems));
+    QCOMPARE(items.totalBytes, qint64(0)); // the run's own estimate reads no size
 }
 
 void tst_FileScanner::scanSources_data()

@@ -200,8 +200,8 @@ void tst_PreflightService::estimatesTheFixtureLikeTheScanner()
     const PreflightResult result =
         PreflightService::run({sourceAt(tree.root)}, destinationAt(dir.path() + "/Dest"));
     BackupFixture::unlock(tree);
-    QCOMPARE(result.estimatedFileCount, qint64(tree.counted.size()));
-    QCOMPARE(result.estimatedBytes, tree.countedBytes);
+    QCOMPARE(result.estimatedFileCount, qint64(tree.copied.size()));
+    QCOMPARE(result.estimatedBytes, tree.copiedBytes);
 }
 
 QTEST_GUILESS_MAIN(tst_PreflightService)

@@ -1,5 +1,6 @@
 #include "SmallDisk.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -14,6 +15,22 @@ SmallDisk::SmallDisk(qint64 bytes)
         m_whyNot = QStringLiteral("no temporary folder for the mount point");
         return;
     }
+    m_path = m_dir.path();
+    mount(bytes);
+}
+
+SmallDisk::SmallDisk(const QString &where, qint64 bytes)
+    : m_path(where)
+{
+    if (!QDir().mkpath(where)) {
+        m_whyNot = QStringLiteral("cannot make the mount point");
+        return;
+    }
+    mount(bytes);
+}
+
+void SmallDisk::mount(qint64 bytes)
+{
     if (::geteuid() != 0) {
         m_whyNot = QStringLiteral("mounting a small file system needs root");
         return;
@@ -58,4 +75,10 @@ bool SmallDisk::fill()
 void SmallDisk::makeRoom()
 {
     ::unlink(QFile::encodeName(path() + QStringLiteral("/filler")).constData());
+}
+
+bool SmallDisk::makeReadOnly()
+{
+    return m_mounted
+        && ::mount(nullptr, QFile::encodeName(path()).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }

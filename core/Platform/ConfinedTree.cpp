@@ -1,0 +1,196 @@
+#include "Platform/ConfinedTree.h"
+
+#include "Platform/FileCopy.h"
+#include "Platform/SystemError.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+constexpr size_t kOpenLevels = 32;
+
+int openFolderAt(int parentFd, const char *name, int flags)
+{
+    int fd;
+    do {
+        fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+void setError(QString *error, int failure)
+{
+    if (error)
+        *error = errorText(failure);
+}
+
+}
+
+ConfinedTree::ConfinedTree(const QByteArray &path)
+    : m_rootPath(path)
+{
+    while (m_rootPath.size() > 1 && m_rootPath.endsWith('/'))
+        m_rootPath.chop(1);
+    m_root = m_rootPath.isEmpty() ? -1 : openFolderAt(AT_FDCWD, m_rootPath.constData(), 0);
+    if (m_root < 0)
+        m_rootError = m_rootPath.isEmpty() ? ENOENT : errno;
+}
+
+ConfinedTree::ConfinedTree(int folderFd, const QByteArray &path)
+    : m_rootPath(path)
+{
+    m_root = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (m_root < 0)
+        m_rootError = errno;
+}
+
+ConfinedTree::~ConfinedTree()
+{
+    trimTo(0);
+    if (m_root >= 0)
+        ::close(m_root);
+}
+
+QByteArray ConfinedTree::pathOf(const QByteArray &relative) const
+{
+    if (relative.isEmpty())
+        return m_rootPath;
+    return m_rootPath.endsWith('/') ? m_rootPath + relative : m_rootPath + '/' + relative;
+}
+
+void ConfinedTree::trimTo(size_t depth)
+{
+    while (m_chain.size() > depth) {
+        if (m_chain.back().fd >= 0)
+            ::close(m_chain.back().fd);
+        m_chain.pop_back();
+    }
+    m_lowestOpen = std::min(m_lowestOpen, m_chain.size());
+}
+
+void ConfinedTree::closeBelowWindow()
+{
+    while (m_chain.size() > m_lowestOpen + kOpenLevels) {
+        Level &level = m_chain[m_lowestOpen++];
+        if (level.fd >= 0)
+            ::close(level.fd);
+        level.fd = -1;
+    }
+}
+
+bool ConfinedTree::reopenTop(int *failure)
+{
+    // Down from the root again, name by name, with the same care as when the folders were made.
+    const size_t top = m_chain.size() - 1;
+    const size_t lowest = top >= kOpenLevels ? top - kOpenLevels + 1 : 0;
+    for (size_t j = 0; j <= top; ++j) {
+        if (m_chain[j].fd >= 0)
+            continue;
+        const int parentFd = j == 0 ? m_root : m_chain[j - 1].fd;
+        const int fd = openOrMake(parentFd, m_chain[j].name, j, failure);
+        if (fd < 0) {
+            trimTo(j); // what lay below is no longer known
+            return false;
+        }
+        m_chain[j].fd = fd;
+        if (j >= 1 && j - 1 < lowest) {
+            ::close(m_chain[j - 1].fd);
+            m_chain[j - 1].fd = -1;
+        }
+    }
+    m_lowestOpen = lowest;
+    return true;
+}
+
+int ConfinedTree::openOrMake(int parentFd, const QByteArray &name, size_t depth, int *failure)
+{
+    // A few rounds at most: each one settles what stood in the way (nothing, or a link).
+    for (int round = 0; round < 4; ++round) {
+        const int fd = openFolderAt(parentFd, name.constData(), O_NOFOLLOW);
+        if (fd >= 0)
+            return fd;
+        const int why = errno;
+        if (why == ENOENT) {
+            if (::mkdirat(parentFd, name.constData(), 0777) != 0 && errno != EEXIST) {
+                *failure = errno;
+                return -1;
+            }
+            continue;
+        }
+        if (why != ELOOP && why != ENOTDIR) {
+            *failure = why;
+            return -1;
+        }
+        struct stat st;
+        if (::fstatat(parentFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone meanwhile: make it
+        if (!S_ISLNK(st.st_mode)) {
+            *failure = ENOTDIR; // a file where a folder belongs is not ours to move
+            return -1;
+        }
+        int removeFailure = 0;
+        const std::optional<QByteArray> target = removeLinkAt(parentFd, name.constData(), &removeFailure);
+        if (!target) {
+            *failure = removeFailure;
+            return -1;
+        }
+        if (m_linkRemoved) {
+            QByteArray relative;
+            for (size_t i = 0; i < depth; ++i)
+                relative += m_chain[i].name + '/';
+            m_linkRemoved(pathOf(relative + name), *target);
+        }
+    }
+    *failure = ELOOP;
+    return -1;
+}
+
+int ConfinedTree::folder(const QByteArray &relative, QString *error)
+{
+    if (m_root < 0) {
+        setError(error, m_rootError);
+        return -1;
+    }
+    if (m_lastValid && relative == m_lastRelative)
+        return m_chain.empty() ? m_root : m_chain.back().fd;
+    m_lastValid = false;
+    QList<QByteArray> names = relative.split('/');
+    names.removeAll(QByteArray());
+    for (const QByteArray &name : names) {
+        if (name == "." || name == "..") {
+            setError(error, EINVAL);
+            return -1;
+        }
+    }
+    size_t common = 0;
+    while (common < m_chain.size() && common < size_t(names.size()) && m_chain[common].name == names[common])
+        ++common;
+    trimTo(common);
+    int failure = 0;
+    if (!m_chain.empty() && m_chain.back().fd < 0 && !reopenTop(&failure)) {
+        setError(error, failure);
+        return -1;
+    }
+    for (size_t i = m_chain.size(); i < size_t(names.size()); ++i) {
+        const int parentFd = m_chain.empty() ? m_root : m_chain.back().fd;
+        const int fd = openOrMake(parentFd, names[qsizetype(i)], i, &failure);
+        if (fd < 0) {
+            setError(error, failure);
+            return -1;
+        }
+        m_chain.push_back(Level{names[qsizetype(i)], fd});
+        closeBelowWindow();
+    }
+    m_lastRelative = relative;
+    m_lastValid = true;
+    return m_chain.empty() ? m_root : m_chain.back().fd;
+}
+
+}
