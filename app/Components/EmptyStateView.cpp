@@ -13,11 +13,11 @@ EmptyStateView::EmptyStateView(const QString &title, const QString &message, con
     outer->setContentsMargins(16, 16, 16, 16);
     outer->addStretch(1);
 
-    auto *symbol = new AppPlatform::SymbolView(icon, 48, Theme::color(Theme::Color::secondaryLabel, 0.5), this);
+    auto *symbol = Ui::symbol(icon, 48, Theme::color(Theme::Color::secondaryLabel, 0.5), this);
     outer->addWidget(symbol, 0, Qt::AlignHCenter);
     outer->addSpacing(20);
 
-    auto *titleLabel = Ui::label(title, Theme::TextStyle::title2, QFont::DemiBold);
+    auto *titleLabel = Ui::label(title, Theme::TextStyle::title2, Theme::Color::label, QFont::DemiBold);
     titleLabel->setObjectName(QStringLiteral("emptyStateTitle"));
     titleLabel->setAlignment(Qt::AlignHCenter);
     titleLabel->setWordWrap(true);
@@ -26,7 +26,7 @@ EmptyStateView::EmptyStateView(const QString &title, const QString &message, con
     outer->addWidget(titleLabel, 0, Qt::AlignHCenter);
     outer->addSpacing(8);
 
-    auto *messageLabel = Ui::label(message, Theme::TextStyle::body, -1, Theme::Color::secondaryLabel);
+    auto *messageLabel = Ui::label(message, Theme::TextStyle::body, Theme::Color::secondaryLabel);
     messageLabel->setObjectName(QStringLiteral("emptyStateMessage"));
     messageLabel->setAlignment(Qt::AlignHCenter);
     messageLabel->setWordWrap(true);

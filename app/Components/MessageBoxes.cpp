@@ -42,9 +42,9 @@ QMessageBox *confirmationBox(QWidget *parent, const QString &title, const QStrin
                              const QString &destructiveText, QPushButton **destructive, QPushButton **cancel)
 {
     QMessageBox *box = alertBox(parent, title, message);
-    QPushButton *doIt = filledButton(destructiveText, Theme::color(Theme::Color::red));
+    QPushButton *doIt = button(destructiveText, ButtonStyle::destructive);
     box->addButton(doIt, QMessageBox::DestructiveRole);
-    QPushButton *keep = borderedButton(QMessageBox::tr("Cancel"));
+    QPushButton *keep = button(QMessageBox::tr("Cancel"), ButtonStyle::bordered);
     box->addButton(keep, QMessageBox::RejectRole);
     box->setDefaultButton(keep);
     box->setEscapeButton(keep);
@@ -58,7 +58,7 @@ QMessageBox *confirmationBox(QWidget *parent, const QString &title, const QStrin
 QMessageBox *noticeBox(QWidget *parent, const QString &title, const QString &message)
 {
     QMessageBox *box = alertBox(parent, title, message);
-    QPushButton *ok = borderedButton(QMessageBox::tr("OK"), QString(), true);
+    QPushButton *ok = button(QMessageBox::tr("OK"), ButtonStyle::prominent);
     box->addButton(ok, QMessageBox::AcceptRole);
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);

@@ -1,5 +1,7 @@
 #include "Components/ProgressPanel.h"
 
+#include "Components/ElidedLabel.h"
+#include "Components/Ui.h"
 #include "Platform/SymbolIcons.h"
 
 #include <QHBoxLayout>
@@ -14,8 +16,8 @@ QWidget *counter(const QString &symbol, QLabel **label, QWidget *parent)
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(new AppPlatform::SymbolView(symbol, 12, Theme::color(Theme::Color::secondaryLabel), w));
-    *label = Ui::label(QString(), Theme::TextStyle::caption, -1, Theme::Color::secondaryLabel, w);
+    row->addWidget(Ui::symbol(symbol, 12, Theme::color(Theme::Color::secondaryLabel), w));
+    *label = Ui::label(QString(), Theme::TextStyle::caption, Theme::Color::secondaryLabel, -1, w);
     row->addWidget(*label);
     return w;
 }
@@ -33,7 +35,7 @@ int ProgressPanel::percent(const BackupProgress &progress)
     return static_cast<int>(done * 100 / progress.totalFilesEstimate);
 }
 
-ProgressPanel::ProgressPanel(const BackupProgress &progress, QWidget *parent) : Ui::RoundedPanel(parent)
+ProgressPanel::ProgressPanel(const BackupProgress &progress, QWidget *parent) : Panel(parent)
 {
     setRadius(12);
     setFill(Theme::color(Theme::Color::controlBackground));

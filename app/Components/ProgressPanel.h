@@ -1,13 +1,14 @@
 #pragma once
 
-#include "Components/Ui.h"
+#include "Components/Panel.h"
 #include "Models/Models.h"
 
+class ElidedLabel;
 class QLabel;
 class QProgressBar;
 
 // A running backup: what is being copied, the percentage, a bar and three counters.
-class ProgressPanel : public Ui::RoundedPanel
+class ProgressPanel : public Panel
 {
     Q_OBJECT
 
@@ -23,7 +24,7 @@ public:
 
 private:
     BackupProgress m_progress;
-    Ui::ElidedLabel *m_current;
+    ElidedLabel *m_current;
     QLabel *m_percent;
     QProgressBar *m_bar;
     QLabel *m_copied;

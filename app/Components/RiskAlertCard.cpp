@@ -1,5 +1,7 @@
 #include "Components/RiskAlertCard.h"
 
+#include "Components/ElidedLabel.h"
+#include "Components/Ui.h"
 #include "Platform/SymbolIcons.h"
 
 #include <QHBoxLayout>
@@ -20,7 +22,7 @@ QColor RiskAlertCard::severityColor(RiskAlert::Severity severity)
     return Theme::color(Theme::Color::blue);
 }
 
-RiskAlertCard::RiskAlertCard(const RiskAlert &alert, QWidget *parent) : Ui::RoundedPanel(parent), m_alert(alert)
+RiskAlertCard::RiskAlertCard(const RiskAlert &alert, QWidget *parent) : Panel(parent), m_alert(alert)
 {
     const QColor tint = severityColor(alert.severity);
     setRadius(12);
@@ -29,8 +31,8 @@ RiskAlertCard::RiskAlertCard(const RiskAlert &alert, QWidget *parent) : Ui::Roun
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(16);
-    auto *symbol = new AppPlatform::SymbolView(QStringLiteral("exclamationmark.triangle.fill"),
-                                               Theme::pixelSize(Theme::TextStyle::title2) + 3, tint, this);
+    auto *symbol = Ui::symbol(QStringLiteral("exclamationmark.triangle.fill"), Theme::pixelSize(Theme::TextStyle::title2) + 3,
+                              tint, this);
     row->addWidget(symbol);
 
     auto *texts = new QVBoxLayout;
@@ -40,9 +42,8 @@ RiskAlertCard::RiskAlertCard(const RiskAlert &alert, QWidget *parent) : Ui::Roun
     title->setWordWrap(true);
     // A message may carry a path (a failed run's reason): it wraps anywhere, never widening
     // the dashboard.
-    auto *message = new Ui::LineLimitedLabel(alert.message, kMessageLines);
-    message->setFont(Theme::font(Theme::TextStyle::subheadline));
-    Ui::setLabelColor(message, Theme::color(Theme::Color::secondaryLabel));
+    auto *message = Ui::wrappedLabel(alert.message, Theme::TextStyle::subheadline, kMessageLines,
+                                     Theme::Color::secondaryLabel);
     message->setObjectName(QStringLiteral("alertMessage"));
     // Any height the row gives beyond the two texts goes around them, never between them.
     texts->addStretch(1);

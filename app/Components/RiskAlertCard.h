@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Components/Ui.h"
+#include "Components/Panel.h"
 #include "Models/Models.h"
 
 // One alert, tinted by its severity: low blue, medium orange, high red.
-class RiskAlertCard : public Ui::RoundedPanel
+class RiskAlertCard : public Panel
 {
     Q_OBJECT
 

@@ -1,33 +1,15 @@
 #include "Components/SourceRowCard.h"
 
-#include "Platform/SymbolIcons.h"
+#include "Components/ElidedLabel.h"
+#include "Components/SymbolBadge.h"
+#include "Components/Ui.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SymbolBadge::SymbolBadge(const QString &symbol, const QColor &color, int diameter, QWidget *parent)
-    : QWidget(parent), m_symbol(symbol), m_color(color), m_diameter(diameter)
-{
-    setFixedSize(diameter, diameter);
-    setProperty("symbolName", symbol);
-}
-
-void SymbolBadge::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Theme::withOpacity(m_color, 0.1));
-    p.drawEllipse(rect());
-    const int s = qRound(m_diameter * 0.45);
-    const QPixmap pm = AppPlatform::Symbols::pixmap(m_symbol, s, m_color, devicePixelRatioF());
-    p.drawPixmap((width() - s) / 2, (height() - s) / 2, pm);
-}
-
 SourceRowCard::SourceRowCard(const BackupSource &source, std::function<void()> onRemove, QWidget *parent)
-    : Ui::RoundedPanel(parent), m_source(source), m_onRemove(std::move(onRemove))
+    : Panel(parent), m_source(source), m_onRemove(std::move(onRemove))
 {
     setRadius(12);
     setFill(Theme::color(Theme::Color::controlBackground, 0.5));
@@ -36,7 +18,7 @@ SourceRowCard::SourceRowCard(const BackupSource &source, std::function<void()> o
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(16);
-    row->addWidget(new SymbolBadge(source.icon(), Theme::color(Theme::Color::accent), 40, this));
+    row->addWidget(new SymbolBadge(source.icon(), Theme::color(Theme::Color::accent), 40, 0, this));
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -54,7 +36,7 @@ SourceRowCard::SourceRowCard(const BackupSource &source, std::function<void()> o
     row->addLayout(texts, 1);
 
     if (m_onRemove) {
-        m_remove = Ui::symbolButton(QStringLiteral("minus.circle.fill"), Theme::color(Theme::Color::red, 0.7), 18, this);
+        m_remove = Ui::symbolButton(QStringLiteral("minus.circle.fill"), 18, Theme::color(Theme::Color::red, 0.7), this);
         m_remove->setObjectName(QStringLiteral("removeButton"));
         m_remove->setToolTip(tr("Remove"));
         connect(m_remove, &QPushButton::clicked, this, [this] {

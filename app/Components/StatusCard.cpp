@@ -1,5 +1,6 @@
 #include "Components/StatusCard.h"
 
+#include "Components/Ui.h"
 #include "Platform/SymbolIcons.h"
 
 #include <QHBoxLayout>
@@ -8,7 +9,7 @@
 
 StatusCard::StatusCard(const QString &title, const QString &value, const QString &icon, const QColor &color,
                        QWidget *parent)
-    : Ui::RoundedPanel(parent), m_title(title), m_value(value), m_icon(icon), m_color(color)
+    : Panel(parent), m_title(title), m_value(value), m_icon(icon), m_color(color)
 {
     setRadius(12);
     setFill(Theme::color(Theme::Color::controlBackground, 0.5));
@@ -20,15 +21,15 @@ StatusCard::StatusCard(const QString &title, const QString &value, const QString
     column->setSpacing(12);
 
     auto *row = new QHBoxLayout;
-    row->addWidget(new AppPlatform::SymbolView(icon, 20, color, this));
+    row->addWidget(Ui::symbol(icon, 20, color, this));
     row->addStretch(1);
     column->addLayout(row);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto *titleLabel = Ui::label(title, Theme::TextStyle::headline, -1, Theme::Color::secondaryLabel);
+    auto *titleLabel = Ui::label(title, Theme::TextStyle::headline, Theme::Color::secondaryLabel);
     titleLabel->setObjectName(QStringLiteral("statusCardTitle"));
-    auto *valueLabel = Ui::label(value, Theme::TextStyle::title2, QFont::Bold);
+    auto *valueLabel = Ui::label(value, Theme::TextStyle::title2, Theme::Color::label, QFont::Bold);
     valueLabel->setObjectName(QStringLiteral("statusCardValue"));
     valueLabel->setWordWrap(true);
     texts->addWidget(titleLabel);

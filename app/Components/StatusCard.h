@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Components/Ui.h"
+#include "Components/Panel.h"
 
 // One labelled figure: a tinted symbol above a title and a bold value.
-class StatusCard : public Ui::RoundedPanel
+class StatusCard : public Panel
 {
     Q_OBJECT
 

@@ -1,25 +1,27 @@
 #include "Components/Ui.h"
 
+#include "Components/ElidedLabel.h"
+#include "Components/Panel.h"
 #include "Platform/SymbolIcons.h"
 
-#include <QAction>
-#include <QClipboard>
-#include <QGraphicsDropShadowEffect>
-#include <QGuiApplication>
-#include <QKeyEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
+#include <QPushButton>
 #include <QScrollArea>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace Ui {
 
 namespace {
-constexpr int kButtonSymbolSize = 14;
 constexpr int kButtonSymbolGap = 4;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Ui", text);
+}
 
 // As on the system's own buttons, a click does not take the keyboard focus: the focus mark
 // shows where the keyboard is, not where the pointer was.
@@ -27,16 +29,106 @@ void takesFocusByKeyboard(QWidget *w)
 {
     w->setFocusPolicy(Qt::TabFocus);
 }
+
+QString hex(const QColor &c)
+{
+    return c.alpha() == 255 ? c.name() : c.name(QColor::HexArgb);
 }
 
-QLabel *label(const QString &text, Theme::TextStyle style, int weight, Theme::Color color, QWidget *parent)
+// The frame of a button, by size: its corner radius and its padding, and the padding that
+// keeps its size when the focus mark widens the border from one pixel to two.
+struct Frame
+{
+    int radius;
+    int vertical;
+    int horizontal;
+};
+
+Frame frameOf(ButtonSize size, bool filled)
+{
+    if (size == ButtonSize::large)
+        return {8, 8, 16};
+    return {6, 5, filled ? 14 : 12};
+}
+
+QString frameRules(const Frame &f)
+{
+    return QStringLiteral("border-radius: %1px; padding: %2px %3px;").arg(f.radius).arg(f.vertical).arg(f.horizontal);
+}
+
+QString focusRules(const Frame &f, const QColor &mark)
+{
+    return QStringLiteral("QPushButton:focus { border: 2px solid %1; padding: %2px %3px; }")
+        .arg(hex(mark))
+        .arg(f.vertical - 1)
+        .arg(f.horizontal - 1);
+}
+
+// The style sheet rule of a filled button that is disabled: white on a faded accent or on grey
+// cannot be read, in either appearance.
+QString disabledFilledRules()
+{
+    const QString fill = hex(Theme::color(Theme::Color::disabledFill));
+    return QStringLiteral("QPushButton:disabled { background: %1; border-color: %1; color: %2; }")
+        .arg(fill, hex(Theme::color(Theme::Color::disabledLabel)));
+}
+
+void styleFilled(QPushButton *b, const QColor &fill, const QString &symbol, ButtonSize size)
+{
+    const QColor text = Theme::color(Theme::Color::labelOnAccent);
+    setButtonSymbol(b, symbol, text);
+    const Frame f = frameOf(size, true);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; %4 }"
+                                    "QPushButton:hover { background: %5; }"
+                                    "QPushButton:pressed { background: %3; }")
+                         .arg(hex(fill), hex(text), hex(fill.darker(120)), frameRules(f), hex(fill.lighter(110)))
+                     + focusRules(f, Theme::color(Theme::Color::focusRingOnAccent)) + disabledFilledRules());
+}
+
+void styleBordered(QPushButton *b, const QString &symbol, ButtonSize size)
+{
+    const QColor text = Theme::color(Theme::Color::label);
+    setButtonSymbol(b, symbol, text);
+    const Frame f = frameOf(size, false);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; %4 }"
+                                    "QPushButton:hover { background: %5; }"
+                                    "QPushButton:pressed { background: %3; }")
+                         .arg(hex(Theme::color(Theme::Color::buttonFill)), text.name(QColor::HexArgb),
+                              hex(Theme::color(Theme::Color::buttonBorder)), frameRules(f),
+                              hex(Theme::color(Theme::Color::buttonHoverFill)))
+                     + focusRules(f, Theme::color(Theme::Color::focusRing)));
+}
+
+void styleLink(QPushButton *b, const QString &symbol)
+{
+    b->setFlat(true);
+    b->setFont(Theme::font(Theme::TextStyle::subheadline));
+    b->setProperty("linkButton", true);
+    const QColor accent = Theme::color(Theme::Color::accent);
+    setButtonSymbol(b, symbol, accent);
+    // The focus mark takes the room of an invisible border, so focus never moves the text.
+    b->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid transparent; border-radius: 4px; background: transparent;"
+                                    " color: %1; padding: 0 1px; }"
+                                    "QPushButton:hover { text-decoration: underline; }"
+                                    "QPushButton:pressed { color: %2; }"
+                                    "QPushButton:focus { border-color: %3; }")
+                         .arg(hex(accent), hex(accent.darker(130)), hex(Theme::color(Theme::Color::focusRing))));
+}
+}
+
+QLabel *label(const QString &text, Theme::TextStyle style, Theme::Color color, int weight, QWidget *parent)
 {
     auto *l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
     l->setText(text);
     l->setFont(Theme::font(style, weight));
-    setLabelColor(l, Theme::color(color));
+    setLabelColor(l, color);
     return l;
+}
+
+void setLabelColor(QLabel *label, Theme::Color color)
+{
+    setLabelColor(label, Theme::color(color));
 }
 
 void setLabelColor(QLabel *label, const QColor &color)
@@ -47,6 +139,51 @@ void setLabelColor(QLabel *label, const QColor &color)
     label->setPalette(p);
 }
 
+QLabel *subtitle(const QString &text)
+{
+    QLabel *l = label(text, Theme::TextStyle::subheadline, Theme::Color::secondaryLabel);
+    l->setWordWrap(true);
+    return l;
+}
+
+namespace {
+ElidedLabel *styled(ElidedLabel *l, Theme::TextStyle style, Theme::Color color, int weight)
+{
+    l->setFont(Theme::font(style, weight));
+    setLabelColor(l, color);
+    return l;
+}
+}
+
+ElidedLabel *elidedLabel(const QString &text, Theme::TextStyle style, Qt::TextElideMode mode, Theme::Color color,
+                         int weight, QWidget *parent)
+{
+    return styled(new ElidedLabel(text, mode, 1, parent), style, color, weight);
+}
+
+ElidedLabel *wrappedLabel(const QString &text, Theme::TextStyle style, int maxLines, Theme::Color color, int weight,
+                          QWidget *parent)
+{
+    return styled(new ElidedLabel(text, Qt::ElideRight, qMax(2, maxLines), parent), style, color, weight);
+}
+
+ElidedLabel *pathLabel(const QString &path, Theme::TextStyle style, int maxLines, Theme::Color color, QWidget *parent)
+{
+    const Qt::TextElideMode mode = maxLines > 1 ? Qt::ElideRight : Qt::ElideMiddle;
+    ElidedLabel *l = styled(new ElidedLabel(path, mode, maxLines, parent), style, color, -1);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->copyAction()->setText(tr("Copy Path"));
+    return l;
+}
+
+void fitWrapped(QLabel *label, int maxWidth)
+{
+    label->setWordWrap(true);
+    const int width = qMin(maxWidth, label->fontMetrics().horizontalAdvance(label->text()) + 4);
+    label->setFixedWidth(width);
+    label->setMinimumHeight(label->heightForWidth(width));
+}
+
 QString plainToolTip(const QString &text)
 {
     if (text.isEmpty())
@@ -54,262 +191,64 @@ QString plainToolTip(const QString &text)
     return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
-ElidedLabel::ElidedLabel(const QString &text, Qt::TextElideMode mode, QWidget *parent)
-    : QWidget(parent), m_text(text), m_mode(mode), m_color(Theme::color(Theme::Color::label))
+QHBoxLayout *screenHeader(const QString &title, QLabel *subtitle, int lineSpacing, QPushButton *action,
+                          Qt::Alignment actionAlignment)
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setToolTip(plainToolTip(text));
-    // What is copied is the whole text, however short the line has cut it.
-    setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto *copy = new QAction(tr("Copy"), this);
-    copy->setObjectName(QStringLiteral("copyText"));
-    connect(copy, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(m_text); });
-    addAction(copy);
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(lineSpacing);
+    titles->addWidget(label(title, Theme::TextStyle::title2, Theme::Color::label, QFont::Bold));
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
+    header->addWidget(action, 0, actionAlignment);
+    return header;
 }
 
-void ElidedLabel::setText(const QString &text)
+Panel *panel(const QColor &fill, qreal radius, const QColor &outline, QWidget *parent)
 {
-    m_text = text;
-    setToolTip(plainToolTip(text));
-    updateGeometry();
-    update();
+    auto *p = new Panel(parent);
+    p->setFill(fill);
+    p->setRadius(radius);
+    if (outline.isValid())
+        p->setOutline(outline, 1);
+    return p;
 }
 
-void ElidedLabel::setColor(const QColor &color)
+QWidget *divider(const QColor &color, QWidget *parent)
 {
-    m_color = color;
-    update();
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, color.isValid() ? color : Theme::color(Theme::Color::separator));
+    line->setPalette(p);
+    return line;
 }
 
-QString ElidedLabel::shownText() const
-{
-    return fontMetrics().elidedText(m_text, m_mode, width());
-}
-
-// A row taller than the font's height: at small sizes an underscore falls below the descent and
-// would be cut off at the bottom edge.
-static int lineHeight(const QFontMetrics &fm)
-{
-    return fm.height() + 1;
-}
-
-QSize ElidedLabel::sizeHint() const
-{
-    const QFontMetrics fm = fontMetrics();
-    return {fm.horizontalAdvance(m_text) + 1, lineHeight(fm)};
-}
-
-QSize ElidedLabel::minimumSizeHint() const
-{
-    const QFontMetrics fm = fontMetrics();
-    return {qMin(fm.horizontalAdvance(m_text) + 1, fm.horizontalAdvance(QStringLiteral("M…M")) * 2), lineHeight(fm)};
-}
-
-void ElidedLabel::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setPen(m_color);
-    p.setFont(font());
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
-}
-
-ElidedLabel *elidedLabel(const QString &text, Theme::TextStyle style, Qt::TextElideMode mode,
-                         Theme::Color color, int weight, QWidget *parent)
-{
-    auto *l = new ElidedLabel(text, mode, parent);
-    l->setFont(Theme::font(style, weight));
-    l->setColor(Theme::color(color));
-    return l;
-}
-
-LineLimitedLabel::LineLimitedLabel(const QString &text, int maxLines)
-    : m_full(text)
-    , m_maxLines(qMax(1, maxLines))
-{
-    setTextFormat(Qt::PlainText);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setToolTip(Ui::plainToolTip(text));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    QLabel::setText(text);
-}
-
-QString LineLimitedLabel::fitted(int width, int *lines) const
-{
-    // Lay the text out at the given width; when it needs more lines than allowed, keep the
-    // allowed ones and end the last with an ellipsis.
-    QTextLayout layout(m_full, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QList<QPair<int, int>> ranges;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(qMax(1, width));
-        ranges.append({line.textStart(), line.textLength()});
-    }
-    layout.endLayout();
-    if (lines)
-        *lines = qMin<int>(qMax<qsizetype>(1, ranges.size()), m_maxLines);
-    // The breaks are made here, so that a long path without spaces wraps as well as a sentence.
-    QStringList shown;
-    for (int i = 0; i < ranges.size() && i < m_maxLines; ++i) {
-        QString line = m_full.mid(ranges.at(i).first, ranges.at(i).second);
-        if (i == m_maxLines - 1 && ranges.size() > m_maxLines)
-            line = fontMetrics().elidedText(m_full.mid(ranges.at(i).first), Qt::ElideRight, qMax(1, width));
-        while (line.endsWith(u' '))
-            line.chop(1);
-        shown << line;
-    }
-    return shown.join(u'\n');
-}
-
-int LineLimitedLabel::heightForWidth(int width) const
-{
-    // The lines are laid out inside the margins, not across the whole label.
-    const QMargins margins = contentsMargins();
-    int lines = 1;
-    fitted(width - margins.left() - margins.right(), &lines);
-    return lines * fontMetrics().lineSpacing() + 2 + margins.top() + margins.bottom();
-}
-
-QSize LineLimitedLabel::sizeHint() const
-{
-    const QMargins margins = contentsMargins();
-    const int w = qMin(fontMetrics().horizontalAdvance(m_full) + 2, 600) + margins.left() + margins.right();
-    return {w, heightForWidth(w)};
-}
-
-QSize LineLimitedLabel::minimumSizeHint() const
-{
-    return {40, fontMetrics().lineSpacing()};
-}
-
-void LineLimitedLabel::resizeEvent(QResizeEvent *event)
-{
-    QLabel::resizeEvent(event);
-    const QString shown = fitted(contentsRect().width(), nullptr);
-    if (shown != text())
-        QLabel::setText(shown);
-}
-
-RoundedPanel::RoundedPanel(QWidget *parent) : QWidget(parent)
-{
-    m_fill = Theme::color(Theme::Color::controlBackground);
-}
-
-void RoundedPanel::setShadow(bool on)
-{
-    m_shadow = on;
-    if (on) {
-        auto *effect = new QGraphicsDropShadowEffect(this);
-        effect->setColor(QColor(0, 0, 0, 13)); // black at 5%
-        effect->setBlurRadius(10);             // a blur radius of 5 as the effect counts it
-        effect->setOffset(0, 2);
-        setGraphicsEffect(effect);
-    } else {
-        setGraphicsEffect(nullptr);
-    }
-}
-
-void RoundedPanel::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal inset = m_outlineWidth > 0 ? m_outlineWidth / 2 : 0;
-    const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    QPainterPath path;
-    path.addRoundedRect(r, m_radius, m_radius);
-    p.fillPath(path, m_fill);
-    if (m_outlineWidth > 0 && m_outline.isValid() && m_outline.alpha() > 0) {
-        p.setPen(QPen(m_outline, m_outlineWidth));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
-    }
-}
-
-QPushButton *linkButton(const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setFlat(true);
-    b->setCursor(Qt::PointingHandCursor);
-    takesFocusByKeyboard(b);
-    b->setFont(Theme::font(Theme::TextStyle::subheadline));
-    b->setProperty("linkButton", true);
-    const QColor accent = Theme::color(Theme::Color::accent);
-    // The focus mark takes the room of an invisible border, so focus never moves the text.
-    b->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid transparent; border-radius: 4px; background: transparent;"
-                                    " color: %1; padding: 0 1px; }"
-                                    "QPushButton:hover { text-decoration: underline; }"
-                                    "QPushButton:pressed { color: %2; }"
-                                    "QPushButton:focus { border-color: %3; }")
-                         .arg(accent.name(), accent.darker(130).name(), Theme::color(Theme::Color::focusRing).name()));
-    return b;
-}
-
-QString disabledProminentStyle()
-{
-    const QString fill = Theme::color(Theme::Color::disabledFill).name();
-    return QStringLiteral("QPushButton:disabled { background: %1; border-color: %1; color: %2; }")
-        .arg(fill, Theme::color(Theme::Color::disabledLabel).name());
-}
-
-namespace {
-// The symbol before a button's text, at the text's colour, with room after it: the style puts
-// only a hair between a symbol and the text.
-void setButtonSymbol(QPushButton *b, const QString &symbol, const QColor &color)
-{
-    if (symbol.isEmpty())
-        return;
-    b->setIcon(AppPlatform::Symbols::icon(symbol, color, kButtonSymbolSize, kButtonSymbolGap));
-    b->setIconSize(QSize(kButtonSymbolSize + kButtonSymbolGap, kButtonSymbolSize));
-    b->setProperty("symbolName", symbol);
-}
-}
-
-// A focused button trades one pixel of padding for a two-pixel mark, keeping its size.
-QPushButton *filledButton(const QString &text, const QColor &fill, const QString &symbol, QWidget *parent)
+QPushButton *button(const QString &text, ButtonStyle style, const QString &symbol, ButtonSize size, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
     takesFocusByKeyboard(b);
     b->setFont(Theme::font(Theme::TextStyle::body, QFont::Medium));
-    setButtonSymbol(b, symbol, Qt::white);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %2; border-radius: 6px; padding: 5px 14px; }"
-                                    "QPushButton:hover { background: %3; }"
-                                    "QPushButton:pressed { background: %2; }"
-                                    "QPushButton:focus { border: 2px solid %4; padding: 4px 13px; }"
-                                    "%5")
-                         .arg(fill.name(), fill.darker(120).name(), fill.lighter(110).name(),
-                              Theme::color(Theme::Color::focusRingOnAccent).name(), disabledProminentStyle()));
+    switch (style) {
+    case ButtonStyle::bordered:
+        styleBordered(b, symbol, size);
+        break;
+    case ButtonStyle::prominent:
+        styleFilled(b, Theme::color(Theme::Color::accent), symbol, size);
+        break;
+    case ButtonStyle::destructive:
+        styleFilled(b, Theme::color(Theme::Color::red), symbol, size);
+        break;
+    case ButtonStyle::link:
+        styleLink(b, symbol);
+        break;
+    }
     return b;
 }
 
-QPushButton *borderedButton(const QString &text, const QString &symbol, bool prominent, QWidget *parent)
-{
-    if (prominent)
-        return filledButton(text, Theme::color(Theme::Color::accent), symbol, parent);
-    auto *b = new QPushButton(text, parent);
-    b->setCursor(Qt::PointingHandCursor);
-    takesFocusByKeyboard(b);
-    b->setFont(Theme::font(Theme::TextStyle::body, QFont::Medium));
-    const QColor fg = Theme::color(Theme::Color::label);
-    setButtonSymbol(b, symbol, fg);
-    const bool dark = Theme::isDark();
-    const QString bg = dark ? QStringLiteral("#3a3a3c") : QStringLiteral("#ffffff");
-    const QString border = dark ? QStringLiteral("#4a4a4d") : QStringLiteral("#c9c9ce");
-    const QString hover = dark ? QStringLiteral("#444447") : QStringLiteral("#f4f4f6");
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 5px 12px; }"
-                                    "QPushButton:hover { background: %4; }"
-                                    "QPushButton:pressed { background: %3; }"
-                                    "QPushButton:focus { border: 2px solid %5; padding: 4px 11px; }")
-                         .arg(bg, fg.name(QColor::HexArgb), border, hover, Theme::color(Theme::Color::focusRing).name()));
-    return b;
-}
-
-QPushButton *symbolButton(const QString &symbol, const QColor &color, int size, QWidget *parent)
+QPushButton *symbolButton(const QString &symbol, int size, const QColor &color, QWidget *parent)
 {
     auto *b = new QPushButton(parent);
     b->setFlat(true);
@@ -323,55 +262,30 @@ QPushButton *symbolButton(const QString &symbol, const QColor &color, int size, 
                                     "QPushButton:hover { background: %1; }"
                                     "QPushButton:focus { border-color: %2; }")
                          .arg(Theme::color(Theme::Color::secondaryLabel, 0.15).name(QColor::HexArgb),
-                              Theme::color(Theme::Color::focusRing).name()));
+                              hex(Theme::color(Theme::Color::focusRing))));
     return b;
 }
 
-ClickableArea::ClickableArea(QWidget *parent) : QWidget(parent)
+QPushButton *removeButton(int size, QWidget *parent)
 {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    QPushButton *b = symbolButton(QStringLiteral("minus.circle.fill"), size, Theme::color(Theme::Color::red, 0.8), parent);
+    b->setObjectName(QStringLiteral("removeCustom"));
+    b->setToolTip(tr("Remove"));
+    return b;
 }
 
-void ClickableArea::mousePressEvent(QMouseEvent *event)
+void setButtonSymbol(QPushButton *button, const QString &symbol, const QColor &color, int size)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-    }
-    event->accept();
-}
-
-void ClickableArea::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool fire = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    update();
-    event->accept();
-    if (fire)
-        emit clicked();
-}
-
-void ClickableArea::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        emit clicked();
+    if (symbol.isEmpty())
         return;
-    }
-    QWidget::keyPressEvent(event);
+    button->setIcon(AppPlatform::Symbols::icon(symbol, color, size, kButtonSymbolGap));
+    button->setIconSize(QSize(size + kButtonSymbolGap, size));
+    button->setProperty("symbolName", symbol);
 }
 
-void ClickableArea::enterEvent(QEnterEvent *)
+AppPlatform::SymbolView *symbol(const QString &symbol, int size, const QColor &color, QWidget *parent)
 {
-    m_hover = true;
-    update();
-}
-
-void ClickableArea::leaveEvent(QEvent *)
-{
-    m_hover = false;
-    m_pressed = false;
-    update();
+    return new AppPlatform::SymbolView(symbol, size, color, parent);
 }
 
 QVBoxLayout *scrollingColumn(QWidget *screen, int margin, int spacing, QScrollArea **scroll)
@@ -401,6 +315,22 @@ void clearLayout(QLayout *layout)
             delete w;
         else if (QLayout *l = item->layout())
             clearLayout(l);
+        delete item;
+    }
+}
+
+void clearLayoutLater(QLayout *layout)
+{
+    if (!layout)
+        return;
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        } else if (QLayout *l = item->layout()) {
+            clearLayoutLater(l);
+        }
         delete item;
     }
 }

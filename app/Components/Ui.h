@@ -1,156 +1,126 @@
 #pragma once
 
+#include "Components/ElidedLabel.h"
+#include "Components/Panel.h"
+#include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
 
 #include <QColor>
-#include <QFrame>
-#include <QLabel>
-#include <QPushButton>
-#include <QWidget>
+#include <QString>
+#include <Qt>
 
-class QBoxLayout;
 class QHBoxLayout;
+class QLabel;
+class QLayout;
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+class QWidget;
 
-// Small building blocks every view of the windowed application uses, so that texts are never
-// read as markup, colours follow the appearance and cards share one shape.
+// The building blocks every screen of the windowed application is made of, over the colours and
+// text styles of Theme. Which to use for what:
+//
+//   a text                    Ui::label (plain text, a text style, a colour role, a weight)
+//   a screen's secondary line Ui::subtitle
+//   a name or a path that     Ui::elidedLabel (one line, cut at the end or in the middle),
+//     may not fit             Ui::wrappedLabel (wraps anywhere onto N lines), Ui::pathLabel
+//                             (a path, selectable, "Copy Path"); all are an ElidedLabel
+//   a screen's heading        Ui::screenHeader (bold title, secondary line, action button)
+//   a group's title           SectionHeader (optional symbol, optional trailing action)
+//   a card, a grouped list,   Ui::panel / Panel (rounded fill, optional outline and shadow),
+//     a chip, a tinted note     Ui::divider between rows
+//   a button                  Ui::button with a ButtonStyle (bordered, prominent, link,
+//                             destructive), Ui::symbolButton for a symbol alone,
+//                             Ui::removeButton for the red minus that takes a row away
+//   a symbol                  Ui::symbol (a view), Ui::setButtonSymbol (on a button); the
+//                             symbol names are those of AppPlatform::Symbols
+//   a scrolling screen        Ui::scrollingColumn
+//   a tappable card           ClickableArea
+//   progress, work, on/off    ProgressRing, BusyIndicator, SwitchToggle
+//   nothing to show yet       EmptyStateView
+//   an alert                  Ui::confirmationBox, Ui::noticeBox (MessageBoxes.h)
+//
+// Arguments come in one order throughout: what is shown (a text, a symbol), its text style or
+// kind, what is particular to the function (elision, line count, size), its colour, its weight,
+// and last the parent. A text's colour is a Theme role; a symbol's or a panel's is a QColor,
+// since tints are usually a role at some opacity (Theme::color(role, opacity)).
 namespace Ui {
 
-// A plain-text label in a text style; a data text (a name, a path, a message) is never read as
-// HTML. An invalid colour means the label colour.
-QLabel *label(const QString &text, Theme::TextStyle style, int weight = -1,
-              Theme::Color color = Theme::Color::label, QWidget *parent = nullptr);
+// A label showing text as plain text, never as markup (a name, a path or a message may look
+// like markup).
+QLabel *label(const QString &text, Theme::TextStyle style, Theme::Color color = Theme::Color::label, int weight = -1,
+              QWidget *parent = nullptr);
+void setLabelColor(QLabel *label, Theme::Color color);
 void setLabelColor(QLabel *label, const QColor &color);
+
+// A heading's secondary line, in the secondary colour, that wraps.
+QLabel *subtitle(const QString &text);
+
+// A one-line text cut short with an ellipsis (mode: at the end or in the middle).
+ElidedLabel *elidedLabel(const QString &text, Theme::TextStyle style, Qt::TextElideMode mode = Qt::ElideRight,
+                         Theme::Color color = Theme::Color::label, int weight = -1, QWidget *parent = nullptr);
+// A text that wraps anywhere onto at most maxLines lines, the last cut short with an ellipsis.
+ElidedLabel *wrappedLabel(const QString &text, Theme::TextStyle style, int maxLines,
+                          Theme::Color color = Theme::Color::label, int weight = -1, QWidget *parent = nullptr);
+// A path that can be selected and copied whole ("Copy Path"): on one line shortened in the
+// middle, or with maxLines above one wrapped anywhere (kWholePath lines show any real path).
+constexpr int kWholePath = 64;
+ElidedLabel *pathLabel(const QString &path, Theme::TextStyle style, int maxLines,
+                       Theme::Color color = Theme::Color::secondaryLabel, QWidget *parent = nullptr);
+
+// Wraps a label's text within maxWidth and reserves the height of its lines. A wrapped label
+// placed with an alignment gets neither width nor height for its text from the layout.
+void fitWrapped(QLabel *label, int maxWidth);
 
 // A tooltip that shows the text exactly as it is: Qt reads a tooltip that looks like markup as
 // HTML, so a file named "<img src=…>" would otherwise be rendered instead of shown.
 QString plainToolTip(const QString &text);
 
-// A one-line text that cuts itself short with an ellipsis (at the end, in the middle…) instead
-// of widening the window or being clipped.
-class ElidedLabel : public QWidget
-{
-    Q_OBJECT
-    Q_PROPERTY(QString text READ text WRITE setText)
+// A screen's heading: its bold title over a secondary line (made with subtitle(), or any label
+// given), with lineSpacing between them, and an action button on the trailing side placed with
+// actionAlignment.
+QHBoxLayout *screenHeader(const QString &title, QLabel *subtitle, int lineSpacing, QPushButton *action,
+                          Qt::Alignment actionAlignment);
 
-public:
-    explicit ElidedLabel(const QString &text, Qt::TextElideMode mode, QWidget *parent = nullptr);
-    QString text() const { return m_text; }
-    void setText(const QString &text);
-    void setColor(const QColor &color);
-    QColor color() const { return m_color; }
-    // The text as it fits now (with the ellipsis when cut).
-    QString shownText() const;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
+// A rounded panel with a fill and, when outline is valid, a one-pixel outline.
+Panel *panel(const QColor &fill, qreal radius, const QColor &outline = QColor(), QWidget *parent = nullptr);
+// A thin horizontal line between rows, in the separator colour unless another is given.
+QWidget *divider(const QColor &color = QColor(), QWidget *parent = nullptr);
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_text;
-    Qt::TextElideMode m_mode;
-    QColor m_color;
+enum class ButtonStyle {
+    bordered,    // the usual action
+    prominent,   // the screen's main action: filled with the accent colour
+    link,        // an action inside a text or a row: accent text, no frame
+    destructive, // what cannot be undone: filled red
 };
-
-ElidedLabel *elidedLabel(const QString &text, Theme::TextStyle style, Qt::TextElideMode mode,
-                         Theme::Color color = Theme::Color::label, int weight = -1, QWidget *parent = nullptr);
-
-// A wrapped plain text shown on at most maxLines lines; a longer text ends in an ellipsis on
-// the last line. The whole text stays available as text() and as the tool tip.
-class LineLimitedLabel : public QLabel
-{
-public:
-    LineLimitedLabel(const QString &text, int maxLines);
-    QString fullText() const { return m_full; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QString fitted(int width, int *lines) const;
-    QString m_full;
-    int m_maxLines;
+enum class ButtonSize {
+    regular,
+    large, // the pair of actions at the foot of a screen that asks before it goes on
 };
-
-// A rounded rectangle behind its children: fill, optional outline, optional soft shadow.
-class RoundedPanel : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit RoundedPanel(QWidget *parent = nullptr);
-    void setRadius(qreal radius) { m_radius = radius; update(); }
-    qreal radius() const { return m_radius; }
-    void setFill(const QColor &fill) { m_fill = fill; update(); }
-    QColor fill() const { return m_fill; }
-    void setOutline(const QColor &color, qreal width) { m_outline = color; m_outlineWidth = width; update(); }
-    QColor outline() const { return m_outline; }
-    void setShadow(bool on);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    qreal m_radius = 12;
-    QColor m_fill;
-    QColor m_outline;
-    qreal m_outlineWidth = 0;
-    bool m_shadow = false;
-};
-
-// A button styled as a text link (the link button style).
-QPushButton *linkButton(const QString &text, QWidget *parent = nullptr);
-// A push button filled with a colour, its text and symbol in white.
-QPushButton *filledButton(const QString &text, const QColor &fill, const QString &symbol = QString(),
-                          QWidget *parent = nullptr);
-// A bordered push button, optionally with a symbol; prominent fills it with the accent colour.
-QPushButton *borderedButton(const QString &text, const QString &symbol = QString(),
-                            bool prominent = false, QWidget *parent = nullptr);
-// The style sheet rule of a filled (prominent) button that is disabled: white on a faded accent
-// or on grey cannot be read, in either appearance.
-QString disabledProminentStyle();
+// A push button; a symbol, when named, stands before its text. It takes the focus from the
+// keyboard only, as the system's own buttons do.
+QPushButton *button(const QString &text, ButtonStyle style, const QString &symbol = QString(),
+                    ButtonSize size = ButtonSize::regular, QWidget *parent = nullptr);
 // A borderless button showing only a symbol.
-QPushButton *symbolButton(const QString &symbol, const QColor &color, int size, QWidget *parent = nullptr);
+QPushButton *symbolButton(const QString &symbol, int size, const QColor &color, QWidget *parent = nullptr);
+// The red minus in a circle that takes a row off its list ("removeCustom").
+QPushButton *removeButton(int size, QWidget *parent = nullptr);
+// Puts a symbol before a button's text, at size, with room after it: the style puts only a
+// hair between a symbol and the text. The name stays readable as the "symbolName" property.
+void setButtonSymbol(QPushButton *button, const QString &symbol, const QColor &color, int size = 14);
 
-// A widget that forwards a click anywhere inside it (children included), or Space or Return
-// once reached with the Tab key, as clicked(). A press counts only when released inside and
-// without leaving first; the pressed and hovered states are kept for drawing.
-class ClickableArea : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit ClickableArea(QWidget *parent = nullptr);
-    bool isPressed() const { return m_pressed; }
-    bool isHovered() const { return m_hover; }
-
-signals:
-    void clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
-private:
-    bool m_pressed = false;
-    bool m_hover = false;
-};
+// A symbol drawn in a square of the given size.
+AppPlatform::SymbolView *symbol(const QString &symbol, int size, const QColor &color, QWidget *parent = nullptr);
 
 // Fills a screen with a frameless scroll area whose content is one column with the given margin
 // on all four sides and spacing between its items; returns the column. scroll, when given,
 // receives the scroll area.
 QVBoxLayout *scrollingColumn(QWidget *screen, int margin, int spacing, QScrollArea **scroll = nullptr);
 
-// Removes and deletes every item of a layout, nested layouts and widgets included.
+// Removes and deletes every item of a layout, nested layouts and widgets included, at once.
 void clearLayout(QLayout *layout);
+// Empties a layout whose widgets may be running the very click that rebuilds it: they leave
+// the view at once and are deleted once control is back in the event loop.
+void clearLayoutLater(QLayout *layout);
 
 }

@@ -47,6 +47,8 @@ QColor color(Color c)
     case Color::green: return dark ? rgb(48, 209, 88) : rgb(40, 190, 80);
     case Color::blue: return dark ? rgb(10, 132, 255) : rgb(0, 122, 255);
     case Color::purple: return dark ? rgb(191, 90, 242) : rgb(175, 82, 222);
+    case Color::teal: return dark ? rgb(64, 200, 224) : rgb(48, 176, 199);
+    case Color::mint: return QColor::fromRgbF(0.1f, 0.7f, 0.6f, 1.0f);
     case Color::accent: return dark ? rgb(10, 132, 255) : rgb(0, 122, 255);
     case Color::label: return dark ? rgb(255, 255, 255, 0.88) : rgb(0, 0, 0, 0.86);
     case Color::secondaryLabel: return dark ? rgb(235, 235, 245, 0.6) : rgb(60, 60, 67, 0.65);
@@ -58,6 +60,13 @@ QColor color(Color c)
     case Color::disabledLabel: return dark ? rgb(152, 152, 157) : rgb(110, 110, 115);
     case Color::focusRing: return dark ? rgb(110, 175, 255) : rgb(0, 95, 204);
     case Color::focusRingOnAccent: return dark ? rgb(255, 255, 255) : rgb(0, 38, 92);
+    case Color::labelOnAccent: return rgb(255, 255, 255);
+    case Color::buttonFill: return dark ? rgb(58, 58, 60) : rgb(255, 255, 255);
+    case Color::buttonBorder: return dark ? rgb(74, 74, 77) : rgb(201, 201, 206);
+    case Color::buttonHoverFill: return dark ? rgb(68, 68, 71) : rgb(244, 244, 246);
+    case Color::switchKnob: return rgb(255, 255, 255);
+    case Color::switchKnobOutline: return rgb(0, 0, 0, 40 / 255.0);
+    case Color::shadow: return rgb(0, 0, 0, 13 / 255.0);
     }
     return {};
 }
@@ -117,11 +126,11 @@ QPalette palette()
     p.setColor(QPalette::Base, base);
     p.setColor(QPalette::AlternateBase, isDark() ? QColor(48, 48, 50) : QColor(245, 245, 247));
     p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, isDark() ? QColor(58, 58, 60) : QColor(255, 255, 255));
+    p.setColor(QPalette::Button, color(Color::buttonFill));
     p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::BrightText, color(Color::labelOnAccent));
     p.setColor(QPalette::Highlight, color(Color::accent));
-    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::HighlightedText, color(Color::labelOnAccent));
     p.setColor(QPalette::Link, color(Color::accent));
     p.setColor(QPalette::ToolTipBase, base);
     p.setColor(QPalette::ToolTipText, text);

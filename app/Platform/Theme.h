@@ -15,6 +15,9 @@ enum class Color {
     green,
     blue,
     purple,
+    teal,
+    // The grade between the best and the middling one: a green leaning to blue.
+    mint,
     accent,
     label,
     secondaryLabel,
@@ -29,6 +32,17 @@ enum class Color {
     focusRing,
     // The focus mark on a control filled with the accent colour.
     focusRingOnAccent,
+    // A text or a symbol on a fill of the accent or another strong colour.
+    labelOnAccent,
+    // A bordered button: its fill, its outline and its fill under the pointer.
+    buttonFill,
+    buttonBorder,
+    buttonHoverFill,
+    // The round knob of a switch and its hairline edge.
+    switchKnob,
+    switchKnobOutline,
+    // The soft shadow under a raised panel.
+    shadow,
 };
 
 enum class TextStyle {

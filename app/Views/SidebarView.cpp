@@ -99,7 +99,7 @@ SidebarView::SidebarView(AppState &state, QWidget *parent) : QWidget(parent), m_
     titleRow->setSpacing(8);
     titleRow->addWidget(new AppPlatform::SymbolView(QStringLiteral("shield.fill"), 18,
                                                     Theme::color(Theme::Color::accent), this));
-    auto *title = Ui::label(tr("Sorvane"), Theme::TextStyle::title3, QFont::Bold);
+    auto *title = Ui::label(tr("Sorvane"), Theme::TextStyle::title3, Theme::Color::label, QFont::Bold);
     title->setObjectName(QStringLiteral("sidebarTitle"));
     titleRow->addWidget(title);
     titleRow->addStretch(1);

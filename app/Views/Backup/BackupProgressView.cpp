@@ -3,9 +3,9 @@
 #include "Components/EmptyStateView.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
-#include "Views/Common/FileBrowser.h"
-#include "Views/Common/ProgressRing.h"
-#include "Views/Common/ScreenStyle.h"
+#include "Platform/FileBrowser.h"
+#include "Components/ProgressRing.h"
+#include "Components/Ui.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -13,7 +13,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-using namespace ScreenStyle;
+using Theme::Color;
+using Theme::TextStyle;
 
 namespace {
 constexpr int kLineWidth = 400; // the widest the headline and the current file's line become
@@ -59,13 +60,14 @@ BackupProgressView::Outcome BackupProgressView::outcomeFor(Mode mode, const Back
 {
     switch (mode) {
     case Mode::Cancelled:
-        return {QStringLiteral("stop.circle"), orange(), tr("Backup Cancelled")};
+        return {QStringLiteral("stop.circle"), Theme::color(Color::orange), tr("Backup Cancelled")};
     case Mode::Failed:
-        return {QStringLiteral("xmark.octagon.fill"), red(), tr("Backup Failed")};
+        return {QStringLiteral("xmark.octagon.fill"), Theme::color(Color::red), tr("Backup Failed")};
     case Mode::Finished:
         if (report && report->errors.isEmpty())
-            return {QStringLiteral("checkmark.seal.fill"), green(), tr("Backup Complete")};
-        return {QStringLiteral("exclamationmark.triangle.fill"), orange(), tr("Backup Finished with Warnings")};
+            return {QStringLiteral("checkmark.seal.fill"), Theme::color(Color::green), tr("Backup Complete")};
+        return {QStringLiteral("exclamationmark.triangle.fill"), Theme::color(Color::orange),
+                tr("Backup Finished with Warnings")};
     case Mode::Idle:
     case Mode::Running:
         break;
@@ -85,11 +87,11 @@ QWidget *BackupProgressView::statItem(const QString &value, const QString &label
     auto *col = new QVBoxLayout(item);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    col->addWidget(symbol(icon, 22, accent()), 0, Qt::AlignHCenter);
-    auto *v = label(value, TextStyle::headline);
+    col->addWidget(Ui::symbol(icon, 22, Theme::color(Color::accent)), 0, Qt::AlignHCenter);
+    auto *v = Ui::label(value, TextStyle::headline);
     v->setAlignment(Qt::AlignHCenter);
     col->addWidget(v, 0, Qt::AlignHCenter);
-    auto *l = label(labelText, TextStyle::caption, secondary());
+    auto *l = Ui::label(labelText, TextStyle::caption, Color::secondaryLabel);
     col->addWidget(l, 0, Qt::AlignHCenter);
     if (valueLabel)
         *valueLabel = v;
@@ -121,24 +123,25 @@ QWidget *BackupProgressView::buildRunning()
     auto *ringLayout = new QVBoxLayout(m_ring);
     ringLayout->setSpacing(4);
     ringLayout->addStretch(1);
-    m_percent = label(QString(), TextStyle::body);
-    QFont big = systemFont(36, QFont::Bold);
+    m_percent = Ui::label(QString(), TextStyle::body);
+    QFont big = Theme::font(TextStyle::largeTitle, QFont::Bold);
+    big.setPixelSize(36);
     big.setFamilies({QStringLiteral("Nunito"), QStringLiteral("Quicksand"), big.family()});
     m_percent->setFont(big);
     m_percent->setAlignment(Qt::AlignCenter);
     m_percent->setObjectName(QStringLiteral("percent"));
     ringLayout->addWidget(m_percent, 0, Qt::AlignHCenter);
-    ringLayout->addWidget(label(tr("complete"), TextStyle::caption, secondary()), 0, Qt::AlignHCenter);
+    ringLayout->addWidget(Ui::label(tr("complete"), TextStyle::caption, Color::secondaryLabel), 0, Qt::AlignHCenter);
     ringLayout->addStretch(1);
     col->addWidget(m_ring, 0, Qt::AlignHCenter);
 
     auto *lines = new QVBoxLayout;
     lines->setSpacing(8);
-    m_headline = label(QString(), TextStyle::headline);
+    m_headline = Ui::label(QString(), TextStyle::headline);
     m_headline->setObjectName(QStringLiteral("headline"));
     m_headline->setAlignment(Qt::AlignHCenter);
     lines->addWidget(m_headline, 0, Qt::AlignHCenter);
-    m_currentFile = label(QString(), TextStyle::subheadline, secondary());
+    m_currentFile = Ui::label(QString(), TextStyle::subheadline, Color::secondaryLabel);
     m_currentFile->setObjectName(QStringLiteral("currentFile"));
     m_currentFile->setAlignment(Qt::AlignHCenter);
     m_currentFile->setMaximumWidth(kLineWidth);
@@ -154,7 +157,7 @@ QWidget *BackupProgressView::buildRunning()
     stats->addStretch(1);
     col->addLayout(stats);
 
-    auto *cancel = button(tr("Cancel Backup"), ButtonKind::Bordered);
+    auto *cancel = Ui::button(tr("Cancel Backup"), Ui::ButtonStyle::bordered);
     cancel->setObjectName(QStringLiteral("cancelBackup"));
     cancel->setMinimumHeight(32);
     connect(cancel, &QPushButton::clicked, this, [this] { m_state.engine()->cancel(); });
@@ -223,7 +226,7 @@ QString BackupProgressView::runningDestinationName() const
 
 void BackupProgressView::rebuildFinished()
 {
-    clearLayoutLater(m_finishedLayout);
+    Ui::clearLayoutLater(m_finishedLayout);
     BackupEngine *engine = m_state.engine();
     const std::optional<BackupReport> report = engine->lastReport();
     const Mode mode = modeFor(engine->isRunning(), report.has_value(), engine->isCancelled(),
@@ -235,24 +238,23 @@ void BackupProgressView::rebuildFinished()
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(28);
-    col->addWidget(symbol(outcome.symbol, 56, outcome.color), 0, Qt::AlignHCenter);
-    auto *title = label(outcome.title, TextStyle::title2, QColor(), QFont::Bold);
+    col->addWidget(Ui::symbol(outcome.symbol, 56, outcome.color), 0, Qt::AlignHCenter);
+    auto *title = Ui::label(outcome.title, TextStyle::title2, Color::label, QFont::Bold);
     title->setObjectName(QStringLiteral("outcomeTitle"));
     col->addWidget(title, 0, Qt::AlignHCenter);
 
     if (mode == Mode::Failed) {
         // The reason usually names a path; it wraps anywhere so that all of it shows.
-        auto *message = new LineLimitedLabel(engine->lastError().value_or(QString()), 64);
-        message->setFont(ScreenStyle::font(TextStyle::subheadline));
-        ScreenStyle::setLabelColor(message, secondary());
+        auto *message = Ui::wrappedLabel(engine->lastError().value_or(QString()), TextStyle::subheadline, Ui::kWholePath,
+                                         Color::secondaryLabel);
         message->setObjectName(QStringLiteral("failureMessage"));
         message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        const int width = qMin(480, message->fontMetrics().horizontalAdvance(message->fullText()) + 4);
+        const int width = qMin(480, message->fontMetrics().horizontalAdvance(message->text()) + 4);
         message->setFixedWidth(width);
         message->setMinimumHeight(message->heightForWidth(width));
         message->setTextInteractionFlags(Qt::TextSelectableByMouse);
         col->addWidget(message, 0, Qt::AlignHCenter);
-        auto *back = button(tr("Back to Dashboard"), ButtonKind::Bordered);
+        auto *back = Ui::button(tr("Back to Dashboard"), Ui::ButtonStyle::bordered);
         back->setObjectName(QStringLiteral("backToDashboard"));
         back->setMinimumHeight(32);
         connect(back, &QPushButton::clicked, this, [this] { m_state.setSelectedScreen(AppState::Screen::dashboard); });
@@ -279,23 +281,20 @@ void BackupProgressView::rebuildFinished()
         auto *pathCol = new QVBoxLayout(pathStack);
         pathCol->setContentsMargins(0, 0, 0, 0);
         pathCol->setSpacing(12);
-        auto *pathBox = panel(withAlpha(accent(), 0.08), 10, withAlpha(accent(), 0.2));
+        auto *pathBox = Ui::panel(Theme::color(Color::accent, 0.08), 10, Theme::color(Color::accent, 0.2));
         auto *pathRow = new QHBoxLayout(pathBox);
         pathRow->setContentsMargins(12, 12, 12, 12);
         pathRow->setSpacing(10);
-        pathRow->addWidget(symbol(QStringLiteral("folder.fill"), 20, accent()));
+        pathRow->addWidget(Ui::symbol(QStringLiteral("folder.fill"), 20, Theme::color(Color::accent)));
         auto *pathTexts = new QVBoxLayout;
         pathTexts->setSpacing(2);
-        pathTexts->addWidget(label(tr("Files backed up to:"), TextStyle::subheadline, QColor(), QFont::DemiBold));
-        auto *path = new LineLimitedLabel(report->personalFilesPath, 2);
-        path->setFont(ScreenStyle::font(TextStyle::caption));
-        ScreenStyle::setLabelColor(path, secondary());
+        pathTexts->addWidget(Ui::label(tr("Files backed up to:"), TextStyle::subheadline, Color::label, QFont::DemiBold));
+        auto *path = Ui::pathLabel(report->personalFilesPath, TextStyle::caption, 2, Color::secondaryLabel);
         path->setObjectName(QStringLiteral("personalFilesPath"));
-        path->setTextInteractionFlags(Qt::TextSelectableByMouse);
         pathTexts->addWidget(path);
         pathRow->addLayout(pathTexts, 1);
         pathCol->addWidget(pathBox);
-        auto *open = button(tr("Open Personal Files in Finder"), ButtonKind::Prominent,
+        auto *open = Ui::button(tr("Open Personal Files in Finder"), Ui::ButtonStyle::prominent,
                             QStringLiteral("folder.badge.magnifyingglass"));
         open->setObjectName(QStringLiteral("openPersonalFiles"));
         open->setMinimumHeight(36);
@@ -312,11 +311,11 @@ void BackupProgressView::rebuildFinished()
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(12);
         buttons->addStretch(1);
-        auto *full = button(tr("View Full Report"), ButtonKind::Bordered);
+        auto *full = Ui::button(tr("View Full Report"), Ui::ButtonStyle::bordered);
         full->setObjectName(QStringLiteral("viewFullReport"));
         full->setMinimumHeight(32);
         connect(full, &QPushButton::clicked, this, [this] { m_state.setSelectedScreen(AppState::Screen::backupReport); });
-        auto *back = button(tr("Back to Dashboard"), ButtonKind::Bordered);
+        auto *back = Ui::button(tr("Back to Dashboard"), Ui::ButtonStyle::bordered);
         back->setObjectName(QStringLiteral("backToDashboard"));
         back->setMinimumHeight(32);
         connect(back, &QPushButton::clicked, this, [this] { m_state.setSelectedScreen(AppState::Screen::dashboard); });

@@ -7,59 +7,23 @@
 #include "State/AppState.h"
 #include "Views/Backup/BackupProgressView.h"
 #include "Views/Backup/ReportFolders.h"
-#include "Views/Common/ScreenStyle.h"
+#include "Components/Ui.h"
 
-#include <QAction>
-#include <QClipboard>
 #include <QEvent>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-using namespace ScreenStyle;
+using Theme::Color;
+using Theme::TextStyle;
 
 namespace {
 constexpr int kShownErrors = 30;
 constexpr int kMargin = 32;
 constexpr int kCardSpacing = 16;
 constexpr int kErrorLineLines = 4;
-
-// A path shown on one line, shortened in the middle, that can still be selected and copied
-// whole: the label keeps the full text as its tool tip and in its selection.
-class MiddleElidedLabel : public QLabel
-{
-public:
-    explicit MiddleElidedLabel(const QString &text)
-        : m_full(text)
-    {
-        setTextFormat(Qt::PlainText);
-        setToolTip(Ui::plainToolTip(text));
-        setTextInteractionFlags(Qt::TextSelectableByMouse);
-        // The shown text may be shortened; copying always takes the whole path.
-        setContextMenuPolicy(Qt::ActionsContextMenu);
-        auto *copy = new QAction(BackupReportView::tr("Copy Path"), this);
-        copy->setObjectName(QStringLiteral("copyPath"));
-        connect(copy, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(m_full); });
-        addAction(copy);
-        setMinimumWidth(40);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setText(text);
-    }
-    QString fullText() const { return m_full; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, width()));
-    }
-
-private:
-    QString m_full;
-};
 }
 
 BackupReportView::BackupReportView(AppState &state, QWidget *parent)
@@ -102,7 +66,7 @@ void BackupReportView::refresh()
         return;
     m_built = true;
     m_shown = report;
-    clearLayoutLater(m_column);
+    Ui::clearLayoutLater(m_column);
     m_cardGrid = nullptr;
     m_cards.clear();
     if (!report) {
@@ -150,23 +114,23 @@ bool BackupReportView::eventFilter(QObject *watched, QEvent *event)
 QWidget *BackupReportView::pathRow(const QString &labelText, const QString &value, const QString &icon,
                                    const QColor &color, const QString &folder)
 {
-    auto *row = panel(withAlpha(secondary(), 0.05), 8);
+    auto *row = Ui::panel(Theme::color(Color::secondaryLabel, 0.05), 8);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(12);
-    auto *iconLabel = symbol(icon, 16, color);
+    auto *iconLabel = Ui::symbol(icon, 16, color);
     iconLabel->setFixedWidth(20);
     layout->addWidget(iconLabel);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(label(labelText, TextStyle::caption, secondary(), QFont::DemiBold));
-    auto *valueLabel = new MiddleElidedLabel(value);
+    texts->addWidget(Ui::label(labelText, TextStyle::caption, Color::secondaryLabel, QFont::DemiBold));
+    // The shown path may be shortened; copying always takes the whole path.
+    auto *valueLabel = Ui::pathLabel(value, TextStyle::caption, 1, Color::label);
     valueLabel->setObjectName(QStringLiteral("pathValue"));
-    valueLabel->setFont(ScreenStyle::font(TextStyle::caption));
     texts->addWidget(valueLabel);
     layout->addLayout(texts, 1);
     layout->addSpacing(8);
-    auto *open = Ui::symbolButton(QStringLiteral("arrow.up.forward.square"), accent(), 18);
+    auto *open = Ui::symbolButton(QStringLiteral("arrow.up.forward.square"), 18, Theme::color(Color::accent));
     open->setObjectName(QStringLiteral("openPath"));
     open->setToolTip(tr("Open in Finder"));
     connect(open, &QPushButton::clicked, this, [this, folder] { BackupProgressView::openPersonalFiles(folder, this); });
@@ -182,25 +146,26 @@ QWidget *BackupReportView::reportContent(const BackupReport &report)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(24);
 
-    auto *when = label(Platform::DateText::longDateShortTime(report.startedAt), TextStyle::subheadline, secondary());
+    auto *when = Ui::label(Platform::DateText::longDateShortTime(report.startedAt), TextStyle::subheadline, Color::secondaryLabel);
     when->setObjectName(QStringLiteral("startedAt"));
-    auto *open = button(tr("Open in Finder"), ButtonKind::Bordered, QStringLiteral("folder"));
+    auto *open = Ui::button(tr("Open in Finder"), Ui::ButtonStyle::bordered, QStringLiteral("folder"));
     open->setObjectName(QStringLiteral("openDestination"));
     const QString destination = report.destinationPath;
     connect(open, &QPushButton::clicked, this,
             [this, destination] { BackupProgressView::openPersonalFiles(destination, this); });
-    col->addLayout(screenHeader(tr("Backup Report"), when, 4, open, Qt::AlignVCenter));
+    col->addLayout(Ui::screenHeader(tr("Backup Report"), when, 4, open, Qt::AlignVCenter));
 
     m_cardGrid = new QGridLayout;
     m_cardGrid->setHorizontalSpacing(kCardSpacing);
     m_cardGrid->setVerticalSpacing(kCardSpacing);
     m_cards = {
         new StatusCard(QStringLiteral("Files Copied"), QString::number(report.filesCopied), QStringLiteral("doc.fill"),
-                       green()),
-        new StatusCard(QStringLiteral("Data Copied"), report.copiedSizeFormatted(), QStringLiteral("internaldrive"), blue()),
-        new StatusCard(QStringLiteral("Duration"), durationText(report), QStringLiteral("timer"), purple()),
+                       Theme::color(Color::green)),
+        new StatusCard(QStringLiteral("Data Copied"), report.copiedSizeFormatted(), QStringLiteral("internaldrive"), 
+                       Theme::color(Color::blue)),
+        new StatusCard(QStringLiteral("Duration"), durationText(report), QStringLiteral("timer"), Theme::color(Color::purple)),
         new StatusCard(QStringLiteral("Skipped"), QString::number(report.filesSkipped), QStringLiteral("minus.circle"),
-                       report.filesSkipped > 0 ? orange() : secondary()),
+                       report.filesSkipped > 0 ? Theme::color(Color::orange) : Theme::color(Color::secondaryLabel)),
     };
     m_cardColumns = 0;
     layoutCards();
@@ -208,14 +173,14 @@ QWidget *BackupReportView::reportContent(const BackupReport &report)
 
     auto *sources = new QVBoxLayout;
     sources->setSpacing(8);
-    sources->addWidget(label(tr("Source Folders"), TextStyle::headline));
+    sources->addWidget(Ui::label(tr("Source Folders"), TextStyle::headline));
     for (const QString &path : report.sourcePaths) {
-        auto *chip = panel(withAlpha(secondary(), 0.08), 6);
+        auto *chip = Ui::panel(Theme::color(Color::secondaryLabel, 0.08), 6);
         chip->setObjectName(QStringLiteral("sourcePath"));
         auto *chipLayout = new QHBoxLayout(chip);
         chipLayout->setContentsMargins(8, 4, 8, 4);
         // A long path wraps inside its chip instead of widening the whole report.
-        chipLayout->addWidget(pathText(path, TextStyle::caption, secondary()));
+        chipLayout->addWidget(Ui::pathLabel(path, TextStyle::caption, Ui::kWholePath, Color::secondaryLabel));
         // A row, not an alignment: only a row gives a wrapping chip the height of its lines.
         auto *chipRow = new QHBoxLayout;
         chipRow->addWidget(chip);
@@ -226,34 +191,32 @@ QWidget *BackupReportView::reportContent(const BackupReport &report)
 
     auto *location = new QVBoxLayout;
     location->setSpacing(10);
-    location->addWidget(label(tr("Backup Location"), TextStyle::headline));
+    location->addWidget(Ui::label(tr("Backup Location"), TextStyle::headline));
     auto *rows = new QVBoxLayout;
     rows->setSpacing(8);
     rows->addWidget(pathRow(QStringLiteral("Personal Files"), report.personalFilesPath, QStringLiteral("folder.fill"),
-                            accent(), report.personalFilesPath));
+                            Theme::color(Color::accent), report.personalFilesPath));
     rows->addWidget(pathRow(QStringLiteral("Backup Root"), report.destinationPath, QStringLiteral("externaldrive.fill"),
-                            secondary(), report.destinationPath));
+                            Theme::color(Color::secondaryLabel), report.destinationPath));
     rows->addWidget(pathRow(QStringLiteral("Recovery Manifest"), report.manifestPath,
-                            QStringLiteral("doc.badge.checkmark"), teal(), ReportFolders::folderPart(report.manifestPath)));
+                            QStringLiteral("doc.badge.checkmark"), Theme::color(Color::teal), ReportFolders::folderPart(report.manifestPath)));
     location->addLayout(rows);
     col->addLayout(location);
 
     if (!report.errors.isEmpty()) {
         auto *skipped = new QVBoxLayout;
         skipped->setSpacing(8);
-        auto *title = label(tr("Skipped Files (%1)").arg(report.errors.size()), TextStyle::headline);
+        auto *title = Ui::label(tr("Skipped Files (%1)").arg(report.errors.size()), TextStyle::headline);
         title->setObjectName(QStringLiteral("skippedTitle"));
         skipped->addWidget(title);
-        auto *box = panel(withAlpha(orange(), 0.07), 10);
+        auto *box = Ui::panel(Theme::color(Color::orange, 0.07), 10);
         box->setObjectName(QStringLiteral("skippedBox"));
         auto *lines = new QVBoxLayout(box);
         lines->setContentsMargins(12, 12, 12, 12);
         lines->setSpacing(4);
         for (const QString &line : errorLines(report.errors)) {
             // An error names a path: it wraps anywhere rather than widen the report.
-            auto *text = new LineLimitedLabel(line, kErrorLineLines);
-            text->setFont(ScreenStyle::font(TextStyle::caption));
-            ScreenStyle::setLabelColor(text, secondary());
+            auto *text = Ui::wrappedLabel(line, TextStyle::caption, kErrorLineLines, Color::secondaryLabel);
             text->setObjectName(QStringLiteral("errorLine"));
             lines->addWidget(text);
         }

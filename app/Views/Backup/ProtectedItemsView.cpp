@@ -2,8 +2,9 @@
 
 #include "Components/MessageBoxes.h"
 #include "State/AppState.h"
-#include "Views/Common/ScreenStyle.h"
-#include "Views/Common/SwitchToggle.h"
+#include "Components/SectionHeader.h"
+#include "Components/SwitchToggle.h"
+#include "Components/Ui.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -15,7 +16,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-using namespace ScreenStyle;
+using Theme::Color;
+using Theme::TextStyle;
 
 // The 36-point rounded square behind a folder's symbol.
 class SymbolTile : public QWidget
@@ -55,15 +57,15 @@ private:
 };
 
 namespace {
-Ui::RoundedPanel *listCard()
+Panel *listCard()
 {
-    auto *card = panel(controlBackground(), 12, withAlpha(secondary(), 0.1));
+    auto *card = Ui::panel(Theme::color(Color::controlBackground), 12, Theme::color(Color::secondaryLabel, 0.1));
     return card;
 }
 
 QWidget *rowSeparator()
 {
-    return divider(withAlpha(secondary(), 0.08));
+    return Ui::divider(Theme::color(Color::secondaryLabel, 0.08));
 }
 }
 
@@ -80,19 +82,19 @@ RecommendedFolderRow::RecommendedFolderRow(AppState &state, const RecommendedFol
     row->addWidget(m_tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_name = label(folder.name, TextStyle::subheadline, QColor(), QFont::Medium);
+    m_name = Ui::label(folder.name, TextStyle::subheadline, Color::label, QFont::Medium);
     m_name->setObjectName(QStringLiteral("folderName"));
-    m_description = label(folder.description, TextStyle::caption, secondary());
+    m_description = Ui::label(folder.description, TextStyle::caption, Color::secondaryLabel);
     m_description->setWordWrap(true);
     texts->addWidget(m_name);
     texts->addWidget(m_description);
     row->addLayout(texts, 1);
 
-    auto *badge = panel(withAlpha(secondary(), 0.1), 6);
+    auto *badge = Ui::panel(Theme::color(Color::secondaryLabel, 0.1), 6);
     badge->setObjectName(QStringLiteral("notFound"));
     auto *badgeLayout = new QHBoxLayout(badge);
     badgeLayout->setContentsMargins(8, 3, 8, 3);
-    badgeLayout->addWidget(label(tr("Not found"), TextStyle::caption, secondary()));
+    badgeLayout->addWidget(Ui::label(tr("Not found"), TextStyle::caption, Color::secondaryLabel));
     m_notFound = badge;
     badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(badge, 0, Qt::AlignVCenter);
@@ -111,15 +113,16 @@ RecommendedFolderRow::RecommendedFolderRow(AppState &state, const RecommendedFol
             }
         }
     });
-    m_tile->set(folder.icon, folder.isEnabled ? withAlpha(accent(), 0.12) : withAlpha(secondary(), 0.07),
-                folder.isEnabled ? accent() : secondary());
+    m_tile->set(folder.icon,
+                folder.isEnabled ? Theme::color(Color::accent, 0.12) : Theme::color(Color::secondaryLabel, 0.07),
+                folder.isEnabled ? Theme::color(Color::accent) : Theme::color(Color::secondaryLabel));
     update(folder);
 }
 
 void RecommendedFolderRow::update(const RecommendedFolder &folder)
 {
     const bool exists = folder.exists();
-    setLabelColor(m_name, exists ? primary() : secondary());
+    Ui::setLabelColor(m_name, exists ? Color::label : Color::secondaryLabel);
     m_name->setText(folder.name);
     m_description->setText(folder.description);
     m_notFound->setVisible(!exists);
@@ -140,14 +143,14 @@ QWidget *RecommendedFolderRow::switchControl() const
 void RecommendedFolderRow::setTile(bool enabled, bool animated)
 {
     const QString icon = m_tile->icon();
-    const QColor fillTo = enabled ? withAlpha(accent(), 0.12) : withAlpha(secondary(), 0.07);
-    const QColor tintTo = enabled ? accent() : secondary();
+    const QColor fillTo = enabled ? Theme::color(Color::accent, 0.12) : Theme::color(Color::secondaryLabel, 0.07);
+    const QColor tintTo = enabled ? Theme::color(Color::accent) : Theme::color(Color::secondaryLabel);
     if (!animated) {
         m_tile->set(icon, fillTo, tintTo);
         return;
     }
-    const QColor fillFrom = enabled ? withAlpha(secondary(), 0.07) : withAlpha(accent(), 0.12);
-    const QColor tintFrom = enabled ? secondary() : accent();
+    const QColor fillFrom = enabled ? Theme::color(Color::secondaryLabel, 0.07) : Theme::color(Color::accent, 0.12);
+    const QColor tintFrom = enabled ? Theme::color(Color::secondaryLabel) : Theme::color(Color::accent);
     auto *anim = new QVariantAnimation(this);
     anim->setDuration(200);
     anim->setEasingCurve(QEasingCurve::InOutQuad);
@@ -171,18 +174,20 @@ ProtectedItemsView::ProtectedItemsView(AppState &state, const NotBackedUp &notBa
 {
     QVBoxLayout *column = Ui::scrollingColumn(this, 32, 28);
 
-    auto *reset = button(tr("Reset to Defaults"), ButtonKind::Bordered, QStringLiteral("arrow.counterclockwise"));
+    auto *reset =
+        Ui::button(tr("Reset to Defaults"), Ui::ButtonStyle::bordered, QStringLiteral("arrow.counterclockwise"));
     reset->setObjectName(QStringLiteral("resetToDefaults"));
     m_reset = reset;
     connect(reset, &QPushButton::clicked, this, &ProtectedItemsView::requestReset);
-    column->addLayout(screenHeader(
+    column->addLayout(Ui::screenHeader(
         tr("Choose What to Protect"),
-        subtitle(tr("Sorvane recommends common folders below. You can also add your own custom folders.")), 6, reset,
+        Ui::subtitle(tr("Sorvane recommends common folders below. You can also add your own custom folders.")), 6, reset,
         Qt::AlignTop));
 
     auto *recommended = new QVBoxLayout;
     recommended->setSpacing(10);
-    recommended->addWidget(sectionHeader(QStringLiteral("Recommended Folders"), QStringLiteral("star.fill"), accent()));
+    recommended->addWidget(new SectionHeader(QStringLiteral("Recommended Folders"), QStringLiteral("star.fill"),
+                                             Theme::color(Color::accent)));
     m_recommendedCard = listCard();
     m_recommendedCard->setObjectName(QStringLiteral("recommendedCard"));
     m_recommendedRows = new QVBoxLayout(m_recommendedCard);
@@ -193,25 +198,24 @@ ProtectedItemsView::ProtectedItemsView(AppState &state, const NotBackedUp &notBa
 
     auto *custom = new QVBoxLayout;
     custom->setSpacing(10);
-    auto *customHeader = new QHBoxLayout;
-    customHeader->addWidget(sectionHeader(QStringLiteral("Custom Folders"), QStringLiteral("folder.badge.plus"), purple()));
-    customHeader->addStretch(1);
-    auto *add = button(tr("Add Folder"), ButtonKind::Bordered, QStringLiteral("plus.circle.fill"));
+    auto *customHeader = new SectionHeader(QStringLiteral("Custom Folders"), QStringLiteral("folder.badge.plus"),
+                                           Theme::color(Color::purple));
+    auto *add = Ui::button(tr("Add Folder"), Ui::ButtonStyle::bordered, QStringLiteral("plus.circle.fill"));
     add->setObjectName(QStringLiteral("addFolder"));
     m_add = add;
     connect(add, &QPushButton::clicked, this, [this] { m_state.pickCustomFolder(); });
-    customHeader->addWidget(add);
-    custom->addLayout(customHeader);
+    customHeader->setAction(add);
+    custom->addWidget(customHeader);
     m_customBlock = new QVBoxLayout;
     m_customBlock->setSpacing(0);
     custom->addLayout(m_customBlock);
     column->addLayout(custom);
 
-    column->addWidget(divider());
+    column->addWidget(Ui::divider());
 
     auto *never = new QVBoxLayout;
     never->setSpacing(12);
-    never->addWidget(label(tr("What Sorvane does not back up"), TextStyle::subheadline, secondary(), QFont::DemiBold));
+    never->addWidget(new SectionHeader(tr("What Sorvane does not back up")));
     auto *neverRows = new QVBoxLayout;
     neverRows->setSpacing(8);
     for (const auto &[title, detail] : m_notBackedUp) {
@@ -220,13 +224,13 @@ ProtectedItemsView::ProtectedItemsView(AppState &state, const NotBackedUp &notBa
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(10);
-        auto *mark = symbol(QStringLiteral("xmark.circle"), 14, secondary());
+        auto *mark = Ui::symbol(QStringLiteral("xmark.circle"), 14, Theme::color(Color::secondaryLabel));
         mark->setFixedWidth(18);
         rowLayout->addWidget(mark, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(label(title, TextStyle::subheadline, QColor(), QFont::Medium));
-        auto *d = label(detail, TextStyle::caption, secondary());
+        texts->addWidget(Ui::label(title, TextStyle::subheadline, Color::label, QFont::Medium));
+        auto *d = Ui::label(detail, TextStyle::caption, Color::secondaryLabel);
         d->setWordWrap(true);
         texts->addWidget(d);
         rowLayout->addLayout(texts, 1);
@@ -242,17 +246,6 @@ ProtectedItemsView::ProtectedItemsView(AppState &state, const NotBackedUp &notBa
     refresh();
 }
 
-QWidget *ProtectedItemsView::sectionHeader(const QString &title, const QString &icon, const QColor &color)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    layout->addWidget(symbol(icon, 12, color));
-    layout->addWidget(label(title, TextStyle::subheadline, secondary(), QFont::DemiBold));
-    return row;
-}
-
 QWidget *ProtectedItemsView::customSourceRow(const BackupSource &source)
 {
     auto *row = new QWidget;
@@ -261,7 +254,7 @@ QWidget *ProtectedItemsView::customSourceRow(const BackupSource &source)
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(14);
     auto *tile = new SymbolTile;
-    tile->set(QStringLiteral("folder.fill"), withAlpha(purple(), 0.1), purple());
+    tile->set(QStringLiteral("folder.fill"), Theme::color(Color::purple, 0.1), Theme::color(Color::purple));
     layout->addWidget(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -270,9 +263,9 @@ QWidget *ProtectedItemsView::customSourceRow(const BackupSource &source)
     name->setObjectName(QStringLiteral("customName"));
     texts->addWidget(name);
     const QString path = source.url.toLocalFile();
-    texts->addWidget(elidedPath(path));
+    texts->addWidget(Ui::elidedLabel(path, TextStyle::caption, Qt::ElideMiddle, Color::secondaryLabel));
     layout->addLayout(texts, 1);
-    auto *remove = removeButton(20);
+    auto *remove = Ui::removeButton(20);
     m_removeButtons << remove;
     const BackupSource copy = source;
     connect(remove, &QPushButton::clicked, this, [this, copy] { m_state.removeCustomSource(copy); });
@@ -308,7 +301,7 @@ void ProtectedItemsView::refresh()
         for (int i = 0; i < folders.size(); ++i)
             m_rows.at(i)->update(folders.at(i));
     } else {
-        clearLayoutLater(m_recommendedRows);
+        Ui::clearLayoutLater(m_recommendedRows);
         m_rows.clear();
         for (int i = 0; i < folders.size(); ++i) {
             if (i > 0)
@@ -329,16 +322,16 @@ void ProtectedItemsView::refresh()
     }
     m_customBuilt = true;
     m_customIds = ids;
-    clearLayoutLater(m_customBlock);
+    Ui::clearLayoutLater(m_customBlock);
     m_removeButtons.clear();
     if (custom.isEmpty()) {
-        auto *box = panel(withAlpha(controlBackground(), 0.5), 10, withAlpha(secondary(), 0.1));
+        auto *box = Ui::panel(Theme::color(Color::controlBackground, 0.5), 10, Theme::color(Color::secondaryLabel, 0.1));
         box->setObjectName(QStringLiteral("noCustomFolders"));
         auto *layout = new QHBoxLayout(box);
         layout->setContentsMargins(14, 14, 14, 14);
-        layout->addWidget(symbol(QStringLiteral("folder.badge.plus"), 16, secondary()));
-        auto *text = label(tr("No custom folders yet. Click \"Add Folder\" to include any folder from your Mac."),
-                           TextStyle::subheadline, secondary());
+        layout->addWidget(Ui::symbol(QStringLiteral("folder.badge.plus"), 16, Theme::color(Color::secondaryLabel)));
+        auto *text = Ui::label(tr("No custom folders yet. Click \"Add Folder\" to include any folder from your Mac."),
+                           TextStyle::subheadline, Color::secondaryLabel);
         text->setWordWrap(true);
         layout->addWidget(text, 1);
         m_customBlock->addWidget(box);

@@ -11,10 +11,8 @@
 
 class AppState;
 class QLabel;
+class Panel;
 class QVBoxLayout;
-namespace Ui {
-class RoundedPanel;
-}
 class SwitchToggle;
 class QVariantAnimation;
 
@@ -57,13 +55,12 @@ public:
 private:
     void refresh();
     void orderTabs();
-    QWidget *sectionHeader(const QString &title, const QString &icon, const QColor &color);
     QWidget *customSourceRow(const BackupSource &source);
 
     AppState &m_state;
     bool m_showResetAlert = false;
     NotBackedUp m_notBackedUp;
-    Ui::RoundedPanel *m_recommendedCard = nullptr;
+    Panel *m_recommendedCard = nullptr;
     QVBoxLayout *m_recommendedRows = nullptr;
     QList<RecommendedFolderRow *> m_rows;
     QVBoxLayout *m_customBlock = nullptr;

@@ -48,7 +48,7 @@ QColor gradeColor(HealthScore::Grade grade)
 {
     switch (grade) {
     case HealthScore::Grade::a: return Theme::color(Theme::Color::green);
-    case HealthScore::Grade::b: return QColor::fromRgbF(0.1f, 0.7f, 0.6f, 1.0f);
+    case HealthScore::Grade::b: return Theme::color(Theme::Color::mint);
     case HealthScore::Grade::c: return Theme::color(Theme::Color::blue);
     case HealthScore::Grade::d: return Theme::color(Theme::Color::orange);
     case HealthScore::Grade::f: return Theme::color(Theme::Color::red);

@@ -2,9 +2,9 @@
 
 #include "Components/ProgressPanel.h"
 #include "Components/RiskAlertCard.h"
+#include "Components/SectionHeader.h"
 #include "Components/SourceRowCard.h"
 #include "Components/Ui.h"
-#include "Platform/SymbolIcons.h"
 #include "Services/BackupEngine.h"
 #include "Views/Dashboard/DashboardTexts.h"
 
@@ -126,7 +126,7 @@ protected:
         letter.setPixelSize(48);
         letter.setBold(true);
         p.setFont(letter);
-        p.setPen(Qt::white);
+        p.setPen(Theme::color(Theme::Color::labelOnAccent));
         const QFontMetrics lm(letter);
         QFont pts = Theme::font(Theme::TextStyle::caption, QFont::DemiBold);
         const QFontMetrics pm(pts);
@@ -134,9 +134,7 @@ protected:
         const int top = (height() - total) / 2;
         p.drawText(QRect(0, top, width(), lm.height()), Qt::AlignCenter, HealthScore::rawValue(m_score.grade()));
         p.setFont(pts);
-        QColor faded(Qt::white);
-        faded.setAlphaF(0.8);
-        p.setPen(faded);
+        p.setPen(Theme::color(Theme::Color::labelOnAccent, 0.8));
         p.drawText(QRect(0, top + lm.height() + 4, width(), pm.height()), Qt::AlignCenter,
                    DashboardTexts::pointsText(m_score.points()));
     }
@@ -167,7 +165,7 @@ QWidget *vbox(QWidget *parent, int spacing, QVBoxLayout **layout, QMargins margi
 
 InsightCard::InsightCard(const QString &title, const QString &value, const QString &subtitle, const QString &icon,
                          const QColor &color, AppState::Screen screen, QWidget *parent)
-    : Ui::ClickableArea(parent), m_title(title), m_value(value), m_subtitle(subtitle), m_color(color), m_screen(screen)
+    : ClickableArea(parent), m_title(title), m_value(value), m_subtitle(subtitle), m_color(color), m_screen(screen)
 {
     setAttribute(Qt::WA_Hover);
     setObjectName(QStringLiteral("insight_") + title);
@@ -178,10 +176,9 @@ InsightCard::InsightCard(const QString &title, const QString &value, const QStri
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
     auto *top = new QHBoxLayout;
-    top->addWidget(new AppPlatform::SymbolView(icon, Theme::pixelSize(Theme::TextStyle::title3) + 3, color, this));
+    top->addWidget(Ui::symbol(icon, Theme::pixelSize(Theme::TextStyle::title3) + 3, color, this));
     top->addStretch(1);
-    top->addWidget(new AppPlatform::SymbolView(QStringLiteral("chevron.right"), 10,
-                                               Theme::color(Theme::Color::secondaryLabel, 0.6), this));
+    top->addWidget(Ui::symbol(QStringLiteral("chevron.right"), 10, Theme::color(Theme::Color::secondaryLabel, 0.6), this));
     column->addLayout(top);
 
     auto *texts = new QVBoxLayout;
@@ -359,27 +356,30 @@ QWidget *DashboardView::buildHeaderRow()
 
     QVBoxLayout *texts = nullptr;
     QWidget *textBox = vbox(w, 4, &texts);
-    auto *greeting = Ui::label(DashboardTexts::greeting(DashboardTexts::now()), Theme::TextStyle::title, QFont::Bold);
+    auto *greeting = Ui::label(DashboardTexts::greeting(DashboardTexts::now()), Theme::TextStyle::title, Theme::Color::label,
+                               QFont::Bold);
     greeting->setObjectName(QStringLiteral("greeting"));
     texts->addWidget(greeting);
-    texts->addWidget(Ui::label(tr("Here's how your Mac is doing."), Theme::TextStyle::subheadline, -1,
+    texts->addWidget(Ui::label(tr("Here's how your Mac is doing."), Theme::TextStyle::subheadline,
                                Theme::Color::secondaryLabel));
     row->addWidget(textBox, 0, Qt::AlignTop);
     row->addStretch(1);
 
-    auto *quickClean = Ui::borderedButton(tr("Quick Clean"), QStringLiteral("sparkles"), false, w);
+    auto *quickClean = Ui::button(tr("Quick Clean"), Ui::ButtonStyle::bordered, QStringLiteral("sparkles"),
+                                 Ui::ButtonSize::regular, w);
     quickClean->setObjectName(QStringLiteral("quickClean"));
     quickClean->setToolTip(tr("Clean safe junk items with one tap"));
     connect(quickClean, &QPushButton::clicked, this, [this] { m_state.setSelectedScreen(AppState::Screen::junkCleaner); });
     row->addWidget(quickClean, 0, Qt::AlignTop);
 
     if (m_state.engine()->isRunning()) {
-        auto *cancel = Ui::borderedButton(tr("Cancel Backup"), QString(), false, w);
+        auto *cancel = Ui::button(tr("Cancel Backup"), Ui::ButtonStyle::bordered, QString(), Ui::ButtonSize::regular, w);
         cancel->setObjectName(QStringLiteral("cancelBackup"));
         connect(cancel, &QPushButton::clicked, this, [this] { m_state.engine()->cancel(); });
         row->addWidget(cancel, 0, Qt::AlignTop);
     } else {
-        auto *backup = Ui::borderedButton(tr("Backup Now"), QStringLiteral("arrow.clockwise"), true, w);
+        auto *backup = Ui::button(tr("Backup Now"), Ui::ButtonStyle::prominent, QStringLiteral("arrow.clockwise"),
+                                   Ui::ButtonSize::regular, w);
         backup->setObjectName(QStringLiteral("backupNow"));
         connect(backup, &QPushButton::clicked, this, [this] { m_state.startBackup(); });
         row->addWidget(backup, 0, Qt::AlignTop);
@@ -396,7 +396,7 @@ QWidget *DashboardView::buildHeroCard()
 
 QWidget *DashboardView::buildLoadedHeroCard(const HealthScore &score)
 {
-    auto *card = new Ui::RoundedPanel(m_content);
+    auto *card = new Panel(m_content);
     card->setObjectName(QStringLiteral("healthHeroCard"));
     card->setRadius(16);
     card->setFill(Theme::color(Theme::Color::controlBackground));
@@ -408,11 +408,12 @@ QWidget *DashboardView::buildLoadedHeroCard(const HealthScore &score)
 
     QVBoxLayout *column = nullptr;
     QWidget *middle = vbox(card, 10, &column);
-    auto *headline = Ui::label(HealthScore::headline(score.grade()), Theme::TextStyle::headline, QFont::DemiBold);
+    auto *headline = Ui::label(HealthScore::headline(score.grade()), Theme::TextStyle::headline, Theme::Color::label,
+                               QFont::DemiBold);
     headline->setObjectName(QStringLiteral("headline"));
     headline->setWordWrap(true);
     column->addWidget(headline);
-    auto *detail = Ui::label(score.detail(), Theme::TextStyle::subheadline, -1, Theme::Color::secondaryLabel);
+    auto *detail = Ui::label(score.detail(), Theme::TextStyle::subheadline, Theme::Color::secondaryLabel);
     detail->setObjectName(QStringLiteral("detail"));
     detail->setWordWrap(true);
     column->addWidget(detail);
@@ -426,7 +427,7 @@ QWidget *DashboardView::buildLoadedHeroCard(const HealthScore &score)
     column->addWidget(bandRow);
     row->addWidget(middle, 1, Qt::AlignVCenter);
 
-    auto *recalc = Ui::symbolButton(QStringLiteral("arrow.clockwise"), Theme::color(Theme::Color::secondaryLabel), 16, card);
+    auto *recalc = Ui::symbolButton(QStringLiteral("arrow.clockwise"), 16, Theme::color(Theme::Color::secondaryLabel), card);
     recalc->setObjectName(QStringLiteral("recalculate"));
     recalc->setToolTip(tr("Recalculate health score"));
     connect(recalc, &QPushButton::clicked, this, [this] { m_state.refreshHealthScore(); });
@@ -436,7 +437,7 @@ QWidget *DashboardView::buildLoadedHeroCard(const HealthScore &score)
 
 QWidget *DashboardView::buildLoadingHeroCard()
 {
-    auto *card = new Ui::RoundedPanel(m_content);
+    auto *card = new Panel(m_content);
     card->setObjectName(QStringLiteral("loadingHeroCard"));
     card->setRadius(16);
     card->setFill(Theme::color(Theme::Color::controlBackground));
@@ -536,33 +537,28 @@ QWidget *DashboardView::buildBackupSection()
     QWidget *w = vbox(m_content, 12, &section);
     w->setObjectName(QStringLiteral("backupSection"));
 
-    QHBoxLayout *heading = nullptr;
-    QWidget *headingRow = hbox(w, 6, &heading);
-    heading->addWidget(Ui::label(tr("Protected Folders"), Theme::TextStyle::subheadline, QFont::DemiBold,
-                                 Theme::Color::secondaryLabel));
-    heading->addStretch(1);
-    auto *manage = Ui::linkButton(tr("Manage"), headingRow);
+    auto *heading = new SectionHeader(tr("Protected Folders"), QString(), QColor(), w);
+    auto *manage = Ui::button(tr("Manage"), Ui::ButtonStyle::link, QString(), Ui::ButtonSize::regular, heading);
     manage->setObjectName(QStringLiteral("manage"));
     connect(manage, &QPushButton::clicked, this, [this] { m_state.setSelectedScreen(AppState::Screen::protectedItems); });
-    heading->addWidget(manage);
-    section->addWidget(headingRow);
+    heading->setAction(manage);
+    section->addWidget(heading);
 
     const BackupDestination &destination = *m_state.selectedDestination();
     QHBoxLayout *dest = nullptr;
     QWidget *destRow = hbox(w, 10, &dest, QMargins(4, 0, 4, 0));
     destRow->setObjectName(QStringLiteral("destinationRow"));
-    dest->addWidget(new AppPlatform::SymbolView(QStringLiteral("externaldrive.fill"),
-                                                Theme::pixelSize(Theme::TextStyle::subheadline) + 3,
-                                                Theme::color(Theme::Color::secondaryLabel), destRow));
+    dest->addWidget(Ui::symbol(QStringLiteral("externaldrive.fill"), Theme::pixelSize(Theme::TextStyle::subheadline) + 3,
+                               Theme::color(Theme::Color::secondaryLabel), destRow));
     auto *name = Ui::elidedLabel(destination.displayName(), Theme::TextStyle::subheadline, Qt::ElideMiddle);
     name->setObjectName(QStringLiteral("destinationName"));
     dest->addWidget(name);
-    dest->addWidget(Ui::label(tr("\u00B7"), Theme::TextStyle::subheadline, -1, Theme::Color::secondaryLabel));
+    dest->addWidget(Ui::label(tr("\u00B7"), Theme::TextStyle::subheadline, Theme::Color::secondaryLabel));
     auto *path = Ui::elidedLabel(destination.path(), Theme::TextStyle::subheadline, Qt::ElideMiddle,
                                  Theme::Color::secondaryLabel);
     path->setObjectName(QStringLiteral("destinationPath"));
     dest->addWidget(path, 1);
-    auto *change = Ui::linkButton(tr("Change"), destRow);
+    auto *change = Ui::button(tr("Change"), Ui::ButtonStyle::link, QString(), Ui::ButtonSize::regular, destRow);
     change->setObjectName(QStringLiteral("change"));
     connect(change, &QPushButton::clicked, this, [this] { m_state.pickDestination(); });
     dest->addWidget(change);
@@ -575,7 +571,7 @@ QWidget *DashboardView::buildBackupSection()
         folders->addWidget(new SourceRowCard(source, {}, folderColumn));
     const QString more = DashboardTexts::moreFoldersLine(m_state.allEnabledSources().size());
     if (!more.isEmpty()) {
-        auto *line = Ui::label(more, Theme::TextStyle::caption, -1, Theme::Color::secondaryLabel);
+        auto *line = Ui::label(more, Theme::TextStyle::caption, Theme::Color::secondaryLabel);
         line->setObjectName(QStringLiteral("moreFolders"));
         line->setContentsMargins(8, 0, 0, 0);
         folders->addWidget(line);
@@ -585,22 +581,22 @@ QWidget *DashboardView::buildBackupSection()
     if (m_state.lastReport() && !m_state.engine()->isRunning()) {
         const BackupReport &report = *m_state.lastReport();
         const bool clean = report.errors.isEmpty();
-        auto *panel = new Ui::RoundedPanel(w);
+        auto *panel = new Panel(w);
         panel->setObjectName(QStringLiteral("lastReportRow"));
         panel->setRadius(10);
         panel->setFill(Theme::color(clean ? Theme::Color::green : Theme::Color::orange, 0.06));
         auto *row = new QHBoxLayout(panel);
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(12);
-        auto *symbol = new AppPlatform::SymbolView(clean ? QStringLiteral("checkmark.circle.fill")
-                                                         : QStringLiteral("exclamationmark.circle.fill"),
-                                                   Theme::pixelSize(Theme::TextStyle::title3) + 3,
-                                                   Theme::color(clean ? Theme::Color::green : Theme::Color::orange), panel);
+        auto *symbol = Ui::symbol(clean ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.circle.fill"),
+                                  Theme::pixelSize(Theme::TextStyle::title3) + 3,
+                                  Theme::color(clean ? Theme::Color::green : Theme::Color::orange), panel);
         symbol->setObjectName(QStringLiteral("reportSymbol"));
         row->addWidget(symbol);
         QVBoxLayout *texts = nullptr;
         QWidget *textBox = vbox(panel, 2, &texts);
-        auto *status = Ui::label(DashboardTexts::reportStatusLine(report), Theme::TextStyle::subheadline, QFont::Medium);
+        auto *status = Ui::label(DashboardTexts::reportStatusLine(report), Theme::TextStyle::subheadline,
+                                 Theme::Color::label, QFont::Medium);
         status->setObjectName(QStringLiteral("reportStatus"));
         texts->addWidget(status);
         auto *detail = Ui::elidedLabel(DashboardTexts::reportDetailLine(report), Theme::TextStyle::caption,
@@ -608,7 +604,7 @@ QWidget *DashboardView::buildBackupSection()
         detail->setObjectName(QStringLiteral("reportDetail"));
         texts->addWidget(detail);
         row->addWidget(textBox, 1);
-        auto *view = Ui::linkButton(tr("View Report"), panel);
+        auto *view = Ui::button(tr("View Report"), Ui::ButtonStyle::link, QString(), Ui::ButtonSize::regular, panel);
         view->setObjectName(QStringLiteral("viewReport"));
         connect(view, &QPushButton::clicked, this, [this] { m_state.setSelectedScreen(AppState::Screen::backupReport); });
         row->addWidget(view);
@@ -622,8 +618,7 @@ QWidget *DashboardView::buildAlertsSection()
     QVBoxLayout *section = nullptr;
     QWidget *w = vbox(m_content, 8, &section);
     w->setObjectName(QStringLiteral("alertsSection"));
-    section->addWidget(Ui::label(tr("Attention"), Theme::TextStyle::subheadline, QFont::DemiBold,
-                                 Theme::Color::secondaryLabel));
+    section->addWidget(new SectionHeader(tr("Attention"), QString(), QColor(), w));
     for (const RiskAlert &alert : m_state.alerts())
         section->addWidget(new RiskAlertCard(alert, w));
     return w;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Components/ProgressPanel.h"
-#include "Components/Ui.h"
+#include "Components/ClickableArea.h"
 #include "State/AppState.h"
 
 #include <QPointer>
@@ -14,7 +14,7 @@ class QTimer;
 class QVBoxLayout;
 
 // One of the four tappable summary cards; a tap anywhere on it opens its screen.
-class InsightCard : public Ui::ClickableArea
+class InsightCard : public ClickableArea
 {
     Q_OBJECT
     Q_PROPERTY(QString title READ title)

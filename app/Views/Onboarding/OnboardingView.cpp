@@ -1,7 +1,7 @@
 #include "Views/Onboarding/OnboardingView.h"
 
 #include "State/AppState.h"
-#include "Views/Common/ScreenStyle.h"
+#include "Components/Ui.h"
 
 #include <QLabel>
 #include <QParallelAnimationGroup>
@@ -10,10 +10,11 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-using namespace ScreenStyle;
+using Theme::Color;
+using Theme::TextStyle;
 
 namespace {
-constexpr int kSymbolGap = 4;        // between the destination button's symbol and its text
+constexpr int kChooseSymbolSize = 18; // the destination button's symbol
 constexpr int kChooseTextWidth = 360; // a longer folder name is shortened in the middle
 }
 
@@ -76,9 +77,9 @@ private:
 };
 
 namespace {
-QLabel *centredText(const QString &text, TextStyle style, const QColor &color, QFont::Weight weight = QFont::Normal)
+QLabel *centredText(const QString &text, TextStyle style, Color color, QFont::Weight weight = QFont::Normal)
 {
-    auto *l = label(text, style, color, weight);
+    auto *l = Ui::label(text, style, color, weight);
     l->setAlignment(Qt::AlignHCenter);
     l->setWordWrap(true);
     return l;
@@ -109,12 +110,12 @@ OnboardingView::OnboardingView(AppState &state, QWidget *parent)
     bar->setMaximumWidth(460);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(0, 0, 0, 0);
-    m_back = button(tr("Back"), ButtonKind::Bordered);
+    m_back = Ui::button(tr("Back"), Ui::ButtonStyle::bordered);
     m_back->setObjectName(QStringLiteral("back"));
     connect(m_back, &QPushButton::clicked, this, &OnboardingView::back);
     barLayout->addWidget(m_back);
     barLayout->addStretch(1);
-    m_primary = button(tr("Continue"), ButtonKind::Prominent);
+    m_primary = Ui::button(tr("Continue"), Ui::ButtonStyle::prominent);
     m_primary->setObjectName(QStringLiteral("primary"));
     m_primary->setDefault(true);
     connect(m_primary, &QPushButton::clicked, this, &OnboardingView::primaryAction);
@@ -154,13 +155,13 @@ QWidget *OnboardingView::welcomeStep()
     outer->addStretch(1);
     auto *col = new QVBoxLayout;
     col->setSpacing(28);
-    col->addWidget(symbol(QStringLiteral("shippingbox.fill"), 56, accent()), 0, Qt::AlignHCenter);
+    col->addWidget(Ui::symbol(QStringLiteral("shippingbox.fill"), 56, Theme::color(Color::accent)), 0, Qt::AlignHCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(8);
-    titles->addWidget(centredText(tr("Sorvane"), TextStyle::largeTitle, QColor(), QFont::Bold));
+    titles->addWidget(centredText(tr("Sorvane"), TextStyle::largeTitle, Color::label, QFont::Bold));
     auto *tagline = centredText(tr("A calm, minimal backup for your personal Mac environment."), TextStyle::title3,
-                                secondary());
-    fitWrapped(tagline, 500);
+                                Color::secondaryLabel);
+    Ui::fitWrapped(tagline, 500);
     titles->addWidget(tagline, 0, Qt::AlignHCenter);
     col->addLayout(titles);
     auto *list = new QWidget;
@@ -174,16 +175,16 @@ QWidget *OnboardingView::welcomeStep()
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(14);
-        auto *icon = symbol(feature.icon, 18, accent());
+        auto *icon = Ui::symbol(feature.icon, 18, Theme::color(Color::accent));
         icon->setFixedWidth(22);
         rowLayout->addWidget(icon, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *title = label(feature.title, TextStyle::headline, QColor(), QFont::DemiBold);
+        auto *title = Ui::label(feature.title, TextStyle::headline, Color::label, QFont::DemiBold);
         title->setObjectName(QStringLiteral("featureTitle"));
         texts->addWidget(title);
-        auto *body = label(feature.body, TextStyle::subheadline, secondary());
-        fitWrapped(body, 440 - 22 - 14);
+        auto *body = Ui::label(feature.body, TextStyle::subheadline, Color::secondaryLabel);
+        Ui::fitWrapped(body, 440 - 22 - 14);
         texts->addWidget(body);
         rowLayout->addLayout(texts);
         rowLayout->addStretch(1);
@@ -203,31 +204,29 @@ QWidget *OnboardingView::destinationStep()
     outer->addStretch(1);
     auto *col = new QVBoxLayout;
     col->setSpacing(24);
-    col->addWidget(symbol(QStringLiteral("externaldrive.fill"), 44, accent()), 0, Qt::AlignHCenter);
+    col->addWidget(Ui::symbol(QStringLiteral("externaldrive.fill"), 44, Theme::color(Color::accent)), 0, Qt::AlignHCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(8);
-    titles->addWidget(centredText(tr("Choose a Backup Destination"), TextStyle::title2, QColor(), QFont::Bold));
+    titles->addWidget(centredText(tr("Choose a Backup Destination"), TextStyle::title2, Color::label, QFont::Bold));
     auto *description = centredText(
         tr("Select an external drive or a local folder. Sorvane will create a readable folder structure inside."),
-        TextStyle::body, secondary());
-    fitWrapped(description, 440);
+        TextStyle::body, Color::secondaryLabel);
+    Ui::fitWrapped(description, 440);
     titles->addWidget(description, 0, Qt::AlignHCenter);
     col->addLayout(titles);
 
-    m_choose = button(QString(), ButtonKind::Bordered);
+    m_choose = Ui::button(QString(), Ui::ButtonStyle::bordered, QString(), Ui::ButtonSize::large);
     m_choose->setObjectName(QStringLiteral("chooseDestination"));
-    m_choose->setStyleSheet(QStringLiteral("QPushButton { padding: 10px 20px; font-weight: 500; }"));
-    m_choose->setIconSize(QSize(18 + kSymbolGap, 18));
     connect(m_choose, &QPushButton::clicked, this, &OnboardingView::chooseDestination);
     col->addWidget(m_choose, 0, Qt::AlignHCenter);
 
-    m_destinationPath = label(QString(), TextStyle::caption, secondary());
+    m_destinationPath = Ui::label(QString(), TextStyle::caption, Color::secondaryLabel);
     m_destinationPath->setObjectName(QStringLiteral("destinationPath"));
     m_destinationPath->setAlignment(Qt::AlignHCenter);
     m_destinationPath->setMaximumWidth(400);
     col->addWidget(m_destinationPath, 0, Qt::AlignHCenter);
-    auto *later = centredText(tr("You can change this later in Settings."), TextStyle::caption, secondary());
-    fitWrapped(later, 440);
+    auto *later = centredText(tr("You can change this later in Settings."), TextStyle::caption, Color::secondaryLabel);
+    Ui::fitWrapped(later, 440);
     col->addWidget(later, 0, Qt::AlignHCenter);
     outer->addLayout(col);
     outer->addStretch(1);
@@ -243,8 +242,7 @@ void OnboardingView::refreshDestination()
         const QString name = destination->displayName();
         m_choose->setText(m_choose->fontMetrics().elidedText(name, Qt::ElideMiddle, kChooseTextWidth).replace(u'&', QStringLiteral("&&")));
         m_choose->setToolTip(Ui::plainToolTip(name));
-        m_choose->setIcon(AppPlatform::Symbols::icon(QStringLiteral("checkmark.circle.fill"), green(), 18, kSymbolGap));
-        m_choose->setProperty("symbolName", QStringLiteral("checkmark.circle.fill"));
+        Ui::setButtonSymbol(m_choose, QStringLiteral("checkmark.circle.fill"), Theme::color(Color::green), kChooseSymbolSize);
         const QString path = destination->path();
         m_destinationPath->setToolTip(Ui::plainToolTip(path));
         m_destinationPath->setText(m_destinationPath->fontMetrics().elidedText(path, Qt::ElideMiddle, 400));
@@ -252,8 +250,8 @@ void OnboardingView::refreshDestination()
     } else {
         m_choose->setText(QStringLiteral("Choose Destination\u2026"));
         m_choose->setToolTip(QString());
-        m_choose->setIcon(AppPlatform::Symbols::icon(QStringLiteral("externaldrive.badge.plus"), accent(), 18, kSymbolGap));
-        m_choose->setProperty("symbolName", QStringLiteral("externaldrive.badge.plus"));
+        Ui::setButtonSymbol(m_choose, QStringLiteral("externaldrive.badge.plus"), Theme::color(Color::accent),
+                            kChooseSymbolSize);
         m_destinationPath->clear();
         m_destinationPath->hide();
     }

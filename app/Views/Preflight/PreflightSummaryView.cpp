@@ -5,8 +5,8 @@
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
 #include "Views/Backup/BackupProgressView.h"
-#include "Views/Common/BusyIndicator.h"
-#include "Views/Common/ScreenStyle.h"
+#include "Components/BusyIndicator.h"
+#include "Components/Ui.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,7 +17,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
-using namespace ScreenStyle;
+using Theme::Color;
+using Theme::TextStyle;
 
 namespace {
 constexpr int kMessageLines = 6;
@@ -28,38 +29,37 @@ QString cleaned(const QUrl &url)
     return path.isEmpty() ? QString() : QDir::cleanPath(path);
 }
 
-QWidget *estimateRow(const QString &name, const QString &value, const QColor &valueColor, const QString &objectName)
+QWidget *estimateRow(const QString &name, const QString &value, Color valueColor, const QString &objectName)
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(label(name, TextStyle::body));
+    layout->addWidget(Ui::label(name, TextStyle::body));
     layout->addStretch(1);
-    auto *v = label(value, TextStyle::body, valueColor, QFont::Medium);
+    auto *v = Ui::label(value, TextStyle::body, valueColor, QFont::Medium);
     v->setObjectName(objectName);
     layout->addWidget(v);
     return row;
 }
 
-QWidget *messageCard(const QString &icon, const QString &title, const QStringList &messages, const QColor &color,
+QWidget *messageCard(const QString &icon, const QString &title, const QStringList &messages, Color color,
                      const QString &objectName)
 {
-    auto *card = panel(withAlpha(color, 0.1), 12);
+    auto *card = Ui::panel(Theme::color(color, 0.1), 12);
     card->setObjectName(objectName);
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(8);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(6);
-    heading->addWidget(symbol(icon, 16, color));
-    heading->addWidget(label(title, TextStyle::headline, color));
+    heading->addWidget(Ui::symbol(icon, 16, Theme::color(color)));
+    heading->addWidget(Ui::label(title, TextStyle::headline, color));
     heading->addStretch(1);
     col->addLayout(heading);
     for (const QString &message : messages) {
         // A message names a folder or a path: it wraps anywhere rather than widen the card.
-        auto *line = new LineLimitedLabel(PreflightSummaryView::tr("\u2022 %1").arg(message), kMessageLines);
-        line->setFont(ScreenStyle::font(TextStyle::subheadline));
-        ScreenStyle::setLabelColor(line, color);
+        auto *line = Ui::wrappedLabel(PreflightSummaryView::tr("\u2022 %1").arg(message), TextStyle::subheadline,
+                                      kMessageLines, color);
         line->setObjectName(QStringLiteral("messageLine"));
         col->addWidget(line);
     }
@@ -78,8 +78,8 @@ PreflightSummaryView::PreflightSummaryView(AppState &state, QWidget *parent)
     auto *header = new QHBoxLayout;
     header->setContentsMargins(32, 0, 32, 0);
     header->setSpacing(12);
-    header->addWidget(symbol(QStringLiteral("checkmark.shield.fill"), 22, accent()));
-    header->addWidget(label(L10n::Preflight::title(), TextStyle::title2, QColor(), QFont::Bold));
+    header->addWidget(Ui::symbol(QStringLiteral("checkmark.shield.fill"), 22, Theme::color(Color::accent)));
+    header->addWidget(Ui::label(L10n::Preflight::title(), TextStyle::title2, Color::label, QFont::Bold));
     header->addStretch(1);
     column->addLayout(header);
 
@@ -111,7 +111,7 @@ PreflightSummaryView::ConfirmAction PreflightSummaryView::confirmActionFor(const
 
 void PreflightSummaryView::clearBody()
 {
-    clearLayoutLater(m_body);
+    Ui::clearLayoutLater(m_body);
 }
 
 void PreflightSummaryView::runCheck()
@@ -129,7 +129,7 @@ void PreflightSummaryView::runCheck()
     spinner->setObjectName(QStringLiteral("spinner"));
     col->addWidget(spinner, 0, Qt::AlignHCenter);
     col->addSpacing(8);
-    col->addWidget(label(L10n::Preflight::analyzing(), TextStyle::body, secondary()), 0, Qt::AlignHCenter);
+    col->addWidget(Ui::label(L10n::Preflight::analyzing(), TextStyle::body, Color::secondaryLabel), 0, Qt::AlignHCenter);
     col->addStretch(1);
     m_body->addWidget(spinnerBox, 1);
 
@@ -166,29 +166,29 @@ void PreflightSummaryView::showResult()
     cards->setContentsMargins(32, 0, 32, 0);
     cards->setSpacing(20);
 
-    auto *estimate = panel(controlBackground(), 12);
+    auto *estimate = Ui::panel(Theme::color(Color::controlBackground), 12);
     estimate->setObjectName(QStringLiteral("estimateCard"));
     auto *est = new QVBoxLayout(estimate);
     est->setContentsMargins(16, 16, 16, 16);
     est->setSpacing(12);
-    est->addWidget(label(L10n::Preflight::estimateTitle(), TextStyle::headline));
-    est->addWidget(estimateRow(L10n::Preflight::totalFiles(), QString::number(r.estimatedFileCount), QColor(),
+    est->addWidget(Ui::label(L10n::Preflight::estimateTitle(), TextStyle::headline));
+    est->addWidget(estimateRow(L10n::Preflight::totalFiles(), QString::number(r.estimatedFileCount), Color::label,
                                QStringLiteral("estimatedFiles")));
-    est->addWidget(estimateRow(L10n::Preflight::totalSize(), Platform::formatByteCount(r.estimatedBytes), QColor(),
+    est->addWidget(estimateRow(L10n::Preflight::totalSize(), Platform::formatByteCount(r.estimatedBytes), Color::label,
                                QStringLiteral("estimatedSize")));
-    est->addWidget(divider());
+    est->addWidget(Ui::divider());
     const QString free = r.destinationFreeSpace > 0 ? Platform::formatByteCount(r.destinationFreeSpace)
                                                     : QStringLiteral("Unknown");
-    est->addWidget(estimateRow(L10n::Preflight::destinationFree(), free, canProceed ? primary() : red(),
+    est->addWidget(estimateRow(L10n::Preflight::destinationFree(), free, canProceed ? Color::label : Color::red,
                                QStringLiteral("freeSpace")));
     cards->addWidget(estimate);
 
     if (!r.errors.isEmpty())
-        cards->addWidget(messageCard(QStringLiteral("xmark.octagon.fill"), L10n::Preflight::errorTitle(), r.errors, red(),
+        cards->addWidget(messageCard(QStringLiteral("xmark.octagon.fill"), L10n::Preflight::errorTitle(), r.errors, Color::red,
                                      QStringLiteral("errorsCard")));
     if (!r.warnings.isEmpty())
         cards->addWidget(messageCard(QStringLiteral("exclamationmark.triangle.fill"), L10n::Preflight::warningTitle(), r.warnings,
-                                     orange(), QStringLiteral("warningsCard")));
+                                     Color::orange, QStringLiteral("warningsCard")));
     cards->addStretch(1);
     scroll->setWidget(content);
     m_body->addWidget(scroll, 1);
@@ -198,25 +198,16 @@ void PreflightSummaryView::showResult()
     buttons->setContentsMargins(0, 0, 0, 32);
     buttons->setSpacing(16);
     buttons->addStretch(1);
-    auto *cancelButton = new QPushButton(L10n::Preflight::cancel());
+    auto *cancelButton = Ui::button(L10n::Preflight::cancel(), Ui::ButtonStyle::bordered, QString(), Ui::ButtonSize::large);
     cancelButton->setObjectName(QStringLiteral("cancel"));
     cancelButton->setMinimumWidth(100);
-    cancelButton->setCursor(Qt::PointingHandCursor);
-    cancelButton->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 1px solid %2; border-radius: 8px;"
-                                               " padding: 8px 16px; color: %3; }")
-                                    .arg(controlBackground().name(QColor::HexArgb),
-                                         withAlpha(secondary(), 0.25).name(QColor::HexArgb), primary().name()));
     connect(cancelButton, &QPushButton::clicked, this, &PreflightSummaryView::cancel);
     // A button reads "&" as the mark of its shortcut letter; the text shows it as written.
-    auto *confirm = new QPushButton(QString(L10n::Preflight::confirmBackup()).replace(u'&', QStringLiteral("&&")));
+    auto *confirm = Ui::button(QString(L10n::Preflight::confirmBackup()).replace(u'&', QStringLiteral("&&")),
+                               Ui::ButtonStyle::prominent, QString(), Ui::ButtonSize::large);
     confirm->setObjectName(QStringLiteral("confirm"));
     confirm->setMinimumWidth(120);
-    confirm->setCursor(Qt::PointingHandCursor);
     confirm->setEnabled(canProceed);
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none; border-radius: 8px;"
-                                          " padding: 8px 16px; font-weight: 500; }")
-                               .arg(accent().name())
-                           + Ui::disabledProminentStyle());
     connect(confirm, &QPushButton::clicked, this, &PreflightSummaryView::confirmAndStart);
     buttons->addWidget(cancelButton);
     buttons->addWidget(confirm);

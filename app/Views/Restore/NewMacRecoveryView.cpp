@@ -2,63 +2,38 @@
 
 #include "Platform/DateText.h"
 #include "Platform/DialogProvider.h"
-#include "Views/Common/ScreenStyle.h"
+#include "Components/SectionHeader.h"
+#include "Components/SymbolBadge.h"
+#include "Components/Ui.h"
 #include "Views/Restore/ManifestFile.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-using namespace ScreenStyle;
+using Theme::Color;
+using Theme::TextStyle;
 
 namespace {
-Ui::RoundedPanel *outlinedCard(double fillOpacity = 0.5)
+Panel *outlinedCard(double fillOpacity = 0.5)
 {
-    auto *card = panel(withAlpha(controlBackground(), fillOpacity), 12, withAlpha(secondary(), 0.1));
+    auto *card = Ui::panel(Theme::color(Color::controlBackground, fillOpacity), 12, Theme::color(Color::secondaryLabel, 0.1));
     return card;
 }
-
-// A circle tinted with the step's colour, the symbol at its centre.
-class StepBadge : public QWidget
-{
-public:
-    StepBadge(const QString &icon, const QColor &color)
-        : m_color(color)
-    {
-        setFixedSize(42, 42);
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(symbol(icon, 20, color), 0, Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(m_color, 0.1));
-        p.drawEllipse(rect());
-    }
-
-private:
-    QColor m_color;
-};
 }
 
 NewMacRecoveryView::NewMacRecoveryView(QWidget *parent)
     : QWidget(parent)
 {
     m_steps = {
-        {QStringLiteral("doc.fill"), accent(), QStringLiteral("Restore personal files"),
+        {QStringLiteral("doc.fill"), Theme::color(Color::accent), QStringLiteral("Restore personal files"),
          QStringLiteral("Open your backup drive and copy Personal Files back to your new Mac manually, or use the Restore Browser.")},
-        {QStringLiteral("terminal.fill"), purple(), QStringLiteral("Rebuild your app environment"),
+        {QStringLiteral("terminal.fill"), Theme::color(Color::purple), QStringLiteral("Rebuild your app environment"),
          QStringLiteral("Use the recovery manifest to see which apps were installed. Reinstall via Mac App Store, Homebrew, or direct download. Sorvane does not restore app binaries.")},
-        {QStringLiteral("checklist"), teal(), QStringLiteral("Review your setup checklist"),
+        {QStringLiteral("checklist"), Theme::color(Color::teal), QStringLiteral("Review your setup checklist"),
          QStringLiteral("The manifest includes dotfile presence and shell info. Re-apply .zshrc, .gitconfig, and SSH keys from your backup.")},
     };
 
@@ -66,9 +41,10 @@ NewMacRecoveryView::NewMacRecoveryView(QWidget *parent)
 
     auto *header = new QVBoxLayout;
     header->setSpacing(8);
-    header->addWidget(symbol(QStringLiteral("sparkles"), 40, accent()));
-    header->addWidget(label(tr("Setting Up a New Mac"), TextStyle::title2, QColor(), QFont::Bold));
-    auto *intro = subtitle(tr("Sorvane helps you pick up where you left off. Follow these steps after your first login on a new Mac."));
+    header->addWidget(Ui::symbol(QStringLiteral("sparkles"), 40, Theme::color(Color::accent)));
+    header->addWidget(Ui::label(tr("Setting Up a New Mac"), TextStyle::title2, Color::label, QFont::Bold));
+    auto *intro = Ui::subtitle(
+        tr("Sorvane helps you pick up where you left off. Follow these steps after your first login on a new Mac."));
     header->addWidget(intro);
     column->addLayout(header);
 
@@ -81,36 +57,37 @@ NewMacRecoveryView::NewMacRecoveryView(QWidget *parent)
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(16, 16, 16, 16);
         row->setSpacing(16);
-        row->addWidget(new StepBadge(step.icon, step.color), 0, Qt::AlignTop);
+        row->addWidget(new SymbolBadge(step.icon, step.color, 42, 20), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(5);
         auto *titleRow = new QHBoxLayout;
         titleRow->setSpacing(8);
-        auto *badge = panel(withAlpha(secondary(), 0.1), 6);
+        auto *badge = Ui::panel(Theme::color(Color::secondaryLabel, 0.1), 6);
         auto *badgeLayout = new QHBoxLayout(badge);
         badgeLayout->setContentsMargins(8, 3, 8, 3);
-        badgeLayout->addWidget(label(tr("Step %1").arg(i + 1), TextStyle::caption, secondary(), QFont::DemiBold));
+        badgeLayout->addWidget(
+            Ui::label(tr("Step %1").arg(i + 1), TextStyle::caption, Color::secondaryLabel, QFont::DemiBold));
         titleRow->addWidget(badge);
-        titleRow->addWidget(label(step.title, TextStyle::subheadline, QColor(), QFont::DemiBold));
+        titleRow->addWidget(Ui::label(step.title, TextStyle::subheadline, Color::label, QFont::DemiBold));
         titleRow->addStretch(1);
         texts->addLayout(titleRow);
-        auto *body = label(step.body, TextStyle::subheadline, secondary());
+        auto *body = Ui::label(step.body, TextStyle::subheadline, Color::secondaryLabel);
         body->setWordWrap(true);
         texts->addWidget(body);
         row->addLayout(texts, 1);
         checklist->addWidget(card);
     }
     column->addLayout(checklist);
-    column->addWidget(divider());
+    column->addWidget(Ui::divider());
 
     auto *manifest = new QVBoxLayout;
     manifest->setSpacing(14);
-    manifest->addWidget(label(tr("Recovery Manifest"), TextStyle::subheadline, secondary(), QFont::DemiBold));
-    auto *explain = label(tr("Load your recovery-manifest.json to review what was on your previous Mac."),
-                          TextStyle::subheadline, secondary());
+    manifest->addWidget(new SectionHeader(tr("Recovery Manifest")));
+    auto *explain = Ui::label(tr("Load your recovery-manifest.json to review what was on your previous Mac."),
+                              TextStyle::subheadline, Color::secondaryLabel);
     explain->setWordWrap(true);
     manifest->addWidget(explain);
-    auto *load = button(tr("Load Manifest\u2026"), ButtonKind::Bordered, QStringLiteral("doc.badge.arrow.up"));
+    auto *load = Ui::button(tr("Load Manifest\u2026"), Ui::ButtonStyle::bordered, QStringLiteral("doc.badge.arrow.up"));
     load->setObjectName(QStringLiteral("loadManifest"));
     connect(load, &QPushButton::clicked, this, &NewMacRecoveryView::loadManifest);
     manifest->addWidget(load, 0, Qt::AlignLeft);
@@ -151,14 +128,14 @@ void NewMacRecoveryView::loadManifestFile(const QString &path)
 
 void NewMacRecoveryView::rebuildManifestSection()
 {
-    clearLayoutLater(m_manifestBody);
+    Ui::clearLayoutLater(m_manifestBody);
     if (m_loadError) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("loadErrorRow"));
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(symbol(QStringLiteral("exclamationmark.circle"), 14, red()));
-        auto *text = label(*m_loadError, TextStyle::caption, red());
+        layout->addWidget(Ui::symbol(QStringLiteral("exclamationmark.circle"), 14, Theme::color(Color::red)));
+        auto *text = Ui::label(*m_loadError, TextStyle::caption, Color::red);
         text->setObjectName(QStringLiteral("loadError"));
         text->setWordWrap(true);
         layout->addWidget(text, 1);
@@ -173,10 +150,10 @@ QWidget *NewMacRecoveryView::infoRow(const QString &labelText, const QString &va
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *name = label(labelText, TextStyle::subheadline, secondary());
+    auto *name = Ui::label(labelText, TextStyle::subheadline, Color::secondaryLabel);
     name->setFixedWidth(120);
     layout->addWidget(name, 0, Qt::AlignTop);
-    auto *text = label(value, TextStyle::subheadline, QColor(), QFont::Medium);
+    auto *text = Ui::label(value, TextStyle::subheadline, Color::label, QFont::Medium);
     text->setObjectName(QStringLiteral("infoValue"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setWordWrap(true);
@@ -191,7 +168,7 @@ QWidget *NewMacRecoveryView::manifestSummary(const BackupManifest &manifest)
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
-    column->addWidget(label(tr("Summary from your previous Mac"), TextStyle::subheadline, secondary(), QFont::DemiBold));
+    column->addWidget(new SectionHeader(tr("Summary from your previous Mac")));
 
     auto *rows = new QVBoxLayout;
     rows->setSpacing(10);
@@ -204,15 +181,15 @@ QWidget *NewMacRecoveryView::manifestSummary(const BackupManifest &manifest)
 
     auto *dotfiles = new QVBoxLayout;
     dotfiles->setSpacing(8);
-    dotfiles->addWidget(label(tr("Dotfiles"), TextStyle::caption, secondary(), QFont::DemiBold));
+    dotfiles->addWidget(Ui::label(tr("Dotfiles"), TextStyle::caption, Color::secondaryLabel, QFont::DemiBold));
     auto *dotRow = new QHBoxLayout;
     dotRow->setSpacing(16);
     for (const auto &[name, present] : ManifestFile::sortedDotfiles(manifest)) {
         auto *pair = new QHBoxLayout;
         pair->setSpacing(4);
-        pair->addWidget(symbol(present ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle"), 12,
-                               present ? green() : secondary()));
-        auto *text = label(name, TextStyle::caption);
+        pair->addWidget(Ui::symbol(present ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle"), 12,
+                                   Theme::color(present ? Color::green : Color::secondaryLabel)));
+        auto *text = Ui::label(name, TextStyle::caption);
         text->setObjectName(QStringLiteral("dotfileName"));
         pair->addWidget(text);
         dotRow->addLayout(pair);
@@ -223,21 +200,20 @@ QWidget *NewMacRecoveryView::manifestSummary(const BackupManifest &manifest)
 
     auto *apps = new QVBoxLayout;
     apps->setSpacing(6);
-    auto *appsHeading = label(tr("Apps on previous Mac (%1)").arg(manifest.installedApps.size()), TextStyle::caption,
-                              secondary(), QFont::DemiBold);
+    auto *appsHeading = Ui::label(tr("Apps on previous Mac (%1)").arg(manifest.installedApps.size()), TextStyle::caption,
+                                  Color::secondaryLabel, QFont::DemiBold);
     appsHeading->setObjectName(QStringLiteral("appsHeading"));
     apps->addWidget(appsHeading);
-    auto *appsText = new LineLimitedLabel(ManifestFile::appsLine(manifest.installedApps), 3);
-    appsText->setFont(ScreenStyle::font(TextStyle::caption));
-    ScreenStyle::setLabelColor(appsText, secondary());
+    auto *appsText = Ui::wrappedLabel(ManifestFile::appsLine(manifest.installedApps), TextStyle::caption, 3,
+                                      Color::secondaryLabel);
     appsText->setObjectName(QStringLiteral("appsLine"));
     apps->addWidget(appsText);
     column->addLayout(apps);
 
-    auto *notes = panel(withAlpha(secondary(), 0.07), 8);
+    auto *notes = Ui::panel(Theme::color(Color::secondaryLabel, 0.07), 8);
     auto *notesLayout = new QVBoxLayout(notes);
     notesLayout->setContentsMargins(10, 10, 10, 10);
-    auto *notesText = label(manifest.notes, TextStyle::caption, secondary());
+    auto *notesText = Ui::label(manifest.notes, TextStyle::caption, Color::secondaryLabel);
     notesText->setObjectName(QStringLiteral("notes"));
     notesText->setWordWrap(true);
     notesLayout->addWidget(notesText);

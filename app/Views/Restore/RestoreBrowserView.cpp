@@ -2,8 +2,9 @@
 
 #include "Components/EmptyStateView.h"
 #include "Platform/DialogProvider.h"
-#include "Views/Common/FileBrowser.h"
-#include "Views/Common/ScreenStyle.h"
+#include "Platform/FileBrowser.h"
+#include "Components/SectionHeader.h"
+#include "Components/Ui.h"
 #include "Views/Restore/SnapshotFolder.h"
 
 #include <QLabel>
@@ -11,19 +12,21 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-using namespace ScreenStyle;
+using Theme::Color;
+using Theme::TextStyle;
 
 RestoreBrowserView::RestoreBrowserView(QWidget *parent)
     : QWidget(parent)
 {
     QVBoxLayout *column = Ui::scrollingColumn(this, 32, 24);
 
-    auto *open = button(tr("Open Backup Folder"), ButtonKind::Bordered, QStringLiteral("folder.badge.gear"));
+    auto *open = Ui::button(tr("Open Backup Folder"), Ui::ButtonStyle::bordered, QStringLiteral("folder.badge.gear"));
     open->setObjectName(QStringLiteral("openBackupFolder"));
     connect(open, &QPushButton::clicked, this, &RestoreBrowserView::pickBackupFolder);
-    column->addLayout(screenHeader(tr("Restore Browser"),
-                                   subtitle(tr("Browse snapshots from a Sorvane backup to find your personal files.")), 4,
-                                   open, Qt::AlignVCenter));
+    column->addLayout(
+        Ui::screenHeader(tr("Restore Browser"),
+                         Ui::subtitle(tr("Browse snapshots from a Sorvane backup to find your personal files.")), 4,
+                         open, Qt::AlignVCenter));
 
     m_body = new QVBoxLayout;
     m_body->setSpacing(24);
@@ -80,7 +83,7 @@ void RestoreBrowserView::rebuild()
         return;
     }
 
-    auto *path = pathText(m_chosenBackupRoot->toLocalFile(), TextStyle::caption, secondary());
+    auto *path = Ui::pathLabel(m_chosenBackupRoot->toLocalFile(), TextStyle::caption, Ui::kWholePath, Color::secondaryLabel);
     path->setObjectName(QStringLiteral("rootPath"));
     path->setContentsMargins(4, 0, 4, 0);
     m_body->addWidget(path);
@@ -91,14 +94,14 @@ void RestoreBrowserView::rebuild()
         auto *col = new QVBoxLayout(section);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(8);
-        col->addWidget(label(tr("Latest Backup"), TextStyle::subheadline, secondary(), QFont::DemiBold));
-        auto *row = panel(withAlpha(green(), 0.07), 12);
+        col->addWidget(new SectionHeader(tr("Latest Backup")));
+        auto *row = Ui::panel(Theme::color(Color::green, 0.07), 12);
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(16, 12, 16, 12);
-        rowLayout->addWidget(symbol(QStringLiteral("clock.badge.checkmark"), 18, green()));
-        rowLayout->addWidget(label(tr("Latest/"), TextStyle::subheadline));
+        rowLayout->addWidget(Ui::symbol(QStringLiteral("clock.badge.checkmark"), 18, Theme::color(Color::green)));
+        rowLayout->addWidget(Ui::label(tr("Latest/"), TextStyle::subheadline));
         rowLayout->addStretch(1);
-        auto *open = button(tr("Open in Finder"), ButtonKind::Bordered);
+        auto *open = Ui::button(tr("Open in Finder"), Ui::ButtonStyle::bordered);
         open->setObjectName(QStringLiteral("openLatest"));
         const QUrl latest = *m_latestURL;
         connect(open, &QPushButton::clicked, this, [this, latest] { openFolder(latest); });
@@ -122,19 +125,18 @@ void RestoreBrowserView::rebuild()
     auto *col = new QVBoxLayout(section);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    col->addWidget(label(tr("Snapshots (%1)").arg(m_snapshots.size()), TextStyle::subheadline, secondary(),
-                         QFont::DemiBold));
+    col->addWidget(new SectionHeader(tr("Snapshots (%1)").arg(m_snapshots.size())));
     for (const BackupSnapshot &snapshot : m_snapshots) {
-        auto *row = panel(withAlpha(controlBackground(), 0.5), 10);
+        auto *row = Ui::panel(Theme::color(Color::controlBackground, 0.5), 10);
         row->setObjectName(QStringLiteral("snapshotRow"));
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(16, 10, 16, 10);
-        rowLayout->addWidget(symbol(QStringLiteral("clock.arrow.circlepath"), 18, accent()));
-        auto *text = label(snapshot.label(), TextStyle::subheadline);
+        rowLayout->addWidget(Ui::symbol(QStringLiteral("clock.arrow.circlepath"), 18, Theme::color(Color::accent)));
+        auto *text = Ui::label(snapshot.label(), TextStyle::subheadline);
         text->setObjectName(QStringLiteral("snapshotLabel"));
         rowLayout->addWidget(text);
         rowLayout->addStretch(1);
-        auto *open = button(tr("Open"), ButtonKind::Bordered);
+        auto *open = Ui::button(tr("Open"), Ui::ButtonStyle::bordered);
         const QUrl folder = snapshot.folderURL;
         connect(open, &QPushButton::clicked, this, [this, folder] { openFolder(folder); });
         rowLayout->addWidget(open);

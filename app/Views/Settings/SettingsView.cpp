@@ -1,7 +1,8 @@
 #include "Views/Settings/SettingsView.h"
 
 #include "State/AppState.h"
-#include "Views/Common/ScreenStyle.h"
+#include "Components/SectionHeader.h"
+#include "Components/Ui.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -9,7 +10,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-using namespace ScreenStyle;
+using Theme::Color;
+using Theme::TextStyle;
 
 namespace {
 // One group of the form: a header above a rounded panel of rows, an optional footer below.
@@ -21,22 +23,22 @@ QWidget *formSection(const QString &header, const QList<QWidget *> &rows, const 
     auto *col = new QVBoxLayout(section);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    auto *title = label(header, TextStyle::subheadline, secondary(), QFont::DemiBold);
+    auto *title = new SectionHeader(header);
     title->setContentsMargins(8, 0, 8, 0);
     col->addWidget(title);
-    auto *rowsPanel = panel(controlBackground(), 8, withAlpha(secondary(), 0.12));
+    auto *rowsPanel = Ui::panel(Theme::color(Color::controlBackground), 8, Theme::color(Color::secondaryLabel, 0.12));
     auto *rowsLayout = new QVBoxLayout(rowsPanel);
     rowsLayout->setContentsMargins(12, 4, 12, 4);
     rowsLayout->setSpacing(0);
     for (int i = 0; i < rows.size(); ++i) {
         if (i > 0)
-            rowsLayout->addWidget(divider(withAlpha(secondary(), 0.12)));
+            rowsLayout->addWidget(Ui::divider(Theme::color(Color::secondaryLabel, 0.12)));
         rows.at(i)->setContentsMargins(0, 6, 0, 6);
         rowsLayout->addWidget(rows.at(i));
     }
     col->addWidget(rowsPanel);
     if (!footer.isEmpty()) {
-        auto *foot = label(footer, TextStyle::caption, secondary());
+        auto *foot = Ui::label(footer, TextStyle::caption, Color::secondaryLabel);
         foot->setObjectName(QStringLiteral("footer"));
         foot->setWordWrap(true);
         foot->setContentsMargins(8, 0, 8, 0);
@@ -56,7 +58,7 @@ QWidget *hRow(QHBoxLayout **layout)
 // A path on one line, shortened in the middle when the row is too narrow for it.
 QWidget *oneLine(const QString &text)
 {
-    return elidedPath(text);
+    return Ui::elidedLabel(text, TextStyle::caption, Qt::ElideMiddle, Color::secondaryLabel);
 }
 }
 
@@ -76,7 +78,7 @@ SettingsView::SettingsView(AppState &state, QWidget *parent)
 
 void SettingsView::rebuild()
 {
-    clearLayoutLater(m_column);
+    Ui::clearLayoutLater(m_column);
     m_column->addWidget(destinationSection());
     m_column->addWidget(foldersSection());
     m_column->addWidget(aboutSection());
@@ -90,7 +92,7 @@ QWidget *SettingsView::destinationSection()
     row->setObjectName(QStringLiteral("destinationRow"));
     const std::optional<BackupDestination> destination = m_state.selectedDestination();
     if (destination) {
-        layout->addWidget(symbol(QStringLiteral("externaldrive.fill"), 18, accent()));
+        layout->addWidget(Ui::symbol(QStringLiteral("externaldrive.fill"), 18, Theme::color(Color::accent)));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *name = Ui::elidedLabel(destination->displayName(), TextStyle::subheadline, Qt::ElideMiddle,
@@ -101,16 +103,16 @@ QWidget *SettingsView::destinationSection()
         path->setObjectName(QStringLiteral("destinationPath"));
         texts->addWidget(path);
         layout->addLayout(texts, 1);
-        auto *change = button(tr("Change"), ButtonKind::Link);
+        auto *change = Ui::button(tr("Change"), Ui::ButtonStyle::link);
         change->setObjectName(QStringLiteral("changeDestination"));
         connect(change, &QPushButton::clicked, this, [this] { m_state.pickDestination(); });
         layout->addWidget(change);
     } else {
-        layout->addWidget(symbol(QStringLiteral("externaldrive.badge.exclamationmark"), 18, orange()));
-        auto *none = label(tr("No destination selected"), TextStyle::body, secondary());
+        layout->addWidget(Ui::symbol(QStringLiteral("externaldrive.badge.exclamationmark"), 18, Theme::color(Color::orange)));
+        auto *none = Ui::label(tr("No destination selected"), TextStyle::body, Color::secondaryLabel);
         none->setObjectName(QStringLiteral("noDestination"));
         layout->addWidget(none, 1);
-        auto *choose = button(tr("Choose\u2026"), ButtonKind::Bordered);
+        auto *choose = Ui::button(tr("Choose\u2026"), Ui::ButtonStyle::bordered);
         choose->setObjectName(QStringLiteral("chooseDestination"));
         connect(choose, &QPushButton::clicked, this, [this] { m_state.pickDestination(); });
         layout->addWidget(choose);
@@ -132,29 +134,29 @@ QWidget *SettingsView::foldersSection()
         QHBoxLayout *layout = nullptr;
         QWidget *row = hRow(&layout);
         row->setObjectName(QStringLiteral("recommendedRow"));
-        layout->addWidget(symbol(folder.icon, 16, accent()));
-        layout->addWidget(label(folder.name, TextStyle::subheadline), 1);
-        layout->addWidget(label(tr("Recommended"), TextStyle::caption, secondary()));
+        layout->addWidget(Ui::symbol(folder.icon, 16, Theme::color(Color::accent)));
+        layout->addWidget(Ui::label(folder.name, TextStyle::subheadline), 1);
+        layout->addWidget(Ui::label(tr("Recommended"), TextStyle::caption, Color::secondaryLabel));
         rows << row;
     }
     for (const BackupSource &source : m_state.customSources()) {
         QHBoxLayout *layout = nullptr;
         QWidget *row = hRow(&layout);
         row->setObjectName(QStringLiteral("customRow"));
-        layout->addWidget(symbol(QStringLiteral("folder.fill"), 16, purple()));
+        layout->addWidget(Ui::symbol(QStringLiteral("folder.fill"), 16, Theme::color(Color::purple)));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
         texts->addWidget(Ui::elidedLabel(source.displayName(), TextStyle::subheadline, Qt::ElideMiddle,
                                          Theme::Color::label, QFont::Medium));
         texts->addWidget(oneLine(source.url.toLocalFile()));
         layout->addLayout(texts, 1);
-        auto *remove = removeButton(18);
+        auto *remove = Ui::removeButton(18);
         const BackupSource copy = source;
         connect(remove, &QPushButton::clicked, this, [this, copy] { m_state.removeCustomSource(copy); });
         layout->addWidget(remove);
         rows << row;
     }
-    auto *add = button(tr("Add Custom Folder\u2026"), ButtonKind::Link, QStringLiteral("plus"));
+    auto *add = Ui::button(tr("Add Custom Folder\u2026"), Ui::ButtonStyle::link, QStringLiteral("plus"));
     add->setObjectName(QStringLiteral("addCustomFolder"));
     connect(add, &QPushButton::clicked, this, [this] { m_state.pickCustomFolder(); });
     QHBoxLayout *layout = nullptr;
@@ -180,9 +182,9 @@ QWidget *SettingsView::aboutSection()
         QHBoxLayout *layout = nullptr;
         QWidget *row = hRow(&layout);
         row->setObjectName(QStringLiteral("aboutRow"));
-        layout->addWidget(label(name, TextStyle::body));
+        layout->addWidget(Ui::label(name, TextStyle::body));
         layout->addStretch(1);
-        auto *v = label(value, TextStyle::body, secondary());
+        auto *v = Ui::label(value, TextStyle::body, Color::secondaryLabel);
         v->setObjectName(QStringLiteral("aboutValue"));
         layout->addWidget(v);
         rows << row;

@@ -1,8 +1,12 @@
+#include "Components/ClickableArea.h"
+#include "Components/ElidedLabel.h"
 #include "Components/EmptyStateView.h"
 #include "Components/ProgressPanel.h"
 #include "Components/RiskAlertCard.h"
 #include "Components/SourceRowCard.h"
 #include "Components/StatusCard.h"
+#include "Components/SymbolBadge.h"
+#include "Components/Ui.h"
 #include "L10n.h"
 #include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
@@ -84,10 +88,10 @@ private slots:
     void progressPanelTexts()
     {
         ProgressPanel panel(progress(0, 0, 0));
-        QCOMPARE(panel.findChild<Ui::ElidedLabel *>("currentFile")->text(), QStringLiteral("Scanning\u2026"));
+        QCOMPARE(panel.findChild<ElidedLabel *>("currentFile")->text(), QStringLiteral("Scanning\u2026"));
         grab(&panel, "progress-scanning");
         panel.setProgress(progress(1234, 5, 4000, "<b>Quarterly</b> report.pdf"));
-        QCOMPARE(panel.findChild<Ui::ElidedLabel *>("currentFile")->text(), QStringLiteral("<b>Quarterly</b> report.pdf"));
+        QCOMPARE(panel.findChild<ElidedLabel *>("currentFile")->text(), QStringLiteral("<b>Quarterly</b> report.pdf"));
         QStringList texts;
         for (auto *l : panel.findChildren<QLabel *>())
             texts << l->text();
@@ -114,10 +118,10 @@ private slots:
         removable.removeButton()->click();
         QCOMPARE(removed, 1);
         grab(&removable, "source-row-removable", 360);
-        auto *name = removable.findChild<Ui::ElidedLabel *>("sourceName");
+        auto *name = removable.findChild<ElidedLabel *>("sourceName");
         QCOMPARE(name->text(), QStringLiteral("<u>Client &amp; Co")); // shown as typed, not as markup
         QCOMPARE(shownToolTip(name->toolTip()), name->text());
-        auto *path = removable.findChild<Ui::ElidedLabel *>("sourcePath");
+        auto *path = removable.findChild<ElidedLabel *>("sourcePath");
         QCOMPARE(shownToolTip(path->toolTip()), deep.url.toLocalFile());
         QVERIFY(path->height() < 2 * path->fontMetrics().lineSpacing()); // one line
         QVERIFY(path->shownText().contains(QStringLiteral("\u2026")));
@@ -165,7 +169,7 @@ private slots:
         QWidget window;
         window.setAutoFillBackground(true);
         auto *layout = new QVBoxLayout(&window);
-        QPushButton *button = Ui::borderedButton("Start Backup", QString(), true);
+        QPushButton *button = Ui::button("Start Backup", Ui::ButtonStyle::prominent);
         layout->addWidget(button);
         button->setEnabled(false);
         window.show();
@@ -186,7 +190,7 @@ private slots:
         QFETCH(bool, prominent);
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
-        QPushButton *button = Ui::borderedButton("Open in Finder", "folder", prominent);
+        QPushButton *button = Ui::button("Open in Finder", prominent ? Ui::ButtonStyle::prominent : Ui::ButtonStyle::bordered, "folder");
         layout->addWidget(button);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -233,11 +237,11 @@ private slots:
     {
         QFETCH(QString, actions);
         QFETCH(int, clicks);
-        Ui::ClickableArea area;
+        ClickableArea area;
         area.resize(100, 60);
         area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&area));
-        QSignalSpy spy(&area, &Ui::ClickableArea::clicked);
+        QSignalSpy spy(&area, &ClickableArea::clicked);
         for (QChar a : actions) {
             if (a == 'p') {
                 QTest::mousePress(&area, Qt::LeftButton, {}, QPoint(50, 30));

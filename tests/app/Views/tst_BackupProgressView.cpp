@@ -4,7 +4,7 @@
 #include "State/AppState.h"
 #include "Views/Backup/BackupProgressView.h"
 #include "Views/Backup/BackupReportView.h"
-#include "Views/Common/ProgressRing.h"
+#include "Components/ProgressRing.h"
 
 #include "TestHome.h"
 #include "../ViewTesting.h"

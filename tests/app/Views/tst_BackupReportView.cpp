@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QScrollArea>
-#include "Views/Common/ScreenStyle.h"
+#include "Components/ElidedLabel.h"
 #include <QtTest>
 
 using ViewTesting::shotPath;
@@ -191,7 +191,7 @@ void tst_BackupReportView::pathButtonsOpenFolders()
     QResizeEvent resized(QSize(60, value->height()), QSize());
     QCoreApplication::sendEvent(value, &resized);
     QVERIFY(value->text() != r.personalFilesPath);
-    value->findChild<QAction *>("copyPath")->trigger();
+    value->findChild<QAction *>("copyText")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), r.personalFilesPath);
 
     // A manifest that failed to write leaves "Failed" in its place: nothing opens.
@@ -223,12 +223,12 @@ void tst_BackupReportView::longPathsStayInTheWindow()
     auto *scroll = view.findChild<QScrollArea *>();
     QVERIFY(scroll->widget()->minimumSizeHint().width() <= scroll->viewport()->width());
     auto *chip = view.findChild<QWidget *>("sourcePath");
-    auto *text = dynamic_cast<ScreenStyle::LineLimitedLabel *>(chip->findChild<QLabel *>());
+    auto *text = chip->findChild<ElidedLabel *>();
     QVERIFY(text);
     QVERIFY(text->width() < 860);
     QVERIFY(text->height() >= text->heightForWidth(text->width()));
-    QVERIFY(!text->text().endsWith(u'\u2026'));
-    text->findChild<QAction *>("copyPath")->trigger();
+    QVERIFY(!text->shownText().endsWith(u'\u2026'));
+    text->findChild<QAction *>("copyText")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), deep);
 }
 

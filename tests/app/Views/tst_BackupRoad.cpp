@@ -8,7 +8,7 @@
 #include "Views/Backup/BackupProgressView.h"
 #include "Views/Backup/BackupReportView.h"
 #include "Views/Backup/ProtectedItemsView.h"
-#include "Views/Common/SwitchToggle.h"
+#include "Components/SwitchToggle.h"
 #include "Views/DetailView.h"
 #include "Views/MainView.h"
 #include "Views/Onboarding/OnboardingView.h"

@@ -2,7 +2,7 @@
 #include "Platform/DateText.h"
 #include "Platform/DialogProvider.h"
 #include "Services/ManifestGenerator.h"
-#include "Views/Common/ScreenStyle.h"
+#include "Components/ElidedLabel.h"
 #include "Views/Restore/ManifestFile.h"
 #include "Views/Restore/NewMacRecoveryView.h"
 
@@ -189,9 +189,9 @@ void tst_NewMacRecoveryView::summaryShowsManifest()
         dotfiles << l->text();
     QCOMPARE(dotfiles, QStringList({".bash_profile", ".gitconfig", ".ssh", ".zshrc"}));
     QCOMPARE(labelText(&view, "appsHeading"), QString("Apps on previous Mac (25)"));
-    auto *appsLabel = dynamic_cast<ScreenStyle::LineLimitedLabel *>(view.findChild<QLabel *>("appsLine"));
+    auto *appsLabel = view.findChild<ElidedLabel *>("appsLine");
     QVERIFY(appsLabel);
-    const QString apps = appsLabel->fullText();
+    const QString apps = appsLabel->text();
     QCOMPARE(apps.count(QString::fromUtf8("  \u00B7  ")), 19);
     QVERIFY(apps.startsWith("App 01  "));
     QVERIFY(apps.endsWith("App 20"));

@@ -1,9 +1,9 @@
-#include "Components/Ui.h"
+#include "Components/ElidedLabel.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/Theme.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
-#include "Views/Common/BusyIndicator.h"
+#include "Components/BusyIndicator.h"
 #include "Views/Preflight/PreflightSummaryView.h"
 
 #include "TestHome.h"
@@ -62,8 +62,8 @@ QStringList lines(QWidget *card)
     if (card)
         for (QLabel *l : card->findChildren<QLabel *>("messageLine")) {
             // A long message is shown wrapped; its text is still the whole message.
-            auto *wrapped = dynamic_cast<Ui::LineLimitedLabel *>(l);
-            out << (wrapped ? wrapped->fullText() : l->text());
+            auto *wrapped = dynamic_cast<ElidedLabel *>(l);
+            out << (wrapped ? wrapped->text() : l->text());
         }
     return out;
 }

@@ -1,7 +1,7 @@
 #include "Platform/DialogProvider.h"
 #include "State/AppState.h"
 #include "Views/Backup/ProtectedItemsView.h"
-#include "Views/Common/SwitchToggle.h"
+#include "Components/SwitchToggle.h"
 #include "Views/DetailView.h"
 
 #include "TestHome.h"

@@ -12,7 +12,7 @@
 
 #include <QTemporaryDir>
 #include <QScrollArea>
-#include "Views/Common/ScreenStyle.h"
+#include "Components/ElidedLabel.h"
 #include <QtTest>
 
 using ViewTesting::shotPath;
@@ -238,9 +238,9 @@ void tst_RestoreBrowserView::longRootPathWraps()
     QCoreApplication::processEvents();
     auto *scroll = view.findChild<QScrollArea *>();
     QVERIFY(scroll->widget()->minimumSizeHint().width() <= scroll->viewport()->width());
-    auto *path = dynamic_cast<ScreenStyle::LineLimitedLabel *>(view.findChild<QLabel *>("rootPath"));
+    auto *path = view.findChild<ElidedLabel *>("rootPath");
     QVERIFY(path);
-    QCOMPARE(path->fullText(), deep);
+    QCOMPARE(path->text(), deep);
     QVERIFY(path->height() >= path->heightForWidth(path->width()));
 }
 

@@ -2,7 +2,7 @@
 #include "Services/BackupEngine.h"
 #include "SorvaneApp.h"
 #include "State/AppState.h"
-#include "Views/Common/SwitchToggle.h"
+#include "Components/SwitchToggle.h"
 #include "Views/DetailView.h"
 #include "Views/MainView.h"
 #include "Views/Onboarding/OnboardingView.h"
@@ -11,7 +11,8 @@
 #include "Views/Restore/RestoreBrowserView.h"
 #include "Views/SidebarView.h"
 
-#include "Components/Ui.h"
+#include "Components/ClickableArea.h"
+#include "Components/ElidedLabel.h"
 #include "FixtureTree.h"
 #include "TestHome.h"
 #include "../ViewTesting.h"
@@ -73,14 +74,14 @@ enum class Scene {
 
 bool isControl(QWidget *w)
 {
-    return qobject_cast<QAbstractButton *>(w) || qobject_cast<Ui::ClickableArea *>(w);
+    return qobject_cast<QAbstractButton *>(w) || qobject_cast<ClickableArea *>(w);
 }
 
 bool isText(QWidget *w)
 {
     if (auto *label = qobject_cast<QLabel *>(w))
         return !label->text().isEmpty() && label->pixmap().isNull();
-    return qobject_cast<Ui::ElidedLabel *>(w);
+    return qobject_cast<ElidedLabel *>(w);
 }
 
 QString describe(QWidget *w)
@@ -90,7 +91,7 @@ QString describe(QWidget *w)
         text = b->text();
     else if (auto *l = qobject_cast<QLabel *>(w))
         text = l->text();
-    else if (auto *e = qobject_cast<Ui::ElidedLabel *>(w))
+    else if (auto *e = qobject_cast<ElidedLabel *>(w))
         text = e->text();
     return QStringLiteral("%1 \"%2\" (%3)").arg(w->metaObject()->className(), text.left(40), w->objectName());
 }
@@ -259,6 +260,8 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
         window->onboardingView()->findChild<QPushButton *>("primary")->click();
         QWidget *step = window->onboardingView()->findChild<QWidget *>("destinationStep");
         QTRY_COMPARE(step->x(), 0); // the page has slid in
+        // The eased position rounds to 0 a tick before the slide ends and the first page leaves.
+        QTRY_VERIFY(!window->onboardingView()->findChild<QWidget *>("welcomeStep")->isVisible());
         break;
     }
     case Scene::dashboard:

@@ -1,6 +1,6 @@
 #include "Platform/DialogProvider.h"
 #include "Services/BackupEngine.h"
-#include "Components/Ui.h"
+#include "Components/ElidedLabel.h"
 #include "State/AppState.h"
 #include "Views/Settings/SettingsView.h"
 
@@ -62,7 +62,7 @@ void tst_SettingsView::destinationRow()
     QCOMPARE(view.findChild<QLabel *>("noDestination") != nullptr, !answer);
     QCOMPARE(view.findChild<QPushButton *>("changeDestination") != nullptr, answer);
     if (answer) {
-        QCOMPARE(view.findChild<Ui::ElidedLabel *>("destinationName")->text(), QString("Backups"));
+        QCOMPARE(view.findChild<ElidedLabel *>("destinationName")->text(), QString("Backups"));
         view.resize(450, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

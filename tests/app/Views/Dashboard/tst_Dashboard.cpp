@@ -1,3 +1,4 @@
+#include "Components/ElidedLabel.h"
 #include "Components/ProgressPanel.h"
 #include "Components/RiskAlertCard.h"
 #include "Components/SourceRowCard.h"
@@ -285,7 +286,7 @@ private slots:
                  QStringLiteral("exclamationmark.circle.fill"));
         QCOMPARE(view.insightCards()[1]->value(), QStringLiteral("Today"));
         QCOMPARE(view.insightCards()[1]->subtitle(), QStringLiteral("Tap to view report"));
-        auto *path = find<Ui::ElidedLabel>(&view, "destinationPath");
+        auto *path = find<ElidedLabel>(&view, "destinationPath");
         QVERIFY2(path->shownText().contains(QStringLiteral("\u2026")), "a long path is cut in the middle");
         QVERIFY(path->shownText().endsWith("Sorvane Disk"));
     }

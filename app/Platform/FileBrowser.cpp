@@ -1,4 +1,4 @@
-#include "Views/Common/FileBrowser.h"
+#include "Platform/FileBrowser.h"
 
 #include "Components/MessageBoxes.h"
 #include "Platform/Opener.h"

@@ -1,6 +1,6 @@
-#include "Views/Common/ProgressRing.h"
+#include "Components/ProgressRing.h"
 
-#include "Views/Common/ScreenStyle.h"
+#include "Platform/Theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -41,10 +41,10 @@ void ProgressRing::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(5, 5, -5, -5);
-    p.setPen(QPen(ScreenStyle::withAlpha(ScreenStyle::secondary(), 0.2), 10));
+    p.setPen(QPen(Theme::color(Theme::Color::secondaryLabel, 0.2), 10));
     p.drawEllipse(r);
     if (m_shown > 0) {
-        p.setPen(QPen(ScreenStyle::accent(), 10, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(Theme::color(Theme::Color::accent), 10, Qt::SolidLine, Qt::RoundCap));
         // Qt measures angles counter-clockwise from three o'clock in sixteenths of a degree.
         p.drawArc(r, 90 * 16, -int(m_shown * 360 * 16));
     }

@@ -1,4 +1,4 @@
-#include "Views/Common/BusyIndicator.h"
+#include "Components/BusyIndicator.h"
 
 #include "Platform/Theme.h"
 

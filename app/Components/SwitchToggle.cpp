@@ -1,6 +1,6 @@
-#include "Views/Common/SwitchToggle.h"
+#include "Components/SwitchToggle.h"
 
-#include "Views/Common/ScreenStyle.h"
+#include "Platform/Theme.h"
 
 #include <QPainter>
 
@@ -22,12 +22,12 @@ void SwitchToggle::paintEvent(QPaintEvent *)
     const QRectF track = QRectF(rect()).adjusted(kFocusMargin, kFocusMargin, -kFocusMargin, -kFocusMargin);
     const qreal r = track.height() / 2;
     p.setPen(Qt::NoPen);
-    p.setBrush(isChecked() ? ScreenStyle::accent() : ScreenStyle::withAlpha(ScreenStyle::secondary(), 0.35));
+    p.setBrush(isChecked() ? Theme::color(Theme::Color::accent) : Theme::color(Theme::Color::secondaryLabel, 0.35));
     p.drawRoundedRect(track, r, r);
     const qreal d = track.height() - 4;
     const qreal x = isChecked() ? track.right() - 2 - d : track.left() + 2;
-    p.setBrush(Qt::white);
-    p.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
+    p.setBrush(Theme::color(Theme::Color::switchKnob));
+    p.setPen(QPen(Theme::color(Theme::Color::switchKnobOutline), 0.5));
     p.drawEllipse(QRectF(x, track.top() + 2, d, d));
     if (hasFocus()) {
         const QRectF ring = track.adjusted(-2, -2, 2, 2);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QLabel>
+
+class QAction;
+
+// The one label for a text that may not fit: a name, a path, a message. It shows the text as
+// plain text, never as markup, on one line cut short with an ellipsis (at the end or in the
+// middle), or wrapped anywhere onto at most maxLines lines, the last one cut short. However
+// short it is cut, the whole text is its tool tip, and "Copy" in its context menu or Ctrl+C
+// (once clicked) copies the whole text.
+//
+// text() is the whole text; what the label shows at its present width is shownText(). Set the
+// text through this class: QLabel::setText would show a text without fitting it.
+class ElidedLabel : public QLabel
+{
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+
+public:
+    explicit ElidedLabel(const QString &text = QString(), Qt::TextElideMode mode = Qt::ElideRight, int maxLines = 1,
+                         QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    QString shownText() const { return QLabel::text(); }
+    Qt::TextElideMode elideMode() const { return m_mode; }
+    int maxLines() const { return m_maxLines; }
+    // The context menu's action that copies the whole text; a path names it "Copy Path".
+    QAction *copyAction() const { return m_copy; }
+    void copyText() const;
+
+    bool hasHeightForWidth() const override { return m_maxLines > 1; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // The text as it fits in width: the lines it takes (at most maxLines), each wrapped anywhere
+    // a word does not fit, the last cut short with an ellipsis when the text needs more.
+    QString fitted(int width, int *lines) const;
+    void refit();
+
+    QString m_text;
+    Qt::TextElideMode m_mode;
+    int m_maxLines;
+    QAction *m_copy;
+};
