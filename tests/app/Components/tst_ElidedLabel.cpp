@@ -1,0 +1,128 @@
+#include "Components/ElidedLabel.h"
+#include "Components/Ui.h"
+#include "Platform/Theme.h"
+
+#include "../ViewTesting.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QVBoxLayout>
+#include <QtTest>
+
+// The one label for texts that may not fit: how it cuts and wraps, and that copying and the
+// tool tip always give the whole text, shown as plain text.
+class tst_ElidedLabel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fitsItsWidth_data();
+    void fitsItsWidth();
+    void copiesTheWholeText_data();
+    void copiesTheWholeText();
+};
+
+namespace {
+const QString kPath = QStringLiteral("/Volumes/Backup/Sorvane/") + QString("AFolderNameWithoutSpaces_").repeated(6)
+                      + QStringLiteral("/Personal Files/report.pdf");
+}
+
+void tst_ElidedLabel::fitsItsWidth_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("lines");      // the lines shown
+    QTest::addColumn<bool>("cut");       // ends in, or holds, an ellipsis
+    QTest::addColumn<QString>("starts"); // what the shown text begins with
+    QTest::addColumn<QString>("ends");   // and ends with
+    QTest::newRow("fits on one line") << "Backups" << int(Qt::ElideRight) << 1 << 300 << 1 << false << "Backups" << "Backups";
+    QTest::newRow("cut at the end") << kPath << int(Qt::ElideRight) << 1 << 200 << 1 << true << "/Volumes" << "\u2026";
+    QTest::newRow("cut in the middle") << kPath << int(Qt::ElideMiddle) << 1 << 200 << 1 << true << "/Volumes" << "report.pdf";
+    QTest::newRow("markup as typed") << "<b>Client &amp; Co</b>" << int(Qt::ElideRight) << 1 << 400 << 1 << false
+                                     << "<b>Client" << "</b>";
+    QTest::newRow("path wraps anywhere, whole") << kPath << int(Qt::ElideRight) << 64 << 200 << -1 << false << "/Volumes"
+                                                << "report.pdf";
+    QTest::newRow("three lines, the last cut") << kPath << int(Qt::ElideRight) << 3 << 150 << 3 << true << "/Volumes"
+                                               << "\u2026";
+    QTest::newRow("short text on one of many lines") << "Backups" << int(Qt::ElideRight) << 4 << 300 << 1 << false
+                                                     << "Backups" << "Backups";
+}
+
+void tst_ElidedLabel::fitsItsWidth()
+{
+    QFETCH(QString, text);
+    QFETCH(int, mode);
+    QFETCH(int, maxLines);
+    QFETCH(int, width);
+    QFETCH(int, lines);
+    QFETCH(bool, cut);
+    QFETCH(QString, starts);
+    QFETCH(QString, ends);
+    ElidedLabel label(text, Qt::TextElideMode(mode), maxLines);
+    label.setFont(Theme::font(Theme::TextStyle::caption));
+    label.resize(width, label.hasHeightForWidth() ? label.heightForWidth(width) : label.sizeHint().height());
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    QCOMPARE(label.width(), width);
+    QCOMPARE(label.text(), text);
+    QCOMPARE(label.textFormat(), Qt::PlainText);
+    const QStringList shown = label.shownText().split(u'\n');
+    if (lines > 0)
+        QCOMPARE(shown.size(), lines);
+    else
+        QVERIFY(shown.size() > 1);
+    for (const QString &line : shown)
+        QVERIFY2(label.fontMetrics().horizontalAdvance(line) <= width, qPrintable(line));
+    QCOMPARE(label.shownText().contains(u'\u2026'), cut);
+    QVERIFY2(label.shownText().startsWith(starts), qPrintable(label.shownText()));
+    QVERIFY2(label.shownText().endsWith(ends), qPrintable(label.shownText()));
+    if (!cut)
+        QCOMPARE(QString(label.shownText()).remove(u'\n'), text);
+    QCOMPARE(ViewTesting::shownToolTip(label.toolTip()), text);
+    // A wrapped label asks for the height of the lines it shows.
+    if (maxLines > 1)
+        QCOMPARE(label.heightForWidth(width), shown.size() * label.fontMetrics().lineSpacing() + 2);
+}
+
+void tst_ElidedLabel::copiesTheWholeText_data()
+{
+    QTest::addColumn<bool>("selectable");
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("menu") << false << false;
+    QTest::newRow("Ctrl+C") << false << true;
+    QTest::newRow("selectable path, menu") << true << false;
+    QTest::newRow("selectable path, Ctrl+C") << true << true;
+}
+
+void tst_ElidedLabel::copiesTheWholeText()
+{
+    QFETCH(bool, selectable);
+    QFETCH(bool, byKey);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    ElidedLabel *label = selectable ? Ui::pathLabel(kPath, Theme::TextStyle::caption, 1)
+                                    : Ui::elidedLabel(kPath, Theme::TextStyle::caption, Qt::ElideMiddle);
+    layout->addWidget(label);
+    window.resize(160, 60);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(label->shownText().contains(u'\u2026'));
+    QGuiApplication::clipboard()->clear();
+    if (byKey) {
+        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(5, label->height() / 2));
+        QTRY_VERIFY(label->hasFocus());
+        QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+    } else {
+        QAction *copy = label->findChild<QAction *>("copyText");
+        QVERIFY(label->actions().contains(copy));
+        QCOMPARE(copy->text(), selectable ? QString("Copy Path") : QString("Copy"));
+        copy->trigger();
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), kPath);
+}
+
+QTEST_MAIN(tst_ElidedLabel)
+#include "tst_ElidedLabel.moc"
