@@ -3,51 +3,16 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
 
 namespace {
 
-DeepEnumerator::Type typeFromMode(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return DeepEnumerator::Type::Directory;
-    if (S_ISREG(mode))
-        return DeepEnumerator::Type::RegularFile;
-    if (S_ISLNK(mode))
-        return DeepEnumerator::Type::SymbolicLink;
-    return DeepEnumerator::Type::Other;
-}
-
-unsigned char typeCode(DeepEnumerator::Type t) { return static_cast<unsigned char>(t); }
-
 // How many levels below the root keep their folder open: enough that coming back up is rare
 // and cheap, few enough that a pathologically deep tree cannot exhaust descriptors.
 constexpr size_t kOpenLevels = 48;
-
-// A listed folder is opened without following a link that took its place meanwhile.
-int openFolderAt(int parentFd, const char *name)
-{
-    int fd;
-    do {
-        fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-std::optional<FileIdentity> identityOf(int fd)
-{
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return std::nullopt;
-    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
-}
 
 }
 
@@ -60,25 +25,12 @@ DeepEnumerator::DeepEnumerator(const QString &root)
     if (native.isEmpty())
         return;
     m_rootPrefixLength = native == "/" ? 0 : native.size();
-    // The root itself may be a link: whoever named it chose where it leads.
-    int fd;
-    do {
-        fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    const std::optional<FileIdentity> id = fd >= 0 ? identityOf(fd) : std::nullopt;
-    if (!id) {
-        if (fd >= 0)
-            ::close(fd);
+    std::optional<WalkListing> listing = WalkListing::openRoot(native);
+    if (!listing)
         return;
-    }
     m_currentPath = native;
     m_currentNameOffset = native.lastIndexOf('/') + 1;
-    Level level;
-    if (!listLevel(fd, *id, &level)) {
-        ::close(fd);
-        return;
-    }
-    pushLevel(std::move(level));
+    pushLevel(levelAtCurrentPath(std::move(*listing)));
     m_valid = true;
 }
 
@@ -86,59 +38,19 @@ DeepEnumerator::~DeepEnumerator()
 {
     dropPendingFolder();
     while (!m_stack.empty()) {
-        if (m_stack.back().fd >= 0)
-            ::close(m_stack.back().fd);
+        if (m_stack.back().listing.fd >= 0)
+            ::close(m_stack.back().listing.fd);
         m_stack.pop_back();
     }
 }
 
-bool DeepEnumerator::listLevel(int fd, const FileIdentity &id, Level *level)
+DeepEnumerator::Level DeepEnumerator::levelAtCurrentPath(WalkListing &&listing) const
 {
-    const int listFd = ::dup(fd);
-    DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!dir) {
-        const int failure = errno;
-        if (listFd >= 0)
-            ::close(listFd);
-        errno = failure;
-        return false;
-    }
-    const int dfd = ::dirfd(dir);
-    level->fd = fd;
-    level->id = id;
-    level->prefix = m_currentPath == "/" ? QByteArray("/") : m_currentPath + '/';
-    level->nameOffset = m_currentNameOffset;
-    while (true) {
-        errno = 0;
-        const dirent *ent = ::readdir(dir);
-        if (!ent) {
-            // A listing that broke off is not walked in part: the folder counts as one that
-            // cannot be entered, and says so.
-            const int failure = errno;
-            ::closedir(dir);
-            errno = failure;
-            return failure == 0;
-        }
-        const char *n = ent->d_name;
-        if (n[0] == '.')
-            continue; // hidden, and "." / ".."
-        Type type;
-        switch (ent->d_type) {
-        case DT_DIR: type = Type::Directory; break;
-        case DT_REG: type = Type::RegularFile; break;
-        case DT_LNK: type = Type::SymbolicLink; break;
-        case DT_UNKNOWN: {
-            // Some file systems leave the type out of the listing; ask for this one entry.
-            struct stat st;
-            type = ::fstatat(dfd, n, &st, AT_SYMLINK_NOFOLLOW) == 0 ? typeFromMode(st.st_mode) : Type::Unknown;
-            break;
-        }
-        default: type = Type::Other; break;
-        }
-        level->offsets.push_back(quint32(level->names.size()));
-        level->names.append(n, qsizetype(std::strlen(n)) + 1);
-        level->types.push_back(typeCode(type));
-    }
+    Level level;
+    level.listing = std::move(listing);
+    level.prefix = m_currentPath == "/" ? QByteArray("/") : m_currentPath + '/';
+    level.nameOffset = m_currentNameOffset;
+    return level;
 }
 
 void DeepEnumerator::pushLevel(Level &&level)
@@ -157,17 +69,17 @@ void DeepEnumerator::dropPendingFolder()
 void DeepEnumerator::closeBelowWindow()
 {
     while (m_stack.size() > m_lowestOpen + kOpenLevels) {
-        Level &level = m_stack[m_lowestOpen++];
-        if (level.fd >= 0)
-            ::close(level.fd);
-        level.fd = -1;
+        WalkListing &listing = m_stack[m_lowestOpen++].listing;
+        if (listing.fd >= 0)
+            ::close(listing.fd);
+        listing.fd = -1;
     }
 }
 
 void DeepEnumerator::popLevel()
 {
-    if (m_stack.back().fd >= 0)
-        ::close(m_stack.back().fd);
+    if (m_stack.back().listing.fd >= 0)
+        ::close(m_stack.back().listing.fd);
     m_stack.pop_back();
     m_lowestOpen = std::min(m_lowestOpen, std::max<size_t>(m_stack.size(), 1));
 }
@@ -179,23 +91,19 @@ void DeepEnumerator::reopen(size_t index)
     const size_t lowest = index >= kOpenLevels ? index - kOpenLevels + 1 : 1;
     for (size_t j = 1; j <= index; ++j) {
         Level &level = m_stack[j];
-        if (level.fd >= 0)
+        if (level.listing.fd >= 0)
             continue;
-        const int parentFd = m_stack[j - 1].fd;
+        const int parentFd = m_stack[j - 1].listing.fd;
         if (parentFd < 0)
             break;
         const QByteArray name = level.prefix.mid(level.nameOffset, level.prefix.size() - 1 - level.nameOffset);
-        const int fd = openFolderAt(parentFd, name.constData());
+        const int fd = WalkListing::reopen(parentFd, name.constData(), level.listing.id);
         if (fd < 0)
             break;
-        if (identityOf(fd) != std::optional<FileIdentity>(level.id)) {
-            ::close(fd); // another folder has taken the name meanwhile
-            break;
-        }
-        level.fd = fd;
+        level.listing.fd = fd;
         if (j - 1 >= 1 && j - 1 < lowest) {
-            ::close(m_stack[j - 1].fd);
-            m_stack[j - 1].fd = -1;
+            ::close(m_stack[j - 1].listing.fd);
+            m_stack[j - 1].listing.fd = -1;
         }
     }
     m_lowestOpen = lowest;
@@ -203,25 +111,8 @@ void DeepEnumerator::reopen(size_t index)
 
 void DeepEnumerator::openCurrentFolder()
 {
-    m_folderError = 0;
-    const int fd = openFolderAt(entryDirFd(), entryNameForFd());
-    if (fd < 0) {
-        m_folderError = errno;
-        return;
-    }
-    const std::optional<FileIdentity> id = identityOf(fd);
-    if (!id || (m_excluded && *id == *m_excluded)) {
-        m_folderError = id ? 0 : errno; // kept out of on purpose: not a failure
-        ::close(fd);
-        return;
-    }
-    Level level;
-    if (!listLevel(fd, *id, &level)) {
-        m_folderError = errno;
-        ::close(fd);
-        return;
-    }
-    m_pendingFolder = std::move(level);
+    m_folderError = WalkListing::enter(entryDirFd(), entryNameForFd(), m_stack.back().listing.id.device, m_excluded,
+                                       &m_pendingFolder);
 }
 
 int DeepEnumerator::folderError()
@@ -239,7 +130,7 @@ bool DeepEnumerator::next()
         if (m_folderError < 0)
             openCurrentFolder();
         if (m_pendingFolder) {
-            pushLevel(std::move(*m_pendingFolder)); // takes the descriptor
+            pushLevel(levelAtCurrentPath(std::move(*m_pendingFolder))); // takes the descriptor
             m_pendingFolder.reset();
         }
     }
@@ -250,20 +141,19 @@ bool DeepEnumerator::next()
     m_skipCurrent = false;
     while (!m_stack.empty()) {
         Level &top = m_stack.back();
-        if (top.index < top.offsets.size()) {
+        if (top.index < top.listing.size()) {
             // Back in a folder whose descriptor went to deeper levels: only now, with entries
             // left to return, is it worth opening again.
-            if (top.fd < 0 && !top.reopenFailed) {
+            if (top.listing.fd < 0 && !top.reopenFailed) {
                 reopen(m_stack.size() - 1);
-                top.reopenFailed = top.fd < 0;
+                top.reopenFailed = top.listing.fd < 0;
             }
             const size_t i = top.index++;
-            const char *n = top.names.constData() + top.offsets[i];
             m_currentPath = top.prefix;
             m_currentNameOffset = m_currentPath.size();
-            m_currentPath.append(n);
-            m_currentType = static_cast<Type>(top.types[i]);
-            m_currentDirFd = top.fd;
+            m_currentPath.append(top.listing.name(i));
+            m_currentType = top.listing.type(i);
+            m_currentDirFd = top.listing.fd;
             m_haveCurrent = true;
             return true;
         }
@@ -304,8 +194,7 @@ bool DeepEnumerator::isDirectoryFollowingLinks() const
     case Type::SymbolicLink:
     case Type::Unknown:
         if (m_followsToDirectory < 0) {
-            struct stat st;
-            m_followsToDirectory = ::fstatat(entryDirFd(), entryNameForFd(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+            m_followsToDirectory = WalkListing::isFolderFollowingLinks(entryDirFd(), entryNameForFd());
         }
         return m_followsToDirectory > 0;
     default: return false;
@@ -314,10 +203,9 @@ bool DeepEnumerator::isDirectoryFollowingLinks() const
 
 std::optional<qint64> DeepEnumerator::fileSize() const
 {
-    struct stat st;
-    if (!m_haveCurrent || ::fstatat(entryDirFd(), entryNameForFd(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!m_haveCurrent)
         return std::nullopt;
-    return qint64(st.st_size);
+    return WalkListing::sizeAt(entryDirFd(), entryNameForFd());
 }
 
 }

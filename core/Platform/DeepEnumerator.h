@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Platform/WalkEntry.h"
+#include "Platform/WalkListing.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -9,18 +12,11 @@
 
 namespace Platform {
 
-// What tells one folder from another, whatever path leads to it.
-struct FileIdentity
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
-};
-
 // The backup's deep walk of one folder: every entry below the root, each folder before its
 // contents (pre-order). Hidden entries (names beginning with ".") are neither returned nor
 // entered; a folder that cannot be opened or listed to its end is returned but not entered
-// (folderError() says why), and the walk goes on; a symbolic link is returned as a link and never followed into.
+// (folderError() says why), and the walk goes on; a symbolic link is returned as a link and never followed into;
+// a kernel file system (/proc, /sys, …) is not entered, not even at the root.
 //
 // Every entry is reached relative to a descriptor of its folder, so a tree deeper than a path
 // can name is walked like any other. Each level keeps just the names it still has to return,
@@ -28,12 +24,9 @@ struct FileIdentity
 // files walked. Only the deepest few levels hold their descriptor open; a level the walk comes
 // back to is opened again from the root, one name at a time, and must still be the very folder
 // that was listed.
-class DeepEnumerator
+class DeepEnumerator final : public WalkEntry
 {
 public:
-    // Unknown: the listing did not say, and the entry could not be examined.
-    enum class Type { Directory, RegularFile, SymbolicLink, Other, Unknown };
-
     explicit DeepEnumerator(const QString &root);
     ~DeepEnumerator();
     DeepEnumerator(const DeepEnumerator &) = delete;
@@ -50,11 +43,11 @@ public:
     bool next();
 
     // Keeps the walk out of the current entry's contents (no effect on anything but a folder).
-    void skipDescendants() { m_skipCurrent = true; }
+    void skipDescendants() override { m_skipCurrent = true; }
 
     // The current entry.
     QString path() const;
-    QString name() const;
+    QString name() const override;
     QString relativePath() const; // from the root, beginning with "/"
     const QByteArray &nativePath() const { return m_currentPath; }
     QByteArray nativeName() const;
@@ -63,16 +56,10 @@ public:
     QByteArray nativeRelativeFolder() const;
     int depth() const { return int(m_stack.size()); } // 1 for the root's own entries
 
-    // The type as the listing gives it; a symbolic link is never resolved here.
-    Type type() const { return m_currentType; }
-    // Whether the entry is a folder, following a symbolic link at the end of the path.
-    bool isDirectoryFollowingLinks() const;
-    // The entry's own size in bytes (of the link itself for a symbolic link); nothing when it
-    // cannot be read.
-    std::optional<qint64> fileSize() const;
-    // For a folder: 0 when the walk can go into it (or keeps out of it by exclude()), else the
-    // error number that keeps it out. 0 for anything else.
-    int folderError();
+    Type type() const override { return m_currentType; }
+    bool isDirectoryFollowingLinks() const override;
+    std::optional<qint64> fileSize() const override;
+    int folderError() override;
 
     const QString &root() const { return m_root; }
 
@@ -85,18 +72,14 @@ public:
 private:
     struct Level
     {
-        int fd = -1;              // closed while the walk is deeper than the open window
-        FileIdentity id;
+        WalkListing listing;      // its descriptor is closed while the walk is deeper than the open window
         qsizetype nameOffset = 0; // where the folder's own name begins in prefix
         QByteArray prefix;        // folder path followed by "/"
-        QByteArray names;         // names separated by NUL bytes
-        std::vector<quint32> offsets;
-        std::vector<unsigned char> types;
         size_t index = 0;
         bool reopenFailed = false; // its entries then go by their full path
     };
 
-    bool listLevel(int fd, const FileIdentity &id, Level *level);
+    Level levelAtCurrentPath(WalkListing &&listing) const;
     void openCurrentFolder();
     void dropPendingFolder();
     void pushLevel(Level &&level);
@@ -117,7 +100,7 @@ private:
     bool m_valid = false;
     std::optional<FileIdentity> m_excluded;
     // The current folder entry, opened and listed once someone asks whether it can be entered.
-    std::optional<Level> m_pendingFolder;
+    std::optional<WalkListing> m_pendingFolder;
     int m_folderError = -1; // -1: not tried yet
     mutable signed char m_followsToDirectory = -1; // -1: not asked yet
 };

@@ -459,6 +459,12 @@ bool isOnVirtualFileSystem(const QString &path)
     return result;
 }
 
+bool isOnVirtualFileSystem(int folderFd)
+{
+    struct stat st;
+    return fstat(folderFd, &st) == 0 && isVirtualFileSystem(folderFd, st.st_dev);
+}
+
 }
 
 }

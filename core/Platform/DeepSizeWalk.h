@@ -55,6 +55,8 @@ QList<FileEntry> largestFiles(const QString &folder, qsizetype limit);
 
 // Whether `path` lies on a kernel virtual file system that no walk enters.
 bool isOnVirtualFileSystem(const QString &path);
+// The same of a folder already open, for the walks that reach folders by descriptor.
+bool isOnVirtualFileSystem(int folderFd);
 
 }
 

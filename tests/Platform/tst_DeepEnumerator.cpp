@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +61,7 @@ private slots:
     void deepTreeKeepsDescriptorsBounded();
     void walksBeyondThePathLimit();
     void excludedFolderIsReturnedButNotEntered();
+    void kernelFileSystemsAreNotEntered();
     void diskSpace_data();
     void diskSpace();
 
@@ -305,6 +307,30 @@ void tst_DeepEnumerator::excludedFolderIsReturnedButNotEntered()
     QVERIFY(order.contains("/a/x.txt"));
     QVERIFY(!order.contains("/a/b/y.txt"));
     QVERIFY(!order.contains("/a/b/c"));
+}
+
+void tst_DeepEnumerator::kernelFileSystemsAreNotEntered()
+{
+    // Their files are no one's data, and some never end (/proc/kcore claims 128 TiB).
+    QVERIFY(!DeepEnumerator("/proc").isValid());
+    const QString mountPoint = m_root + "/chroot/proc";
+    QVERIFY(QDir().mkpath(mountPoint));
+    if (::mount("proc", QFile::encodeName(mountPoint).constData(), "proc", 0, nullptr) != 0)
+        QSKIP("a kernel file system cannot be mounted here");
+    QHash<QString, int> folderErrors;
+    QStringList order;
+    {
+        DeepEnumerator e(m_root);
+        while (e.next()) {
+            order << e.relativePath();
+            if (e.type() == DeepEnumerator::Type::Directory)
+                folderErrors.insert(e.relativePath(), e.folderError());
+        }
+    }
+    ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+    QCOMPARE(folderErrors.value("/chroot/proc", -1), 0); // kept out of on purpose: no failure
+    QVERIFY(!order.contains("/chroot/proc/self"));
+    QVERIFY(order.contains("/a/b/c/z.txt"));
 }
 
 void tst_DeepEnumerator::diskSpace_data()
