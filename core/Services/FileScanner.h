@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Models/Models.h"
-#include "Platform/DeepEnumerator.h"
+#include "Platform/WalkEntry.h"
+#include "Platform/WalkListing.h"
 
 #include <QList>
 #include <QSet>
@@ -11,8 +12,8 @@
 #include <optional>
 
 // The one definition of what a backup leaves out, and the estimate of what it would copy.
-// The runner walks with the same enumerator and asks the same skip test, so the count and
-// the copy always agree.
+// The runner's copy walk (DeepEnumerator) asks the same question of every entry as the
+// estimate's walk, which meets the very same entries, so the count and the copy always agree.
 class FileScanner
 {
 public:
@@ -37,6 +38,10 @@ public:
         Folder,      // a folder (walked into) or a link to one (left alone): counts nothing
     };
 
+    // How the estimate walks a source: spread over a few threads (ParallelEnumerator), or on the
+    // calling thread alone, in the copy's own order (DeepEnumerator). Both count the same.
+    enum class Walk { Parallel, Sequential };
+
     // Folder names left out with everything inside them; compared exactly.
     static const QSet<QString> &skippedFolderNames();
     // Extensions (lower case) left out; a folder with one is left out whole.
@@ -44,22 +49,23 @@ public:
 
     // What a backup of the enabled sources would copy and pass over, with the bytes of what it
     // copies; never fails.
-    static ScanResult scan(const QList<BackupSource> &sources);
+    static ScanResult scan(const QList<BackupSource> &sources, Walk walk = Walk::Parallel);
 
     // The same counts without reading a size (totalBytes stays 0), keeping out of one folder:
     // the backup's own estimate, which needs nothing more and must not count its own copies.
     static ScanResult countItems(const QList<BackupSource> &sources,
-                                 const std::optional<Platform::FileIdentity> &keepOutOf = std::nullopt);
+                                 const std::optional<Platform::FileIdentity> &keepOutOf = std::nullopt,
+                                 Walk walk = Walk::Parallel);
 
-    // Whether the enumerator's current entry is to be passed over; tells the enumerator to
-    // keep out of a skipped folder.
-    static bool shouldSkip(Platform::DeepEnumerator &enumerator);
+    // Whether a walk's entry is to be passed over; tells the walk to keep out of a skipped
+    // folder.
+    static bool shouldSkip(Platform::WalkEntry &entry);
 
-    // The skip rule first, then the kind of entry; tells the enumerator to keep out of a
-    // skipped folder.
-    static Verdict verdict(Platform::DeepEnumerator &enumerator);
+    // The skip rule first, then the kind of entry; tells the walk to keep out of a skipped
+    // folder.
+    static Verdict verdict(Platform::WalkEntry &entry);
 
 private:
-    static ScanResult walk(const QList<BackupSource> &sources, bool readSizes,
-                           const std::optional<Platform::FileIdentity> &keepOutOf);
+    static ScanResult walkSources(const QList<BackupSource> &sources, bool readSizes,
+                                  const std::optional<Platform::FileIdentity> &keepOutOf, Walk walk);
 };

@@ -1,10 +1,13 @@
 #include "BackupFixture.h"
+#include "DeepTree.h"
 #include "PermissionsEnforced.h"
 #include "Platform/DeepEnumerator.h"
 #include "Services/FileScanner.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class tst_FileScanner : public QObject
 {
@@ -14,6 +17,7 @@ private slots:
     void skipRule_data();
     void skipRule();
     void countsTheFixtureTree();
+    void parallelEstimateCountsWhatTheWalkInOrderCounts();
     void scanSources_data();
     void scanSources();
 };
@@ -105,6 +109,61 @@ void tst_FileScanner::countsTheFixtureTree()
     QCOMPARE(result.passedOverCount, qint64(tree.skippedItems));
     QCOMPARE(items.itemCount(), qint64(tree.copied.size() + tree.skippedItems));
     QCOMPARE(items.totalBytes, qint64(0)); // the run's own estimate reads no size
+}
+
+void tst_FileScanner::parallelEstimateCountsWhatTheWalkInOrderCounts()
+{
+    QTemporaryDir dir;
+    const PermissionsEnforced permissions; // keeps the unreadable folders unreadable, also for root
+    const BackupFixture::Tree tree = BackupFixture::make(dir.path());
+    QVERIFY(!tree.root.isEmpty());
+    // Beyond what a path can name, with what the skip rule leaves out down there too.
+    const QByteArray chain = DeepTree::makeChain(tree.root + "/deep", 420, "abcdefghij");
+    QVERIFY(!chain.isEmpty());
+    for (qsizetype end = 10; end <= chain.size(); end += 11 * 60) {
+        const QByteArray level = chain.left(end);
+        for (const QByteArray folder : {"/node_modules", "/Kit.framework", "/side", "/.hidden"})
+            QVERIFY(DeepTree::makeFolder(tree.root + "/deep", level + folder));
+        QVERIFY(DeepTree::write(tree.root + "/deep", level + "/node_modules/x.js", "skipped"));
+        QVERIFY(DeepTree::write(tree.root + "/deep", level + "/Kit.framework/Kit", "skipped"));
+        QVERIFY(DeepTree::write(tree.root + "/deep", level + "/.hidden/h.txt", "hidden"));
+        QVERIFY(DeepTree::write(tree.root + "/deep", level + "/side/kept.txt", "kept"));
+        QVERIFY(DeepTree::write(tree.root + "/deep", level + "/lib.o", "object"));
+    }
+    QVERIFY(DeepTree::write(tree.root + "/deep", chain + "/bottom.txt", "deep down"));
+    // Names listed in a folder that cannot be searched: counted, their sizes out of reach.
+    QVERIFY(TestFiles::write(tree.root + "/listOnly/one.txt", "1"));
+    QVERIFY(TestFiles::write(tree.root + "/listOnly/two.txt", "22"));
+    QVERIFY(QFile::setPermissions(tree.root + "/listOnly", QFile::ReadOwner));
+    QVERIFY(::mkfifo(QFile::encodeName(tree.root + "/pipe").constData(), 0600) == 0);
+    QVERIFY(QFile::link(tree.root + "/nowhere", tree.root + "/broken-link"));
+    QVERIFY(QFile::link(tree.root + "/sub", tree.root + "/Build/node_modules"));
+    // The run's own folder inside a source, which its count keeps out of.
+    QVERIFY(TestFiles::write(tree.root + "/Backups/Sorvane/Latest/copy.txt", "copy"));
+    struct stat st;
+    QVERIFY(::stat(QFile::encodeName(tree.root + "/Backups/Sorvane").constData(), &st) == 0);
+    const Platform::FileIdentity ownFolder{quint64(st.st_dev), quint64(st.st_ino)};
+    const QList<BackupSource> sources{sourceAt(tree.root), sourceAt(tree.root + "/sub"),
+                                      sourceAt(tree.root + "/Fotos Sommer", false)};
+
+    using Walk = FileScanner::Walk;
+    const FileScanner::ScanResult inOrder = FileScanner::scan(sources, Walk::Sequential);
+    const FileScanner::ScanResult spread = FileScanner::scan(sources, Walk::Parallel);
+    const FileScanner::ScanResult runInOrder = FileScanner::countItems(sources, ownFolder, Walk::Sequential);
+    const FileScanner::ScanResult runSpread = FileScanner::countItems(sources, ownFolder, Walk::Parallel);
+    const FileScanner::ScanResult runWithOwn = FileScanner::countItems(sources, std::nullopt, Walk::Parallel);
+    BackupFixture::unlock(tree);
+    QFile::setPermissions(tree.root + "/listOnly", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(DeepTree::remove(tree.root + "/deep"));
+
+    QCOMPARE(spread.fileCount, inOrder.fileCount);
+    QCOMPARE(spread.totalBytes, inOrder.totalBytes);
+    QCOMPARE(spread.passedOverCount, inOrder.passedOverCount);
+    QCOMPARE(runSpread.fileCount, runInOrder.fileCount);
+    QCOMPARE(runSpread.passedOverCount, runInOrder.passedOverCount);
+    // Each part was met: the deep files, the files of the second source, and the own folder kept out.
+    QVERIFY(inOrder.fileCount > qint64(tree.copied.size()) + 8);
+    QCOMPARE(runWithOwn.itemCount(), runSpread.itemCount() + 1);
 }
 
 void tst_FileScanner::scanSources_data()

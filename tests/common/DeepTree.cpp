@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QList>
 
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,6 +90,17 @@ QByteArray makeChain(const QString &root, int levels, const QByteArray &name)
         return {};
     ::close(fd);
     return relative;
+}
+
+bool makeFolder(const QString &root, const QByteArray &relative)
+{
+    QByteArray name;
+    const int folder = openParent(root, relative, &name);
+    if (folder < 0)
+        return false;
+    const bool ok = ::mkdirat(folder, name.constData(), 0755) == 0 || errno == EEXIST;
+    ::close(folder);
+    return ok;
 }
 
 bool write(const QString &root, const QByteArray &relative, const QByteArray &bytes)

@@ -13,6 +13,9 @@ namespace DeepTree {
 // of the deepest ("name/name/…"), or an empty text on failure.
 QByteArray makeChain(const QString &root, int levels, const QByteArray &name);
 
+// Makes a folder at a path relative to root; its parent must exist.
+bool makeFolder(const QString &root, const QByteArray &relative);
+
 // Writes a file at a path relative to root; its folders must exist.
 bool write(const QString &root, const QByteArray &relative, const QByteArray &bytes);
 
