@@ -16,7 +16,7 @@ ActivityEntry entryAt(const QDateTime &when, qint64 bytes = 0)
 }
 }
 
-class TestActivityEntry : public QObject
+class tst_ActivityEntry : public QObject
 {
     Q_OBJECT
 private slots:
@@ -145,5 +145,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestActivityEntry)
+QTEST_GUILESS_MAIN(tst_ActivityEntry)
 #include "tst_ActivityEntry.moc"

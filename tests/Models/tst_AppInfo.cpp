@@ -28,7 +28,7 @@ const QVariant none;
 
 } // namespace
 
-class TestAppInfo : public QObject
+class tst_AppInfo : public QObject
 {
     Q_OBJECT
 private slots:
@@ -209,5 +209,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppInfo)
+QTEST_GUILESS_MAIN(tst_AppInfo)
 #include "tst_AppInfo.moc"

@@ -9,7 +9,7 @@
 
 using Severity = ScanFinding::Severity;
 
-class TestHealthScoreRecords : public QObject
+class tst_HealthScoreRecords : public QObject
 {
     Q_OBJECT
 private slots:
@@ -121,5 +121,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHealthScoreRecords)
+QTEST_GUILESS_MAIN(tst_HealthScoreRecords)
 #include "tst_HealthScoreRecords.moc"

@@ -37,7 +37,7 @@ QJsonObject roundTripText(const QJsonObject &object)
 
 }
 
-class TestModels : public QObject
+class tst_Models : public QObject
 {
     Q_OBJECT
 private slots:
@@ -379,5 +379,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestModels)
+QTEST_GUILESS_MAIN(tst_Models)
 #include "tst_Models.moc"

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-class TestByteCountFormatter : public QObject
+class tst_ByteCountFormatter : public QObject
 {
     Q_OBJECT
 private slots:
@@ -37,5 +37,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestByteCountFormatter)
+QTEST_GUILESS_MAIN(tst_ByteCountFormatter)
 #include "tst_ByteCountFormatter.moc"

@@ -15,7 +15,7 @@ void setZone(const char *zone)
 }
 }
 
-class TestDateText : public QObject
+class tst_DateText : public QObject
 {
     Q_OBJECT
 private slots:
@@ -90,5 +90,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDateText)
+QTEST_GUILESS_MAIN(tst_DateText)
 #include "tst_DateText.moc"

@@ -51,7 +51,7 @@ void referenceWalk(const QString &folder, QList<Platform::DeepSizeWalk::FileEntr
 
 }
 
-class TestDeepSizeWalk : public QObject
+class tst_DeepSizeWalk : public QObject
 {
     Q_OBJECT
 private slots:
@@ -239,5 +239,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDeepSizeWalk)
+QTEST_GUILESS_MAIN(tst_DeepSizeWalk)
 #include "tst_DeepSizeWalk.moc"

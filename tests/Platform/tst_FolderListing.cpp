@@ -42,7 +42,7 @@ QString under(const QString &root, const QString &relative)
 
 }
 
-class TestFolderListing : public QObject
+class tst_FolderListing : public QObject
 {
     Q_OBJECT
 private slots:
@@ -141,5 +141,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFolderListing)
+QTEST_GUILESS_MAIN(tst_FolderListing)
 #include "tst_FolderListing.moc"

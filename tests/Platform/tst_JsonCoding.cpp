@@ -7,7 +7,7 @@
 
 using namespace Platform::Json;
 
-class TestJsonCoding : public QObject
+class tst_JsonCoding : public QObject
 {
     Q_OBJECT
 private slots:
@@ -227,5 +227,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJsonCoding)
+QTEST_GUILESS_MAIN(tst_JsonCoding)
 #include "tst_JsonCoding.moc"

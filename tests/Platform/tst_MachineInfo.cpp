@@ -5,7 +5,7 @@
 
 using Platform::MachineInfoDetail::shellStyleValue;
 
-class TestMachineInfo : public QObject
+class tst_MachineInfo : public QObject
 {
     Q_OBJECT
 private slots:
@@ -54,5 +54,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMachineInfo)
+QTEST_GUILESS_MAIN(tst_MachineInfo)
 #include "tst_MachineInfo.moc"

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestMetadataLister : public QObject
+class tst_MetadataLister : public QObject
 {
     Q_OBJECT
 private slots:
@@ -96,5 +96,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMetadataLister)
+QTEST_GUILESS_MAIN(tst_MetadataLister)
 #include "tst_MetadataLister.moc"

@@ -73,7 +73,7 @@ QByteArray deeplyNestedXml(int depth)
 
 } // namespace
 
-class TestPropertyList : public QObject
+class tst_PropertyList : public QObject
 {
     Q_OBJECT
 private slots:
@@ -200,5 +200,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPropertyList)
+QTEST_GUILESS_MAIN(tst_PropertyList)
 #include "tst_PropertyList.moc"

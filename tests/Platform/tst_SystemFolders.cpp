@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-class TestSystemFolders : public QObject
+class tst_SystemFolders : public QObject
 {
     Q_OBJECT
 private slots:
@@ -21,5 +21,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSystemFolders)
+QTEST_GUILESS_MAIN(tst_SystemFolders)
 #include "tst_SystemFolders.moc"

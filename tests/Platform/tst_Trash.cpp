@@ -25,7 +25,7 @@ QByteArray infoPathValue(const QByteArray &info)
 
 }
 
-class TestTrash : public QObject
+class tst_Trash : public QObject
 {
     Q_OBJECT
 private slots:
@@ -272,5 +272,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTrash)
+QTEST_GUILESS_MAIN(tst_Trash)
 #include "tst_Trash.moc"

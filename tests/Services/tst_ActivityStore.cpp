@@ -46,7 +46,7 @@ int runAppendChild(const QString &folder, const QString &tag, int count)
 
 }
 
-class TestActivityStore : public QObject
+class tst_ActivityStore : public QObject
 {
     Q_OBJECT
 private slots:
@@ -283,7 +283,7 @@ int main(int argc, char **argv)
         return runAppendChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]));
     }
     QCoreApplication app(argc, argv);
-    TestActivityStore test;
+    tst_ActivityStore test;
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -36,7 +36,7 @@ char *toString(const Row &row)
 
 Q_DECLARE_METATYPE(Row)
 
-class TestAppLeftoversScanner : public QObject
+class tst_AppLeftoversScanner : public QObject
 {
     Q_OBJECT
 
@@ -269,5 +269,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppLeftoversScanner)
+QTEST_GUILESS_MAIN(tst_AppLeftoversScanner)
 #include "tst_AppLeftoversScanner.moc"

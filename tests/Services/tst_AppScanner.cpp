@@ -62,7 +62,7 @@ QList<AppInfo> runScan()
 
 } // namespace
 
-class TestAppScanner : public QObject
+class tst_AppScanner : public QObject
 {
     Q_OBJECT
 
@@ -302,5 +302,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppScanner)
+QTEST_GUILESS_MAIN(tst_AppScanner)
 #include "tst_AppScanner.moc"

@@ -28,7 +28,7 @@ AppConfiguration fullConfiguration()
 
 }
 
-class TestBackupConfigStore : public QObject
+class tst_BackupConfigStore : public QObject
 {
     Q_OBJECT
 private slots:
@@ -238,5 +238,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackupConfigStore)
+QTEST_GUILESS_MAIN(tst_BackupConfigStore)
 #include "tst_BackupConfigStore.moc"

@@ -7,13 +7,29 @@
 #include "Services/BackupEngine.h"
 #include "Services/BackupRunner.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 namespace {
 
 QString machineFolder(const QString &destination) { return destination + "/Sorvane/Test Mac"; }
+
+// Blocks the main thread, its events untouched, until the condition holds (a minute at most).
+template<typename Condition>
+bool waitWithoutEvents(Condition condition)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.hasExpired(60000))
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
 
 bool runToEnd(BackupEngine &engine, const BackupJob &job)
 {
@@ -511,7 +527,9 @@ void tst_BackupEngine::aBusyMainThreadLosesNothing()
     });
     engine.startBackup(BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"),
                                  QDateTime::currentDateTimeUtc()));
-    QThread::msleep(1500); // the main thread does not look at its events meanwhile
+    // The main thread does not look at its events until the run has written its reports, its
+    // last step: every change of the run is then waiting for it.
+    QVERIFY(waitWithoutEvents([&] { return !QDir(machineFolder(t + "/Dest") + "/Reports").entryList({"*.md"}, QDir::Files).isEmpty(); }));
     QVERIFY(QTest::qWaitFor([&] { return !engine.isRunning(); }, 60000));
     QVERIFY(inOrder);
     QCOMPARE(engine.lastReport()->filesCopied, qint64(3000));
@@ -531,7 +549,8 @@ void tst_BackupEngine::destroyingTheEngineWindsTheRunDown()
         BackupEngine engine;
         engine.startBackup(BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"),
                                      QDateTime::currentDateTimeUtc()));
-        QTest::qWait(5);
+        // Gone while it copies.
+        QVERIFY(QTest::qWaitFor([&] { return engine.progress().filesCopied > 0; }, 20000));
     }
     QCoreApplication::processEvents(); // late changes for the gone engine are dropped
     // The run stopped early but still left its manifest and report behind.

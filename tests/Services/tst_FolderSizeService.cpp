@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestFolderSizeService : public QObject
+class tst_FolderSizeService : public QObject
 {
     Q_OBJECT
 private slots:
@@ -133,5 +133,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFolderSizeService)
+QTEST_GUILESS_MAIN(tst_FolderSizeService)
 #include "tst_FolderSizeService.moc"

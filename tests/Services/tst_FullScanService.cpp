@@ -64,7 +64,7 @@ std::optional<QDateTime> backupAgo(qint64 seconds)
 
 }
 
-class TestFullScanService : public QObject
+class tst_FullScanService : public QObject
 {
     Q_OBJECT
 private slots:
@@ -245,5 +245,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFullScanService)
+QTEST_GUILESS_MAIN(tst_FullScanService)
 #include "tst_FullScanService.moc"

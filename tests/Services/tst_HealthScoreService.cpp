@@ -31,7 +31,7 @@ std::optional<QDateTime> backupAgo(qint64 seconds)
 
 }
 
-class TestHealthScoreService : public QObject
+class tst_HealthScoreService : public QObject
 {
     Q_OBJECT
 private slots:
@@ -193,5 +193,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHealthScoreService)
+QTEST_GUILESS_MAIN(tst_HealthScoreService)
 #include "tst_HealthScoreService.moc"

@@ -32,7 +32,7 @@ QStringList describe(const QList<JunkCategory> &categories)
 
 }
 
-class TestJunkScanner : public QObject
+class tst_JunkScanner : public QObject
 {
     Q_OBJECT
 private slots:
@@ -198,5 +198,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJunkScanner)
+QTEST_GUILESS_MAIN(tst_JunkScanner)
 #include "tst_JunkScanner.moc"

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestLargestFilesScanner : public QObject
+class tst_LargestFilesScanner : public QObject
 {
     Q_OBJECT
 private slots:
@@ -82,5 +82,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLargestFilesScanner)
+QTEST_GUILESS_MAIN(tst_LargestFilesScanner)
 #include "tst_LargestFilesScanner.moc"

@@ -49,7 +49,7 @@ QStringList filesBelow(const QString &folder)
 
 }
 
-class TestOrganizerService : public QObject
+class tst_OrganizerService : public QObject
 {
     Q_OBJECT
 private slots:
@@ -376,5 +376,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrganizerService)
+QTEST_GUILESS_MAIN(tst_OrganizerService)
 #include "tst_OrganizerService.moc"

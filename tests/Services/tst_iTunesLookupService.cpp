@@ -109,7 +109,7 @@ std::optional<iTunesAppInfo> await(const QFuture<std::optional<iTunesAppInfo>> &
 
 } // namespace
 
-class TestiTunesLookupService : public QObject
+class tst_iTunesLookupService : public QObject
 {
     Q_OBJECT
 
@@ -378,5 +378,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestiTunesLookupService)
+QTEST_GUILESS_MAIN(tst_iTunesLookupService)
 #include "tst_iTunesLookupService.moc"

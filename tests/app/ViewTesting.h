@@ -72,6 +72,22 @@ inline void forgetConfiguration(const TestHome &home)
     QFile::remove(home.sorvaneDataFolder() + "/config.json");
 }
 
+// The onboarding's pages have stopped sliding: only the current step's page shows, in place.
+// (Its position alone can reach its end a frame before the page that leaves is put away.)
+inline bool onboardingSlideEnded(QWidget *onboarding)
+{
+    int shown = 0;
+    for (const char *name : {"welcomeStep", "destinationStep"}) {
+        const QWidget *page = onboarding->findChild<QWidget *>(name);
+        if (!page || !page->isVisible())
+            continue;
+        if (page->x() != 0)
+            return false;
+        ++shown;
+    }
+    return shown == 1;
+}
+
 // What a tooltip puts on screen: Qt renders a tooltip that looks like markup as HTML.
 inline QString shownToolTip(const QString &tip)
 {

@@ -173,7 +173,8 @@ void tst_BackupProgressView::screenFollowsTheEngine()
     // The ring draws the fraction itself, not the shortened percentage.
     QVERIFY(qFuzzyCompare(view.findChild<ProgressRing *>()->fraction(), 2.0 / 3.0));
     QCOMPARE(labelText(&view, "currentFile"), QString("notes.txt"));
-    QTest::qWait(350);
+    auto *ring = view.findChild<ProgressRing *>();
+    QTRY_VERIFY(qFuzzyCompare(ring->shownFraction(), ring->fraction())); // the ring has eased to its figure
     view.grab().save(shotPath("progress-running"));
 
     engine->setLastReport(report({"Skip a.txt: Permission denied"}, 1));

@@ -67,7 +67,7 @@ void tst_OnboardingView::walkThrough()
     // Completing needs no destination.
     if (completed)
         QVERIFY(!state.selectedDestination());
-    QTest::qWait(350);
+    QTRY_VERIFY(ViewTesting::onboardingSlideEnded(&view));
     if (actions.isEmpty()) {
         QStringList titles;
         for (QLabel *l : view.findChildren<QLabel *>("featureTitle"))
@@ -97,7 +97,7 @@ void tst_OnboardingView::destinationChoice()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.findChild<QPushButton *>("primary")->click();
-    QTest::qWait(350);
+    QTRY_VERIFY(ViewTesting::onboardingSlideEnded(&view));
     auto *choose = view.findChild<QPushButton *>("chooseDestination");
     QCOMPARE(choose->text(), QString("Choose Destination\u2026"));
     view.grab().save(shotPath("onboarding-destination"));
