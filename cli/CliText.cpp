@@ -18,6 +18,11 @@ QString safe(const QString &text)
     return out;
 }
 
+QString notConfiguredHint()
+{
+    return QStringLiteral("Run 'sorvane help' for config commands.");
+}
+
 QString leftCharacters(const QString &text, int count)
 {
     if (count <= 0)

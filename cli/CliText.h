@@ -24,6 +24,9 @@ QString padded(const QString &text, int width);
 // An empty text stays empty (no folder at all).
 QString absoluteCleanPath(const QString &typed);
 
+// What a message about a missing destination or folder ends with.
+QString notConfiguredHint();
+
 // A date as seconds since 1 January 1970 UTC, with the fraction, as the JSON answers give it.
 double secondsSince1970(const QDateTime &date);
 

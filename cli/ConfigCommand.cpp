@@ -1,0 +1,149 @@
+#include "SorvaneCLI.h"
+
+#include "CliIO.h"
+#include "CliText.h"
+
+#include "Models/Models.h"
+#include "Platform/PathText.h"
+#include "Services/BackupConfigStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
+using CliText::safe;
+
+namespace {
+
+// The names the configuration may hold for the built-in folders; anything else could lead a
+// backup to an arbitrary place below (or, through "..", above) the home folder.
+const QStringList kRecommendedFolderNames = {
+    QStringLiteral("Desktop"), QStringLiteral("Documents"), QStringLiteral("Pictures"),
+    QStringLiteral("Downloads"), QStringLiteral("Movies"), QStringLiteral("Music"),
+    QStringLiteral("Photos Library"),
+};
+
+// The value after the first occurrence of `option`; nothing when the option is missing or last.
+std::optional<QString> optionValue(const QStringList &args, const QString &option)
+{
+    const qsizetype at = args.indexOf(option);
+    if (at < 0 || at + 1 >= args.size())
+        return std::nullopt;
+    return args.at(at + 1);
+}
+
+}
+
+int SorvaneCLI::configureDestination(const QStringList &args)
+{
+    if (args.isEmpty()) {
+        CliIO::print(QStringLiteral("Usage: sorvane config [options]"));
+        return Success;
+    }
+    if (args.contains(QStringLiteral("--list"))) {
+        const AppConfiguration config = BackupConfigStore::shared().load();
+        if (config.selectedDestination)
+            CliIO::print(QStringLiteral("Destination: ") + safe(config.selectedDestination->path()));
+        else
+            CliIO::print(QStringLiteral("Destination: Not configured"));
+        CliIO::print(QStringLiteral("Enabled Recommended Folders: ")
+                     + safe(config.enabledRecommendedFolders.join(QStringLiteral(", "))));
+        CliIO::print(QStringLiteral("Custom Folders:"));
+        if (config.customSources.isEmpty())
+            CliIO::print(QStringLiteral("  None"));
+        for (qsizetype i = 0; i < config.customSources.size(); ++i)
+            CliIO::print(QStringLiteral("  %1. ").arg(i + 1) + safe(Platform::localPath(config.customSources.at(i).url)));
+        return Success;
+    }
+
+    // The changes are made to the configuration as it is stored at the moment of saving, under
+    // the store's lock, so that what another program saved meanwhile is kept. A line that
+    // tells of a change is printed only once the change is saved.
+    struct Line
+    {
+        QString text;
+        bool tellsOfChange;
+    };
+    QList<Line> lines;
+    const auto missingFolder = [&lines](const QString &typed) {
+        lines.append({QStringLiteral("Error: Directory does not exist at path '") + safe(typed) + QStringLiteral("'."),
+                      false});
+    };
+
+    const bool saved = BackupConfigStore::shared().update([&](AppConfiguration &config) {
+        lines.clear();
+        bool changed = false;
+        const auto done = [&](const QString &text) {
+            lines.append({text, true});
+            changed = true;
+        };
+        const auto notice = [&](const QString &text) { lines.append({text, false}); };
+
+        // Paths are stored and compared absolute and cleaned, so "Backups", "./Backups/" and
+        // the full path all name the same folder; messages repeat the value as typed.
+        if (const auto typed = optionValue(args, QStringLiteral("--dest"))) {
+            const QString path = CliText::absoluteCleanPath(*typed);
+            if (QFileInfo(path).isDir()) {
+                config.selectedDestination = BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(path));
+                done(QStringLiteral("Successfully set backup destination to: ") + safe(*typed));
+            } else {
+                missingFolder(*typed);
+            }
+        }
+        if (const auto typed = optionValue(args, QStringLiteral("--add-source"))) {
+            const QString path = CliText::absoluteCleanPath(*typed);
+            if (QFileInfo(path).isDir()) {
+                const bool known = std::any_of(config.customSources.cbegin(), config.customSources.cend(), [&](const BackupSource &s) {
+                    return QDir::cleanPath(Platform::localPath(s.url)) == path;
+                });
+                if (known) {
+                    notice(QStringLiteral("Source already exists."));
+                } else {
+                    config.customSources.append(BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(path), true));
+                    done(QStringLiteral("Added custom source: ") + safe(*typed));
+                }
+            } else {
+                missingFolder(*typed);
+            }
+        }
+        if (const auto typed = optionValue(args, QStringLiteral("--remove-source"))) {
+            const QString path = CliText::absoluteCleanPath(*typed);
+            const qsizetype removed = config.customSources.removeIf(
+                [&](const BackupSource &s) { return QDir::cleanPath(Platform::localPath(s.url)) == path; });
+            if (removed > 0)
+                done(QStringLiteral("Removed custom source: ") + safe(*typed));
+            else
+                notice(QStringLiteral("Source not found."));
+        }
+        if (const auto name = optionValue(args, QStringLiteral("--enable"))) {
+            if (!kRecommendedFolderNames.contains(*name)) {
+                notice(QStringLiteral("Error: Unknown recommended folder '") + safe(*name) + QStringLiteral("'."));
+            } else if (config.enabledRecommendedFolders.contains(*name)) {
+                notice(QStringLiteral("Folder is already enabled."));
+            } else {
+                config.enabledRecommendedFolders.append(*name);
+                done(QStringLiteral("Enabled recommended folder: ") + safe(*name));
+            }
+        }
+        if (const auto name = optionValue(args, QStringLiteral("--disable"))) {
+            const qsizetype at = config.enabledRecommendedFolders.indexOf(*name);
+            if (at >= 0) {
+                config.enabledRecommendedFolders.removeAt(at);
+                done(QStringLiteral("Disabled recommended folder: ") + safe(*name));
+            } else {
+                notice(QStringLiteral("Folder was not enabled."));
+            }
+        }
+        return changed;
+    });
+
+    // When the save failed the store has said why; what was not kept is not claimed, and the
+    // status tells scripts that nothing was changed.
+    for (const Line &line : std::as_const(lines)) {
+        if (saved || !line.tellsOfChange)
+            CliIO::print(line.text);
+    }
+    if (!saved)
+        return SaveFailed;
+    return Success;
+}

@@ -1,0 +1,64 @@
+#include "SorvaneCLI.h"
+
+#include "CliIO.h"
+#include "CliText.h"
+
+#include "Models/Models.h"
+#include "Services/BackupConfigStore.h"
+#include "Services/PreflightService.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+using CliText::safe;
+
+namespace {
+
+void printPreflightErrors(const QStringList &errors)
+{
+    CliIO::print(QStringLiteral("\n[!] Preflight failed with fatal errors:"));
+    for (const QString &error : errors)
+        CliIO::print(QStringLiteral("  - ") + safe(error));
+}
+
+}
+
+int SorvaneCLI::runPreflight(bool isJSON)
+{
+    const AppConfiguration config = BackupConfigStore::shared().load();
+    if (!config.selectedDestination) {
+        CliIO::print(isJSON ? QStringLiteral(R"({"error": "Not configured"})")
+                            : QStringLiteral("Error: Destination not configured. ") + CliText::notConfiguredHint());
+        return NotConfigured;
+    }
+    const QList<BackupSource> sources = protectedSources(config);
+    if (sources.isEmpty()) {
+        CliIO::print(isJSON ? QStringLiteral(R"({"error": "No protected folders selected"})")
+                            : QStringLiteral("Error: No protected folders selected. ") + CliText::notConfiguredHint());
+        return NotConfigured;
+    }
+
+    const PreflightResult result = PreflightService::run(sources, config.selectedDestination);
+
+    if (isJSON) {
+        QJsonObject object;
+        object.insert(QStringLiteral("errors"), QJsonArray::fromStringList(result.errors));
+        object.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(result.warnings));
+        object.insert(QStringLiteral("canProceed"), result.errors.isEmpty());
+        CliIO::printJson(object);
+        return result.errors.isEmpty() ? Success : PreflightErrors;
+    }
+    if (!result.errors.isEmpty()) {
+        printPreflightErrors(result.errors);
+        return PreflightErrors;
+    }
+    if (!result.warnings.isEmpty()) {
+        CliIO::print(QStringLiteral("\n[!] Preflight warnings:"));
+        for (const QString &warning : result.warnings)
+            CliIO::print(QStringLiteral("  - ") + safe(warning));
+        CliIO::print(QStringLiteral("\nPreflight completed with warnings."));
+        return Success;
+    }
+    CliIO::print(QStringLiteral("Preflight passed. System is ready for backup."));
+    return Success;
+}

@@ -1,0 +1,57 @@
+#include "SorvaneCLI.h"
+
+#include "CliIO.h"
+#include "CliText.h"
+
+#include "Models/Models.h"
+#include "Platform/DateText.h"
+#include "Services/BackupConfigStore.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+using CliText::safe;
+
+int SorvaneCLI::printReport(bool isJSON)
+{
+    const AppConfiguration config = BackupConfigStore::shared().load();
+    if (!config.lastReport) {
+        CliIO::print(isJSON ? QStringLiteral("{}") : QStringLiteral("No reports available. Run a backup first."));
+        return NoReport;
+    }
+    const BackupReport &report = *config.lastReport;
+
+    if (isJSON) {
+        QJsonObject object;
+        object.insert(QStringLiteral("date"), CliText::secondsSince1970(report.completedAt));
+        object.insert(QStringLiteral("durationSeconds"), report.durationSeconds());
+        object.insert(QStringLiteral("destination"), report.destinationPath);
+        object.insert(QStringLiteral("filesCopied"), report.filesCopied);
+        object.insert(QStringLiteral("filesSkipped"), report.filesSkipped);
+        object.insert(QStringLiteral("bytesCopied"), report.bytesCopied);
+        object.insert(QStringLiteral("manifestPath"), report.manifestPath);
+        object.insert(QStringLiteral("personalFilesPath"), report.personalFilesPath);
+        object.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(report.errors));
+        CliIO::printJson(object);
+        return Success;
+    }
+
+    CliIO::print(QStringLiteral("\n=== Latest Backup Report ==="));
+    CliIO::print(QStringLiteral("Date:      ") + Platform::DateText::mediumDateShortTime(report.completedAt));
+    CliIO::print(QStringLiteral("Duration:  ") + QString::asprintf("%.1f", report.durationSeconds()) + u's');
+    CliIO::print(QStringLiteral("Dest:      ") + safe(report.destinationPath));
+    CliIO::print(QStringLiteral("\nStats:"));
+    CliIO::print(QStringLiteral(" - Copied:  %1 files (%2)").arg(report.filesCopied).arg(report.copiedSizeFormatted()));
+    CliIO::print(QStringLiteral(" - Skipped: %1 files").arg(report.filesSkipped));
+    if (!report.errors.isEmpty()) {
+        CliIO::print(QStringLiteral("\nWarnings/Errors (%1):").arg(report.errors.size()));
+        for (qsizetype i = 0; i < qMin<qsizetype>(5, report.errors.size()); ++i)
+            CliIO::print(QStringLiteral(" %1. ").arg(i + 1) + safe(report.errors.at(i)));
+        if (report.errors.size() > 5)
+            CliIO::print(QStringLiteral(" ... and %1 more.").arg(report.errors.size() - 5));
+    }
+    CliIO::print(QStringLiteral("\nPaths:"));
+    CliIO::print(QStringLiteral(" Manifest: ") + safe(report.manifestPath));
+    CliIO::print(QStringLiteral(" Files:    ") + safe(report.personalFilesPath) + u'\n');
+    return Success;
+}
