@@ -1,51 +1,12 @@
 #pragma once
 
+#include "MainWindow.h"
+#include "SettingsWindow.h"
 #include "State/AppState.h"
 
 #include <QList>
-#include <QMainWindow>
+#include <QObject>
 #include <QPointer>
-
-#include "Views/MainView.h"
-class QStackedWidget;
-
-// One main window: the onboarding until it is completed in this run, then the main view.
-// Every main window shows the one shared state.
-class MainWindow : public QMainWindow
-{
-    Q_OBJECT
-
-public:
-    explicit MainWindow(AppState &state, QWidget *parent = nullptr);
-
-    // The main view, or nullptr while the onboarding is shown.
-    MainView *mainView() const { return m_mainView; }
-    QWidget *onboardingView() const { return m_onboarding; }
-
-signals:
-    void newWindowRequested();
-    void settingsRequested();
-
-private:
-    void updateContent();
-    void updateTitle();
-
-    AppState &m_state;
-    QStackedWidget *m_stack;
-    QPointer<QWidget> m_onboarding;
-    QPointer<MainView> m_mainView;
-};
-
-// The settings window: the settings screen in a fixed frame of 450 by 300.
-class SettingsWindow : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit SettingsWindow(AppState &state, QWidget *parent = nullptr);
-    static constexpr int kWidth = 450;
-    static constexpr int kHeight = 300;
-};
 
 // The application: owns the one AppState of the process and opens its windows.
 class SorvaneApp : public QObject

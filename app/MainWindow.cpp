@@ -1,0 +1,82 @@
+#include "MainWindow.h"
+
+#include "Views/DetailView.h"
+#include "Views/MainView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenuBar>
+#include <QStackedWidget>
+
+MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), m_state(state)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_stack = new QStackedWidget(this);
+    setCentralWidget(m_stack);
+
+    auto *appMenu = menuBar()->addMenu(tr("Sorvane"));
+    QAction *settings = appMenu->addAction(tr("Settings…"));
+    settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    settings->setMenuRole(QAction::PreferencesRole);
+    connect(settings, &QAction::triggered, this, &MainWindow::settingsRequested);
+    appMenu->addSeparator();
+    QAction *quit = appMenu->addAction(tr("Quit Sorvane"));
+    // Spelled out: some platform themes give the standard Quit key no binding at all.
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+
+    auto *fileMenu = menuBar()->addMenu(tr("File"));
+    QAction *newWindow = fileMenu->addAction(tr("New Window"));
+    newWindow->setShortcut(QKeySequence::New);
+    connect(newWindow, &QAction::triggered, this, &MainWindow::newWindowRequested);
+    QAction *close = fileMenu->addAction(tr("Close Window"));
+    close->setShortcut(QKeySequence::Close);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+
+    auto *viewMenu = menuBar()->addMenu(tr("View"));
+    QAction *toggleSidebar = viewMenu->addAction(tr("Toggle Sidebar"));
+    toggleSidebar->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+S")));
+    connect(toggleSidebar, &QAction::triggered, this, [this] {
+        if (m_mainView)
+            m_mainView->setSidebarVisible(!m_mainView->isSidebarVisible());
+    });
+
+    // The content keeps its own minimum: a menu bar inside the window comes on top of it.
+    const int menuHeight = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
+    setMinimumSize(MainView::kMinimumWidth, MainView::kMinimumHeight + menuHeight);
+    resize(1180, 780 + menuHeight);
+
+    connect(&m_state, &AppState::isOnboardingCompletedChanged, this, &MainWindow::updateContent);
+    connect(&m_state, &AppState::selectedScreenChanged, this, &MainWindow::updateTitle);
+    updateContent();
+}
+
+void MainWindow::updateContent()
+{
+    const bool main = m_state.isOnboardingCompleted();
+    if (main && !m_mainView) {
+        m_mainView = new MainView(m_state, m_stack);
+        m_stack->addWidget(m_mainView);
+        m_stack->setCurrentWidget(m_mainView);
+        if (m_onboarding) {
+            m_stack->removeWidget(m_onboarding);
+            m_onboarding->deleteLater();
+        }
+    } else if (!main && !m_onboarding) {
+        m_onboarding = DetailView::createOnboardingView(m_state, m_stack);
+        m_stack->addWidget(m_onboarding);
+        m_stack->setCurrentWidget(m_onboarding);
+    }
+    updateTitle();
+}
+
+void MainWindow::updateTitle()
+{
+    const auto screen = m_state.selectedScreen();
+    if (m_mainView && screen)
+        setWindowTitle(AppState::title(*screen));
+    else
+        setWindowTitle(tr("Sorvane"));
+}
