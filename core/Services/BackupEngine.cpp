@@ -161,7 +161,7 @@ void BackupEngine::startBackup(const BackupJob &job)
 {
     if (m_isRunning)
         return;
-    writeRunning(true);
+    writeStart(job);
     writeCancelled(false);
     writeLastError(std::nullopt);
     writeProgress([](BackupProgress &p) { p = BackupProgress(); });
@@ -228,6 +228,17 @@ void BackupEngine::writeRunning(bool value)
 {
     emit changed();
     m_isRunning = value;
+    emit isRunningChanged(m_isRunning);
+}
+
+// A run's job and its running flag change in one step: whoever hears that a run started finds
+// its job already published.
+void BackupEngine::writeStart(const BackupJob &job)
+{
+    emit changed();
+    m_currentJob = job;
+    m_isRunning = true;
+    emit currentJobChanged(m_currentJob);
     emit isRunningChanged(m_isRunning);
 }
 

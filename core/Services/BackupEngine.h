@@ -20,6 +20,7 @@ class BackupEngine : public QObject
     Q_OBJECT
     Q_PROPERTY(BackupProgress progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+    Q_PROPERTY(std::optional<BackupJob> currentJob READ currentJob NOTIFY currentJobChanged)
     Q_PROPERTY(bool isCancelled READ isCancelled NOTIFY isCancelledChanged)
     Q_PROPERTY(std::optional<BackupReport> lastReport READ lastReport NOTIFY lastReportChanged)
     Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
@@ -32,6 +33,9 @@ public:
 
     const BackupProgress &progress() const { return m_progress; }
     bool isRunning() const { return m_isRunning; }
+    // The job of the run going on, or of the last run once it has ended; none before the first.
+    // A screen names the run's folders from it, not from what was chosen since the run began.
+    const std::optional<BackupJob> &currentJob() const { return m_currentJob; }
     bool isCancelled() const { return m_isCancelled; }
     const std::optional<BackupReport> &lastReport() const { return m_lastReport; }
     const std::optional<QString> &lastError() const { return m_lastError; }
@@ -81,6 +85,7 @@ signals:
     void changed();
     void progressChanged(const BackupProgress &progress);
     void isRunningChanged(bool isRunning);
+    void currentJobChanged(const std::optional<BackupJob> &currentJob);
     void isCancelledChanged(bool isCancelled);
     void lastReportChanged(const std::optional<BackupReport> &lastReport);
     void lastErrorChanged(const std::optional<QString> &lastError);
@@ -88,12 +93,14 @@ signals:
 private:
     void writeProgress(const std::function<void(BackupProgress &)> &change);
     void writeRunning(bool value);
+    void writeStart(const BackupJob &job);
     void writeCancelled(bool value);
     void writeLastReport(const std::optional<BackupReport> &value);
     void writeLastError(const std::optional<QString> &value);
 
     BackupProgress m_progress;
     bool m_isRunning = false;
+    std::optional<BackupJob> m_currentJob;
     bool m_isCancelled = false;
     std::optional<BackupReport> m_lastReport;
     std::optional<QString> m_lastError;

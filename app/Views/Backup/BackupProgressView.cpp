@@ -75,11 +75,6 @@ BackupProgressView::Outcome BackupProgressView::outcomeFor(Mode mode, const Back
     return {};
 }
 
-void BackupProgressView::openPersonalFiles(const QString &path, QWidget *from)
-{
-    FileBrowser::showFolder(path, from);
-}
-
 QWidget *BackupProgressView::statItem(const QString &value, const QString &labelText, const QString &icon,
                                       QLabel **valueLabel)
 {
@@ -200,26 +195,11 @@ void BackupProgressView::refresh()
     }
 }
 
-namespace {
-const char *const kRunDestination = "runDestination";
-}
-
-void BackupProgressView::startRun(AppState &state, const BackupJob &job)
-{
-    BackupEngine *engine = state.engine();
-    // The engine ignores a start while a run goes on; the headline keeps that run's folder.
-    if (engine->isRunning())
-        return;
-    engine->setProperty(kRunDestination, QVariant::fromValue(job.destination));
-    engine->startBackup(job);
-}
-
 QString BackupProgressView::runningDestinationName() const
 {
     // The folder the running job writes into, not one chosen since it started.
-    const QVariant recorded = m_state.engine()->property(kRunDestination);
-    if (recorded.canConvert<BackupDestination>())
-        return recorded.value<BackupDestination>().displayName();
+    if (const std::optional<BackupJob> &job = m_state.engine()->currentJob())
+        return job->destination.displayName();
     const std::optional<BackupDestination> destination = m_state.selectedDestination();
     return destination ? destination->displayName() : QStringLiteral("\u2026");
 }
@@ -299,7 +279,7 @@ void BackupProgressView::rebuildFinished()
         open->setObjectName(QStringLiteral("openPersonalFiles"));
         open->setMinimumHeight(36);
         const QString personal = report->personalFilesPath;
-        connect(open, &QPushButton::clicked, this, [this, personal] { openPersonalFiles(personal, this); });
+        connect(open, &QPushButton::clicked, this, [this, personal] { FileBrowser::showFolder(personal, this); });
         pathCol->addWidget(open);
         // A row, not an alignment: only a row gives the wrapped path the height of its lines.
         auto *pathRowCentred = new QHBoxLayout;

@@ -36,12 +36,6 @@ public:
     };
     static Outcome outcomeFor(Mode mode, const BackupReport *report);
 
-    // Shows a folder of a backup in the file browser: a file shows its folder, a missing path
-    // the nearest folder above it. When nothing can be shown, a notice over from's window says so.
-    static void openPersonalFiles(const QString &path, QWidget *from = nullptr);
-    // Starts a backup on the state's engine and remembers which folder the run writes into.
-    static void startRun(AppState &state, const BackupJob &job);
-
 private:
     void refresh();
     void showMode(Mode mode);

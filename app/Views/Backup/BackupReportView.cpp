@@ -5,7 +5,7 @@
 #include "Platform/DateText.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
-#include "Views/Backup/BackupProgressView.h"
+#include "Platform/FileBrowser.h"
 #include "Views/Backup/ReportFolders.h"
 #include "Components/Ui.h"
 
@@ -133,7 +133,7 @@ QWidget *BackupReportView::pathRow(const QString &labelText, const QString &valu
     auto *open = Ui::symbolButton(QStringLiteral("arrow.up.forward.square"), 18, Theme::color(Color::accent));
     open->setObjectName(QStringLiteral("openPath"));
     open->setToolTip(tr("Open in Finder"));
-    connect(open, &QPushButton::clicked, this, [this, folder] { BackupProgressView::openPersonalFiles(folder, this); });
+    connect(open, &QPushButton::clicked, this, [this, folder] { FileBrowser::showFolder(folder, this); });
     layout->addWidget(open);
     return row;
 }
@@ -152,7 +152,7 @@ QWidget *BackupReportView::reportContent(const BackupReport &report)
     open->setObjectName(QStringLiteral("openDestination"));
     const QString destination = report.destinationPath;
     connect(open, &QPushButton::clicked, this,
-            [this, destination] { BackupProgressView::openPersonalFiles(destination, this); });
+            [this, destination] { FileBrowser::showFolder(destination, this); });
     col->addLayout(Ui::screenHeader(tr("Backup Report"), when, 4, open, Qt::AlignVCenter));
 
     m_cardGrid = new QGridLayout;

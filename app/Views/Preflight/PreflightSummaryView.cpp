@@ -4,7 +4,6 @@
 #include "Platform/ByteCountFormatter.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
-#include "Views/Backup/BackupProgressView.h"
 #include "Components/BusyIndicator.h"
 #include "Components/Ui.h"
 
@@ -239,6 +238,6 @@ void PreflightSummaryView::confirmAndStart()
         break;
     }
     const std::optional<BackupDestination> chosen = destination;
-    BackupProgressView::startRun(m_state, BackupJob(sources, *chosen, QDateTime::currentDateTimeUtc()));
+    m_state.engine()->startBackup(BackupJob(sources, *chosen, QDateTime::currentDateTimeUtc()));
     m_state.setSelectedScreen(AppState::Screen::backupProgress);
 }

@@ -253,7 +253,7 @@ void tst_BackupProgressView::headlineNamesTheRunningJobsFolder()
     BackupProgressView view(state);
     // The run's changes reach the main thread only through its event loop, so the run is
     // still going on when the user picks another destination here.
-    BackupProgressView::startRun(state, BackupJob({}, first, QDateTime::currentDateTimeUtc()));
+    state.engine()->startBackup(BackupJob({}, first, QDateTime::currentDateTimeUtc()));
     state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(dir.path() + "/Second")));
     QCOMPARE(view.mode(), Mode::Running);
     QCOMPARE(labelText(&view, "headline"), QString("Backing up to First"));
