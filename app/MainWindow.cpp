@@ -2,6 +2,7 @@
 
 #include "Views/DetailView.h"
 #include "Views/MainView.h"
+#include "Views/ScreenCatalogue.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,7 +77,7 @@ void MainWindow::updateTitle()
 {
     const auto screen = m_state.selectedScreen();
     if (m_mainView && screen)
-        setWindowTitle(AppState::title(*screen));
+        setWindowTitle(ScreenCatalogue::title(*screen));
     else
         setWindowTitle(tr("Sorvane"));
 }

@@ -4,6 +4,7 @@
 #include "CliText.h"
 
 #include "Models/Models.h"
+#include "Models/RecommendedFolderCatalogue.h"
 #include "Platform/PathText.h"
 #include "Services/BackupConfigStore.h"
 
@@ -14,14 +15,6 @@
 using CliText::safe;
 
 namespace {
-
-// The names the configuration may hold for the built-in folders; anything else could lead a
-// backup to an arbitrary place below (or, through "..", above) the home folder.
-const QStringList kRecommendedFolderNames = {
-    QStringLiteral("Desktop"), QStringLiteral("Documents"), QStringLiteral("Pictures"),
-    QStringLiteral("Downloads"), QStringLiteral("Movies"), QStringLiteral("Music"),
-    QStringLiteral("Photos Library"),
-};
 
 // The value after the first occurrence of `option`; nothing when the option is missing or last.
 std::optional<QString> optionValue(const QStringList &args, const QString &option)
@@ -115,8 +108,10 @@ int SorvaneCLI::configureDestination(const QStringList &args)
             else
                 notice(QStringLiteral("Source not found."));
         }
+        // Only the built-in names may be switched on: anything else could lead a backup to an
+        // arbitrary place below (or, through "..", above) the home folder.
         if (const auto name = optionValue(args, QStringLiteral("--enable"))) {
-            if (!kRecommendedFolderNames.contains(*name)) {
+            if (!RecommendedFolderCatalogue::entry(*name)) {
                 notice(QStringLiteral("Error: Unknown recommended folder '") + safe(*name) + QStringLiteral("'."));
             } else if (config.enabledRecommendedFolders.contains(*name)) {
                 notice(QStringLiteral("Folder is already enabled."));

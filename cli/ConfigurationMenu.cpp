@@ -5,6 +5,7 @@
 #include "TerminalUI.h"
 
 #include "Models/Models.h"
+#include "Models/RecommendedFolderCatalogue.h"
 #include "Services/BackupConfigStore.h"
 #include "Platform/PathText.h"
 
@@ -35,10 +36,10 @@ void SorvaneCLI::runConfigurationMenu()
         QStringLiteral("Remove a custom folder"),
         QStringLiteral("Back to main menu"),
     };
-    const QStringList checklistNames = {
-        QStringLiteral("Desktop"), QStringLiteral("Documents"), QStringLiteral("Pictures"),
-        QStringLiteral("Downloads"), QStringLiteral("Movies"), QStringLiteral("Music"),
-    };
+    QStringList checklistNames;
+    for (const RecommendedFolderCatalogue::Entry &entry : RecommendedFolderCatalogue::entries())
+        if (!entry.isPackage)
+            checklistNames.append(entry.name);
 
     for (;;) {
         const auto choice = TerminalUI::runSingleSelectionMenu(QStringLiteral("Configuration Menu"), options);

@@ -1,6 +1,7 @@
 #include "SorvaneCLI.h"
 
 #include "Models/Models.h"
+#include "Models/RecommendedFolderCatalogue.h"
 #include "Platform/SystemFolders.h"
 
 #include <QUuid>
@@ -23,11 +24,9 @@ QList<BackupSource> SorvaneCLI::protectedSources(const AppConfiguration &configu
     for (const QString &name : configuration.enabledRecommendedFolders) {
         if (!isUsableFolderName(name))
             continue;
-        const QString relativePath = name == u"Photos Library"
-                                         ? QStringLiteral("Pictures/Photos Library.photoslibrary")
-                                         : name;
-        sources.append(BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(home + u'/' + relativePath), true));
+        sources.append(BackupSource(QUuid::createUuid(),
+                                    QUrl::fromLocalFile(home + u'/' + RecommendedFolderCatalogue::relativePathFor(name)),
+                                    true));
     }
     return sources;
 }
-

@@ -3,6 +3,7 @@
 #include "Platform/SystemFolders.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFileDialog>
 #include <QListView>
 #include <QTreeView>
@@ -14,6 +15,11 @@ std::unique_ptr<DialogProvider> &slot()
 {
     static std::unique_ptr<DialogProvider> provider;
     return provider;
+}
+
+QWidget *windowFor(QWidget *parent)
+{
+    return parent ? parent : QApplication::activeWindow();
 }
 }
 
@@ -34,7 +40,7 @@ std::unique_ptr<DialogProvider> DialogProvider::install(std::unique_ptr<DialogPr
 
 QList<QUrl> FileDialogProvider::runOpenPanel(const OpenPanelRequest &request, QWidget *parent)
 {
-    QFileDialog dialog(parent, request.message);
+    QFileDialog dialog(windowFor(parent), request.message);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDirectory(request.directory.isEmpty() ? Platform::homeDirectory() : request.directory);
@@ -68,7 +74,7 @@ QList<QUrl> FileDialogProvider::runOpenPanel(const OpenPanelRequest &request, QW
 
 std::optional<QUrl> FileDialogProvider::runSavePanel(const SavePanelRequest &request, QWidget *parent)
 {
-    QFileDialog dialog(parent, request.message);
+    QFileDialog dialog(windowFor(parent), request.message);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -36,7 +36,7 @@ struct SavePanelRequest
 
 // Every open and save panel of the windowed application goes through this one provider, so that
 // tests can answer a panel without a modal dialog ever blocking them. An empty list (open) or
-// no value (save) means the user cancelled.
+// no value (save) means the user cancelled. A null parent stands for the active window.
 class DialogProvider
 {
 public:

@@ -4,6 +4,8 @@
 #include "Models/HealthScore.h"
 #include "Models/Models.h"
 #include "Services/BackupEngine.h"
+#include "State/LatestRequest.h"
+#include "Views/ScreenCatalogue.h"
 
 #include <QDateTime>
 #include <QList>
@@ -15,20 +17,22 @@
 #include <functional>
 #include <optional>
 
-class QFileSystemWatcher;
-class QWidget;
+class ConfigurationSync;
 
 // The single observable state of the windowed application. One instance lives for the whole
 // process; every window and screen works on it. Each published field has its own NOTIFY signal
 // and every change also emits changed(), the notice views redraw on; the engine's own change
 // notices are passed on as changed() too.
 //
+// It is the facade the screens observe, and holds no machinery of its own: keeping config.json
+// in step is ConfigurationSync's, the screens and their order are the ScreenCatalogue's, the
+// alerts' words are AlertTexts' and every activity entry goes through ActivityRecorder.
+//
 // Persisted part (config.json): the folders, the destination, the last report and its time.
-// Every assignment to the folders or the destination saves at once; so does a finished run.
-// config.json is shared with the command-line tool: a save makes only this state's own changes
-// to what is stored at that moment, and what the tool saves while the window is open is taken
-// into this state as soon as the file changes. A save that fails raises the alert "Settings Not
-// Saved" and keeps the change here for the next save.
+// Every assignment to the folders or the destination saves at once; so does a finished run. What
+// the command-line tool saves while the window is open is taken in as soon as the file changes.
+// A save that fails raises the alert "Settings Not Saved" and keeps the change here for the next
+// save.
 class AppState : public QObject
 {
     Q_OBJECT
@@ -46,36 +50,8 @@ class AppState : public QObject
     Q_PROPERTY(QList<RiskAlert> alerts READ alerts NOTIFY alertsChanged)
 
 public:
-    // The screens of the main window's detail column; each has its title (the raw value) and
-    // a symbol.
-    enum class Screen {
-        dashboard,
-        protectedItems,
-        preflight,
-        backupProgress,
-        appManager,
-        junkCleaner,
-        storageBrowser,
-        organizer,
-        scanResults,
-        activityLog,
-        backupReport,
-        restoreBrowser,
-        recovery,
-        settings,
-    };
-    Q_ENUM(Screen)
-
-    static QList<Screen> allScreens();
-    static QString title(Screen screen);        // the raw value, e.g. "Smart Organizer"
-    static QString rawValue(Screen screen) { return title(screen); }
-    static QString icon(Screen screen);         // system symbol name
-    static QString id(Screen screen) { return title(screen); }
-    // The screen whose title equals the text exactly (case and whole text), else none.
-    static std::optional<Screen> fromRawValue(QStringView text);
-
-    // The seven built-in folder offers with fresh ids; Desktop, Documents and Pictures on.
-    static QList<RecommendedFolder> builtInRecommendedFolders();
+    // The screens of the main window's detail column (see ScreenCatalogue).
+    using Screen = ScreenCatalogue::Screen;
 
     // Builds the state and loads (or migrates) the configuration.
     explicit AppState(QObject *parent = nullptr);
@@ -130,9 +106,9 @@ public:
     void addCustomSource(const QUrl &url);
     // Removes every custom folder with the source's id (and saves, also when none matched).
     void removeCustomSource(const BackupSource &source);
-    // Lets the user choose folders to protect and adds them.
+    // Lets the user choose folders to protect and adds them (through the dialog provider).
     void pickCustomFolder();
-    // Lets the user choose the destination folder.
+    // Lets the user choose the destination folder (through the dialog provider).
     void pickDestination();
     // Records the report of a finished run; driven by the engine, not by screens.
     void handleEngineCompletion();
@@ -145,9 +121,6 @@ public:
     using AppsProvider = std::function<void(QObject *context, std::function<void(QList<AppInfo>)> done)>;
     static void setHealthProvider(HealthProvider provider); // empty restores the default
     static void setAppsProvider(AppsProvider provider);
-
-    // The window that open panels are attached to (the active window when unset).
-    void setDialogParent(QWidget *parent);
 
 signals:
     void changed();
@@ -164,18 +137,12 @@ signals:
     void alertsChanged();
 
 private:
-    void loadPersistedState();
-    void migrateLegacySettings(const AppConfiguration &config);
     void persistState();
     AppConfiguration currentConfiguration() const;
-    QStringList builtInNames() const;
-    void watchStoredConfiguration();
-    void takeOverStoredChanges();
     void adopt(const AppConfiguration &configuration);
     void setLastReport(const std::optional<BackupReport> &report);
     void setLastBackupTime(const std::optional<QDateTime> &time);
     void setAlerts(const QList<RiskAlert> &alerts);
-    void onEngineRunningChanged();
     void recordFailedRun();
     void onRunStarted();
 
@@ -192,17 +159,13 @@ private:
     std::optional<QDateTime> m_lastBackupTime;
     QList<RiskAlert> m_alerts;
 
-    AppConfiguration m_persisted;      // what this state last knew config.json to hold
-    QFileSystemWatcher *m_configWatcher = nullptr;
-    bool m_storedChangePending = false;
+    ConfigurationSync *m_sync = nullptr;
     bool m_loading = false;            // saves during loading are made once, at its end
     bool m_engineWasRunning = false;   // to react only when a run ends
-    quint64 m_healthRequest = 0;       // newest health computation asked for
+    LatestRequest m_healthRequests;    // of overlapping health computations the newest counts
     QUuid m_failureAlertId;            // the alert of a run that failed, until the next starts
-    QWidget *m_dialogParent = nullptr;
 };
 
-Q_DECLARE_METATYPE(std::optional<AppState::Screen>)
 Q_DECLARE_METATYPE(std::optional<BackupDestination>)
 Q_DECLARE_METATYPE(std::optional<BackupReport>)
 Q_DECLARE_METATYPE(std::optional<HealthScore>)

@@ -2,6 +2,7 @@
 
 #include "Components/Ui.h"
 #include "Platform/SymbolIcons.h"
+#include "Views/ScreenCatalogue.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,18 +71,6 @@ public:
 };
 }
 
-QList<QPair<QString, QList<AppState::Screen>>> SidebarView::sections()
-{
-    using S = AppState::Screen;
-    return {
-        {tr("Protect"), {S::dashboard, S::protectedItems}},
-        {tr("Clean"), {S::appManager, S::junkCleaner, S::storageBrowser}},
-        {tr("Organise"), {S::organizer}},
-        {tr("Review"), {S::scanResults, S::activityLog, S::backupReport, S::restoreBrowser, S::recovery}},
-        {QString(), {S::settings}},
-    };
-}
-
 SidebarView::SidebarView(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
 {
     setAutoFillBackground(true);
@@ -114,16 +103,16 @@ SidebarView::SidebarView(AppState &state, QWidget *parent) : QWidget(parent), m_
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setFocusPolicy(Qt::StrongFocus);
     m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; outline: none; }"));
-    for (const auto &section : sections()) {
-        auto *header = new QListWidgetItem(section.first, m_list);
+    for (const ScreenCatalogue::Section &section : ScreenCatalogue::sidebarSections()) {
+        auto *header = new QListWidgetItem(section.header, m_list);
         header->setData(kHeaderRole, true);
         header->setFlags(Qt::NoItemFlags);
-        for (AppState::Screen screen : section.second) {
+        for (AppState::Screen screen : section.screens) {
             // Screen titles are shown as they are, not looked up in the text table.
-            auto *item = new QListWidgetItem(AppState::title(screen), m_list);
+            auto *item = new QListWidgetItem(ScreenCatalogue::title(screen), m_list);
             item->setData(kScreenRole, static_cast<int>(screen));
-            item->setData(kSymbolRole, AppState::icon(screen));
-            item->setData(Qt::ToolTipRole, AppState::title(screen));
+            item->setData(kSymbolRole, ScreenCatalogue::icon(screen));
+            item->setData(Qt::ToolTipRole, ScreenCatalogue::title(screen));
         }
     }
     layout->addWidget(m_list, 1);

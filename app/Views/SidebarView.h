@@ -2,24 +2,20 @@
 
 #include "State/AppState.h"
 
-#include <QList>
-#include <QPair>
 #include <QWidget>
 
 class QListWidget;
 class QListWidgetItem;
 
-// The list of screens beside the detail area. Choosing a row assigns AppState::selectedScreen;
-// assigning it from anywhere selects the row (or none, for screens without a row).
+// The list of screens beside the detail area, in the sections of the screen catalogue. Choosing
+// a row assigns AppState::selectedScreen; assigning it from anywhere selects the row (or none,
+// for screens without a row).
 class SidebarView : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit SidebarView(AppState &state, QWidget *parent = nullptr);
-
-    // The sections in order: header (empty for the section without one) and its screens.
-    static QList<QPair<QString, QList<AppState::Screen>>> sections();
 
     QListWidget *list() const { return m_list; }
     // The row of a screen, or nullptr when it has none.

@@ -110,14 +110,14 @@ private slots:
         QFETCH(S, screen);
         QFETCH(QString, title);
         QFETCH(QString, icon);
-        QCOMPARE(AppState::title(screen), title);
-        QCOMPARE(AppState::icon(screen), icon);
-        QCOMPARE(AppState::fromRawValue(title), std::optional<S>(screen));
+        QCOMPARE(ScreenCatalogue::title(screen), title);
+        QCOMPARE(ScreenCatalogue::icon(screen), icon);
+        QCOMPARE(ScreenCatalogue::fromRawValue(title), std::optional<S>(screen));
     }
 
     void screensAreListedInDeclarationOrder()
     {
-        const auto all = AppState::allScreens();
+        const auto all = ScreenCatalogue::allScreens();
         QCOMPARE(all.size(), 14);
         QCOMPARE(all.first(), S::dashboard);
         QCOMPARE(all.last(), S::settings);
@@ -134,7 +134,7 @@ private slots:
     void rawValueMatchesOnlyTheExactTitle()
     {
         QFETCH(QString, text);
-        QCOMPARE(AppState::fromRawValue(text), std::nullopt);
+        QCOMPARE(ScreenCatalogue::fromRawValue(text), std::nullopt);
     }
 
     void startUpLoadsOrMigrates_data()

@@ -27,17 +27,17 @@ private:
 private slots:
     void sidebarListsTwelveScreensInFiveSections()
     {
-        const auto sections = SidebarView::sections();
+        const auto sections = ScreenCatalogue::sidebarSections();
         QCOMPARE(sections.size(), 5);
         QStringList headers;
         int rows = 0;
         for (const auto &s : sections) {
-            headers << s.first;
-            rows += s.second.size();
+            headers << s.header;
+            rows += s.screens.size();
         }
         QCOMPARE(headers, (QStringList{"Protect", "Clean", "Organise", "Review", QString()}));
         QCOMPARE(rows, 12);
-        QCOMPARE(sections.last().second, QList<S>{S::settings});
+        QCOMPARE(sections.last().screens, QList<S>{S::settings});
     }
 
     void eachScreenBuildsItsViewAndTitle_data()
@@ -82,8 +82,8 @@ private slots:
         QWidget *view = main->detail()->currentView();
         QVERIFY(view);
         QCOMPARE(QString(view->metaObject()->className()), viewClass);
-        QCOMPARE(view->property("screen").toString(), AppState::title(screen));
-        QCOMPARE(window->windowTitle(), AppState::title(screen));
+        QCOMPARE(view->property("screen").toString(), ScreenCatalogue::title(screen));
+        QCOMPARE(window->windowTitle(), ScreenCatalogue::title(screen));
         if (!hasRow)
             QVERIFY(main->sidebar()->list()->selectedItems().isEmpty());
 
@@ -100,7 +100,7 @@ private slots:
 
     void protectedItemsAreToldWhatIsNeverBackedUp()
     {
-        const auto items = DetailView::notBackedUpItems();
+        const auto items = ScreenCatalogue::notBackedUpItems();
         QCOMPARE(items.size(), 5);
         QCOMPARE(items[0].first, QStringLiteral("Application binaries"));
         QCOMPARE(items[2].second,

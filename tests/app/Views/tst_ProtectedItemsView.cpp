@@ -45,7 +45,7 @@ void tst_ProtectedItemsView::init()
 namespace {
 ProtectedItemsView *screen(AppState &state)
 {
-    auto *view = qobject_cast<ProtectedItemsView *>(DetailView::createScreenView(AppState::Screen::protectedItems, state));
+    auto *view = qobject_cast<ProtectedItemsView *>(ScreenCatalogue::createView(AppState::Screen::protectedItems, state));
     Q_ASSERT(view);
     return view;
 }

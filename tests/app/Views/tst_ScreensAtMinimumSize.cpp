@@ -332,8 +332,8 @@ void tst_ScreensAtMinimumSize::largeWindowShowsNoIdleScrollBar()
     MainWindow *window = app.openMainWindow();
     window->resize(1500, 1500);
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    for (const auto &section : SidebarView::sections())
-        for (S screen : section.second) {
+    for (const auto &section : ScreenCatalogue::sidebarSections())
+        for (S screen : section.screens) {
             window->mainView()->sidebar()->activate(screen);
             settle();
             QTRY_VERIFY(window->mainView()->detail()->currentView()->isVisible());
@@ -342,7 +342,7 @@ void tst_ScreensAtMinimumSize::largeWindowShowsNoIdleScrollBar()
                 if (!area->isVisible())
                     continue;
                 QVERIFY2(!area->verticalScrollBar()->isVisible() || area->verticalScrollBar()->maximum() > 0,
-                         qPrintable(AppState::title(screen)));
+                         qPrintable(ScreenCatalogue::title(screen)));
             }
         }
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Models/Models.h"
+
+#include <QString>
+
+// The words of the dashboard's alerts and of the activity log's backup entries, in one place.
+// They are data, kept as written: the activity log is shared with the command-line tool, so they
+// are never passed through the text table.
+namespace AlertTexts {
+
+// "Backup Now" without a destination, or without a folder to back up.
+RiskAlert noDestination();
+RiskAlert nothingToBackUp();
+
+// A change to the configuration that could not be saved, with the store's reason.
+RiskAlert settingsNotSaved(const QString &reason);
+bool isSettingsNotSaved(const RiskAlert &alert);
+
+// How a run that made its report ended.
+enum class RunEnd { completed, completedWithWarnings, cancelled };
+RunEnd runEnd(const BackupReport &report, bool cancelled);
+// The title of the run's activity entry, and of its alert where it has one.
+QString runTitle(RunEnd end);
+// The alert a finished run leaves on the dashboard; none for a clean run.
+std::optional<RiskAlert> runAlert(RunEnd end, const BackupReport &report);
+// The detail of the run's activity entry: files and size copied.
+QString runDetail(const BackupReport &report);
+
+// A run that ended without a report, with its reason.
+RiskAlert failedRun(const QString &reason);
+
+}

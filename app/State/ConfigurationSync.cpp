@@ -1,0 +1,275 @@
+#include "State/ConfigurationSync.h"
+
+#include "Models/RecommendedFolderCatalogue.h"
+#include "Platform/LegacySettings.h"
+#include "Services/BackupConfigStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QString kLegacyDestination = QStringLiteral("sv.selectedDestination");
+const QString kLegacyCustomSources = QStringLiteral("sv.customSources");
+const QString kLegacyEnabled = QStringLiteral("sv.enabledRecommended");
+const QString kLegacyReport = QStringLiteral("sv.lastReport");
+
+void printLine(const QString &line)
+{
+    std::fputs(line.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// The configuration stored in config.json, read without a word on standard output; nothing
+// when the file is missing or does not read. Only a file that reads tells what the user chose:
+// an empty list of switched-on offers in it is the user's own choice, not a first start.
+std::optional<AppConfiguration> storedConfiguration(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return AppConfiguration::fromJson(doc.object());
+}
+
+// A configuration as it reads back from the file (dates cut to whole seconds), so that it can
+// be compared with what is read from the file later.
+AppConfiguration asStored(const AppConfiguration &configuration)
+{
+    return AppConfiguration::fromJson(configuration.toJson()).value_or(configuration);
+}
+
+bool sameStored(const AppConfiguration &a, const AppConfiguration &b)
+{
+    return a.toJson() == b.toJson();
+}
+
+}
+
+ConfigurationSync::ConfigurationSync(std::function<AppConfiguration()> current, QObject *parent)
+    : QObject(parent), m_current(std::move(current))
+{
+}
+
+ConfigurationSync::~ConfigurationSync() = default;
+
+QString ConfigurationSync::folderKey(const QUrl &url)
+{
+    if (url.isLocalFile())
+        return QDir::cleanPath(url.toLocalFile());
+    return url.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments).toString();
+}
+
+ConfigurationSync::Start ConfigurationSync::load()
+{
+    BackupConfigStore &store = BackupConfigStore::shared();
+    const bool fileReads = storedConfiguration(store.configPath()).has_value();
+    const AppConfiguration config = store.load();
+    m_persisted = config;
+
+    if (!config.selectedDestination && AppPlatform::LegacySettings::current().contains(kLegacyDestination))
+        return migrateLegacySettings(config);
+
+    Start start;
+    start.configuration = config;
+    // A configuration that reads and holds an empty list is the user's choice (every offer
+    // switched off); only a first start takes the built-in choice.
+    if (config.enabledRecommendedFolders.isEmpty() && !fileReads)
+        start.configuration.enabledRecommendedFolders = RecommendedFolderCatalogue::defaultNames();
+    return start;
+}
+
+ConfigurationSync::Start ConfigurationSync::migrateLegacySettings(const AppConfiguration &config)
+{
+    printLine(QStringLiteral("Migrating from UserDefaults to BackupConfigStore..."));
+    AppPlatform::LegacySettings &legacy = AppPlatform::LegacySettings::current();
+    auto parse = [&](const QString &key) -> std::optional<QJsonValue> {
+        if (!legacy.contains(key))
+            return std::nullopt;
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(legacy.data(key), &error);
+        if (error.error != QJsonParseError::NoError)
+            return std::nullopt;
+        return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+    };
+
+    // The old settings only fill what config.json lacks: whatever the file already holds
+    // (folders, a report, a time) is kept.
+    Start start;
+    start.migrated = true;
+    AppConfiguration &out = start.configuration;
+    if (config.lastReport || config.lastBackupTime) {
+        out.lastReport = config.lastReport;
+        out.lastBackupTime = config.lastBackupTime;
+    } else if (const auto value = parse(kLegacyReport)) {
+        if (const auto report = BackupReport::fromJson(*value)) {
+            out.lastReport = report;
+            out.lastBackupTime = report->completedAt;
+        }
+    }
+
+    std::optional<QStringList> enabled;
+    if (!config.enabledRecommendedFolders.isEmpty())
+        enabled = config.enabledRecommendedFolders;
+    else
+        enabled = legacy.stringList(kLegacyEnabled);
+    out.enabledRecommendedFolders = enabled.value_or(RecommendedFolderCatalogue::defaultNames());
+
+    if (!config.customSources.isEmpty()) {
+        out.customSources = config.customSources;
+    } else if (const auto value = parse(kLegacyCustomSources); value && value->isArray()) {
+        QList<BackupSource> sources;
+        bool ok = true;
+        for (const QJsonValue &item : value->toArray()) {
+            const auto source = BackupSource::fromJson(item);
+            if (!source) {
+                ok = false;
+                break;
+            }
+            sources.append(*source);
+        }
+        if (ok)
+            out.customSources = sources;
+    }
+
+    if (const auto value = parse(kLegacyDestination)) {
+        if (const auto destination = BackupDestination::fromJson(*value))
+            out.selectedDestination = destination;
+    }
+    legacy.remove(kLegacyDestination);
+    return start;
+}
+
+void ConfigurationSync::printFolderDiagnostics()
+{
+    printLine(QStringLiteral("--- Sorvane Diagnostics ---"));
+    for (const RecommendedFolder &folder : RecommendedFolderCatalogue::builtInFolders()) {
+        QString path = folder.url().toLocalFile();
+        if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        printLine(QStringLiteral("Folder: %1, Path: %2, Exists: %3")
+                      .arg(folder.name, path, folder.exists() ? QStringLiteral("true") : QStringLiteral("false")));
+    }
+    printLine(QStringLiteral("-------------------------------"));
+}
+
+std::optional<AppConfiguration> ConfigurationSync::save(const AppConfiguration &mine)
+{
+    BackupConfigStore &store = BackupConfigStore::shared();
+    AppConfiguration written;
+    const bool saved = store.update([&](AppConfiguration &stored) {
+        // A file that is gone or does not read has nothing to keep: the window's is written whole.
+        const AppConfiguration current = storedConfiguration(store.configPath()).value_or(m_persisted);
+        stored = merged(m_persisted, mine, current);
+        written = stored;
+        return true;
+    });
+    if (!saved)
+        return std::nullopt;
+    m_persisted = asStored(written);
+    return written;
+}
+
+QString ConfigurationSync::lastSaveError() const
+{
+    return BackupConfigStore::shared().lastSaveError();
+}
+
+void ConfigurationSync::watch()
+{
+    const QString path = BackupConfigStore::shared().configPath();
+    m_watcher = new QFileSystemWatcher(this);
+    // The file is replaced by a rename on every save, which the folder sees; the file itself
+    // is watched too for an editor that writes in place.
+    m_watcher->addPath(QFileInfo(path).absolutePath());
+    if (QFileInfo::exists(path))
+        m_watcher->addPath(path);
+    const auto schedule = [this] {
+        if (m_changePending)
+            return;
+        m_changePending = true;
+        // One look at the file for a burst of notices (lock file, temporary, rename).
+        QTimer::singleShot(0, this, [this] {
+            m_changePending = false;
+            takeOverStoredChanges();
+        });
+    };
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, schedule);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, schedule);
+}
+
+void ConfigurationSync::takeOverStoredChanges()
+{
+    const QString path = BackupConfigStore::shared().configPath();
+    if (m_watcher && QFileInfo::exists(path) && !m_watcher->files().contains(path))
+        m_watcher->addPath(path);
+    const std::optional<AppConfiguration> stored = storedConfiguration(path);
+    if (!stored || sameStored(*stored, m_persisted))
+        return;
+    const AppConfiguration configuration = merged(m_persisted, m_current(), *stored);
+    m_persisted = *stored;
+    emit storedConfigurationChanged(configuration);
+}
+
+AppConfiguration ConfigurationSync::merged(const AppConfiguration &base, const AppConfiguration &mine,
+                                          const AppConfiguration &stored)
+{
+    // Of the recommended folders only the built-in names count.
+    const QStringList builtInNames = RecommendedFolderCatalogue::names();
+    AppConfiguration out = stored;
+
+    if (mine.selectedDestination != base.selectedDestination)
+        out.selectedDestination = mine.selectedDestination;
+
+    out.enabledRecommendedFolders.clear();
+    for (const QString &name : builtInNames) {
+        const bool changedHere = mine.enabledRecommendedFolders.contains(name) != base.enabledRecommendedFolders.contains(name);
+        if (changedHere ? mine.enabledRecommendedFolders.contains(name) : stored.enabledRecommendedFolders.contains(name))
+            out.enabledRecommendedFolders.append(name);
+    }
+
+    const auto byId = [](const QList<BackupSource> &list, const QUuid &id) -> const BackupSource * {
+        for (const BackupSource &source : list)
+            if (source.id == id)
+                return &source;
+        return nullptr;
+    };
+    for (const BackupSource &old : base.customSources) {
+        if (!byId(mine.customSources, old.id))
+            out.customSources.removeIf([&](const BackupSource &s) { return s.id == old.id; });
+    }
+    for (const BackupSource &source : mine.customSources) {
+        if (const BackupSource *old = byId(base.customSources, source.id)) {
+            if (*old == source) // unchanged here: the stored one, or its removal, stands
+                continue;
+            for (BackupSource &s : out.customSources)
+                if (s.id == source.id)
+                    s = source;
+            continue;
+        }
+        const QString key = folderKey(source.url);
+        const bool present = std::any_of(out.customSources.cbegin(), out.customSources.cend(), [&](const BackupSource &s) {
+            return s.id == source.id || folderKey(s.url) == key;
+        });
+        if (!present)
+            out.customSources.append(source);
+    }
+
+    if (mine.lastBackupTime && (!stored.lastBackupTime || *mine.lastBackupTime > *stored.lastBackupTime)) {
+        out.lastReport = mine.lastReport;
+        out.lastBackupTime = mine.lastBackupTime;
+    }
+    return out;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Models/Models.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QFileSystemWatcher;
+
+// Keeps the window's configuration and config.json in step. config.json is shared with the
+// command-line tool, which may save while the window is open:
+// - load(): what the window starts from: config.json, or once the settings of an older version
+//   (which only fill what config.json lacks);
+// - save(): the window's own changes since it last knew the file are made to what is stored at
+//   that moment, under the store's lock, instead of writing its whole older copy back;
+// - watch(): what the tool saves is taken over as soon as the file changes, merged with the
+//   window's changes that are not saved yet (storedConfigurationChanged()).
+// In every merge what the window changed wins, everything else comes from the file, and of two
+// backups the newer is kept.
+class ConfigurationSync : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `current` gives the configuration the window holds now, for merging.
+    explicit ConfigurationSync(std::function<AppConfiguration()> current, QObject *parent = nullptr);
+    ~ConfigurationSync() override;
+
+    struct Start
+    {
+        AppConfiguration configuration; // its enabled names are those to switch on
+        bool migrated = false;          // taken from the settings of an older version
+    };
+    // Reads the stored configuration (migrating the older settings when config.json names no
+    // destination and they do). Call once, before the first save.
+    Start load();
+
+    // Saves `mine` as told above. The configuration written, or nothing when it could not be
+    // saved (lastSaveError() says why; the file keeps what it held).
+    std::optional<AppConfiguration> save(const AppConfiguration &mine);
+    QString lastSaveError() const;
+
+    // Starts following config.json.
+    void watch();
+
+    // Writes the built-in folders, their paths and whether they exist to standard output.
+    static void printFolderDiagnostics();
+
+    // The same folder, whichever way its URL was spelled (final slash, "..", duplicate slashes).
+    static QString folderKey(const QUrl &url);
+
+    // The stored configuration with the window's own changes made to it: `base` is what the
+    // window last knew to be stored, `mine` what it holds now, `stored` what is stored now.
+    static AppConfiguration merged(const AppConfiguration &base, const AppConfiguration &mine,
+                                   const AppConfiguration &stored);
+
+signals:
+    // The tool changed config.json: the configuration the window now holds, its unsaved
+    // changes kept. Nothing is saved by taking it.
+    void storedConfigurationChanged(const AppConfiguration &configuration);
+
+private:
+    Start migrateLegacySettings(const AppConfiguration &stored);
+    void takeOverStoredChanges();
+
+    std::function<AppConfiguration()> m_current;
+    AppConfiguration m_persisted; // what the window last knew config.json to hold
+    QFileSystemWatcher *m_watcher = nullptr;
+    bool m_changePending = false;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Views/ScreenCatalogue.h"
+
+#include <QWidget>
+
+// A clearly temporary stand-in for a screen whose view is not built yet.
+class ScreenPlaceholderView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ScreenPlaceholderView(ScreenCatalogue::Screen screen, QWidget *parent = nullptr);
+    ScreenCatalogue::Screen screen() const { return m_screen; }
+
+private:
+    ScreenCatalogue::Screen m_screen;
+};
