@@ -10,6 +10,7 @@
 #include "State/ActivityRecorder.h"
 #include "State/AlertTexts.h"
 #include "State/ConfigurationSync.h"
+#include "State/Navigator.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -54,6 +55,7 @@ void defaultApps(QObject *context, std::function<void(QList<AppInfo>)> done)
 AppState::AppState(QObject *parent) : QObject(parent)
 {
     m_engine = new BackupEngine(this);
+    m_navigator = new Navigator(*this, this);
     m_recommendedFolders = RecommendedFolderCatalogue::builtInFolders();
 
     // Both subscriptions deliver on a later turn of the main loop, never inside the engine's

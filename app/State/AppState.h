@@ -5,6 +5,7 @@
 #include "Models/Models.h"
 #include "Services/BackupEngine.h"
 #include "State/LatestRequest.h"
+#include "State/Navigator.h"
 #include "Views/ScreenCatalogue.h"
 
 #include <QDateTime>
@@ -25,8 +26,9 @@ class ConfigurationSync;
 // notices are passed on as changed() too.
 //
 // It is the facade the screens observe, and holds no machinery of its own: keeping config.json
-// in step is ConfigurationSync's, the screens and their order are the ScreenCatalogue's, the
-// alerts' words are AlertTexts' and every activity entry goes through ActivityRecorder.
+// in step is ConfigurationSync's, the screens and their order are the ScreenCatalogue's, moving
+// between screens is the Navigator's, the alerts' words are AlertTexts' and every activity entry
+// goes through ActivityRecorder.
 //
 // Persisted part (config.json): the folders, the destination, the last report and its time.
 // Every assignment to the folders or the destination saves at once; so does a finished run. What
@@ -39,6 +41,7 @@ class AppState : public QObject
     Q_PROPERTY(std::optional<AppState::Screen> selectedScreen READ selectedScreen WRITE setSelectedScreen NOTIFY selectedScreenChanged)
     Q_PROPERTY(bool isOnboardingCompleted READ isOnboardingCompleted WRITE setOnboardingCompleted NOTIFY isOnboardingCompletedChanged)
     Q_PROPERTY(BackupEngine *engine READ engine CONSTANT)
+    Q_PROPERTY(Navigator *navigator READ navigator CONSTANT)
     Q_PROPERTY(QList<RecommendedFolder> recommendedFolders READ recommendedFolders WRITE setRecommendedFolders NOTIFY recommendedFoldersChanged)
     Q_PROPERTY(QList<BackupSource> customSources READ customSources WRITE setCustomSources NOTIFY customSourcesChanged)
     Q_PROPERTY(std::optional<BackupDestination> selectedDestination READ selectedDestination WRITE setSelectedDestination NOTIFY selectedDestinationChanged)
@@ -65,6 +68,8 @@ public:
 
     // The one backup engine of the application; never replaced.
     BackupEngine *engine() const { return m_engine; }
+    // How screens open one another; never replaced.
+    Navigator *navigator() const { return m_navigator; }
 
     const QList<RecommendedFolder> &recommendedFolders() const { return m_recommendedFolders; }
     void setRecommendedFolders(const QList<RecommendedFolder> &folders); // saves
@@ -149,6 +154,7 @@ private:
     std::optional<Screen> m_selectedScreen = Screen::dashboard;
     bool m_isOnboardingCompleted = false;
     BackupEngine *m_engine = nullptr;
+    Navigator *m_navigator = nullptr;
     QList<RecommendedFolder> m_recommendedFolders;
     QList<BackupSource> m_customSources;
     std::optional<BackupDestination> m_selectedDestination;

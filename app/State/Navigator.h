@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Views/ScreenCatalogue.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+class AppState;
+
+// How one screen opens another, with or without handing it a folder (the storage browser hands
+// a folder to the organiser). One per application, owned by AppState; screens reach it as
+// AppState::navigator().
+//
+// A hand-over selects the screen first and then announces the folder. The detail column builds
+// the selected screen's view while the selection changes, so the screen is there and listening
+// when folderHandedOver() arrives; a screen listens only while it is shown and takes only what
+// is meant for it.
+class Navigator : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Navigator(AppState &state, QObject *parent = nullptr);
+
+    // Selects the screen.
+    void open(ScreenCatalogue::Screen screen);
+
+    // Selects the screen and hands it the folder. Only a real local folder is handed over (see
+    // handableFolder()); anything else is refused: false, and neither the screen nor anything
+    // else changes.
+    bool openWithFolder(ScreenCatalogue::Screen screen, const QUrl &folder);
+
+    // The folder's absolute, cleaned path when it may be handed to another screen: a local
+    // folder that exists and is not itself a symbolic link. A link is refused even when it leads
+    // to a folder: the receiving screen would work on the place the link leads to (anywhere,
+    // outside the folder the user was browsing), not on the one shown. Folders above it may be
+    // links (the home folder itself may live behind one); what lies below it is the receiving
+    // screen's to walk without following links. A file, a missing path, a relative path or a
+    // URL that is not a local file gives nothing.
+    static std::optional<QString> handableFolder(const QUrl &folder);
+
+signals:
+    // A folder handed to `screen`, announced once that screen is the selected one.
+    void folderHandedOver(ScreenCatalogue::Screen screen, const QUrl &folder);
+
+private:
+    AppState &m_state;
+};
