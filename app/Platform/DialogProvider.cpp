@@ -1,11 +1,15 @@
 #include "Platform/DialogProvider.h"
 
+#include "Components/MessageBoxes.h"
+#include "Components/Ui.h"
 #include "Platform/SystemFolders.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTreeView>
 
 namespace AppPlatform {
@@ -90,6 +94,28 @@ std::optional<QUrl> FileDialogProvider::runSavePanel(const SavePanelRequest &req
     return dialog.selectedUrls().constFirst();
 }
 
+std::optional<int> FileDialogProvider::runConfirmation(const ConfirmationRequest &request, QWidget *parent)
+{
+    if (request.choices.isEmpty())
+        return std::nullopt;
+    QWidget *window = windowFor(parent);
+    QPushButton *first = nullptr;
+    QMessageBox *box = Ui::confirmationBox(window ? window->window() : nullptr, request.title, request.message,
+                                           request.choices.first(), &first);
+    QList<QAbstractButton *> choices{first};
+    for (qsizetype i = 1; i < request.choices.size(); ++i) {
+        QPushButton *more = Ui::button(request.choices.at(i), Ui::ButtonStyle::destructive);
+        box->addButton(more, QMessageBox::DestructiveRole);
+        choices.append(more);
+    }
+    // Asked and answered here, so the box is kept until its answer is read.
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    box->exec();
+    const qsizetype chosen = choices.indexOf(box->clickedButton());
+    delete box;
+    return chosen >= 0 ? std::optional<int>(int(chosen)) : std::nullopt;
+}
+
 QList<QUrl> ScriptedDialogProvider::runOpenPanel(const OpenPanelRequest &request, QWidget *)
 {
     openRequests.append(request);
@@ -104,6 +130,14 @@ std::optional<QUrl> ScriptedDialogProvider::runSavePanel(const SavePanelRequest 
     if (saveAnswers.isEmpty())
         return std::nullopt;
     return saveAnswers.takeFirst();
+}
+
+std::optional<int> ScriptedDialogProvider::runConfirmation(const ConfirmationRequest &request, QWidget *)
+{
+    confirmationRequests.append(request);
+    if (confirmationAnswers.isEmpty())
+        return std::nullopt;
+    return confirmationAnswers.takeFirst();
 }
 
 ScopedScriptedDialogs::ScopedScriptedDialogs()

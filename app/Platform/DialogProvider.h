@@ -34,15 +34,28 @@ struct SavePanelRequest
     QString directory;
 };
 
-// Every open and save panel of the windowed application goes through this one provider, so that
-// tests can answer a panel without a modal dialog ever blocking them. An empty list (open) or
-// no value (save) means the user cancelled. A null parent stands for the active window.
+// A question asked before something is done that the user may not want: one or more
+// destructive choices, and "Cancel", which is the default and the Escape button, so that neither
+// Return nor Escape does anything the user did not choose.
+struct ConfirmationRequest
+{
+    QString title;
+    QString message;
+    QStringList choices; // the destructive buttons' texts, in order; at least one
+};
+
+// Every open and save panel and every confirmation of the windowed application goes through this
+// one provider, so that tests can answer them without a modal dialog ever blocking them. An empty
+// list (open) or no value (save, confirmation) means the user cancelled. A null parent stands for
+// the active window.
 class DialogProvider
 {
 public:
     virtual ~DialogProvider() = default;
     virtual QList<QUrl> runOpenPanel(const OpenPanelRequest &request, QWidget *parent) = 0;
     virtual std::optional<QUrl> runSavePanel(const SavePanelRequest &request, QWidget *parent) = 0;
+    // The index of the choice taken, or nothing when cancelled.
+    virtual std::optional<int> runConfirmation(const ConfirmationRequest &request, QWidget *parent) = 0;
 
     // The provider in use; a QFileDialog-based one unless a test installed another.
     static DialogProvider &current();
@@ -50,27 +63,32 @@ public:
     static std::unique_ptr<DialogProvider> install(std::unique_ptr<DialogProvider> provider);
 };
 
-// The real panels: a non-native QFileDialog, because the native ones cannot choose several
-// folders at once.
+// The real dialogs: a non-native QFileDialog, because the native ones cannot choose several
+// folders at once, and the application's own confirmation box.
 class FileDialogProvider : public DialogProvider
 {
 public:
     QList<QUrl> runOpenPanel(const OpenPanelRequest &request, QWidget *parent) override;
     std::optional<QUrl> runSavePanel(const SavePanelRequest &request, QWidget *parent) override;
+    std::optional<int> runConfirmation(const ConfirmationRequest &request, QWidget *parent) override;
 };
 
-// Answers panels from a queue filled in advance and remembers every request; an empty queue
-// answers as a cancelled panel. For tests, and for driving the application without a user.
+// Answers panels and confirmations from queues filled in advance and remembers every request;
+// an empty queue answers as a cancelled one. For tests, and for driving the application without
+// a user.
 class ScriptedDialogProvider : public DialogProvider
 {
 public:
     QList<QList<QUrl>> openAnswers;
     QList<std::optional<QUrl>> saveAnswers;
+    QList<std::optional<int>> confirmationAnswers;
     QList<OpenPanelRequest> openRequests;
     QList<SavePanelRequest> saveRequests;
+    QList<ConfirmationRequest> confirmationRequests;
 
     QList<QUrl> runOpenPanel(const OpenPanelRequest &request, QWidget *parent) override;
     std::optional<QUrl> runSavePanel(const SavePanelRequest &request, QWidget *parent) override;
+    std::optional<int> runConfirmation(const ConfirmationRequest &request, QWidget *parent) override;
 };
 
 // Installs a scripted provider for the lifetime of this object and restores the previous one.

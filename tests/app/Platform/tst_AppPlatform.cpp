@@ -4,7 +4,11 @@
 #include "Platform/SymbolIcons.h"
 #include "TestHome.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
+#include <QMessageBox>
+#include <QTimer>
 #include <QtTest>
 
 using namespace AppPlatform;
@@ -87,6 +91,12 @@ private slots:
     void scriptedDialogsAnswerInOrderThenCancel()
     {
         ScopedScriptedDialogs dialogs;
+        dialogs->confirmationAnswers.append(1);
+        ConfirmationRequest question;
+        question.choices = {"Move to Trash", "Keep"};
+        QCOMPARE(DialogProvider::current().runConfirmation(question, nullptr), std::optional<int>(1));
+        QCOMPARE(DialogProvider::current().runConfirmation(question, nullptr), std::nullopt);
+        QCOMPARE(dialogs->confirmationRequests.size(), 2);
         const QList<QUrl> two{QUrl::fromLocalFile("/a"), QUrl::fromLocalFile("/b")};
         dialogs->openAnswers.append(two);
         dialogs->saveAnswers.append(QUrl::fromLocalFile("/out.csv"));
@@ -98,6 +108,47 @@ private slots:
         QCOMPARE(DialogProvider::current().runSavePanel({}, nullptr), std::nullopt);
         QCOMPARE(dialogs->openRequests.size(), 2);
         QCOMPARE(dialogs->openRequests.first().prompt, QStringLiteral("Add Folder"));
+    }
+
+    // The real confirmation: Return and Escape both keep to "Cancel"; only a click on a choice
+    // chooses it.
+    void confirmationCancelsUnlessAChoiceIsClicked_data()
+    {
+        QTest::addColumn<QString>("answer"); // a key, or the text of the button clicked
+        QTest::addColumn<std::optional<int>>("expected");
+        QTest::newRow("Return") << "Return" << std::optional<int>();
+        QTest::newRow("Escape") << "Escape" << std::optional<int>();
+        QTest::newRow("Cancel") << "Cancel" << std::optional<int>();
+        QTest::newRow("first choice") << "Move App + Files to Trash" << std::optional<int>(0);
+        QTest::newRow("second choice") << "Move App Only to Trash" << std::optional<int>(1);
+    }
+    void confirmationCancelsUnlessAChoiceIsClicked()
+    {
+        QFETCH(QString, answer);
+        QFETCH(std::optional<int>, expected);
+        ConfirmationRequest request;
+        request.title = "Move to Trash?";
+        request.message = "Nothing is permanently deleted.";
+        request.choices = {"Move App + Files to Trash", "Move App Only to Trash"};
+        QString shownTitle;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box) { // nothing to answer: end whatever waits instead of hanging
+                QApplication::closeAllWindows();
+                return;
+            }
+            shownTitle = box->text();
+            if (answer == "Return" || answer == "Escape") {
+                QTest::keyClick(box, answer == "Return" ? Qt::Key_Return : Qt::Key_Escape);
+                return;
+            }
+            for (QAbstractButton *button : box->buttons())
+                if (button->text() == answer)
+                    button->click();
+        });
+        FileDialogProvider real;
+        QCOMPARE(real.runConfirmation(request, nullptr), expected);
+        QCOMPARE(shownTitle, request.title);
     }
 
     void scopedProvidersRestoreThePreviousOne()

@@ -1,0 +1,45 @@
+#include "State/TrashAction.h"
+
+#include "Platform/DialogProvider.h"
+#include "Platform/Trash.h"
+#include "State/ActivityRecorder.h"
+
+qint64 TrashAction::Result::movedBytes() const
+{
+    qint64 total = 0;
+    for (const Item &item : moved)
+        total += item.bytes;
+    return total;
+}
+
+TrashAction::Result TrashAction::run(const Request &request, QWidget *parent)
+{
+    AppPlatform::ConfirmationRequest question;
+    question.title = request.title;
+    question.message = request.message;
+    for (const Choice &choice : request.choices)
+        question.choices.append(choice.button);
+    const std::optional<int> answer = AppPlatform::DialogProvider::current().runConfirmation(question, parent);
+    if (!answer || *answer < 0 || *answer >= request.choices.size())
+        return Result();
+    return moveAndRecord(request, *answer);
+}
+
+TrashAction::Result TrashAction::moveAndRecord(const Request &request, int choice)
+{
+    Result result;
+    result.choice = choice;
+    for (const Item &item : request.choices.at(choice).items) {
+        QString reason;
+        if (Platform::moveToTrash(item.path, nullptr, &reason))
+            result.moved.append(item);
+        else
+            result.notMoved.append({item, reason});
+    }
+    if (result.moved.isEmpty() || !request.note)
+        return result;
+    const Note note = request.note(result);
+    result.recorded = ActivityRecorder::record(request.kind, note.title, note.detail, result.movedBytes(),
+                                               result.moved.size(), &result.recordError);
+    return result;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Models/ActivityEntry.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// The one way a screen moves items to the Trash: it asks first, moves what the user agreed to,
+// and records in the activity log what really moved. Nothing is ever deleted.
+//
+// - The question goes through the dialog provider, so tests answer it without a dialog; "Cancel"
+//   is its default and Escape button. A request may offer several choices (the application
+//   manager's "with leftovers" and "bundle only"), each with its own items.
+// - Every item of the chosen choice is tried once, in order, through the platform's Trash; a
+//   failure is kept with its reason and the next item follows.
+// - One activity entry is appended for the items that moved, with their count and bytes only;
+//   none when nothing moved or the request describes no entry.
+// Everything runs on the calling (main) thread.
+class TrashAction
+{
+public:
+    struct Item
+    {
+        QString path;
+        qint64 bytes = 0; // as the screen measured it; counted only when the item moved
+        QString key;      // the screen's own name for the item (an id), handed back as given
+    };
+
+    struct Choice
+    {
+        QString button; // the destructive button's text
+        QList<Item> items;
+    };
+
+    struct Failure
+    {
+        Item item;
+        QString reason;
+    };
+
+    struct Result
+    {
+        std::optional<int> choice; // the choice taken; none when the user cancelled
+        QList<Item> moved;         // in the order they were tried
+        QList<Failure> notMoved;
+        bool recorded = false;     // an activity entry was written
+        QString recordError;       // why the activity entry could not be written
+
+        bool confirmed() const { return choice.has_value(); }
+        qint64 movedBytes() const;
+    };
+
+    // What the activity log says of the moved items; the entry's count and bytes are those of
+    // the moved items.
+    struct Note
+    {
+        QString title;
+        QString detail;
+    };
+
+    struct Request
+    {
+        QString title;   // the confirmation's title
+        QString message; // and its message
+        QList<Choice> choices;
+        ActivityEntry::Kind kind = ActivityEntry::Kind::clean;
+        // Words the entry from the result (called only when something moved); empty for a
+        // screen that records nothing.
+        std::function<Note(const Result &)> note;
+    };
+
+    // Asks, moves and records as told above; `parent` is the window the question belongs to
+    // (the active window when null).
+    static Result run(const Request &request, QWidget *parent = nullptr);
+
+private:
+    static Result moveAndRecord(const Request &request, int choice);
+};
