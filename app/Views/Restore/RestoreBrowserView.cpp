@@ -1,13 +1,15 @@
 #include "Views/Restore/RestoreBrowserView.h"
 
 #include "Components/EmptyStateView.h"
-#include "Platform/DialogProvider.h"
-#include "Platform/FileBrowser.h"
 #include "Components/SectionHeader.h"
 #include "Components/Ui.h"
-#include "Views/Restore/SnapshotFolder.h"
+#include "Platform/FileBrowser.h"
+#include "Views/Restore/RestoreBrowserVM.h"
+#include "Views/Restore/SnapshotListModel.h"
+#include "Views/Restore/SnapshotRowDelegate.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -17,48 +19,78 @@ using Theme::TextStyle;
 
 RestoreBrowserView::RestoreBrowserView(QWidget *parent)
     : QWidget(parent)
+    , m_viewModel(new RestoreBrowserVM(this))
+    , m_model(new SnapshotListModel(this))
+    , m_delegate(new SnapshotRowDelegate(this))
 {
     QVBoxLayout *column = Ui::scrollingColumn(this, 32, 24);
 
     auto *open = Ui::button(tr("Open Backup Folder"), Ui::ButtonStyle::bordered, QStringLiteral("folder.badge.gear"));
     open->setObjectName(QStringLiteral("openBackupFolder"));
-    connect(open, &QPushButton::clicked, this, &RestoreBrowserView::pickBackupFolder);
+    connect(open, &QPushButton::clicked, m_viewModel, &RestoreBrowserVM::pickBackupFolder);
     column->addLayout(
         Ui::screenHeader(tr("Restore Browser"),
                          Ui::subtitle(tr("Browse snapshots from a Sorvane backup to find your personal files.")), 4,
                          open, Qt::AlignVCenter));
 
-    m_body = new QVBoxLayout;
-    m_body->setSpacing(24);
-    column->addLayout(m_body);
+    auto *body = new QVBoxLayout;
+    body->setSpacing(24);
+    m_rootArea = new QVBoxLayout;
+    m_rootArea->setSpacing(24);
+    body->addLayout(m_rootArea);
+
+    m_snapshotSection = new QWidget;
+    m_snapshotSection->setObjectName(QStringLiteral("snapshotSection"));
+    auto *section = new QVBoxLayout(m_snapshotSection);
+    section->setContentsMargins(0, 0, 0, 0);
+    section->setSpacing(8);
+    auto *header = new SectionHeader(QString());
+    m_snapshotTitle = header->titleLabel();
+    m_snapshotTitle->setObjectName(QStringLiteral("snapshotTitle"));
+    section->addWidget(header);
+    // The rows grow the list to their full height; the screen scrolls, not the list.
+    m_list = new QListView;
+    m_list->setObjectName(QStringLiteral("snapshotList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setMouseTracking(true);
+    m_list->setFocusPolicy(Qt::TabFocus);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
+    section->addWidget(m_list);
+    body->addWidget(m_snapshotSection);
+    column->addLayout(body);
     column->addStretch(1);
-    rebuild();
+
+    connect(m_delegate, &RowDelegate::buttonClicked, this, [this](const QModelIndex &index, const QString &name) {
+        if (name == SnapshotRowDelegate::openButton())
+            openFolder(index.data(SnapshotListModel::FolderRole).toUrl());
+    });
+    // Return on the row the keyboard is on opens it, like its button.
+    connect(m_list, &QListView::activated, this,
+            [this](const QModelIndex &index) { openFolder(index.data(SnapshotListModel::FolderRole).toUrl()); });
+    connect(m_viewModel, &RestoreBrowserVM::chosenBackupRootChanged, this, &RestoreBrowserView::showRoot);
+    connect(m_viewModel, &RestoreBrowserVM::snapshotsChanged, this, &RestoreBrowserView::showSnapshots);
+    showRoot();
+    showSnapshots();
 }
 
-void RestoreBrowserView::pickBackupFolder()
+std::optional<QUrl> RestoreBrowserView::chosenBackupRoot() const
 {
-    AppPlatform::OpenPanelRequest request;
-    request.canChooseFiles = false;
-    request.canChooseDirectories = true;
-    request.allowsMultipleSelection = false;
-    request.prompt = QStringLiteral("Open");
-    request.message = QStringLiteral("Navigate to your Sorvane/DeviceName folder on your backup drive.");
-    const QList<QUrl> urls = AppPlatform::DialogProvider::current().runOpenPanel(request, this);
-    if (urls.isEmpty() || urls.first().isEmpty())
-        return;
-    m_chosenBackupRoot = urls.first();
-    loadSnapshots(urls.first());
+    return m_viewModel->chosenBackupRoot();
 }
 
-void RestoreBrowserView::loadSnapshots(const QUrl &root)
+const QList<BackupSnapshot> &RestoreBrowserView::snapshots() const
 {
-    m_snapshots.clear();
-    m_latestURL.reset();
-    const SnapshotFolder::Contents contents = SnapshotFolder::read(root);
-    m_latestURL = contents.latestURL;
-    for (const SnapshotFolder::Found &found : contents.snapshots)
-        m_snapshots.append(BackupSnapshot(found.date, found.folderURL));
-    rebuild();
+    return m_viewModel->snapshots();
+}
+
+std::optional<QUrl> RestoreBrowserView::latestURL() const
+{
+    return m_viewModel->latestURL();
 }
 
 void RestoreBrowserView::openFolder(const QUrl &url)
@@ -68,27 +100,29 @@ void RestoreBrowserView::openFolder(const QUrl &url)
     FileBrowser::showFolder(url.toLocalFile(), this);
 }
 
-void RestoreBrowserView::rebuild()
+// What stands above the list: the folder opened, its latest copy, or why there is nothing to
+// list. The view model changes the folder, its latest copy and its snapshots in one step.
+void RestoreBrowserView::showRoot()
 {
-    Ui::clearLayout(m_body);
-
-    if (!m_chosenBackupRoot) {
+    Ui::clearLayout(m_rootArea);
+    const std::optional<QUrl> root = m_viewModel->chosenBackupRoot();
+    if (!root) {
         auto *empty = new EmptyStateView(
             QStringLiteral("No Backup Folder Opened"),
             QStringLiteral("Click \"Open Backup Folder\" and navigate to your Sorvane/DeviceName folder on your backup drive."),
             QStringLiteral("externaldrive.badge.timemachine"));
         empty->setObjectName(QStringLiteral("noBackupFolder"));
         empty->setFixedHeight(300);
-        m_body->addWidget(empty);
+        m_rootArea->addWidget(empty);
         return;
     }
 
-    auto *path = Ui::pathLabel(m_chosenBackupRoot->toLocalFile(), TextStyle::caption, Ui::kWholePath, Color::secondaryLabel);
+    auto *path = Ui::pathLabel(root->toLocalFile(), TextStyle::caption, Ui::kWholePath, Color::secondaryLabel);
     path->setObjectName(QStringLiteral("rootPath"));
     path->setContentsMargins(4, 0, 4, 0);
-    m_body->addWidget(path);
+    m_rootArea->addWidget(path);
 
-    if (m_latestURL) {
+    if (const std::optional<QUrl> latest = m_viewModel->latestURL()) {
         auto *section = new QWidget;
         section->setObjectName(QStringLiteral("latestSection"));
         auto *col = new QVBoxLayout(section);
@@ -103,44 +137,35 @@ void RestoreBrowserView::rebuild()
         rowLayout->addStretch(1);
         auto *open = Ui::button(tr("Open in Finder"), Ui::ButtonStyle::bordered);
         open->setObjectName(QStringLiteral("openLatest"));
-        const QUrl latest = *m_latestURL;
-        connect(open, &QPushButton::clicked, this, [this, latest] { openFolder(latest); });
+        connect(open, &QPushButton::clicked, this, [this, latest] { openFolder(*latest); });
         rowLayout->addWidget(open);
         col->addWidget(row);
-        m_body->addWidget(section);
+        m_rootArea->addWidget(section);
     }
 
-    if (m_snapshots.isEmpty()) {
+    if (m_viewModel->snapshots().isEmpty()) {
         auto *empty = new EmptyStateView(QStringLiteral("No Snapshots Found"),
                                          QStringLiteral("This folder doesn't appear to contain Sorvane snapshots."),
                                          QStringLiteral("clock.arrow.circlepath"));
         empty->setObjectName(QStringLiteral("noSnapshots"));
         empty->setMinimumHeight(160);
-        m_body->addWidget(empty);
-        return;
+        m_rootArea->addWidget(empty);
     }
+}
 
-    auto *section = new QWidget;
-    section->setObjectName(QStringLiteral("snapshotSection"));
-    auto *col = new QVBoxLayout(section);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
-    col->addWidget(new SectionHeader(tr("Snapshots (%1)").arg(m_snapshots.size())));
-    for (const BackupSnapshot &snapshot : m_snapshots) {
-        auto *row = Ui::panel(Theme::color(Color::controlBackground, 0.5), 10);
-        row->setObjectName(QStringLiteral("snapshotRow"));
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(16, 10, 16, 10);
-        rowLayout->addWidget(Ui::symbol(QStringLiteral("clock.arrow.circlepath"), 18, Theme::color(Color::accent)));
-        auto *text = Ui::label(snapshot.label(), TextStyle::subheadline);
-        text->setObjectName(QStringLiteral("snapshotLabel"));
-        rowLayout->addWidget(text);
-        rowLayout->addStretch(1);
-        auto *open = Ui::button(tr("Open"), Ui::ButtonStyle::bordered);
-        const QUrl folder = snapshot.folderURL;
-        connect(open, &QPushButton::clicked, this, [this, folder] { openFolder(folder); });
-        rowLayout->addWidget(open);
-        col->addWidget(row);
-    }
-    m_body->addWidget(section);
+void RestoreBrowserView::showSnapshots()
+{
+    const QList<BackupSnapshot> &snapshots = m_viewModel->snapshots();
+    m_model->setRows(snapshots);
+    m_snapshotTitle->setText(tr("Snapshots (%1)").arg(snapshots.size()));
+    m_snapshotSection->setVisible(!snapshots.isEmpty());
+    fitListHeight();
+}
+
+void RestoreBrowserView::fitListHeight()
+{
+    int height = 0;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        height += m_list->sizeHintForRow(row);
+    m_list->setFixedHeight(height + 2 * m_list->frameWidth());
 }

@@ -156,7 +156,7 @@ void tst_BackupRoad::wholeBackupFromTheWindow()
     QVERIFY(restore);
     dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(machine)};
     buttonNamed(restore, "openBackupFolder")->click();
-    QVERIFY(restore->latestURL());
+    QTRY_VERIFY(restore->latestURL()); // the folder is read off the main thread
     QVERIFY(restore->snapshots().isEmpty());
     buttonNamed(restore, "openLatest")->click();
     QCOMPARE(opener->openedUrls.last(), QUrl::fromLocalFile(machine + "/Latest"));

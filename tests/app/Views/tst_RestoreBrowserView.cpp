@@ -1,13 +1,18 @@
 #include "Components/EmptyStateView.h"
+#include "Components/RowDelegate.h"
 #include "Platform/DialogProvider.h"
 #include "Platform/Opener.h"
+#include "Views/Restore/RestoreBrowserVM.h"
 #include "Views/Restore/RestoreBrowserView.h"
+#include "Views/Restore/SnapshotListModel.h"
 #include "Views/Restore/SnapshotFolder.h"
 
 #include "TestHome.h"
 #include "../ViewTesting.h"
 
 #include <QLabel>
+#include <QListView>
+#include <QPromise>
 #include <QPushButton>
 
 #include <QTemporaryDir>
@@ -31,6 +36,7 @@ private slots:
     void screenStates();
     void openButtonsShowFoldersOnly();
     void longRootPathWraps();
+    void theLaterReadWins();
 
 private:
     TestHome m_home;
@@ -48,6 +54,29 @@ QStringList visibleLabels(QWidget *view, const QString &objectName)
 template<typename T> T *findNamed(QWidget *view, const QString &name)
 {
     return view->findChild<T *>(name);
+}
+
+// The texts the list's rows show, in order.
+QStringList rowTexts(QAbstractItemView *list)
+{
+    QStringList out;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        out << list->model()->index(row, 0).data().toString();
+    return out;
+}
+
+// Clicks the button with the given text on a row, where the row's delegate draws it.
+void clickRowButton(QAbstractItemView *list, int row, const QString &text)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    auto *delegate = qobject_cast<RowDelegate *>(list->itemDelegate());
+    QVERIFY(delegate);
+    for (const RowDelegate::Button &button : delegate->buttons(list->visualRect(index), index))
+        if (button.text == text) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.rect.center());
+            return;
+        }
+    QFAIL(qPrintable("no button " + text));
 }
 }
 
@@ -162,8 +191,7 @@ void tst_RestoreBrowserView::screenStates()
     QVERIFY(!request.allowsMultipleSelection);
     QCOMPARE(request.prompt, QString("Open"));
     QCOMPARE(request.message, QString("Navigate to your Sorvane/DeviceName folder on your backup drive."));
-    QCoreApplication::processEvents();
-    QCOMPARE(visibleLabels(&view, "rootPath"), QStringList{mine});
+    QTRY_COMPARE(visibleLabels(&view, "rootPath"), QStringList{mine}); // read off the main thread
     QVERIFY(findNamed<QWidget>(&view, "latestSection"));
     auto *noSnapshots = findNamed<EmptyStateView>(&view, "noSnapshots");
     QVERIFY(noSnapshots);
@@ -181,27 +209,17 @@ void tst_RestoreBrowserView::screenStates()
     // Another folder replaces the path, the latest section and the list.
     dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(other)};
     open->click();
-    QCoreApplication::processEvents();
-    QCOMPARE(visibleLabels(&view, "rootPath"), QStringList{other});
+    QTRY_COMPARE(visibleLabels(&view, "rootPath"), QStringList{other});
     QVERIFY(!findNamed<QWidget>(&view, "latestSection"));
     QVERIFY(!findNamed<EmptyStateView>(&view, "noSnapshots"));
     QCOMPARE(view.snapshots().size(), 2);
     QCOMPARE(view.snapshots().first().folderURL, QUrl::fromLocalFile(other + "/Snapshots/2026-12-01-2200"));
-    QCOMPARE(visibleLabels(&view, "snapshotLabel"),
-             QStringList({view.snapshots().at(0).label(), view.snapshots().at(1).label()}));
+    QCOMPARE(rowTexts(view.snapshotList()), QStringList({view.snapshots().at(0).label(), view.snapshots().at(1).label()}));
     QVERIFY(visibleLabels(&view, QString()).contains("Snapshots (2)"));
     view.grab().save(shotPath("restore-browser-snapshots"));
 
     // Each row opens its own snapshot folder.
-    const QList<QPushButton *> buttons = view.findChildren<QPushButton *>();
-    QPushButton *firstOpen = nullptr;
-    for (QPushButton *b : buttons)
-        if (b->text() == "Open") {
-            firstOpen = b;
-            break;
-        }
-    QVERIFY(firstOpen);
-    firstOpen->click();
+    clickRowButton(view.snapshotList(), 0, "Open");
     QCOMPARE(opener->openedUrls, QList<QUrl>{QUrl::fromLocalFile(other + "/Snapshots/2026-12-01-2200")});
 }
 
@@ -217,8 +235,8 @@ void tst_RestoreBrowserView::openButtonsShowFoldersOnly()
     RestoreBrowserView view;
     dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(dir.path())};
     findNamed<QPushButton>(&view, "openBackupFolder")->click();
-    auto *openLatest = findNamed<QPushButton>(&view, "openLatest");
-    QVERIFY(openLatest);
+    QPushButton *openLatest = nullptr;
+    QTRY_VERIFY((openLatest = findNamed<QPushButton>(&view, "openLatest")));
     openLatest->click();
     QCOMPARE(opener->openedUrls, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
 }
@@ -235,6 +253,7 @@ void tst_RestoreBrowserView::longRootPathWraps()
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(deep)};
     view.findChild<QPushButton *>("openBackupFolder")->click();
+    QTRY_VERIFY(view.findChild<QLabel *>("rootPath"));
     QCoreApplication::processEvents();
     auto *scroll = view.findChild<QScrollArea *>();
     QVERIFY(scroll->widget()->minimumSizeHint().width() <= scroll->viewport()->width());
@@ -242,6 +261,41 @@ void tst_RestoreBrowserView::longRootPathWraps()
     QVERIFY(path);
     QCOMPARE(path->text(), deep);
     QVERIFY(path->height() >= path->heightForWidth(path->width()));
+}
+
+// A slow drive: the folder opened first answers after the one opened next. The screen shows
+// the later choice, whole, and nothing of the earlier one.
+void tst_RestoreBrowserView::theLaterReadWins()
+{
+    RestoreBrowserView view;
+    QMap<QString, QPromise<SnapshotFolder::Contents> *> pending;
+    std::vector<std::unique_ptr<QPromise<SnapshotFolder::Contents>>> promises;
+    view.viewModel()->setProvider([&](const QUrl &root) {
+        promises.push_back(std::make_unique<QPromise<SnapshotFolder::Contents>>());
+        pending.insert(root.toLocalFile(), promises.back().get());
+        promises.back()->start();
+        return promises.back()->future();
+    });
+    const auto answer = [&](const QString &root, const QStringList &snapshots) {
+        SnapshotFolder::Contents contents;
+        contents.latestURL = QUrl::fromLocalFile(root + "/Latest");
+        for (const QString &name : snapshots)
+            contents.snapshots.append({SnapshotFolder::dateFromName(name), QUrl::fromLocalFile(root + "/Snapshots/" + name)});
+        pending.value(root)->addResult(contents);
+        pending.value(root)->finish();
+    };
+    view.viewModel()->loadSnapshots(QUrl::fromLocalFile("/slow"));
+    view.viewModel()->loadSnapshots(QUrl::fromLocalFile("/fast"));
+    QVERIFY(view.viewModel()->isLoading());
+    answer("/fast", {"2026-12-01-2200"});
+    QTRY_COMPARE(view.chosenBackupRoot(), std::optional<QUrl>(QUrl::fromLocalFile("/fast")));
+    QVERIFY(!view.viewModel()->isLoading());
+    answer("/slow", {"2025-01-01-0000", "2025-02-01-0000"});
+    QCoreApplication::processEvents();
+    QCOMPARE(view.chosenBackupRoot(), std::optional<QUrl>(QUrl::fromLocalFile("/fast")));
+    QCOMPARE(view.latestURL(), std::optional<QUrl>(QUrl::fromLocalFile("/fast/Latest")));
+    QCOMPARE(view.snapshots().size(), 1);
+    QCOMPARE(view.snapshotModel()->rowCount(), 1);
 }
 
 QTEST_MAIN(tst_RestoreBrowserView)

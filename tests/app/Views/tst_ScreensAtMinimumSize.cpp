@@ -300,7 +300,7 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
         auto *restore = qobject_cast<RestoreBrowserView *>(main->detail()->currentView());
         QVERIFY(restore);
         restore->findChild<QPushButton *>("openBackupFolder")->click();
-        QVERIFY(restore->latestURL());
+        QTRY_VERIFY(restore->latestURL()); // the folder is read off the main thread
         break;
     }
     case Scene::recovery:

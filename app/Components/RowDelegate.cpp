@@ -1,0 +1,120 @@
+#include "Components/RowDelegate.h"
+
+#include "Components/Ui.h"
+
+#include <QAbstractItemView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+RowDelegate::RowDelegate(QObject *parent) : QStyledItemDelegate(parent)
+{
+}
+
+RowDelegate::~RowDelegate()
+{
+    qDeleteAll(m_prototypes);
+}
+
+QList<RowDelegate::Button> RowDelegate::buttons(const QRect &, const QModelIndex &) const
+{
+    return {};
+}
+
+// One hidden button per text and symbol, rendered wherever a row shows it: the rows look like
+// every other button of the application without a widget of their own.
+QPushButton *RowDelegate::prototype(const QString &text, const QString &symbol) const
+{
+    const QString key = text + QChar(u'\x1f') + symbol;
+    QPushButton *&button = m_prototypes[key];
+    if (!button) {
+        button = Ui::button(text, Ui::ButtonStyle::bordered, symbol);
+        button->setAttribute(Qt::WA_DontShowOnScreen);
+        button->ensurePolished();
+    }
+    return button;
+}
+
+QSize RowDelegate::buttonSize(const QString &text, const QString &symbol) const
+{
+    return prototype(text, symbol)->sizeHint();
+}
+
+void RowDelegate::paintButtons(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const bool rowHovered = option.state & QStyle::State_MouseOver;
+    for (const Button &b : buttons(option.rect, index)) {
+        QPushButton *button = prototype(b.text, b.symbol);
+        button->resize(b.rect.size());
+        const bool pressed = m_pressedIndex == index && m_pressedButton == b.name;
+        const bool hovered = rowHovered && m_hoverIndex == index && m_hoverButton == b.name;
+        button->setDown(pressed);
+        button->setAttribute(Qt::WA_UnderMouse, hovered || pressed);
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        QPixmap picture(b.rect.size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        button->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter->drawPixmap(b.rect.topLeft(), picture);
+    }
+}
+
+QString RowDelegate::buttonAt(const QPoint &position, const QRect &rowRect, const QModelIndex &index) const
+{
+    for (const Button &b : buttons(rowRect, index))
+        if (b.rect.contains(position))
+            return b.name;
+    return QString();
+}
+
+bool RowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                              const QModelIndex &index)
+{
+    auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    QWidget *viewport = view ? view->viewport() : nullptr;
+    const auto repaint = [&] {
+        if (viewport)
+            viewport->update(option.rect);
+    };
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const QString over = buttonAt(static_cast<QMouseEvent *>(event)->position().toPoint(), option.rect, index);
+        if (m_hoverIndex != index || m_hoverButton != over) {
+            m_hoverIndex = index;
+            m_hoverButton = over;
+            repaint();
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QString hit = buttonAt(mouse->position().toPoint(), option.rect, index);
+        if (mouse->button() != Qt::LeftButton || hit.isEmpty())
+            break;
+        m_pressedIndex = index;
+        m_pressedButton = hit;
+        repaint();
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_pressedButton.isEmpty())
+            break;
+        const QString hit = buttonAt(mouse->position().toPoint(), option.rect, index);
+        const QPersistentModelIndex pressedIndex = m_pressedIndex;
+        const QString pressed = m_pressedButton;
+        m_pressedIndex = QPersistentModelIndex();
+        m_pressedButton.clear();
+        repaint();
+        // A click counts only when released on the button it began on.
+        if (pressedIndex == index && hit == pressed)
+            emit buttonClicked(index, pressed);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}

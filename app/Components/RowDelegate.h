@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QHash>
+#include <QPersistentModelIndex>
+#include <QRect>
+#include <QString>
+#include <QStyledItemDelegate>
+
+class QAbstractItemView;
+class QPushButton;
+
+// The base of the one delegate that paints every row of a list: no widget per row. A row may
+// carry buttons; the subclass lays them out (buttons()) and paints them (paintButtons()), and
+// hears a click on one as buttonClicked(). A button looks exactly like the application's
+// bordered buttons, hover and press included; a press on it never selects the row.
+class RowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    struct Button
+    {
+        QString name;   // what buttonClicked() reports
+        QString text;
+        QString symbol; // system symbol name; empty for none
+        QRect rect;
+    };
+
+    explicit RowDelegate(QObject *parent = nullptr);
+    ~RowDelegate() override;
+
+    // The buttons of the row at `index` drawn in `rowRect`; none by default.
+    virtual QList<Button> buttons(const QRect &rowRect, const QModelIndex &index) const;
+
+    // The size a button takes for its text and symbol.
+    QSize buttonSize(const QString &text, const QString &symbol = QString()) const;
+
+signals:
+    void buttonClicked(const QModelIndex &index, const QString &name);
+
+protected:
+    // Paints the row's buttons, each hovered or pressed as the mouse is.
+    void paintButtons(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+private:
+    QPushButton *prototype(const QString &text, const QString &symbol) const;
+    QString buttonAt(const QPoint &position, const QRect &rowRect, const QModelIndex &index) const;
+
+    mutable QHash<QString, QPushButton *> m_prototypes;
+    QPersistentModelIndex m_hoverIndex;
+    QString m_hoverButton;
+    QPersistentModelIndex m_pressedIndex;
+    QString m_pressedButton;
+};

@@ -1,0 +1,84 @@
+#include "Views/Restore/SnapshotRowDelegate.h"
+
+#include "Platform/SymbolIcons.h"
+#include "Platform/Theme.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int kHorizontalMargin = 16;
+constexpr int kVerticalMargin = 10;
+constexpr int kSymbolSize = 18;
+constexpr int kSpacing = 6;
+constexpr qreal kRadius = 10;
+
+QString openText()
+{
+    return SnapshotRowDelegate::tr("Open");
+}
+
+bool isLastRow(const QModelIndex &index)
+{
+    return index.row() == index.model()->rowCount(index.parent()) - 1;
+}
+}
+
+SnapshotRowDelegate::SnapshotRowDelegate(QObject *parent) : RowDelegate(parent)
+{
+}
+
+QSize SnapshotRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    const int text = QFontMetrics(Theme::font(Theme::TextStyle::subheadline)).height();
+    const int content = qMax(qMax(kSymbolSize, text), buttonSize(openText()).height());
+    return QSize(200, content + 2 * kVerticalMargin + (isLastRow(index) ? 0 : kRowGap));
+}
+
+QRect SnapshotRowDelegate::panelRect(const QRect &rowRect, const QModelIndex &index) const
+{
+    return rowRect.adjusted(0, 0, 0, isLastRow(index) ? 0 : -kRowGap);
+}
+
+QList<RowDelegate::Button> SnapshotRowDelegate::buttons(const QRect &rowRect, const QModelIndex &index) const
+{
+    const QRect panel = panelRect(rowRect, index);
+    const QSize size = buttonSize(openText());
+    const QRect rect(panel.right() + 1 - kHorizontalMargin - size.width(), panel.center().y() - size.height() / 2 + 1,
+                     size.width(), size.height());
+    return {{openButton(), openText(), QString(), rect}};
+}
+
+void SnapshotRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect panel = panelRect(option.rect, index);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(panel), kRadius, kRadius);
+    painter->fillPath(shape, Theme::color(Theme::Color::controlBackground, 0.5));
+    // The row the keyboard is on is marked, so Return (which opens it) has a visible target.
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(Theme::color(Theme::Color::focusRing), 2));
+        painter->drawPath(shape);
+    }
+
+    const QPixmap symbol = AppPlatform::Symbols::pixmap(QStringLiteral("clock.arrow.circlepath"), kSymbolSize,
+                                                         Theme::color(Theme::Color::accent),
+                                                         painter->device()->devicePixelRatioF());
+    const int left = panel.left() + kHorizontalMargin;
+    painter->drawPixmap(QPoint(left, panel.center().y() - kSymbolSize / 2 + 1), symbol);
+
+    const QList<Button> rowButtons = buttons(option.rect, index);
+    const int textLeft = left + kSymbolSize + kSpacing;
+    const int textRight = rowButtons.isEmpty() ? panel.right() - kHorizontalMargin : rowButtons.first().rect.left() - kSpacing;
+    const QRect textRect(textLeft, panel.top(), qMax(0, textRight - textLeft), panel.height());
+    painter->setFont(Theme::font(Theme::TextStyle::subheadline));
+    painter->setPen(Theme::color(Theme::Color::label));
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                        textRect.width()));
+    painter->restore();
+    paintButtons(painter, option, index);
+}
