@@ -23,10 +23,7 @@ namespace {
 // Anything inside the Trash is already where cleaning would put it.
 bool isInTrash(const JunkCategory &category, const QString &path)
 {
-    if (category.id == u"trash")
-        return true;
-    const QString trash = QDir::cleanPath(Platform::homeTrashFilesFolder());
-    return !trash.isEmpty() && (path == trash || path.startsWith(trash + u'/'));
+    return category.id == u"trash" || Platform::isInHomeTrash(path);
 }
 
 }

@@ -256,4 +256,11 @@ QString homeTrashFilesFolder()
 #endif
 }
 
+bool isInHomeTrash(const QString &path)
+{
+    const QString trash = QDir::cleanPath(homeTrashFilesFolder());
+    const QString cleaned = QDir::cleanPath(path);
+    return !trash.isEmpty() && (cleaned == trash || cleaned.startsWith(trash + u'/'));
+}
+
 }

@@ -18,4 +18,8 @@ QString homeTrashFolder();
 // Trash folder itself on macOS, its "files" folder elsewhere.
 QString homeTrashFilesFolder();
 
+// Whether `path` is the home Trash's files folder or lies inside it: such an item is already
+// where a move to the Trash would put it, and is never moved again.
+bool isInHomeTrash(const QString &path);
+
 }

@@ -29,6 +29,25 @@ class tst_Trash : public QObject
 {
     Q_OBJECT
 private slots:
+    void tellsWhatIsAlreadyInTheTrash_data()
+    {
+        QTest::addColumn<QString>("relative"); // below the home folder
+        QTest::addColumn<bool>("inTrash");
+        QTest::newRow("the files folder itself") << ".local/share/Trash/files" << true;
+        QTest::newRow("an item in it") << ".local/share/Trash/files/old.log" << true;
+        QTest::newRow("deep inside, spelled with dots") << ".local/share/Trash/files/a/../b/c.txt" << true;
+        QTest::newRow("a name that only starts alike") << ".local/share/Trash/files-old/x" << false;
+        QTest::newRow("the information records") << ".local/share/Trash/info/old.log.trashinfo" << false;
+        QTest::newRow("elsewhere in the home folder") << "Library/Caches/app" << false;
+        QTest::newRow("leaving it through ..") << ".local/share/Trash/files/../../Documents" << false;
+    }
+    void tellsWhatIsAlreadyInTheTrash()
+    {
+        QFETCH(QString, relative);
+        QFETCH(bool, inTrash);
+        TestHome home;
+        QCOMPARE(Platform::isInHomeTrash(home.filePath(relative)), inTrash);
+    }
     void itemLandsInTheHomeTrash_data()
     {
         QTest::addColumn<QString>("relative");
