@@ -1,0 +1,277 @@
+#include "Views/Clean/JunkCleanerVM.h"
+
+#include "Platform/ByteCountFormatter.h"
+#include "Platform/PathText.h"
+#include "Platform/Trash.h"
+#include "State/TrashAction.h"
+
+#include <QHash>
+#include <QPointer>
+
+namespace {
+
+QFuture<QList<JunkCategory>> scanInBackground()
+{
+    return JunkScanner::scan();
+}
+
+bool isInTrash(const JunkCategory &category, const JunkItem &item)
+{
+    return category.id == u"trash" || Platform::isInHomeTrash(Platform::localPath(item.url));
+}
+
+}
+
+JunkCleanerVM::JunkCleanerVM(QObject *parent) : QObject(parent), m_provider(scanInBackground)
+{
+}
+
+void JunkCleanerVM::setProvider(Provider provider)
+{
+    m_provider = provider ? std::move(provider) : Provider(scanInBackground);
+}
+
+qint64 JunkCleanerVM::totalSelectedBytes() const
+{
+    if (m_selectedItemIDs.isEmpty())
+        return 0;
+    qint64 total = 0;
+    for (const JunkCategory &category : m_categories)
+        for (const JunkItem &item : category.items)
+            if (m_selectedItemIDs.contains(item.id))
+                total += item.sizeBytes;
+    return total;
+}
+
+const JunkCategory *JunkCleanerVM::selectedCategory() const
+{
+    if (!m_selectedCategoryID)
+        return nullptr;
+    for (const JunkCategory &category : m_categories)
+        if (category.id == *m_selectedCategoryID)
+            return &category;
+    return nullptr;
+}
+
+bool JunkCleanerVM::hasTickable(const JunkCategory &category) const
+{
+    for (const JunkItem &item : category.items)
+        if (m_tickable.contains(item.id))
+            return true;
+    return false;
+}
+
+void JunkCleanerVM::setSelectedCategoryID(const std::optional<QString> &id)
+{
+    if (m_selectedCategoryID == id)
+        return;
+    m_selectedCategoryID = id;
+    emit selectedCategoryIDChanged();
+    emit changed();
+}
+
+void JunkCleanerVM::scan()
+{
+    setScanning(true);
+    setSelection({});
+    setSelectedCategoryID(std::nullopt);
+    m_scans.deliver(this, m_provider(), [this](const QList<JunkCategory> &categories) { apply(categories); });
+}
+
+void JunkCleanerVM::apply(const QList<JunkCategory> &categories)
+{
+    m_tickable.clear();
+    for (const JunkCategory &category : categories)
+        for (const JunkItem &item : category.items)
+            if (!isInTrash(category, item))
+                m_tickable.insert(item.id);
+    setCategories(categories);
+    // Every scan makes new item ids: a tick made while it ran names an item no longer listed,
+    // and would otherwise be counted as selected while nothing listed is ticked.
+    setSelection({});
+    setNotMovedCount(0);
+    setScanning(false);
+    setSelectedCategoryID(m_categories.isEmpty() ? std::nullopt : std::optional<QString>(m_categories.first().id));
+}
+
+void JunkCleanerVM::setCategories(const QList<JunkCategory> &categories)
+{
+    m_categories = categories;
+    emit categoriesChanged();
+    emit changed();
+}
+
+JunkCleanerVM::SelectionState JunkCleanerVM::selectionState(const JunkCategory &category) const
+{
+    qsizetype tickable = 0;
+    qsizetype ticked = 0;
+    for (const JunkItem &item : category.items) {
+        if (!m_tickable.contains(item.id))
+            continue;
+        ++tickable;
+        if (m_selectedItemIDs.contains(item.id))
+            ++ticked;
+    }
+    if (ticked == 0)
+        return SelectionState::none;
+    return ticked == tickable ? SelectionState::all : SelectionState::partial;
+}
+
+bool JunkCleanerVM::allSelected(const JunkCategory &category) const
+{
+    for (const JunkItem &item : category.items)
+        if (m_tickable.contains(item.id) && !m_selectedItemIDs.contains(item.id))
+            return false;
+    return true;
+}
+
+void JunkCleanerVM::toggleAll(const JunkCategory &category)
+{
+    if (!hasTickable(category))
+        return;
+    QSet<QUuid> next = m_selectedItemIDs;
+    const bool untick = allSelected(category);
+    for (const JunkItem &item : category.items) {
+        if (!m_tickable.contains(item.id))
+            continue;
+        if (untick)
+            next.remove(item.id);
+        else
+            next.insert(item.id);
+    }
+    setSelection(next);
+}
+
+void JunkCleanerVM::selectAll()
+{
+    QSet<QUuid> next = m_selectedItemIDs;
+    next.unite(m_tickable);
+    setSelection(next);
+}
+
+void JunkCleanerVM::deselectAll()
+{
+    setSelection({});
+}
+
+void JunkCleanerVM::setSelected(const QUuid &itemID, bool selected)
+{
+    if (selected == m_selectedItemIDs.contains(itemID) || (selected && !m_tickable.contains(itemID)))
+        return;
+    QSet<QUuid> next = m_selectedItemIDs;
+    if (selected)
+        next.insert(itemID);
+    else
+        next.remove(itemID);
+    setSelection(next);
+}
+
+void JunkCleanerVM::clean(QWidget *parent)
+{
+    TrashAction::Choice choice{tr("Move to Trash"), {}};
+    QHash<QString, QString> categoryOf; // item id -> category id
+    qint64 bytes = 0;
+    for (const JunkCategory &category : std::as_const(m_categories)) {
+        for (const JunkItem &item : category.items) {
+            if (!m_selectedItemIDs.contains(item.id) || !m_tickable.contains(item.id))
+                continue;
+            const QString key = item.id.toString(QUuid::WithoutBraces);
+            choice.items.append({Platform::localPath(item.url), item.sizeBytes, key});
+            categoryOf.insert(key, category.id);
+            bytes += item.sizeBytes;
+        }
+    }
+    if (choice.items.isEmpty())
+        return;
+
+    const qsizetype count = choice.items.size();
+    TrashAction::Request request;
+    request.title = count == 1 ? tr("Move 1 item to Trash?") : tr("Move %1 items to Trash?").arg(count);
+    request.message = tr("Selected junk (%1) will be moved to Trash. Nothing is permanently deleted \u2014 you can "
+                         "restore from Trash if needed.")
+                          .arg(Platform::formatByteCount(bytes));
+    request.choices = {choice};
+    request.kind = ActivityEntry::Kind::clean;
+    request.note = [categoryOf](const TrashAction::Result &result) {
+        QSet<QString> categories;
+        for (const TrashAction::Item &item : result.moved)
+            categories.insert(categoryOf.value(item.key));
+        const qsizetype moved = result.moved.size();
+        // "categories" stays plural whatever the count, as the log has always worded it.
+        const QString detail = (moved == 1 ? tr("1 item across %1 categories").arg(categories.size())
+                                           : tr("%1 items across %2 categories").arg(moved).arg(categories.size()));
+        return TrashAction::Note{tr("Junk files moved to Trash"), detail};
+    };
+
+    setShowCleanConfirm(true);
+    const QPointer<JunkCleanerVM> alive(this);
+    const TrashAction::Result result = TrashAction::run(request, parent);
+    if (!alive)
+        return;
+    setShowCleanConfirm(false);
+    if (!result.confirmed())
+        return;
+
+    QSet<QUuid> moved;
+    for (const TrashAction::Item &item : result.moved)
+        moved.insert(QUuid::fromString(item.key));
+    setNotMovedCount(int(result.notMoved.size()));
+    if (!moved.isEmpty())
+        dropMoved(moved);
+}
+
+void JunkCleanerVM::dropMoved(const QSet<QUuid> &moved)
+{
+    setSelection(m_selectedItemIDs - moved);
+    QList<JunkCategory> remaining;
+    for (const JunkCategory &category : std::as_const(m_categories)) {
+        QList<JunkItem> items;
+        items.reserve(category.items.size());
+        for (const JunkItem &item : category.items)
+            if (!moved.contains(item.id))
+                items.append(item);
+        if (!items.isEmpty())
+            remaining.append(JunkCategory(category.id, category.title, category.icon, items));
+    }
+    m_tickable -= moved;
+    setCategories(remaining);
+    if (m_selectedCategoryID && !selectedCategory())
+        setSelectedCategoryID(m_categories.isEmpty() ? std::nullopt
+                                                     : std::optional<QString>(m_categories.first().id));
+}
+
+void JunkCleanerVM::setSelection(const QSet<QUuid> &ids)
+{
+    if (m_selectedItemIDs == ids)
+        return;
+    m_selectedItemIDs = ids;
+    emit selectedItemIDsChanged();
+    emit changed();
+}
+
+void JunkCleanerVM::setScanning(bool scanning)
+{
+    if (m_isScanning == scanning)
+        return;
+    m_isScanning = scanning;
+    emit isScanningChanged();
+    emit changed();
+}
+
+void JunkCleanerVM::setShowCleanConfirm(bool shown)
+{
+    if (m_showCleanConfirm == shown)
+        return;
+    m_showCleanConfirm = shown;
+    emit showCleanConfirmChanged();
+    emit changed();
+}
+
+void JunkCleanerVM::setNotMovedCount(int count)
+{
+    if (m_notMovedCount == count)
+        return;
+    m_notMovedCount = count;
+    emit notMovedCountChanged();
+    emit changed();
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "Services/JunkScanner.h"
+#include "State/LatestRequest.h"
+
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// What the junk cleaner shows and does, without a widget: the categories of the last scan, the
+// category shown on the right, the ticked items across all categories, and the move of the
+// ticked items to the Trash. The scan runs off the main thread; of two scans that overlap only
+// the newer one's result is applied, and only it ends the scanning state.
+//
+// Items that already lie in the Trash (the "Trash" category, or anything inside the Trash's
+// files folder) are listed but can never be ticked, so they are never moved again and never
+// count in what a move would free — the same rule as the command line's clean.
+class JunkCleanerVM : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<JunkCategory> categories READ categories NOTIFY categoriesChanged)
+    Q_PROPERTY(std::optional<QString> selectedCategoryID READ selectedCategoryID WRITE setSelectedCategoryID NOTIFY
+                   selectedCategoryIDChanged)
+    Q_PROPERTY(QSet<QUuid> selectedItemIDs READ selectedItemIDs NOTIFY selectedItemIDsChanged)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(bool showCleanConfirm READ showCleanConfirm NOTIFY showCleanConfirmChanged)
+    Q_PROPERTY(qint64 totalSelectedBytes READ totalSelectedBytes NOTIFY selectedItemIDsChanged)
+    Q_PROPERTY(int notMovedCount READ notMovedCount NOTIFY notMovedCountChanged)
+
+public:
+    enum class SelectionState { none, partial, all };
+    Q_ENUM(SelectionState)
+
+    // Finds the junk; the default is the junk scanner on the global thread pool.
+    using Provider = std::function<QFuture<QList<JunkCategory>>()>;
+
+    explicit JunkCleanerVM(QObject *parent = nullptr);
+
+    const QList<JunkCategory> &categories() const { return m_categories; }
+    const std::optional<QString> &selectedCategoryID() const { return m_selectedCategoryID; }
+    const QSet<QUuid> &selectedItemIDs() const { return m_selectedItemIDs; }
+    bool isScanning() const { return m_isScanning; }
+    bool showCleanConfirm() const { return m_showCleanConfirm; }
+    // How many ticked items the last move to the Trash could not move (they stay listed and
+    // ticked); 0 after a scan.
+    int notMovedCount() const { return m_notMovedCount; }
+
+    // The bytes of the listed items that are ticked.
+    qint64 totalSelectedBytes() const;
+    // The category whose id is selectedCategoryID, when it is listed.
+    const JunkCategory *selectedCategory() const;
+    // Whether the listed item may be ticked: false for one already in the Trash.
+    bool canTick(const QUuid &itemID) const { return m_tickable.contains(itemID); }
+    // Whether the category holds an item that may be ticked.
+    bool hasTickable(const JunkCategory &category) const;
+
+    // Replaces the scanning (tests); an empty provider restores the default.
+    void setProvider(Provider provider);
+
+    void setSelectedCategoryID(const std::optional<QString> &id);
+
+    // Starts a scan: the selection and the shown category are cleared at once, the previous
+    // categories stay until the result arrives.
+    void scan();
+
+    SelectionState selectionState(const JunkCategory &category) const;
+    // True when every item of the category that may be ticked is ticked (also when none may).
+    bool allSelected(const JunkCategory &category) const;
+    // Unticks the category's items when all are ticked, else ticks them all.
+    void toggleAll(const JunkCategory &category);
+    void selectAll();
+    void deselectAll();
+    void setSelected(const QUuid &itemID, bool selected);
+
+    // Asks (through the dialog provider, "Cancel" the default), moves the ticked items to the
+    // Trash, records what moved in the activity log, and drops the moved items, their ticks and
+    // the categories they emptied. Items that could not be moved stay listed and ticked.
+    // `parent` is the window the question belongs to.
+    void clean(QWidget *parent = nullptr);
+
+signals:
+    void changed();
+    void categoriesChanged();
+    void selectedCategoryIDChanged();
+    void selectedItemIDsChanged();
+    void isScanningChanged();
+    void showCleanConfirmChanged();
+    void notMovedCountChanged();
+
+private:
+    void apply(const QList<JunkCategory> &categories);
+    void setCategories(const QList<JunkCategory> &categories);
+    void setSelection(const QSet<QUuid> &ids);
+    void setScanning(bool scanning);
+    void setShowCleanConfirm(bool shown);
+    void setNotMovedCount(int count);
+    void dropMoved(const QSet<QUuid> &moved);
+
+    Provider m_provider;
+    LatestRequest m_scans;
+    QList<JunkCategory> m_categories;
+    std::optional<QString> m_selectedCategoryID;
+    QSet<QUuid> m_selectedItemIDs;
+    QSet<QUuid> m_tickable; // the listed items that are not already in the Trash
+    bool m_isScanning = false;
+    bool m_showCleanConfirm = false;
+    int m_notMovedCount = 0;
+};
