@@ -248,6 +248,13 @@ QPushButton *button(const QString &text, ButtonStyle style, const QString &symbo
     return b;
 }
 
+QPushButton *tintedButton(const QString &text, const QColor &fill, const QString &symbol, QWidget *parent)
+{
+    QPushButton *b = button(text, ButtonStyle::prominent, QString(), ButtonSize::regular, parent);
+    styleFilled(b, fill, symbol, ButtonSize::regular);
+    return b;
+}
+
 QPushButton *symbolButton(const QString &symbol, int size, const QColor &color, QWidget *parent)
 {
     auto *b = new QPushButton(parent);

@@ -101,6 +101,10 @@ enum class ButtonSize {
 // keyboard only, as the system's own buttons do.
 QPushButton *button(const QString &text, ButtonStyle style, const QString &symbol = QString(),
                     ButtonSize size = ButtonSize::regular, QWidget *parent = nullptr);
+// A button filled like the prominent style, but with another colour than the accent (the
+// junk cleaner's orange "Move to Trash").
+QPushButton *tintedButton(const QString &text, const QColor &fill, const QString &symbol = QString(),
+                          QWidget *parent = nullptr);
 // A borderless button showing only a symbol.
 QPushButton *symbolButton(const QString &symbol, int size, const QColor &color, QWidget *parent = nullptr);
 // The red minus in a circle that takes a row off its list ("removeCustom").

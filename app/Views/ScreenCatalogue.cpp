@@ -3,6 +3,7 @@
 #include "Views/Backup/BackupProgressView.h"
 #include "Views/Backup/BackupReportView.h"
 #include "Views/Backup/ProtectedItemsView.h"
+#include "Views/Clean/JunkCleanerView.h"
 #include "Views/Dashboard/DashboardView.h"
 #include "Views/Preflight/PreflightSummaryView.h"
 #include "Views/Restore/NewMacRecoveryView.h"
@@ -54,7 +55,8 @@ constexpr Row kRows[] = {
     {Screen::backupProgress, "Backup Progress", "arrow.clockwise.circle", Group::none,
      [](AppState &s, QWidget *p) -> QWidget * { return new BackupProgressView(s, p); }},
     {Screen::appManager, "App Manager", "app.badge.checkmark", Group::clean, placeholder<Screen::appManager>},
-    {Screen::junkCleaner, "Junk Cleaner", "trash.fill", Group::clean, placeholder<Screen::junkCleaner>},
+    {Screen::junkCleaner, "Junk Cleaner", "trash.fill", Group::clean,
+     [](AppState &s, QWidget *p) -> QWidget * { return new JunkCleanerView(s, p); }},
     {Screen::storageBrowser, "Storage Browser", "chart.bar.doc.horizontal", Group::clean,
      placeholder<Screen::storageBrowser>},
     {Screen::organizer, "Smart Organizer", "folder.badge.gearshape", Group::organise, placeholder<Screen::organizer>},

@@ -50,7 +50,7 @@ private slots:
         QTest::newRow("preflight") << S::preflight << "PreflightSummaryView" << false;
         QTest::newRow("backupProgress") << S::backupProgress << "BackupProgressView" << false;
         QTest::newRow("appManager") << S::appManager << "ScreenPlaceholderView" << true;
-        QTest::newRow("junkCleaner") << S::junkCleaner << "ScreenPlaceholderView" << true;
+        QTest::newRow("junkCleaner") << S::junkCleaner << "JunkCleanerView" << true;
         QTest::newRow("storageBrowser") << S::storageBrowser << "ScreenPlaceholderView" << true;
         QTest::newRow("organizer") << S::organizer << "ScreenPlaceholderView" << true;
         QTest::newRow("scanResults") << S::scanResults << "ScreenPlaceholderView" << true;

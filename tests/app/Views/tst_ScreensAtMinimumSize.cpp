@@ -3,6 +3,8 @@
 #include "SorvaneApp.h"
 #include "State/AppState.h"
 #include "Components/SwitchToggle.h"
+#include "Views/Clean/JunkCleanerVM.h"
+#include "Views/Clean/JunkCleanerView.h"
 #include "Views/DetailView.h"
 #include "Views/MainView.h"
 #include "Views/Onboarding/OnboardingView.h"
@@ -69,6 +71,7 @@ enum class Scene {
     restoreBrowser,
     recovery,
     settings,
+    junkCleaner,
     placeholder,
 };
 
@@ -181,6 +184,10 @@ void tst_ScreensAtMinimumSize::initTestCase()
     QVERIFY(FixtureTree::build(m_folder, {"a.txt:10", "sub/" + kFolderName + ".txt:20"}));
     QVERIFY(FixtureTree::build(m_destination, {"Sorvane/" + kFolderName + "/Latest/"}));
     QVERIFY(FixtureTree::build(m_home.path(), {"Documents/", "Desktop/"}));
+    // Junk with long names, one of each size colour.
+    QVERIFY(FixtureTree::build(m_home.path(), {"Library/Caches/" + kFolderName + "/blob:2000000000",
+                                               "Library/Caches/" + kDestinationName + ".plist:200000000",
+                                               "Library/Logs/" + kFolderName + ".log:4096"}));
     AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)> done) {
         done(HealthScore(HealthScore::Grade::b, 78, "Your last backup was today. Disk is 50% full.", 500'000'000'000,
                          1'000'000'000'000, 1'200'000'000, 38, 20, 20));
@@ -212,6 +219,7 @@ void tst_ScreensAtMinimumSize::everyControlIsInView_data()
         {"restore-browser", Scene::restoreBrowser},
         {"recovery", Scene::recovery},
         {"settings", Scene::settings},
+        {"junk-cleaner", Scene::junkCleaner},
         {"placeholder", Scene::placeholder},
     };
     for (const auto &[name, scene] : scenes) {
@@ -309,8 +317,16 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
     case Scene::settings:
         main->sidebar()->activate(S::settings);
         break;
-    case Scene::placeholder:
+    case Scene::junkCleaner: {
         main->sidebar()->activate(S::junkCleaner);
+        auto *junk = qobject_cast<JunkCleanerView *>(main->detail()->currentView());
+        QVERIFY(junk);
+        QTRY_VERIFY(!junk->viewModel()->categories().isEmpty()); // the scan runs off the main thread
+        junk->viewModel()->selectAll();
+        break;
+    }
+    case Scene::placeholder:
+        main->sidebar()->activate(S::storageBrowser);
         break;
     }
     settle();

@@ -1,0 +1,312 @@
+#include "Views/Clean/JunkCleanerView.h"
+
+#include "Components/BusyIndicator.h"
+#include "Components/Ui.h"
+#include "Platform/ByteCountFormatter.h"
+#include "Views/Clean/JunkCategoryListModel.h"
+#include "Views/Clean/JunkCategoryRowDelegate.h"
+#include "Views/Clean/JunkCleanerVM.h"
+#include "Views/Clean/JunkItemPanel.h"
+
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QScopedValueRollback>
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using Theme::Color;
+using Theme::TextStyle;
+
+namespace {
+constexpr int kLeftMinimum = 260;
+constexpr int kLeftIdeal = 280;
+constexpr int kLeftMaximum = 320;
+}
+
+void JunkCleanerView::keepWidthForBoth(QPushButton *button, const QString &one, const QString &other)
+{
+    // The button switches between the two texts; it keeps the width of the wider so that
+    // neither is cut and the bar does not shift.
+    const QString shown = button->text();
+    button->setText(one);
+    int width = button->sizeHint().width();
+    button->setText(other);
+    width = qMax(width, button->sizeHint().width());
+    button->setText(shown);
+    button->setMinimumWidth(width);
+}
+
+JunkCleanerView::JunkCleanerView(AppState &, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(new JunkCleanerVM(this))
+    , m_model(new JunkCategoryListModel(m_viewModel, this))
+    , m_delegate(new JunkCategoryRowDelegate(this))
+{
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *split = new QSplitter(Qt::Horizontal);
+    split->setObjectName(QStringLiteral("junkSplit"));
+    split->setChildrenCollapsible(false);
+    split->setHandleWidth(1);
+    split->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }")
+                             .arg(Theme::color(Color::separator).name(QColor::HexArgb)));
+    split->addWidget(makeLeftPane());
+    m_itemPanel = new JunkItemPanel(m_viewModel);
+    m_itemPanel->setMinimumWidth(300);
+    split->addWidget(m_itemPanel);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({kLeftIdeal, 10000});
+    outer->addWidget(split);
+
+    connect(m_delegate, &JunkRowDelegate::toggled, this, [this](const QModelIndex &index) {
+        m_viewModel->toggleAll(m_model->rowAt(index.row()));
+    });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        // Only the user's choice counts: the list moving its current row because rows left it
+        // must not overrule the view model's choice of the category shown next.
+        if (current.isValid() && !m_syncingList)
+            m_viewModel->setSelectedCategoryID(current.data(JunkCategoryListModel::IdRole).toString());
+    });
+    connect(m_viewModel, &JunkCleanerVM::isScanningChanged, this, &JunkCleanerView::showContent);
+    connect(m_viewModel, &JunkCleanerVM::categoriesChanged, this, &JunkCleanerView::showCategories);
+    connect(m_viewModel, &JunkCleanerVM::selectedCategoryIDChanged, this, &JunkCleanerView::showHighlight);
+    connect(m_viewModel, &JunkCleanerVM::selectedItemIDsChanged, this, [this] {
+        m_model->ticksChanged();
+        showSelection();
+    });
+    connect(m_viewModel, &JunkCleanerVM::notMovedCountChanged, this, &JunkCleanerView::showSelection);
+    showCategories();
+}
+
+QWidget *JunkCleanerView::makeLeftPane()
+{
+    auto *pane = new QWidget;
+    pane->setObjectName(QStringLiteral("junkCategories"));
+    pane->setMinimumWidth(kLeftMinimum);
+    pane->setMaximumWidth(kLeftMaximum);
+    pane->setAutoFillBackground(true);
+    QPalette palette = pane->palette();
+    palette.setColor(QPalette::Window, Theme::color(Color::controlBackground));
+    pane->setPalette(palette);
+    auto *column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(16, 14, 16, 14);
+    header->setSpacing(8);
+    header->addWidget(Ui::symbol(QStringLiteral("trash.fill"), 16, Theme::color(Color::orange)));
+    header->addWidget(Ui::label(tr("Junk Cleaner"), TextStyle::headline, Color::label, QFont::DemiBold));
+    header->addStretch(1);
+    column->addLayout(header);
+    column->addWidget(Ui::divider());
+
+    m_content = new QStackedLayout;
+    m_scanning = new QWidget;
+    m_scanning->setObjectName(QStringLiteral("scanningState"));
+    auto *scanning = new QVBoxLayout(m_scanning);
+    scanning->setSpacing(12);
+    scanning->addStretch(1);
+    scanning->addWidget(new BusyIndicator(24), 0, Qt::AlignHCenter);
+    scanning->addWidget(Ui::label(tr("Scanning\u2026"), TextStyle::subheadline, Color::secondaryLabel), 0,
+                        Qt::AlignHCenter);
+    scanning->addStretch(1);
+    m_content->addWidget(m_scanning);
+
+    m_allClean = new QWidget;
+    m_allClean->setObjectName(QStringLiteral("allCleanState"));
+    auto *allClean = new QVBoxLayout(m_allClean);
+    allClean->setSpacing(8);
+    allClean->addStretch(1);
+    allClean->addWidget(Ui::symbol(QStringLiteral("checkmark.circle.fill"), 34, Theme::color(Color::green)), 0,
+                        Qt::AlignHCenter);
+    auto *allCleanTitle = Ui::label(tr("All clean!"), TextStyle::headline);
+    allCleanTitle->setObjectName(QStringLiteral("allCleanTitle"));
+    allClean->addWidget(allCleanTitle, 0, Qt::AlignHCenter);
+    allClean->addWidget(Ui::label(tr("No junk found."), TextStyle::subheadline, Color::secondaryLabel), 0,
+                        Qt::AlignHCenter);
+    allClean->addStretch(1);
+    m_content->addWidget(m_allClean);
+
+    m_list = new QListView;
+    m_list->setObjectName(QStringLiteral("categoryList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setMouseTracking(true);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; padding-top: 6px; }"));
+    m_content->addWidget(m_list);
+    column->addLayout(m_content, 1);
+
+    column->addWidget(Ui::divider());
+    column->addWidget(makeBottomBar());
+    return pane;
+}
+
+QWidget *JunkCleanerView::makeBottomBar()
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("bottomBar"));
+    auto *column = new QVBoxLayout(bar);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(10);
+
+    m_summary = new QWidget;
+    auto *summary = new QHBoxLayout(m_summary);
+    summary->setContentsMargins(0, 0, 0, 0);
+    summary->setSpacing(8);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_selectionText = Ui::label(QString(), TextStyle::caption, Color::label, QFont::DemiBold);
+    m_selectionText->setObjectName(QStringLiteral("selectionText"));
+    m_selectionSize = Ui::label(QString(), TextStyle::caption2, Color::secondaryLabel);
+    m_selectionSize->setObjectName(QStringLiteral("selectionSize"));
+    texts->addWidget(m_selectionText);
+    texts->addWidget(m_selectionSize);
+    summary->addLayout(texts, 1);
+    m_selectionToggle = Ui::button(tr("Select All"), Ui::ButtonStyle::bordered);
+    m_selectionToggle->setObjectName(QStringLiteral("selectionToggle"));
+    m_selectionToggle->setFont(Theme::font(TextStyle::subheadline, QFont::Medium));
+    keepWidthForBoth(m_selectionToggle, tr("Select All"), tr("Deselect All"));
+    summary->addWidget(m_selectionToggle, 0, Qt::AlignVCenter);
+    column->addWidget(m_summary);
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    m_rescan = Ui::button(tr("Re-scan"), Ui::ButtonStyle::bordered, QStringLiteral("arrow.clockwise"));
+    m_rescan->setObjectName(QStringLiteral("rescan"));
+    actions->addWidget(m_rescan);
+    // A deeper orange than the symbols' so that its white text stays readable.
+    m_moveToTrash = Ui::tintedButton(tr("Move to Trash"), Theme::color(Color::orange).darker(135), QStringLiteral("trash"));
+    m_moveToTrash->setObjectName(QStringLiteral("moveToTrash"));
+    actions->addWidget(m_moveToTrash, 1);
+    column->addLayout(actions);
+
+    m_notMoved = Ui::label(QString(), TextStyle::caption, Color::orange);
+    m_notMoved->setObjectName(QStringLiteral("notMovedNote"));
+    m_notMoved->setWordWrap(true);
+    column->addWidget(m_notMoved);
+
+    connect(m_selectionToggle, &QPushButton::clicked, this, [this] {
+        // The label and the action are chosen together from whether anything at all is ticked.
+        if (m_viewModel->selectedItemIDs().isEmpty())
+            m_viewModel->selectAll();
+        else
+            m_viewModel->deselectAll();
+    });
+    connect(m_rescan, &QPushButton::clicked, m_viewModel, &JunkCleanerVM::scan);
+    connect(m_moveToTrash, &QPushButton::clicked, this, [this] { m_viewModel->clean(window()); });
+    return bar;
+}
+
+void JunkCleanerView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && m_viewModel->categories().isEmpty() && !m_viewModel->isScanning())
+        m_viewModel->scan();
+}
+
+void JunkCleanerView::showContent()
+{
+    if (m_viewModel->isScanning())
+        m_content->setCurrentWidget(m_scanning);
+    else if (m_viewModel->categories().isEmpty())
+        m_content->setCurrentWidget(m_allClean);
+    else
+        m_content->setCurrentWidget(m_list);
+    showSelection();
+}
+
+void JunkCleanerView::showCategories()
+{
+    {
+        const QScopedValueRollback syncing(m_syncingList, true);
+        m_model->setRows(m_viewModel->categories());
+    }
+    showHighlight();
+    showContent();
+}
+
+void JunkCleanerView::showHighlight()
+{
+    const std::optional<QString> &id = m_viewModel->selectedCategoryID();
+    const std::optional<int> row = id ? m_model->rowOf(*id) : std::nullopt;
+    QItemSelectionModel *selection = m_list->selectionModel();
+    const QScopedValueRollback syncing(m_syncingList, true);
+    if (!row) {
+        selection->clear(); // the current row too, so that a click on it counts again
+        return;
+    }
+    const QModelIndex index = m_model->index(*row);
+    if (selection->currentIndex() != index || !selection->isSelected(index))
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+}
+
+void JunkCleanerView::showSelection()
+{
+    const bool scanning = m_viewModel->isScanning();
+    const qsizetype count = m_viewModel->selectedItemIDs().size();
+    m_summary->setVisible(!scanning);
+    m_selectionText->setText(count == 0   ? tr("Nothing selected")
+                             : count == 1 ? tr("1 item selected")
+                                          : tr("%1 items selected").arg(count));
+    m_selectionSize->setText(Platform::formatByteCount(m_viewModel->totalSelectedBytes()));
+    m_selectionSize->setVisible(count > 0);
+    m_selectionToggle->setText(count > 0 ? tr("Deselect All") : tr("Select All"));
+    m_rescan->setEnabled(!scanning);
+    m_moveToTrash->setEnabled(count > 0 && !scanning);
+    const int notMoved = m_viewModel->notMovedCount();
+    m_notMoved->setText(notMoved == 1 ? tr("1 item could not be moved to the Trash.")
+                                      : tr("%1 items could not be moved to the Trash.").arg(notMoved));
+    m_notMoved->setVisible(notMoved > 0 && !scanning);
+}
+
+QColor JunkCleanerView::categoryColor(const QString &categoryID)
+{
+    if (categoryID == u"userCaches")
+        return Theme::color(Color::blue);
+    if (categoryID == u"userLogs")
+        return Theme::color(Color::mint);
+    if (categoryID == u"xcode")
+        return QColor::fromRgbF(0, 0.5, 1.0, 1.0);
+    if (categoryID == u"iosBackups")
+        return Theme::color(Color::purple);
+    if (categoryID == u"browserCache")
+        return Theme::color(Color::teal);
+    if (categoryID == u"trash")
+        return Theme::color(Color::orange);
+    return Theme::color(Color::secondaryLabel);
+}
+
+QString JunkCleanerView::itemIcon(const QUrl &url)
+{
+    const QString path = url.toLocalFile();
+    if (QFileInfo(path).isDir())
+        return QStringLiteral("folder.fill");
+    const QString extension = QFileInfo(path).suffix();
+    if (extension == u"plist")
+        return QStringLiteral("doc.badge.gearshape");
+    if (extension == u"log" || extension == u"crash")
+        return QStringLiteral("doc.text.fill");
+    return QStringLiteral("doc.fill");
+}
+
+QColor JunkCleanerView::sizeColor(qint64 bytes)
+{
+    const double gibibytes = double(bytes) * std::pow(2.0, -30);
+    if (gibibytes >= 1.0)
+        return Theme::color(Color::red);
+    if (gibibytes >= 0.1)
+        return Theme::color(Color::orange);
+    return Theme::color(Color::label);
+}

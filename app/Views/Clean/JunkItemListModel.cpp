@@ -1,0 +1,45 @@
+#include "Views/Clean/JunkItemListModel.h"
+
+#include "Platform/PathText.h"
+#include "Views/Clean/JunkCleanerVM.h"
+#include "Views/Clean/JunkCleanerView.h"
+
+JunkItemListModel::JunkItemListModel(const JunkCleanerVM *viewModel, QObject *parent)
+    : KeyedListModel<JunkItem>([](const JunkItem &i) { return i.id.toString(QUuid::WithoutBraces); }, parent)
+    , m_viewModel(viewModel)
+{
+}
+
+QVariant JunkItemListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return QVariant();
+    const JunkItem &item = rowAt(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return item.name();
+    case Qt::CheckStateRole:
+        return m_viewModel->selectedItemIDs().contains(item.id) ? Qt::Checked : Qt::Unchecked;
+    case IdRole:
+        return item.id;
+    case PathRole:
+        return Platform::localPath(item.url);
+    case BytesRole:
+        return item.sizeBytes;
+    case SizeTextRole:
+        return item.formattedSize();
+    case IconRole:
+        return JunkCleanerView::itemIcon(item.url);
+    case TickableRole:
+        return m_viewModel->canTick(item.id);
+    default:
+        return QVariant();
+    }
+}
+
+void JunkItemListModel::ticksChanged()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0), index(rowCount() - 1), {Qt::CheckStateRole});
+}

@@ -1,0 +1,141 @@
+#include "Views/Clean/JunkItemPanel.h"
+
+#include "Components/EmptyStateView.h"
+#include "Components/MessageBoxes.h"
+#include "Components/Ui.h"
+#include "Platform/Opener.h"
+#include "Views/Clean/JunkCleanerVM.h"
+#include "Views/Clean/JunkCleanerView.h"
+#include "Views/Clean/JunkItemListModel.h"
+#include "Views/Clean/JunkItemRowDelegate.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+using Theme::Color;
+using Theme::TextStyle;
+
+JunkItemPanel::JunkItemPanel(JunkCleanerVM *viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_model(new JunkItemListModel(viewModel, this))
+    , m_delegate(new JunkItemRowDelegate(this))
+{
+    m_pages = new QStackedLayout(this);
+    m_pages->setContentsMargins(0, 0, 0, 0);
+
+    m_placeholder = new EmptyStateView(tr("Select a category"), tr("Click a category on the left to review its items."),
+                                       QStringLiteral("trash.slash"));
+    m_placeholder->setObjectName(QStringLiteral("selectCategory"));
+    m_pages->addWidget(m_placeholder);
+
+    m_detail = new QWidget;
+    m_detail->setObjectName(QStringLiteral("categoryDetail"));
+    auto *column = new QVBoxLayout(m_detail);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(20, 14, 20, 14);
+    header->setSpacing(12);
+    m_icon = Ui::symbol(QString(), 22, Theme::color(Color::secondaryLabel));
+    m_icon->setObjectName(QStringLiteral("categoryIcon"));
+    header->addWidget(m_icon, 0, Qt::AlignVCenter);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    m_title = Ui::elidedLabel(QString(), TextStyle::headline, Qt::ElideRight, Color::label, QFont::DemiBold);
+    m_title->setObjectName(QStringLiteral("categoryTitle"));
+    m_countLine = Ui::elidedLabel(QString(), TextStyle::subheadline, Qt::ElideRight, Color::secondaryLabel);
+    m_countLine->setObjectName(QStringLiteral("categoryCountLine"));
+    titles->addWidget(m_title);
+    titles->addWidget(m_countLine);
+    header->addLayout(titles, 1);
+    m_toggle = Ui::button(tr("Select All"), Ui::ButtonStyle::bordered);
+    m_toggle->setObjectName(QStringLiteral("categoryToggle"));
+    JunkCleanerView::keepWidthForBoth(m_toggle, tr("Select All"), tr("Deselect All"));
+    header->addWidget(m_toggle, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+    column->addWidget(Ui::divider());
+
+    m_list = new QListView;
+    m_list->setObjectName(QStringLiteral("itemList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    // Every row has the same height: the list never measures tens of thousands of rows.
+    m_list->setUniformItemSizes(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setMouseTracking(true);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
+    column->addWidget(m_list, 1);
+    m_pages->addWidget(m_detail);
+
+    connect(m_toggle, &QPushButton::clicked, this, [this] {
+        if (const JunkCategory *category = m_viewModel->selectedCategory())
+            m_viewModel->toggleAll(*category);
+    });
+    connect(m_delegate, &JunkRowDelegate::toggled, this, [this](const QModelIndex &index) {
+        const QUuid id = index.data(JunkItemListModel::IdRole).toUuid();
+        m_viewModel->setSelected(id, !m_viewModel->selectedItemIDs().contains(id));
+    });
+    connect(m_delegate, &RowDelegate::buttonClicked, this, [this](const QModelIndex &index, const QString &name) {
+        if (name == JunkItemRowDelegate::revealButton())
+            reveal(index.data(JunkItemListModel::PathRole).toString());
+    });
+    connect(m_viewModel, &JunkCleanerVM::categoriesChanged, this, &JunkItemPanel::showCategory);
+    connect(m_viewModel, &JunkCleanerVM::selectedCategoryIDChanged, this, &JunkItemPanel::showCategory);
+    connect(m_viewModel, &JunkCleanerVM::selectedItemIDsChanged, this, &JunkItemPanel::showTicks);
+    showCategory();
+}
+
+bool JunkItemPanel::showsPlaceholder() const
+{
+    return m_pages->currentWidget() == m_placeholder;
+}
+
+void JunkItemPanel::showCategory()
+{
+    const JunkCategory *category = m_viewModel->selectedCategory();
+    if (!category) {
+        m_model->setRows({});
+        m_pages->setCurrentWidget(m_placeholder);
+        return;
+    }
+    const bool otherCategory = m_title->property("categoryID").toString() != category->id;
+    m_title->setProperty("categoryID", category->id);
+    m_icon->setSymbolName(category->icon);
+    m_icon->setColor(JunkCleanerView::categoryColor(category->id));
+    m_title->setText(category->title);
+    // " items · " whatever the count: the line reads as a tally.
+    m_countLine->setText(tr("%1 items \u00B7 %2 total").arg(category->items.size()).arg(category->formattedSize()));
+    if (otherCategory)
+        m_model->setRows({}); // another category's rows share no key with these: no diff to make
+    m_model->setRows(category->items);
+    if (otherCategory)
+        m_list->scrollToTop();
+    showTicks();
+    m_pages->setCurrentWidget(m_detail);
+}
+
+void JunkItemPanel::showTicks()
+{
+    m_model->ticksChanged();
+    const JunkCategory *category = m_viewModel->selectedCategory();
+    if (!category)
+        return;
+    const bool tickable = m_viewModel->hasTickable(*category);
+    // Nothing already in the Trash is ticked: such a category offers no button to tick it all.
+    m_toggle->setVisible(tickable);
+    m_toggle->setText(m_viewModel->allSelected(*category) ? tr("Deselect All") : tr("Select All"));
+}
+
+void JunkItemPanel::reveal(const QString &path)
+{
+    if (!AppPlatform::Opener::current().reveal(path))
+        Ui::noticeBox(this, tr("Cannot Show Item"), tr("No file browser could show \u201C%1\u201D.").arg(path))->open();
+}

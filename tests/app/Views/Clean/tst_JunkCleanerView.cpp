@@ -1,0 +1,504 @@
+#include "Components/ElidedLabel.h"
+#include "Platform/ByteCountFormatter.h"
+#include "Platform/DialogProvider.h"
+#include "Platform/Opener.h"
+#include "Platform/Trash.h"
+#include "Services/ActivityStore.h"
+#include "SorvaneApp.h"
+#include "Views/Clean/JunkCategoryListModel.h"
+#include "Views/Clean/JunkCategoryRowDelegate.h"
+#include "Views/Clean/JunkCleanerVM.h"
+#include "Views/Clean/JunkCleanerView.h"
+#include "Views/Clean/JunkItemListModel.h"
+#include "Views/Clean/JunkItemPanel.h"
+#include "Views/Clean/JunkItemRowDelegate.h"
+
+#include "FixtureTree.h"
+#include "TestHome.h"
+#include "../../ViewTesting.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListView>
+#include <QPromise>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest>
+
+using ViewTesting::shotPath;
+using Theme::Color;
+
+namespace {
+
+using Found = QList<JunkCategory>;
+
+// Categories of items that need not exist: "category/name:bytes" each, in order.
+Found listing(const QString &root, const QStringList &specs)
+{
+    Found categories;
+    for (const QString &spec : specs) {
+        const QString id = spec.section(u'/', 0, 0);
+        const QString name = spec.section(u'/', 1).section(u':', 0, 0);
+        if (categories.isEmpty() || categories.last().id != id)
+            categories.append(JunkCategory(id, id + " title", "doc.fill", {}));
+        categories.last().items.append(
+            JunkItem(QUrl::fromLocalFile(root + u'/' + id + u'/' + name), spec.section(u':', 1).toLongLong()));
+    }
+    return categories;
+}
+
+// The whole text of a label, also of one that shortens what it shows.
+QString labelText(QWidget *view, const QString &name)
+{
+    if (auto *elided = view->findChild<ElidedLabel *>(name))
+        return elided->text();
+    return ViewTesting::labelText(view, name);
+}
+
+QPushButton *button(QWidget *view, const char *name)
+{
+    return view->findChild<QPushButton *>(name);
+}
+
+void clickAt(QAbstractItemView *list, const QPoint &point)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, point);
+}
+
+// Shows a junk cleaner whose scan finds `found`, and waits for it to be listed.
+std::unique_ptr<JunkCleanerView> shownView(AppState &state, const Found &found)
+{
+    auto view = std::make_unique<JunkCleanerView>(state);
+    view->viewModel()->setProvider([found] { return QtFuture::makeReadyFuture(QList<JunkCategory>(found)); });
+    view->resize(900, 600);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get())
+        || !QTest::qWaitFor([&] { return !view->viewModel()->isScanning(); }, 5000))
+        return nullptr;
+    return view;
+}
+
+}
+
+class tst_JunkCleanerView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void categoryColors_data();
+    void categoryColors();
+    void itemIcons_data();
+    void itemIcons();
+    void sizeColors_data();
+    void sizeColors();
+    void bottomBar_data();
+    void bottomBar();
+    void categoryIndicatorTogglesTheCategory();
+    void itemPanel();
+    void itemsAlreadyInTheTrashCannotBeTicked();
+    void cleansRealJunkIntoTheTrash();
+    void failedMovesAreCounted();
+    void emptiedShownCategoryGivesWayToTheFirst();
+    void twentyThousandItemsInOneCategory();
+
+private:
+    QJsonArray activityLog() const;
+
+    TestHome m_home;
+    std::unique_ptr<SorvaneApp> m_app;
+};
+
+void tst_JunkCleanerView::initTestCase()
+{
+    m_app = std::make_unique<SorvaneApp>();
+}
+
+void tst_JunkCleanerView::init()
+{
+    QFile::remove(ActivityStore::shared().filePath());
+    QDir(Platform::homeTrashFolder()).removeRecursively();
+    QDir(m_home.filePath("Library")).removeRecursively();
+}
+
+QJsonArray tst_JunkCleanerView::activityLog() const
+{
+    return QJsonDocument::fromJson(TestFiles::read(ActivityStore::shared().filePath())).array();
+}
+
+void tst_JunkCleanerView::categoryColors_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("userCaches") << "userCaches" << Theme::color(Color::blue);
+    QTest::newRow("userLogs") << "userLogs" << Theme::color(Color::mint);
+    QTest::newRow("xcode") << "xcode" << QColor::fromRgbF(0, 0.5, 1.0);
+    QTest::newRow("iosBackups") << "iosBackups" << Theme::color(Color::purple);
+    QTest::newRow("browserCache") << "browserCache" << Theme::color(Color::teal);
+    QTest::newRow("trash") << "trash" << Theme::color(Color::orange);
+    QTest::newRow("unknown") << "Trash" << Theme::color(Color::secondaryLabel);
+}
+
+void tst_JunkCleanerView::categoryColors()
+{
+    QFETCH(QString, id);
+    QFETCH(QColor, color);
+    QCOMPARE(JunkCleanerView::categoryColor(id), color);
+}
+
+void tst_JunkCleanerView::itemIcons_data()
+{
+    QTest::addColumn<QString>("entry"); // made below the home folder; empty: nothing made
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("folder named like a plist") << "Icons/Prefs.plist/" << "Icons/Prefs.plist" << "folder.fill";
+    QTest::newRow("log") << "Icons/a.log:1" << "Icons/a.log" << "doc.text.fill";
+    QTest::newRow("crash") << "Icons/a.crash:1" << "Icons/a.crash" << "doc.text.fill";
+    QTest::newRow("LOG in capitals") << "Icons/b.LOG:1" << "Icons/b.LOG" << "doc.fill";
+    QTest::newRow("missing plist") << "" << "Icons/gone.plist" << "doc.badge.gearshape";
+    QTest::newRow("no extension") << "Icons/blob:1" << "Icons/blob" << "doc.fill";
+}
+
+void tst_JunkCleanerView::itemIcons()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, path);
+    QFETCH(QString, icon);
+    if (!entry.isEmpty())
+        QVERIFY(FixtureTree::build(m_home.path(), {entry}));
+    QCOMPARE(JunkCleanerView::itemIcon(QUrl::fromLocalFile(m_home.filePath(path))), icon);
+}
+
+void tst_JunkCleanerView::sizeColors_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("just under a tenth") << qint64(107'374'182) << Theme::color(Color::label);
+    QTest::newRow("a tenth") << qint64(107'374'183) << Theme::color(Color::orange);
+    QTest::newRow("just under 1 GiB") << qint64(1'073'741'823) << Theme::color(Color::orange);
+    QTest::newRow("1 GiB") << qint64(1'073'741'824) << Theme::color(Color::red);
+}
+
+void tst_JunkCleanerView::sizeColors()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QColor, color);
+    QCOMPARE(JunkCleanerView::sizeColor(bytes), color);
+}
+
+void tst_JunkCleanerView::bottomBar_data()
+{
+    QTest::addColumn<QStringList>("junk");
+    QTest::addColumn<int>("ticks");       // how many of the first items to tick; -1: a scan is running
+    QTest::addColumn<QString>("content"); // which state the left pane shows
+    QTest::addColumn<QString>("text");    // the selection text; empty: the summary is hidden
+    QTest::addColumn<bool>("sizeShown");
+    QTest::addColumn<QString>("toggle");
+    QTest::addColumn<bool>("canMove");
+    QTest::addColumn<bool>("canRescan");
+
+    const QStringList junk = {"userCaches/a:100", "userCaches/b:200", "userLogs/c.log:300"};
+    QTest::newRow("no ticks") << junk << 0 << "categoryList" << "Nothing selected" << false << "Select All" << false
+                              << true;
+    QTest::newRow("one tick") << junk << 1 << "categoryList" << "1 item selected" << true << "Deselect All" << true
+                              << true;
+    QTest::newRow("two ticks") << junk << 2 << "categoryList" << "2 items selected" << true << "Deselect All" << true
+                               << true;
+    QTest::newRow("scanning") << junk << -1 << "scanningState" << "" << false << "" << false << false;
+    QTest::newRow("nothing found") << QStringList{} << 0 << "allCleanState" << "Nothing selected" << false
+                                   << "Select All" << false << true;
+}
+
+void tst_JunkCleanerView::bottomBar()
+{
+    QFETCH(QStringList, junk);
+    QFETCH(int, ticks);
+    QFETCH(QString, content);
+    QFETCH(QString, text);
+    QFETCH(bool, sizeShown);
+    QFETCH(QString, toggle);
+    QFETCH(bool, canMove);
+    QFETCH(bool, canRescan);
+
+    auto view = shownView(m_app->state(), listing(m_home.path(), junk));
+    QVERIFY(view);
+    JunkCleanerVM *vm = view->viewModel();
+    QPromise<Found> pending;
+    if (ticks < 0) {
+        vm->selectAll(); // cleared by the scan
+        vm->setProvider([&] { return pending.future(); });
+        button(view.get(), "rescan")->click();
+        QVERIFY(vm->isScanning());
+    }
+    qint64 bytes = 0;
+    int ticked = 0;
+    for (const JunkCategory &c : vm->categories())
+        for (const JunkItem &i : c.items)
+            if (ticked++ < ticks) {
+                vm->setSelected(i.id, true);
+                bytes += i.sizeBytes;
+            }
+
+    QWidget *shown = view->findChild<QWidget *>(content);
+    QVERIFY(shown);
+    QVERIFY(shown->isVisible());
+    QWidget *summary = view->findChild<QLabel *>("selectionText")->parentWidget();
+    QCOMPARE(summary->isVisible(), !text.isEmpty());
+    if (!text.isEmpty()) {
+        QCOMPARE(labelText(view.get(), "selectionText"), text);
+        QCOMPARE(view->findChild<QLabel *>("selectionSize")->isVisible(), sizeShown);
+        if (sizeShown)
+            QCOMPARE(labelText(view.get(), "selectionSize"), Platform::formatByteCount(bytes));
+        QCOMPARE(button(view.get(), "selectionToggle")->text(), toggle);
+    }
+    QCOMPARE(button(view.get(), "moveToTrash")->isEnabled(), canMove);
+    QCOMPARE(button(view.get(), "rescan")->isEnabled(), canRescan);
+    QCOMPARE(view->itemPanel()->showsPlaceholder(), content != "categoryList");
+    if (ticks < 0) {
+        view->grab().save(shotPath("junk-scanning"));
+        pending.start();
+        pending.addResult(Found{});
+        pending.finish();
+        QTRY_VERIFY(view->findChild<QWidget *>("allCleanState")->isVisible());
+    }
+
+    // The bar's button ticks everything, or unticks everything anywhere.
+    if (!text.isEmpty() && !vm->categories().isEmpty()) {
+        button(view.get(), "selectionToggle")->click();
+        QCOMPARE(labelText(view.get(), "selectionText"), ticks > 0 ? QString("Nothing selected") : QString("3 items selected"));
+    }
+}
+
+void tst_JunkCleanerView::categoryIndicatorTogglesTheCategory()
+{
+    auto view = shownView(m_app->state(),
+                          listing(m_home.path(), {"userCaches/a:100", "userCaches/b:200", "userLogs/c.log:300"}));
+    QVERIFY(view);
+    JunkCleanerVM *vm = view->viewModel();
+    QListView *list = view->categoryList();
+    QCOMPARE(list->model()->rowCount(), 2);
+    QCOMPARE(list->currentIndex().row(), 0); // the first category is shown and highlighted
+    const QModelIndex caches = list->model()->index(0, 0);
+    const auto state = [&] {
+        return JunkCleanerVM::SelectionState(caches.data(JunkCategoryListModel::SelectionStateRole).toInt());
+    };
+    QCOMPARE(caches.data(JunkCategoryListModel::ItemCountRole).toLongLong(), 2);
+
+    vm->setSelected(vm->categories().at(1).items.first().id, true); // a tick elsewhere stays
+    vm->setSelected(vm->categories().first().items.first().id, true);
+    QCOMPARE(state(), JunkCleanerVM::SelectionState::partial);
+    const QPoint indicator = JunkCategoryRowDelegate::indicatorRect(list->visualRect(caches)).center();
+    clickAt(list, indicator);
+    QCOMPARE(state(), JunkCleanerVM::SelectionState::all);
+    QCOMPARE(vm->selectedItemIDs().size(), 3);
+    clickAt(list, indicator);
+    QCOMPARE(state(), JunkCleanerVM::SelectionState::none);
+    QCOMPARE(vm->selectedItemIDs().size(), 1);
+
+    // A click on the row itself shows that category.
+    const QModelIndex logs = list->model()->index(1, 0);
+    clickAt(list, list->visualRect(logs).center());
+    QCOMPARE(vm->selectedCategoryID(), std::optional<QString>("userLogs"));
+    // And the view model moving the shown category moves the highlight.
+    vm->setSelectedCategoryID(QString("userCaches"));
+    QCOMPARE(list->currentIndex().row(), 0);
+}
+
+void tst_JunkCleanerView::itemPanel()
+{
+    AppPlatform::ScopedRecordingOpener opener;
+    auto view = shownView(m_app->state(), listing(m_home.path(), {"userCaches/a:100", "userCaches/b:200",
+                                                                  "userLogs/only.log:300"}));
+    QVERIFY(view);
+    JunkCleanerVM *vm = view->viewModel();
+    JunkItemPanel *panel = view->itemPanel();
+    QListView *items = panel->itemList();
+    QVERIFY(!panel->showsPlaceholder());
+    QCOMPARE(items->model()->rowCount(), 2);
+    QCOMPARE(labelText(panel, "categoryTitle"), QString("userCaches title"));
+    QCOMPARE(labelText(panel, "categoryCountLine"),
+             "2 items \u00B7 " + Platform::formatByteCount(300) + " total");
+
+    // A tick through a row's check box; the header's button follows.
+    QPushButton *toggle = button(panel, "categoryToggle");
+    QCOMPARE(toggle->text(), QString("Select All"));
+    const QModelIndex first = items->model()->index(0, 0);
+    clickAt(items, JunkItemRowDelegate::checkBoxRect(items->visualRect(first)).center());
+    QCOMPARE(first.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(toggle->text(), QString("Select All")); // some but not all
+    toggle->click();
+    QCOMPARE(toggle->text(), QString("Deselect All"));
+    QCOMPARE(vm->selectedItemIDs().size(), 2);
+    toggle->click();
+    QVERIFY(vm->selectedItemIDs().isEmpty());
+
+    // The reveal button shows the item in the file browser.
+    auto *delegate = qobject_cast<RowDelegate *>(items->itemDelegate());
+    clickAt(items, delegate->buttons(items->visualRect(first), first).first().rect.center());
+    QCOMPARE(opener->revealedPaths, QStringList{m_home.path() + "/userCaches/a"});
+
+    // A category of one item keeps the tally's wording.
+    vm->setSelectedCategoryID(QString("userLogs"));
+    QCOMPARE(labelText(panel, "categoryCountLine"), "1 items \u00B7 " + Platform::formatByteCount(300) + " total");
+    // A shown category that is not listed, or none: the placeholder.
+    vm->setSelectedCategoryID(QString("gone"));
+    QVERIFY(panel->showsPlaceholder());
+    vm->setSelectedCategoryID(std::nullopt);
+    QVERIFY(panel->showsPlaceholder());
+}
+
+void tst_JunkCleanerView::itemsAlreadyInTheTrashCannotBeTicked()
+{
+    auto view = shownView(m_app->state(), listing(m_home.path(), {"trash/old.txt:5000", "userLogs/x.log:10"}));
+    QVERIFY(view);
+    JunkCleanerVM *vm = view->viewModel();
+    QCOMPARE(vm->selectedCategoryID(), std::optional<QString>("trash"));
+    QListView *items = view->itemPanel()->itemList();
+    const QModelIndex old = items->model()->index(0, 0);
+    QVERIFY(!old.data(JunkItemListModel::TickableRole).toBool());
+    clickAt(items, JunkItemRowDelegate::checkBoxRect(items->visualRect(old)).center());
+    QVERIFY(vm->selectedItemIDs().isEmpty());
+    QVERIFY(button(view->itemPanel(), "categoryToggle")->isHidden());
+    QVERIFY(!view->categoryList()->model()->index(0, 0).data(JunkCategoryListModel::TickableRole).toBool());
+
+    button(view.get(), "selectionToggle")->click();
+    QCOMPARE(labelText(view.get(), "selectionText"), QString("1 item selected"));
+    QCOMPARE(labelText(view.get(), "selectionSize"), Platform::formatByteCount(10));
+    view->grab().save(shotPath("junk-trash-category"));
+}
+
+void tst_JunkCleanerView::cleansRealJunkIntoTheTrash()
+{
+    // Real junk where the scanner looks for it, in this test's own home folder.
+    QVERIFY(FixtureTree::build(m_home.path(), {"Library/Caches/com.example.editor/cache.db:4000",
+                                               "Library/Caches/com.example.viewer/thumbs/1.png:2000",
+                                               "Library/Logs/install.log:300"}));
+    auto view = std::make_unique<JunkCleanerView>(m_app->state());
+    view->resize(900, 600);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    JunkCleanerVM *vm = view->viewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm->isScanning() && !vm->categories().isEmpty(), 10000);
+    QCOMPARE(view->categoryList()->model()->rowCount(), 2);
+    view->grab().save(shotPath("junk-list"));
+
+    button(view.get(), "selectionToggle")->click();
+    QCOMPARE(labelText(view.get(), "selectionText"), QString("3 items selected"));
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers << std::optional<int>(0);
+    button(view.get(), "moveToTrash")->click();
+    QCOMPARE(dialogs->confirmationRequests.size(), 1);
+    QCOMPARE(dialogs->confirmationRequests.first().title, QString("Move 3 items to Trash?"));
+
+    // In the Trash, each with its record of where it was.
+    for (const QString name : {"com.example.editor", "com.example.viewer", "install.log"}) {
+        QVERIFY2(QFileInfo::exists(Platform::homeTrashFilesFolder() + u'/' + name), qPrintable(name));
+        const QByteArray info = TestFiles::read(Platform::homeTrashFolder() + "/info/" + name + ".trashinfo");
+        QVERIFY2(info.startsWith("[Trash Info]\nPath="), info.constData());
+    }
+    QVERIFY(!QFileInfo::exists(m_home.filePath("Library/Logs/install.log")));
+    const QJsonArray log = activityLog();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first()["detail"].toString(), QString("3 items across 2 categories"));
+    QCOMPARE(log.first()["bytesAffected"].toInteger(), 6300);
+    QCOMPARE(log.first()["itemCount"].toInteger(), 3);
+
+    QVERIFY(view->findChild<QWidget *>("allCleanState")->isVisible());
+    QCOMPARE(labelText(view.get(), "allCleanTitle"), QString("All clean!"));
+    QCOMPARE(labelText(view.get(), "selectionText"), QString("Nothing selected"));
+    view->grab().save(shotPath("junk-all-clean"));
+
+    // Scanned again, what went to the Trash is listed there, and cannot be ticked again.
+    button(view.get(), "rescan")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm->isScanning(), 10000);
+    QCOMPARE(vm->categories().size(), 1);
+    QCOMPARE(vm->categories().first().id, QString("trash"));
+    button(view.get(), "selectionToggle")->click();
+    QVERIFY(vm->selectedItemIDs().isEmpty());
+    QVERIFY(!button(view.get(), "moveToTrash")->isEnabled());
+}
+
+void tst_JunkCleanerView::failedMovesAreCounted()
+{
+    QVERIFY(FixtureTree::build(m_home.path(), {"Junk/userLogs/a.log:10"}));
+    auto view = shownView(m_app->state(), listing(m_home.filePath("Junk"), {"userLogs/a.log:10", "userLogs/gone.log:20",
+                                                                             "userLogs/gone2.log:30"}));
+    QVERIFY(view);
+    QLabel *note = view->findChild<QLabel *>("notMovedNote");
+    QVERIFY(!note->isVisible());
+    button(view.get(), "selectionToggle")->click();
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers << std::optional<int>(0);
+    button(view.get(), "moveToTrash")->click();
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QString("2 items could not be moved to the Trash."));
+    // They stay listed and ticked, ready for another try.
+    QCOMPARE(labelText(view.get(), "selectionText"), QString("2 items selected"));
+    QVERIFY(button(view.get(), "moveToTrash")->isEnabled());
+    QCOMPARE(view->itemPanel()->itemList()->model()->rowCount(), 2);
+    QCOMPARE(activityLog().first()["bytesAffected"].toInteger(), 10);
+}
+
+void tst_JunkCleanerView::emptiedShownCategoryGivesWayToTheFirst()
+{
+    QVERIFY(FixtureTree::build(m_home.path(), {"Junk/userCaches/a:10", "Junk/userLogs/b.log:20", "Junk/xcode/c:30"}));
+    auto view = shownView(m_app->state(),
+                          listing(m_home.filePath("Junk"), {"userCaches/a:10", "userLogs/b.log:20", "xcode/c:30"}));
+    QVERIFY(view);
+    QListView *list = view->categoryList();
+    clickAt(list, list->visualRect(list->model()->index(2, 0)).center());
+    QCOMPARE(view->viewModel()->selectedCategoryID(), std::optional<QString>("xcode"));
+    button(view->itemPanel(), "categoryToggle")->click();
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers << std::optional<int>(0);
+    button(view.get(), "moveToTrash")->click();
+    QCOMPARE(list->model()->rowCount(), 2);
+    QCOMPARE(view->viewModel()->selectedCategoryID(), std::optional<QString>("userCaches"));
+    QCOMPARE(list->currentIndex().row(), 0);
+    QCOMPARE(labelText(view->itemPanel(), "categoryTitle"), QString("userCaches title"));
+
+    // After a re-scan nothing is highlighted until its result arrives; then a click on any row,
+    // the one highlighted before included, shows it.
+    QPromise<Found> pending;
+    view->viewModel()->setProvider([&] { return pending.future(); });
+    button(view.get(), "rescan")->click();
+    QVERIFY(!list->currentIndex().isValid());
+    pending.start();
+    pending.addResult(listing(m_home.filePath("Junk"), {"userCaches/a:10", "userLogs/b.log:20"}));
+    pending.finish();
+    QTRY_VERIFY(!view->viewModel()->isScanning());
+    clickAt(list, list->visualRect(list->model()->index(1, 0)).center());
+    QCOMPARE(view->viewModel()->selectedCategoryID(), std::optional<QString>("userLogs"));
+}
+
+void tst_JunkCleanerView::twentyThousandItemsInOneCategory()
+{
+    QList<JunkItem> many;
+    for (int i = 0; i < 20000; ++i)
+        many.append(JunkItem(QUrl::fromLocalFile(m_home.filePath(QString("Many/cache-%1.bin").arg(i))),
+                             qint64(i) * 100'000 + 1));
+    auto view = shownView(m_app->state(), {JunkCategory("userCaches", "User Caches", "arrow.clockwise.circle.fill", many)});
+    QVERIFY(view);
+    QListView *items = view->itemPanel()->itemList();
+    QCOMPARE(items->model()->rowCount(), 20000);
+    button(view.get(), "selectionToggle")->click();
+    QCOMPARE(labelText(view.get(), "selectionText"), QString("20000 items selected"));
+
+    // Scrolls to its end and draws the last rows there.
+    items->scrollToBottom();
+    QCoreApplication::processEvents();
+    const QModelIndex last = items->model()->index(19999, 0);
+    QVERIFY(items->viewport()->rect().intersects(items->visualRect(last)));
+    QCOMPARE(last.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QVERIFY(!view->grab().isNull());
+    view->grab().save(shotPath("junk-many-items"));
+
+    // Unticking one row deep in the list is counted.
+    clickAt(items, JunkItemRowDelegate::checkBoxRect(items->visualRect(last)).center());
+    QCOMPARE(labelText(view.get(), "selectionText"), QString("19999 items selected"));
+}
+
+QTEST_MAIN(tst_JunkCleanerView)
+#include "tst_JunkCleanerView.moc"
