@@ -257,6 +257,7 @@ void tst_JunkCleanerView::bottomBar()
     QCOMPARE(button(view.get(), "rescan")->isEnabled(), canRescan);
     QCOMPARE(view->itemPanel()->showsPlaceholder(), content != "categoryList");
     if (ticks < 0) {
+        QCoreApplication::processEvents(); // the bar's new layout
         view->grab().save(shotPath("junk-scanning"));
         pending.start();
         pending.addResult(Found{});
