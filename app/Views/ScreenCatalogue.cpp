@@ -10,6 +10,7 @@
 #include "Views/Restore/RestoreBrowserView.h"
 #include "Views/ScreenPlaceholderView.h"
 #include "Views/Settings/SettingsView.h"
+#include "Views/Storage/StorageBrowserView.h"
 
 #include <QCoreApplication>
 
@@ -58,7 +59,7 @@ constexpr Row kRows[] = {
     {Screen::junkCleaner, "Junk Cleaner", "trash.fill", Group::clean,
      [](AppState &s, QWidget *p) -> QWidget * { return new JunkCleanerView(s, p); }},
     {Screen::storageBrowser, "Storage Browser", "chart.bar.doc.horizontal", Group::clean,
-     placeholder<Screen::storageBrowser>},
+     [](AppState &s, QWidget *p) -> QWidget * { return new StorageBrowserView(s, p); }},
     {Screen::organizer, "Smart Organizer", "folder.badge.gearshape", Group::organise, placeholder<Screen::organizer>},
     {Screen::scanResults, "Scan Results", "magnifyingglass.circle.fill", Group::review, placeholder<Screen::scanResults>},
     {Screen::activityLog, "Activity Log", "clock.arrow.circlepath", Group::review, placeholder<Screen::activityLog>},

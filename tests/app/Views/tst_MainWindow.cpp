@@ -51,7 +51,7 @@ private slots:
         QTest::newRow("backupProgress") << S::backupProgress << "BackupProgressView" << false;
         QTest::newRow("appManager") << S::appManager << "ScreenPlaceholderView" << true;
         QTest::newRow("junkCleaner") << S::junkCleaner << "JunkCleanerView" << true;
-        QTest::newRow("storageBrowser") << S::storageBrowser << "ScreenPlaceholderView" << true;
+        QTest::newRow("storageBrowser") << S::storageBrowser << "StorageBrowserView" << true;
         QTest::newRow("organizer") << S::organizer << "ScreenPlaceholderView" << true;
         QTest::newRow("scanResults") << S::scanResults << "ScreenPlaceholderView" << true;
         QTest::newRow("activityLog") << S::activityLog << "ScreenPlaceholderView" << true;

@@ -12,6 +12,7 @@
 #include "Views/Restore/NewMacRecoveryView.h"
 #include "Views/Restore/RestoreBrowserView.h"
 #include "Views/SidebarView.h"
+#include "Views/Storage/StorageBrowserView.h"
 
 #include "Components/ClickableArea.h"
 #include "Components/ElidedLabel.h"
@@ -72,6 +73,9 @@ enum class Scene {
     recovery,
     settings,
     junkCleaner,
+    storageList,
+    storageTreemap,
+    storageLargest,
     placeholder,
 };
 
@@ -220,6 +224,9 @@ void tst_ScreensAtMinimumSize::everyControlIsInView_data()
         {"recovery", Scene::recovery},
         {"settings", Scene::settings},
         {"junk-cleaner", Scene::junkCleaner},
+        {"storage-list", Scene::storageList},
+        {"storage-treemap", Scene::storageTreemap},
+        {"storage-largest", Scene::storageLargest},
         {"placeholder", Scene::placeholder},
     };
     for (const auto &[name, scene] : scenes) {
@@ -317,6 +324,34 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
     case Scene::settings:
         main->sidebar()->activate(S::settings);
         break;
+    case Scene::storageList:
+    case Scene::storageTreemap:
+    case Scene::storageLargest: {
+        main->sidebar()->activate(S::storageBrowser);
+        auto *storage = qobject_cast<StorageBrowserView *>(main->detail()->currentView());
+        QVERIFY(storage);
+        StorageBrowserVM *vm = storage->viewModel();
+        vm->navigate(QUrl::fromLocalFile(m_home.path()));
+        QTRY_VERIFY(!vm->isScanning());
+        // Down to the folder of the long name, and into its subfolder: a long crumb trail.
+        for (int depth = 0; depth < 2; ++depth) {
+            const QList<FolderSizeNode> nodes = vm->currentNodes();
+            const auto next = std::find_if(nodes.begin(), nodes.end(), [&](const FolderSizeNode &n) {
+                return n.name == (depth == 0 ? kFolderName : QString("sub"));
+            });
+            QVERIFY(next != nodes.end());
+            QVERIFY(vm->drillIn(*next));
+            QTRY_VERIFY(vm->stack().size() == depth + 2 && !vm->isScanning());
+        }
+        vm->goToLevel(1);
+        if (scene == Scene::storageTreemap)
+            vm->setViewMode(StorageBrowserVM::ViewMode::treemap);
+        if (scene == Scene::storageLargest) {
+            vm->setViewMode(StorageBrowserVM::ViewMode::largest);
+            QTRY_VERIFY(!vm->isLoadingLargest());
+        }
+        break;
+    }
     case Scene::junkCleaner: {
         main->sidebar()->activate(S::junkCleaner);
         auto *junk = qobject_cast<JunkCleanerView *>(main->detail()->currentView());
@@ -326,7 +361,7 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
         break;
     }
     case Scene::placeholder:
-        main->sidebar()->activate(S::storageBrowser);
+        main->sidebar()->activate(S::appManager);
         break;
     }
     settle();

@@ -1,0 +1,113 @@
+#include "Views/Storage/LargestFileRowDelegate.h"
+
+#include "Platform/SymbolIcons.h"
+#include "Platform/Theme.h"
+#include "Views/Storage/LargestFilesListModel.h"
+#include "Views/Storage/StorageCategories.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+using Theme::Color;
+
+namespace {
+constexpr int kPadH = 14;
+constexpr int kPadV = 9;
+constexpr int kRank = 24;
+constexpr int kIcon = 30;
+constexpr int kGap = 12;
+constexpr int kButton = 22;
+constexpr int kButtonGap = 4;
+}
+
+LargestFileRowDelegate::LargestFileRowDelegate(LargestFilesListModel *model, QObject *parent)
+    : SymbolRowDelegate(parent), m_model(model)
+{
+}
+
+QSize LargestFileRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    const int lines = QFontMetrics(Theme::font(Theme::TextStyle::subheadline)).height() + 2
+                      + QFontMetrics(Theme::font(Theme::TextStyle::caption)).height();
+    return QSize(300, std::max(kIcon, lines) + 2 * kPadV);
+}
+
+QList<RowDelegate::Button> LargestFileRowDelegate::buttons(const QRect &rowRect, const QModelIndex &) const
+{
+    const int y = rowRect.center().y() - kButton / 2 + 1;
+    const int right = rowRect.right() + 1 - kPadH;
+    return {{revealButton(), tr("Reveal in Finder"), QStringLiteral("folder"),
+             QRect(right - 2 * kButton - kButtonGap, y, kButton, kButton)},
+            {trashButton(), tr("Move to Trash"), QStringLiteral("trash"), QRect(right - kButton, y, kButton, kButton)}};
+}
+
+void LargestFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const LargeFileItem &file = m_model->rowAt(index.row());
+    const QRect row = option.rect;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (option.state & QStyle::State_MouseOver)
+        painter->fillRect(row, Theme::color(Color::secondaryLabel, 0.05));
+    if (option.state & QStyle::State_HasFocus)
+        painter->fillRect(QRect(row.left(), row.top(), 3, row.height()), Theme::color(Color::focusRing));
+
+    int x = row.left() + kPadH;
+    QFont rankFont = QFont(QStringLiteral("monospace"));
+    rankFont.setPixelSize(11);
+    rankFont.setWeight(QFont::DemiBold);
+    painter->setFont(rankFont);
+    painter->setPen(Theme::color(Color::secondaryLabel, 0.6));
+    painter->drawText(QRect(x, row.top(), kRank, row.height()), Qt::AlignRight | Qt::AlignVCenter,
+                      QString::number(index.row() + 1));
+    x += kRank + kGap;
+
+    const QString ext = file.ext();
+    const QColor tint = StorageCategories::color(StorageCategories::extLabelColor(ext).tint);
+    const QRectF icon(x, row.center().y() - kIcon / 2.0 + 0.5, kIcon, kIcon);
+    QPainterPath square;
+    square.addRoundedRect(icon, 6, 6);
+    painter->fillPath(square, Theme::withOpacity(tint, 0.12));
+    const int symbolSize = 14;
+    painter->drawPixmap(QPointF(icon.center().x() - symbolSize / 2.0, icon.center().y() - symbolSize / 2.0),
+                        AppPlatform::Symbols::pixmap(StorageCategories::extIcon(ext), symbolSize, tint,
+                                                     painter->device()->devicePixelRatioF()));
+    x += kIcon + kGap;
+
+    const QList<Button> rowButtons = buttons(row, index);
+    const QFont sizeFont = Theme::font(Theme::TextStyle::subheadline, QFont::DemiBold);
+    const QString size = file.formattedSize();
+    const int sizeWidth = QFontMetrics(sizeFont).horizontalAdvance(size);
+    const int sizeRight = rowButtons.first().rect.left() - kGap;
+    painter->setFont(sizeFont);
+    painter->setPen(Theme::color(file.sizeBytes > kRedAbove ? Color::red : Color::label));
+    painter->drawText(QRect(sizeRight - sizeWidth, row.top(), sizeWidth, row.height()), Qt::AlignRight | Qt::AlignVCenter,
+                      size);
+
+    const int textWidth = std::max(0, sizeRight - sizeWidth - kGap - x);
+    const QFont nameFont = Theme::font(Theme::TextStyle::subheadline, QFont::Medium);
+    const QFont pathFont = Theme::font(Theme::TextStyle::caption);
+    // A line's box reaches below the descent: an underscore sits lower than the font admits.
+    const int nameHeight = QFontMetrics(nameFont).height() + 2;
+    const int pathHeight = QFontMetrics(pathFont).height() + 2;
+    const int top = row.center().y() - (nameHeight + pathHeight) / 2;
+    painter->setFont(nameFont);
+    painter->setPen(Theme::color(Color::label));
+    painter->drawText(QRect(x, top, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(nameFont).elidedText(file.name(), Qt::ElideMiddle, textWidth));
+    const QString folder = QDir::toNativeSeparators(QFileInfo(file.url.toLocalFile()).path());
+    painter->setFont(pathFont);
+    painter->setPen(Theme::color(Color::secondaryLabel));
+    painter->drawText(QRect(x, top + nameHeight, textWidth, pathHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(pathFont).elidedText(folder, Qt::ElideMiddle, textWidth));
+
+    if (!isLastRow(index)) {
+        painter->setPen(QPen(Theme::color(Color::separator), 1));
+        painter->drawLine(QPointF(row.left() + kDividerIndent, row.bottom() + 0.5), QPointF(row.right(), row.bottom() + 0.5));
+    }
+    painter->restore();
+    paintSymbolButtons(painter, option, index, 14);
+}

@@ -1,0 +1,345 @@
+#include "Views/Storage/StorageBrowserVM.h"
+
+#include "Platform/DialogProvider.h"
+#include "Platform/Opener.h"
+#include "Platform/PathText.h"
+#include "State/AppState.h"
+#include "State/Navigator.h"
+#include "State/TrashAction.h"
+#include "Views/Storage/TreemapLayout.h"
+
+#include <QCollator>
+#include <QCoreApplication>
+#include <QPromise>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace {
+
+// Each kind of walk has a small pool of its own: a walk superseded while it waits is cancelled
+// before it starts, and the walks never crowd out the pool the deep-size walk spreads over.
+QThreadPool &pool(int which)
+{
+    static QThreadPool *pools[2] = {nullptr, nullptr};
+    if (!pools[which]) {
+        pools[which] = new QThreadPool(QCoreApplication::instance());
+        pools[which]->setMaxThreadCount(2);
+    }
+    return *pools[which];
+}
+
+QFuture<QList<FolderSizeNode>> measureInBackground(const QUrl &folder)
+{
+    return QtConcurrent::run(&pool(0), [folder](QPromise<QList<FolderSizeNode>> &promise) {
+        if (!promise.isCanceled())
+            promise.addResult(FolderSizeService::scanLevel(folder));
+    });
+}
+
+QFuture<QList<LargeFileItem>> findLargestInBackground(const QUrl &root)
+{
+    return QtConcurrent::run(&pool(1), [root](QPromise<QList<LargeFileItem>> &promise) {
+        if (!promise.isCanceled())
+            promise.addResult(LargestFilesScanner::scan(root, StorageBrowserVM::kLargestLimit));
+    });
+}
+
+QString pathOf(const QUrl &url)
+{
+    return Platform::withoutTrailingSlashes(url.toLocalFile());
+}
+
+bool isAtOrBelow(const QString &path, const QString &top)
+{
+    return path == top || path.startsWith(top == u"/" ? top : top + u'/');
+}
+
+}
+
+QString StorageBrowserVM::rawValue(ViewMode mode)
+{
+    switch (mode) {
+    case ViewMode::list: return QStringLiteral("List");
+    case ViewMode::treemap: return QStringLiteral("Treemap");
+    case ViewMode::largest: return QStringLiteral("Largest Files");
+    }
+    return QString();
+}
+
+QString StorageBrowserVM::rawValue(SortOrder order)
+{
+    return order == SortOrder::name ? QStringLiteral("Name") : QStringLiteral("Size");
+}
+
+std::optional<StorageBrowserVM::ViewMode> StorageBrowserVM::viewModeFromRawValue(QStringView text)
+{
+    for (ViewMode mode : allViewModes())
+        if (rawValue(mode) == text)
+            return mode;
+    return std::nullopt;
+}
+
+std::optional<StorageBrowserVM::SortOrder> StorageBrowserVM::sortOrderFromRawValue(QStringView text)
+{
+    for (SortOrder order : allSortOrders())
+        if (rawValue(order) == text)
+            return order;
+    return std::nullopt;
+}
+
+StorageBrowserVM::StorageBrowserVM(AppState &state, QObject *parent)
+    : QObject(parent), m_state(state), m_levelProvider(measureInBackground), m_largestProvider(findLargestInBackground)
+{
+}
+
+StorageBrowserVM::~StorageBrowserVM()
+{
+    // A screen that is left takes its walks along: what has not started never starts.
+    m_levelWork.cancel();
+    m_largestWork.cancel();
+}
+
+void StorageBrowserVM::setLevelProvider(LevelProvider provider)
+{
+    m_levelProvider = provider ? std::move(provider) : LevelProvider(measureInBackground);
+}
+
+void StorageBrowserVM::setLargestProvider(LargestProvider provider)
+{
+    m_largestProvider = provider ? std::move(provider) : LargestProvider(findLargestInBackground);
+}
+
+std::optional<QUrl> StorageBrowserVM::currentURL() const
+{
+    if (m_stack.isEmpty())
+        return std::nullopt;
+    return m_stack.last().url;
+}
+
+QList<FolderSizeNode> StorageBrowserVM::currentNodes() const
+{
+    return m_stack.isEmpty() ? QList<FolderSizeNode>() : m_stack.last().nodes;
+}
+
+QList<FolderSizeNode> StorageBrowserVM::sortedNodes() const
+{
+    QList<FolderSizeNode> nodes = currentNodes();
+    if (m_sortOrder == SortOrder::name) {
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        collator.setNumericMode(true);
+        std::stable_sort(nodes.begin(), nodes.end(), [&](const FolderSizeNode &a, const FolderSizeNode &b) {
+            return collator.compare(a.name, b.name) < 0;
+        });
+    }
+    return nodes;
+}
+
+qint64 StorageBrowserVM::currentTotal() const
+{
+    return TreemapLayout::saturatedTotal(currentNodes());
+}
+
+void StorageBrowserVM::navigate(const QUrl &folder)
+{
+    setStack({});
+    setViewMode(ViewMode::list);
+    supersedeLargest();
+    setLargestFiles({});
+    measure({}, folder);
+}
+
+bool StorageBrowserVM::drillIn(const FolderSizeNode &node)
+{
+    if (!node.isDirectory || m_stack.isEmpty())
+        return false;
+    const QList<FolderSizeNode> &children = m_stack.last().nodes;
+    const bool isChild = std::any_of(children.begin(), children.end(),
+                                     [&](const FolderSizeNode &child) { return child.url == node.url; });
+    if (!isChild)
+        return false;
+    supersedeLargest();
+    setLargestFiles({});
+    measure(m_stack, node.url);
+    return true;
+}
+
+void StorageBrowserVM::back()
+{
+    goToLevel(int(m_stack.size()) - 2);
+}
+
+void StorageBrowserVM::goToLevel(int index)
+{
+    if (index < 0 || index >= m_stack.size() - 1)
+        return;
+    // A step up ends whatever was being measured: its result belongs to a folder no longer shown.
+    supersedeMeasuring();
+    setScanning(false);
+    setStack(m_stack.mid(0, index + 1));
+    if (m_viewMode == ViewMode::largest)
+        loadLargestFiles();
+}
+
+void StorageBrowserVM::setSortOrder(SortOrder order)
+{
+    if (m_sortOrder == order)
+        return;
+    m_sortOrder = order;
+    emit sortOrderChanged();
+    emit changed();
+}
+
+void StorageBrowserVM::setViewMode(ViewMode mode)
+{
+    if (m_viewMode == mode)
+        return;
+    m_viewMode = mode;
+    emit viewModeChanged();
+    emit changed();
+    if (mode == ViewMode::largest)
+        loadLargestFiles();
+}
+
+void StorageBrowserVM::loadLargestFiles()
+{
+    const std::optional<QUrl> folder = currentURL();
+    if (!folder)
+        return;
+    supersedeLargest();
+    setLargestFiles({});
+    setLoadingLargest(true);
+    m_largestWork = m_largestProvider(*folder);
+    m_largest.deliver(this, m_largestWork, [this, folder = *folder](const QList<LargeFileItem> &files) {
+        // Only the folder it was found in shows the list.
+        if (currentURL() == folder)
+            setLargestFiles(files);
+        setLoadingLargest(false);
+    });
+}
+
+void StorageBrowserVM::pickFolder()
+{
+    AppPlatform::OpenPanelRequest request;
+    request.canChooseFiles = false;
+    request.canChooseDirectories = true;
+    request.allowsMultipleSelection = false;
+    request.message = tr("Choose a folder to inspect.");
+    request.prompt = tr("Browse");
+    const QList<QUrl> urls = AppPlatform::DialogProvider::current().runOpenPanel(request, nullptr);
+    if (urls.isEmpty() || urls.first().isEmpty())
+        return;
+    navigate(urls.first());
+}
+
+bool StorageBrowserVM::organiseCurrentFolder(const QUrl &folder)
+{
+    return m_state.navigator()->openWithFolder(AppState::Screen::organizer, folder);
+}
+
+void StorageBrowserVM::addToBackup(const QUrl &folder)
+{
+    m_state.addCustomSource(folder);
+}
+
+void StorageBrowserVM::reveal(const QUrl &item)
+{
+    AppPlatform::Opener::current().reveal(pathOf(item));
+}
+
+void StorageBrowserVM::trash(const FolderSizeNode &node, QWidget *parent)
+{
+    setPendingDelete(node);
+    TrashAction::Request request;
+    request.title = tr("Move \"%1\" to Trash?").arg(node.name);
+    request.message = tr("This cannot be undone from here. You can recover it from the Trash.");
+    const QString path = pathOf(node.url);
+    request.choices = {{tr("Move to Trash"), {{path, node.totalBytes, node.id.toString(QUuid::WithoutBraces)}}}};
+    const TrashAction::Result result = TrashAction::run(request, parent);
+    setPendingDelete(std::nullopt);
+    if (!result.confirmed())
+        return;
+    for (const TrashAction::Failure &failure : result.notMoved)
+        emit trashFailed(node.name, failure.reason);
+    if (!result.moved.isEmpty()) {
+        QList<LargeFileItem> files = m_largestFiles;
+        files.removeIf([&](const LargeFileItem &file) { return isAtOrBelow(pathOf(file.url), path); });
+        if (files.size() != m_largestFiles.size())
+            setLargestFiles(files);
+    }
+    if (m_stack.isEmpty())
+        return;
+    measure(m_stack.mid(0, m_stack.size() - 1), m_stack.last().url);
+}
+
+// The level measured is appended to `base` once measured, unless a newer step came first.
+void StorageBrowserVM::measure(const QList<StorageLevel> &base, const QUrl &folder)
+{
+    supersedeMeasuring();
+    setScanning(true);
+    m_levelWork = m_levelProvider(folder);
+    m_levels.deliver(this, m_levelWork, [this, base, folder](const QList<FolderSizeNode> &nodes) {
+        QList<StorageLevel> stack = base;
+        stack.append({folder, nodes});
+        setStack(stack);
+        setScanning(false);
+    });
+}
+
+void StorageBrowserVM::supersedeMeasuring()
+{
+    m_levels.dropPending();
+    m_levelWork.cancel();
+}
+
+void StorageBrowserVM::supersedeLargest()
+{
+    m_largest.dropPending();
+    m_largestWork.cancel();
+    setLoadingLargest(false);
+}
+
+void StorageBrowserVM::setStack(const QList<StorageLevel> &stack)
+{
+    if (stack.isEmpty() && m_stack.isEmpty())
+        return;
+    m_stack = stack;
+    emit stackChanged();
+    emit changed();
+}
+
+void StorageBrowserVM::setScanning(bool scanning)
+{
+    if (m_isScanning == scanning)
+        return;
+    m_isScanning = scanning;
+    emit isScanningChanged();
+    emit changed();
+}
+
+void StorageBrowserVM::setLoadingLargest(bool loading)
+{
+    if (m_isLoadingLargest == loading)
+        return;
+    m_isLoadingLargest = loading;
+    emit isLoadingLargestChanged();
+    emit changed();
+}
+
+void StorageBrowserVM::setLargestFiles(const QList<LargeFileItem> &files)
+{
+    if (files.isEmpty() && m_largestFiles.isEmpty())
+        return;
+    m_largestFiles = files;
+    emit largestFilesChanged();
+    emit changed();
+}
+
+void StorageBrowserVM::setPendingDelete(const std::optional<FolderSizeNode> &node)
+{
+    m_pendingDelete = node;
+    emit pendingDeleteChanged();
+    emit changed();
+}

@@ -1,0 +1,557 @@
+#include "Views/Storage/StorageBrowserView.h"
+
+#include "Components/BusyIndicator.h"
+#include "Components/MessageBoxes.h"
+#include "Components/Ui.h"
+#include "Platform/ByteCountFormatter.h"
+#include "Platform/PathText.h"
+#include "Platform/SystemFolders.h"
+#include "State/AppState.h"
+#include "Views/Storage/BreakdownBar.h"
+#include "Views/Storage/LargestFileRowDelegate.h"
+#include "Views/Storage/LargestFilesListModel.h"
+#include "Views/Storage/StorageNodeListModel.h"
+#include "Views/Storage/StorageNodeRowDelegate.h"
+#include "Views/Storage/TreemapView.h"
+
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using Theme::Color;
+using Theme::TextStyle;
+using Mode = StorageBrowserVM::ViewMode;
+using Order = StorageBrowserVM::SortOrder;
+
+namespace {
+
+QString hexColor(const QColor &c)
+{
+    return c.name(QColor::HexArgb);
+}
+
+// A chip of the shortcut bar or a segment of the mode picker: tinted with the accent colour
+// while it stands for what is shown.
+void styleChip(QPushButton *chip, bool highlighted)
+{
+    const QColor fill = highlighted ? Theme::color(Color::accent, 0.15) : Theme::color(Color::secondaryLabel, 0.08);
+    const QColor text = highlighted ? Theme::color(Color::accent) : Theme::color(Color::label);
+    chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid transparent;"
+                                       " border-radius: 8px; padding: 4px 8px; }"
+                                       "QPushButton:hover { background: %3; }"
+                                       "QPushButton:focus { border-color: %4; }"
+                                       "QPushButton:disabled { color: %5; }")
+                            .arg(hexColor(fill), hexColor(text),
+                                 hexColor(Theme::withOpacity(highlighted ? Theme::color(Color::accent)
+                                                                         : Theme::color(Color::secondaryLabel),
+                                                             0.2)),
+                                 hexColor(Theme::color(Color::focusRing)), hexColor(Theme::color(Color::disabledLabel))));
+    const QString symbol = chip->property("chipSymbol").toString();
+    if (!symbol.isEmpty()) {
+        chip->setIcon(AppPlatform::Symbols::icon(symbol, text, 12, 4));
+        chip->setIconSize(QSize(16, 12));
+    }
+    chip->setProperty("highlighted", highlighted);
+}
+
+QPushButton *chip(const QString &text, const QString &symbol)
+{
+    auto *b = new QPushButton(text);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::TabFocus);
+    b->setFont(Theme::font(TextStyle::caption, QFont::Medium));
+    b->setProperty("chipSymbol", symbol);
+    styleChip(b, false);
+    return b;
+}
+
+QListView *rowList(const QString &name)
+{
+    auto *list = new QListView;
+    list->setObjectName(name);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setUniformItemSizes(true);
+    list->setMouseTracking(true);
+    list->setFocusPolicy(Qt::TabFocus);
+    list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
+    return list;
+}
+
+Panel *card()
+{
+    return Ui::panel(Theme::color(Color::controlBackground), 12, Theme::color(Color::secondaryLabel, 0.1));
+}
+
+}
+
+StorageBrowserView::StorageBrowserView(AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_vm(new StorageBrowserVM(state, this))
+    , m_nodeModel(new StorageNodeListModel(this))
+    , m_nodeDelegate(new StorageNodeRowDelegate(m_nodeModel, this))
+    , m_largestModel(new LargestFilesListModel(this))
+    , m_largestDelegate(new LargestFileRowDelegate(m_largestModel, this))
+{
+    QVBoxLayout *column = Ui::scrollingColumn(this, 32, 20);
+    column->addWidget(makeHeader());
+    column->addWidget(makeShortcuts());
+    m_scanning = makeScanning();
+    column->addWidget(m_scanning);
+    m_prompt = makePrompt();
+    column->addWidget(m_prompt);
+    m_browse = makeBrowse();
+    column->addWidget(m_browse);
+    column->addStretch(1);
+
+    connect(m_vm, &StorageBrowserVM::stackChanged, this, &StorageBrowserView::showLevel);
+    connect(m_vm, &StorageBrowserVM::isScanningChanged, this, &StorageBrowserView::showState);
+    connect(m_vm, &StorageBrowserVM::viewModeChanged, this, &StorageBrowserView::showMode);
+    connect(m_vm, &StorageBrowserVM::sortOrderChanged, this, &StorageBrowserView::showSort);
+    connect(m_vm, &StorageBrowserVM::largestFilesChanged, this, &StorageBrowserView::showLargest);
+    connect(m_vm, &StorageBrowserVM::isLoadingLargestChanged, this, &StorageBrowserView::showLargest);
+    connect(m_vm, &StorageBrowserVM::trashFailed, this, [this](const QString &name, const QString &reason) {
+        QMessageBox *notice =
+            Ui::noticeBox(window(), tr("\u201C%1\u201D was not moved to the Trash.").arg(name), reason);
+        notice->setObjectName(QStringLiteral("trashFailed"));
+        notice->open();
+    });
+    showLevel();
+    showMode();
+    showSort();
+    showLargest();
+    showState();
+}
+
+QList<StorageBrowserView::Shortcut> StorageBrowserView::shortcuts()
+{
+    const QString home = Platform::withoutTrailingSlashes(Platform::homeDirectory());
+    return {{QStringLiteral("Home"), QStringLiteral("house.fill"), home},
+            {QStringLiteral("Documents"), QStringLiteral("doc.fill"), Platform::joinedPath(home, QStringLiteral("Documents"))},
+            {QStringLiteral("Desktop"), QStringLiteral("menubar.rectangle"), Platform::joinedPath(home, QStringLiteral("Desktop"))},
+            {QStringLiteral("Downloads"), QStringLiteral("arrow.down.circle.fill"),
+             Platform::joinedPath(home, QStringLiteral("Downloads"))},
+            {QStringLiteral("Pictures"), QStringLiteral("photo.fill"), Platform::joinedPath(home, QStringLiteral("Pictures"))}};
+}
+
+QWidget *StorageBrowserView::makeHeader()
+{
+    auto *header = new QWidget;
+    auto *col = new QVBoxLayout(header);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    auto *choose = Ui::button(tr("Choose Folder"), Ui::ButtonStyle::prominent, QStringLiteral("folder.badge.plus"));
+    choose->setObjectName(QStringLiteral("chooseFolder"));
+    connect(choose, &QPushButton::clicked, m_vm, &StorageBrowserVM::pickFolder);
+    auto *summary = Ui::elidedLabel(QString(), TextStyle::subheadline, Qt::ElideMiddle, Color::secondaryLabel);
+    summary->setObjectName(QStringLiteral("summary"));
+    m_summary = summary;
+    col->addLayout(Ui::screenHeader(tr("Storage Browser"), summary, 4, choose, Qt::AlignTop));
+    m_controls = makeControls();
+    col->addWidget(m_controls);
+    return header;
+}
+
+// The controls for the folder shown: how it is shown, its order (in the list) and Organise.
+QWidget *StorageBrowserView::makeControls()
+{
+    auto *controls = new QWidget;
+    controls->setObjectName(QStringLiteral("headerControls"));
+    auto *row = new QHBoxLayout(controls);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    m_modes = new QButtonGroup(controls);
+    m_modes->setExclusive(true);
+    auto *segments = new QHBoxLayout;
+    segments->setSpacing(4);
+    for (Mode mode : StorageBrowserVM::allViewModes()) {
+        auto *segment = chip(StorageBrowserVM::rawValue(mode), QString());
+        segment->setObjectName(QStringLiteral("mode_") + StorageBrowserVM::rawValue(mode));
+        segment->setCheckable(true);
+        m_modes->addButton(segment, int(mode));
+        segments->addWidget(segment);
+    }
+    connect(m_modes, &QButtonGroup::idClicked, this, [this](int id) { m_vm->setViewMode(Mode(id)); });
+    row->addLayout(segments);
+
+    m_sort = new QToolButton;
+    m_sort->setObjectName(QStringLiteral("sortMenu"));
+    m_sort->setPopupMode(QToolButton::InstantPopup);
+    m_sort->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_sort->setAutoRaise(true);
+    m_sort->setCursor(Qt::PointingHandCursor);
+    m_sort->setFont(Theme::font(TextStyle::subheadline));
+    m_sort->setIcon(AppPlatform::Symbols::icon(QStringLiteral("arrow.up.arrow.down"), Theme::color(Color::label), 14));
+    auto *menu = new QMenu(m_sort);
+    auto *orders = new QActionGroup(menu);
+    for (Order order : StorageBrowserVM::allSortOrders()) {
+        QAction *action = menu->addAction(StorageBrowserVM::rawValue(order));
+        action->setCheckable(true);
+        action->setData(int(order));
+        orders->addAction(action);
+        connect(action, &QAction::triggered, this, [this, order] { m_vm->setSortOrder(order); });
+    }
+    m_sort->setMenu(menu);
+    row->addWidget(m_sort);
+    row->addStretch(1);
+
+    auto *organise = Ui::button(tr("Organise"), Ui::ButtonStyle::bordered, QStringLiteral("folder.badge.gearshape"));
+    organise->setObjectName(QStringLiteral("organise"));
+    organise->setToolTip(tr("Open this folder in Smart Organizer"));
+    connect(organise, &QPushButton::clicked, this, [this] {
+        if (const std::optional<QUrl> url = m_vm->currentURL())
+            m_vm->organiseCurrentFolder(*url);
+    });
+    row->addWidget(organise);
+    return controls;
+}
+
+QWidget *StorageBrowserView::makeShortcuts()
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("shortcutBar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    for (const Shortcut &s : shortcuts()) {
+        auto *c = chip(s.name, s.symbol);
+        c->setObjectName(QStringLiteral("shortcut_") + s.name);
+        connect(c, &QPushButton::clicked, this, [this, name = s.name] {
+            // Read anew: the home folder is what it is at the click.
+            for (const Shortcut &now : shortcuts())
+                if (now.name == name)
+                    m_vm->navigate(QUrl::fromLocalFile(now.path));
+        });
+        m_shortcutChips.append(c);
+        row->addWidget(c);
+    }
+    row->addStretch(1);
+    return bar;
+}
+
+QWidget *StorageBrowserView::makeScanning()
+{
+    auto *panel = Ui::panel(Theme::color(Color::controlBackground, 0.6), 12);
+    panel->setObjectName(QStringLiteral("scanningView"));
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(20, 20, 20, 20);
+    row->setSpacing(16);
+    row->addWidget(new BusyIndicator(18));
+    row->addWidget(Ui::label(tr("Calculating folder sizes…"), TextStyle::subheadline, Color::secondaryLabel));
+    row->addStretch(1);
+    return panel;
+}
+
+QWidget *StorageBrowserView::makePrompt()
+{
+    auto *prompt = new QWidget;
+    prompt->setObjectName(QStringLiteral("pickPrompt"));
+    auto *col = new QVBoxLayout(prompt);
+    col->setContentsMargins(48, 48, 48, 48);
+    col->setSpacing(16);
+    col->addWidget(Ui::symbol(QStringLiteral("folder.badge.magnifyingglass"), 48,
+                              Theme::color(Color::secondaryLabel, 0.4)),
+                   0, Qt::AlignHCenter);
+    auto *title = Ui::label(tr("Choose a Folder to Explore"), TextStyle::title3, Color::label, QFont::DemiBold);
+    title->setAlignment(Qt::AlignHCenter);
+    col->addWidget(title, 0, Qt::AlignHCenter);
+    auto *message = Ui::label(tr("Use the shortcuts above or \"Choose Folder\" to browse any location on your Mac."),
+                              TextStyle::subheadline, Color::secondaryLabel);
+    message->setAlignment(Qt::AlignHCenter);
+    Ui::fitWrapped(message, 340);
+    col->addWidget(message, 0, Qt::AlignHCenter);
+    auto *choose = Ui::button(tr("Choose Folder"), Ui::ButtonStyle::prominent, QStringLiteral("folder.badge.plus"));
+    choose->setObjectName(QStringLiteral("promptChooseFolder"));
+    connect(choose, &QPushButton::clicked, m_vm, &StorageBrowserVM::pickFolder);
+    col->addWidget(choose, 0, Qt::AlignHCenter);
+    return prompt;
+}
+
+QWidget *StorageBrowserView::makeBrowse()
+{
+    auto *browse = new QWidget;
+    browse->setObjectName(QStringLiteral("browse"));
+    auto *col = new QVBoxLayout(browse);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(20);
+
+    auto *crumbBar = new QWidget;
+    crumbBar->setObjectName(QStringLiteral("breadcrumbBar"));
+    auto *crumbLine = new QHBoxLayout(crumbBar);
+    crumbLine->setContentsMargins(0, 0, 0, 0);
+    crumbLine->setSpacing(4);
+    m_crumbRow = new QHBoxLayout;
+    m_crumbRow->setSpacing(4);
+    crumbLine->addLayout(m_crumbRow, 1);
+    m_back = Ui::button(tr("Back"), Ui::ButtonStyle::link, QStringLiteral("chevron.left"));
+    m_back->setObjectName(QStringLiteral("back"));
+    connect(m_back, &QPushButton::clicked, m_vm, &StorageBrowserVM::back);
+    crumbLine->addWidget(m_back);
+    col->addWidget(crumbBar);
+
+    m_breakdown = new BreakdownBar;
+    col->addWidget(m_breakdown);
+
+    // List mode: the children in one item view on a card.
+    m_listPanel = card();
+    m_listPanel->setObjectName(QStringLiteral("nodeListCard"));
+    auto *listLayout = new QVBoxLayout(m_listPanel);
+    listLayout->setContentsMargins(0, 2, 0, 2);
+    m_nodeList = rowList(QStringLiteral("nodeList"));
+    m_nodeList->setModel(m_nodeModel);
+    m_nodeList->setItemDelegate(m_nodeDelegate);
+    listLayout->addWidget(m_nodeList);
+    m_emptyLevel = Ui::label(tr("This folder is empty or cannot be read."), TextStyle::subheadline, Color::secondaryLabel);
+    m_emptyLevel->setObjectName(QStringLiteral("emptyLevel"));
+    m_emptyLevel->setContentsMargins(20, 20, 20, 20);
+    listLayout->addWidget(m_emptyLevel);
+    col->addWidget(m_listPanel);
+    connect(m_nodeDelegate, &RowDelegate::buttonClicked, this, &StorageBrowserView::onNodeButton);
+    const auto stepInto = [this](const QModelIndex &index) {
+        if (index.isValid() && index.row() < m_nodeModel->rowCount())
+            m_vm->drillIn(m_nodeModel->rowAt(index.row()));
+    };
+    connect(m_nodeDelegate, &SymbolRowDelegate::rowClicked, this, stepInto);
+    connect(m_nodeList, &QListView::activated, this, stepInto);
+
+    m_treemap = new TreemapView;
+    m_treemap->setObjectName(QStringLiteral("treemap"));
+    connect(m_treemap, &TreemapView::folderClicked, m_vm, [this](const FolderSizeNode &node) { m_vm->drillIn(node); });
+    col->addWidget(m_treemap);
+
+    m_largestPage = makeLargest();
+    col->addWidget(m_largestPage);
+    return browse;
+}
+
+QWidget *StorageBrowserView::makeLargest()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("largestFiles"));
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto *loading = Ui::panel(Theme::color(Color::controlBackground), 12);
+    loading->setObjectName(QStringLiteral("largestLoading"));
+    auto *loadingRow = new QHBoxLayout(loading);
+    loadingRow->setContentsMargins(20, 20, 20, 20);
+    loadingRow->setSpacing(12);
+    loadingRow->addWidget(new BusyIndicator(16));
+    loadingRow->addWidget(Ui::label(tr("Scanning for large files…"), TextStyle::subheadline, Color::secondaryLabel));
+    loadingRow->addStretch(1);
+    m_largestLoading = loading;
+    col->addWidget(loading);
+
+    m_noFiles = Ui::label(tr("No files found."), TextStyle::subheadline, Color::secondaryLabel);
+    m_noFiles->setObjectName(QStringLiteral("noFiles"));
+    m_noFiles->setContentsMargins(20, 20, 20, 20);
+    col->addWidget(m_noFiles);
+
+    auto *cardPanel = card();
+    cardPanel->setObjectName(QStringLiteral("largestCard"));
+    auto *cardCol = new QVBoxLayout(cardPanel);
+    cardCol->setContentsMargins(0, 0, 0, 2);
+    cardCol->setSpacing(0);
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(14, 8, 14, 8);
+    auto *title = Ui::elidedLabel(QString(), TextStyle::caption, Qt::ElideMiddle, Color::secondaryLabel);
+    title->setObjectName(QStringLiteral("largestTitle"));
+    m_largestTitle = title;
+    head->addWidget(title, 1);
+    auto *refresh = Ui::symbolButton(QStringLiteral("arrow.clockwise"), 12, Theme::color(Color::secondaryLabel));
+    refresh->setObjectName(QStringLiteral("refreshLargest"));
+    refresh->setToolTip(tr("Look again"));
+    connect(refresh, &QPushButton::clicked, m_vm, &StorageBrowserVM::loadLargestFiles);
+    head->addWidget(refresh);
+    cardCol->addLayout(head);
+    cardCol->addWidget(Ui::divider());
+    m_largestList = rowList(QStringLiteral("largestList"));
+    m_largestList->setModel(m_largestModel);
+    m_largestList->setItemDelegate(m_largestDelegate);
+    cardCol->addWidget(m_largestList);
+    connect(m_largestDelegate, &RowDelegate::buttonClicked, this, &StorageBrowserView::onLargestButton);
+    m_largestCard = cardPanel;
+    col->addWidget(cardPanel);
+    return page;
+}
+
+void StorageBrowserView::onNodeButton(const QModelIndex &index, const QString &name)
+{
+    if (!index.isValid() || index.row() >= m_nodeModel->rowCount())
+        return;
+    const FolderSizeNode node = m_nodeModel->rowAt(index.row());
+    if (name == StorageNodeRowDelegate::addButton() && node.isDirectory)
+        m_vm->addToBackup(node.url);
+    else if (name == StorageNodeRowDelegate::organiseButton() && node.isDirectory)
+        m_vm->organiseCurrentFolder(node.url);
+    else if (name == StorageNodeRowDelegate::revealButton())
+        m_vm->reveal(node.url);
+    else if (name == StorageNodeRowDelegate::trashButton())
+        m_vm->trash(node, window());
+}
+
+void StorageBrowserView::onLargestButton(const QModelIndex &index, const QString &name)
+{
+    if (!index.isValid() || index.row() >= m_largestModel->rowCount())
+        return;
+    const LargeFileItem file = m_largestModel->rowAt(index.row());
+    if (name == LargestFileRowDelegate::revealButton())
+        m_vm->reveal(file.url);
+    else if (name == LargestFileRowDelegate::trashButton())
+        m_vm->trash(FolderSizeNode(file.name(), file.url, file.sizeBytes, false), window());
+}
+
+// Which part stands below the shortcuts: the measuring, the prompt, or the level.
+void StorageBrowserView::showState()
+{
+    const bool scanning = m_vm->isScanning();
+    const bool empty = m_vm->stack().isEmpty();
+    m_scanning->setVisible(scanning);
+    m_prompt->setVisible(!scanning && empty);
+    m_browse->setVisible(!scanning && !empty);
+    m_controls->setVisible(!empty);
+}
+
+void StorageBrowserView::showLevel()
+{
+    const std::optional<QUrl> current = m_vm->currentURL();
+    if (!current) {
+        m_summary->setText(tr("Navigate any folder to see what's taking up space."));
+    } else {
+        const QString name = Platform::lastPathComponent(Platform::withoutTrailingSlashes(current->toLocalFile()));
+        m_summary->setText(tr("%1 in %2").arg(Platform::formatByteCount(m_vm->currentTotal()), name));
+    }
+    m_summary->setToolTip(current ? Ui::plainToolTip(current->toLocalFile()) : QString());
+    const QList<FolderSizeNode> nodes = m_vm->currentNodes();
+    const qint64 total = m_vm->currentTotal();
+    m_breakdown->setNodes(nodes);
+    m_treemap->setNodes(nodes, total);
+    m_nodeModel->setLevel(m_vm->sortedNodes(), total);
+    m_nodeList->setVisible(!nodes.isEmpty());
+    m_emptyLevel->setVisible(nodes.isEmpty());
+    fitHeight(m_nodeList);
+    showCrumbs();
+    showShortcuts();
+    showState();
+    // The header's largest-files title names the folder.
+    showLargest();
+}
+
+void StorageBrowserView::showCrumbs()
+{
+    Ui::clearLayoutLater(m_crumbRow);
+    m_crumbs.clear();
+    const QList<StorageLevel> &stack = m_vm->stack();
+    const int count = int(stack.size());
+    // A deep walk keeps the root, an ellipsis and the last two levels in view.
+    QList<int> shown;
+    for (int i = 0; i < count; ++i)
+        if (count <= 4 || i == 0 || i >= count - 2)
+            shown.append(i);
+    for (int k = 0; k < int(shown.size()); ++k) {
+        const int i = shown.at(k);
+        if (k > 0) {
+            m_crumbRow->addWidget(Ui::symbol(QStringLiteral("chevron.right"), 10, Theme::color(Color::secondaryLabel)));
+            if (shown.at(k - 1) != i - 1) {
+                auto *more = Ui::button(QStringLiteral("…"), Ui::ButtonStyle::link);
+                more->setObjectName(QStringLiteral("crumbMore"));
+                more->setToolTip(tr("Go up to %1").arg(stack.at(i - 1).url.fileName()));
+                connect(more, &QPushButton::clicked, this, [this, level = i - 1] { m_vm->goToLevel(level); });
+                m_crumbRow->addWidget(more);
+                m_crumbRow->addWidget(Ui::symbol(QStringLiteral("chevron.right"), 10, Theme::color(Color::secondaryLabel)));
+            }
+        }
+        const QString path = Platform::withoutTrailingSlashes(stack.at(i).url.toLocalFile());
+        const QString name = Platform::lastPathComponent(path);
+        QWidget *crumb = nullptr;
+        if (i == count - 1) {
+            auto *label = Ui::elidedLabel(name, TextStyle::subheadline, Qt::ElideMiddle, Color::label, QFont::DemiBold);
+            label->setMinimumWidth(std::min(60, label->sizeHint().width()));
+            crumb = label;
+        } else {
+            auto *button = Ui::button(QFontMetrics(Theme::font(TextStyle::subheadline)).elidedText(name, Qt::ElideMiddle, 140),
+                                      Ui::ButtonStyle::link);
+            button->setFont(Theme::font(TextStyle::subheadline));
+            connect(button, &QPushButton::clicked, this, [this, i] { m_vm->goToLevel(i); });
+            crumb = button;
+        }
+        crumb->setObjectName(QStringLiteral("crumb_%1").arg(i));
+        crumb->setProperty("crumbName", name);
+        crumb->setToolTip(Ui::plainToolTip(path));
+        m_crumbs.append(crumb);
+        m_crumbRow->addWidget(crumb, i == count - 1 ? 1 : 0);
+    }
+    if (count > 0 && count != 1)
+        m_crumbRow->addStretch(0);
+    m_back->setEnabled(count >= 2);
+}
+
+void StorageBrowserView::showShortcuts()
+{
+    const std::optional<QUrl> current = m_vm->currentURL();
+    const QString currentPath = current ? Platform::withoutTrailingSlashes(current->toLocalFile()) : QString();
+    const QList<Shortcut> all = shortcuts();
+    for (qsizetype i = 0; i < all.size() && i < m_shortcutChips.size(); ++i) {
+        QPushButton *c = m_shortcutChips.at(i);
+        c->setEnabled(QFileInfo::exists(all.at(i).path));
+        const bool highlighted = current && currentPath == all.at(i).path;
+        if (c->property("highlighted").toBool() != highlighted)
+            styleChip(c, highlighted);
+    }
+}
+
+void StorageBrowserView::showMode()
+{
+    const Mode mode = m_vm->viewMode();
+    if (QAbstractButton *segment = m_modes->button(int(mode)))
+        segment->setChecked(true);
+    for (QAbstractButton *b : m_modes->buttons())
+        styleChip(static_cast<QPushButton *>(b), b->isChecked());
+    m_listPanel->setVisible(mode == Mode::list);
+    m_treemap->setVisible(mode == Mode::treemap);
+    m_largestPage->setVisible(mode == Mode::largest);
+    m_sort->setVisible(mode == Mode::list);
+}
+
+void StorageBrowserView::showSort()
+{
+    const Order order = m_vm->sortOrder();
+    m_sort->setText(tr("Sort: %1").arg(StorageBrowserVM::rawValue(order)));
+    for (QAction *action : m_sort->menu()->actions())
+        action->setChecked(Order(action->data().toInt()) == order);
+    m_nodeModel->setLevel(m_vm->sortedNodes(), m_vm->currentTotal());
+}
+
+void StorageBrowserView::showLargest()
+{
+    const bool loading = m_vm->isLoadingLargest();
+    const QList<LargeFileItem> &files = m_vm->largestFiles();
+    m_largestLoading->setVisible(loading);
+    m_noFiles->setVisible(!loading && files.isEmpty());
+    m_largestCard->setVisible(!loading && !files.isEmpty());
+    const std::optional<QUrl> current = m_vm->currentURL();
+    const QString folder =
+        current ? Platform::lastPathComponent(Platform::withoutTrailingSlashes(current->toLocalFile())) : QString();
+    m_largestTitle->setText(tr("Top %1 largest files in %2").arg(files.size()).arg(folder));
+    m_largestModel->setRows(files);
+    fitHeight(m_largestList);
+}
+
+// The rows grow the list to its full height: the screen scrolls, not the list.
+void StorageBrowserView::fitHeight(QListView *list)
+{
+    const int rows = list->model()->rowCount();
+    const int row = rows > 0 ? list->sizeHintForRow(0) : 0;
+    list->setFixedHeight(std::min<qint64>(qint64(rows) * row, QWIDGETSIZE_MAX / 2) + 2 * list->frameWidth());
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Views/Storage/StorageBrowserVM.h"
+
+#include <QList>
+#include <QWidget>
+
+class AppState;
+class BreakdownBar;
+class ElidedLabel;
+class LargestFileRowDelegate;
+class LargestFilesListModel;
+class QButtonGroup;
+class QHBoxLayout;
+class QLabel;
+class QListView;
+class QPushButton;
+class QToolButton;
+class StorageNodeListModel;
+class StorageNodeRowDelegate;
+class TreemapView;
+
+// The storage browser: walk any folder level by level with the total size of every child, see
+// the level as a sorted list with its category breakdown, as a treemap or as the largest files
+// beneath it, move an item to the Trash after a confirmation, add a folder to the backup or hand
+// it to the organiser. Its state and operations are the view model's; each list is one item
+// view painted by one delegate. Nothing is measured until the user picks a folder.
+class StorageBrowserView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit StorageBrowserView(AppState &state, QWidget *parent = nullptr);
+
+    StorageBrowserVM *viewModel() const { return m_vm; }
+    QListView *nodeList() const { return m_nodeList; }
+    QListView *largestList() const { return m_largestList; }
+    TreemapView *treemap() const { return m_treemap; }
+    BreakdownBar *breakdown() const { return m_breakdown; }
+    // The crumbs shown, in order (the last one is the current folder, not clickable).
+    QList<QWidget *> crumbs() const { return m_crumbs; }
+
+    // The shortcut folders, in order: (name, symbol, path).
+    struct Shortcut
+    {
+        QString name;
+        QString symbol;
+        QString path;
+    };
+    static QList<Shortcut> shortcuts();
+
+private:
+    QWidget *makeHeader();
+    QWidget *makeControls();
+    QWidget *makeShortcuts();
+    QWidget *makeScanning();
+    QWidget *makePrompt();
+    QWidget *makeBrowse();
+    QWidget *makeLargest();
+
+    void showState();
+    void showLevel();
+    void showCrumbs();
+    void showShortcuts();
+    void showMode();
+    void showSort();
+    void showLargest();
+    void fitHeight(QListView *list);
+    void onNodeButton(const QModelIndex &index, const QString &name);
+    void onLargestButton(const QModelIndex &index, const QString &name);
+
+    AppState &m_state;
+    StorageBrowserVM *m_vm;
+    StorageNodeListModel *m_nodeModel;
+    StorageNodeRowDelegate *m_nodeDelegate;
+    LargestFilesListModel *m_largestModel;
+    LargestFileRowDelegate *m_largestDelegate;
+
+    ElidedLabel *m_summary = nullptr;
+    QWidget *m_controls = nullptr;
+    QButtonGroup *m_modes = nullptr;
+    QToolButton *m_sort = nullptr;
+    QList<QPushButton *> m_shortcutChips;
+    QWidget *m_scanning = nullptr;
+    QWidget *m_prompt = nullptr;
+    QWidget *m_browse = nullptr;
+    QHBoxLayout *m_crumbRow = nullptr;
+    QList<QWidget *> m_crumbs;
+    QPushButton *m_back = nullptr;
+    BreakdownBar *m_breakdown = nullptr;
+    QWidget *m_listPanel = nullptr;
+    QListView *m_nodeList = nullptr;
+    QLabel *m_emptyLevel = nullptr;
+    TreemapView *m_treemap = nullptr;
+    QWidget *m_largestPage = nullptr;
+    QWidget *m_largestLoading = nullptr;
+    QLabel *m_noFiles = nullptr;
+    QWidget *m_largestCard = nullptr;
+    ElidedLabel *m_largestTitle = nullptr;
+    QListView *m_largestList = nullptr;
+};

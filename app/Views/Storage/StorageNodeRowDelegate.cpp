@@ -1,0 +1,128 @@
+#include "Views/Storage/StorageNodeRowDelegate.h"
+
+#include "Platform/SymbolIcons.h"
+#include "Platform/Theme.h"
+#include "Views/Storage/StorageCategories.h"
+#include "Views/Storage/StorageNodeListModel.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+using Theme::Color;
+
+namespace {
+constexpr int kPadH = 14;
+constexpr int kIcon = 36;
+constexpr int kGap = 14;
+constexpr int kButton = 24;
+constexpr int kButtonGap = 4;
+constexpr int kChevron = 14;
+}
+
+StorageNodeRowDelegate::StorageNodeRowDelegate(StorageNodeListModel *model, QObject *parent)
+    : SymbolRowDelegate(parent), m_model(model)
+{
+}
+
+StorageNodeRowDelegate::ShareColors StorageNodeRowDelegate::shareColors(double share, bool isDirectory)
+{
+    if (share > 0.4)
+        return {Theme::color(Color::red), Theme::color(Color::red, 0.75)};
+    if (share > 0.15)
+        return {Theme::color(Color::orange), Theme::color(Color::orange)};
+    return {Theme::color(isDirectory ? Color::accent : Color::secondaryLabel), Theme::color(Color::accent, 0.7)};
+}
+
+QSize StorageNodeRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return QSize(300, kRowHeight);
+}
+
+QList<RowDelegate::Button> StorageNodeRowDelegate::buttons(const QRect &rowRect, const QModelIndex &index) const
+{
+    const FolderSizeNode &node = m_model->rowAt(index.row());
+    QList<Button> list;
+    if (node.isDirectory) {
+        list.append({addButton(), tr("Add to Backup Sources"), QStringLiteral("plus.circle"), {}});
+        list.append({organiseButton(), tr("Organise this folder"), QStringLiteral("folder.badge.gearshape"), {}});
+    }
+    list.append({revealButton(), tr("Reveal in Finder"), QStringLiteral("arrow.up.forward.square"), {}});
+    list.append({trashButton(), tr("Move to Trash"), QStringLiteral("trash"), {}});
+    int right = rowRect.right() + 1 - kPadH - kChevron - kButtonGap;
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        list[i].rect = QRect(right - kButton, rowRect.center().y() - kButton / 2 + 1, kButton, kButton);
+        right -= kButton + kButtonGap;
+    }
+    return list;
+}
+
+void StorageNodeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const FolderSizeNode &node = m_model->rowAt(index.row());
+    const QRect row = option.rect;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (option.state & QStyle::State_MouseOver)
+        painter->fillRect(row, Theme::color(Color::secondaryLabel, 0.05));
+    if (option.state & QStyle::State_HasFocus)
+        painter->fillRect(QRect(row.left(), row.top(), 3, row.height()), Theme::color(Color::focusRing));
+
+    const double share = node.fraction(m_model->levelTotal());
+    const ShareColors colors = shareColors(share, node.isDirectory);
+
+    // The icon on its tinted square.
+    const QRectF icon(row.left() + kPadH, row.center().y() - kIcon / 2.0 + 0.5, kIcon, kIcon);
+    QPainterPath square;
+    square.addRoundedRect(icon, 8, 8);
+    painter->fillPath(square, Theme::withOpacity(colors.icon, 0.12));
+    const int symbolSize = 18;
+    painter->drawPixmap(QPointF(icon.center().x() - symbolSize / 2.0, icon.center().y() - symbolSize / 2.0),
+                        AppPlatform::Symbols::pixmap(StorageCategories::rowIconName(node), symbolSize, colors.icon,
+                                                     painter->device()->devicePixelRatioF()));
+
+    const QList<Button> rowButtons = buttons(row, index);
+    const int left = int(icon.right()) + kGap;
+    const int right = (rowButtons.isEmpty() ? row.right() : rowButtons.first().rect.left()) - kGap;
+    const int width = std::max(0, right - left);
+
+    // Name and size on one line, the share bar below.
+    const QFont nameFont = Theme::font(Theme::TextStyle::subheadline, QFont::Medium);
+    const QFont sizeFont = Theme::font(Theme::TextStyle::subheadline);
+    const QString size = node.formattedSize();
+    const int sizeWidth = QFontMetrics(sizeFont).horizontalAdvance(size);
+    const int lineHeight = QFontMetrics(nameFont).height() + 2;
+    const int top = row.center().y() - (lineHeight + 5 + 4) / 2;
+    painter->setFont(sizeFont);
+    painter->setPen(Theme::color(Color::secondaryLabel));
+    painter->drawText(QRect(right - sizeWidth, top, sizeWidth, lineHeight), Qt::AlignRight | Qt::AlignVCenter, size);
+    painter->setFont(nameFont);
+    painter->setPen(Theme::color(Color::label));
+    const int nameWidth = std::max(0, width - sizeWidth - 8);
+    painter->drawText(QRect(left, top, nameWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(nameFont).elidedText(node.name, Qt::ElideMiddle, nameWidth));
+
+    const QRectF track(left, top + lineHeight + 5, width, 4);
+    QPainterPath trackPath;
+    trackPath.addRoundedRect(track, 2, 2);
+    painter->fillPath(trackPath, Theme::color(Color::secondaryLabel, 0.1));
+    if (share > 0) {
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(track.left(), track.top(), std::max(2.0, track.width() * share), track.height()), 2, 2);
+        painter->fillPath(bar, colors.bar);
+    }
+
+    // The chevron keeps its place on a file's row, unseen, so the buttons of all rows line up.
+    if (node.isDirectory) {
+        const int s = kChevron;
+        painter->drawPixmap(QPoint(row.right() + 1 - kPadH - s, row.center().y() - s / 2 + 1),
+                            AppPlatform::Symbols::pixmap(QStringLiteral("chevron.right"), s, Theme::color(Color::accent),
+                                                         painter->device()->devicePixelRatioF()));
+    }
+    if (!isLastRow(index)) {
+        painter->setPen(QPen(Theme::color(Color::separator), 1));
+        painter->drawLine(QPointF(row.left() + kDividerIndent, row.bottom() + 0.5), QPointF(row.right(), row.bottom() + 0.5));
+    }
+    painter->restore();
+    paintSymbolButtons(painter, option, index, 16);
+}

@@ -1,0 +1,172 @@
+#include "Views/Storage/TreemapLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using Wide = __int128;
+
+constexpr double kTolerance = 2.0;
+
+struct Cutter
+{
+    const std::vector<qsizetype> &order; // children to tile, largest first
+    const std::vector<Wide> &prefix;     // prefix[k]: sum of the first k of `order`
+    QList<TreemapLayout::Tile> &tiles;
+
+    Wide sum(qsizetype from, qsizetype to) const { return prefix[size_t(to)] - prefix[size_t(from)]; }
+
+    // Tiles order[from, to) into rect; `total` decides where the children are split in two.
+    void tile(qsizetype from, qsizetype to, const QRectF &rect, Wide total)
+    {
+        const qsizetype count = to - from;
+        if (count <= 0 || !(rect.width() > 1.0) || !(rect.height() > 1.0))
+            return;
+        if (count == 1) {
+            tiles.append({order[size_t(from)], rect, 0});
+            return;
+        }
+        // The first child at which the running sum reaches half the total; none gives the first.
+        const Wide target = prefix[size_t(from)] + total / 2;
+        const auto begin = prefix.begin() + from + 1;
+        const auto end = prefix.begin() + to + 1;
+        const auto reached = std::lower_bound(begin, end, target);
+        qsizetype split = reached == end ? 0 : qsizetype(reached - begin);
+        if (split == count - 1)
+            split = count / 2 - 1;
+        const qsizetype middle = from + split + 1;
+
+        const Wide left = sum(from, middle);
+        const Wide right = sum(middle, to);
+        if (left + right < 1)
+            return;
+        const double ratio = double(left) / double(left + right);
+        QRectF first;
+        QRectF second;
+        if (rect.width() >= rect.height()) {
+            const double w = ratio * rect.width();
+            first = QRectF(rect.x(), rect.y(), w, rect.height());
+            second = QRectF(rect.x() + w, rect.y(), rect.width() - w, rect.height());
+        } else {
+            const double h = ratio * rect.height();
+            first = QRectF(rect.x(), rect.y(), rect.width(), h);
+            second = QRectF(rect.x(), rect.y() + h, rect.width(), rect.height() - h);
+        }
+        tile(from, middle, first, left);
+        tile(middle, to, second, right);
+    }
+};
+
+// Every tile in each grid cell its rectangle touches; a tile's neighbours are all within 2
+// points of it, so they share a cell with its rectangle grown by 2 points.
+class Grid
+{
+public:
+    Grid(const QSizeF &field, qsizetype count)
+    {
+        const double area = std::max(1.0, field.width() * field.height());
+        m_cell = std::max(8.0, std::sqrt(area / double(std::max<qsizetype>(count, 1))));
+        m_columns = std::max(1, int(std::ceil(field.width() / m_cell)) + 1);
+        m_rows = std::max(1, int(std::ceil(field.height() / m_cell)) + 1);
+        m_cells.resize(size_t(m_columns) * size_t(m_rows));
+    }
+
+    template<typename Visit>
+    void forCells(const QRectF &r, Visit visit) const
+    {
+        const int x0 = column(r.left()), x1 = column(r.right());
+        const int y0 = row(r.top()), y1 = row(r.bottom());
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                visit(size_t(y) * size_t(m_columns) + size_t(x));
+    }
+
+    std::vector<int> &cell(size_t at) { return m_cells[at]; }
+
+private:
+    int column(double v) const { return std::clamp(int(std::floor(v / m_cell)), 0, m_columns - 1); }
+    int row(double v) const { return std::clamp(int(std::floor(v / m_cell)), 0, m_rows - 1); }
+
+    double m_cell = 1;
+    int m_columns = 1;
+    int m_rows = 1;
+    std::vector<std::vector<int>> m_cells;
+};
+
+void colorize(QList<TreemapLayout::Tile> &tiles, const QSizeF &field)
+{
+    Grid grid(field, tiles.size());
+    std::vector<int> seenBy(size_t(tiles.size()), -1);
+    std::vector<int> neighbourColors;
+    std::vector<char> taken;
+    for (int i = 0; i < int(tiles.size()); ++i) {
+        const QRectF rect = tiles[i].rect;
+        neighbourColors.clear();
+        grid.forCells(rect.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance), [&](size_t at) {
+            for (int j : grid.cell(at)) {
+                if (seenBy[size_t(j)] == i)
+                    continue;
+                seenBy[size_t(j)] = i;
+                if (TreemapLayout::adjacent(rect, tiles[j].rect))
+                    neighbourColors.push_back(tiles[j].colorIndex);
+            }
+        });
+        // The smallest index no earlier neighbour holds; it is at most their number.
+        taken.assign(neighbourColors.size() + 1, 0);
+        for (int c : neighbourColors)
+            if (c < int(taken.size()))
+                taken[size_t(c)] = 1;
+        int color = 0;
+        while (taken[size_t(color)])
+            ++color;
+        tiles[i].colorIndex = color;
+        grid.forCells(rect, [&](size_t at) { grid.cell(at).push_back(i); });
+    }
+}
+
+}
+
+QList<TreemapLayout::Tile> TreemapLayout::layout(const QList<FolderSizeNode> &nodes, qint64 totalBytes,
+                                                const QSizeF &size)
+{
+    QList<Tile> tiles;
+    std::vector<qsizetype> order;
+    order.reserve(size_t(nodes.size()));
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        if (nodes.at(i).totalBytes >= 1)
+            order.push_back(i);
+    if (order.empty() || totalBytes < 1)
+        return tiles;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return nodes.at(a).totalBytes > nodes.at(b).totalBytes; });
+    std::vector<Wide> prefix(order.size() + 1, 0);
+    for (size_t k = 0; k < order.size(); ++k)
+        prefix[k + 1] = prefix[k] + nodes.at(order[k]).totalBytes;
+
+    Cutter cutter{order, prefix, tiles};
+    cutter.tile(0, qsizetype(order.size()), QRectF(QPointF(0, 0), size), totalBytes);
+    colorize(tiles, size);
+    return tiles;
+}
+
+bool TreemapLayout::adjacent(const QRectF &a, const QRectF &b)
+{
+    const bool xOverlap = a.left() < b.right() - kTolerance && b.left() < a.right() - kTolerance;
+    const bool yOverlap = a.top() < b.bottom() - kTolerance && b.top() < a.bottom() - kTolerance;
+    const bool touchVertically =
+        std::abs(a.bottom() - b.top()) < kTolerance || std::abs(b.bottom() - a.top()) < kTolerance;
+    const bool touchHorizontally =
+        std::abs(a.right() - b.left()) < kTolerance || std::abs(b.right() - a.left()) < kTolerance;
+    return (xOverlap && touchVertically) || (yOverlap && touchHorizontally);
+}
+
+qint64 TreemapLayout::saturatedTotal(const QList<FolderSizeNode> &nodes)
+{
+    Wide total = 0;
+    for (const FolderSizeNode &node : nodes)
+        total += std::max<qint64>(node.totalBytes, 0);
+    return total > Wide(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(total);
+}

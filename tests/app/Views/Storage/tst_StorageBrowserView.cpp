@@ -1,0 +1,511 @@
+#include "Components/ElidedLabel.h"
+#include "Components/RowDelegate.h"
+#include "Platform/ByteCountFormatter.h"
+#include "Platform/DialogProvider.h"
+#include "Platform/Opener.h"
+#include "Services/BackupConfigStore.h"
+#include "State/AppState.h"
+#include "State/Navigator.h"
+#include "Views/Storage/BreakdownBar.h"
+#include "Views/Storage/LargestFileRowDelegate.h"
+#include "Views/Storage/StorageBrowserView.h"
+#include "Views/Storage/StorageCategories.h"
+#include "Views/Storage/StorageNodeRowDelegate.h"
+#include "Views/Storage/TreemapView.h"
+
+#include "PermissionsEnforced.h"
+#include "TestHome.h"
+#include "../../ViewTesting.h"
+
+#include <QAbstractButton>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <unistd.h>
+
+using ViewTesting::shotPath;
+using Mode = StorageBrowserVM::ViewMode;
+
+namespace {
+
+QStringList rowNames(QAbstractItemView *list)
+{
+    QStringList out;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        out << list->model()->index(row, 0).data().toString();
+    return out;
+}
+
+int rowNamed(QAbstractItemView *list, const QString &name)
+{
+    return int(rowNames(list).indexOf(name));
+}
+
+// Clicks the named button a row's delegate draws.
+bool clickRowButton(QAbstractItemView *list, int row, const QString &name)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    auto *delegate = qobject_cast<RowDelegate *>(list->itemDelegate());
+    for (const RowDelegate::Button &button : delegate->buttons(list->visualRect(index), index))
+        if (button.name == name) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.rect.center());
+            return true;
+        }
+    return false;
+}
+
+QStringList buttonNames(QAbstractItemView *list, int row)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    QStringList out;
+    for (const RowDelegate::Button &b :
+         qobject_cast<RowDelegate *>(list->itemDelegate())->buttons(list->visualRect(index), index))
+        out << b.name;
+    return out;
+}
+
+QString summaryOf(StorageBrowserView *view)
+{
+    return view->findChild<ElidedLabel *>("summary")->text();
+}
+
+QString crumbTexts(StorageBrowserView *view)
+{
+    QStringList out;
+    for (QWidget *crumb : view->crumbs()) {
+        const QString name = crumb->property("crumbName").toString();
+        out << (qobject_cast<QAbstractButton *>(crumb) ? name : "[" + name + "]");
+    }
+    return out.join('>');
+}
+
+}
+
+class tst_StorageBrowserView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void shareColours_data();
+    void shareColours();
+    void tables_data();
+    void tables();
+    void breakdownOfALevel();
+    void treemapLabels_data();
+    void treemapLabels();
+    void beforeAnyFolderIsChosen();
+    void walksDownAndBackUpByCrumbs();
+    void theThreeModes();
+    void moveToTheTrashAsksFirst_data();
+    void moveToTheTrashAsksFirst();
+    void addsAFolderToTheBackup();
+    void handsAFolderToTheOrganiser();
+    void choosingAFolder();
+
+private:
+    StorageBrowserView *openHome(AppState &state, QWidget &window);
+    TestHome m_home;
+    // Made before any walk starts a thread, so the locked folder is unreadable to every walk,
+    // also when the tests run as root.
+    PermissionsEnforced m_permissions;
+    qint64 lockedBytes() const { return m_permissions.isActive() ? 0 : 100; }
+};
+
+void tst_StorageBrowserView::initTestCase()
+{
+    AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+    AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+}
+
+// Home: Documents (report.pdf 3000, notes/a.txt 500, .secret 9999 hidden), Downloads (movie.MOV
+// 20000, archive.tar.gz 7000, loop -> the Downloads folder, locked/ unreadable with 100 bytes),
+// Desktop (empty), no Pictures; a hidden .cache of 50000 at the top.
+void tst_StorageBrowserView::init()
+{
+    ViewTesting::forgetConfiguration(m_home);
+    for (const char *name : {"Documents", "Downloads", "Desktop", ".cache"}) {
+        QFile::setPermissions(m_home.filePath("Downloads/locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir(m_home.filePath(name)).removeRecursively();
+    }
+    QDir(m_home.dataHome() + "/Trash").removeRecursively();
+    QVERIFY(TestFiles::write(m_home.filePath("Documents/report.pdf"), QByteArray(3000, 'r')));
+    QVERIFY(TestFiles::write(m_home.filePath("Documents/notes/a.txt"), QByteArray(500, 'a')));
+    QVERIFY(TestFiles::write(m_home.filePath("Documents/.secret"), QByteArray(9999, 's')));
+    QVERIFY(TestFiles::write(m_home.filePath("Downloads/movie.MOV"), QByteArray(20000, 'm')));
+    QVERIFY(TestFiles::write(m_home.filePath("Downloads/archive.tar.gz"), QByteArray(7000, 'z')));
+    QVERIFY(TestFiles::write(m_home.filePath("Downloads/locked/inside.bin"), QByteArray(100, 'l')));
+    QVERIFY(TestFiles::makeDir(m_home.filePath("Desktop")));
+    QVERIFY(TestFiles::write(m_home.filePath(".cache/big"), QByteArray(50000, 'c')));
+    QVERIFY(QFile::link(m_home.filePath("Downloads"), m_home.filePath("Downloads/loop")));
+    QVERIFY(QFile::setPermissions(m_home.filePath("Downloads/locked"), QFileDevice::Permissions()));
+}
+
+void tst_StorageBrowserView::shareColours_data()
+{
+    QTest::addColumn<double>("share");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<int>("icon"); // Theme::Color
+    QTest::addColumn<int>("bar");
+    QTest::addColumn<double>("barOpacity");
+    using C = Theme::Color;
+    QTest::newRow("41 %") << 0.41 << true << int(C::red) << int(C::red) << 0.75;
+    QTest::newRow("exactly 40 %") << 0.4 << true << int(C::orange) << int(C::orange) << 1.0;
+    QTest::newRow("16 %") << 0.16 << false << int(C::orange) << int(C::orange) << 1.0;
+    QTest::newRow("exactly 15 %, a folder") << 0.15 << true << int(C::accent) << int(C::accent) << 0.7;
+    QTest::newRow("exactly 15 %, a file") << 0.15 << false << int(C::secondaryLabel) << int(C::accent) << 0.7;
+    QTest::newRow("nothing") << 0.0 << false << int(C::secondaryLabel) << int(C::accent) << 0.7;
+}
+
+void tst_StorageBrowserView::shareColours()
+{
+    QFETCH(double, share);
+    QFETCH(bool, folder);
+    QFETCH(int, icon);
+    QFETCH(int, bar);
+    QFETCH(double, barOpacity);
+    const auto colors = StorageNodeRowDelegate::shareColors(share, folder);
+    QCOMPARE(colors.icon, Theme::color(Theme::Color(icon)));
+    QCOMPARE(colors.bar, Theme::color(Theme::Color(bar), barOpacity));
+}
+
+// The three tables of names and extensions, each the view's own.
+void tst_StorageBrowserView::tables_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("category"); // of the breakdown (files only)
+    QTest::addColumn<QString>("rowSymbol");
+    QTest::addColumn<QString>("largestSymbol");
+    QTest::newRow("Report.PDF") << "Report.PDF" << false << "Documents" << "doc.richtext.fill" << "doc.richtext.fill";
+    QTest::newRow("song.aac") << "song.aac" << false << "Audio" << "doc.fill" << "music.note";
+    QTest::newRow("backup.tar.gz") << "backup.tar.gz" << false << "Archives" << "archivebox.fill" << "archivebox.fill";
+    QTest::newRow("photo.JPG") << "photo.JPG" << false << "Images" << "photo.fill" << "photo.fill";
+    QTest::newRow("photo.tif") << "photo.tif" << false << "Other" << "doc.fill" << "doc.fill";
+    QTest::newRow("clip.m4v") << "clip.m4v" << false << "Video" << "doc.fill" << "doc.fill";
+    QTest::newRow("README") << "README" << false << "Other" << "doc.fill" << "doc.fill";
+    QTest::newRow(".profile") << ".profile" << false << "Other" << "doc.fill" << "doc.fill";
+    QTest::newRow("main.rs") << "main.rs" << false << "Code" << "chevron.left.forwardslash.chevron.right" << "doc.fill";
+    QTest::newRow("folder DOWNLOADS") << "DOWNLOADS" << true << "Folders" << "arrow.down.circle.fill" << "";
+    QTest::newRow("folder Download") << "Download" << true << "Folders" << "folder.fill" << "";
+    QTest::newRow("folder with an extension") << "Photos.zip" << true << "Folders" << "folder.fill" << "";
+}
+
+void tst_StorageBrowserView::tables()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, folder);
+    QFETCH(QString, category);
+    QFETCH(QString, rowSymbol);
+    QFETCH(QString, largestSymbol);
+    const FolderSizeNode node(name, QUrl::fromLocalFile("/x/" + name), 1, folder);
+    QCOMPARE(StorageCategories::typeBreakdown({node}).first().label, category);
+    QCOMPARE(StorageCategories::rowIconName(node), rowSymbol);
+    if (!folder)
+        QCOMPARE(StorageCategories::extIcon(StorageCategories::lowerExtension(name)), largestSymbol);
+    // The look-ups compare exactly: only lower-cased extensions are listed.
+    QCOMPARE(StorageCategories::extLabelColor("JPG").label, QString("Other"));
+    QCOMPARE(StorageCategories::extLabelColor("jpg").label, QString("Images"));
+}
+
+void tst_StorageBrowserView::breakdownOfALevel()
+{
+    BreakdownBar bar;
+    const auto node = [](const QString &name, qint64 bytes, bool folder) {
+        return FolderSizeNode(name, QUrl::fromLocalFile("/x/" + name), bytes, folder);
+    };
+    bar.setNodes({node("a", 10, true), node("b", 20, true), node("c", 30, true), node("movie.MOV", 100, false)});
+    QCOMPARE(bar.entries().size(), 2);
+    QCOMPARE(bar.entries().at(0).label, QString("Video"));
+    QCOMPARE(bar.entries().at(0).bytes, qint64(100));
+    QCOMPARE(bar.entries().at(1).label, QString("Folders"));
+    QCOMPARE(bar.entries().at(1).bytes, qint64(60));
+    const QList<QRectF> segments = bar.segments(320);
+    QCOMPARE(segments.at(0).width(), 200.0);
+    QCOMPARE(segments.at(1).width(), 120.0);
+    QVERIFY(bar.segmentTip(0).startsWith("Video: "));
+
+    // Eight categories: eight segments, six in the legend; a tiny share is still 2 wide.
+    QList<FolderSizeNode> eight{node("d", 1000000, true), node("a.jpg", 1, false), node("a.mp4", 1, false),
+                                node("a.mp3", 1, false), node("a.pdf", 1, false), node("a.zip", 1, false),
+                                node("a.py", 1, false), node("a.xyz", 1, false)};
+    bar.setNodes(eight);
+    QCOMPARE(bar.entries().size(), 8);
+    for (const QRectF &s : bar.segments(300))
+        QVERIFY(s.width() >= 2);
+    QCOMPARE(bar.findChildren<QLabel *>().size(), 2 * BreakdownBar::kLegendItems);
+
+    // Sums never wrap around, and every child of 0 bytes still shows.
+    const qint64 huge = std::numeric_limits<qint64>::max() / 2 + 1;
+    bar.setNodes({node("x", huge, true), node("y", huge, true), node("z", 0, false)});
+    QCOMPARE(bar.entries().at(0).bytes, std::numeric_limits<qint64>::max());
+    QCOMPARE(bar.segments(100).at(0).width(), 100.0);
+    QCOMPARE(bar.segments(100).at(1).width(), 2.0);
+
+    bar.setNodes({});
+    QVERIFY(bar.isHidden());
+}
+
+void tst_StorageBrowserView::treemapLabels_data()
+{
+    QTest::addColumn<QSizeF>("tile");
+    QTest::addColumn<qreal>("name");
+    QTest::addColumn<qreal>("size");
+    QTest::newRow("200 x 300") << QSizeF(200, 300) << 13.0 << 11.0;
+    QTest::newRow("60 x 40") << QSizeF(60, 40) << 9.0 << 0.0;
+    QTest::newRow("99 x 60") << QSizeF(99, 60) << 11.0 << 9.0;
+    QTest::newRow("exactly 52 wide") << QSizeF(52, 100) << 0.0 << 0.0;
+    QTest::newRow("exactly 30 high") << QSizeF(100, 30) << 0.0 << 0.0;
+}
+
+void tst_StorageBrowserView::treemapLabels()
+{
+    QFETCH(QSizeF, tile);
+    QFETCH(qreal, name);
+    QFETCH(qreal, size);
+    const auto sizes = TreemapView::labelSizes(tile);
+    QCOMPARE(sizes.first, name);
+    QCOMPARE(sizes.second, size);
+    QCOMPARE(TreemapView::palette().size(), 6);
+}
+
+StorageBrowserView *tst_StorageBrowserView::openHome(AppState &state, QWidget &window)
+{
+    auto *view = new StorageBrowserView(state, &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    window.resize(900, 800);
+    window.show();
+    view->findChild<QPushButton *>("shortcut_Home")->click();
+    return view;
+}
+
+void tst_StorageBrowserView::beforeAnyFolderIsChosen()
+{
+    AppState state;
+    QWidget window;
+    auto *view = new StorageBrowserView(state, &window);
+    (new QVBoxLayout(&window))->addWidget(view);
+    window.resize(900, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(view->findChild<QWidget *>("pickPrompt")->isVisible());
+    QVERIFY(!view->findChild<QWidget *>("headerControls")->isVisible());
+    QVERIFY(!view->findChild<QWidget *>("breadcrumbBar")->isVisible());
+    QCOMPARE(summaryOf(view), QString("Navigate any folder to see what's taking up space."));
+    // Pictures is missing from this home.
+    for (const auto &s : StorageBrowserView::shortcuts())
+        QCOMPARE(view->findChild<QPushButton *>("shortcut_" + s.name)->isEnabled(), s.name != "Pictures");
+    window.grab().save(shotPath("storage-prompt"));
+}
+
+void tst_StorageBrowserView::walksDownAndBackUpByCrumbs()
+{
+    AppState state;
+    QWidget window;
+    StorageBrowserView *view = openHome(state, window);
+    StorageBrowserVM *vm = view->viewModel();
+    QVERIFY(view->findChild<QWidget *>("scanningView")->isVisible() || !vm->isScanning());
+    QTRY_VERIFY(!vm->isScanning());
+    // Hidden entries are left out; the Home chip is highlighted.
+    QCOMPARE(rowNames(view->nodeList()), QStringList({"Downloads", "Documents", "Desktop"}));
+    QVERIFY(view->findChild<QPushButton *>("shortcut_Home")->property("highlighted").toBool());
+    const QString home = QFileInfo(m_home.path()).fileName();
+    QCOMPARE(vm->currentTotal(), 30500 + lockedBytes());
+    QCOMPARE(summaryOf(view), Platform::formatByteCount(vm->currentTotal()) + " in " + home);
+    QCOMPARE(crumbTexts(view), "[" + home + "]");
+    QVERIFY(!view->findChild<QPushButton *>("back")->isEnabled());
+
+    // A click on a folder's row steps into it; the link loop is left out and the unreadable
+    // folder counts what can be read.
+    const int downloads = rowNamed(view->nodeList(), "Downloads");
+    const QRect row = view->nodeList()->visualRect(view->nodeList()->model()->index(downloads, 0));
+    QTest::mouseClick(view->nodeList()->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 30, row.center().y()));
+    QTRY_VERIFY(vm->stack().size() == 2 && !vm->isScanning());
+    QCOMPARE(rowNames(view->nodeList()), QStringList({"movie.MOV", "archive.tar.gz", "locked"}));
+    QVERIFY(!view->findChild<QPushButton *>("shortcut_Home")->property("highlighted").toBool());
+    QVERIFY(view->findChild<QPushButton *>("shortcut_Downloads")->property("highlighted").toBool());
+    QCOMPARE(crumbTexts(view), home + ">[Downloads]");
+    QVERIFY(view->findChild<QPushButton *>("back")->isEnabled());
+    // A click on a file's row does nothing.
+    const QRect fileRow = view->nodeList()->visualRect(view->nodeList()->model()->index(0, 0));
+    QTest::mouseClick(view->nodeList()->viewport(), Qt::LeftButton, {}, QPoint(fileRow.left() + 30, fileRow.center().y()));
+    QVERIFY(!vm->isScanning());
+    QCOMPARE(buttonNames(view->nodeList(), 0), QStringList({"reveal", "trash"}));
+    QCOMPARE(buttonNames(view->nodeList(), 2), QStringList({"add", "organise", "reveal", "trash"}));
+
+    // Name order reorders the rows, not the breakdown.
+    const auto breakdownBefore = view->breakdown()->entries().size();
+    vm->setSortOrder(StorageBrowserVM::SortOrder::name);
+    QCOMPARE(rowNames(view->nodeList()), QStringList({"archive.tar.gz", "locked", "movie.MOV"}));
+    QCOMPARE(view->findChild<QToolButton *>("sortMenu")->text(), QString("Sort: Name"));
+    QCOMPARE(view->breakdown()->entries().size(), breakdownBefore);
+    window.grab().save(shotPath("storage-list"));
+
+    // The crumb of the root goes back without measuring again.
+    qobject_cast<QAbstractButton *>(view->crumbs().first())->click();
+    QVERIFY(!vm->isScanning());
+    QCOMPARE(vm->stack().size(), 1);
+    QCOMPARE(rowNames(view->nodeList()), QStringList({"Desktop", "Documents", "Downloads"}));
+}
+
+void tst_StorageBrowserView::theThreeModes()
+{
+    AppState state;
+    QWidget window;
+    StorageBrowserView *view = openHome(state, window);
+    StorageBrowserVM *vm = view->viewModel();
+    QTRY_VERIFY(!vm->isScanning());
+
+    view->findChild<QPushButton *>("mode_Treemap")->click();
+    QCOMPARE(vm->viewMode(), Mode::treemap);
+    QVERIFY(view->treemap()->isVisible());
+    QVERIFY(view->breakdown()->isVisible());
+    QVERIFY(!view->findChild<QToolButton *>("sortMenu")->isVisible());
+    QTRY_COMPARE(view->treemap()->tiles().size(), 2); // Desktop holds nothing
+    QCOMPARE(view->treemap()->tileTip(0), "Downloads — " + Platform::formatByteCount(27000 + lockedBytes()));
+    window.grab().save(shotPath("storage-treemap"));
+    // A folder's tile steps into it, and the level shows as a treemap again.
+    const QRectF documents = view->treemap()->tiles().at(1).rect;
+    QTest::mouseClick(view->treemap(), Qt::LeftButton, {}, documents.center().toPoint());
+    QTRY_VERIFY(vm->stack().size() == 2 && !vm->isScanning());
+    QCOMPARE(vm->currentURL()->fileName(), QString("Documents"));
+    QCOMPARE(vm->viewMode(), Mode::treemap);
+    QVERIFY(view->treemap()->isVisible());
+
+    view->findChild<QPushButton *>("mode_Largest Files")->click();
+    QTRY_VERIFY(!vm->isLoadingLargest());
+    QCOMPARE(rowNames(view->largestList()), QStringList({"report.pdf", "a.txt"}));
+    QCOMPARE(ViewTesting::labelText(view, "largestTitle"), QString("Top 2 largest files in Documents"));
+    window.grab().save(shotPath("storage-largest"));
+    // Back in this mode looks again, for the folder now shown.
+    view->findChild<QPushButton *>("back")->click();
+    QCOMPARE(vm->viewMode(), Mode::largest);
+    QTRY_VERIFY(!vm->isLoadingLargest());
+    QStringList all{"movie.MOV", "archive.tar.gz", "report.pdf", "a.txt"};
+    if (lockedBytes() > 0)
+        all << "inside.bin";
+    QCOMPARE(rowNames(view->largestList()), all);
+
+    // A new root returns to the list.
+    view->findChild<QPushButton *>("shortcut_Desktop")->click();
+    QCOMPARE(vm->viewMode(), Mode::list);
+    QTRY_VERIFY(!vm->isScanning());
+    QVERIFY(view->findChild<QLabel *>("emptyLevel")->isVisible());
+    QVERIFY(view->breakdown()->isHidden());
+}
+
+void tst_StorageBrowserView::moveToTheTrashAsksFirst_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("a row, confirmed") << "List" << true;
+    QTest::newRow("a row, cancelled") << "List" << false;
+    QTest::newRow("a largest file, confirmed") << "Largest Files" << true;
+    QTest::newRow("a largest file, cancelled") << "Largest Files" << false;
+}
+
+void tst_StorageBrowserView::moveToTheTrashAsksFirst()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, confirm);
+    AppState state;
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers << (confirm ? std::optional<int>(0) : std::nullopt);
+    QWidget window;
+    StorageBrowserView *view = openHome(state, window);
+    StorageBrowserVM *vm = view->viewModel();
+    QTRY_VERIFY(!vm->isScanning());
+    QTest::mouseClick(view->nodeList()->viewport(), Qt::LeftButton, {},
+                      view->nodeList()->visualRect(view->nodeList()->model()->index(0, 0)).center());
+    QTRY_VERIFY(vm->stack().size() == 2 && !vm->isScanning());
+    QListView *list = view->nodeList();
+    QString trashButton = StorageNodeRowDelegate::trashButton();
+    if (mode == "Largest Files") {
+        view->findChild<QPushButton *>("mode_Largest Files")->click();
+        QTRY_VERIFY(!vm->isLoadingLargest());
+        list = view->largestList();
+        trashButton = LargestFileRowDelegate::trashButton();
+    }
+    QVERIFY(clickRowButton(list, rowNamed(list, "movie.MOV"), trashButton));
+    QCOMPARE(dialogs->confirmationRequests.size(), 1);
+    QCOMPARE(dialogs->confirmationRequests.first().title, QString("Move \"movie.MOV\" to Trash?"));
+    QCOMPARE(dialogs->confirmationRequests.first().choices, QStringList({"Move to Trash"}));
+    QVERIFY(!vm->pendingDelete());
+    QTRY_VERIFY(!vm->isScanning());
+    const QString trashed = m_home.dataHome() + "/Trash/files/movie.MOV";
+    QCOMPARE(QFile::exists(trashed), confirm);
+    QCOMPARE(QFile::exists(m_home.filePath("Downloads/movie.MOV")), !confirm);
+    QCOMPARE(QFile::exists(m_home.dataHome() + "/Trash/info/movie.MOV.trashinfo"), confirm);
+    QCOMPARE(rowNames(view->nodeList()).contains("movie.MOV"), !confirm);
+    QCOMPARE(rowNames(view->largestList()).contains("movie.MOV"), !confirm && mode == "Largest Files");
+    QCOMPARE(vm->stack().size(), 2);
+}
+
+void tst_StorageBrowserView::addsAFolderToTheBackup()
+{
+    AppState state;
+    QWidget window;
+    StorageBrowserView *view = openHome(state, window);
+    QTRY_VERIFY(!view->viewModel()->isScanning());
+    // Documents is backed up already (a recommended folder that is on); Downloads is not.
+    for (const QString name : {"Documents", "Downloads", "Downloads"})
+        QVERIFY(clickRowButton(view->nodeList(), rowNamed(view->nodeList(), name), StorageNodeRowDelegate::addButton()));
+    // Read back from the file the tool shares: once, however often it was asked.
+    const AppConfiguration stored = BackupConfigStore(m_home.sorvaneDataFolder()).load();
+    QCOMPARE(stored.customSources.size(), 1);
+    QCOMPARE(stored.customSources.first().url, QUrl::fromLocalFile(m_home.filePath("Downloads")));
+}
+
+void tst_StorageBrowserView::handsAFolderToTheOrganiser()
+{
+    AppState state;
+    state.setSelectedScreen(AppState::Screen::storageBrowser);
+    QSignalSpy handed(state.navigator(), &Navigator::folderHandedOver);
+    QWidget window;
+    StorageBrowserView *view = openHome(state, window);
+    QTRY_VERIFY(!view->viewModel()->isScanning());
+    // A row hands its own folder, not the current one.
+    QVERIFY(clickRowButton(view->nodeList(), rowNamed(view->nodeList(), "Downloads"),
+                           StorageNodeRowDelegate::organiseButton()));
+    QCOMPARE(state.selectedScreen(), std::optional(AppState::Screen::organizer));
+    QCOMPARE(handed.size(), 1);
+    QCOMPARE(handed.first().at(0).value<AppState::Screen>(), AppState::Screen::organizer);
+    QCOMPARE(handed.first().at(1).toUrl(), QUrl::fromLocalFile(m_home.filePath("Downloads")));
+
+    // The header's Organise hands the current folder.
+    state.setSelectedScreen(AppState::Screen::storageBrowser);
+    view->findChild<QPushButton *>("organise")->click();
+    QCOMPARE(handed.size(), 2);
+    QCOMPARE(handed.last().at(1).toUrl(), QUrl::fromLocalFile(QDir::cleanPath(m_home.path())));
+}
+
+void tst_StorageBrowserView::choosingAFolder()
+{
+    AppState state;
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    QWidget window;
+    StorageBrowserView *view = openHome(state, window);
+    QTRY_VERIFY(!view->viewModel()->isScanning());
+    // Cancelled: nothing changes.
+    view->findChild<QPushButton *>("chooseFolder")->click();
+    QCOMPARE(dialogs->openRequests.size(), 1);
+    QCOMPARE(dialogs->openRequests.first().message, QString("Choose a folder to inspect."));
+    QCOMPARE(dialogs->openRequests.first().prompt, QString("Browse"));
+    QVERIFY(!dialogs->openRequests.first().canChooseFiles);
+    QCOMPARE(view->viewModel()->stack().size(), 1);
+    dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(m_home.filePath("Documents"))};
+    view->findChild<QPushButton *>("chooseFolder")->click();
+    QTRY_VERIFY(!view->viewModel()->isScanning());
+    QCOMPARE(view->viewModel()->currentURL(), QUrl::fromLocalFile(m_home.filePath("Documents")));
+    QCOMPARE(rowNames(view->nodeList()), QStringList({"report.pdf", "notes"}));
+}
+
+QTEST_MAIN(tst_StorageBrowserView)
+#include "tst_StorageBrowserView.moc"
