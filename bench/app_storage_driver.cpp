@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -74,27 +75,41 @@ int layout(qsizetype count, int runs)
                                     size, i % 3 == 0));
     }
     const qint64 total = TreemapLayout::saturatedTotal(nodes);
+    // Processor time of this thread, as well as the wall clock: on a busy machine the wall clock
+    // also counts the time the thread waited for a processor.
+    const auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
     QList<double> times;
+    QList<double> cpuTimes;
     qsizetype tiles = 0;
     for (const QSizeF field : {QSizeF(800, TreemapView::kHeight), QSizeF(1400, TreemapView::kHeight)}) {
         for (int r = 0; r < runs; ++r) {
             QElapsedTimer t;
             t.start();
+            const double cpu0 = cpuMs();
             tiles = TreemapLayout::layout(nodes, total, field).size();
+            cpuTimes.append(cpuMs() - cpu0);
             times.append(t.nsecsElapsed() / 1e6);
         }
     }
     std::sort(times.begin(), times.end());
-    std::printf("children %lld\ntiles %lld\nlayout_median_ms %.2f\nlayout_slowest_ms %.2f\n", (long long)count,
-                (long long)tiles, times.at(times.size() / 2), times.last());
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    std::printf("children %lld\ntiles %lld\nlayout_median_ms %.2f\nlayout_slowest_ms %.2f\nlayout_median_cpu_ms %.2f\n",
+                (long long)count, (long long)tiles, times.at(times.size() / 2), times.last(),
+                cpuTimes.at(cpuTimes.size() / 2));
     // Equal sizes are the hardest case: every child gets a tile of about the same size.
     QList<FolderSizeNode> equal = nodes;
     for (FolderSizeNode &n : equal)
         n.totalBytes = 1000;
     QElapsedTimer t;
     t.start();
+    const double cpu0 = cpuMs();
     tiles = TreemapLayout::layout(equal, TreemapLayout::saturatedTotal(equal), QSizeF(1400, TreemapView::kHeight)).size();
-    std::printf("equal_sizes_tiles %lld\nequal_sizes_layout_ms %.2f\n", (long long)tiles, t.nsecsElapsed() / 1e6);
+    std::printf("equal_sizes_tiles %lld\nequal_sizes_layout_ms %.2f\nequal_sizes_layout_cpu_ms %.2f\n", (long long)tiles,
+                t.nsecsElapsed() / 1e6, cpuMs() - cpu0);
     return 0;
 }
 

@@ -50,10 +50,7 @@ void LargestFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const QRect row = option.rect;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (option.state & QStyle::State_MouseOver)
-        painter->fillRect(row, Theme::color(Color::secondaryLabel, 0.05));
-    if (option.state & QStyle::State_HasFocus)
-        painter->fillRect(QRect(row.left(), row.top(), 3, row.height()), Theme::color(Color::focusRing));
+    paintRowState(painter, option);
 
     int x = row.left() + kPadH;
     QFont rankFont = QFont(QStringLiteral("monospace"));
@@ -68,13 +65,7 @@ void LargestFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const QString ext = file.ext();
     const QColor tint = StorageCategories::color(StorageCategories::extLabelColor(ext).tint);
     const QRectF icon(x, row.center().y() - kIcon / 2.0 + 0.5, kIcon, kIcon);
-    QPainterPath square;
-    square.addRoundedRect(icon, 6, 6);
-    painter->fillPath(square, Theme::withOpacity(tint, 0.12));
-    const int symbolSize = 14;
-    painter->drawPixmap(QPointF(icon.center().x() - symbolSize / 2.0, icon.center().y() - symbolSize / 2.0),
-                        AppPlatform::Symbols::pixmap(StorageCategories::extIcon(ext), symbolSize, tint,
-                                                     painter->device()->devicePixelRatioF()));
+    paintIconSquare(painter, icon, 6, StorageCategories::extIcon(ext), 14, tint);
     x += kIcon + kGap;
 
     const QList<Button> rowButtons = buttons(row, index);
@@ -104,10 +95,7 @@ void LargestFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->drawText(QRect(x, top + nameHeight, textWidth, pathHeight), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(pathFont).elidedText(folder, Qt::ElideMiddle, textWidth));
 
-    if (!isLastRow(index)) {
-        painter->setPen(QPen(Theme::color(Color::separator), 1));
-        painter->drawLine(QPointF(row.left() + kDividerIndent, row.bottom() + 0.5), QPointF(row.right(), row.bottom() + 0.5));
-    }
+    paintDivider(painter, row, index, kDividerIndent);
     painter->restore();
     paintSymbolButtons(painter, option, index, 14);
 }

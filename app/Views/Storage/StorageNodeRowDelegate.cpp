@@ -63,23 +63,14 @@ void StorageNodeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const QRect row = option.rect;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (option.state & QStyle::State_MouseOver)
-        painter->fillRect(row, Theme::color(Color::secondaryLabel, 0.05));
-    if (option.state & QStyle::State_HasFocus)
-        painter->fillRect(QRect(row.left(), row.top(), 3, row.height()), Theme::color(Color::focusRing));
+    paintRowState(painter, option);
 
     const double share = node.fraction(m_model->levelTotal());
     const ShareColors colors = shareColors(share, node.isDirectory);
 
     // The icon on its tinted square.
     const QRectF icon(row.left() + kPadH, row.center().y() - kIcon / 2.0 + 0.5, kIcon, kIcon);
-    QPainterPath square;
-    square.addRoundedRect(icon, 8, 8);
-    painter->fillPath(square, Theme::withOpacity(colors.icon, 0.12));
-    const int symbolSize = 18;
-    painter->drawPixmap(QPointF(icon.center().x() - symbolSize / 2.0, icon.center().y() - symbolSize / 2.0),
-                        AppPlatform::Symbols::pixmap(StorageCategories::rowIconName(node), symbolSize, colors.icon,
-                                                     painter->device()->devicePixelRatioF()));
+    paintIconSquare(painter, icon, 8, StorageCategories::rowIconName(node), 18, colors.icon);
 
     const QList<Button> rowButtons = buttons(row, index);
     const int left = int(icon.right()) + kGap;
@@ -119,10 +110,7 @@ void StorageNodeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
                             AppPlatform::Symbols::pixmap(QStringLiteral("chevron.right"), s, Theme::color(Color::accent),
                                                          painter->device()->devicePixelRatioF()));
     }
-    if (!isLastRow(index)) {
-        painter->setPen(QPen(Theme::color(Color::separator), 1));
-        painter->drawLine(QPointF(row.left() + kDividerIndent, row.bottom() + 0.5), QPointF(row.right(), row.bottom() + 0.5));
-    }
+    paintDivider(painter, row, index, kDividerIndent);
     painter->restore();
     paintSymbolButtons(painter, option, index, 16);
 }

@@ -6,11 +6,39 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QToolTip>
 
 bool SymbolRowDelegate::isLastRow(const QModelIndex &index)
 {
     return index.row() == index.model()->rowCount(index.parent()) - 1;
+}
+
+void SymbolRowDelegate::paintRowState(QPainter *painter, const QStyleOptionViewItem &option)
+{
+    if (option.state & QStyle::State_MouseOver)
+        painter->fillRect(option.rect, Theme::color(Theme::Color::secondaryLabel, 0.05));
+    if (option.state & QStyle::State_HasFocus)
+        painter->fillRect(QRect(option.rect.left(), option.rect.top(), 3, option.rect.height()),
+                          Theme::color(Theme::Color::focusRing));
+}
+
+void SymbolRowDelegate::paintDivider(QPainter *painter, const QRect &row, const QModelIndex &index, int indent)
+{
+    if (isLastRow(index))
+        return;
+    painter->setPen(QPen(Theme::color(Theme::Color::separator), 1));
+    painter->drawLine(QPointF(row.left() + indent, row.bottom() + 0.5), QPointF(row.right(), row.bottom() + 0.5));
+}
+
+void SymbolRowDelegate::paintIconSquare(QPainter *painter, const QRectF &square, qreal radius, const QString &symbol,
+                                        int symbolSize, const QColor &color)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(square, radius, radius);
+    painter->fillPath(shape, Theme::withOpacity(color, 0.12));
+    painter->drawPixmap(QPointF(square.center().x() - symbolSize / 2.0, square.center().y() - symbolSize / 2.0),
+                        AppPlatform::Symbols::pixmap(symbol, symbolSize, color, painter->device()->devicePixelRatioF()));
 }
 
 void SymbolRowDelegate::paintSymbolButtons(QPainter *painter, const QStyleOptionViewItem &option,

@@ -29,6 +29,13 @@ protected:
                    const QModelIndex &index) override;
 
     static bool isLastRow(const QModelIndex &index);
+    // The row's tint under the pointer and its mark for the keyboard.
+    static void paintRowState(QPainter *painter, const QStyleOptionViewItem &option);
+    // The line under every row but the last, from `indent` on.
+    static void paintDivider(QPainter *painter, const QRect &row, const QModelIndex &index, int indent);
+    // A symbol on a rounded square of its colour at 12 % opacity.
+    static void paintIconSquare(QPainter *painter, const QRectF &square, qreal radius, const QString &symbol,
+                                int symbolSize, const QColor &color);
 
 private:
     QPersistentModelIndex m_pressIndex;

@@ -60,18 +60,27 @@ struct Cutter
     }
 };
 
-// Every tile in each grid cell its rectangle touches; a tile's neighbours are all within 2
+// Every tile in each grid cell its rectangle touches, in tile order, held in one flat array
+// (one list of indices per cell, one after the other). A tile's neighbours are all within 2
 // points of it, so they share a cell with its rectangle grown by 2 points.
 class Grid
 {
 public:
-    Grid(const QSizeF &field, qsizetype count)
+    Grid(const QSizeF &field, const QList<TreemapLayout::Tile> &tiles)
     {
         const double area = std::max(1.0, field.width() * field.height());
-        m_cell = std::max(8.0, std::sqrt(area / double(std::max<qsizetype>(count, 1))));
+        m_cell = std::max(4.0, std::sqrt(area / double(std::max<qsizetype>(tiles.size(), 1))));
         m_columns = std::max(1, int(std::ceil(field.width() / m_cell)) + 1);
         m_rows = std::max(1, int(std::ceil(field.height() / m_cell)) + 1);
-        m_cells.resize(size_t(m_columns) * size_t(m_rows));
+        m_start.assign(size_t(m_columns) * size_t(m_rows) + 1, 0);
+        for (const TreemapLayout::Tile &t : tiles)
+            forCells(t.rect, [&](size_t at) { ++m_start[at + 1]; });
+        for (size_t at = 1; at < m_start.size(); ++at)
+            m_start[at] += m_start[at - 1];
+        m_members.resize(m_start.back());
+        std::vector<int> filled(m_start.begin(), m_start.end() - 1);
+        for (int i = 0; i < int(tiles.size()); ++i)
+            forCells(tiles[i].rect, [&](size_t at) { m_members[size_t(filled[at]++)] = i; });
     }
 
     template<typename Visit>
@@ -84,7 +93,13 @@ public:
                 visit(size_t(y) * size_t(m_columns) + size_t(x));
     }
 
-    std::vector<int> &cell(size_t at) { return m_cells[at]; }
+    // The tiles of a cell that come before `before`, in tile order.
+    template<typename Visit>
+    void forEarlier(size_t cell, int before, Visit visit) const
+    {
+        for (int k = m_start[cell]; k < m_start[cell + 1] && m_members[size_t(k)] < before; ++k)
+            visit(m_members[size_t(k)]);
+    }
 
 private:
     int column(double v) const { return std::clamp(int(std::floor(v / m_cell)), 0, m_columns - 1); }
@@ -93,12 +108,13 @@ private:
     double m_cell = 1;
     int m_columns = 1;
     int m_rows = 1;
-    std::vector<std::vector<int>> m_cells;
+    std::vector<int> m_start;
+    std::vector<int> m_members;
 };
 
 void colorize(QList<TreemapLayout::Tile> &tiles, const QSizeF &field)
 {
-    Grid grid(field, tiles.size());
+    const Grid grid(field, tiles);
     std::vector<int> seenBy(size_t(tiles.size()), -1);
     std::vector<int> neighbourColors;
     std::vector<char> taken;
@@ -106,13 +122,13 @@ void colorize(QList<TreemapLayout::Tile> &tiles, const QSizeF &field)
         const QRectF rect = tiles[i].rect;
         neighbourColors.clear();
         grid.forCells(rect.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance), [&](size_t at) {
-            for (int j : grid.cell(at)) {
+            grid.forEarlier(at, i, [&](int j) {
                 if (seenBy[size_t(j)] == i)
-                    continue;
+                    return;
                 seenBy[size_t(j)] = i;
                 if (TreemapLayout::adjacent(rect, tiles[j].rect))
                     neighbourColors.push_back(tiles[j].colorIndex);
-            }
+            });
         });
         // The smallest index no earlier neighbour holds; it is at most their number.
         taken.assign(neighbourColors.size() + 1, 0);
@@ -123,7 +139,6 @@ void colorize(QList<TreemapLayout::Tile> &tiles, const QSizeF &field)
         while (taken[size_t(color)])
             ++color;
         tiles[i].colorIndex = color;
-        grid.forCells(rect, [&](size_t at) { grid.cell(at).push_back(i); });
     }
 }
 
@@ -133,18 +148,22 @@ QList<TreemapLayout::Tile> TreemapLayout::layout(const QList<FolderSizeNode> &no
                                                 const QSizeF &size)
 {
     QList<Tile> tiles;
+    // The sizes apart from the records: sorting reads them many times over.
+    std::vector<qint64> sizes(size_t(nodes.size()));
     std::vector<qsizetype> order;
     order.reserve(size_t(nodes.size()));
-    for (qsizetype i = 0; i < nodes.size(); ++i)
-        if (nodes.at(i).totalBytes >= 1)
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        sizes[size_t(i)] = nodes.at(i).totalBytes;
+        if (sizes[size_t(i)] >= 1)
             order.push_back(i);
+    }
     if (order.empty() || totalBytes < 1)
         return tiles;
     std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return nodes.at(a).totalBytes > nodes.at(b).totalBytes; });
+                     [&](qsizetype a, qsizetype b) { return sizes[size_t(a)] > sizes[size_t(b)]; });
     std::vector<Wide> prefix(order.size() + 1, 0);
     for (size_t k = 0; k < order.size(); ++k)
-        prefix[k + 1] = prefix[k] + nodes.at(order[k]).totalBytes;
+        prefix[k + 1] = prefix[k] + sizes[size_t(order[k])];
 
     Cutter cutter{order, prefix, tiles};
     cutter.tile(0, qsizetype(order.size()), QRectF(QPointF(0, 0), size), totalBytes);
