@@ -10,6 +10,7 @@
 
 #include <QCollator>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QPromise>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -22,7 +23,8 @@ namespace {
 // before it starts, and the walks never crowd out the pool the deep-size walk spreads over.
 QThreadPool &pool(int which)
 {
-    static QThreadPool *pools[2] = {nullptr, nullptr};
+    // Owned by the application, so the walks end with it; made again for a later one.
+    static QPointer<QThreadPool> pools[2];
     if (!pools[which]) {
         pools[which] = new QThreadPool(QCoreApplication::instance());
         pools[which]->setMaxThreadCount(2);

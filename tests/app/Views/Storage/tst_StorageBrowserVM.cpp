@@ -99,7 +99,8 @@ void tst_StorageBrowserVM::init()
 // Steps: "nav R" (a new root below the fixture), "done N" (the N-th level measurement ends),
 // "drill X", "back", "crumb I", "mode M", "sort O", "found N" (the N-th largest-files search
 // ends), "trash X" / "keep X" (a move of the current level's X, confirmed / cancelled),
-// "trash-largest X" (a confirmed move of the largest file named X).
+// "trash-largest X" (a confirmed move of the largest file named X), "gone X" (X vanishes from
+// the disk behind the browser's back).
 void tst_StorageBrowserVM::events_data()
 {
     QTest::addColumn<QStringList>("steps");
@@ -173,6 +174,9 @@ void tst_StorageBrowserVM::events_data()
     QTest::newRow("a file moved from the largest files leaves that list too")
         << QStringList{"nav R", "done 0", "mode Largest Files", "found 0", "trash-largest deep.bin", "done 1"} << "R"
         << false << "Largest Files" << "B,A,c.txt" << "b.bin,a.bin,c.txt" << 2 << 1;
+    QTest::newRow("a move that fails is said, and the level is measured again")
+        << QStringList{"nav R", "done 0", "gone c.txt", "trash c.txt", "done 1"} << "R" << false << "List" << "A,B"
+        << "" << 2 << 0;
     QTest::newRow("a folder moved takes its files off the largest list")
         << QStringList{"nav R", "done 0", "mode Largest Files", "found 0", "trash A", "done 1"} << "R" << false
         << "Largest Files" << "B,c.txt" << "b.bin,c.txt" << 2 << 1;
@@ -205,6 +209,8 @@ void tst_StorageBrowserVM::events()
     };
     const auto settle = [] { QCoreApplication::processEvents(); QCoreApplication::processEvents(); };
 
+    QSignalSpy failed(&vm, &StorageBrowserVM::trashFailed);
+    int failures = 0;
     QStringList movedNames;
     for (const QString &step : std::as_const(steps)) {
         const QString verb = step.section(' ', 0, 0);
@@ -227,9 +233,15 @@ void tst_StorageBrowserVM::events()
             vm.setSortOrder(*StorageBrowserVM::sortOrderFromRawValue(arg));
         } else if (verb == "trash" || verb == "keep") {
             dialogs->confirmationAnswers << (verb == "trash" ? std::optional<int>(0) : std::nullopt);
-            vm.trash(nodeNamed(arg));
-            if (verb == "trash")
+            const FolderSizeNode node = nodeNamed(arg);
+            const bool there = QFileInfo::exists(node.url.toLocalFile());
+            vm.trash(node);
+            if (verb == "trash" && there)
                 movedNames << arg;
+            if (verb == "trash" && !there)
+                ++failures;
+        } else if (verb == "gone") {
+            QVERIFY(QFile::remove(root("R/" + arg)));
         } else if (verb == "trash-largest") {
             std::optional<LargeFileItem> file;
             for (const LargeFileItem &f : vm.largestFiles())
@@ -259,6 +271,7 @@ void tst_StorageBrowserVM::events()
     QCOMPARE(vm.isLoadingLargest() ? QString("…") : largestNames.join(','), largest);
     QCOMPARE(int(levels.count()), measured);
     QCOMPARE(int(largestWork.count()), searched);
+    QCOMPARE(int(failed.size()), failures);
     // What was confirmed is in the Trash with its record; nothing else is.
     QStringList trashed = QDir(m_home.dataHome() + "/Trash/files").entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     trashed.sort();
