@@ -20,14 +20,15 @@
 namespace {
 
 // Each kind of walk has a small pool of its own: a walk superseded while it waits is cancelled
-// before it starts, and the walks never crowd out the pool the deep-size walk spreads over.
+// before it starts, the walks never crowd out the pool the deep-size walk spreads over, and a new
+// walk finds room beside superseded ones that are still running to their end.
 QThreadPool &pool(int which)
 {
     // Owned by the application, so the walks end with it; made again for a later one.
     static QPointer<QThreadPool> pools[2];
     if (!pools[which]) {
         pools[which] = new QThreadPool(QCoreApplication::instance());
-        pools[which]->setMaxThreadCount(2);
+        pools[which]->setMaxThreadCount(4);
     }
     return *pools[which];
 }
