@@ -7,6 +7,7 @@
 #include "Views/Dashboard/DashboardView.h"
 #include "Views/Preflight/PreflightSummaryView.h"
 #include "Views/Restore/NewMacRecoveryView.h"
+#include "Views/Review/ActivityLogView.h"
 #include "Views/Restore/RestoreBrowserView.h"
 #include "Views/ScreenPlaceholderView.h"
 #include "Views/Settings/SettingsView.h"
@@ -62,7 +63,8 @@ constexpr Row kRows[] = {
      [](AppState &s, QWidget *p) -> QWidget * { return new StorageBrowserView(s, p); }},
     {Screen::organizer, "Smart Organizer", "folder.badge.gearshape", Group::organise, placeholder<Screen::organizer>},
     {Screen::scanResults, "Scan Results", "magnifyingglass.circle.fill", Group::review, placeholder<Screen::scanResults>},
-    {Screen::activityLog, "Activity Log", "clock.arrow.circlepath", Group::review, placeholder<Screen::activityLog>},
+    {Screen::activityLog, "Activity Log", "clock.arrow.circlepath", Group::review,
+     [](AppState &, QWidget *p) -> QWidget * { return new ActivityLogView(p); }},
     {Screen::backupReport, "Backup Report", "doc.text.magnifyingglass", Group::review,
      [](AppState &s, QWidget *p) -> QWidget * { return new BackupReportView(s, p); }},
     {Screen::restoreBrowser, "Restore Browser", "externaldrive.badge.timemachine", Group::review,

@@ -1,5 +1,6 @@
 #include "Views/Dashboard/DashboardTexts.h"
 
+#include "Platform/Clock.h"
 #include "Platform/DateText.h"
 #include "Platform/Theme.h"
 #include "Services/BackupRunner.h"
@@ -24,7 +25,7 @@ QString tr(const char *text)
 
 QDateTime now()
 {
-    return clock() ? clock()() : QDateTime::currentDateTime();
+    return clock() ? clock()() : Platform::Clock::now().toLocalTime();
 }
 
 void setClock(std::function<QDateTime()> c)

@@ -54,7 +54,7 @@ private slots:
         QTest::newRow("storageBrowser") << S::storageBrowser << "StorageBrowserView" << true;
         QTest::newRow("organizer") << S::organizer << "ScreenPlaceholderView" << true;
         QTest::newRow("scanResults") << S::scanResults << "ScreenPlaceholderView" << true;
-        QTest::newRow("activityLog") << S::activityLog << "ScreenPlaceholderView" << true;
+        QTest::newRow("activityLog") << S::activityLog << "ActivityLogView" << true;
         QTest::newRow("backupReport") << S::backupReport << "BackupReportView" << true;
         QTest::newRow("restoreBrowser") << S::restoreBrowser << "RestoreBrowserView" << true;
         QTest::newRow("recovery") << S::recovery << "NewMacRecoveryView" << true;

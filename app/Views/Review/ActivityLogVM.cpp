@@ -1,0 +1,142 @@
+#include "Views/Review/ActivityLogVM.h"
+
+#include "Platform/AtomicSave.h"
+#include "Platform/ByteCountFormatter.h"
+#include "Platform/Clock.h"
+#include "Platform/DateText.h"
+#include "Platform/DialogProvider.h"
+#include "Services/ActivityStore.h"
+
+#include <QHash>
+
+#include <limits>
+
+ActivityLogVM::ActivityLogVM(ActivityStore &store, QObject *parent) : QObject(parent), m_store(store)
+{
+}
+
+void ActivityLogVM::setFilterKind(std::optional<ActivityEntry::Kind> kind)
+{
+    if (m_filterKind == kind)
+        return;
+    m_filterKind = kind;
+    emit filterKindChanged();
+    emit changed();
+}
+
+void ActivityLogVM::load()
+{
+    setEntries(m_store.load());
+}
+
+void ActivityLogVM::setEntries(const QList<ActivityEntry> &entries)
+{
+    m_entries = entries;
+    emit entriesChanged();
+    emit changed();
+}
+
+QList<ActivityEntry> ActivityLogVM::filtered() const
+{
+    if (!m_filterKind)
+        return m_entries;
+    QList<ActivityEntry> out;
+    for (const ActivityEntry &entry : m_entries)
+        if (entry.kind == *m_filterKind)
+            out.append(entry);
+    return out;
+}
+
+QString ActivityLogVM::dayLabel(const QDateTime &timestamp, const QDateTime &now)
+{
+    const qint64 days = Platform::Clock::calendarDaysBetween(timestamp, now);
+    if (days == 0)
+        return QStringLiteral("Today");
+    if (days == 1)
+        return QStringLiteral("Yesterday");
+    // The date as the clock's calendar has it, written at midday so that no time zone of the
+    // formatter moves it to a neighbouring day.
+    const QDate date = timestamp.toTimeZone(Platform::Clock::timeZone()).date();
+    return Platform::DateText::mediumDate(QDateTime(date, QTime(12, 0)));
+}
+
+QList<ActivityLogVM::Day> ActivityLogVM::grouped() const
+{
+    const QDateTime now = Platform::Clock::now();
+    QList<Day> days;
+    QHash<QString, qsizetype> at;
+    for (const ActivityEntry &entry : filtered()) {
+        const QString label = dayLabel(entry.timestamp, now);
+        const auto found = at.constFind(label);
+        if (found != at.constEnd()) {
+            days[*found].entries.append(entry);
+            continue;
+        }
+        at.insert(label, days.size());
+        days.append(Day{label, {entry}});
+    }
+    return days;
+}
+
+qint64 ActivityLogVM::totalBytes(const QList<ActivityEntry> &entries)
+{
+    qint64 total = 0;
+    for (const ActivityEntry &entry : entries) {
+        qint64 sum = 0;
+        if (__builtin_add_overflow(total, entry.bytesAffected, &sum))
+            sum = entry.bytesAffected > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+        total = sum;
+    }
+    return total;
+}
+
+QString ActivityLogVM::summaryLine() const
+{
+    if (m_entries.isEmpty())
+        return QStringLiteral("No actions recorded");
+    const qsizetype count = m_entries.size();
+    return QStringLiteral("%1 action%2 \u00B7 %3 freed total")
+        .arg(count)
+        .arg(count == 1 ? QString() : QStringLiteral("s"))
+        .arg(Platform::formatByteCount(totalBytes(m_entries)));
+}
+
+ActivityLogVM::Result ActivityLogVM::clear(QWidget *parent)
+{
+    AppPlatform::ConfirmationRequest request;
+    request.title = tr("Clear the activity log?");
+    request.message = tr("Every recorded action is removed from the log. This cannot be undone.");
+    request.choices = {tr("Clear")};
+    if (!AppPlatform::DialogProvider::current().runConfirmation(request, parent))
+        return {};
+    Result result;
+    if (!m_store.clear(&result.error)) {
+        result.outcome = Outcome::failed;
+        return result;
+    }
+    result.outcome = Outcome::done;
+    setEntries({});
+    return result;
+}
+
+ActivityLogVM::Result ActivityLogVM::exportCSV(QWidget *parent)
+{
+    // What is stored, not what is shown: every entry whatever the filter, and those written
+    // since the screen was built.
+    const QByteArray csv = m_store.exportCSV().toUtf8();
+    AppPlatform::SavePanelRequest request;
+    request.defaultName = QStringLiteral("Sorvane-Activity.csv");
+    request.nameFilters = {tr("Comma-separated text (*.csv)")};
+    const std::optional<QUrl> url = AppPlatform::DialogProvider::current().runSavePanel(request, parent);
+    if (!url || url->isEmpty())
+        return {};
+    Result result;
+    result.path = url->toLocalFile();
+    if (!url->isLocalFile() || result.path.isEmpty()) {
+        result.outcome = Outcome::failed;
+        result.error = tr("Only a file on this computer can be written.");
+        return result;
+    }
+    result.outcome = Platform::saveAtomically(result.path, csv, &result.error) ? Outcome::done : Outcome::failed;
+    return result;
+}

@@ -1,0 +1,154 @@
+#include "Views/Review/ActivityLogView.h"
+
+#include "Components/EmptyStateView.h"
+#include "Components/MessageBoxes.h"
+#include "Components/Ui.h"
+#include "Services/ActivityStore.h"
+#include "Views/Review/ActivityListModel.h"
+#include "Views/Review/ActivityLogVM.h"
+#include "Views/Review/ActivityRowDelegate.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using Theme::Color;
+using Theme::TextStyle;
+
+ActivityLogView::ActivityLogView(QWidget *parent) : ActivityLogView(ActivityStore::shared(), parent)
+{
+}
+
+ActivityLogView::ActivityLogView(ActivityStore &store, QWidget *parent)
+    : QWidget(parent), m_viewModel(new ActivityLogVM(store, this)), m_model(new ActivityListModel(this))
+{
+    build();
+    connect(m_viewModel, &ActivityLogVM::changed, this, &ActivityLogView::refresh);
+    // The log as it is when the screen is built; the screen is built anew on every visit.
+    m_viewModel->load();
+    refresh();
+}
+
+void ActivityLogView::build()
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(20, 12, 20, 12);
+    toolbar->setSpacing(12);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(Ui::label(tr("Activity Log"), TextStyle::headline, Color::label, QFont::DemiBold));
+    m_summary = Ui::label(QString(), TextStyle::caption, Color::secondaryLabel);
+    m_summary->setObjectName(QStringLiteral("summaryLine"));
+    titles->addWidget(m_summary);
+    toolbar->addLayout(titles);
+    toolbar->addStretch(1);
+
+    auto *filterLabel = Ui::label(tr("Filter"), TextStyle::subheadline);
+    toolbar->addWidget(filterLabel);
+    m_filter = new QComboBox;
+    m_filter->setObjectName(QStringLiteral("filter"));
+    m_filter->setFixedWidth(160);
+    m_filter->addItem(tr("All"), -1);
+    m_filter->insertSeparator(1);
+    for (ActivityEntry::Kind kind : ActivityEntry::allCases())
+        m_filter->addItem(AppPlatform::Symbols::icon(ActivityRowDelegate::symbol(kind), Theme::color(Color::secondaryLabel), 14),
+                          ActivityEntry::rawValue(kind), int(kind));
+    filterLabel->setBuddy(m_filter);
+    toolbar->addWidget(m_filter);
+    connect(m_filter, &QComboBox::activated, this, [this](int at) {
+        const int kind = m_filter->itemData(at).toInt();
+        m_viewModel->setFilterKind(kind < 0 ? std::nullopt : std::optional(static_cast<ActivityEntry::Kind>(kind)));
+    });
+
+    auto *exportButton = Ui::button(tr("Export"), Ui::ButtonStyle::bordered, QStringLiteral("square.and.arrow.up"));
+    exportButton->setObjectName(QStringLiteral("export"));
+    exportButton->setToolTip(tr("Export log as CSV"));
+    connect(exportButton, &QPushButton::clicked, this, &ActivityLogView::exportLog);
+    toolbar->addWidget(exportButton);
+    auto *clearButton = Ui::symbolButton(QStringLiteral("trash"), 16, Theme::color(Color::secondaryLabel));
+    clearButton->setObjectName(QStringLiteral("clear"));
+    clearButton->setToolTip(tr("Clear activity log"));
+    clearButton->setAccessibleName(tr("Clear activity log"));
+    connect(clearButton, &QPushButton::clicked, this, &ActivityLogView::clearLog);
+    toolbar->addWidget(clearButton);
+    column->addLayout(toolbar);
+    column->addWidget(Ui::divider());
+
+    m_content = new QStackedWidget;
+    m_empty = new EmptyStateView(tr("No activity yet"),
+                                 tr("Actions from Backup, Junk Cleaner, Organizer, and App Manager will appear here."),
+                                 QStringLiteral("clock.arrow.circlepath"));
+    m_empty->setObjectName(QStringLiteral("emptyState"));
+    m_content->addWidget(m_empty);
+
+    m_noMatchPage = new QWidget;
+    m_noMatchPage->setObjectName(QStringLiteral("noMatchPage"));
+    auto *noMatch = new QVBoxLayout(m_noMatchPage);
+    noMatch->addStretch(1);
+    m_noMatch = Ui::label(QString(), TextStyle::headline, Color::secondaryLabel);
+    m_noMatch->setObjectName(QStringLiteral("noMatch"));
+    m_noMatch->setAlignment(Qt::AlignCenter);
+    noMatch->addWidget(m_noMatch);
+    noMatch->addStretch(1);
+    m_content->addWidget(m_noMatchPage);
+
+    m_list = new QListView;
+    m_list->setObjectName(QStringLiteral("activityList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new ActivityRowDelegate(m_list, m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows are laid out again for a new width: a detail may wrap onto a second line.
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
+    m_content->addWidget(m_list);
+    column->addWidget(m_content, 1);
+}
+
+void ActivityLogView::refresh()
+{
+    m_summary->setText(m_viewModel->summaryLine());
+    const std::optional<ActivityEntry::Kind> kind = m_viewModel->filterKind();
+    const int at = m_filter->findData(kind ? int(*kind) : -1);
+    if (at >= 0)
+        m_filter->setCurrentIndex(at);
+
+    const QList<ActivityLogVM::Day> days = m_viewModel->grouped();
+    m_model->setDays(days);
+    if (m_viewModel->entries().isEmpty()) {
+        m_content->setCurrentWidget(m_empty);
+    } else if (days.isEmpty()) {
+        m_noMatch->setText(tr("No %1 entries").arg(kind ? ActivityEntry::rawValue(*kind) : QString()));
+        m_content->setCurrentWidget(m_noMatchPage);
+    } else {
+        m_content->setCurrentWidget(m_list);
+    }
+}
+
+void ActivityLogView::clearLog()
+{
+    const ActivityLogVM::Result result = m_viewModel->clear(this);
+    if (result.outcome == ActivityLogVM::Outcome::failed)
+        Ui::noticeBox(this, tr("The activity log could not be cleared"),
+                      tr("Its entries are kept. %1").arg(result.error))
+            ->open();
+}
+
+void ActivityLogView::exportLog()
+{
+    const ActivityLogVM::Result result = m_viewModel->exportCSV(this);
+    if (result.outcome == ActivityLogVM::Outcome::failed)
+        Ui::noticeBox(this, tr("The activity log could not be exported"),
+                      tr("“%1” could not be written. %2").arg(result.path, result.error))
+            ->open();
+}

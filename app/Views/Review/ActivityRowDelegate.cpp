@@ -1,0 +1,207 @@
+#include "Views/Review/ActivityRowDelegate.h"
+
+#include "Platform/Clock.h"
+#include "Platform/SymbolIcons.h"
+#include "Platform/Theme.h"
+#include "Views/Review/ActivityListModel.h"
+
+#include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+using Theme::Color;
+using Theme::TextStyle;
+
+namespace {
+constexpr int kMargin = 20;
+constexpr int kPadding = 6;
+constexpr int kCircle = 36;
+constexpr int kGap = 14;
+constexpr int kLineGap = 3;
+constexpr int kHeadingTop = 12;
+constexpr int kHeadingBottom = 4;
+
+QFont titleFont()
+{
+    return Theme::font(TextStyle::subheadline, QFont::DemiBold);
+}
+QFont detailFont()
+{
+    return Theme::font(TextStyle::caption);
+}
+QFont tagFont()
+{
+    return Theme::font(TextStyle::caption, QFont::DemiBold);
+}
+QFont timeFont()
+{
+    return Theme::font(TextStyle::caption2);
+}
+QFont headingFont()
+{
+    return Theme::font(TextStyle::caption, QFont::DemiBold);
+}
+
+// The widest age text, so that the text column does not shift from row to row.
+int timeColumnWidth()
+{
+    const QFontMetrics fm(timeFont());
+    return qMax(fm.horizontalAdvance(QStringLiteral("Yesterday")), fm.horizontalAdvance(QStringLiteral("Dec 30, 2026")));
+}
+}
+
+ActivityRowDelegate::ActivityRowDelegate(QAbstractItemView *view, QObject *parent) : RowDelegate(parent), m_view(view)
+{
+}
+
+QString ActivityRowDelegate::symbol(ActivityEntry::Kind kind)
+{
+    switch (kind) {
+    case ActivityEntry::Kind::backup: return QStringLiteral("arrow.clockwise.circle.fill");
+    case ActivityEntry::Kind::clean: return QStringLiteral("trash.fill");
+    case ActivityEntry::Kind::organise: return QStringLiteral("folder.badge.gearshape");
+    case ActivityEntry::Kind::appRemove: return QStringLiteral("app.badge.minus");
+    case ActivityEntry::Kind::scan: return QStringLiteral("magnifyingglass.circle.fill");
+    }
+    return QString();
+}
+
+QColor ActivityRowDelegate::color(ActivityEntry::Kind kind)
+{
+    switch (kind) {
+    case ActivityEntry::Kind::backup: return Theme::color(Color::blue);
+    case ActivityEntry::Kind::clean: return Theme::color(Color::orange);
+    case ActivityEntry::Kind::organise: return Theme::color(Color::teal);
+    case ActivityEntry::Kind::appRemove: return Theme::color(Color::purple);
+    case ActivityEntry::Kind::scan: return Theme::color(Color::green);
+    }
+    return Theme::color(Color::secondaryLabel);
+}
+
+QStringList ActivityRowDelegate::detailLines(const QString &detail, const QFont &font, int width)
+{
+    if (detail.isEmpty() || width <= 0)
+        return {};
+    const QFontMetrics fm(font);
+    // Line breaks in a stored detail would hide the lines after them; they read as spaces.
+    QString text = detail;
+    text.replace(u'\n', u' ').replace(u'\r', u' ');
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    while (lines.size() < 2) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == 1) {
+            lines << fm.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+int ActivityRowDelegate::rowWidth(const QStyleOptionViewItem &option) const
+{
+    if (m_view)
+        return m_view->viewport()->width();
+    return option.rect.width();
+}
+
+QSize ActivityRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int width = rowWidth(option);
+    if (index.data(ActivityListModel::IsHeadingRole).toBool())
+        return QSize(width, kHeadingTop + QFontMetrics(headingFont()).height() + kHeadingBottom);
+    const int textWidth = width - 2 * kMargin - kCircle - 2 * kGap - timeColumnWidth();
+    const int lines = int(detailLines(index.data(ActivityListModel::DetailRole).toString(), detailFont(), textWidth).size());
+    const int text = QFontMetrics(titleFont()).height() + (lines ? kLineGap + lines * QFontMetrics(detailFont()).height() : 0);
+    return QSize(width, 2 * kPadding + qMax(kCircle, text));
+}
+
+void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect row = option.rect;
+    const int left = row.left() + kMargin;
+    const int right = row.right() + 1 - kMargin;
+
+    if (index.data(ActivityListModel::IsHeadingRole).toBool()) {
+        painter->setFont(headingFont());
+        painter->setPen(Theme::color(Color::secondaryLabel));
+        const QRect text(left, row.top() + kHeadingTop, right - left, row.height() - kHeadingTop - kHeadingBottom);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                          painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+        painter->restore();
+        return;
+    }
+
+    const auto kind = static_cast<ActivityEntry::Kind>(index.data(ActivityListModel::KindRole).toInt());
+    const QColor tint = color(kind);
+    const QRect circle(left, row.top() + kPadding, kCircle, kCircle);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Theme::withOpacity(tint, 0.12));
+    painter->drawEllipse(circle);
+    const int symbolSize = Theme::pixelSize(TextStyle::subheadline) + 2;
+    painter->drawPixmap(circle.center().x() - symbolSize / 2 + 1, circle.center().y() - symbolSize / 2 + 1,
+                        AppPlatform::Symbols::pixmap(symbol(kind), symbolSize, tint, painter->device()->devicePixelRatioF()));
+
+    // The age, on the right at the height of the title.
+    const QFontMetrics titleMetrics(titleFont());
+    const int timeWidth = timeColumnWidth();
+    const QDateTime timestamp = index.data(ActivityListModel::TimestampRole).toDateTime();
+    ActivityEntry aged;
+    aged.timestamp = timestamp;
+    painter->setFont(timeFont());
+    painter->setPen(Theme::color(Color::secondaryLabel, 0.7));
+    const QRect timeRect(right - timeWidth, row.top() + kPadding, timeWidth, titleMetrics.height());
+    painter->drawText(timeRect, Qt::AlignRight | Qt::AlignVCenter,
+                      painter->fontMetrics().elidedText(aged.relativeTime(Platform::Clock::now()), Qt::ElideRight, timeWidth));
+
+    // The title, then the size tag when there is room for it.
+    const int textLeft = circle.right() + 1 + kGap;
+    const int textRight = timeRect.left() - kGap;
+    const int textWidth = qMax(0, textRight - textLeft);
+    const QString size = index.data(ActivityListModel::SizeRole).toString();
+    const QFontMetrics tagMetrics(tagFont());
+    const int tagWidth = size.isEmpty() ? 0 : tagMetrics.horizontalAdvance(size) + 12;
+    const QString title = index.data().toString();
+    const int titleRoom = size.isEmpty() ? textWidth : qMax(textWidth / 2, textWidth - tagWidth - 6);
+    const QString shownTitle = titleMetrics.elidedText(title, Qt::ElideRight, titleRoom);
+    painter->setFont(titleFont());
+    painter->setPen(Theme::color(Color::label));
+    const QRect titleRect(textLeft, row.top() + kPadding, titleRoom, titleMetrics.height());
+    painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, shownTitle);
+    if (!size.isEmpty()) {
+        const int tagLeft = textLeft + titleMetrics.horizontalAdvance(shownTitle) + 6;
+        if (tagLeft + tagWidth <= textRight) {
+            const QRect tag(tagLeft, titleRect.center().y() - (tagMetrics.height() + 4) / 2 + 1, tagWidth, tagMetrics.height() + 4);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(tag), 4, 4);
+            painter->fillPath(shape, Theme::withOpacity(tint, 0.10));
+            painter->setFont(tagFont());
+            painter->setPen(tint);
+            painter->drawText(tag, Qt::AlignCenter, size);
+        }
+    }
+
+    // Up to two lines of detail.
+    painter->setFont(detailFont());
+    painter->setPen(Theme::color(Color::secondaryLabel));
+    const int lineHeight = QFontMetrics(detailFont()).height();
+    int y = titleRect.bottom() + 1 + kLineGap;
+    for (const QString &line : detailLines(index.data(ActivityListModel::DetailRole).toString(), detailFont(), textWidth)) {
+        painter->drawText(QRect(textLeft, y, textWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
+        y += lineHeight;
+    }
+    painter->restore();
+}

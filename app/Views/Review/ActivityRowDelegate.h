@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Components/RowDelegate.h"
+#include "Models/ActivityEntry.h"
+
+#include <QColor>
+#include <QPointer>
+
+class QAbstractItemView;
+
+// Paints the activity log's rows: a day's heading, or an entry with its kind's symbol on a
+// tinted circle, its title and size tag, up to two lines of detail and its age on the right.
+class ActivityRowDelegate : public RowDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit ActivityRowDelegate(QAbstractItemView *view, QObject *parent = nullptr);
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The screen's own presentation of the kinds.
+    static QString symbol(ActivityEntry::Kind kind);
+    static QColor color(ActivityEntry::Kind kind);
+
+    // The detail as shown: wrapped at `width`, at most two lines, the last cut short.
+    static QStringList detailLines(const QString &detail, const QFont &font, int width);
+
+private:
+    int rowWidth(const QStyleOptionViewItem &option) const;
+
+    QPointer<QAbstractItemView> m_view;
+};

@@ -1,0 +1,454 @@
+#include "Components/EmptyStateView.h"
+#include "Platform/Clock.h"
+#include "Platform/DialogProvider.h"
+#include "Services/ActivityStore.h"
+#include "Views/Review/ActivityListModel.h"
+#include "Views/Review/ActivityLogVM.h"
+#include "Views/Review/ActivityLogView.h"
+
+#include "FullDisk.h"
+#include "TestHome.h"
+#include "../../ViewTesting.h"
+
+#include <QComboBox>
+#include <QListView>
+#include <QMessageBox>
+#include <QStackedWidget>
+#include <QTimeZone>
+#include <QtTest>
+
+#include <limits>
+
+using Kind = ActivityEntry::Kind;
+using Outcome = ActivityLogVM::Outcome;
+
+namespace {
+const QDateTime kNow = QDateTime::fromString(QStringLiteral("2026-12-14T15:00:00Z"), Qt::ISODate);
+
+// Mixed kinds and days, newest first as the store writes it, except that one entry of today
+// stands after yesterday's; commas in texts, a title a spreadsheet would run as a formula, a
+// negative and a zero size.
+const QByteArray kFixture = R"json([
+  {"id": "11111111-1111-1111-1111-111111111111", "timestamp": "2026-12-14T14:30:00Z", "kind": "Organise",
+   "title": "Files organised", "detail": "3 files sorted into subfolders in Downloads", "bytesAffected": 4000, "itemCount": 3},
+  {"id": "22222222-2222-2222-2222-222222222222", "timestamp": "2026-12-14T09:00:00Z", "kind": "Backup",
+   "title": "Backup completed", "detail": "1,204 files, 2 skipped", "bytesAffected": 2500000000, "itemCount": 1204},
+  {"id": "33333333-3333-3333-3333-333333333333", "timestamp": "2026-12-13T20:00:00Z", "kind": "Junk Clean",
+   "title": "Junk cleaned", "detail": "Caches, logs", "bytesAffected": 150000000, "itemCount": 12},
+  {"id": "44444444-4444-4444-4444-444444444444", "timestamp": "2026-12-14T07:00:00Z", "kind": "App Removed",
+   "title": "=HYPERLINK(\"http://x\")", "detail": "Removed, with leftovers", "bytesAffected": 0, "itemCount": 1},
+  {"id": "55555555-5555-5555-5555-555555555555", "timestamp": "2026-12-10T10:00:00Z", "kind": "Full Scan",
+   "title": "Full Scan", "detail": "-2 issues", "bytesAffected": -5, "itemCount": 0}
+])json";
+
+const QByteArray kFixtureCsv =
+    "Timestamp,Type,Title,Detail,Items,Size\n"
+    "2026-12-14T14:30:00Z,Organise,Files organised,3 files sorted into subfolders in Downloads,3,4 KB\n"
+    "2026-12-14T09:00:00Z,Backup,Backup completed,1;204 files; 2 skipped,1204,2.5 GB\n"
+    "2026-12-13T20:00:00Z,Junk Clean,Junk cleaned,Caches; logs,12,150 MB\n"
+    "2026-12-14T07:00:00Z,App Removed,\"'=HYPERLINK(\"\"http://x\"\")\",Removed; with leftovers,1,\n"
+    "2026-12-10T10:00:00Z,Full Scan,Full Scan,'-2 issues,0,";
+
+QDateTime at(const char *text, const QTimeZone &zone)
+{
+    return QDateTime(QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).date(),
+                     QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).time(), zone);
+}
+
+ActivityEntry entry(qint64 bytes, Kind kind = Kind::clean)
+{
+    return ActivityEntry(QUuid::createUuid(), kNow, kind, QStringLiteral("t"), QStringLiteral("d"), bytes, 1);
+}
+
+// The list as shown: "# Day" for a heading, the title for an entry.
+QStringList shownRows(const ActivityListModel *model)
+{
+    QStringList out;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row);
+        out << (index.data(ActivityListModel::IsHeadingRole).toBool() ? "# " : "") + index.data().toString();
+    }
+    return out;
+}
+
+QString shownPage(ActivityLogView &view)
+{
+    return view.findChild<QStackedWidget *>()->currentWidget()->objectName();
+}
+
+QMessageBox *notice(QWidget &view)
+{
+    return view.findChild<QMessageBox *>();
+}
+}
+
+class tst_ActivityLogView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void dayLabelFollowsTheCalendar_data();
+    void dayLabelFollowsTheCalendar();
+    void summaryLine_data();
+    void summaryLine();
+    void totalSaturates_data();
+    void totalSaturates();
+    void showsTheLogByDay();
+    void filter_data();
+    void filter();
+    void clear_data();
+    void clear();
+    void clearThatCannotBeWrittenKeepsTheLog();
+    void noMatchThenClear();
+    void exportWritesTheStoredLog_data();
+    void exportWritesTheStoredLog();
+    void exportThatCannotBeWrittenSaysSo_data();
+    void exportThatCannotBeWrittenSaysSo();
+    void fullLogIsListed();
+
+private:
+    QString logPath() const { return m_home.filePath("log/activity.json"); }
+    void writeFixture() { QVERIFY(TestFiles::write(logPath(), kFixture)); }
+
+    TestHome m_home;
+};
+
+void tst_ActivityLogView::init()
+{
+    QFile::remove(logPath());
+    Platform::Clock::setNow([] { return kNow; });
+    Platform::Clock::setTimeZone(QTimeZone::utc());
+}
+
+void tst_ActivityLogView::cleanup()
+{
+    Platform::Clock::setNow({});
+    Platform::Clock::setTimeZone(QTimeZone());
+}
+
+// Sections follow calendar days in the user's time zone, ages follow elapsed time: the two
+// differ around midnight and on the days summer time starts and ends (23 and 25 hours long).
+void tst_ActivityLogView::dayLabelFollowsTheCalendar_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("now");       // local time in the zone
+    QTest::addColumn<QString>("timestamp"); // local time in the zone
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("age");
+    QTest::newRow("same day") << QByteArray("UTC") << "2026-12-14T15:00:00" << "2026-12-14T00:01:00" << "Today" << "14h ago";
+    QTest::newRow("20 hours, day before") << QByteArray("UTC") << "2026-12-14T08:00:00" << "2026-12-13T12:00:00"
+                                          << "Yesterday" << "20h ago";
+    QTest::newRow("30 hours, two days back") << QByteArray("UTC") << "2026-12-14T02:00:00" << "2026-12-12T20:00:00"
+                                             << "Dec 12, 2026" << "Yesterday";
+    // The night of 29 March is an hour short in Berlin: 23 hours cover two calendar days' ends.
+    QTest::newRow("spring forward, yesterday") << QByteArray("Europe/Berlin") << "2026-03-30T00:30:00"
+                                               << "2026-03-29T00:30:00" << "Yesterday" << "23h ago";
+    QTest::newRow("spring forward, two days") << QByteArray("Europe/Berlin") << "2026-03-30T00:30:00"
+                                              << "2026-03-28T23:59:00" << "Mar 28, 2026" << "23h ago";
+    // 25 October is an hour long: 24.5 hours later it is still the same calendar day.
+    QTest::newRow("fall back, still today") << QByteArray("Europe/Berlin") << "2026-10-25T23:50:00"
+                                            << "2026-10-25T00:20:00" << "Today" << "Yesterday";
+    QTest::newRow("fall back, yesterday") << QByteArray("Europe/Berlin") << "2026-10-26T00:10:00"
+                                          << "2026-10-25T00:05:00" << "Yesterday" << "Yesterday";
+    QTest::newRow("in the future") << QByteArray("UTC") << "2026-12-14T08:00:00" << "2026-12-15T09:00:00"
+                                   << "Dec 15, 2026" << "Just now";
+}
+
+void tst_ActivityLogView::dayLabelFollowsTheCalendar()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, now);
+    QFETCH(QString, timestamp);
+    QFETCH(QString, label);
+    QFETCH(QString, age);
+    const QTimeZone tz(zone);
+    QVERIFY(tz.isValid());
+    Platform::Clock::setTimeZone(tz);
+    const QDateTime nowAt = at(now.toLatin1(), tz).toUTC();
+    const QDateTime stamp = at(timestamp.toLatin1(), tz).toUTC();
+    QCOMPARE(ActivityLogVM::dayLabel(stamp, nowAt), label);
+    ActivityEntry e = entry(0);
+    e.timestamp = stamp;
+    QCOMPARE(e.relativeTime(nowAt), age);
+}
+
+void tst_ActivityLogView::summaryLine_data()
+{
+    QTest::addColumn<QList<qint64>>("bytes");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("none") << QList<qint64>{} << "No actions recorded";
+    QTest::newRow("one") << QList<qint64>{1500} << "1 action \u00B7 2 KB freed total";
+    QTest::newRow("zero total") << QList<qint64>{0, 0} << "2 actions \u00B7 Zero KB freed total";
+    QTest::newRow("negative counts as it is") << QList<qint64>{3000, -1000} << "2 actions \u00B7 2 KB freed total";
+}
+
+void tst_ActivityLogView::summaryLine()
+{
+    QFETCH(QList<qint64>, bytes);
+    QFETCH(QString, line);
+    QJsonArray array;
+    for (qint64 b : bytes)
+        array.append(entry(b).toJson());
+    QVERIFY(TestFiles::write(logPath(), QJsonDocument(array).toJson()));
+    ActivityStore store(QFileInfo(logPath()).path());
+    ActivityLogVM vm(store);
+    vm.load();
+    QCOMPARE(vm.summaryLine(), line);
+}
+
+void tst_ActivityLogView::totalSaturates_data()
+{
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
+    QTest::addColumn<QList<qint64>>("bytes");
+    QTest::addColumn<qint64>("total");
+    QTest::newRow("plain sum") << QList<qint64>{5, 7, -2} << qint64(10);
+    QTest::newRow("above the top") << QList<qint64>{max, 1} << max;
+    QTest::newRow("far above the top") << QList<qint64>{max, max, max} << max;
+    QTest::newRow("below the bottom") << QList<qint64>{min, -1} << min;
+    QTest::newRow("back down from the top") << QList<qint64>{max, 1, -10} << max - 10;
+}
+
+void tst_ActivityLogView::totalSaturates()
+{
+    QFETCH(QList<qint64>, bytes);
+    QFETCH(qint64, total);
+    QList<ActivityEntry> entries;
+    for (qint64 b : bytes)
+        entries << entry(b);
+    QCOMPARE(ActivityLogVM::totalBytes(entries), total);
+}
+
+void tst_ActivityLogView::showsTheLogByDay()
+{
+    ActivityStore store(QFileInfo(logPath()).path());
+    {
+        ActivityLogView view(store);
+        QCOMPARE(shownPage(view), QStringLiteral("emptyState"));
+        QCOMPARE(ViewTesting::labelText(&view, "summaryLine"), QStringLiteral("No actions recorded"));
+    }
+    writeFixture();
+    ActivityLogView view(store);
+    view.resize(900, 640);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(shownPage(view), QStringLiteral("activityList"));
+    QCOMPARE(ViewTesting::labelText(&view, "summaryLine"), QStringLiteral("5 actions \u00B7 2.65 GB freed total"));
+    // Today's entry stored after yesterday's joins the one "Today" section.
+    QCOMPARE(shownRows(view.listModel()),
+             (QStringList{"# Today", "Files organised", "Backup completed", "=HYPERLINK(\"http://x\")", "# Yesterday",
+                          "Junk cleaned", "# Dec 10, 2026", "Full Scan"}));
+    // Texts with commas are shown as they are; a size only where there is one.
+    const QModelIndex backup = view.listModel()->index(2);
+    QCOMPARE(backup.data(ActivityListModel::DetailRole).toString(), QStringLiteral("1,204 files, 2 skipped"));
+    QCOMPARE(backup.data(ActivityListModel::SizeRole).toString(), QStringLiteral("2.5 GB"));
+    QCOMPARE(view.listModel()->index(3).data(ActivityListModel::SizeRole).toString(), QString());
+    QCOMPARE(view.listModel()->index(7).data(ActivityListModel::SizeRole).toString(), QString());
+    view.grab().save(ViewTesting::shotPath("activity-log"));
+}
+
+void tst_ActivityLogView::filter_data()
+{
+    QTest::addColumn<int>("kind"); // -1 for all
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("all") << -1
+                         << QStringList{"# Today", "Files organised", "Backup completed", "=HYPERLINK(\"http://x\")",
+                                        "# Yesterday", "Junk cleaned", "# Dec 10, 2026", "Full Scan"}
+                         << "activityList";
+    QTest::newRow("backup") << int(Kind::backup) << QStringList{"# Today", "Backup completed"} << "activityList";
+    QTest::newRow("junk") << int(Kind::clean) << QStringList{"# Yesterday", "Junk cleaned"} << "activityList";
+}
+
+void tst_ActivityLogView::filter()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, page);
+    writeFixture();
+    ActivityStore store(QFileInfo(logPath()).path());
+    ActivityLogView view(store);
+    auto *menu = view.findChild<QComboBox *>("filter");
+    QCOMPARE(menu->itemText(0), QStringLiteral("All"));
+    QCOMPARE(menu->count(), 2 + int(ActivityEntry::allCases().size()));
+    const int item = menu->findData(kind);
+    QVERIFY(item >= 0);
+    menu->setCurrentIndex(item);
+    emit menu->activated(item);
+    QCOMPARE(shownRows(view.listModel()), rows);
+    QCOMPARE(shownPage(view), page);
+    // The summary counts every entry whatever the filter.
+    QCOMPARE(ViewTesting::labelText(&view, "summaryLine"), QStringLiteral("5 actions \u00B7 2.65 GB freed total"));
+}
+
+// "Clear" asks first, Cancel leaving the log as it was; clearing from a filter without
+// matches shows the empty state and keeps the filter.
+void tst_ActivityLogView::clear_data()
+{
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("agreed") << true;
+}
+
+void tst_ActivityLogView::clear()
+{
+    QFETCH(bool, agree);
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers << (agree ? std::optional<int>(0) : std::nullopt);
+    writeFixture();
+    ActivityStore store(QFileInfo(logPath()).path());
+    ActivityLogView view(store);
+    view.viewModel()->setFilterKind(Kind::appRemove);
+    QCOMPARE(shownRows(view.listModel()), (QStringList{"# Today", "=HYPERLINK(\"http://x\")"}));
+
+    view.findChild<QPushButton *>("clear")->click();
+    QCOMPARE(dialogs->confirmationRequests.size(), 1);
+    const AppPlatform::ConfirmationRequest &asked = dialogs->confirmationRequests.first();
+    QCOMPARE(asked.title, QStringLiteral("Clear the activity log?"));
+    QCOMPARE(asked.choices, QStringList{"Clear"});
+    QCOMPARE(store.load().size(), agree ? 0 : 5);
+    QCOMPARE(shownPage(view), agree ? QStringLiteral("emptyState") : QStringLiteral("activityList"));
+    QCOMPARE(view.viewModel()->filterKind(), std::optional(Kind::appRemove));
+    QCOMPARE(view.findChild<QComboBox *>("filter")->currentText(), QStringLiteral("App Removed"));
+    QCOMPARE(ViewTesting::labelText(&view, "summaryLine"),
+             agree ? QStringLiteral("No actions recorded") : QStringLiteral("5 actions \u00B7 2.65 GB freed total"));
+    QVERIFY(!notice(view));
+}
+
+// A kind without entries names itself; clearing from there shows the empty state and keeps the
+// filter chosen.
+void tst_ActivityLogView::noMatchThenClear()
+{
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers << 0;
+    QVERIFY(TestFiles::write(logPath(), QJsonDocument(QJsonArray{entry(10, Kind::backup).toJson()}).toJson()));
+    ActivityStore store(QFileInfo(logPath()).path());
+    ActivityLogView view(store);
+    auto *menu = view.findChild<QComboBox *>("filter");
+    const int organise = menu->findData(int(Kind::organise));
+    menu->setCurrentIndex(organise);
+    emit menu->activated(organise);
+    QCOMPARE(shownPage(view), QStringLiteral("noMatchPage"));
+    QCOMPARE(ViewTesting::labelText(&view, "noMatch"), QStringLiteral("No Organise entries"));
+    QCOMPARE(ViewTesting::labelText(&view, "summaryLine"), QStringLiteral("1 action \u00B7 10 bytes freed total"));
+    view.findChild<QPushButton *>("clear")->click();
+    QCOMPARE(shownPage(view), QStringLiteral("emptyState"));
+    QCOMPARE(menu->currentText(), QStringLiteral("Organise"));
+    QVERIFY(store.load().isEmpty());
+}
+
+void tst_ActivityLogView::clearThatCannotBeWrittenKeepsTheLog()
+{
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers << 0;
+    writeFixture();
+    ActivityStore store(QFileInfo(logPath()).path());
+    ActivityLogView view(store);
+    view.viewModel()->setFilterKind(Kind::backup);
+    FullDisk disk(FullDisk::Kind::failingWrites);
+    QVERIFY(disk.fill());
+    view.findChild<QPushButton *>("clear")->click();
+    QCOMPARE(store.load().size(), 5);
+    QCOMPARE(view.viewModel()->entries().size(), 5);
+    QCOMPARE(shownRows(view.listModel()), (QStringList{"# Today", "Backup completed"}));
+    QVERIFY(notice(view));
+    QCOMPARE(notice(view)->text(), QStringLiteral("The activity log could not be cleared"));
+}
+
+void tst_ActivityLogView::exportWritesTheStoredLog_data()
+{
+    QTest::addColumn<int>("kind");  // the filter set while exporting; -1 for none
+    QTest::addColumn<bool>("existing"); // a file of that name is there already
+    QTest::newRow("no filter, new file") << -1 << false;
+    QTest::newRow("filter set, over a file") << int(Kind::scan) << true;
+}
+
+void tst_ActivityLogView::exportWritesTheStoredLog()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, existing);
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    const QString target = m_home.filePath("out/Sorvane-Activity.csv");
+    QVERIFY(TestFiles::makeDir(QFileInfo(target).path()));
+    QFile::remove(target);
+    if (existing)
+        QVERIFY(TestFiles::write(target, QByteArray(10000, 'z')));
+    ActivityStore store(QFileInfo(logPath()).path());
+    ActivityLogView view(store);
+    writeFixture(); // written after the screen was built: the export reads what is stored
+    if (kind >= 0)
+        view.viewModel()->setFilterKind(static_cast<Kind>(kind));
+
+    dialogs->saveAnswers << std::nullopt << QUrl::fromLocalFile(target);
+    view.findChild<QPushButton *>("export")->click();
+    QCOMPARE(QFileInfo::exists(target), existing);
+    if (existing)
+        QCOMPARE(TestFiles::read(target), QByteArray(10000, 'z'));
+
+    view.findChild<QPushButton *>("export")->click();
+    QCOMPARE(dialogs->saveRequests.size(), 2);
+    QCOMPARE(dialogs->saveRequests.last().defaultName, QStringLiteral("Sorvane-Activity.csv"));
+    QCOMPARE(TestFiles::read(target), kFixtureCsv);
+    QVERIFY(!notice(view));
+}
+
+void tst_ActivityLogView::exportThatCannotBeWrittenSaysSo_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("folder gone") << "gone/Sorvane-Activity.csv" << false;
+    QTest::newRow("full disk over an old file") << "out/old.csv" << true;
+}
+
+void tst_ActivityLogView::exportThatCannotBeWrittenSaysSo()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, fullDisk);
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    writeFixture();
+    const QString target = m_home.filePath(where);
+    if (fullDisk)
+        QVERIFY(TestFiles::write(target, "old export"));
+    ActivityStore store(QFileInfo(logPath()).path());
+    ActivityLogView view(store);
+    FullDisk disk(FullDisk::Kind::failingWrites);
+    if (fullDisk)
+        QVERIFY(disk.fill());
+    dialogs->saveAnswers << QUrl::fromLocalFile(target);
+    view.findChild<QPushButton *>("export")->click();
+    QVERIFY(notice(view));
+    QCOMPARE(notice(view)->text(), QStringLiteral("The activity log could not be exported"));
+    QVERIFY(notice(view)->informativeText().contains(target));
+    if (fullDisk)
+        QCOMPARE(TestFiles::read(target), QByteArray("old export"));
+    else
+        QVERIFY(!QFileInfo::exists(target));
+}
+
+// The log at its cap: every entry listed, under one heading per day.
+void tst_ActivityLogView::fullLogIsListed()
+{
+    QJsonArray array;
+    for (int i = 0; i < ActivityStore::maxEntries; ++i) {
+        ActivityEntry e = entry(1000 * i, static_cast<Kind>(i % 5));
+        e.timestamp = kNow.addSecs(-3600 * i);
+        array.append(e.toJson());
+    }
+    QVERIFY(TestFiles::write(logPath(), QJsonDocument(array).toJson()));
+    ActivityStore store(QFileInfo(logPath()).path());
+    ActivityLogView view(store);
+    view.resize(860, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // Hourly entries from 15:00 today back: 16 today, then 24 a day.
+    const int days = 1 + (ActivityStore::maxEntries - 16 + 23) / 24;
+    QCOMPARE(view.listModel()->rowCount(), ActivityStore::maxEntries + days);
+    view.list()->scrollToBottom();
+    QCOMPARE(view.list()->indexAt(QPoint(30, view.list()->viewport()->height() - 5)).row(),
+             view.listModel()->rowCount() - 1);
+}
+
+QTEST_MAIN(tst_ActivityLogView)
+#include "tst_ActivityLogView.moc"
