@@ -5,6 +5,7 @@
 #include "Views/Backup/ProtectedItemsView.h"
 #include "Views/Clean/JunkCleanerView.h"
 #include "Views/Dashboard/DashboardView.h"
+#include "Views/Organise/OrganizerView.h"
 #include "Views/Preflight/PreflightSummaryView.h"
 #include "Views/Restore/NewMacRecoveryView.h"
 #include "Views/Review/ActivityLogView.h"
@@ -61,7 +62,8 @@ constexpr Row kRows[] = {
      [](AppState &s, QWidget *p) -> QWidget * { return new JunkCleanerView(s, p); }},
     {Screen::storageBrowser, "Storage Browser", "chart.bar.doc.horizontal", Group::clean,
      [](AppState &s, QWidget *p) -> QWidget * { return new StorageBrowserView(s, p); }},
-    {Screen::organizer, "Smart Organizer", "folder.badge.gearshape", Group::organise, placeholder<Screen::organizer>},
+    {Screen::organizer, "Smart Organizer", "folder.badge.gearshape", Group::organise,
+     [](AppState &s, QWidget *p) -> QWidget * { return new OrganizerView(s, p); }},
     {Screen::scanResults, "Scan Results", "magnifyingglass.circle.fill", Group::review, placeholder<Screen::scanResults>},
     {Screen::activityLog, "Activity Log", "clock.arrow.circlepath", Group::review,
      [](AppState &, QWidget *p) -> QWidget * { return new ActivityLogView(p); }},

@@ -297,9 +297,10 @@ OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizePr
             }
 
             QString reason;
-            if (Platform::moveItemWithoutReplacing(from, Platform::lastPathComponent(source), into, target, &reason))
+            if (Platform::moveItemWithoutReplacing(from, Platform::lastPathComponent(source), into, target, &reason)) {
                 ++result.moved;
-            else
+                result.movedIds.insert(file.id);
+            } else
                 fail(reason);
         }
     }

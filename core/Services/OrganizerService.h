@@ -83,7 +83,8 @@ public:
     struct ExecuteResult
     {
         qint64 moved = 0;
-        QStringList errors; // each "<file name>: <reason>"
+        QSet<QUuid> movedIds; // the files that really moved; moved is their number
+        QStringList errors;   // each "<file name>: <reason>"
     };
 
     // Per category, the files directly in `folder` that would move (hidden entries, subfolders

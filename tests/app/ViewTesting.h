@@ -2,6 +2,7 @@
 
 // Helpers shared by the windowed application's tests.
 
+#include "Components/RowDelegate.h"
 #include "Platform/Theme.h"
 #include "State/AppState.h"
 #include "TestHome.h"
@@ -12,11 +13,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QAbstractItemView>
 #include <QImage>
 #include <QLabel>
 #include <QString>
 #include <QTextDocument>
 #include <QWidget>
+#include <QtTest>
 
 #include <cmath>
 
@@ -121,6 +124,20 @@ inline double textContrast(QWidget *control)
             best = std::max(best, (std::max(l, fill) + 0.05) / (std::min(l, fill) + 0.05));
         }
     return best;
+}
+
+// Clicks the button with the given text on a row, where the row's delegate draws it.
+inline void clickRowButton(QAbstractItemView *list, int row, const QString &text)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    auto *delegate = qobject_cast<RowDelegate *>(list->itemDelegate());
+    QVERIFY(delegate);
+    for (const RowDelegate::Button &button : delegate->buttons(list->visualRect(index), index))
+        if (button.text == text) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.rect.center());
+            return;
+        }
+    QFAIL(qPrintable("no button " + text));
 }
 
 }

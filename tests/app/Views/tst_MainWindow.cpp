@@ -52,7 +52,7 @@ private slots:
         QTest::newRow("appManager") << S::appManager << "ScreenPlaceholderView" << true;
         QTest::newRow("junkCleaner") << S::junkCleaner << "JunkCleanerView" << true;
         QTest::newRow("storageBrowser") << S::storageBrowser << "StorageBrowserView" << true;
-        QTest::newRow("organizer") << S::organizer << "ScreenPlaceholderView" << true;
+        QTest::newRow("organizer") << S::organizer << "OrganizerView" << true;
         QTest::newRow("scanResults") << S::scanResults << "ScreenPlaceholderView" << true;
         QTest::newRow("activityLog") << S::activityLog << "ActivityLogView" << true;
         QTest::newRow("backupReport") << S::backupReport << "BackupReportView" << true;

@@ -65,19 +65,7 @@ QStringList rowTexts(QAbstractItemView *list)
     return out;
 }
 
-// Clicks the button with the given text on a row, where the row's delegate draws it.
-void clickRowButton(QAbstractItemView *list, int row, const QString &text)
-{
-    const QModelIndex index = list->model()->index(row, 0);
-    auto *delegate = qobject_cast<RowDelegate *>(list->itemDelegate());
-    QVERIFY(delegate);
-    for (const RowDelegate::Button &button : delegate->buttons(list->visualRect(index), index))
-        if (button.text == text) {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.rect.center());
-            return;
-        }
-    QFAIL(qPrintable("no button " + text));
-}
+using ViewTesting::clickRowButton;
 }
 
 void tst_RestoreBrowserView::snapshotNames_data()

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Components/RowDelegate.h"
+
+// A row delegate whose rows carry a check (a checkmark, a checkbox) that a click toggles. A press
+// on the check never selects the row; the click is heard as checkToggled(). Space on the row the
+// keyboard is on toggles it too, once the view forwards its key presses (see handleKey()).
+class CheckableRowDelegate : public RowDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit CheckableRowDelegate(QObject *parent = nullptr);
+
+    // Where the row's check is drawn; an empty rectangle for a row without one.
+    virtual QRect checkRect(const QRect &rowRect, const QModelIndex &index) const = 0;
+
+    // Toggles the current row's check on Space; true when the key was taken.
+    bool handleKey(QKeyEvent *event, const QModelIndex &current);
+
+signals:
+    void checkToggled(const QModelIndex &index);
+
+protected:
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+    // Paints a check: filled and ticked, or an empty ring or box.
+    enum class CheckShape { circle, box };
+    static void paintCheck(QPainter *painter, const QRect &rect, bool checked, CheckShape shape);
+
+private:
+    QPersistentModelIndex m_pressed;
+};

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "Services/OrganizerService.h"
+#include "State/LatestRequest.h"
+
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// What the organiser shows and does, without a widget: the folder being sorted, the proposed
+// moves per category, which categories and files are chosen, and the moves themselves.
+//
+// A category is ticked exactly when all of its files are chosen; every operation keeps the two
+// in step. Proposing reads the folder off the main thread; of two scans that overlap only the
+// newest one's result is shown, and only it ends the scanning state. Moving runs on the main
+// thread, records what really moved in the activity log and takes only the moved files off the
+// lists: a file that could not be moved stays listed and chosen.
+class OrganizerVM : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<OrganizeProposal> proposals READ proposals NOTIFY proposalsChanged)
+    Q_PROPERTY(std::optional<QUuid> selectedProposalID READ selectedProposalID WRITE setSelectedProposalID NOTIFY selectedProposalIDChanged)
+    Q_PROPERTY(QSet<QUuid> selectedCategories READ selectedCategories NOTIFY selectedCategoriesChanged)
+    Q_PROPERTY(QSet<QUuid> selectedFiles READ selectedFiles NOTIFY selectedFilesChanged)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(bool showConfirm READ showConfirm WRITE setShowConfirm NOTIFY showConfirmChanged)
+    Q_PROPERTY(std::optional<QUrl> targetFolder READ targetFolder NOTIFY targetFolderChanged)
+    Q_PROPERTY(std::optional<OrganizerVM::QuickTarget> activeTarget READ activeTarget WRITE setActiveTarget NOTIFY activeTargetChanged)
+
+public:
+    // A folder directly under the home folder, named by the raw value.
+    enum class QuickTarget { desktop, downloads };
+    Q_ENUM(QuickTarget)
+    static QList<QuickTarget> allQuickTargets();
+    static QString rawValue(QuickTarget target); // "Desktop", "Downloads"
+    static std::optional<QuickTarget> quickTargetFromRawValue(QStringView text);
+    static QUrl folderOf(QuickTarget target);
+
+    // Proposes the moves of a folder; the default runs the organiser service on the global pool.
+    using Proposer = std::function<QFuture<QList<OrganizeProposal>>(const QUrl &folder)>;
+    // Moves the chosen files; the default is the organiser service.
+    using Mover = std::function<OrganizerService::ExecuteResult(const QList<OrganizeProposal> &, const QSet<QUuid> &)>;
+
+    // What one execute() did.
+    struct Outcome
+    {
+        qint64 moved = 0;
+        qint64 movedBytes = 0;
+        QStringList errors;  // one per file that stayed, "<name>: <reason>"
+        bool recorded = false; // the activity entry was written
+    };
+
+    explicit OrganizerVM(QObject *parent = nullptr);
+
+    void setProposer(Proposer proposer); // empty restores the default
+    void setMover(Mover mover);          // empty restores the default
+
+    const QList<OrganizeProposal> &proposals() const { return m_proposals; }
+    std::optional<QUuid> selectedProposalID() const { return m_selectedProposalID; }
+    // Takes only a listed proposal, or none.
+    void setSelectedProposalID(const std::optional<QUuid> &id);
+    const QSet<QUuid> &selectedCategories() const { return m_selectedCategories; }
+    const QSet<QUuid> &selectedFiles() const { return m_selectedFiles; }
+    bool isScanning() const { return m_isScanning; }
+    bool showConfirm() const { return m_showConfirm; }
+    void setShowConfirm(bool show);
+    std::optional<QUrl> targetFolder() const { return m_targetFolder; }
+    std::optional<QuickTarget> activeTarget() const { return m_activeTarget; }
+    void setActiveTarget(std::optional<QuickTarget> target);
+
+    int selectedFileCount() const { return int(m_selectedFiles.size()); }
+    // The bytes of the chosen files of the listed proposals.
+    qint64 selectedBytes() const;
+    QString selectedSizeFormatted() const;
+    // The proposal whose files are shown, when it is listed.
+    std::optional<OrganizeProposal> shownProposal() const;
+
+    void scan(QuickTarget target);
+    // Lets the user choose a folder (through the dialog provider) and scans it; a cancelled
+    // panel changes nothing.
+    void pickCustomFolder(QWidget *parent = nullptr);
+    void scan(const QUrl &folder);
+
+    void toggleCategory(const QUuid &proposalID);
+    void toggleSelectAll();
+    void setFile(const QUuid &fileID, bool selected, const QUuid &proposalID);
+
+    // Moves the chosen files, records in the activity log what moved and takes the moved files
+    // off the lists; what remains is all chosen again.
+    Outcome execute();
+
+signals:
+    void changed();
+    void proposalsChanged();
+    void selectedProposalIDChanged();
+    void selectedCategoriesChanged();
+    void selectedFilesChanged();
+    void isScanningChanged();
+    void showConfirmChanged();
+    void targetFolderChanged();
+    void activeTargetChanged();
+
+private:
+    void showResult(const QList<OrganizeProposal> &proposals);
+    void setProposals(const QList<OrganizeProposal> &proposals);
+    void setSelectedCategories(const QSet<QUuid> &ids);
+    void setSelectedFiles(const QSet<QUuid> &ids);
+    void setScanning(bool scanning);
+    void selectEverything();
+
+    Proposer m_proposer;
+    Mover m_mover;
+    LatestRequest m_scans;
+    QList<OrganizeProposal> m_proposals;
+    std::optional<QUuid> m_selectedProposalID;
+    QSet<QUuid> m_selectedCategories;
+    QSet<QUuid> m_selectedFiles;
+    bool m_isScanning = false;
+    bool m_showConfirm = false;
+    std::optional<QUrl> m_targetFolder;
+    std::optional<QuickTarget> m_activeTarget;
+};

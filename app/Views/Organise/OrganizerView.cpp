@@ -1,0 +1,424 @@
+#include "Views/Organise/OrganizerView.h"
+
+#include "Components/BusyIndicator.h"
+#include "Components/ClickableArea.h"
+#include "Components/EmptyStateView.h"
+#include "Components/MessageBoxes.h"
+#include "Components/Ui.h"
+#include "Platform/DialogProvider.h"
+#include "Platform/Opener.h"
+#include "Platform/PathText.h"
+#include "State/AppState.h"
+#include "State/Navigator.h"
+#include "Views/Organise/FileListModel.h"
+#include "Views/Organise/FileRowDelegate.h"
+#include "Views/Organise/ProposalListModel.h"
+#include "Views/Organise/ProposalRowDelegate.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using Theme::Color;
+using Theme::TextStyle;
+using QuickTarget = OrganizerVM::QuickTarget;
+
+namespace {
+QString quickTargetSymbol(QuickTarget target)
+{
+    return target == QuickTarget::desktop ? QStringLiteral("menubar.rectangle") : QStringLiteral("arrow.down.circle.fill");
+}
+
+QListView *plainList(const QString &name)
+{
+    auto *list = new QListView;
+    list->setObjectName(name);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setMouseTracking(true);
+    list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
+    return list;
+}
+
+// A state of the left panel between two stretches: a symbol or an indicator over its lines.
+QWidget *centredState(QWidget *top, const QList<QLabel *> &lines, int spacing)
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setSpacing(spacing);
+    column->addStretch(1);
+    column->addWidget(top, 0, Qt::AlignHCenter);
+    for (QLabel *line : lines) {
+        line->setAlignment(Qt::AlignHCenter);
+        line->setWordWrap(true);
+        column->addWidget(line);
+    }
+    column->addStretch(1);
+    return page;
+}
+
+}
+
+OrganizerView::OrganizerView(AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(new OrganizerVM(this))
+    , m_categoryModel(new ProposalListModel(this))
+    , m_fileModel(new FileListModel(this))
+    , m_categoryDelegate(new ProposalRowDelegate(this))
+    , m_fileDelegate(new FileRowDelegate(this))
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *split = new QSplitter(Qt::Horizontal);
+    split->setObjectName(QStringLiteral("organiserSplit"));
+    split->setChildrenCollapsible(false);
+    split->setHandleWidth(1);
+    split->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(Theme::color(Color::separator).name(QColor::HexArgb)));
+    split->addWidget(buildLeftPanel());
+    split->addWidget(buildRightPanel());
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({260, 600});
+    layout->addWidget(split);
+
+    connect(m_viewModel, &OrganizerVM::changed, this, &OrganizerView::refresh);
+    // While shown, a folder handed over by another screen is scanned at once, in place of
+    // whatever was shown; the navigator hands over only a real local folder.
+    connect(state.navigator(), &Navigator::folderHandedOver, this, [this](ScreenCatalogue::Screen screen, const QUrl &folder) {
+        if (screen != ScreenCatalogue::Screen::organizer || !Navigator::handableFolder(folder))
+            return;
+        m_viewModel->setActiveTarget(std::nullopt);
+        m_viewModel->scan(folder);
+    });
+    refresh();
+}
+
+QWidget *OrganizerView::buildLeftPanel()
+{
+    auto *left = Ui::panel(Theme::color(Color::controlBackground), 0);
+    left->setObjectName(QStringLiteral("leftPanel"));
+    left->setMinimumWidth(240);
+    left->setMaximumWidth(300);
+    auto *column = new QVBoxLayout(left);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(16, 14, 16, 14);
+    header->addWidget(Ui::symbol(QStringLiteral("folder.badge.gearshape"), 18, Theme::color(Color::accent)));
+    header->addWidget(Ui::label(tr("Smart Organizer"), TextStyle::headline, Color::label, QFont::DemiBold));
+    header->addStretch(1);
+    column->addLayout(header);
+    column->addWidget(Ui::divider());
+
+    auto *quick = Ui::label(tr("QUICK TARGETS"), TextStyle::caption2, Color::secondaryLabel, QFont::DemiBold);
+    quick->setContentsMargins(16, 10, 16, 2);
+    column->addWidget(quick);
+    for (QuickTarget target : OrganizerVM::allQuickTargets()) {
+        ClickableArea *row = quickTargetRow(target);
+        m_quickRows.append({target, row});
+        column->addWidget(row);
+    }
+    column->addSpacing(6);
+    column->addWidget(Ui::divider());
+    column->addSpacing(4);
+    auto *choose = Ui::button(tr("Choose Folder…"), Ui::ButtonStyle::link, QStringLiteral("folder.badge.plus"));
+    choose->setObjectName(QStringLiteral("chooseFolder"));
+    connect(choose, &QPushButton::clicked, this, [this] { m_viewModel->pickCustomFolder(window()); });
+    auto *chooseRow = new QHBoxLayout;
+    chooseRow->setContentsMargins(12, 0, 16, 4);
+    chooseRow->addWidget(choose);
+    chooseRow->addStretch(1);
+    column->addLayout(chooseRow);
+    column->addWidget(Ui::divider());
+
+    m_leftContent = new QStackedWidget;
+    m_leftContent->setObjectName(QStringLiteral("leftContent"));
+    auto *spinner = new BusyIndicator(24);
+    m_scanning = centredState(spinner, {Ui::label(tr("Analysing…"), TextStyle::subheadline, Color::secondaryLabel)}, 10);
+    m_scanning->setObjectName(QStringLiteral("scanningState"));
+    m_leftContent->addWidget(m_scanning);
+
+    m_categories = plainList(QStringLiteral("categoryList"));
+    m_categories->setModel(m_categoryModel);
+    m_categories->setItemDelegate(m_categoryDelegate);
+    m_categories->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_categories->installEventFilter(this);
+    m_leftContent->addWidget(m_categories);
+    connect(m_categoryDelegate, &CheckableRowDelegate::checkToggled, this, [this](const QModelIndex &index) {
+        m_viewModel->toggleCategory(index.data(ProposalListModel::IdRole).toUuid());
+    });
+    connect(m_categories->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        if (m_refreshing)
+            return;
+        m_viewModel->setSelectedProposalID(current.isValid() ? std::optional(current.data(ProposalListModel::IdRole).toUuid())
+                                                             : std::nullopt);
+    });
+
+    m_done = centredState(Ui::symbol(QStringLiteral("checkmark.circle.fill"), 34, Theme::color(Color::green)),
+                          {Ui::label(tr("Already organised!"), TextStyle::headline),
+                           Ui::label(tr("No loose files found."), TextStyle::subheadline, Color::secondaryLabel)},
+                          8);
+    m_done->setObjectName(QStringLiteral("doneState"));
+    m_leftContent->addWidget(m_done);
+    m_start = centredState(Ui::symbol(QStringLiteral("arrow.up.left"), 30, Theme::color(Color::secondaryLabel, 0.4)),
+                           {Ui::label(tr("Pick a folder above"), TextStyle::subheadline, Color::secondaryLabel)}, 8);
+    m_start->setObjectName(QStringLiteral("startState"));
+    m_leftContent->addWidget(m_start);
+    column->addWidget(m_leftContent, 1);
+
+    m_bottomBar = new QWidget;
+    m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
+    auto *bar = new QVBoxLayout(m_bottomBar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+    bar->addWidget(Ui::divider());
+    auto *inner = new QVBoxLayout;
+    inner->setContentsMargins(12, 12, 12, 12);
+    inner->setSpacing(10);
+    auto *counts = new QHBoxLayout;
+    counts->setSpacing(8);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    m_selectedCount = Ui::label(QString(), TextStyle::caption, Color::label, QFont::DemiBold);
+    m_selectedCount->setObjectName(QStringLiteral("selectedCount"));
+    m_selectedSize = Ui::label(QString(), TextStyle::caption2, Color::secondaryLabel);
+    m_selectedSize->setObjectName(QStringLiteral("selectedSize"));
+    lines->addWidget(m_selectedCount);
+    lines->addWidget(m_selectedSize);
+    counts->addLayout(lines);
+    counts->addStretch(1);
+    m_selectAll = Ui::button(tr("Select All"), Ui::ButtonStyle::bordered);
+    m_selectAll->setObjectName(QStringLiteral("selectAll"));
+    connect(m_selectAll, &QPushButton::clicked, m_viewModel, &OrganizerVM::toggleSelectAll);
+    counts->addWidget(m_selectAll);
+    inner->addLayout(counts);
+    m_organise = Ui::button(tr("Organise Now"), Ui::ButtonStyle::prominent, QStringLiteral("folder.badge.gearshape"));
+    m_organise->setObjectName(QStringLiteral("organiseNow"));
+    connect(m_organise, &QPushButton::clicked, this, &OrganizerView::organise);
+    inner->addWidget(m_organise);
+    bar->addLayout(inner);
+    column->addWidget(m_bottomBar);
+    return left;
+}
+
+ClickableArea *OrganizerView::quickTargetRow(QuickTarget target)
+{
+    auto *area = new ClickableArea;
+    area->setObjectName(QStringLiteral("quickTarget") + OrganizerVM::rawValue(target));
+    area->setCursor(Qt::PointingHandCursor);
+    area->setAccessibleName(OrganizerVM::rawValue(target));
+    auto *outer = new QHBoxLayout(area);
+    outer->setContentsMargins(4, 0, 4, 0);
+    auto *panel = Ui::panel(Qt::transparent, 6);
+    panel->setObjectName(QStringLiteral("highlight"));
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(12, 7, 12, 7);
+    row->setSpacing(10);
+    row->addWidget(Ui::symbol(quickTargetSymbol(target), 16, Theme::color(Color::accent)));
+    row->addWidget(Ui::label(OrganizerVM::rawValue(target), TextStyle::subheadline));
+    row->addStretch(1);
+    auto *chevron = Ui::symbol(QStringLiteral("chevron.right"), 10, Theme::color(Color::secondaryLabel));
+    chevron->setObjectName(QStringLiteral("chevron"));
+    row->addWidget(chevron);
+    outer->addWidget(panel);
+    connect(area, &ClickableArea::clicked, this, [this, target] { m_viewModel->scan(target); });
+    return area;
+}
+
+QWidget *OrganizerView::buildRightPanel()
+{
+    m_right = new QStackedWidget;
+    m_right->setObjectName(QStringLiteral("rightPanel"));
+    m_right->setMinimumWidth(340);
+    m_emptyRight = new EmptyStateView(tr("Select a category"),
+                                      tr("Click a category on the left to preview which files will be moved."),
+                                      QStringLiteral("folder.badge.gearshape"));
+    m_emptyRight->setObjectName(QStringLiteral("emptyRight"));
+    m_right->addWidget(m_emptyRight);
+
+    m_filePanel = new QWidget;
+    m_filePanel->setObjectName(QStringLiteral("filePanel"));
+    auto *column = new QVBoxLayout(m_filePanel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(20, 14, 20, 14);
+    header->setSpacing(12);
+    m_categorySymbol = Ui::symbol(QStringLiteral("folder.fill"), 22, Theme::color(Color::accent));
+    header->addWidget(m_categorySymbol);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    m_categoryName = Ui::label(QString(), TextStyle::headline, Color::label, QFont::DemiBold);
+    m_categoryName->setObjectName(QStringLiteral("categoryName"));
+    m_categoryLine = Ui::label(QString(), TextStyle::subheadline, Color::secondaryLabel);
+    m_categoryLine->setObjectName(QStringLiteral("categoryLine"));
+    titles->addWidget(m_categoryName);
+    titles->addWidget(m_categoryLine);
+    header->addLayout(titles);
+    header->addStretch(1);
+    m_destination = Ui::panel(Theme::color(Color::accent, 0.10), 8);
+    m_destination->setObjectName(QStringLiteral("destination"));
+    auto *chip = new QHBoxLayout(m_destination);
+    chip->setContentsMargins(8, 4, 8, 4);
+    chip->setSpacing(4);
+    chip->addWidget(Ui::symbol(QStringLiteral("arrow.right"), 10, Theme::color(Color::label)));
+    m_destinationText = Ui::elidedLabel(QString(), TextStyle::caption, Qt::ElideMiddle);
+    m_destinationText->setObjectName(QStringLiteral("destinationText"));
+    chip->addWidget(m_destinationText, 1);
+    header->addWidget(m_destination, 0);
+    m_selectCategory = Ui::button(tr("Deselect"), Ui::ButtonStyle::bordered);
+    m_selectCategory->setObjectName(QStringLiteral("selectCategory"));
+    connect(m_selectCategory, &QPushButton::clicked, this, [this] {
+        if (const auto shown = m_viewModel->shownProposal())
+            m_viewModel->toggleCategory(shown->id);
+    });
+    header->addWidget(m_selectCategory);
+    column->addLayout(header);
+    column->addWidget(Ui::divider());
+
+    m_files = plainList(QStringLiteral("fileList"));
+    m_files->setModel(m_fileModel);
+    m_files->setItemDelegate(m_fileDelegate);
+    m_files->setSelectionMode(QAbstractItemView::NoSelection);
+    m_files->installEventFilter(this);
+    column->addWidget(m_files, 1);
+    connect(m_fileDelegate, &CheckableRowDelegate::checkToggled, this, [this](const QModelIndex &index) {
+        const auto shown = m_viewModel->shownProposal();
+        if (!shown)
+            return;
+        m_viewModel->setFile(index.data(FileListModel::IdRole).toUuid(), !index.data(FileListModel::ChosenRole).toBool(),
+                             shown->id);
+    });
+    connect(m_fileDelegate, &RowDelegate::buttonClicked, this, [this](const QModelIndex &index, const QString &name) {
+        if (name == FileRowDelegate::revealButton())
+            reveal(index);
+    });
+    m_right->addWidget(m_filePanel);
+    return m_right;
+}
+
+bool OrganizerView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Space ticks the category or chooses the file that the keyboard is on.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == m_categories && m_categoryDelegate->handleKey(key, m_categories->currentIndex()))
+            return true;
+        if (watched == m_files && m_fileDelegate->handleKey(key, m_files->currentIndex()))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OrganizerView::refresh()
+{
+    m_refreshing = true;
+    const OrganizerVM &vm = *m_viewModel;
+    for (const auto &[target, row] : std::as_const(m_quickRows)) {
+        const bool active = vm.activeTarget() == target;
+        row->findChild<Panel *>(QStringLiteral("highlight"))->setFill(active ? Theme::color(Color::accent, 0.10) : QColor(Qt::transparent));
+        row->findChild<QWidget *>(QStringLiteral("chevron"))->setVisible(active);
+        row->setProperty("active", active);
+    }
+
+    m_categoryModel->setRows(vm.proposals());
+    m_categoryModel->setTicked(vm.selectedCategories());
+    if (vm.isScanning())
+        m_leftContent->setCurrentWidget(m_scanning);
+    else if (!vm.proposals().isEmpty())
+        m_leftContent->setCurrentWidget(m_categories);
+    else if (vm.targetFolder())
+        m_leftContent->setCurrentWidget(m_done);
+    else
+        m_leftContent->setCurrentWidget(m_start);
+
+    const int count = vm.selectedFileCount();
+    m_bottomBar->setVisible(!vm.proposals().isEmpty());
+    m_selectedCount->setText(count == 0 ? tr("Nothing selected")
+                                        : (count == 1 ? tr("%1 file selected") : tr("%1 files selected")).arg(count));
+    m_selectedSize->setText(vm.selectedSizeFormatted());
+    m_selectedSize->setVisible(count != 0);
+    m_selectAll->setText(vm.selectedCategories().size() == vm.proposals().size() ? tr("Deselect All") : tr("Select All"));
+    m_organise->setEnabled(count != 0);
+
+    const std::optional<OrganizeProposal> shown = vm.shownProposal();
+    const std::optional<int> row = shown ? m_categoryModel->rowOf(shown->id.toString(QUuid::WithoutBraces)) : std::nullopt;
+    if (row)
+        m_categories->setCurrentIndex(m_categoryModel->index(*row));
+    else
+        m_categories->selectionModel()->clearCurrentIndex();
+    if (!row)
+        m_categories->clearSelection();
+
+    if (!shown) {
+        m_fileModel->setRows({});
+        m_right->setCurrentWidget(m_emptyRight);
+    } else {
+        m_categorySymbol->setSymbolName(shown->category.icon());
+        m_categoryName->setText(shown->category.folderName());
+        // "files" for every number here, one included, beside the size.
+        m_categoryLine->setText(tr("%1 files \u00B7 %2").arg(shown->files.size()).arg(shown->formattedSize()));
+        if (const auto folder = vm.targetFolder()) {
+            const QString text = Platform::lastPathComponent(folder->toLocalFile()) + u'/' + shown->category.folderName();
+            m_destinationText->setText(text);
+            m_destinationText->setToolTip(Ui::plainToolTip(text));
+        }
+        m_destination->setVisible(vm.targetFolder().has_value());
+        m_selectCategory->setText(vm.selectedCategories().contains(shown->id) ? tr("Deselect") : tr("Select"));
+        m_fileModel->setRows(shown->files);
+        m_fileModel->setChosen(vm.selectedFiles());
+        m_right->setCurrentWidget(m_filePanel);
+    }
+    m_refreshing = false;
+}
+
+QString OrganizerView::confirmationTitle() const
+{
+    const int count = m_viewModel->selectedFileCount();
+    return (count == 1 ? tr("Move %1 file into subfolders?") : tr("Move %1 files into subfolders?")).arg(count);
+}
+
+QString OrganizerView::confirmationMessage() const
+{
+    const std::optional<QUrl> folder = m_viewModel->targetFolder();
+    const QString name = folder ? Platform::lastPathComponent(folder->toLocalFile()) : tr("the folder");
+    // Nothing offers to undo the move, so the question promises no undo: it says what is true.
+    return tr("Files will be moved into named subfolders inside \"%1\". Moved files can be put back by hand; nothing is deleted.")
+        .arg(name);
+}
+
+void OrganizerView::organise()
+{
+    if (m_viewModel->selectedFileCount() == 0)
+        return;
+    m_viewModel->setShowConfirm(true);
+    AppPlatform::ConfirmationRequest request;
+    request.title = confirmationTitle();
+    request.message = confirmationMessage();
+    request.choices = {tr("Organise")};
+    const std::optional<int> answer = AppPlatform::DialogProvider::current().runConfirmation(request, window());
+    m_viewModel->setShowConfirm(false);
+    if (!answer)
+        return;
+    const OrganizerVM::Outcome outcome = m_viewModel->execute();
+    if (outcome.errors.isEmpty())
+        return;
+    // The files that stayed are still listed and chosen; say why they did not move.
+    const qsizetype failed = outcome.errors.size();
+    Ui::noticeBox(this,
+                  failed == 1 ? tr("%1 file could not be moved").arg(failed) : tr("%1 files could not be moved").arg(failed),
+                  outcome.errors.mid(0, 10).join(u'\n') + (failed > 10 ? tr("\n…and %1 more.").arg(failed - 10) : QString()))
+        ->open();
+}
+
+void OrganizerView::reveal(const QModelIndex &index)
+{
+    AppPlatform::Opener::current().reveal(index.data(FileListModel::SourceRole).toUrl().toLocalFile());
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Views/Organise/OrganizerVM.h"
+
+#include <QWidget>
+
+class AppState;
+namespace AppPlatform {
+class SymbolView;
+}
+class ClickableArea;
+class ElidedLabel;
+class FileListModel;
+class FileRowDelegate;
+class Panel;
+class ProposalListModel;
+class ProposalRowDelegate;
+class QLabel;
+class QListView;
+class QPushButton;
+class QSplitter;
+class QStackedWidget;
+
+// Sorts the loose files of Desktop, Downloads or any folder into category subfolders: the
+// categories on the left, each ticked as a whole, the files of the one selected on the right,
+// each chosen on its own, and the move after a question. A folder handed over by another screen
+// (the storage browser) is scanned at once. The state and the work are the view model's.
+class OrganizerView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit OrganizerView(AppState &state, QWidget *parent = nullptr);
+
+    OrganizerVM *viewModel() const { return m_viewModel; }
+    QListView *categoryList() const { return m_categories; }
+    QListView *fileList() const { return m_files; }
+    ProposalListModel *categoryModel() const { return m_categoryModel; }
+    FileListModel *fileModel() const { return m_fileModel; }
+
+    // The question before the move: its title and message for the present choice.
+    QString confirmationTitle() const;
+    QString confirmationMessage() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *buildLeftPanel();
+    QWidget *buildRightPanel();
+    ClickableArea *quickTargetRow(OrganizerVM::QuickTarget target);
+    void refresh();
+    void organise();
+    void reveal(const QModelIndex &index);
+
+    OrganizerVM *m_viewModel = nullptr;
+    ProposalListModel *m_categoryModel = nullptr;
+    FileListModel *m_fileModel = nullptr;
+    ProposalRowDelegate *m_categoryDelegate = nullptr;
+    FileRowDelegate *m_fileDelegate = nullptr;
+    bool m_refreshing = false;
+
+    QList<QPair<OrganizerVM::QuickTarget, ClickableArea *>> m_quickRows;
+    QStackedWidget *m_leftContent = nullptr;
+    QWidget *m_scanning = nullptr;
+    QWidget *m_done = nullptr;
+    QWidget *m_start = nullptr;
+    QListView *m_categories = nullptr;
+    QWidget *m_bottomBar = nullptr;
+    QLabel *m_selectedCount = nullptr;
+    QLabel *m_selectedSize = nullptr;
+    QPushButton *m_selectAll = nullptr;
+    QPushButton *m_organise = nullptr;
+
+    QStackedWidget *m_right = nullptr;
+    QWidget *m_emptyRight = nullptr;
+    QWidget *m_filePanel = nullptr;
+    AppPlatform::SymbolView *m_categorySymbol = nullptr;
+    QLabel *m_categoryName = nullptr;
+    QLabel *m_categoryLine = nullptr;
+    Panel *m_destination = nullptr;
+    ElidedLabel *m_destinationText = nullptr;
+    QPushButton *m_selectCategory = nullptr;
+    QListView *m_files = nullptr;
+};

@@ -1,0 +1,362 @@
+#include "Components/CheckableRowDelegate.h"
+#include "Components/ClickableArea.h"
+#include "Components/ElidedLabel.h"
+#include "Platform/DialogProvider.h"
+#include "Platform/Opener.h"
+#include "Services/ActivityStore.h"
+#include "State/AppState.h"
+#include "State/Navigator.h"
+#include "Views/Organise/FileListModel.h"
+#include "Views/Organise/OrganizerView.h"
+#include "Views/Organise/ProposalListModel.h"
+
+#include "FixtureTree.h"
+#include "TestHome.h"
+#include "../../ViewTesting.h"
+
+#include <QListView>
+#include <QMessageBox>
+#include <QPromise>
+#include <QStackedWidget>
+#include <QtTest>
+
+using QuickTarget = OrganizerVM::QuickTarget;
+using S = ScreenCatalogue::Screen;
+
+namespace {
+// The page the left panel shows: the scanning, category list, done or start state.
+QString leftState(OrganizerView &view)
+{
+    return view.findChild<QStackedWidget *>("leftContent")->currentWidget()->objectName();
+}
+
+QString rightState(OrganizerView &view)
+{
+    return view.findChild<QStackedWidget *>("rightPanel")->currentWidget()->objectName();
+}
+
+bool shown(OrganizerView &view, const char *name)
+{
+    QWidget *w = view.findChild<QWidget *>(name);
+    return w && w->isVisibleTo(&view);
+}
+
+QStringList highlighted(OrganizerView &view)
+{
+    QStringList out;
+    for (QuickTarget target : OrganizerVM::allQuickTargets())
+        if (view.findChild<ClickableArea *>("quickTarget" + OrganizerVM::rawValue(target))->property("active").toBool())
+            out << OrganizerVM::rawValue(target);
+    return out;
+}
+
+// Clicks the check of a row, where its delegate draws it.
+void clickCheck(QListView *list, int row)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    auto *delegate = qobject_cast<CheckableRowDelegate *>(list->itemDelegate());
+    QVERIFY(delegate);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, delegate->checkRect(list->visualRect(index), index).center());
+}
+}
+
+class tst_OrganizerView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void startState();
+    void fileSymbols_data();
+    void fileSymbols();
+    void scanStates_data();
+    void scanStates();
+    void countsAndQuestion_data();
+    void countsAndQuestion();
+    void checksFollowClicks();
+    void cancelChangesNothing();
+    void moveThatFailsStaysListed();
+    void handedOverFolder_data();
+    void handedOverFolder();
+    void revealShowsTheFileWhereItIs();
+
+private:
+    QString downloads() const { return m_home.filePath("Downloads"); }
+    TestHome m_home;
+};
+
+void tst_OrganizerView::initTestCase()
+{
+    AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+    AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+}
+
+void tst_OrganizerView::init()
+{
+    QDir(m_home.path()).removeRecursively();
+    QDir().mkpath(m_home.path());
+    QFile::remove(ActivityStore::shared().filePath());
+}
+
+void tst_OrganizerView::startState()
+{
+    AppState state;
+    OrganizerView view(state);
+    view.resize(860, 640);
+    view.show();
+    QCOMPARE(leftState(view), QStringLiteral("startState"));
+    QVERIFY(!shown(view, "bottomBar"));
+    QCOMPARE(rightState(view), QStringLiteral("emptyRight"));
+    QVERIFY(highlighted(view).isEmpty());
+    view.grab().save(ViewTesting::shotPath("organiser-start"));
+}
+
+void tst_OrganizerView::fileSymbols_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("symbol");
+    QTest::newRow("upper-case pdf") << "Scan.PDF" << "doc.richtext.fill";
+    QTest::newRow("last extension counts") << "backup.tar.gz" << "archivebox.fill";
+    QTest::newRow("tar") << "archive.tar" << "doc.fill";
+    QTest::newRow("no extension") << "Makefile" << "doc.fill";
+    QTest::newRow("bundle") << "Tool.app" << "app.fill";
+    QTest::newRow("picture") << "a.HEIC" << "photo.fill";
+    QTest::newRow("installer") << "x.pkg" << "arrow.down.app.fill";
+    QTest::newRow("song") << "s.m4a" << "music.note";
+    QTest::newRow("film") << "f.mkv" << "film.fill";
+}
+
+void tst_OrganizerView::fileSymbols()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, symbol);
+    QCOMPARE(FileListModel::fileIcon(QUrl::fromLocalFile("/x/" + name)), symbol);
+}
+
+// A folder with loose files, an empty one and one that cannot be listed.
+void tst_OrganizerView::scanStates_data()
+{
+    QTest::addColumn<QStringList>("fixture");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<QStringList>("categories");
+    QTest::newRow("loose files") << QStringList{"Downloads/a.png:300", "Downloads/Scan.PDF:5000", "Downloads/b.png:1"}
+                                 << "categoryList" << "filePanel" << QStringList{"Documents", "Images"};
+    QTest::newRow("empty folder") << QStringList{"Downloads/"} << "doneState" << "emptyRight" << QStringList{};
+    QTest::newRow("missing folder") << QStringList{} << "doneState" << "emptyRight" << QStringList{};
+}
+
+void tst_OrganizerView::scanStates()
+{
+    QFETCH(QStringList, fixture);
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QFETCH(QStringList, categories);
+    QVERIFY(FixtureTree::build(m_home.path(), fixture));
+    AppState state;
+    OrganizerView view(state);
+    view.resize(860, 640);
+    view.show();
+    QPromise<QList<OrganizeProposal>> held;
+    view.viewModel()->setProposer([&](const QUrl &) { return held.future(); });
+    QTest::mouseClick(view.findChild<ClickableArea *>("quickTargetDownloads"), Qt::LeftButton);
+    QCOMPARE(leftState(view), QStringLiteral("scanningState"));
+    QVERIFY(!shown(view, "bottomBar"));
+    QCOMPARE(highlighted(view), QStringList{"Downloads"});
+    view.grab().save(ViewTesting::shotPath("organiser-scanning"));
+    held.start();
+    held.addResult(OrganizerService::propose(downloads()));
+    held.finish();
+    QTRY_COMPARE(leftState(view), left);
+    QCOMPARE(rightState(view), right);
+    QCOMPARE(shown(view, "bottomBar"), !categories.isEmpty());
+    QStringList listed;
+    for (int row = 0; row < view.categoryModel()->rowCount(); ++row)
+        listed << view.categoryModel()->index(row).data().toString();
+    QCOMPARE(listed, categories);
+    QCOMPARE(highlighted(view), QStringList{"Downloads"});
+    if (!categories.isEmpty()) {
+        // The first category is open, its files on the right with their destination.
+        QCOMPARE(view.categoryList()->currentIndex().row(), 0);
+        QCOMPARE(ViewTesting::labelText(&view, "categoryName"), QStringLiteral("Documents"));
+        QCOMPARE(ViewTesting::labelText(&view, "categoryLine"), QStringLiteral("1 files \u00B7 5 KB"));
+        QCOMPARE(view.categoryModel()->index(0).data(ProposalListModel::FileCountRole).toString(), QStringLiteral("1 file"));
+        QCOMPARE(view.categoryModel()->index(1).data(ProposalListModel::FileCountRole).toString(), QStringLiteral("2 files"));
+        QCOMPARE(view.findChild<ElidedLabel *>("destinationText")->text(), QStringLiteral("Downloads/Documents"));
+        QCOMPARE(view.fileModel()->index(0).data(FileListModel::DestinationRole).toString(),
+                 downloads() + "/Documents/Scan.PDF");
+    }
+    view.grab().save(ViewTesting::shotPath(QString("organiser-") + QTest::currentDataTag()));
+}
+
+// Counts in the bottom bar and the question before moving, one file and several.
+void tst_OrganizerView::countsAndQuestion_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("one") << 1 << "1 file selected" << "Move 1 file into subfolders?";
+    QTest::newRow("three") << 3 << "3 files selected" << "Move 3 files into subfolders?";
+}
+
+void tst_OrganizerView::countsAndQuestion()
+{
+    QFETCH(int, files);
+    QFETCH(QString, count);
+    QFETCH(QString, title);
+    QStringList fixture;
+    for (int i = 0; i < files; ++i)
+        fixture << QStringLiteral("Downloads/f%1.png:1000").arg(i);
+    QVERIFY(FixtureTree::build(m_home.path(), fixture));
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    AppState state;
+    OrganizerView view(state);
+    view.resize(860, 640);
+    view.show();
+    view.viewModel()->scan(QuickTarget::downloads);
+    QTRY_COMPARE(leftState(view), QStringLiteral("categoryList"));
+    QCOMPARE(ViewTesting::labelText(&view, "selectedCount"), count);
+    QVERIFY(shown(view, "selectedSize"));
+    QCOMPARE(view.findChild<QPushButton *>("selectAll")->text(), QStringLiteral("Deselect All"));
+    view.findChild<QPushButton *>("organiseNow")->click();
+    QCOMPARE(dialogs->confirmationRequests.size(), 1);
+    const AppPlatform::ConfirmationRequest &asked = dialogs->confirmationRequests.first();
+    QCOMPARE(asked.title, title);
+    QCOMPARE(asked.message, QStringLiteral("Files will be moved into named subfolders inside \"Downloads\". Moved files "
+                                           "can be put back by hand; nothing is deleted."));
+    QCOMPARE(asked.choices, QStringList{"Organise"});
+    QVERIFY(!view.viewModel()->showConfirm());
+
+    view.findChild<QPushButton *>("selectAll")->click();
+    QCOMPARE(ViewTesting::labelText(&view, "selectedCount"), QStringLiteral("Nothing selected"));
+    QVERIFY(!shown(view, "selectedSize"));
+    QVERIFY(!view.findChild<QPushButton *>("organiseNow")->isEnabled());
+    QCOMPARE(view.findChild<QPushButton *>("selectAll")->text(), QStringLiteral("Select All"));
+}
+
+void tst_OrganizerView::checksFollowClicks()
+{
+    QVERIFY(FixtureTree::build(m_home.path(), {"Downloads/a.png:3", "Downloads/b.png:2", "Downloads/c.pdf:9"}));
+    AppState state;
+    OrganizerView view(state);
+    view.resize(860, 640);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.viewModel()->scan(QuickTarget::downloads);
+    QTRY_COMPARE(leftState(view), QStringLiteral("categoryList"));
+    // Open Images (the second category) and clear one of its files.
+    view.categoryList()->setCurrentIndex(view.categoryModel()->index(1));
+    QCOMPARE(ViewTesting::labelText(&view, "categoryName"), QStringLiteral("Images"));
+    clickCheck(view.fileList(), 0);
+    QCOMPARE(view.viewModel()->selectedFileCount(), 2);
+    QVERIFY(!view.categoryModel()->index(1).data(ProposalListModel::TickedRole).toBool());
+    QCOMPARE(view.findChild<QPushButton *>("selectCategory")->text(), QStringLiteral("Select"));
+    QCOMPARE(view.findChild<QPushButton *>("selectAll")->text(), QStringLiteral("Select All"));
+    view.findChild<QPushButton *>("selectCategory")->click();
+    QCOMPARE(view.viewModel()->selectedFileCount(), 3);
+    QCOMPARE(view.findChild<QPushButton *>("selectCategory")->text(), QStringLiteral("Deselect"));
+    // The checkmark of a category row ticks the whole category off, and keeps the row shown.
+    clickCheck(view.categoryList(), 0);
+    QCOMPARE(view.viewModel()->selectedFileCount(), 2);
+    QCOMPARE(ViewTesting::labelText(&view, "categoryName"), QStringLiteral("Images"));
+    // Space on the file row the keyboard is on.
+    view.fileList()->setFocus();
+    view.fileList()->setCurrentIndex(view.fileModel()->index(1));
+    QTest::keyClick(view.fileList(), Qt::Key_Space);
+    QCOMPARE(view.viewModel()->selectedFileCount(), 1);
+    view.grab().save(ViewTesting::shotPath("organiser-partly-chosen"));
+}
+
+void tst_OrganizerView::cancelChangesNothing()
+{
+    QVERIFY(FixtureTree::build(m_home.path(), {"Downloads/a.png:3", "Downloads/c.pdf:9"}));
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    AppState state;
+    OrganizerView view(state);
+    view.viewModel()->scan(QuickTarget::downloads);
+    QTRY_COMPARE(leftState(view), QStringLiteral("categoryList"));
+    const QList<OrganizeProposal> before = view.viewModel()->proposals();
+    view.findChild<QPushButton *>("organiseNow")->click();
+    QCOMPARE(dialogs->confirmationRequests.size(), 1);
+    QCOMPARE(view.viewModel()->proposals().size(), before.size());
+    QCOMPARE(view.viewModel()->selectedFileCount(), 2);
+    QVERIFY(QFileInfo::exists(downloads() + "/a.png") && QFileInfo::exists(downloads() + "/c.pdf"));
+    QVERIFY(!QFileInfo::exists(ActivityStore::shared().filePath()));
+}
+
+// A move that does nothing leaves the files listed and chosen, says why, and never shows the
+// folder as tidy.
+void tst_OrganizerView::moveThatFailsStaysListed()
+{
+    QVERIFY(FixtureTree::build(m_home.path(), {"Downloads/a.png:3", "Downloads/b.png:4"}));
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers << 0;
+    AppState state;
+    OrganizerView view(state);
+    view.viewModel()->scan(QuickTarget::downloads);
+    QTRY_COMPARE(leftState(view), QStringLiteral("categoryList"));
+    QVERIFY(TestFiles::write(downloads() + "/Images", "in the way"));
+    view.findChild<QPushButton *>("organiseNow")->click();
+    QCOMPARE(leftState(view), QStringLiteral("categoryList"));
+    QCOMPARE(view.viewModel()->selectedFileCount(), 2);
+    QVERIFY(view.findChild<QPushButton *>("organiseNow")->isEnabled());
+    auto *notice = view.findChild<QMessageBox *>();
+    QVERIFY(notice);
+    QCOMPARE(notice->text(), QStringLiteral("2 files could not be moved"));
+    QVERIFY(!QFileInfo::exists(ActivityStore::shared().filePath()));
+}
+
+// A folder handed over while the screen is shown is scanned at once and no quick target stays
+// highlighted; one for another screen, or not a real folder, changes nothing.
+void tst_OrganizerView::handedOverFolder_data()
+{
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<QString>("folder"); // relative to home
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("a folder") << int(S::organizer) << "Handed" << true;
+    QTest::newRow("for another screen") << int(S::storageBrowser) << "Handed" << false;
+    QTest::newRow("a file") << int(S::organizer) << "Handed/x.pdf" << false;
+    QTest::newRow("a link to a folder") << int(S::organizer) << "Link" << false;
+}
+
+void tst_OrganizerView::handedOverFolder()
+{
+    QFETCH(int, screen);
+    QFETCH(QString, folder);
+    QFETCH(bool, taken);
+    QVERIFY(FixtureTree::build(m_home.path(), {"Desktop/d.png:1", "Handed/x.pdf:5", "Handed/y.zip:6", "Link->Handed"}));
+    AppState state;
+    OrganizerView view(state);
+    view.viewModel()->scan(QuickTarget::desktop);
+    QTRY_COMPARE(leftState(view), QStringLiteral("categoryList"));
+    state.navigator()->openWithFolder(static_cast<S>(screen), QUrl::fromLocalFile(m_home.filePath(folder)));
+    if (!taken) {
+        QCOMPARE(highlighted(view), QStringList{"Desktop"});
+        QCOMPARE(view.viewModel()->targetFolder(), std::optional(OrganizerVM::folderOf(QuickTarget::desktop)));
+        QCOMPARE(view.categoryModel()->rowCount(), 1);
+        return;
+    }
+    QVERIFY(highlighted(view).isEmpty());
+    QTRY_COMPARE(leftState(view), QStringLiteral("categoryList"));
+    QCOMPARE(view.categoryModel()->rowCount(), 2);
+    QCOMPARE(view.viewModel()->targetFolder(), std::optional(QUrl::fromLocalFile(m_home.filePath(folder))));
+}
+
+void tst_OrganizerView::revealShowsTheFileWhereItIs()
+{
+    QVERIFY(FixtureTree::build(m_home.path(), {"Downloads/a.png:3"}));
+    AppPlatform::ScopedRecordingOpener opener;
+    AppState state;
+    OrganizerView view(state);
+    view.resize(860, 640);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.viewModel()->scan(QuickTarget::downloads);
+    QTRY_COMPARE(rightState(view), QStringLiteral("filePanel"));
+    ViewTesting::clickRowButton(view.fileList(), 0, QString());
+    QCOMPARE(opener->revealedPaths, QStringList{downloads() + "/a.png"});
+}
+
+QTEST_MAIN(tst_OrganizerView)
+#include "tst_OrganizerView.moc"
