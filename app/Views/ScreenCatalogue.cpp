@@ -9,6 +9,7 @@
 #include "Views/Preflight/PreflightSummaryView.h"
 #include "Views/Restore/NewMacRecoveryView.h"
 #include "Views/Review/ActivityLogView.h"
+#include "Views/Review/ScanResultsView.h"
 #include "Views/Restore/RestoreBrowserView.h"
 #include "Views/ScreenPlaceholderView.h"
 #include "Views/Settings/SettingsView.h"
@@ -64,7 +65,8 @@ constexpr Row kRows[] = {
      [](AppState &s, QWidget *p) -> QWidget * { return new StorageBrowserView(s, p); }},
     {Screen::organizer, "Smart Organizer", "folder.badge.gearshape", Group::organise,
      [](AppState &s, QWidget *p) -> QWidget * { return new OrganizerView(s, p); }},
-    {Screen::scanResults, "Scan Results", "magnifyingglass.circle.fill", Group::review, placeholder<Screen::scanResults>},
+    {Screen::scanResults, "Scan Results", "magnifyingglass.circle.fill", Group::review,
+     [](AppState &s, QWidget *p) -> QWidget * { return new ScanResultsView(s, p); }},
     {Screen::activityLog, "Activity Log", "clock.arrow.circlepath", Group::review,
      [](AppState &, QWidget *p) -> QWidget * { return new ActivityLogView(p); }},
     {Screen::backupReport, "Backup Report", "doc.text.magnifyingglass", Group::review,

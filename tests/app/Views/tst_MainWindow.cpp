@@ -53,7 +53,7 @@ private slots:
         QTest::newRow("junkCleaner") << S::junkCleaner << "JunkCleanerView" << true;
         QTest::newRow("storageBrowser") << S::storageBrowser << "StorageBrowserView" << true;
         QTest::newRow("organizer") << S::organizer << "OrganizerView" << true;
-        QTest::newRow("scanResults") << S::scanResults << "ScreenPlaceholderView" << true;
+        QTest::newRow("scanResults") << S::scanResults << "ScanResultsView" << true;
         QTest::newRow("activityLog") << S::activityLog << "ActivityLogView" << true;
         QTest::newRow("backupReport") << S::backupReport << "BackupReportView" << true;
         QTest::newRow("restoreBrowser") << S::restoreBrowser << "RestoreBrowserView" << true;

@@ -10,7 +10,12 @@
 #include "Views/Onboarding/OnboardingView.h"
 #include "Views/Preflight/PreflightSummaryView.h"
 #include "Views/Restore/NewMacRecoveryView.h"
+#include "Views/Organise/OrganizerView.h"
 #include "Views/Restore/RestoreBrowserView.h"
+#include "Views/Review/ActivityLogView.h"
+#include "Views/Review/ScanResultsVM.h"
+#include "Views/Review/ScanResultsView.h"
+#include "Services/ActivityStore.h"
 #include "Views/SidebarView.h"
 #include "Views/Storage/StorageBrowserView.h"
 
@@ -76,6 +81,10 @@ enum class Scene {
     storageList,
     storageTreemap,
     storageLargest,
+    organiser,
+    scanResults,
+    scanResultsReport,
+    activityLog,
     placeholder,
 };
 
@@ -187,7 +196,8 @@ void tst_ScreensAtMinimumSize::initTestCase()
     m_destination = m_home.filePath(kDestinationName);
     QVERIFY(FixtureTree::build(m_folder, {"a.txt:10", "sub/" + kFolderName + ".txt:20"}));
     QVERIFY(FixtureTree::build(m_destination, {"Sorvane/" + kFolderName + "/Latest/"}));
-    QVERIFY(FixtureTree::build(m_home.path(), {"Documents/", "Desktop/"}));
+    QVERIFY(FixtureTree::build(m_home.path(), {"Documents/", "Desktop/", "Downloads/" + kFolderName + ".pdf:5000",
+                                               "Downloads/" + kDestinationName + ".png:70", "Downloads/b.png:10"}));
     // Junk with long names, one of each size colour.
     QVERIFY(FixtureTree::build(m_home.path(), {"Library/Caches/" + kFolderName + "/blob:2000000000",
                                                "Library/Caches/" + kDestinationName + ".plist:200000000",
@@ -227,6 +237,10 @@ void tst_ScreensAtMinimumSize::everyControlIsInView_data()
         {"storage-list", Scene::storageList},
         {"storage-treemap", Scene::storageTreemap},
         {"storage-largest", Scene::storageLargest},
+        {"organiser", Scene::organiser},
+        {"scan-results", Scene::scanResults},
+        {"scan-results-report", Scene::scanResultsReport},
+        {"activity-log", Scene::activityLog},
         {"placeholder", Scene::placeholder},
     };
     for (const auto &[name, scene] : scenes) {
@@ -350,6 +364,45 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
             vm->setViewMode(StorageBrowserVM::ViewMode::largest);
             QTRY_VERIFY(!vm->isLoadingLargest());
         }
+        break;
+    }
+    case Scene::organiser: {
+        main->sidebar()->activate(S::organizer);
+        auto *organiser = qobject_cast<OrganizerView *>(main->detail()->currentView());
+        QVERIFY(organiser);
+        organiser->viewModel()->scan(OrganizerVM::QuickTarget::downloads);
+        QTRY_VERIFY(!organiser->viewModel()->proposals().isEmpty());
+        organiser->viewModel()->setSelectedProposalID(organiser->viewModel()->proposals().last().id);
+        break;
+    }
+    case Scene::scanResults:
+        main->sidebar()->activate(S::scanResults);
+        break;
+    case Scene::scanResultsReport: {
+        main->sidebar()->activate(S::scanResults);
+        auto *results = qobject_cast<ScanResultsView *>(main->detail()->currentView());
+        QVERIFY(results);
+        using F = ScanFinding;
+        const FullScanReport report(
+            QDateTime::currentDateTimeUtc(),
+            {F(F::Category::backup, "Backup overdue", "Last backed up 20 days ago. Consider backing up soon.", 0,
+               F::Action::navigateTo("Dashboard"), F::Severity::high),
+             F(F::Category::junk, kFolderName, kDestinationName + " " + kFolderName, 3'000'000'000,
+               F::Action::navigateTo("Junk Cleaner"), F::Severity::high),
+             F(F::Category::apps, "Old App", "Not opened in over a year", 0, F::Action::navigateTo("App Manager"), F::Severity::low)},
+            3'000'000'000, HealthScore(HealthScore::Grade::c, 60, "x", 1, 2, 3, 10, 10, 10));
+        results->viewModel()->setScanner(
+            [report](const std::optional<QDateTime> &, const QList<AppInfo> &) { return QtFuture::makeReadyFuture(report); });
+        results->findChild<QPushButton *>("fullScan")->click();
+        QTRY_VERIFY(results->viewModel()->report());
+        break;
+    }
+    case Scene::activityLog: {
+        ActivityStore::shared().clear();
+        ActivityStore::shared().append(ActivityEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
+                                                     ActivityEntry::Kind::organise, kFolderName,
+                                                     kDestinationName + " " + kFolderName, 9'876'543'210, 3));
+        main->sidebar()->activate(S::activityLog);
         break;
     }
     case Scene::junkCleaner: {

@@ -1,0 +1,186 @@
+#include "Views/Review/FindingRowDelegate.h"
+
+#include "Platform/Theme.h"
+#include "Views/Review/ActivityRowDelegate.h"
+#include "Views/Review/FindingListModel.h"
+
+#include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+using Theme::Color;
+using Theme::TextStyle;
+
+namespace {
+constexpr int kInsetH = 16;
+constexpr int kInsetV = 12;
+constexpr int kGap = 14;
+constexpr int kDot = 8;
+constexpr int kHeadingTop = 8;   // the space between one card and the next heading
+constexpr int kHeadingBottom = 6;
+constexpr int kRowGap = 1;
+constexpr qreal kRadius = 12;
+
+QFont titleFont()
+{
+    return Theme::font(TextStyle::subheadline, QFont::Medium);
+}
+QFont detailFont()
+{
+    return Theme::font(TextStyle::caption);
+}
+QFont sizeFont()
+{
+    return Theme::font(TextStyle::subheadline, QFont::DemiBold);
+}
+
+QColor severityColor(int severity)
+{
+    switch (severity) {
+    case 2: return Theme::color(Color::red);
+    case 1: return Theme::color(Color::orange);
+    default: return Theme::color(Color::green);
+    }
+}
+
+bool isHeading(const QModelIndex &index)
+{
+    return index.data(FindingListModel::IsHeadingRole).toBool();
+}
+}
+
+FindingRowDelegate::FindingRowDelegate(QObject *parent) : RowDelegate(parent)
+{
+}
+
+QRect FindingRowDelegate::cardRect(const QRect &rowRect, const QModelIndex &index) const
+{
+    return rowRect.adjusted(0, 0, 0, index.data(FindingListModel::LastRole).toBool() ? 0 : -kRowGap);
+}
+
+QList<RowDelegate::Button> FindingRowDelegate::buttons(const QRect &rowRect, const QModelIndex &index) const
+{
+    const QString text = index.data(FindingListModel::ActionTextRole).toString();
+    if (isHeading(index) || text.isEmpty())
+        return {};
+    const QRect card = cardRect(rowRect, index);
+    const QSize size = buttonSize(text);
+    return {{actionButton(), text, QString(),
+             QRect(card.right() + 1 - kInsetH - size.width(), card.center().y() - size.height() / 2 + 1, size.width(),
+                   size.height())}};
+}
+
+int FindingRowDelegate::textWidth(const QRect &card, const QModelIndex &index) const
+{
+    int right = card.right() + 1 - kInsetH;
+    const QList<Button> rowButtons = buttons(card, index);
+    if (!rowButtons.isEmpty())
+        right = rowButtons.first().rect.left() - kGap;
+    const QString size = index.data(FindingListModel::SizeRole).toString();
+    if (!size.isEmpty())
+        right -= QFontMetrics(sizeFont()).horizontalAdvance(size) + kGap;
+    return qMax(0, right - (card.left() + kInsetH + kDot + kGap));
+}
+
+int FindingRowDelegate::rowHeight(const QModelIndex &index, int width) const
+{
+    if (isHeading(index))
+        return (index.row() == 0 ? 0 : kHeadingTop) + QFontMetrics(Theme::font(TextStyle::caption, QFont::DemiBold)).height()
+            + kHeadingBottom;
+    const QRect card(0, 0, width, 100);
+    const int lines = int(ActivityRowDelegate::detailLines(index.data(FindingListModel::DetailRole).toString(), detailFont(),
+                                                           textWidth(card, index))
+                              .size());
+    const int text = QFontMetrics(titleFont()).height() + (lines ? 2 + lines * QFontMetrics(detailFont()).height() : 0);
+    const int button = buttons(card, index).isEmpty() ? 0 : buttonSize(QStringLiteral("Fix")).height();
+    return 2 * kInsetV + qMax(text, button) + (index.data(FindingListModel::LastRole).toBool() ? 0 : kRowGap);
+}
+
+QSize FindingRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
+    return QSize(width, rowHeight(index, width));
+}
+
+void FindingRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (isHeading(index)) {
+        const QFont font = Theme::font(TextStyle::caption, QFont::DemiBold);
+        painter->setFont(font);
+        painter->setPen(Theme::color(Color::secondaryLabel));
+        const int height = QFontMetrics(font).height();
+        painter->drawText(QRect(option.rect.left() + 4, option.rect.bottom() + 1 - kHeadingBottom - height,
+                                option.rect.width() - 8, height),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, index.data().toString());
+        painter->restore();
+        return;
+    }
+
+    // The card: rounded at the top of its first row and the bottom of its last, with a faint
+    // outline, the rows one point apart.
+    const QRect card = cardRect(option.rect, index);
+    const bool first = index.data(FindingListModel::FirstRole).toBool();
+    const bool last = index.data(FindingListModel::LastRole).toBool();
+    QPainterPath shape;
+    const QRectF r(card);
+    shape.addRoundedRect(r, kRadius, kRadius);
+    // Square corners where the card goes on above or below this row.
+    const auto squared = [&](qreal top, qreal height) {
+        QPainterPath p;
+        p.addRect(QRectF(r.left(), top, r.width(), height));
+        shape = shape.united(p);
+    };
+    if (!first)
+        squared(r.top(), r.height() / 2);
+    if (!last)
+        squared(r.center().y(), r.height() / 2);
+    painter->fillPath(shape, Theme::color(Color::controlBackground));
+    painter->setPen(QPen(Theme::color(Color::secondaryLabel, 0.08), 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(shape.translated(0.5, 0.5));
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(Theme::color(Color::focusRing), 2));
+        painter->drawRoundedRect(r.adjusted(1, 1, -1, -1), 6, 6);
+    }
+
+    const int left = card.left() + kInsetH;
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(severityColor(index.data(FindingListModel::SeverityRole).toInt()));
+    painter->drawEllipse(QRect(left, card.center().y() - kDot / 2 + 1, kDot, kDot));
+
+    const int x = left + kDot + kGap;
+    const int width = textWidth(card, index);
+    const QStringList lines =
+        ActivityRowDelegate::detailLines(index.data(FindingListModel::DetailRole).toString(), detailFont(), width);
+    const int titleHeight = QFontMetrics(titleFont()).height();
+    const int detailHeight = QFontMetrics(detailFont()).height();
+    const int textHeight = titleHeight + (lines.isEmpty() ? 0 : 2 + int(lines.size()) * detailHeight);
+    int y = card.center().y() - textHeight / 2 + 1;
+    painter->setFont(titleFont());
+    painter->setPen(Theme::color(Color::label));
+    painter->drawText(QRect(x, y, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                      painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, width));
+    y += titleHeight + 2;
+    painter->setFont(detailFont());
+    painter->setPen(Theme::color(Color::secondaryLabel));
+    for (const QString &line : lines) {
+        painter->drawText(QRect(x, y, width, detailHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
+        y += detailHeight;
+    }
+
+    const QString size = index.data(FindingListModel::SizeRole).toString();
+    if (!size.isEmpty()) {
+        const QList<Button> rowButtons = buttons(option.rect, index);
+        const int right = rowButtons.isEmpty() ? card.right() + 1 - kInsetH : rowButtons.first().rect.left() - kGap;
+        const int sizeWidth = QFontMetrics(sizeFont()).horizontalAdvance(size);
+        painter->setFont(sizeFont());
+        painter->setPen(index.data(FindingListModel::LargeRole).toBool() ? Theme::color(Color::red) : Theme::color(Color::label));
+        painter->drawText(QRect(right - sizeWidth, card.top(), sizeWidth, card.height()), Qt::AlignRight | Qt::AlignVCenter, size);
+    }
+    painter->restore();
+    paintButtons(painter, option, index);
+}

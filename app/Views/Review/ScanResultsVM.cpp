@@ -1,0 +1,39 @@
+#include "Views/Review/ScanResultsVM.h"
+
+#include "Services/FullScanService.h"
+
+namespace {
+QFuture<FullScanReport> fullScan(const std::optional<QDateTime> &lastBackupTime, const QList<AppInfo> &cachedApps)
+{
+    return FullScanService::scan(lastBackupTime, cachedApps);
+}
+}
+
+ScanResultsVM::ScanResultsVM(QObject *parent) : QObject(parent), m_scanner(fullScan)
+{
+}
+
+void ScanResultsVM::setScanner(Scanner scanner)
+{
+    m_scanner = scanner ? std::move(scanner) : Scanner(fullScan);
+}
+
+void ScanResultsVM::runScan(const std::optional<QDateTime> &lastBackupTime, const QList<AppInfo> &cachedApps)
+{
+    setScanning(true);
+    m_scans.deliver(this, m_scanner(lastBackupTime, cachedApps), [this](const FullScanReport &report) {
+        m_report = report;
+        emit reportChanged();
+        emit changed();
+        setScanning(false);
+    });
+}
+
+void ScanResultsVM::setScanning(bool scanning)
+{
+    if (scanning == m_isScanning)
+        return;
+    m_isScanning = scanning;
+    emit isScanningChanged();
+    emit changed();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Models/AppInfo.h"
+#include "Models/ScanResult.h"
+#include "State/LatestRequest.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+// The full scan of the windowed application, without a widget: whether a scan runs and the
+// report of the last one that finished. The scan runs off the main thread; of two scans that
+// overlap only the newest one's report is shown, and only it ends the scanning state.
+class ScanResultsVM : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(std::optional<FullScanReport> report READ report NOTIFY reportChanged)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+
+public:
+    // Runs the full scan; the default is the full-scan service.
+    using Scanner = std::function<QFuture<FullScanReport>(const std::optional<QDateTime> &lastBackupTime,
+                                                          const QList<AppInfo> &cachedApps)>;
+
+    explicit ScanResultsVM(QObject *parent = nullptr);
+
+    void setScanner(Scanner scanner); // empty restores the default
+
+    const std::optional<FullScanReport> &report() const { return m_report; }
+    bool isScanning() const { return m_isScanning; }
+
+    // Starts a scan and returns at once; the previous report stays until the new one arrives.
+    void runScan(const std::optional<QDateTime> &lastBackupTime, const QList<AppInfo> &cachedApps);
+
+signals:
+    void changed();
+    void reportChanged();
+    void isScanningChanged();
+
+private:
+    void setScanning(bool scanning);
+
+    Scanner m_scanner;
+    LatestRequest m_scans;
+    std::optional<FullScanReport> m_report;
+    bool m_isScanning = false;
+};

@@ -1,0 +1,98 @@
+#include "Platform/DialogProvider.h"
+#include "Services/ActivityStore.h"
+#include "SorvaneApp.h"
+#include "State/AppState.h"
+#include "Views/DetailView.h"
+#include "Views/MainView.h"
+#include "Views/Organise/OrganizerView.h"
+#include "Views/Review/ActivityListModel.h"
+#include "Views/Review/ActivityLogView.h"
+#include "Views/Review/FindingListModel.h"
+#include "Views/Review/ScanResultsVM.h"
+#include "Views/Review/ScanResultsView.h"
+#include "Views/SidebarView.h"
+
+#include "Components/ClickableArea.h"
+#include "FixtureTree.h"
+#include "TestHome.h"
+#include "../ViewTesting.h"
+
+#include <QtTest>
+
+using S = AppState::Screen;
+
+// A user's road through the organise and review screens, in the window: tidy Downloads where
+// some names are taken already, run the full scan, then read and export the activity log.
+class tst_OrganiseReviewRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void organiseScanAndReadTheLog();
+
+private:
+    TestHome m_home;
+};
+
+void tst_OrganiseReviewRoad::organiseScanAndReadTheLog()
+{
+    const QString downloads = m_home.filePath("Downloads");
+    QVERIFY(FixtureTree::build(m_home.path(), {"Downloads/photo.png:300", "Downloads/report.pdf:2000",
+                                               "Downloads/song.mp3:40", "Downloads/Images/photo.png:7",
+                                               "Downloads/Documents/report.pdf:9", "Downloads/Documents/report 2.pdf:11"}));
+    const QByteArray oldPhoto = TestFiles::read(downloads + "/Images/photo.png");
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers << 0;
+    SorvaneApp app;
+    app.state().setOnboardingCompleted(true);
+    MainWindow *window = app.openMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    MainView *main = window->mainView();
+
+    main->sidebar()->activate(S::organizer);
+    auto *organiser = qobject_cast<OrganizerView *>(main->detail()->currentView());
+    QVERIFY(organiser);
+    QTest::mouseClick(organiser->findChild<ClickableArea *>("quickTargetDownloads"), Qt::LeftButton);
+    QTRY_COMPARE(organiser->viewModel()->selectedFileCount(), 3);
+    organiser->findChild<QPushButton *>("organiseNow")->click();
+    QCOMPARE(dialogs->confirmationRequests.size(), 1);
+    QVERIFY(organiser->viewModel()->proposals().isEmpty());
+    // Nothing overwritten: the taken names get the next free number.
+    QCOMPARE(TestFiles::read(downloads + "/Images/photo.png"), oldPhoto);
+    QCOMPARE(TestFiles::read(downloads + "/Images/photo 2.png"), QByteArray(300, 'x'));
+    QCOMPARE(TestFiles::read(downloads + "/Documents/report 3.pdf"), QByteArray(2000, 'x'));
+    QCOMPARE(TestFiles::read(downloads + "/Documents/report.pdf").size(), 9);
+    QVERIFY(QFileInfo::exists(downloads + "/Audio/song.mp3"));
+    QVERIFY(!QFileInfo::exists(downloads + "/photo.png"));
+
+    main->sidebar()->activate(S::scanResults);
+    auto *results = qobject_cast<ScanResultsView *>(main->detail()->currentView());
+    QVERIFY(results);
+    results->findChild<QPushButton *>("startFullScan")->click();
+    QVERIFY(results->viewModel()->isScanning());
+    QTRY_VERIFY_WITH_TIMEOUT(results->viewModel()->report().has_value(), 120000);
+    QTRY_VERIFY(!results->viewModel()->isScanning());
+    // No backup is on record: the backup section leads, with its button to the dashboard.
+    QCOMPARE(results->findingModel()->index(0).data().toString(), QStringLiteral("BACKUP"));
+    QCOMPARE(results->findingModel()->index(1).data().toString(), QStringLiteral("No backup on record"));
+    QCOMPARE(results->findingModel()->index(1).data(FindingListModel::ActionTextRole).toString(), QStringLiteral("Back Up"));
+    window->grab().save(ViewTesting::shotPath("road-scan-results"));
+
+    main->sidebar()->activate(S::activityLog);
+    auto *log = qobject_cast<ActivityLogView *>(main->detail()->currentView());
+    QVERIFY(log);
+    QCOMPARE(log->listModel()->index(0).data().toString(), QStringLiteral("Today"));
+    QCOMPARE(log->listModel()->index(1).data().toString(), QStringLiteral("Files organised"));
+    QCOMPARE(log->listModel()->index(1).data(ActivityListModel::DetailRole).toString(),
+             QStringLiteral("3 files sorted into subfolders in Downloads"));
+    QCOMPARE(log->listModel()->index(1).data(ActivityListModel::SizeRole).toString(), QStringLiteral("2 KB"));
+    const QString csv = m_home.filePath("Sorvane-Activity.csv");
+    dialogs->saveAnswers << QUrl::fromLocalFile(csv);
+    log->findChild<QPushButton *>("export")->click();
+    QVERIFY(TestFiles::read(csv).startsWith("Timestamp,Type,Title,Detail,Items,Size\n"));
+    QVERIFY(TestFiles::read(csv).contains(",Organise,Files organised,3 files sorted into subfolders in Downloads,3,2 KB"));
+    window->grab().save(ViewTesting::shotPath("road-activity-log"));
+}
+
+QTEST_MAIN(tst_OrganiseReviewRoad)
+#include "tst_OrganiseReviewRoad.moc"
