@@ -3,6 +3,7 @@
 #include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -78,4 +79,16 @@ void CheckableRowDelegate::paintCheck(QPainter *painter, const QRect &rect, bool
         painter->drawPath(outline);
     }
     painter->restore();
+}
+
+QRect CheckableRowDelegate::checkAt(const QRect &rowRect, int left, int size)
+{
+    return QRect(rowRect.left() + left, rowRect.center().y() - size / 2 + 1, size, size);
+}
+
+QSize CheckableRowDelegate::twoLineRowSize(int padding)
+{
+    const int text = QFontMetrics(Theme::font(Theme::TextStyle::subheadline)).height() + 2
+        + QFontMetrics(Theme::font(Theme::TextStyle::caption)).height();
+    return QSize(200, text + 2 * padding);
 }

@@ -28,6 +28,10 @@ protected:
     // Paints a check: filled and ticked, or an empty ring or box.
     enum class CheckShape { circle, box };
     static void paintCheck(QPainter *painter, const QRect &rect, bool checked, CheckShape shape);
+    // A check of the given size at `left` from the row's left edge, centred in the row.
+    static QRect checkAt(const QRect &rowRect, int left, int size);
+    // A row of a name over a caption line, padded above and below.
+    static QSize twoLineRowSize(int padding);
 
 private:
     QPersistentModelIndex m_pressed;

@@ -24,14 +24,12 @@ FileRowDelegate::FileRowDelegate(QObject *parent) : CheckableRowDelegate(parent)
 
 QSize FileRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    const int text = QFontMetrics(Theme::font(TextStyle::subheadline)).height() + 2
-        + QFontMetrics(Theme::font(TextStyle::caption)).height();
-    return QSize(200, text + 2 * kPadding);
+    return twoLineRowSize(kPadding);
 }
 
 QRect FileRowDelegate::checkRect(const QRect &rowRect, const QModelIndex &) const
 {
-    return QRect(rowRect.left() + kMargin, rowRect.center().y() - kCheck / 2 + 1, kCheck, kCheck);
+    return checkAt(rowRect, kMargin, kCheck);
 }
 
 QList<RowDelegate::Button> FileRowDelegate::buttons(const QRect &rowRect, const QModelIndex &) const

@@ -111,6 +111,7 @@ QWidget *OrganizerView::buildLeftPanel()
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(16, 14, 16, 14);
+    header->setSpacing(8);
     header->addWidget(Ui::symbol(QStringLiteral("folder.badge.gearshape"), 18, Theme::color(Color::accent)));
     header->addWidget(Ui::label(tr("Smart Organizer"), TextStyle::headline, Color::label, QFont::DemiBold));
     header->addStretch(1);
@@ -255,14 +256,15 @@ QWidget *OrganizerView::buildRightPanel()
     header->addWidget(m_categorySymbol);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    m_categoryName = Ui::label(QString(), TextStyle::headline, Color::label, QFont::DemiBold);
+    m_categoryName = Ui::elidedLabel(QString(), TextStyle::headline, Qt::ElideRight, Color::label, QFont::DemiBold);
     m_categoryName->setObjectName(QStringLiteral("categoryName"));
-    m_categoryLine = Ui::label(QString(), TextStyle::subheadline, Color::secondaryLabel);
+    m_categoryLine = Ui::elidedLabel(QString(), TextStyle::subheadline, Qt::ElideRight, Color::secondaryLabel);
     m_categoryLine->setObjectName(QStringLiteral("categoryLine"));
     titles->addWidget(m_categoryName);
     titles->addWidget(m_categoryLine);
-    header->addLayout(titles);
-    header->addStretch(1);
+    // The category's name and count keep room for a word or two; the destination gives way first.
+    m_categoryName->setMinimumWidth(90);
+    header->addLayout(titles, 1);
     m_destination = Ui::panel(Theme::color(Color::accent, 0.10), 8);
     m_destination->setObjectName(QStringLiteral("destination"));
     auto *chip = new QHBoxLayout(m_destination);
@@ -368,6 +370,10 @@ void OrganizerView::refresh()
         if (const auto folder = vm.targetFolder()) {
             const QString text = Platform::lastPathComponent(folder->toLocalFile()) + u'/' + shown->category.folderName();
             m_destinationText->setText(text);
+            // As wide as its text, down to a readable part of it when the panel is narrow.
+            const int width = m_destinationText->fontMetrics().horizontalAdvance(text) + 2;
+            m_destinationText->setMinimumWidth(qMin(width, 40));
+            m_destinationText->setMaximumWidth(width);
             m_destinationText->setToolTip(Ui::plainToolTip(text));
         }
         m_destination->setVisible(vm.targetFolder().has_value());

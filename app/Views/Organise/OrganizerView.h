@@ -76,8 +76,8 @@ private:
     QWidget *m_emptyRight = nullptr;
     QWidget *m_filePanel = nullptr;
     AppPlatform::SymbolView *m_categorySymbol = nullptr;
-    QLabel *m_categoryName = nullptr;
-    QLabel *m_categoryLine = nullptr;
+    ElidedLabel *m_categoryName = nullptr;
+    ElidedLabel *m_categoryLine = nullptr;
     Panel *m_destination = nullptr;
     ElidedLabel *m_destinationText = nullptr;
     QPushButton *m_selectCategory = nullptr;

@@ -25,14 +25,12 @@ ProposalRowDelegate::ProposalRowDelegate(QObject *parent) : CheckableRowDelegate
 
 QSize ProposalRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    const int text = QFontMetrics(Theme::font(TextStyle::subheadline)).height() + 2
-        + QFontMetrics(Theme::font(TextStyle::caption)).height();
-    return QSize(200, text + 2 * kPadding);
+    return twoLineRowSize(kPadding);
 }
 
 QRect ProposalRowDelegate::checkRect(const QRect &rowRect, const QModelIndex &) const
 {
-    return QRect(rowRect.left() + kMargin, rowRect.center().y() - kCheck / 2 + 1, kCheck, kCheck);
+    return checkAt(rowRect, kMargin, kCheck);
 }
 
 void ProposalRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
