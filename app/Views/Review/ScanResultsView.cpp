@@ -112,10 +112,13 @@ ScanResultsView::ScanResultsView(AppState &state, QWidget *parent)
     m_countLine->setObjectName(QStringLiteral("countLine"));
     m_reclaimLine = Ui::label(QString(), TextStyle::caption, Color::secondaryLabel);
     m_reclaimLine->setObjectName(QStringLiteral("reclaimLine"));
+    // The lines stand together, centred beside the badge, whether there are two or three.
+    lines->addStretch(1);
     for (QLabel *line : {m_headline, m_countLine, m_reclaimLine}) {
         line->setWordWrap(true);
         lines->addWidget(line);
     }
+    lines->addStretch(1);
     bannerRow->addLayout(lines, 1);
     results->addWidget(banner);
 
