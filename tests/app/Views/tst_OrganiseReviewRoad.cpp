@@ -11,6 +11,8 @@
 #include "Views/Review/ScanResultsVM.h"
 #include "Views/Review/ScanResultsView.h"
 #include "Views/SidebarView.h"
+#include "Views/Storage/StorageBrowserVM.h"
+#include "Views/Storage/StorageBrowserView.h"
 
 #include "Components/ClickableArea.h"
 #include "FixtureTree.h"
@@ -29,6 +31,7 @@ class tst_OrganiseReviewRoad : public QObject
 
 private slots:
     void organiseScanAndReadTheLog();
+    void storageBrowserHandsItsFolderToTheOrganiser();
 
 private:
     TestHome m_home;
@@ -92,6 +95,38 @@ void tst_OrganiseReviewRoad::organiseScanAndReadTheLog()
     QVERIFY(TestFiles::read(csv).startsWith("Timestamp,Type,Title,Detail,Items,Size\n"));
     QVERIFY(TestFiles::read(csv).contains(",Organise,Files organised,3 files sorted into subfolders in Downloads,3,2 KB"));
     window->grab().save(ViewTesting::shotPath("road-activity-log"));
+}
+
+// The storage browser's Organise opens the organiser on the folder being browsed, which the
+// organiser proposes to sort at once: not Desktop or Downloads, and not the browser's parent.
+void tst_OrganiseReviewRoad::storageBrowserHandsItsFolderToTheOrganiser()
+{
+    const QString inbox = m_home.filePath("Inbox");
+    QVERIFY(FixtureTree::build(m_home.path(), {"Inbox/scan.pdf:10", "Inbox/tune.mp3:20", "Downloads/other.png:5"}));
+    SorvaneApp app;
+    app.state().setOnboardingCompleted(true);
+    MainWindow *window = app.openMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    MainView *main = window->mainView();
+
+    main->sidebar()->activate(S::storageBrowser);
+    auto *storage = qobject_cast<StorageBrowserView *>(main->detail()->currentView());
+    QVERIFY(storage);
+    storage->viewModel()->navigate(QUrl::fromLocalFile(inbox));
+    QTRY_VERIFY(!storage->viewModel()->isScanning());
+    storage->findChild<QPushButton *>("organise")->click();
+
+    QCOMPARE(app.state().selectedScreen(), std::optional(S::organizer));
+    auto *organiser = qobject_cast<OrganizerView *>(main->detail()->currentView());
+    QVERIFY(organiser);
+    QCOMPARE(organiser->viewModel()->targetFolder(), std::optional(QUrl::fromLocalFile(inbox)));
+    QTRY_COMPARE(organiser->viewModel()->selectedFileCount(), 2);
+    QStringList names;
+    for (const OrganizeProposal &proposal : organiser->viewModel()->proposals())
+        for (const auto &file : proposal.files)
+            names << file.name();
+    names.sort();
+    QCOMPARE(names, QStringList({"scan.pdf", "tune.mp3"}));
 }
 
 QTEST_MAIN(tst_OrganiseReviewRoad)
