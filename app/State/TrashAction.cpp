@@ -29,12 +29,19 @@ TrashAction::Result TrashAction::moveAndRecord(const Request &request, int choic
 {
     Result result;
     result.choice = choice;
-    for (const Item &item : request.choices.at(choice).items) {
+    const QList<Item> &items = request.choices.at(choice).items;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const Item &item = items.at(i);
         QString reason;
-        if (Platform::moveToTrash(item.path, nullptr, &reason))
+        if (Platform::moveToTrash(item.path, nullptr, &reason)) {
             result.moved.append(item);
-        else
-            result.notMoved.append({item, reason});
+            continue;
+        }
+        result.notMoved.append({item, reason});
+        if (item.othersDependOnIt) {
+            result.notTried = items.mid(i + 1);
+            break;
+        }
     }
     if (result.moved.isEmpty() || !request.note)
         return result;

@@ -17,7 +17,8 @@ class QWidget;
 //   is its default and Escape button. A request may offer several choices (the application
 //   manager's "with leftovers" and "bundle only"), each with its own items.
 // - Every item of the chosen choice is tried once, in order, through the platform's Trash; a
-//   failure is kept with its reason and the next item follows.
+//   failure is kept with its reason and the next item follows, unless the items after it
+//   depend on the one that failed: those are then left where they are.
 // - One activity entry is appended for the items that moved, with their count and bytes only;
 //   none when nothing moved or the request describes no entry.
 // Everything runs on the calling (main) thread.
@@ -29,6 +30,9 @@ public:
         QString path;
         qint64 bytes = 0; // as the screen measured it; counted only when the item moved
         QString key;      // the screen's own name for the item (an id), handed back as given
+        // The items after this one depend on it (an application and its leftovers): when it
+        // cannot be moved, none of them is tried.
+        bool othersDependOnIt = false;
     };
 
     struct Choice
@@ -48,6 +52,7 @@ public:
         std::optional<int> choice; // the choice taken; none when the user cancelled
         QList<Item> moved;         // in the order they were tried
         QList<Failure> notMoved;
+        QList<Item> notTried;      // left in place because an item they depend on did not move
         bool recorded = false;     // an activity entry was written
         QString recordError;       // why the activity entry could not be written
 

@@ -9,8 +9,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
-// Items of a case: "name:bytes" for a file made in the home folder, "name:bytes:gone" for one
-// that is listed but no longer there.
+// Items of a case: "name:bytes" for a file made in the home folder, followed by ":gone" for one
+// that is listed but no longer there and ":lead" for one the items after it depend on.
 using ItemSpecs = QStringList;
 
 class tst_TrashAction : public QObject
@@ -42,9 +42,9 @@ QList<TrashAction::Item> tst_TrashAction::makeItems(const ItemSpecs &specs)
         const QStringList parts = spec.split(u':');
         const QString path = m_home.filePath("Work/" + parts.at(0));
         const qint64 bytes = parts.at(1).toLongLong();
-        if (parts.size() < 3)
+        if (!parts.contains("gone"))
             TestFiles::write(path, QByteArray(bytes, 'x'));
-        items.append({path, bytes, parts.at(0)});
+        items.append({path, bytes, parts.at(0), parts.contains("lead")});
     }
     return items;
 }
@@ -61,20 +61,27 @@ void tst_TrashAction::movesConfirmedItemsAndRecordsWhatMoved_data()
     QTest::addColumn<std::optional<int>>("answer"); // the choice taken; none for "Cancel"
     QTest::addColumn<QStringList>("moved");
     QTest::addColumn<QStringList>("notMoved");
+    QTest::addColumn<QStringList>("notTried");
     QTest::addColumn<qint64>("loggedBytes");      // -1: no entry in the log
 
     QTest::newRow("all moved") << ItemSpecs{"a.log:100", "b.log:20"} << ItemSpecs{} << std::optional<int>(0)
-                               << QStringList{"a.log", "b.log"} << QStringList{} << qint64(120);
+                               << QStringList{"a.log", "b.log"} << QStringList{} << QStringList{} << qint64(120);
     QTest::newRow("some moved: one was gone")
         << ItemSpecs{"a.log:100", "gone.log:5000:gone", "c.log:3"} << ItemSpecs{} << std::optional<int>(0)
-        << QStringList{"a.log", "c.log"} << QStringList{"gone.log"} << qint64(103);
+        << QStringList{"a.log", "c.log"} << QStringList{"gone.log"} << QStringList{} << qint64(103);
     QTest::newRow("none moved") << ItemSpecs{"gone.log:5000:gone"} << ItemSpecs{} << std::optional<int>(0)
-                                << QStringList{} << QStringList{"gone.log"} << qint64(-1);
+                                << QStringList{} << QStringList{"gone.log"} << QStringList{} << qint64(-1);
     QTest::newRow("cancelled") << ItemSpecs{"a.log:100"} << ItemSpecs{} << std::optional<int>()
-                               << QStringList{} << QStringList{} << qint64(-1);
+                               << QStringList{} << QStringList{} << QStringList{} << qint64(-1);
     QTest::newRow("second of two choices")
         << ItemSpecs{"App.app:0", "leftover.plist:40"} << ItemSpecs{"Only.app:0"} << std::optional<int>(1)
-        << QStringList{"Only.app"} << QStringList{} << qint64(0);
+        << QStringList{"Only.app"} << QStringList{} << QStringList{} << qint64(0);
+    QTest::newRow("the lead item did not move: nothing after it is tried")
+        << ItemSpecs{"gone.app:0:gone:lead", "a.plist:40", "b.plist:2"} << ItemSpecs{} << std::optional<int>(0)
+        << QStringList{} << QStringList{"gone.app"} << QStringList{"a.plist", "b.plist"} << qint64(-1);
+    QTest::newRow("the lead item moved: a failure after it does not stop the rest")
+        << ItemSpecs{"App.app:0:lead", "gone.plist:40:gone", "b.plist:2"} << ItemSpecs{} << std::optional<int>(0)
+        << QStringList{"App.app", "b.plist"} << QStringList{"gone.plist"} << QStringList{} << qint64(2);
 }
 
 void tst_TrashAction::movesConfirmedItemsAndRecordsWhatMoved()
@@ -84,6 +91,7 @@ void tst_TrashAction::movesConfirmedItemsAndRecordsWhatMoved()
     QFETCH(std::optional<int>, answer);
     QFETCH(QStringList, moved);
     QFETCH(QStringList, notMoved);
+    QFETCH(QStringList, notTried);
     QFETCH(qint64, loggedBytes);
 
     TrashAction::Request request;
@@ -122,6 +130,12 @@ void tst_TrashAction::movesConfirmedItemsAndRecordsWhatMoved()
     }
     QCOMPARE(movedKeys, moved);
     QCOMPARE(notMovedKeys, notMoved);
+    QStringList notTriedKeys;
+    for (const TrashAction::Item &item : result.notTried) {
+        notTriedKeys << item.key;
+        QVERIFY2(QFileInfo::exists(item.path), qPrintable(item.path));
+    }
+    QCOMPARE(notTriedKeys, notTried);
     // Whatever was not chosen stays where it is.
     for (const TrashAction::Choice &choice : request.choices)
         for (const TrashAction::Item &item : choice.items)
