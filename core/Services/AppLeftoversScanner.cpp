@@ -76,6 +76,20 @@ QStringList listNames(const QString &folder, const QString &within)
 
 } // namespace
 
+QStringList AppLeftoversScanner::searchedFolders()
+{
+    const QString library = Platform::homeDirectory() + QStringLiteral("/Library/");
+    const QString systemLibrary = Platform::systemLibraryFolder() + u'/';
+    QStringList folders;
+    for (const char *name : {"Preferences", "Caches", "Application Support", "Containers", "Group Containers",
+                             "Saved Application State", "WebKit", "HTTPStorages", "Application Scripts",
+                             "LaunchAgents"})
+        folders << QDir::cleanPath(library + QLatin1String(name));
+    folders << QDir::cleanPath(systemLibrary + QStringLiteral("LaunchAgents"))
+            << QDir::cleanPath(systemLibrary + QStringLiteral("LaunchDaemons"));
+    return folders;
+}
+
 QList<AppLeftover> AppLeftoversScanner::scan(const QString &bundleID, const QString &appName)
 {
     using Kind = AppLeftover::Kind;

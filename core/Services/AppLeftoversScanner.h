@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Finds the files an application keeps (or left behind) in the Library folders: preferences,
 // caches, support folders, containers, saved state, web data, scripts, launch agents and
@@ -22,4 +23,8 @@ public:
     // location; without a usable identifier only the support folder named after the
     // application is looked for.
     static QList<AppLeftover> scan(const QString &bundleID, const QString &appName);
+
+    // The folders whose direct children scan() may list: the per-user Library folders, then the
+    // system-wide launch-agent and launch-daemon folders. Read anew on each call.
+    static QStringList searchedFolders();
 };

@@ -147,6 +147,14 @@ private slots:
             {"Application Scripts/" + id, Kind::support, 0},
         };
         QCOMPARE(scan(id, "Example App"), expected);
+
+        // Each one lies directly in one of the folders the scanner names as searched, which is
+        // what a removal checks before it moves anything.
+        const QStringList searched = AppLeftoversScanner::searchedFolders();
+        for (const AppLeftover &leftover : AppLeftoversScanner::scan(id, "Example App")) {
+            const QString path = leftover.url.toLocalFile();
+            QVERIFY2(searched.contains(QFileInfo(path).path()), qPrintable(path));
+        }
     }
 
     void sharedSupportFolderListedOnce()
