@@ -85,9 +85,8 @@ void styleFilled(QPushButton *b, const QColor &fill, const QString &symbol, Butt
                      + focusRules(f, Theme::color(Theme::Color::focusRingOnAccent)) + disabledFilledRules());
 }
 
-void styleBordered(QPushButton *b, const QString &symbol, ButtonSize size)
+void styleBordered(QPushButton *b, const QString &symbol, ButtonSize size, const QColor &text)
 {
-    const QColor text = Theme::color(Theme::Color::label);
     setButtonSymbol(b, symbol, text);
     const Frame f = frameOf(size, false);
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; %4 }"
@@ -233,7 +232,10 @@ QPushButton *button(const QString &text, ButtonStyle style, const QString &symbo
     b->setFont(Theme::font(Theme::TextStyle::body, QFont::Medium));
     switch (style) {
     case ButtonStyle::bordered:
-        styleBordered(b, symbol, size);
+        styleBordered(b, symbol, size, Theme::color(Theme::Color::label));
+        break;
+    case ButtonStyle::borderedDestructive:
+        styleBordered(b, symbol, size, Theme::color(Theme::Color::red));
         break;
     case ButtonStyle::prominent:
         styleFilled(b, Theme::color(Theme::Color::accent), symbol, size);

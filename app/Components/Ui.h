@@ -92,6 +92,7 @@ enum class ButtonStyle {
     prominent,   // the screen's main action: filled with the accent colour
     link,        // an action inside a text or a row: accent text, no frame
     destructive, // what cannot be undone: filled red
+    borderedDestructive, // a bordered button whose action asks before it takes something away: red text
 };
 enum class ButtonSize {
     regular,

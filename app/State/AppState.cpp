@@ -188,6 +188,11 @@ void AppState::refreshAppsIfNeeded()
 {
     if (!m_scannedApps.isEmpty() || m_isAppScanning)
         return;
+    scanApps();
+}
+
+void AppState::scanApps()
+{
     setAppScanning(true);
     const AppsProvider provider = appsProvider() ? appsProvider() : AppsProvider(defaultApps);
     QPointer<AppState> self(this);

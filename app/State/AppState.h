@@ -100,6 +100,9 @@ public:
     void setAppScanning(bool scanning);
     // Scans the installed applications when none were found yet and no scan runs.
     void refreshAppsIfNeeded();
+    // Scans them again whatever the list holds: isAppScanning is true until the new list has
+    // replaced the old one in a single assignment. Callers keep a second scan from starting.
+    void scanApps();
 
     const std::optional<BackupReport> &lastReport() const { return m_lastReport; }
     const std::optional<QDateTime> &lastBackupTime() const { return m_lastBackupTime; }

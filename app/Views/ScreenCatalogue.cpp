@@ -3,6 +3,7 @@
 #include "Views/Backup/BackupProgressView.h"
 #include "Views/Backup/BackupReportView.h"
 #include "Views/Backup/ProtectedItemsView.h"
+#include "Views/Clean/AppManagerView.h"
 #include "Views/Clean/JunkCleanerView.h"
 #include "Views/Dashboard/DashboardView.h"
 #include "Views/Organise/OrganizerView.h"
@@ -58,7 +59,8 @@ constexpr Row kRows[] = {
      [](AppState &s, QWidget *p) -> QWidget * { return new PreflightSummaryView(s, p); }},
     {Screen::backupProgress, "Backup Progress", "arrow.clockwise.circle", Group::none,
      [](AppState &s, QWidget *p) -> QWidget * { return new BackupProgressView(s, p); }},
-    {Screen::appManager, "App Manager", "app.badge.checkmark", Group::clean, placeholder<Screen::appManager>},
+    {Screen::appManager, "App Manager", "app.badge.checkmark", Group::clean,
+     [](AppState &s, QWidget *p) -> QWidget * { return new AppManagerView(s, p); }},
     {Screen::junkCleaner, "Junk Cleaner", "trash.fill", Group::clean,
      [](AppState &s, QWidget *p) -> QWidget * { return new JunkCleanerView(s, p); }},
     {Screen::storageBrowser, "Storage Browser", "chart.bar.doc.horizontal", Group::clean,

@@ -49,7 +49,7 @@ private slots:
         QTest::newRow("protectedItems") << S::protectedItems << "ProtectedItemsView" << true;
         QTest::newRow("preflight") << S::preflight << "PreflightSummaryView" << false;
         QTest::newRow("backupProgress") << S::backupProgress << "BackupProgressView" << false;
-        QTest::newRow("appManager") << S::appManager << "ScreenPlaceholderView" << true;
+        QTest::newRow("appManager") << S::appManager << "AppManagerView" << true;
         QTest::newRow("junkCleaner") << S::junkCleaner << "JunkCleanerView" << true;
         QTest::newRow("storageBrowser") << S::storageBrowser << "StorageBrowserView" << true;
         QTest::newRow("organizer") << S::organizer << "OrganizerView" << true;

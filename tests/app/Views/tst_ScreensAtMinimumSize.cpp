@@ -3,6 +3,10 @@
 #include "SorvaneApp.h"
 #include "State/AppState.h"
 #include "Components/SwitchToggle.h"
+#include "Views/Clean/AppDetailPanel.h"
+#include "Views/Clean/AppDetailVM.h"
+#include "Views/Clean/AppManagerVM.h"
+#include "Views/Clean/AppManagerView.h"
 #include "Views/Clean/JunkCleanerVM.h"
 #include "Views/Clean/JunkCleanerView.h"
 #include "Views/DetailView.h"
@@ -85,6 +89,8 @@ enum class Scene {
     scanResults,
     scanResultsReport,
     activityLog,
+    appManager,
+    appManagerDetail,
     placeholder,
 };
 
@@ -241,6 +247,8 @@ void tst_ScreensAtMinimumSize::everyControlIsInView_data()
         {"scan-results", Scene::scanResults},
         {"scan-results-report", Scene::scanResultsReport},
         {"activity-log", Scene::activityLog},
+        {"app-manager", Scene::appManager},
+        {"app-manager-detail", Scene::appManagerDetail},
         {"placeholder", Scene::placeholder},
     };
     for (const auto &[name, scene] : scenes) {
@@ -364,6 +372,24 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
             vm->setViewMode(StorageBrowserVM::ViewMode::largest);
             QTRY_VERIFY(!vm->isLoadingLargest());
         }
+        break;
+    }
+    case Scene::appManager:
+        main->sidebar()->activate(S::appManager);
+        break;
+    case Scene::appManagerDetail: {
+        // A long name, a long path and an application without leftovers: the real scanner
+        // finds none in the test's home folder.
+        const QString bundle = m_home.filePath("Applications/" + kFolderName + ".app");
+        QVERIFY(QDir().mkpath(bundle));
+        state.setScannedApps({AppInfo(QUuid::createUuid(), kDestinationName, "com.example.long", QUrl::fromLocalFile(bundle),
+                                      "12.3.4", QDateTime::currentDateTimeUtc().addDays(-200), 7,
+                                      QDateTime::currentDateTimeUtc().addDays(-900))});
+        main->sidebar()->activate(S::appManager);
+        auto *manager = qobject_cast<AppManagerView *>(main->detail()->currentView());
+        QVERIFY(manager);
+        manager->viewModel()->setSelectedApp(state.scannedApps().first());
+        QTRY_VERIFY(!manager->detailPanel()->viewModel()->isLoadingLeftovers());
         break;
     }
     case Scene::organiser: {

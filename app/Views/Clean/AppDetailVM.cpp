@@ -1,0 +1,162 @@
+#include "Views/Clean/AppDetailVM.h"
+
+#include "Platform/ByteCountFormatter.h"
+#include "Services/AppLeftoversScanner.h"
+#include "Services/iTunesLookupService.h"
+#include "State/TrashAction.h"
+#include "Views/Clean/AppRemovalGuard.h"
+
+#include <QDir>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+namespace {
+
+AppDetailVM::LeftoversProvider &leftoversProvider()
+{
+    static AppDetailVM::LeftoversProvider provider;
+    return provider;
+}
+
+AppDetailVM::StoreProvider &storeProvider()
+{
+    static AppDetailVM::StoreProvider provider;
+    return provider;
+}
+
+QFuture<QList<AppLeftover>> scanLeftovers(const QString &bundleID, const QString &appName)
+{
+    return QtConcurrent::run(QThreadPool::globalInstance(), &AppLeftoversScanner::scan, bundleID, appName);
+}
+
+}
+
+void AppDetailVM::setLeftoversProvider(LeftoversProvider provider)
+{
+    leftoversProvider() = std::move(provider);
+}
+
+void AppDetailVM::setStoreProvider(StoreProvider provider)
+{
+    storeProvider() = std::move(provider);
+}
+
+AppDetailVM::AppDetailVM(const AppInfo &app, std::function<QStringList()> protectedFolders, QObject *parent)
+    : QObject(parent), m_app(app), m_protectedFolders(std::move(protectedFolders))
+{
+}
+
+qint64 AppDetailVM::totalLeftoverBytes() const
+{
+    qint64 total = 0;
+    for (const AppLeftover &leftover : m_leftovers)
+        total += leftover.sizeBytes;
+    return total;
+}
+
+void AppDetailVM::loadLeftovers()
+{
+    m_isLoadingLeftovers = true;
+    emit leftoversChanged();
+    const LeftoversProvider provider = leftoversProvider() ? leftoversProvider() : LeftoversProvider(scanLeftovers);
+    // The list and the flag change together, and only for the newest scan of this application.
+    m_leftoverScans.deliver(this, provider(m_app.bundleID(), m_app.name()),
+                            [this, appId = m_app.id()](const QList<AppLeftover> &found) {
+                                if (appId != m_app.id())
+                                    return;
+                                m_leftovers = found;
+                                m_isLoadingLeftovers = false;
+                                emit leftoversChanged();
+                            });
+}
+
+void AppDetailVM::fetchDescription()
+{
+    m_isLoadingiTunes = true;
+    emit storeChanged();
+    const StoreProvider provider = storeProvider() ? storeProvider() : StoreProvider(&iTunesLookupService::lookup);
+    m_storeLookups.deliver(this, provider(m_app.name()), [this](const std::optional<iTunesAppInfo> &info) {
+        m_itunesInfo = info;
+        m_isLoadingiTunes = false;
+        m_itunesLookedUp = true;
+        emit storeChanged();
+    });
+}
+
+QString AppDetailVM::confirmationTitle() const
+{
+    return tr("Remove \"%1\"?").arg(m_app.name());
+}
+
+QString AppDetailVM::confirmationMessage() const
+{
+    return tr("Associated files (%1) will also be moved to Trash.").arg(Platform::formatByteCount(totalLeftoverBytes()));
+}
+
+QString AppDetailVM::moveAllButton()
+{
+    return tr("Move App + Files to Trash");
+}
+
+QString AppDetailVM::moveAppOnlyButton()
+{
+    return tr("Move App Only to Trash");
+}
+
+void AppDetailVM::requestRemoval(QWidget *parent)
+{
+    setRemovalError(QString());
+    const QString notMoved = tr("Could not move \"%1\" to the Trash.").arg(m_app.name());
+    const QStringList protectedFolders = m_protectedFolders ? m_protectedFolders() : QStringList();
+    const QString bundlePath = QDir::cleanPath(m_app.url().toLocalFile());
+    if (!AppRemovalGuard::bundleMayMove(bundlePath, protectedFolders)) {
+        setRemovalError(notMoved);
+        return;
+    }
+
+    // The leftovers follow the bundle only once it has moved. A scan still running has found
+    // nothing yet that could be offered, so the bundle then goes alone.
+    const TrashAction::Item bundle{bundlePath, 0, QStringLiteral("bundle"), true};
+    QList<TrashAction::Item> withLeftovers{bundle};
+    if (!m_isLoadingLeftovers) {
+        for (const AppLeftover &leftover : std::as_const(m_leftovers)) {
+            const QString path = leftover.url.toLocalFile();
+            if (AppRemovalGuard::leftoverMayMove(path, protectedFolders))
+                withLeftovers.append({path, leftover.sizeBytes, leftover.id.toString(QUuid::WithoutBraces)});
+        }
+    }
+
+    TrashAction::Request request;
+    request.title = confirmationTitle();
+    request.message = confirmationMessage();
+    request.choices = {{moveAllButton(), withLeftovers}, {moveAppOnlyButton(), {bundle}}};
+    request.kind = ActivityEntry::Kind::appRemove;
+    const QString name = m_app.name();
+    request.note = [name](const TrashAction::Result &result) {
+        TrashAction::Note note{tr("%1 removed").arg(name), tr("App bundle moved to Trash")};
+        if (result.choice == 0) {
+            const qsizetype leftovers = result.moved.size() - 1;
+            note.detail = leftovers == 1 ? tr("App + 1 leftover file moved to Trash")
+                                         : tr("App + %1 leftover files moved to Trash").arg(leftovers);
+        }
+        return note;
+    };
+
+    const TrashAction::Result result = TrashAction::run(request, parent);
+    if (!result.confirmed())
+        return;
+    const bool bundleMoved = !result.moved.isEmpty() && result.moved.first().key == bundle.key;
+    if (!bundleMoved) {
+        setRemovalError(notMoved);
+        return;
+    }
+    emit removed(m_app);
+}
+
+void AppDetailVM::setRemovalError(const QString &text)
+{
+    if (text == m_removalError)
+        return;
+    m_removalError = text;
+    emit removalErrorChanged();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Models/AppInfo.h"
+#include "State/LatestRequest.h"
+
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// The state of one application's detail panel, without a widget: its leftover files, its App
+// Store details and its removal. One lives exactly as long as the panel showing one application;
+// another application gets a new one, so a leftover list, store details or a question can never
+// belong to an application other than `app`.
+class AppDetailVM : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Where leftovers and store details come from; tests replace them, the defaults are the
+    // core's scanner (on the thread pool) and store lookup.
+    using LeftoversProvider = std::function<QFuture<QList<AppLeftover>>(const QString &bundleID, const QString &appName)>;
+    using StoreProvider = std::function<QFuture<std::optional<iTunesAppInfo>>(const QString &appName)>;
+    static void setLeftoversProvider(LeftoversProvider provider); // empty restores the default
+    static void setStoreProvider(StoreProvider provider);
+
+    // `protectedFolders` gives, when a removal is asked for, the folders that must never leave.
+    AppDetailVM(const AppInfo &app, std::function<QStringList()> protectedFolders, QObject *parent = nullptr);
+
+    const AppInfo &app() const { return m_app; }
+
+    const QList<AppLeftover> &leftovers() const { return m_leftovers; }
+    // True from the start until the first scan for `app` has finished.
+    bool isLoadingLeftovers() const { return m_isLoadingLeftovers; }
+    qint64 totalLeftoverBytes() const;
+    // Scans for `app`'s leftovers; the list shown is replaced once the scan is done.
+    void loadLeftovers();
+
+    const std::optional<iTunesAppInfo> &itunesInfo() const { return m_itunesInfo; }
+    bool isLoadingiTunes() const { return m_isLoadingiTunes; }
+    bool itunesLookedUp() const { return m_itunesLookedUp; }
+    // Looks `app` up in the App Store once.
+    void fetchDescription();
+
+    // The texts of the removal question.
+    QString confirmationTitle() const;
+    QString confirmationMessage() const;
+    static QString moveAllButton();
+    static QString moveAppOnlyButton();
+
+    // Asks (through the dialog provider) and moves what the user chose. When the bundle moved,
+    // the leftovers of the finished scan that pass AppRemovalGuard follow it, one activity entry
+    // counts what really moved, and removed() is emitted last. When the bundle could not move,
+    // nothing else is tried, nothing is recorded and removalError() says so.
+    void requestRemoval(QWidget *parent = nullptr);
+    // Empty, or the one line telling that the last removal did not happen.
+    const QString &removalError() const { return m_removalError; }
+
+signals:
+    void leftoversChanged();
+    void storeChanged();
+    void removalErrorChanged();
+    void removed(const AppInfo &app);
+
+private:
+    void setRemovalError(const QString &text);
+
+    const AppInfo m_app;
+    std::function<QStringList()> m_protectedFolders;
+    QList<AppLeftover> m_leftovers;
+    bool m_isLoadingLeftovers = true;
+    std::optional<iTunesAppInfo> m_itunesInfo;
+    bool m_isLoadingiTunes = false;
+    bool m_itunesLookedUp = false;
+    QString m_removalError;
+    LatestRequest m_leftoverScans;
+    LatestRequest m_storeLookups;
+};

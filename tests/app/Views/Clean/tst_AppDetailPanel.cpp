@@ -1,0 +1,529 @@
+#include "Components/ElidedLabel.h"
+#include "Platform/DialogProvider.h"
+#include "Platform/ByteCountFormatter.h"
+#include "Platform/HttpClient.h"
+#include "Platform/SymbolIcons.h"
+#include "Platform/Trash.h"
+#include "Services/ActivityStore.h"
+#include "State/AppState.h"
+#include "Views/Clean/AppDetailPanel.h"
+#include "Views/Clean/AppDetailVM.h"
+#include "Views/Clean/UsageCategoryLook.h"
+
+#include "AppBundle.h"
+#include "AppFixtures.h"
+#include "FakeAppServices.h"
+#include "PermissionsEnforced.h"
+#include "TestHome.h"
+#include "../../ViewTesting.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using Category = AppInfo::UsageCategory;
+using OptionalStoreInfo = std::optional<iTunesAppInfo>;
+Q_DECLARE_METATYPE(OptionalStoreInfo)
+Q_DECLARE_METATYPE(Category)
+
+namespace {
+
+bool shown(QWidget *root, const QString &name)
+{
+    auto *w = root->findChild<QWidget *>(name);
+    return w && w->isVisibleTo(root);
+}
+
+QString text(QWidget *root, const QString &name)
+{
+    if (auto *elided = root->findChild<ElidedLabel *>(name))
+        return elided->text();
+    if (auto *w = root->findChild<QWidget *>(name)) {
+        if (auto *inner = w->findChild<ElidedLabel *>("text"))
+            return inner->text();
+    }
+    return ViewTesting::labelText(root, name);
+}
+
+iTunesAppInfo storeInfo(const QString &seller, const QString &genre, std::optional<double> rating,
+                        std::optional<qint64> count)
+{
+    iTunesAppInfo info;
+    info.appName = "Example";
+    info.description = "An <b>example</b> application.";
+    info.sellerName = seller;
+    info.genre = genre;
+    info.averageRating = rating;
+    info.ratingCount = count;
+    return info;
+}
+
+}
+
+class tst_AppDetailPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void leftoverStates_data();
+    void leftoverStates();
+    void storeStates_data();
+    void storeStates();
+    void unreachableStoreShowsNotFound();
+    void headerAndUsage_data();
+    void headerAndUsage();
+    void removesAppAndLeftovers_data();
+    void removesAppAndLeftovers();
+    void removalThatCannotHappen_data();
+    void removalThatCannotHappen();
+    void leftoverOutsideTheLibraryStays();
+
+private:
+    QString home(const QString &relative) const { return m_home.path() + "/" + relative; }
+    // The application "Example" with a real bundle, and leftovers of the given sizes: a cache
+    // folder, a preference file and a saved state folder, in that order.
+    AppInfo makeExample(const QList<qint64> &leftoverSizes);
+    QJsonArray activityLog() const;
+    void verifyInTrash(const QString &original);
+
+    TestHome m_home; // before AppState and the activity store are first used
+    std::unique_ptr<AppState> m_state;
+};
+
+void tst_AppDetailPanel::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    m_state = std::make_unique<AppState>();
+}
+
+void tst_AppDetailPanel::init()
+{
+    QFile::remove(ActivityStore::shared().filePath());
+    QDir(Platform::homeTrashFolder()).removeRecursively();
+    QDir(home("Library")).removeRecursively();
+    QDir(home("Applications")).removeRecursively();
+}
+
+AppInfo tst_AppDetailPanel::makeExample(const QList<qint64> &leftoverSizes)
+{
+    const QString bundle = home("Applications/Example.app");
+    makeBundle(bundle, {{"CFBundleIdentifier", "com.example.app"}, {"CFBundleName", "Example"}});
+    const QStringList places{"Library/Caches/com.example.app/data", "Library/Preferences/com.example.app.plist",
+                             "Library/Saved Application State/com.example.app.savedState/windows"};
+    for (qsizetype i = 0; i < leftoverSizes.size(); ++i)
+        TestFiles::write(home(places.at(i)), QByteArray(leftoverSizes.at(i), 'x'));
+    return AppFixtures::app("Example", 400, 3, std::nullopt, bundle, "com.example.app");
+}
+
+QJsonArray tst_AppDetailPanel::activityLog() const
+{
+    return QJsonDocument::fromJson(TestFiles::read(ActivityStore::shared().filePath())).array();
+}
+
+void tst_AppDetailPanel::verifyInTrash(const QString &original)
+{
+    const QString name = QFileInfo(original).fileName();
+    QVERIFY2(!QFileInfo::exists(original), qPrintable(original));
+    QVERIFY2(QFileInfo::exists(Platform::homeTrashFilesFolder() + "/" + name), qPrintable(name));
+    const QByteArray info = TestFiles::read(Platform::homeTrashFolder() + "/info/" + name + ".trashinfo");
+    QVERIFY2(info.startsWith("[Trash Info]"), qPrintable(name));
+    QVERIFY2(info.contains("Path=" + QUrl::toPercentEncoding(original, "/")), info.constData());
+}
+
+void tst_AppDetailPanel::leftoverStates_data()
+{
+    QTest::addColumn<int>("found"); // leftovers the scan finds; -1 while it runs
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("total");
+
+    QTest::newRow("scanning") << -1 << "leftoversScanning" << QString();
+    QTest::newRow("nothing found") << 0 << "leftoversEmpty" << QString();
+    QTest::newRow("one") << 1 << "leftoverList" << "Total: 1 KB";
+    QTest::newRow("three") << 3 << "leftoverList" << "Total: 3.5 MB";
+}
+
+void tst_AppDetailPanel::leftoverStates()
+{
+    QFETCH(int, found);
+    QFETCH(QString, state);
+    QFETCH(QString, total);
+
+    FakeLeftoverScans scans;
+    const AppInfo app = AppFixtures::app("Example", 3, 10);
+    AppDetailPanel panel(app, *m_state, {});
+    panel.resize(560, 700);
+    panel.show();
+    // The scanning state from the first frame, before any scan has answered.
+    QVERIFY(shown(&panel, "leftoversScanning"));
+    QCOMPARE(scans.calls.size(), 1);
+    QCOMPARE(scans.calls.first().argument, app.bundleID());
+    QVERIFY(shown(&panel, "removeApp") && panel.findChild<QPushButton *>("removeApp")->isEnabled());
+
+    if (found >= 0) {
+        const QList<AppLeftover> all{
+            AppLeftover(QUrl::fromLocalFile(home("Library/Caches/com.example.app")), 3'000'000, AppLeftover::Kind::cache),
+            AppLeftover(QUrl::fromLocalFile(home("Library/Application Support/" + QString(120, u'x'))), 500'000,
+                        AppLeftover::Kind::support),
+            AppLeftover(QUrl::fromLocalFile(home("Library/Preferences/com.example.app.plist")), 1000,
+                        AppLeftover::Kind::preferences)};
+        scans.answer(0, found == 1 ? all.mid(2) : all.mid(0, found));
+        QTRY_VERIFY(shown(&panel, state));
+    }
+    for (const char *name : {"leftoversScanning", "leftoversEmpty", "leftoverList"})
+        QCOMPARE(shown(&panel, name), state == name);
+    if (state == "leftoverList") {
+        const QList<QWidget *> rows = panel.findChildren<QWidget *>("leftoverRow");
+        QCOMPARE(rows.size(), found);
+        QCOMPARE(text(&panel, "leftoverTotal"), total);
+        // The row shows the kind, the path (shortened in the middle when long) and the size.
+        QCOMPARE(text(rows.first(), "kindText"), found == 1 ? "Preferences" : "Cache");
+        auto *path = rows.first()->findChild<ElidedLabel *>("leftoverPath");
+        QCOMPARE(path->elideMode(), Qt::ElideMiddle);
+        if (found == 3) {
+            auto *longPath = rows.at(1)->findChild<ElidedLabel *>("leftoverPath");
+            QVERIFY(longPath->shownText().contains(u'…'));
+            QVERIFY(longPath->shownText().startsWith(m_home.path().left(4)));
+        }
+    } else if (state == "leftoversEmpty") {
+        QVERIFY(panel.findChild<QWidget *>("leftoversEmpty")->findChild<QLabel *>()->text() == "No leftover files found.");
+    }
+}
+
+void tst_AppDetailPanel::storeStates_data()
+{
+    QTest::addColumn<bool>("press");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<OptionalStoreInfo>("answer");
+    QTest::addColumn<QStringList>("visible"); // of storeLookUp, storeLoading, storeNotFound, storeResult, storeSeller,
+                                              // storeGenre, storeRating
+    QTest::addColumn<bool>("buttonEnabled");
+    QTest::addColumn<QString>("rating");
+
+    QTest::newRow("not looked up") << false << false << OptionalStoreInfo() << QStringList{"storeLookUp"} << true
+                                   << QString();
+    QTest::newRow("loading") << true << false << OptionalStoreInfo() << QStringList{"storeLoading"} << false << QString();
+    QTest::newRow("not found") << true << true << OptionalStoreInfo() << QStringList{"storeLookUp", "storeNotFound"}
+                               << false << QString();
+    QTest::newRow("found with everything")
+        << true << true << OptionalStoreInfo(storeInfo("Example Ltd", "Productivity", 4.5, 321))
+        << QStringList{"storeResult", "storeSeller", "storeGenre", "storeRating"} << false << "4.5 (321)";
+    QTest::newRow("whole-number rating") << true << true << OptionalStoreInfo(storeInfo("Example Ltd", "", 5.0, 7))
+                                         << QStringList{"storeResult", "storeSeller", "storeRating"} << false << "5.0 (7)";
+    QTest::newRow("no ratings counted") << true << true << OptionalStoreInfo(storeInfo("Example Ltd", "Games", 4.0, 0))
+                                        << QStringList{"storeResult", "storeSeller", "storeGenre"} << false << QString();
+    QTest::newRow("no count") << true << true << OptionalStoreInfo(storeInfo("", "Games", 4.0, std::nullopt))
+                              << QStringList{"storeResult", "storeGenre"} << false << QString();
+    QTest::newRow("no seller nor genre: no details row, no rating")
+        << true << true << OptionalStoreInfo(storeInfo("", "", 4.5, 321)) << QStringList{"storeResult"} << false
+        << QString();
+}
+
+void tst_AppDetailPanel::storeStates()
+{
+    QFETCH(bool, press);
+    QFETCH(bool, answered);
+    QFETCH(OptionalStoreInfo, answer);
+    QFETCH(QStringList, visible);
+    QFETCH(bool, buttonEnabled);
+    QFETCH(QString, rating);
+
+    FakeLeftoverScans scans;
+    FakeStore store;
+    const AppInfo app = AppFixtures::app("Café Ölmühle Pro", 3, 10);
+    AppDetailPanel panel(app, *m_state, {});
+    panel.resize(560, 900);
+    panel.show();
+    // Nothing is looked up until the button is pressed.
+    QVERIFY(store.calls.isEmpty());
+    if (press) {
+        QTest::mouseClick(panel.findChild<QPushButton *>("storeLookUp"), Qt::LeftButton);
+        QCOMPARE(store.calls.size(), 1);
+        QCOMPARE(store.calls.first().argument, app.name());
+        QTRY_VERIFY(shown(&panel, "storeLoading"));
+    }
+    if (answered)
+        store.answer(0, answer);
+    QTRY_VERIFY(shown(&panel, visible.first()));
+
+    for (const char *name :
+         {"storeLookUp", "storeLoading", "storeNotFound", "storeResult", "storeSeller", "storeGenre", "storeRating"})
+        QVERIFY2(shown(&panel, name) == visible.contains(name), name);
+    if (auto *button = panel.findChild<QPushButton *>("storeLookUp"); button && shown(&panel, "storeLookUp"))
+        QCOMPARE(button->isEnabled(), buttonEnabled);
+    if (!rating.isEmpty())
+        QCOMPARE(text(&panel, "storeRating"), rating);
+    if (answer) {
+        // The store's text is shown as it came, never as markup.
+        auto *description = panel.findChild<ElidedLabel *>("storeDescription");
+        QCOMPARE(description->text(), answer->description);
+        QCOMPARE(description->textFormat(), Qt::PlainText);
+        QCOMPARE(description->maxLines(), 8);
+        if (!answer->sellerName.isEmpty())
+            QCOMPARE(text(&panel, "storeSeller"), answer->sellerName);
+    }
+    // A lookup is never started again from the panel.
+    QCOMPARE(store.calls.size(), press ? 1 : 0);
+}
+
+// The real lookup, with the store's address on a local port that refuses connections: the
+// failure shows as "not found".
+void tst_AppDetailPanel::unreachableStoreShowsNotFound()
+{
+    FakeLeftoverScans scans;
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    Platform::setAppStoreSearchAddress(QString("http://127.0.0.1:%1/search").arg(port));
+    Platform::setHttpTimeoutMs(5000);
+
+    AppDetailPanel panel(AppFixtures::app("Example", 3, 10), *m_state, {});
+    panel.show();
+    QTest::mouseClick(panel.findChild<QPushButton *>("storeLookUp"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(shown(&panel, "storeNotFound"), 15000);
+    QVERIFY(!panel.findChild<QPushButton *>("storeLookUp")->isEnabled());
+    QVERIFY(!shown(&panel, "storeResult"));
+    Platform::setAppStoreSearchAddress({});
+    Platform::setHttpTimeoutMs(0);
+}
+
+void tst_AppDetailPanel::headerAndUsage_data()
+{
+    QTest::addColumn<AppInfo>("app");
+    QTest::addColumn<Category>("category");
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<QString>("timesOpened");
+    QTest::addColumn<QString>("version"); // "<none>" when none is shown
+
+    using AppFixtures::app;
+    QTest::newRow("Rarely Used, never opened") << app("Never", std::nullopt, 0) << Category::forgotten << "trash.circle"
+                                               << "Never" << "v1.0";
+    QTest::newRow("Rarely Used, opened once") << app("Once", 200, 1) << Category::forgotten << "trash.circle" << "1"
+                                              << "v1.0";
+    QTest::newRow("Occasional") << app("Some", 20, 5) << Category::occasional << "exclamationmark.circle" << "5"
+                                << "v1.0";
+    QTest::newRow("Was Important") << app("Was", 120, 100, 400) << Category::seasonal << "clock.badge.questionmark"
+                                   << "100" << "v1.0";
+    QTest::newRow("Unknown") << app("Unsure", std::nullopt, 5) << Category::unknown << "questionmark.circle" << "5"
+                             << "v1.0";
+    QTest::newRow("New") << app("Fresh", 2, 3, 3) << Category::new_ << "sparkles" << "3" << "v1.0";
+    QTest::newRow("Active") << app("Daily", 1, 50) << Category::dailyDriver << "checkmark.circle.fill" << "50" << "v1.0";
+    QTest::newRow("without a version")
+        << AppInfo(QUuid::createUuid(), "Plain", "com.example.plain", QUrl::fromLocalFile("/Applications/Plain.app"),
+                   QString(), std::nullopt, 0, std::nullopt)
+        << Category::forgotten << "trash.circle" << "Never" << "<none>";
+}
+
+void tst_AppDetailPanel::headerAndUsage()
+{
+    QFETCH(AppInfo, app);
+    QFETCH(Category, category);
+    QFETCH(QString, symbol);
+    QFETCH(QString, timesOpened);
+    QFETCH(QString, version);
+
+    FakeLeftoverScans scans;
+    AppDetailPanel panel(app, *m_state, {});
+    panel.resize(560, 700);
+    panel.show();
+    QCOMPARE(app.usageCategory(), category);
+    QCOMPARE(text(&panel, "appName"), app.name());
+    QCOMPARE(text(&panel, "appVersion"), version);
+    QCOMPARE(text(&panel, "categoryText"), AppInfo::rawValue(category));
+    QCOMPARE(panel.findChild<QLabel *>("categoryText")->palette().color(QPalette::WindowText),
+             UsageCategoryLook::color(category));
+    QCOMPARE(text(&panel, "appPath"), app.url().toLocalFile());
+    QCOMPARE(text(&panel, "timesOpened"), timesOpened);
+    QCOMPARE(text(&panel, "lastOpened"), app.lastUsedFormatted());
+    QCOMPARE(text(&panel, "installed"), app.installedFormatted());
+    QCOMPARE(panel.findChild<AppPlatform::SymbolView *>("usageSymbol")->symbolName(), symbol);
+    QCOMPARE(text(&panel, "usageDescription"), app.usageDescription());
+}
+
+void tst_AppDetailPanel::removesAppAndLeftovers_data()
+{
+    QTest::addColumn<QList<qint64>>("leftovers");
+    QTest::addColumn<int>("choice"); // 0: app and files, 1: app only
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<qint64>("items");
+
+    QTest::newRow("app and no files") << QList<qint64>{} << 0 << "App + 0 leftover files moved to Trash" << qint64(0)
+                                      << qint64(1);
+    QTest::newRow("app and one file") << QList<qint64>{40} << 0 << "App + 1 leftover file moved to Trash" << qint64(40)
+                                      << qint64(2);
+    QTest::newRow("app and three files") << QList<qint64>{3000, 40, 500} << 0 << "App + 3 leftover files moved to Trash"
+                                         << qint64(3540) << qint64(4);
+    QTest::newRow("app only") << QList<qint64>{3000, 40} << 1 << "App bundle moved to Trash" << qint64(0) << qint64(1);
+}
+
+// With the real leftover scanner, the real Trash and the activity log on disk.
+void tst_AppDetailPanel::removesAppAndLeftovers()
+{
+    QFETCH(QList<qint64>, leftovers);
+    QFETCH(int, choice);
+    QFETCH(QString, detail);
+    QFETCH(qint64, bytes);
+    QFETCH(qint64, items);
+
+    const AppInfo app = makeExample(leftovers);
+    QList<AppInfo> removed;
+    AppDetailPanel panel(app, *m_state, [&](const AppInfo &a) { removed.append(a); });
+    panel.show();
+    QTRY_VERIFY(!panel.viewModel()->isLoadingLeftovers());
+    QCOMPARE(panel.viewModel()->leftovers().size(), leftovers.size());
+    QStringList leftoverPaths;
+    for (const AppLeftover &leftover : panel.viewModel()->leftovers())
+        leftoverPaths << leftover.url.toLocalFile();
+
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers.append(choice);
+    QTest::mouseClick(panel.findChild<QPushButton *>("removeApp"), Qt::LeftButton);
+
+    QCOMPARE(dialogs->confirmationRequests.size(), 1);
+    const AppPlatform::ConfirmationRequest &asked = dialogs->confirmationRequests.first();
+    QCOMPARE(asked.title, QString("Remove \"Example\"?"));
+    qint64 found = 0;
+    for (qint64 size : std::as_const(leftovers))
+        found += size;
+    QCOMPARE(asked.message, "Associated files (" + Platform::formatByteCount(found) + ") will also be moved to Trash.");
+    QCOMPARE(asked.choices, (QStringList{"Move App + Files to Trash", "Move App Only to Trash"}));
+
+    verifyInTrash(app.url().toLocalFile());
+    for (const QString &path : std::as_const(leftoverPaths)) {
+        if (choice == 0)
+            verifyInTrash(path);
+        else
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    }
+    const QJsonArray log = activityLog();
+    QCOMPARE(log.size(), 1);
+    const QJsonObject entry = log.first().toObject();
+    QCOMPARE(entry.value("kind").toString(), ActivityEntry::rawValue(ActivityEntry::Kind::appRemove));
+    QCOMPARE(entry.value("title").toString(), QString("Example removed"));
+    QCOMPARE(entry.value("detail").toString(), detail);
+    QCOMPARE(entry.value("bytesAffected").toInteger(), bytes);
+    QCOMPARE(entry.value("itemCount").toInteger(), items);
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed.first().id(), app.id());
+}
+
+void tst_AppDetailPanel::removalThatCannotHappen_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("detail"); // empty: nothing recorded, the application stays
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QStringList>("staying"); // leftovers left in place, as places of makeExample
+
+    QTest::newRow("cancelled") << "cancel" << true << QString() << qint64(0)
+                               << QStringList{"Library/Caches/com.example.app", "Library/Preferences/com.example.app.plist"};
+    QTest::newRow("bundle cannot be moved")
+        << "bundle locked" << true << QString() << qint64(0)
+        << QStringList{"Library/Caches/com.example.app", "Library/Preferences/com.example.app.plist"};
+    QTest::newRow("bundle gone since the scan")
+        << "bundle gone" << false << QString() << qint64(0)
+        << QStringList{"Library/Caches/com.example.app", "Library/Preferences/com.example.app.plist"};
+    QTest::newRow("one leftover cannot be moved")
+        << "cache locked" << true << "App + 1 leftover file moved to Trash" << qint64(40)
+        << QStringList{"Library/Caches/com.example.app"};
+    QTest::newRow("one leftover gone since the scan")
+        << "preferences gone" << true << "App + 1 leftover file moved to Trash" << qint64(3000) << QStringList{};
+}
+
+void tst_AppDetailPanel::removalThatCannotHappen()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, asked);
+    QFETCH(QString, detail);
+    QFETCH(qint64, bytes);
+    QFETCH(QStringList, staying);
+
+    const AppInfo app = makeExample({3000, 40});
+    const QString bundle = app.url().toLocalFile();
+    QList<AppInfo> removed;
+    AppDetailPanel panel(app, *m_state, [&](const AppInfo &a) { removed.append(a); });
+    panel.show();
+    QTRY_VERIFY(!panel.viewModel()->isLoadingLeftovers());
+    QCOMPARE(panel.viewModel()->leftovers().size(), 2);
+
+    std::optional<PermissionsEnforced> permissions;
+    QString locked;
+    if (fault.endsWith("locked")) {
+        permissions.emplace();
+        if (!permissions->isActive())
+            QSKIP("permission bits cannot be enforced here");
+        locked = home(fault == "bundle locked" ? "Applications" : "Library/Caches");
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    } else if (fault == "bundle gone") {
+        QVERIFY(QDir(bundle).removeRecursively());
+    } else if (fault == "preferences gone") {
+        QVERIFY(QFile::remove(home("Library/Preferences/com.example.app.plist")));
+    }
+
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers.append(fault == "cancel" ? std::nullopt : std::optional<int>(0));
+    QTest::mouseClick(panel.findChild<QPushButton *>("removeApp"), Qt::LeftButton);
+    if (!locked.isEmpty())
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QCOMPARE(dialogs->confirmationRequests.size(), asked ? 1 : 0);
+    for (const QString &place : std::as_const(staying))
+        QVERIFY2(QFileInfo::exists(home(place)), qPrintable(place));
+    const QJsonArray log = activityLog();
+    if (detail.isEmpty()) {
+        QVERIFY(log.isEmpty());
+        QVERIFY(removed.isEmpty());
+        if (fault != "bundle gone")
+            QVERIFY(QFileInfo::exists(bundle));
+        const QString error = fault == "cancel" ? QString() : QString("Could not move \"Example\" to the Trash.");
+        QCOMPARE(shown(&panel, "removalError"), !error.isEmpty());
+        QCOMPARE(panel.viewModel()->removalError(), error);
+        if (!error.isEmpty())
+            QCOMPARE(ViewTesting::labelText(&panel, "removalError"), error);
+        return;
+    }
+    verifyInTrash(bundle);
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first().toObject().value("detail").toString(), detail);
+    QCOMPARE(log.first().toObject().value("bytesAffected").toInteger(), bytes);
+    QCOMPARE(log.first().toObject().value("itemCount").toInteger(), qint64(2));
+    QCOMPARE(removed.size(), 1);
+}
+
+// A leftover list that names something outside the Library (a scan gone wrong, a list from
+// elsewhere): that item is neither moved nor counted.
+void tst_AppDetailPanel::leftoverOutsideTheLibraryStays()
+{
+    FakeLeftoverScans scans;
+    const AppInfo app = makeExample({});
+    QVERIFY(TestFiles::write(home("Library/Preferences/com.example.app.plist"), QByteArray(40, 'x')));
+    QVERIFY(TestFiles::write(home("Documents/precious.txt"), "keep me"));
+    AppDetailPanel panel(app, *m_state, {});
+    scans.answer(0, {AppLeftover(QUrl::fromLocalFile(home("Documents/precious.txt")), 7, AppLeftover::Kind::other),
+                     AppLeftover(QUrl::fromLocalFile(home("Library/Preferences/com.example.app.plist")), 40,
+                                 AppLeftover::Kind::preferences),
+                     AppLeftover(QUrl::fromLocalFile(home("Library")), 1, AppLeftover::Kind::other)});
+    QTRY_VERIFY(!panel.viewModel()->isLoadingLeftovers());
+
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers.append(0);
+    panel.viewModel()->requestRemoval();
+    QVERIFY(QFileInfo::exists(home("Documents/precious.txt")));
+    QVERIFY(QFileInfo::exists(home("Library")));
+    verifyInTrash(home("Library/Preferences/com.example.app.plist"));
+    const QJsonObject entry = activityLog().first().toObject();
+    QCOMPARE(entry.value("detail").toString(), QString("App + 1 leftover file moved to Trash"));
+    QCOMPARE(entry.value("bytesAffected").toInteger(), qint64(40));
+    QCOMPARE(entry.value("itemCount").toInteger(), qint64(2));
+}
+
+QTEST_MAIN(tst_AppDetailPanel)
+#include "tst_AppDetailPanel.moc"

@@ -1,0 +1,109 @@
+#include "Platform/ApplicationFolders.h"
+#include "Views/Clean/AppRemovalGuard.h"
+
+#include "TestHome.h"
+
+#include <QtTest>
+
+// Which paths the application manager may move to the Trash, checked on a real fixture: a
+// home folder with Library folders, a system Library elsewhere, links placed where a removal
+// must not follow them.
+class tst_AppRemovalGuard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void leftovers_data();
+    void leftovers();
+    void bundles_data();
+    void bundles();
+
+private:
+    QString home(const QString &relative) const { return m_home.path() + "/" + relative; }
+
+    TestHome m_home;
+    QTemporaryDir m_system;
+    QTemporaryDir m_outside;
+};
+
+void tst_AppRemovalGuard::initTestCase()
+{
+    QVERIFY(m_home.isValid() && m_system.isValid() && m_outside.isValid());
+    Platform::setSystemLibraryFolder(m_system.path());
+    for (const char *file : {"Library/Caches/com.example.app/data", "Library/Preferences/com.example.app.plist",
+                             "Library/Application Support/Protected Notes/note.txt", "Documents/letter.txt",
+                             "Applications/Example.app/Contents/Info.plist", "Applications/NotABundle/x",
+                             "Library/Containers/com.example.app/Data/x"})
+        QVERIFY(TestFiles::write(home(file), "x"));
+    QVERIFY(TestFiles::write(m_system.path() + "/LaunchAgents/com.example.app.plist", "x"));
+    QVERIFY(TestFiles::write(m_outside.path() + "/Victim/precious.txt", "x"));
+    // A Library folder that leads outside the home folder, and a leftover that is itself a link.
+    QVERIFY(QFile::link(m_outside.path(), home("Library/WebKit")));
+    QVERIFY(QFile::link(m_outside.path() + "/Victim", home("Library/Caches/com.example.link")));
+    // A folder inside the Application Support folder that the user protects, and a link to it.
+    QVERIFY(QFile::link(home("Library/Application Support/Protected Notes"), home("Library/Caches/notes-link")));
+}
+
+void tst_AppRemovalGuard::cleanupTestCase()
+{
+    Platform::setSystemLibraryFolder({});
+}
+
+void tst_AppRemovalGuard::leftovers_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("mayMove");
+
+    QTest::newRow("folder in Caches") << home("Library/Caches/com.example.app") << true;
+    QTest::newRow("file in Preferences") << home("Library/Preferences/com.example.app.plist") << true;
+    QTest::newRow("system launch agent") << m_system.path() + "/LaunchAgents/com.example.app.plist" << true;
+    QTest::newRow("a link itself, moved as the link") << home("Library/Caches/com.example.link") << true;
+    QTest::newRow("a link to a protected folder, moved as the link") << home("Library/Caches/notes-link") << true;
+    QTest::newRow("a searched folder itself") << home("Library/Caches") << false;
+    QTest::newRow("the Library") << home("Library") << false;
+    QTest::newRow("the home folder") << m_home.path() << false;
+    QTest::newRow("outside the Library") << home("Documents/letter.txt") << false;
+    QTest::newRow("deeper than a direct child") << home("Library/Containers/com.example.app/Data") << true;
+    QTest::newRow("climbing out by ..") << home("Library/Caches/../../Documents") << false;
+    QTest::newRow("relative") << QString("Library/Caches/com.example.app") << false;
+    QTest::newRow("gone") << home("Library/Caches/com.example.gone") << false;
+    QTest::newRow("through a Library folder that is a link") << home("Library/WebKit/Victim") << false;
+    QTest::newRow("a protected folder") << home("Library/Application Support/Protected Notes") << false;
+    QTest::newRow("a folder holding a protected folder") << home("Library/Application Support") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void tst_AppRemovalGuard::leftovers()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, mayMove);
+    const QStringList protectedFolders{home("Library/Application Support/Protected Notes"), home("Documents")};
+    QCOMPARE(AppRemovalGuard::leftoverMayMove(path, protectedFolders), mayMove);
+}
+
+void tst_AppRemovalGuard::bundles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("mayMove");
+
+    QTest::newRow("a bundle") << home("Applications/Example.app") << true;
+    QTest::newRow("a bundle with a trailing slash") << home("Applications/Example.app/") << true;
+    QTest::newRow("not a bundle") << home("Applications/NotABundle") << false;
+    QTest::newRow("gone") << home("Applications/Gone.app") << false;
+    QTest::newRow("relative") << QString("Applications/Example.app") << false;
+    QTest::newRow("only the extension") << home("Applications/.app") << false;
+    QTest::newRow("the home folder") << m_home.path() << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void tst_AppRemovalGuard::bundles()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, mayMove);
+    QCOMPARE(AppRemovalGuard::bundleMayMove(path, {home("Documents")}), mayMove);
+}
+
+QTEST_GUILESS_MAIN(tst_AppRemovalGuard)
+#include "tst_AppRemovalGuard.moc"
