@@ -41,6 +41,13 @@ inline QString labelText(QWidget *view, const QString &name)
     return l ? l->text() : QString("<none>");
 }
 
+// Whether the widget named name inside root is there and would be seen while root is.
+inline bool shown(QWidget *root, const QString &name)
+{
+    auto *w = root->findChild<QWidget *>(name);
+    return w && w->isVisibleTo(root);
+}
+
 // The names of the recommended folders that are switched on, in their order.
 inline QStringList enabledNames(const AppState &state)
 {

@@ -27,17 +27,12 @@
 #include <sys/stat.h>
 
 using Category = AppInfo::UsageCategory;
+using ViewTesting::shown;
 using OptionalStoreInfo = std::optional<iTunesAppInfo>;
 Q_DECLARE_METATYPE(OptionalStoreInfo)
 Q_DECLARE_METATYPE(Category)
 
 namespace {
-
-bool shown(QWidget *root, const QString &name)
-{
-    auto *w = root->findChild<QWidget *>(name);
-    return w && w->isVisibleTo(root);
-}
 
 QString text(QWidget *root, const QString &name)
 {

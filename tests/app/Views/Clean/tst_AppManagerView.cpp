@@ -32,18 +32,13 @@
 #include <QtTest>
 
 using Category = AppInfo::UsageCategory;
+using ViewTesting::shown;
 using OptionalCategory = std::optional<Category>;
 using SortOption = AppList::SortOption;
 Q_DECLARE_METATYPE(OptionalCategory)
 Q_DECLARE_METATYPE(SortOption)
 
 namespace {
-
-bool shown(QWidget *root, const QString &name)
-{
-    auto *w = root->findChild<QWidget *>(name);
-    return w && w->isVisibleTo(root);
-}
 
 QStringList rowNames(AppManagerView &view)
 {
