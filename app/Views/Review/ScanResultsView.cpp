@@ -32,6 +32,15 @@ QWidget *centredColumn(const QList<QWidget *> &items, int spacing)
             label->setAlignment(Qt::AlignHCenter);
             label->setWordWrap(true);
             label->setMaximumWidth(400);
+            // Centred by stretches beside it rather than by the column's alignment: an aligned
+            // item gets its preferred size, and a wrapping label's preferred height is that of
+            // a width it is not given, which cut its lines off.
+            auto *row = new QHBoxLayout;
+            row->addStretch();
+            row->addWidget(label, 1);
+            row->addStretch();
+            column->addLayout(row);
+            continue;
         }
         column->addWidget(item, 0, Qt::AlignHCenter);
     }

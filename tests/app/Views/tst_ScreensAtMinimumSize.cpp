@@ -151,6 +151,10 @@ QStringList problems(QWidget *window)
                     break;
                 }
         }
+        // A wrapping label given less height than its lines need shows only its first words.
+        if (auto *label = qobject_cast<QLabel *>(w); label && label->wordWrap() && !label->text().isEmpty()
+            && label->height() < label->heightForWidth(label->width()))
+            out << "lines cut: " + describe(w);
         // Below (or above) a scrolling area's edge is only out of sight until scrolled to.
         bool scrolledTo = false;
         for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
