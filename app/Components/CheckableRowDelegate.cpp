@@ -1,6 +1,5 @@
 #include "Components/CheckableRowDelegate.h"
 
-#include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
 
 #include <QFontMetrics>
@@ -13,46 +12,49 @@ CheckableRowDelegate::CheckableRowDelegate(QObject *parent) : RowDelegate(parent
 {
 }
 
-bool CheckableRowDelegate::handleKey(QKeyEvent *event, const QModelIndex &current)
-{
-    if (event->key() != Qt::Key_Space || event->modifiers() != Qt::NoModifier || !current.isValid())
-        return false;
-    emit checkToggled(current);
-    return true;
-}
-
 bool CheckableRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                        const QModelIndex &index)
 {
-    const auto onCheck = [&](QEvent *e) {
-        auto *mouse = static_cast<QMouseEvent *>(e);
-        return mouse->button() == Qt::LeftButton
-            && checkRect(option.rect, index).adjusted(-4, -4, 4, 4).contains(mouse->position().toPoint());
+    // A little room around the check: it is small, and a click just beside it means it.
+    const auto onCheck = [&] {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QRect check = checkRect(option.rect, index);
+        return mouse->button() == Qt::LeftButton && !check.isEmpty()
+            && check.adjusted(-5, -5, 5, 5).contains(mouse->position().toPoint());
     };
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        if (onCheck(event)) {
+        if (onCheck()) {
             m_pressed = index;
             return true;
         }
         break;
     case QEvent::MouseButtonRelease:
         if (m_pressed.isValid()) {
-            const bool same = m_pressed == index && onCheck(event);
-            m_pressed = QPersistentModelIndex();
             // A click counts only when released on the check it began on.
+            const bool same = m_pressed == index && onCheck();
+            m_pressed = QPersistentModelIndex();
             if (same)
                 emit checkToggled(index);
             return true;
         }
         break;
+    case QEvent::KeyPress: {
+        // The view hands the delegate the key presses it would edit on, for the current row.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier
+            && !checkRect(option.rect, index).isEmpty()) {
+            emit checkToggled(index);
+            return true;
+        }
+        break;
+    }
     default:
         break;
     }
     return RowDelegate::editorEvent(event, model, option, index);
 }
-
 void CheckableRowDelegate::paintCheck(QPainter *painter, const QRect &rect, bool checked, CheckShape shape)
 {
     painter->save();
@@ -88,7 +90,7 @@ QRect CheckableRowDelegate::checkAt(const QRect &rowRect, int left, int size)
 
 QSize CheckableRowDelegate::twoLineRowSize(int padding)
 {
-    const int text = QFontMetrics(Theme::font(Theme::TextStyle::subheadline)).height() + 2
+    const int text = QFontMetrics(Theme::font(Theme::TextStyle::subheadline, QFont::Medium)).height() + 2
         + QFontMetrics(Theme::font(Theme::TextStyle::caption)).height();
     return QSize(200, text + 2 * padding);
 }

@@ -2,9 +2,9 @@
 
 #include "Components/RowDelegate.h"
 
-// A row delegate whose rows carry a check (a checkmark, a checkbox) that a click toggles. A press
-// on the check never selects the row; the click is heard as checkToggled(). Space on the row the
-// keyboard is on toggles it too, once the view forwards its key presses (see handleKey()).
+// A row delegate whose rows may carry a check (a checkmark, a checkbox, a selection indicator)
+// that a click toggles. A click released on the check it began on, or Space on the row the
+// keyboard is on, is heard as checkToggled(); a press on the check never selects the row.
 class CheckableRowDelegate : public RowDelegate
 {
     Q_OBJECT
@@ -12,11 +12,9 @@ class CheckableRowDelegate : public RowDelegate
 public:
     explicit CheckableRowDelegate(QObject *parent = nullptr);
 
-    // Where the row's check is drawn; an empty rectangle for a row without one.
+    // Where the row's check is drawn; an empty rectangle for a row without one (nothing to tick,
+    // such as what is already in the Trash).
     virtual QRect checkRect(const QRect &rowRect, const QModelIndex &index) const = 0;
-
-    // Toggles the current row's check on Space; true when the key was taken.
-    bool handleKey(QKeyEvent *event, const QModelIndex &current);
 
 signals:
     void checkToggled(const QModelIndex &index);

@@ -3,10 +3,12 @@
 #include "Components/Ui.h"
 
 #include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QToolTip>
 
 RowDelegate::RowDelegate(QObject *parent) : QStyledItemDelegate(parent)
 {
@@ -48,7 +50,7 @@ void RowDelegate::paintButtons(QPainter *painter, const QStyleOptionViewItem &op
         QPushButton *button = prototype(b.text, b.symbol);
         button->resize(b.rect.size());
         const bool pressed = m_pressedIndex == index && m_pressedButton == b.name;
-        const bool hovered = rowHovered && m_hoverIndex == index && m_hoverButton == b.name;
+        const bool hovered = rowHovered && hoveredButton(index) == b.name;
         button->setDown(pressed);
         button->setAttribute(Qt::WA_UnderMouse, hovered || pressed);
         const qreal ratio = painter->device()->devicePixelRatioF();
@@ -117,4 +119,35 @@ bool RowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QS
         break;
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool RowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                            const QModelIndex &index)
+{
+    return showButtonToolTip(event, view, option, index) || QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+bool RowDelegate::showButtonToolTip(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return false;
+    for (const Button &b : buttons(option.rect, index)) {
+        if (!b.toolTip.isEmpty() && b.rect.contains(event->pos())) {
+            // Held to the button: the rest of the row may have a tip of its own.
+            QToolTip::showText(event->globalPos(), b.toolTip, view->viewport(), b.rect);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString RowDelegate::hoveredButton(const QModelIndex &index) const
+{
+    return m_hoverIndex == index ? m_hoverButton : QString();
+}
+
+bool RowDelegate::isLastRow(const QModelIndex &index)
+{
+    return index.row() == index.model()->rowCount(index.parent()) - 1;
 }

@@ -12,7 +12,8 @@ class QPushButton;
 // The base of the one delegate that paints every row of a list: no widget per row. A row may
 // carry buttons; the subclass lays them out (buttons()) and paints them (paintButtons()), and
 // hears a click on one as buttonClicked(). A button looks exactly like the application's
-// bordered buttons, hover and press included; a press on it never selects the row.
+// bordered buttons, hover and press included; a press on it never selects the row. A button
+// with a tooltip shows it while the pointer rests on it.
 class RowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -24,6 +25,7 @@ public:
         QString text;
         QString symbol; // system symbol name; empty for none
         QRect rect;
+        QString toolTip; // shown while the pointer rests on it; empty for none
     };
 
     explicit RowDelegate(QObject *parent = nullptr);
@@ -43,10 +45,21 @@ protected:
     void paintButtons(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+    // Shows the tooltip of the button under the pointer; false where there is none.
+    bool showButtonToolTip(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                           const QModelIndex &index) const;
+    // The name of the row's button under the pointer; empty when the pointer is on none.
+    QString hoveredButton(const QModelIndex &index) const;
+
+    // The name of the row's button at `position`; empty where there is none.
+    QString buttonAt(const QPoint &position, const QRect &rowRect, const QModelIndex &index) const;
+
+    static bool isLastRow(const QModelIndex &index);
 
 private:
     QPushButton *prototype(const QString &text, const QString &symbol) const;
-    QString buttonAt(const QPoint &position, const QRect &rowRect, const QModelIndex &index) const;
 
     mutable QHash<QString, QPushButton *> m_prototypes;
     QPersistentModelIndex m_hoverIndex;

@@ -133,18 +133,34 @@ inline double textContrast(QWidget *control)
     return best;
 }
 
-// Clicks the button with the given text on a row, where the row's delegate draws it.
-inline void clickRowButton(QAbstractItemView *list, int row, const QString &text)
+// The texts the list's rows show, in order.
+inline QStringList rowTexts(QAbstractItemView *list)
+{
+    QStringList out;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        out << list->model()->index(row, 0).data().toString();
+    return out;
+}
+
+// The first row that shows text; -1 where none does.
+inline int rowNamed(QAbstractItemView *list, const QString &text)
+{
+    return int(rowTexts(list).indexOf(text));
+}
+
+// Clicks the named button that a row's delegate draws; false where the row has no such button.
+[[nodiscard]] inline bool clickRowButton(QAbstractItemView *list, int row, const QString &name)
 {
     const QModelIndex index = list->model()->index(row, 0);
     auto *delegate = qobject_cast<RowDelegate *>(list->itemDelegate());
-    QVERIFY(delegate);
+    if (!delegate || !index.isValid())
+        return false;
     for (const RowDelegate::Button &button : delegate->buttons(list->visualRect(index), index))
-        if (button.text == text) {
+        if (button.name == name) {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.rect.center());
-            return;
+            return true;
         }
-    QFAIL(qPrintable("no button " + text));
+    return false;
 }
 
 }

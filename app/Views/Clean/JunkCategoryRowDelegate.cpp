@@ -35,21 +35,18 @@ QString indicatorSymbol(JunkCleanerVM::SelectionState state)
 }
 }
 
-JunkCategoryRowDelegate::JunkCategoryRowDelegate(QObject *parent) : JunkRowDelegate(parent)
+JunkCategoryRowDelegate::JunkCategoryRowDelegate(QObject *parent) : CheckableRowDelegate(parent)
 {
 }
 
 QSize JunkCategoryRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    const int title = QFontMetrics(Theme::font(TextStyle::subheadline, QFont::Medium)).height();
-    const int count = QFontMetrics(Theme::font(TextStyle::caption)).height();
-    return QSize(200, title + 2 + count + 2 * kVerticalMargin);
+    return twoLineRowSize(kVerticalMargin);
 }
 
 QRect JunkCategoryRowDelegate::indicatorRect(const QRect &rowRect)
 {
-    return QRect(rowRect.left() + kSideMargin, rowRect.center().y() - kIndicatorSize / 2 + 1, kIndicatorSize,
-                 kIndicatorSize);
+    return checkAt(rowRect, kSideMargin, kIndicatorSize);
 }
 
 void JunkCategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -118,7 +115,7 @@ void JunkCategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     painter->restore();
 }
 
-bool JunkCategoryRowDelegate::canToggle(const QModelIndex &index) const
+QRect JunkCategoryRowDelegate::checkRect(const QRect &rowRect, const QModelIndex &index) const
 {
-    return index.data(JunkCategoryListModel::TickableRole).toBool();
+    return index.data(JunkCategoryListModel::TickableRole).toBool() ? indicatorRect(rowRect) : QRect();
 }

@@ -66,7 +66,7 @@ JunkCleanerView::JunkCleanerView(AppState &, QWidget *parent)
     split->setSizes({kLeftIdeal, 10000});
     outer->addWidget(split);
 
-    connect(m_delegate, &JunkRowDelegate::toggled, this, [this](const QModelIndex &index) {
+    connect(m_delegate, &CheckableRowDelegate::checkToggled, this, [this](const QModelIndex &index) {
         m_viewModel->toggleAll(m_model->rowAt(index.row()));
     });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {

@@ -79,7 +79,7 @@ JunkItemPanel::JunkItemPanel(JunkCleanerVM *viewModel, QWidget *parent)
         if (const JunkCategory *category = m_viewModel->selectedCategory())
             m_viewModel->toggleAll(*category);
     });
-    connect(m_delegate, &JunkRowDelegate::toggled, this, [this](const QModelIndex &index) {
+    connect(m_delegate, &CheckableRowDelegate::checkToggled, this, [this](const QModelIndex &index) {
         const QUuid id = index.data(JunkItemListModel::IdRole).toUuid();
         m_viewModel->setSelected(id, !m_viewModel->selectedItemIDs().contains(id));
     });

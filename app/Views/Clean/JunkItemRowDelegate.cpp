@@ -33,22 +33,19 @@ QString inTrashNote()
 }
 }
 
-JunkItemRowDelegate::JunkItemRowDelegate(QObject *parent) : JunkRowDelegate(parent)
+JunkItemRowDelegate::JunkItemRowDelegate(QObject *parent) : CheckableRowDelegate(parent)
 {
 }
 
 QSize JunkItemRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    const int name = QFontMetrics(Theme::font(TextStyle::subheadline, QFont::Medium)).height();
-    const int path = QFontMetrics(Theme::font(TextStyle::caption)).height();
-    const int content = qMax(name + 2 + path, buttonSize(QString(), QStringLiteral("folder")).height());
+    const int content = qMax(twoLineRowSize(0).height(), buttonSize(QString(), QStringLiteral("folder")).height());
     return QSize(300, content + 2 * kVerticalMargin);
 }
 
 QRect JunkItemRowDelegate::checkBoxRect(const QRect &rowRect)
 {
-    return QRect(rowRect.left() + kSideMargin, rowRect.center().y() - kCheckBoxSize / 2 + 1, kCheckBoxSize,
-                 kCheckBoxSize);
+    return checkAt(rowRect, kSideMargin, kCheckBoxSize);
 }
 
 QList<RowDelegate::Button> JunkItemRowDelegate::buttons(const QRect &rowRect, const QModelIndex &) const
@@ -56,7 +53,7 @@ QList<RowDelegate::Button> JunkItemRowDelegate::buttons(const QRect &rowRect, co
     const QSize size = buttonSize(QString(), QStringLiteral("folder"));
     const QRect rect(rowRect.right() + 1 - kSideMargin - size.width(), rowRect.center().y() - size.height() / 2 + 1,
                      size.width(), size.height());
-    return {{revealButton(), QString(), QStringLiteral("folder"), rect}};
+    return {{revealButton(), QString(), QStringLiteral("folder"), rect, revealHelp()}};
 }
 
 void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -139,11 +136,10 @@ bool JunkItemRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, 
 {
     if (event->type() != QEvent::ToolTip || !index.isValid())
         return RowDelegate::helpEvent(event, view, option, index);
+    if (showButtonToolTip(event, view, option, index))
+        return true;
     QString tip;
-    const QList<Button> rowButtons = buttons(option.rect, index);
-    if (rowButtons.first().rect.contains(event->pos()))
-        tip = revealHelp();
-    else if (!index.data(JunkItemListModel::TickableRole).toBool() && checkBoxRect(option.rect).contains(event->pos()))
+    if (!index.data(JunkItemListModel::TickableRole).toBool() && checkBoxRect(option.rect).contains(event->pos()))
         tip = inTrashNote();
     else
         // The whole name and path, however short the row cuts them.
@@ -152,7 +148,7 @@ bool JunkItemRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, 
     return true;
 }
 
-bool JunkItemRowDelegate::canToggle(const QModelIndex &index) const
+QRect JunkItemRowDelegate::checkRect(const QRect &rowRect, const QModelIndex &index) const
 {
-    return index.data(JunkItemListModel::TickableRole).toBool();
+    return index.data(JunkItemListModel::TickableRole).toBool() ? checkBoxRect(rowRect) : QRect();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Views/Clean/JunkRowDelegate.h"
+#include "Components/CheckableRowDelegate.h"
 
 // A junk item's row: its check box, a symbol for its kind, its name over its whole path
 // (shortened in the middle), its size coloured by how large it is, and a button that shows it in
 // the file browser. An item already in the Trash has no check box and says so instead.
-class JunkItemRowDelegate : public JunkRowDelegate
+class JunkItemRowDelegate : public CheckableRowDelegate
 {
     Q_OBJECT
 
@@ -15,14 +15,12 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QList<Button> buttons(const QRect &rowRect, const QModelIndex &index) const override;
+    // The check box, where the item may be ticked.
+    QRect checkRect(const QRect &rowRect, const QModelIndex &index) const override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
 
     static QString revealButton() { return QStringLiteral("reveal"); }
     // Where the check box of a row drawn in rowRect lies.
     static QRect checkBoxRect(const QRect &rowRect);
-
-protected:
-    QRect toggleRect(const QRect &rowRect) const override { return checkBoxRect(rowRect); }
-    bool canToggle(const QModelIndex &index) const override;
 };

@@ -37,7 +37,7 @@ QList<RowDelegate::Button> FileRowDelegate::buttons(const QRect &rowRect, const 
     const QSize size = buttonSize(QString(), QStringLiteral("folder"));
     const QRect rect(rowRect.right() + 1 - kMargin - size.width(), rowRect.center().y() - size.height() / 2 + 1,
                      size.width(), size.height());
-    return {{revealButton(), QString(), QStringLiteral("folder"), rect}};
+    return {{revealButton(), QString(), QStringLiteral("folder"), rect, QString()}};
 }
 
 void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -15,7 +15,6 @@
 #include "Views/Organise/ProposalListModel.h"
 #include "Views/Organise/ProposalRowDelegate.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -150,7 +149,6 @@ QWidget *OrganizerView::buildLeftPanel()
     m_categories->setModel(m_categoryModel);
     m_categories->setItemDelegate(m_categoryDelegate);
     m_categories->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_categories->installEventFilter(this);
     m_leftContent->addWidget(m_categories);
     connect(m_categoryDelegate, &CheckableRowDelegate::checkToggled, this, [this](const QModelIndex &index) {
         m_viewModel->toggleCategory(index.data(ProposalListModel::IdRole).toUuid());
@@ -289,7 +287,6 @@ QWidget *OrganizerView::buildRightPanel()
     m_files->setModel(m_fileModel);
     m_files->setItemDelegate(m_fileDelegate);
     m_files->setSelectionMode(QAbstractItemView::NoSelection);
-    m_files->installEventFilter(this);
     column->addWidget(m_files, 1);
     connect(m_fileDelegate, &CheckableRowDelegate::checkToggled, this, [this](const QModelIndex &index) {
         const auto shown = m_viewModel->shownProposal();
@@ -304,19 +301,6 @@ QWidget *OrganizerView::buildRightPanel()
     });
     m_right->addWidget(m_filePanel);
     return m_right;
-}
-
-bool OrganizerView::eventFilter(QObject *watched, QEvent *event)
-{
-    // Space ticks the category or chooses the file that the keyboard is on.
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (watched == m_categories && m_categoryDelegate->handleKey(key, m_categories->currentIndex()))
-            return true;
-        if (watched == m_files && m_fileDelegate->handleKey(key, m_files->currentIndex()))
-            return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void OrganizerView::refresh()

@@ -42,9 +42,6 @@ public:
     QString confirmationTitle() const;
     QString confirmationMessage() const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QWidget *buildLeftPanel();
     QWidget *buildRightPanel();

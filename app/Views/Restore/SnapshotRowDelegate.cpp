@@ -18,11 +18,6 @@ QString openText()
 {
     return SnapshotRowDelegate::tr("Open");
 }
-
-bool isLastRow(const QModelIndex &index)
-{
-    return index.row() == index.model()->rowCount(index.parent()) - 1;
-}
 }
 
 SnapshotRowDelegate::SnapshotRowDelegate(QObject *parent) : RowDelegate(parent)
@@ -47,7 +42,7 @@ QList<RowDelegate::Button> SnapshotRowDelegate::buttons(const QRect &rowRect, co
     const QSize size = buttonSize(openText());
     const QRect rect(panel.right() + 1 - kHorizontalMargin - size.width(), panel.center().y() - size.height() / 2 + 1,
                      size.width(), size.height());
-    return {{openButton(), openText(), QString(), rect}};
+    return {{openButton(), openText(), QString(), rect, QString()}};
 }
 
 void SnapshotRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -68,7 +68,8 @@ QList<RowDelegate::Button> FindingRowDelegate::buttons(const QRect &rowRect, con
     const QSize size = buttonSize(text);
     return {{actionButton(), text, QString(),
              QRect(card.right() + 1 - kInsetH - size.width(), card.center().y() - size.height() / 2 + 1, size.width(),
-                   size.height())}};
+                   size.height()),
+             QString()}};
 }
 
 int FindingRowDelegate::textWidth(const QRect &card, const QModelIndex &index) const

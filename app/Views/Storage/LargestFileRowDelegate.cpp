@@ -39,9 +39,10 @@ QList<RowDelegate::Button> LargestFileRowDelegate::buttons(const QRect &rowRect,
 {
     const int y = rowRect.center().y() - kButton / 2 + 1;
     const int right = rowRect.right() + 1 - kPadH;
-    return {{revealButton(), tr("Reveal in Finder"), QStringLiteral("folder"),
-             QRect(right - 2 * kButton - kButtonGap, y, kButton, kButton)},
-            {trashButton(), tr("Move to Trash"), QStringLiteral("trash"), QRect(right - kButton, y, kButton, kButton)}};
+    return {{revealButton(), QString(), QStringLiteral("folder"), QRect(right - 2 * kButton - kButtonGap, y, kButton, kButton),
+             tr("Reveal in Finder")},
+            {trashButton(), QString(), QStringLiteral("trash"), QRect(right - kButton, y, kButton, kButton),
+             tr("Move to Trash")}};
 }
 
 void LargestFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -44,11 +44,11 @@ QList<RowDelegate::Button> StorageNodeRowDelegate::buttons(const QRect &rowRect,
     const FolderSizeNode &node = m_model->rowAt(index.row());
     QList<Button> list;
     if (node.isDirectory) {
-        list.append({addButton(), tr("Add to Backup Sources"), QStringLiteral("plus.circle"), {}});
-        list.append({organiseButton(), tr("Organise this folder"), QStringLiteral("folder.badge.gearshape"), {}});
+        list.append({addButton(), QString(), QStringLiteral("plus.circle"), {}, tr("Add to Backup Sources")});
+        list.append({organiseButton(), QString(), QStringLiteral("folder.badge.gearshape"), {}, tr("Organise this folder")});
     }
-    list.append({revealButton(), tr("Reveal in Finder"), QStringLiteral("arrow.up.forward.square"), {}});
-    list.append({trashButton(), tr("Move to Trash"), QStringLiteral("trash"), {}});
+    list.append({revealButton(), QString(), QStringLiteral("arrow.up.forward.square"), {}, tr("Reveal in Finder")});
+    list.append({trashButton(), QString(), QStringLiteral("trash"), {}, tr("Move to Trash")});
     int right = rowRect.right() + 1 - kPadH - kChevron - kButtonGap;
     for (qsizetype i = list.size() - 1; i >= 0; --i) {
         list[i].rect = QRect(right - kButton, rowRect.center().y() - kButton / 2 + 1, kButton, kButton);

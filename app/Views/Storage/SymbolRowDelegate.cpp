@@ -2,17 +2,9 @@
 
 #include "Components/Ui.h"
 
-#include <QAbstractItemView>
-#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
-
-bool SymbolRowDelegate::isLastRow(const QModelIndex &index)
-{
-    return index.row() == index.model()->rowCount(index.parent()) - 1;
-}
 
 void SymbolRowDelegate::paintRowState(QPainter *painter, const QStyleOptionViewItem &option)
 {
@@ -47,7 +39,7 @@ void SymbolRowDelegate::paintSymbolButtons(QPainter *painter, const QStyleOption
     const qreal ratio = painter->device()->devicePixelRatioF();
     const bool rowHovered = option.state & QStyle::State_MouseOver;
     for (const Button &b : buttons(option.rect, index)) {
-        const bool hovered = rowHovered && m_hoverIndex == index && b.rect.contains(m_hoverPos);
+        const bool hovered = rowHovered && hoveredButton(index) == b.name;
         const QColor color = Theme::color(hovered ? Theme::Color::accent : Theme::Color::secondaryLabel);
         const QPixmap symbol = AppPlatform::Symbols::pixmap(b.symbol, symbolSize, color, ratio);
         painter->drawPixmap(QPoint(b.rect.center().x() - symbolSize / 2 + 1, b.rect.center().y() - symbolSize / 2 + 1),
@@ -58,23 +50,8 @@ void SymbolRowDelegate::paintSymbolButtons(QPainter *painter, const QStyleOption
 bool SymbolRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                     const QModelIndex &index)
 {
-    const auto onButton = [&](const QPoint &at) {
-        for (const Button &b : buttons(option.rect, index))
-            if (b.rect.contains(at))
-                return true;
-        return false;
-    };
+    const auto onButton = [&](const QPoint &at) { return !buttonAt(at, option.rect, index).isEmpty(); };
     switch (event->type()) {
-    case QEvent::MouseMove: {
-        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-        if (m_hoverIndex != index || onButton(at) != onButton(m_hoverPos)) {
-            if (auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
-                view->viewport()->update(option.rect);
-        }
-        m_hoverIndex = index;
-        m_hoverPos = at;
-        break;
-    }
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         m_pressIndex = index;
@@ -97,18 +74,4 @@ bool SymbolRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, co
         break;
     }
     return RowDelegate::editorEvent(event, model, option, index);
-}
-
-bool SymbolRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-                                  const QModelIndex &index)
-{
-    if (event->type() == QEvent::ToolTip) {
-        for (const Button &b : buttons(option.rect, index)) {
-            if (b.rect.contains(event->pos())) {
-                QToolTip::showText(event->globalPos(), b.text, view->viewport(), b.rect);
-                return true;
-            }
-        }
-    }
-    return RowDelegate::helpEvent(event, view, option, index);
 }

@@ -3,11 +3,9 @@
 #include "Components/RowDelegate.h"
 
 #include <QPersistentModelIndex>
-#include <QPoint>
 
-// A row delegate whose buttons are plain symbols (no bezel), each with its help tip, and whose
+// A row delegate whose buttons are plain symbols (no bezel), each with its tooltip, and whose
 // row itself is clickable: a click that neither begins nor ends on a button is rowClicked().
-// A button's `text` is its help tip.
 class SymbolRowDelegate : public RowDelegate
 {
     Q_OBJECT
@@ -25,10 +23,6 @@ protected:
                             int symbolSize) const;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
-    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-                   const QModelIndex &index) override;
-
-    static bool isLastRow(const QModelIndex &index);
     // The row's tint under the pointer and its mark for the keyboard.
     static void paintRowState(QPainter *painter, const QStyleOptionViewItem &option);
     // The line under every row but the last, from `indent` on.
@@ -40,6 +34,4 @@ protected:
 private:
     QPersistentModelIndex m_pressIndex;
     bool m_pressOnButton = false;
-    QPersistentModelIndex m_hoverIndex;
-    QPoint m_hoverPos;
 };

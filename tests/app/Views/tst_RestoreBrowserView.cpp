@@ -6,6 +6,7 @@
 #include "Views/Restore/RestoreBrowserView.h"
 #include "Views/Restore/SnapshotListModel.h"
 #include "Views/Restore/SnapshotFolder.h"
+#include "Views/Restore/SnapshotRowDelegate.h"
 
 #include "TestHome.h"
 #include "../ViewTesting.h"
@@ -56,16 +57,8 @@ template<typename T> T *findNamed(QWidget *view, const QString &name)
     return view->findChild<T *>(name);
 }
 
-// The texts the list's rows show, in order.
-QStringList rowTexts(QAbstractItemView *list)
-{
-    QStringList out;
-    for (int row = 0; row < list->model()->rowCount(); ++row)
-        out << list->model()->index(row, 0).data().toString();
-    return out;
-}
-
 using ViewTesting::clickRowButton;
+using ViewTesting::rowTexts;
 }
 
 void tst_RestoreBrowserView::snapshotNames_data()
@@ -207,7 +200,7 @@ void tst_RestoreBrowserView::screenStates()
     view.grab().save(shotPath("restore-browser-snapshots"));
 
     // Each row opens its own snapshot folder.
-    clickRowButton(view.snapshotList(), 0, "Open");
+    QVERIFY(clickRowButton(view.snapshotList(), 0, SnapshotRowDelegate::openButton()));
     QCOMPARE(opener->openedUrls, QList<QUrl>{QUrl::fromLocalFile(other + "/Snapshots/2026-12-01-2200")});
 }
 

@@ -7,6 +7,7 @@
 #include "State/AppState.h"
 #include "State/Navigator.h"
 #include "Views/Organise/FileListModel.h"
+#include "Views/Organise/FileRowDelegate.h"
 #include "Views/Organise/OrganizerView.h"
 #include "Views/Organise/ProposalListModel.h"
 
@@ -354,7 +355,7 @@ void tst_OrganizerView::revealShowsTheFileWhereItIs()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.viewModel()->scan(QuickTarget::downloads);
     QTRY_COMPARE(rightState(view), QStringLiteral("filePanel"));
-    ViewTesting::clickRowButton(view.fileList(), 0, QString());
+    QVERIFY(ViewTesting::clickRowButton(view.fileList(), 0, FileRowDelegate::revealButton()));
     QCOMPARE(opener->revealedPaths, QStringList{downloads() + "/a.png"});
 }
 

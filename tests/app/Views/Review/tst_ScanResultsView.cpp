@@ -3,6 +3,7 @@
 #include "State/AppState.h"
 #include "Views/Review/FindingAction.h"
 #include "Views/Review/FindingListModel.h"
+#include "Views/Review/FindingRowDelegate.h"
 #include "Views/Review/ScanResultsVM.h"
 #include "Views/Review/ScanResultsView.h"
 
@@ -294,7 +295,7 @@ void tst_ScanResultsView::findingButtons()
     const QModelIndex row = view.findingModel()->index(1);
     QCOMPARE(row.data(FindingListModel::ActionTextRole).toString(), button);
     if (!button.isEmpty())
-        ViewTesting::clickRowButton(view.findingList(), 1, button);
+        QVERIFY(ViewTesting::clickRowButton(view.findingList(), 1, FindingRowDelegate::actionButton()));
     // Return on the row acts like its button, and does nothing where there is none.
     emit view.findingList()->activated(row);
     if (screen >= 0)

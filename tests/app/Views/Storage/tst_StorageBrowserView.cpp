@@ -27,36 +27,13 @@
 
 #include <unistd.h>
 
+using ViewTesting::clickRowButton;
+using ViewTesting::rowNamed;
+using ViewTesting::rowTexts;
 using ViewTesting::shotPath;
 using Mode = StorageBrowserVM::ViewMode;
 
 namespace {
-
-QStringList rowNames(QAbstractItemView *list)
-{
-    QStringList out;
-    for (int row = 0; row < list->model()->rowCount(); ++row)
-        out << list->model()->index(row, 0).data().toString();
-    return out;
-}
-
-int rowNamed(QAbstractItemView *list, const QString &name)
-{
-    return int(rowNames(list).indexOf(name));
-}
-
-// Clicks the named button a row's delegate draws.
-bool clickRowButton(QAbstractItemView *list, int row, const QString &name)
-{
-    const QModelIndex index = list->model()->index(row, 0);
-    auto *delegate = qobject_cast<RowDelegate *>(list->itemDelegate());
-    for (const RowDelegate::Button &button : delegate->buttons(list->visualRect(index), index))
-        if (button.name == name) {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.rect.center());
-            return true;
-        }
-    return false;
-}
 
 QStringList buttonNames(QAbstractItemView *list, int row)
 {
@@ -314,7 +291,7 @@ void tst_StorageBrowserView::walksDownAndBackUpByCrumbs()
     QVERIFY(view->findChild<QWidget *>("scanningView")->isVisible() || !vm->isScanning());
     QTRY_VERIFY(!vm->isScanning());
     // Hidden entries are left out; the Home chip is highlighted.
-    QCOMPARE(rowNames(view->nodeList()), QStringList({"Downloads", "Documents", "Desktop"}));
+    QCOMPARE(rowTexts(view->nodeList()), QStringList({"Downloads", "Documents", "Desktop"}));
     QVERIFY(view->findChild<QPushButton *>("shortcut_Home")->property("highlighted").toBool());
     const QString home = QFileInfo(m_home.path()).fileName();
     QCOMPARE(vm->currentTotal(), 30500 + lockedBytes());
@@ -328,7 +305,7 @@ void tst_StorageBrowserView::walksDownAndBackUpByCrumbs()
     const QRect row = view->nodeList()->visualRect(view->nodeList()->model()->index(downloads, 0));
     QTest::mouseClick(view->nodeList()->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 30, row.center().y()));
     QTRY_VERIFY(vm->stack().size() == 2 && !vm->isScanning());
-    QCOMPARE(rowNames(view->nodeList()), QStringList({"movie.MOV", "archive.tar.gz", "locked"}));
+    QCOMPARE(rowTexts(view->nodeList()), QStringList({"movie.MOV", "archive.tar.gz", "locked"}));
     QVERIFY(!view->findChild<QPushButton *>("shortcut_Home")->property("highlighted").toBool());
     QVERIFY(view->findChild<QPushButton *>("shortcut_Downloads")->property("highlighted").toBool());
     QCOMPARE(crumbTexts(view), home + ">[Downloads]");
@@ -343,7 +320,7 @@ void tst_StorageBrowserView::walksDownAndBackUpByCrumbs()
     // Name order reorders the rows, not the breakdown.
     const auto breakdownBefore = view->breakdown()->entries().size();
     vm->setSortOrder(StorageBrowserVM::SortOrder::name);
-    QCOMPARE(rowNames(view->nodeList()), QStringList({"archive.tar.gz", "locked", "movie.MOV"}));
+    QCOMPARE(rowTexts(view->nodeList()), QStringList({"archive.tar.gz", "locked", "movie.MOV"}));
     QCOMPARE(view->findChild<QToolButton *>("sortMenu")->text(), QString("Sort: Name"));
     QCOMPARE(view->breakdown()->entries().size(), breakdownBefore);
     window.grab().save(shotPath("storage-list"));
@@ -352,7 +329,7 @@ void tst_StorageBrowserView::walksDownAndBackUpByCrumbs()
     qobject_cast<QAbstractButton *>(view->crumbs().first())->click();
     QVERIFY(!vm->isScanning());
     QCOMPARE(vm->stack().size(), 1);
-    QCOMPARE(rowNames(view->nodeList()), QStringList({"Desktop", "Documents", "Downloads"}));
+    QCOMPARE(rowTexts(view->nodeList()), QStringList({"Desktop", "Documents", "Downloads"}));
 }
 
 void tst_StorageBrowserView::theThreeModes()
@@ -381,7 +358,7 @@ void tst_StorageBrowserView::theThreeModes()
 
     view->findChild<QPushButton *>("mode_Largest Files")->click();
     QTRY_VERIFY(!vm->isLoadingLargest());
-    QCOMPARE(rowNames(view->largestList()), QStringList({"report.pdf", "a.txt"}));
+    QCOMPARE(rowTexts(view->largestList()), QStringList({"report.pdf", "a.txt"}));
     QCOMPARE(ViewTesting::labelText(view, "largestTitle"), QString("Top 2 largest files in Documents"));
     window.grab().save(shotPath("storage-largest"));
     // Back in this mode looks again, for the folder now shown.
@@ -391,7 +368,7 @@ void tst_StorageBrowserView::theThreeModes()
     QStringList all{"movie.MOV", "archive.tar.gz", "report.pdf", "a.txt"};
     if (lockedBytes() > 0)
         all << "inside.bin";
-    QCOMPARE(rowNames(view->largestList()), all);
+    QCOMPARE(rowTexts(view->largestList()), all);
 
     // A new root returns to the list.
     view->findChild<QPushButton *>("shortcut_Desktop")->click();
@@ -443,8 +420,8 @@ void tst_StorageBrowserView::moveToTheTrashAsksFirst()
     QCOMPARE(QFile::exists(trashed), confirm);
     QCOMPARE(QFile::exists(m_home.filePath("Downloads/movie.MOV")), !confirm);
     QCOMPARE(QFile::exists(m_home.dataHome() + "/Trash/info/movie.MOV.trashinfo"), confirm);
-    QCOMPARE(rowNames(view->nodeList()).contains("movie.MOV"), !confirm);
-    QCOMPARE(rowNames(view->largestList()).contains("movie.MOV"), !confirm && mode == "Largest Files");
+    QCOMPARE(rowTexts(view->nodeList()).contains("movie.MOV"), !confirm);
+    QCOMPARE(rowTexts(view->largestList()).contains("movie.MOV"), !confirm && mode == "Largest Files");
     QCOMPARE(vm->stack().size(), 2);
 }
 
@@ -504,7 +481,7 @@ void tst_StorageBrowserView::choosingAFolder()
     view->findChild<QPushButton *>("chooseFolder")->click();
     QTRY_VERIFY(!view->viewModel()->isScanning());
     QCOMPARE(view->viewModel()->currentURL(), QUrl::fromLocalFile(m_home.filePath("Documents")));
-    QCOMPARE(rowNames(view->nodeList()), QStringList({"report.pdf", "notes"}));
+    QCOMPARE(rowTexts(view->nodeList()), QStringList({"report.pdf", "notes"}));
 }
 
 QTEST_MAIN(tst_StorageBrowserView)
