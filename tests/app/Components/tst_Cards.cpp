@@ -89,7 +89,7 @@ private slots:
     {
         ProgressPanel panel(progress(0, 0, 0));
         QCOMPARE(panel.findChild<ElidedLabel *>("currentFile")->text(), QStringLiteral("Scanning\u2026"));
-        grab(&panel, "progress-scanning");
+        grab(&panel, "progress-panel-scanning");
         panel.setProgress(progress(1234, 5, 4000, "<b>Quarterly</b> report.pdf"));
         QCOMPARE(panel.findChild<ElidedLabel *>("currentFile")->text(), QStringLiteral("<b>Quarterly</b> report.pdf"));
         QStringList texts;
@@ -99,7 +99,7 @@ private slots:
         QVERIFY(texts.contains("1234 copied"));
         QVERIFY(texts.contains("5 skipped"));
         QVERIFY(texts.contains("1.2 MB"));
-        grab(&panel, "progress-running");
+        grab(&panel, "progress-panel-running");
     }
 
     void sourceRowCardRemoveButtonOnlyWithAnAction()
