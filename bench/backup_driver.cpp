@@ -1,6 +1,7 @@
 // Runs one backup through the engine, as a front end would, for bench/backup:
 //   bench_backup_driver <destination> <source>...
-// Prints the counts when the run is over; exits 1 when it produced no report.
+// Prints the counts and the seconds from the start to the end of the run when it is over; exits 1
+// when it produced no report.
 
 #include "Models/Models.h"
 #include "Services/BackupEngine.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -28,12 +30,14 @@ int main(int argc, char **argv)
 
     BackupEngine engine;
     int exitCode = 1;
+    QElapsedTimer clock;
     QObject::connect(&engine, &BackupEngine::isRunningChanged, &app, [&](bool running) {
         if (running)
             return;
         if (const auto &report = engine.lastReport()) {
             out << "copied " << report->filesCopied << " files, " << report->bytesCopied << " bytes; skipped "
                 << report->filesSkipped << "; errors " << report->errors.size() << "\n";
+            out << "seconds " << clock.nsecsElapsed() / 1e9 << "\n";
             for (const QString &e : report->errors.mid(0, 5))
                 out << "  " << e << "\n";
             exitCode = 0;
@@ -42,6 +46,7 @@ int main(int argc, char **argv)
         }
         app.quit();
     });
+    clock.start();
     engine.startBackup(BackupJob(sources, destination, QDateTime::currentDateTimeUtc()));
     app.exec();
     return exitCode;

@@ -14,7 +14,10 @@
 
 int SorvaneCLI::runBackup(bool autoYes)
 {
-    const AppConfiguration config = BackupConfigStore::shared().load();
+    AppConfiguration config = BackupConfigStore::shared().load();
+    // The run's report replaces the last one; its error texts, maybe many, need not be held
+    // while the run collects its own.
+    config.lastReport.reset();
     if (!config.selectedDestination) {
         CliIO::print(QStringLiteral("Error: Destination not configured. Run 'sorvane help' for config commands."));
         return NotConfigured;

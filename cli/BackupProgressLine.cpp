@@ -25,7 +25,7 @@ void ProgressLinePrinter::update(const BackupProgress &progress)
 {
     if (m_finished)
         return;
-    m_latest = progress;
+    keep(progress);
     if (!m_sinceLastDraw.isValid() || m_sinceLastDraw.elapsed() >= kMinimumIntervalMs) {
         m_deferred.stop();
         draw();
@@ -39,9 +39,18 @@ void ProgressLinePrinter::finish(const BackupProgress &progress)
     if (m_finished)
         return;
     m_deferred.stop();
-    m_latest = progress;
+    keep(progress);
     draw();
     m_finished = true;
+}
+
+void ProgressLinePrinter::keep(const BackupProgress &progress)
+{
+    m_latest.currentFile = progress.currentFile;
+    m_latest.filesCopied = progress.filesCopied;
+    m_latest.filesSkipped = progress.filesSkipped;
+    m_latest.totalFilesEstimate = progress.totalFilesEstimate;
+    m_latest.bytesCopied = progress.bytesCopied;
 }
 
 void ProgressLinePrinter::draw()

@@ -28,7 +28,10 @@ public:
 
 private:
     void draw();
+    void keep(const BackupProgress &progress);
 
+    // The counters and name of the newest value only: a copy of the whole value would share the
+    // run's growing error list, and the engine's next append would then copy all of it.
     BackupProgress m_latest;
     QElapsedTimer m_sinceLastDraw;
     QTimer m_deferred;

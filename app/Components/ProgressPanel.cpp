@@ -86,6 +86,9 @@ ProgressPanel::ProgressPanel(const BackupProgress &progress, QWidget *parent) : 
 void ProgressPanel::setProgress(const BackupProgress &progress)
 {
     m_progress = progress;
+    // Kept without the run's error texts: holding a share of the engine's growing list would
+    // make the engine copy all of it on its next error.
+    m_progress.errors = QStringList();
     // "Scanning…" is shown as it is; the other texts go through the text table.
     m_current->setText(progress.currentFile.isEmpty() ? QStringLiteral("Scanning\u2026") : progress.currentFile);
     const int pct = percent(progress);

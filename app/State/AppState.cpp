@@ -60,7 +60,20 @@ AppState::AppState(QObject *parent) : QObject(parent)
 
     // Both subscriptions deliver on a later turn of the main loop, never inside the engine's
     // own change; a connection ends with this object, so a late notice finds nothing.
-    connect(m_engine, &BackupEngine::changed, this, &AppState::changed, Qt::QueuedConnection);
+    // The engine announces every file and every error text of a run; screens redraw from its
+    // current state, so the notices made before the waiting one is delivered come to one.
+    connect(m_engine, &BackupEngine::changed, this, [this] {
+        if (m_engineNoticePending)
+            return;
+        m_engineNoticePending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_engineNoticePending = false;
+                emit changed();
+            },
+            Qt::QueuedConnection);
+    });
     connect(
         m_engine, &BackupEngine::isRunningChanged, this,
         [this](bool running) {

@@ -171,6 +171,7 @@ private:
     ConfigurationSync *m_sync = nullptr;
     bool m_loading = false;            // saves during loading are made once, at its end
     bool m_engineWasRunning = false;   // to react only when a run ends
+    bool m_engineNoticePending = false; // a forwarded engine notice waits for the main loop
     LatestRequest m_healthRequests;    // of overlapping health computations the newest counts
     QUuid m_failureAlertId;            // the alert of a run that failed, until the next starts
 };

@@ -24,6 +24,7 @@ private slots:
     void line_data();
     void line();
     void redrawsAreLimited();
+    void holdsNoShareOfTheErrorList();
 };
 
 void tst_BackupProgressLine::line_data()
@@ -70,6 +71,23 @@ void tst_BackupProgressLine::redrawsAreLimited()
     printer.update(progress(1, 1, 1, 1, "late"));
     QCOMPARE(printer.drawCount(), before + 1);
     QVERIFY(captured.written().endsWith(backupProgressLine(progress(1000, 5, 1000, 2000, "done")).toUtf8()));
+}
+
+// The engine appends to its error list after every failing file: a printer holding a share of
+// that list would make each append copy all of it, and a run over many unreadable files would
+// slow down with the square of their number.
+void tst_BackupProgressLine::holdsNoShareOfTheErrorList()
+{
+    StdoutCapture captured;
+    ProgressLinePrinter printer;
+    BackupProgress engineSide = progress(0, 1, 10, 0, "");
+    engineSide.errors << "Skip a: Not a regular file";
+    printer.update(engineSide);
+    engineSide.errors << "Skip b: Not a regular file";
+    printer.update(engineSide);
+    QVERIFY(engineSide.errors.isDetached());
+    printer.finish(engineSide);
+    QVERIFY(engineSide.errors.isDetached());
 }
 
 QTEST_GUILESS_MAIN(tst_BackupProgressLine)

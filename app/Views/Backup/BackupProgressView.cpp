@@ -169,7 +169,7 @@ void BackupProgressView::refresh()
     const Mode next = modeFor(engine->isRunning(), engine->lastReport().has_value(), engine->isCancelled(),
                               engine->lastError().has_value());
     if (next == Mode::Running) {
-        const BackupProgress progress = engine->progress();
+        const BackupProgress &progress = engine->progress();
         const int percent = percentComplete(progress);
         m_ring->setFraction(progress.fractionCompleted());
         m_percent->setText(tr("%1%").arg(percent));

@@ -1,0 +1,77 @@
+// Runs one backup through the windowed application's state, as the application does, for
+// bench/backup-errors:
+//   bench_app_backup_driver <mode> <destination> <source>...
+// mode: "state"      the application's state alone, re-publishing every change of the engine;
+//       "progress"   the state with the backup-progress screen shown (off screen);
+//       "dashboard"  the state with the dashboard and its progress panel shown (off screen).
+// The run counts as over once the state has taken the report in, as the application does when
+// a run ends. Prints the seconds taken and the errors counted, and the peak resident memory in
+// KiB on standard error. HOME and XDG folders must point at a scratch folder: the state loads
+// and saves its configuration there.
+
+#include "Models/Models.h"
+#include "Services/BackupEngine.h"
+#include "State/AppState.h"
+#include "Views/Backup/BackupProgressView.h"
+#include "Views/Dashboard/DashboardView.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <memory>
+
+#include <sys/resource.h>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    QTextStream out(stdout);
+    const QString mode = args.value(0);
+    if (args.size() < 3 || (mode != u"state" && mode != u"progress" && mode != u"dashboard")) {
+        out << "usage: bench_app_backup_driver state|progress|dashboard <destination> <source>...\n";
+        return 2;
+    }
+    QList<BackupSource> sources;
+    for (const QString &path : args.mid(2))
+        sources << BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()), true);
+    const BackupDestination destination(QUuid::createUuid(),
+                                        QUrl::fromLocalFile(QFileInfo(args.at(1)).absoluteFilePath()));
+
+    AppState state;
+    std::unique_ptr<QWidget> view;
+    if (mode == u"progress")
+        view = std::make_unique<BackupProgressView>(state);
+    else if (mode == u"dashboard")
+        view = std::make_unique<DashboardView>(state);
+    if (view) {
+        view->resize(900, 700);
+        view->show();
+    }
+
+    int exitCode = 1;
+    QElapsedTimer clock;
+    auto finish = [&] {
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        const auto &report = state.engine()->lastReport();
+        out << "seconds " << seconds << "; errors " << (report ? report->errors.size() : -1) << "\n";
+        exitCode = report ? 0 : 1;
+        app.quit();
+    };
+    QObject::connect(&state, &AppState::lastReportChanged, &app, finish, Qt::QueuedConnection);
+    QObject::connect(state.engine(), &BackupEngine::isRunningChanged, &app, [&](bool running) {
+        if (!running && !state.engine()->lastReport())
+            finish();
+    }, Qt::QueuedConnection);
+    clock.start();
+    state.engine()->startBackup(BackupJob(sources, destination, QDateTime::currentDateTimeUtc()));
+    app.exec();
+
+    struct rusage usage;
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        std::fprintf(stderr, "maxrss_kib %ld\n", usage.ru_maxrss);
+    return exitCode;
+}
