@@ -1,5 +1,6 @@
 #include "Platform/DeepSizeWalk.h"
 
+#include "Platform/OpenFolder.h"
 #include "Platform/PathText.h"
 #include "Platform/TopSizeList.h"
 
@@ -13,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -194,8 +196,25 @@ struct FolderTask
     std::shared_ptr<HeldFolder> parent;
     dev_t parentDevice = 0;
     bool isStart = false;
+    quint32 root = 0; // which of the walk's starting folders this one lies in
     std::shared_ptr<const OrderNode> order;
 };
+
+// A starting folder given by its path; nothing when the path is empty.
+std::optional<FolderTask> startAt(const QString &folder, quint32 root)
+{
+    std::string start = QFile::encodeName(folder).toStdString();
+    // A trailing slash would make the kernel follow a final symbolic link.
+    while (start.size() > 1 && start.back() == '/')
+        start.pop_back();
+    if (start.empty())
+        return std::nullopt;
+    FolderTask task;
+    task.path = std::move(start);
+    task.isStart = true;
+    task.root = root;
+    return task;
+}
 
 std::string childPath(const std::string &folder, const char *name)
 {
@@ -217,18 +236,27 @@ public:
 
     Tally run(const QString &folder)
     {
-        std::string start = QFile::encodeName(folder).toStdString();
-        // A trailing slash would make the kernel follow a final symbolic link.
-        while (start.size() > 1 && start.back() == '/')
-            start.pop_back();
-        if (start.empty())
+        std::vector<FolderTask> roots;
+        if (std::optional<FolderTask> root = startAt(folder, 0))
+            roots.push_back(std::move(*root));
+        return run(std::move(roots));
+    }
+
+    // Walks every starting folder with one pool: a tally's file() tells them apart by the
+    // task's `root`.
+    Tally run(std::vector<FolderTask> roots)
+    {
+        if (roots.empty())
             return m_prototype;
-        FolderTask root;
-        root.path = std::move(start);
-        root.isStart = true;
         {
             std::lock_guard lock(m_mutex);
-            m_pending.push_back(std::move(root));
+            m_pending.reserve(m_pending.size() + roots.size());
+            // Pushed in reverse so that the stack hands them out in their order.
+            for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+                m_pending.push_back(std::move(*it));
+            // Starting folders that hold only files never bring helpers in by themselves.
+            for (size_t i = 1; i < m_pending.size() && startHelperIfUseful(); ++i) {
+            }
         }
         Tally mine = m_prototype;
         work(mine);
@@ -240,6 +268,8 @@ public:
             mine.merge(std::move(t));
         return mine;
     }
+
+    std::atomic<int> *heldCounter() { return &m_held; }
 
 private:
     void work(Tally &tally)
@@ -266,14 +296,14 @@ private:
         m_wake.notify_all();
     }
 
-    void startHelperIfUseful()
+    // Whether a helper was started. Called with the mutex held.
+    bool startHelperIfUseful()
     {
-        // Called with the mutex held.
         if (m_pending.size() < 2 || int(m_helperThreads.size()) >= maxHelperThreads())
-            return;
+            return false;
         if (g_helperThreads.fetch_add(1) >= maxHelperThreads()) {
             g_helperThreads.fetch_sub(1);
-            return;
+            return false;
         }
         m_helperTallies.push_back(m_prototype);
         Tally *tally = &m_helperTallies.back();
@@ -283,7 +313,9 @@ private:
             // No thread to be had: the walk simply goes on with fewer hands.
             m_helperTallies.pop_back();
             g_helperThreads.fetch_sub(1);
+            return false;
         }
+        return true;
     }
 
     void visit(FolderTask &task, Tally &tally)
@@ -358,6 +390,7 @@ private:
             child.nameOffset = child.path.size() - it->name.size();
             child.parent = held;
             child.parentDevice = st.st_dev;
+            child.root = task.root;
             if (m_needsOrder)
                 child.order = std::make_shared<const OrderNode>(OrderNode{task.order, it->index});
             m_pending.push_back(std::move(child));
@@ -388,6 +421,23 @@ struct SizeTally
     void file(const FolderTask &, const char *, quint32, qint64 size) { total += size; }
     void merge(SizeTally &&other) { total += other.total; }
 };
+
+// One total per starting folder.
+struct SizesTally
+{
+    std::vector<qint64> totals;
+    void file(const FolderTask &task, const char *, quint32, qint64 size) { totals[task.root] += size; }
+    void merge(SizesTally &&other)
+    {
+        for (size_t i = 0; i < totals.size(); ++i)
+            totals[i] += other.totals[i];
+    }
+};
+
+QList<qint64> toList(const std::vector<qint64> &totals)
+{
+    return QList<qint64>(totals.begin(), totals.end());
+}
 
 struct Found
 {
@@ -429,6 +479,55 @@ qint64 totalSize(const QString &folder)
 {
     Walk<SizeTally> walk(false, SizeTally{});
     return walk.run(folder).total;
+}
+
+QList<qint64> totalSizes(const QStringList &folders)
+{
+    std::vector<FolderTask> roots;
+    roots.reserve(size_t(folders.size()));
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        if (std::optional<FolderTask> root = startAt(folders.at(i), quint32(i)))
+            roots.push_back(std::move(*root));
+    }
+    Walk<SizesTally> walk(false, SizesTally{std::vector<qint64>(size_t(folders.size()), 0)});
+    return toList(walk.run(std::move(roots)).totals);
+}
+
+QList<qint64> totalSizes(const OpenFolder &parent, const QString &parentPath, const QStringList &names)
+{
+    std::vector<qint64> none(size_t(names.size()), 0);
+    struct stat st;
+    if (!parent.isOpen() || fstat(parent.descriptor(), &st) != 0 || isVirtualFileSystem(parent.descriptor(), st.st_dev))
+        return toList(none);
+    // The walk's own descriptor of the parent, so that the caller's stays its own.
+    const int fd = fcntl(parent.descriptor(), F_DUPFD_CLOEXEC, 0);
+    DIR *dir = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            close(fd);
+        return toList(none);
+    }
+    Walk<SizesTally> walk(false, SizesTally{std::move(none)});
+    const auto held = std::make_shared<HeldFolder>(dir, walk.heldCounter());
+    const std::string prefix = childPath(QFile::encodeName(parentPath).toStdString(), "");
+    std::vector<FolderTask> roots;
+    roots.reserve(size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QByteArray name = QFile::encodeName(names.at(i));
+        // One name in the parent, never a path that leads out of it.
+        if (name.isEmpty() || name.contains('/') || name == "." || name == "..")
+            continue;
+        FolderTask task;
+        task.path = prefix + name.toStdString();
+        task.nameOffset = prefix.size();
+        task.parent = held;
+        // Checked for a kernel file system only where it leaves the parent's device, as the
+        // folders below a starting folder are.
+        task.parentDevice = st.st_dev;
+        task.root = quint32(i);
+        roots.push_back(std::move(task));
+    }
+    return toList(walk.run(std::move(roots)).totals);
 }
 
 QList<FileEntry> largestFiles(const QString &folder, qsizetype limit)

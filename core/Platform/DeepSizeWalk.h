@@ -27,6 +27,8 @@
 //   on a small bounded pool where that cannot change the result.
 namespace Platform {
 
+class OpenFolder;
+
 // The package rule: folder name extensions that make a folder an opaque bundle.
 const QStringList &packageExtensions();
 // True when `name` (a last path component) ends in "." and one of packageExtensions(),
@@ -40,6 +42,16 @@ namespace DeepSizeWalk {
 // Sum of the logical sizes of the regular files below `folder`; 0 when it is missing, not a
 // folder, a symbolic link or on a kernel virtual file system.
 qint64 totalSize(const QString &folder);
+
+// The totals of several folders, each what totalSize() gives for it, in the order given. They
+// are walked together by one pool, so many small folders cost about what one folder holding
+// them all would, not one walk each.
+QList<qint64> totalSizes(const QStringList &folders);
+// The same for the folders `names` in `parent`, an open folder whose path is `parentPath`: each
+// is opened relative to `parent`, never through a symbolic link in its place, so what is sized
+// is what lies in the folder that was opened. A name that is not one path component, or is no
+// folder, gives 0.
+QList<qint64> totalSizes(const OpenFolder &parent, const QString &parentPath, const QStringList &names);
 
 struct FileEntry
 {

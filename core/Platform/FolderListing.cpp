@@ -28,8 +28,12 @@ FolderEntry::Type typeOfMode(mode_t mode)
 
 QList<FolderEntry> listFolder(const QString &folderPath, const QString &within)
 {
+    return listFolder(OpenFolder(folderPath, within));
+}
+
+QList<FolderEntry> listFolder(const OpenFolder &folder)
+{
     QList<FolderEntry> entries;
-    const OpenFolder folder(folderPath, within);
     if (!folder.isOpen())
         return entries;
     // The stream takes a descriptor of its own, so the open folder keeps its one.

@@ -8,6 +8,8 @@
 // scanner, the organiser, the storage browser's level and the manifest's applications.
 namespace Platform {
 
+class OpenFolder;
+
 struct FolderEntry
 {
     enum class Type {
@@ -34,5 +36,8 @@ struct FolderEntry
 // when `within` is given, at any folder between `within` and `folder`. A folder that cannot be
 // opened so — a link, missing, not a folder, unreadable — lists as empty.
 QList<FolderEntry> listFolder(const QString &folder, const QString &within = QString());
+// The entries of a folder opened before (empty when it is not open), for a caller that goes on
+// to work in the very folder it listed.
+QList<FolderEntry> listFolder(const OpenFolder &folder);
 
 }

@@ -3,6 +3,7 @@
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/DeepSizeWalk.h"
 #include "Platform/FolderListing.h"
+#include "Platform/OpenFolder.h"
 #include "Platform/PathText.h"
 
 #include <QFileInfo>
@@ -44,18 +45,28 @@ QList<FolderSizeNode> FolderSizeService::scanLevel(const QString &folderPath)
     if (real.isEmpty())
         return {};
     const QString prefix = folder == u"/" ? folder : folder + u'/';
-    const QString realPrefix = real == u"/" ? real : real + u'/';
+
+    const Platform::OpenFolder opened(real);
+    QList<Platform::FolderEntry> entries = Platform::listFolder(opened);
+    entries.removeIf([](const Platform::FolderEntry &entry) { return Platform::isHiddenName(entry.name); });
+    QStringList folderNames;
+    for (const Platform::FolderEntry &entry : std::as_const(entries)) {
+        if (entry.type == Platform::FolderEntry::Type::folder)
+            folderNames << entry.name;
+    }
+    // Every subfolder in one walk, each with its own total: a level of many small folders
+    // would otherwise start a walk per folder.
+    const QList<qint64> folderSizes = Platform::DeepSizeWalk::totalSizes(opened, real, folderNames);
 
     QList<FolderSizeNode> nodes;
-    for (const Platform::FolderEntry &entry : Platform::listFolder(real)) {
-        if (Platform::isHiddenName(entry.name))
-            continue;
+    qsizetype nextFolder = 0;
+    for (const Platform::FolderEntry &entry : std::as_const(entries)) {
         const QUrl url = QUrl::fromLocalFile(prefix + entry.name);
         switch (entry.type) {
         case Platform::FolderEntry::Type::link:
             break;
         case Platform::FolderEntry::Type::folder:
-            nodes.append(FolderSizeNode(entry.name, url, recursiveSize(realPrefix + entry.name), true));
+            nodes.append(FolderSizeNode(entry.name, url, folderSizes.at(nextFolder++), true));
             break;
         case Platform::FolderEntry::Type::file:
         case Platform::FolderEntry::Type::other:

@@ -126,19 +126,30 @@ QList<JunkCategory> JunkScanner::scanSync(const QString &homePath)
 
 QList<JunkItem> JunkScanner::topLevelItems(const QString &folder, const QString &within, const QStringList &leaveOut)
 {
-    QList<JunkItem> items;
-    for (const Platform::FolderEntry &entry : Platform::listFolder(folder, within)) {
-        if (Platform::isHiddenName(entry.name) || leaveOut.contains(entry.name))
-            continue;
-        const QString path = folder + u'/' + entry.name;
-        qint64 size = 0;
-        if (entry.type == Platform::FolderEntry::Type::folder)
-            size = Platform::DeepSizeWalk::totalSize(path);
-        else if (entry.type == Platform::FolderEntry::Type::file)
-            size = entry.size;
+    // Listed and sized through the one folder opened: what is sized is what was listed.
+    const Platform::OpenFolder opened(folder, within);
+    QList<Platform::FolderEntry> entries = Platform::listFolder(opened);
+    entries.removeIf([&](const Platform::FolderEntry &entry) {
         // A symbolic link is no item: moving it to the Trash would free nothing of its target.
+        return Platform::isHiddenName(entry.name) || leaveOut.contains(entry.name)
+               || (entry.type != Platform::FolderEntry::Type::folder && entry.type != Platform::FolderEntry::Type::file);
+    });
+    QStringList folderNames;
+    for (const Platform::FolderEntry &entry : std::as_const(entries)) {
+        if (entry.type == Platform::FolderEntry::Type::folder)
+            folderNames << entry.name;
+    }
+    // All the folder items in one walk: a Caches folder of thousands of small items would
+    // otherwise start a walk per item.
+    const QList<qint64> folderSizes = Platform::DeepSizeWalk::totalSizes(opened, folder, folderNames);
+    folderNames.clear();
+
+    QList<JunkItem> items;
+    qsizetype nextFolder = 0;
+    for (const Platform::FolderEntry &entry : std::as_const(entries)) {
+        const qint64 size = entry.type == Platform::FolderEntry::Type::folder ? folderSizes.at(nextFolder++) : entry.size;
         if (size >= 1)
-            items << JunkItem(QUrl::fromLocalFile(path), size);
+            items << JunkItem(QUrl::fromLocalFile(folder + u'/' + entry.name), size);
     }
     sortLargestFirst(items);
     return items;
@@ -146,16 +157,19 @@ QList<JunkItem> JunkScanner::topLevelItems(const QString &folder, const QString 
 
 QList<JunkItem> JunkScanner::fixedPathItems(const QString &home, const QStringList &relativePaths)
 {
-    QList<JunkItem> items;
+    QStringList paths;
     for (const QString &relative : relativePaths) {
         const QString path = home + relative;
         // Only a real folder, reached from the home folder without a link on the way: a link
         // would make cleaning move whatever it points at.
-        if (!Platform::OpenFolder(path, home).isOpen())
-            continue;
-        const qint64 size = Platform::DeepSizeWalk::totalSize(path);
-        if (size >= 1)
-            items << JunkItem(QUrl::fromLocalFile(path), size);
+        if (Platform::OpenFolder(path, home).isOpen())
+            paths << path;
+    }
+    const QList<qint64> sizes = Platform::DeepSizeWalk::totalSizes(paths);
+    QList<JunkItem> items;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (sizes.at(i) >= 1)
+            items << JunkItem(QUrl::fromLocalFile(paths.at(i)), sizes.at(i));
     }
     return items;
 }

@@ -1,4 +1,5 @@
 #include "Platform/DeepSizeWalk.h"
+#include "Platform/OpenFolder.h"
 #include "Platform/TopSizeList.h"
 
 #include "FixtureTree.h"
@@ -219,6 +220,63 @@ private slots:
                 }
             }
         }
+    }
+
+    // Sizing many folders with one shared pool must give each the total of a walk of its own,
+    // whatever mix of starting folders it is given and however the work is spread.
+    void totalSizesMatchOneWalkEach_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("names");
+        QStringList many;
+        QStringList manyNames;
+        for (int i = 0; i < 300; ++i) {
+            many << QStringLiteral("p/item%1/a:%2").arg(i).arg(i + 1) << QStringLiteral("p/item%1/s/b:%2").arg(i).arg(7 * i)
+                 << QStringLiteral("p/item%1/.h:1000").arg(i);
+            if (i % 3 == 0)
+                many << QStringLiteral("p/item%1/s/t/c:5").arg(i) << QStringLiteral("p/item%1/X.app/big:900").arg(i);
+            manyNames << QStringLiteral("item%1").arg(i);
+        }
+        QTest::newRow("many small folders") << many << manyNames;
+        QTest::newRow("every kind of starting point")
+            << QStringList{"p/deep/a/b/c/d/f:11", "p/deep/a/g:4", "p/empty/", "p/Tool.app/Contents/x:24",
+                           "p/.hidden/y:8", "p/file:99", "p/link->%1/p/deep", "p/Lib.framework/z:3", "p/deep2/.git/o:50",
+                           "p/deep2/k:1"}
+            << QStringList{"deep", "empty", "Tool.app", ".hidden", "file", "link", "gone", "Lib.framework", "deep2", "deep"};
+        QTest::newRow("none") << QStringList{"p/"} << QStringList{};
+    }
+    void totalSizesMatchOneWalkEach()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, names);
+        QTemporaryDir tmp;
+        QVERIFY(FixtureTree::build(tmp.path(), entries));
+        const QString parent = tmp.path() + "/p";
+        QList<qint64> each;
+        QStringList paths;
+        for (const QString &name : names) {
+            paths << parent + '/' + name;
+            each << Platform::DeepSizeWalk::totalSize(paths.last());
+        }
+        for (int round = 0; round < 3; ++round) {
+            QCOMPARE(Platform::DeepSizeWalk::totalSizes(paths), each);
+            const Platform::OpenFolder opened(parent);
+            QVERIFY(opened.isOpen());
+            QCOMPARE(Platform::DeepSizeWalk::totalSizes(opened, parent, names), each);
+        }
+    }
+
+    // Sizing by names in an open folder never leaves it, and never enters a kernel file system.
+    void totalSizesInAFolderStayInIt()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(FixtureTree::build(tmp.path(), {"p/sub/a:5", "p/sub/inner/b:6", "outside/c:100"}));
+        const Platform::OpenFolder opened(tmp.path() + "/p");
+        QCOMPARE(Platform::DeepSizeWalk::totalSizes(opened, tmp.path() + "/p", {"sub", "sub/inner", "..", ".", "", "../outside"}),
+                 (QList<qint64>{11, 0, 0, 0, 0, 0}));
+        QCOMPARE(Platform::DeepSizeWalk::totalSizes(Platform::OpenFolder(), tmp.path() + "/p", {"sub"}), QList<qint64>{0});
+        if (QFileInfo::exists("/proc/self"))
+            QCOMPARE(Platform::DeepSizeWalk::totalSizes(Platform::OpenFolder("/"), "/", {"proc"}), QList<qint64>{0});
     }
 
     // A tree far deeper than the number of folders a walk keeps open must still be walked

@@ -78,6 +78,10 @@ private slots:
         QTest::newRow("Firefox profiles are the user's data, never junk")
             << QStringList{"Library/Application Support/Firefox/Profiles/abc.default/places.sqlite:5000"}
             << QStringList{};
+        QTest::newRow("files and folders side by side, each with its own size")
+            << QStringList{Caches + "a:7", Caches + "d1/x:20", Caches + "b:3", Caches + "d2/y/z:11", Caches + "d2/w:1",
+                           Caches + "empty/", Caches + "d3/.h:50", Caches + "d4/p/q/r:2"}
+            << QStringList{"userCaches=d1:20,d2:12,a:7,b:3,d4:2"};
         QTest::newRow("large sparse cache")
             << QStringList{Caches + "vm/disk.img:" + QString::number(3LL << 30)}
             << QStringList{"userCaches=vm:" + QString::number(3LL << 30)};
