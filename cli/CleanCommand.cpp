@@ -2,6 +2,7 @@
 
 #include "CliIO.h"
 #include "CliText.h"
+#include "JsonStreamWriter.h"
 #include "Waiting.h"
 
 #include "Models/ActivityEntry.h"
@@ -12,18 +13,66 @@
 #include "Services/JunkScanner.h"
 
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonObject>
+#include <QUrl>
 
 using CliText::padded;
 using CliText::safe;
 
 namespace {
 
+using Category = JunkScanner::CompactCategory;
+using Item = JunkScanner::CompactItem;
+
 // Anything inside the Trash is already where cleaning would put it.
-bool isInTrash(const JunkCategory &category, const QString &path)
+bool isInTrash(const Category &category, const QString &path)
 {
     return category.id == u"trash" || Platform::isInHomeTrash(path);
+}
+
+// The junk object, written as it goes: a listing of hundreds of thousands of items is never
+// held twice over, as a JSON tree and as its text. Each item's name and path are read off its
+// URL, as the scanner's JunkItem gives them.
+void writeJunkJson(const QList<Category> &categories, qint64 total)
+{
+    JsonStreamWriter json;
+    json.beginObject();
+    json.key(QStringLiteral("categories"));
+    json.beginArray();
+    for (const Category &category : categories) {
+        json.beginObject();
+        json.key(QStringLiteral("bytes"));
+        json.value(category.totalBytes());
+        json.key(QStringLiteral("id"));
+        json.value(category.id);
+        json.key(QStringLiteral("itemCount"));
+        json.value(qint64(category.items.size()));
+        json.key(QStringLiteral("items"));
+        json.beginArray();
+        for (const Item &item : category.items) {
+            const QUrl url = item.url();
+            json.beginObject();
+            json.key(QStringLiteral("bytes"));
+            json.value(item.sizeBytes);
+            json.key(QStringLiteral("name"));
+            json.value(url.fileName());
+            json.key(QStringLiteral("path"));
+            json.value(Platform::localPath(url));
+            json.endObject();
+        }
+        json.endArray();
+        json.key(QStringLiteral("size"));
+        json.value(Platform::formatByteCount(category.totalBytes()));
+        json.key(QStringLiteral("title"));
+        json.value(category.title);
+        json.endObject();
+    }
+    json.endArray();
+    json.key(QStringLiteral("totalBytes"));
+    json.value(total);
+    json.key(QStringLiteral("totalSize"));
+    json.value(Platform::formatByteCount(total));
+    json.endObject();
+    json.finish();
 }
 
 }
@@ -35,47 +84,25 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes)
         CliIO::print(QStringLiteral("Scanning for junk…"));
         CliIO::flush();
     }
-    const QList<JunkCategory> categories = awaitFuture(JunkScanner::scan());
+    // The compact form: a listing of many items holds no URL or identifier per item.
+    const QList<Category> categories = awaitFuture(JunkScanner::scanCompact());
     if (categories.isEmpty()) {
         CliIO::print(isJSON ? QStringLiteral(R"({"categories": [], "totalBytes": 0})")
                             : QStringLiteral("No junk found. Your Mac is clean!"));
         return Success;
     }
     qint64 total = 0;
-    for (const JunkCategory &category : categories)
+    for (const Category &category : categories)
         total += category.totalBytes();
 
     if (isJSON) {
-        QJsonArray categoryArray;
-        for (const JunkCategory &category : categories) {
-            QJsonArray items;
-            for (const JunkItem &item : category.items) {
-                QJsonObject object;
-                object.insert(QStringLiteral("name"), item.name());
-                object.insert(QStringLiteral("path"), Platform::localPath(item.url));
-                object.insert(QStringLiteral("bytes"), item.sizeBytes);
-                items.append(object);
-            }
-            QJsonObject object;
-            object.insert(QStringLiteral("id"), category.id);
-            object.insert(QStringLiteral("title"), category.title);
-            object.insert(QStringLiteral("itemCount"), category.items.size());
-            object.insert(QStringLiteral("bytes"), category.totalBytes());
-            object.insert(QStringLiteral("size"), category.formattedSize());
-            object.insert(QStringLiteral("items"), items);
-            categoryArray.append(object);
-        }
-        QJsonObject junk;
-        junk.insert(QStringLiteral("categories"), categoryArray);
-        junk.insert(QStringLiteral("totalBytes"), total);
-        junk.insert(QStringLiteral("totalSize"), Platform::formatByteCount(total));
-        CliIO::printJson(junk);
+        writeJunkJson(categories, total);
         return Success;
     }
 
     CliIO::print(QStringLiteral("\n=== Junk Scan Results ===\n"));
-    for (const JunkCategory &category : categories) {
-        CliIO::print(QStringLiteral("  ") + padded(category.formattedSize(), 10) + QStringLiteral("  ")
+    for (const Category &category : categories) {
+        CliIO::print(QStringLiteral("  ") + padded(Platform::formatByteCount(category.totalBytes()), 10) + QStringLiteral("  ")
                      + safe(category.title) + QStringLiteral(" (%1 items)").arg(category.items.size()));
     }
     CliIO::print(QStringLiteral("\nTotal reclaimable: ") + Platform::formatByteCount(total) + u'\n');
@@ -93,9 +120,9 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes)
     int moved = 0;
     int failed = 0;
     qint64 freed = 0;
-    for (const JunkCategory &category : categories) {
-        for (const JunkItem &item : category.items) {
-            const QString path = QDir::cleanPath(Platform::localPath(item.url));
+    for (const Category &category : categories) {
+        for (const Item &item : category.items) {
+            const QString path = QDir::cleanPath(Platform::localPath(item.url()));
             if (isInTrash(category, path))
                 continue;
             if (Platform::moveToTrash(path)) {

@@ -56,10 +56,11 @@ QStringList browserEntriesInCaches()
     return names;
 }
 
-void sortLargestFirst(QList<JunkItem> &items)
+void sortLargestFirst(QList<JunkScanner::CompactItem> &items)
 {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const JunkItem &a, const JunkItem &b) { return a.sizeBytes > b.sizeBytes; });
+    std::stable_sort(items.begin(), items.end(), [](const JunkScanner::CompactItem &a, const JunkScanner::CompactItem &b) {
+        return a.sizeBytes > b.sizeBytes;
+    });
 }
 
 }
@@ -97,6 +98,33 @@ QString JunkCategory::formattedSize() const
     return Platform::formatByteCount(totalBytes());
 }
 
+QString JunkScanner::CompactItem::path() const
+{
+    return folder + u'/' + name;
+}
+
+QUrl JunkScanner::CompactItem::url() const
+{
+    return QUrl::fromLocalFile(path());
+}
+
+qint64 JunkScanner::CompactCategory::totalBytes() const
+{
+    qint64 total = 0;
+    for (const CompactItem &item : items)
+        total += item.sizeBytes;
+    return total;
+}
+
+JunkCategory JunkScanner::CompactCategory::expanded() const
+{
+    QList<JunkItem> full;
+    full.reserve(items.size());
+    for (const CompactItem &item : items)
+        full << JunkItem(item.url(), item.sizeBytes);
+    return JunkCategory(id, title, icon, full);
+}
+
 QFuture<QList<JunkCategory>> JunkScanner::scan()
 {
     return QtConcurrent::run([] { return scanSync(); });
@@ -107,24 +135,36 @@ QList<JunkCategory> JunkScanner::scanSync()
     return scanSync(Platform::homeDirectory());
 }
 
-QList<JunkCategory> JunkScanner::scanSync(const QString &homePath)
+QList<JunkCategory> JunkScanner::scanSync(const QString &home)
 {
-    const QString home = Platform::withoutTrailingSlashes(homePath);
-    const QList<JunkCategory> all = {
-        scanUserCaches(home), scanUserLogs(home), scanXcode(home),
-        scaniOSBackups(home), scanBrowserCaches(home), scanTrash(),
-    };
     QList<JunkCategory> found;
-    for (const JunkCategory &c : all) {
-        if (!c.items.isEmpty())
-            found << c;
-    }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const JunkCategory &a, const JunkCategory &b) { return a.totalBytes() > b.totalBytes(); });
+    for (const CompactCategory &c : scanCompactSync(home))
+        found << c.expanded();
     return found;
 }
 
-QList<JunkItem> JunkScanner::topLevelItems(const QString &folder, const QString &within, const QStringList &leaveOut)
+QFuture<QList<JunkScanner::CompactCategory>> JunkScanner::scanCompact()
+{
+    return QtConcurrent::run([] { return scanCompactSync(Platform::homeDirectory()); });
+}
+
+QList<JunkScanner::CompactCategory> JunkScanner::scanCompactSync(const QString &homePath)
+{
+    const QString home = Platform::withoutTrailingSlashes(homePath);
+    QList<CompactCategory> found;
+    for (CompactCategory c : {scanUserCaches(home), scanUserLogs(home), scanXcode(home), scaniOSBackups(home),
+                              scanBrowserCaches(home), scanTrash()}) {
+        if (!c.items.isEmpty())
+            found << std::move(c);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const CompactCategory &a, const CompactCategory &b) {
+        return a.totalBytes() > b.totalBytes();
+    });
+    return found;
+}
+
+QList<JunkScanner::CompactItem> JunkScanner::topLevelItems(const QString &folder, const QString &within,
+                                                           const QStringList &leaveOut)
 {
     // Listed and sized through the one folder opened: what is sized is what was listed.
     const Platform::OpenFolder opened(folder, within);
@@ -144,18 +184,21 @@ QList<JunkItem> JunkScanner::topLevelItems(const QString &folder, const QString 
     const QList<qint64> folderSizes = Platform::DeepSizeWalk::totalSizes(opened, folder, folderNames);
     folderNames.clear();
 
-    QList<JunkItem> items;
+    QList<CompactItem> items;
+    items.reserve(entries.size());
     qsizetype nextFolder = 0;
-    for (const Platform::FolderEntry &entry : std::as_const(entries)) {
+    for (Platform::FolderEntry &entry : entries) {
         const qint64 size = entry.type == Platform::FolderEntry::Type::folder ? folderSizes.at(nextFolder++) : entry.size;
         if (size >= 1)
-            items << JunkItem(QUrl::fromLocalFile(folder + u'/' + entry.name), size);
+            items << CompactItem{folder, std::move(entry.name), size};
     }
+    entries.clear();
+    items.squeeze();
     sortLargestFirst(items);
     return items;
 }
 
-QList<JunkItem> JunkScanner::fixedPathItems(const QString &home, const QStringList &relativePaths)
+QList<JunkScanner::CompactItem> JunkScanner::fixedPathItems(const QString &home, const QStringList &relativePaths)
 {
     QStringList paths;
     for (const QString &relative : relativePaths) {
@@ -166,50 +209,51 @@ QList<JunkItem> JunkScanner::fixedPathItems(const QString &home, const QStringLi
             paths << path;
     }
     const QList<qint64> sizes = Platform::DeepSizeWalk::totalSizes(paths);
-    QList<JunkItem> items;
+    QList<CompactItem> items;
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        if (sizes.at(i) >= 1)
-            items << JunkItem(QUrl::fromLocalFile(paths.at(i)), sizes.at(i));
+        if (sizes.at(i) < 1)
+            continue;
+        const qsizetype slash = paths.at(i).lastIndexOf(u'/');
+        items << CompactItem{paths.at(i).left(slash), paths.at(i).mid(slash + 1), sizes.at(i)};
     }
     return items;
 }
 
-JunkCategory JunkScanner::scanUserCaches(const QString &home)
+JunkScanner::CompactCategory JunkScanner::scanUserCaches(const QString &home)
 {
-    return JunkCategory(QStringLiteral("userCaches"), QStringLiteral("User Caches"),
-                        QStringLiteral("arrow.clockwise.circle.fill"),
-                        topLevelItems(home + kCachesPath, home, browserEntriesInCaches()));
+    return {QStringLiteral("userCaches"), QStringLiteral("User Caches"), QStringLiteral("arrow.clockwise.circle.fill"),
+            topLevelItems(home + kCachesPath, home, browserEntriesInCaches())};
 }
 
-JunkCategory JunkScanner::scanUserLogs(const QString &home)
+JunkScanner::CompactCategory JunkScanner::scanUserLogs(const QString &home)
 {
-    return JunkCategory(QStringLiteral("userLogs"), QStringLiteral("Log Files"), QStringLiteral("doc.text.fill"),
-                        topLevelItems(home + QStringLiteral("/Library/Logs"), home));
+    return {QStringLiteral("userLogs"), QStringLiteral("Log Files"), QStringLiteral("doc.text.fill"),
+            topLevelItems(home + QStringLiteral("/Library/Logs"), home)};
 }
 
-JunkCategory JunkScanner::scanXcode(const QString &home)
+JunkScanner::CompactCategory JunkScanner::scanXcode(const QString &home)
 {
-    return JunkCategory(QStringLiteral("xcode"), QStringLiteral("Xcode & Simulators"), QStringLiteral("hammer.fill"),
-                        fixedPathItems(home, developerPaths()));
+    return {QStringLiteral("xcode"), QStringLiteral("Xcode & Simulators"), QStringLiteral("hammer.fill"),
+            fixedPathItems(home, developerPaths())};
 }
 
-JunkCategory JunkScanner::scaniOSBackups(const QString &home)
+JunkScanner::CompactCategory JunkScanner::scaniOSBackups(const QString &home)
 {
-    return JunkCategory(QStringLiteral("iosBackups"), QStringLiteral("iOS Device Backups"), QStringLiteral("iphone.fill"),
-                        topLevelItems(home + QStringLiteral("/Library/Application Support/MobileSync/Backup"), home));
+    return {QStringLiteral("iosBackups"), QStringLiteral("iOS Device Backups"), QStringLiteral("iphone.fill"),
+            topLevelItems(home + QStringLiteral("/Library/Application Support/MobileSync/Backup"), home)};
 }
 
-JunkCategory JunkScanner::scanBrowserCaches(const QString &home)
+JunkScanner::CompactCategory JunkScanner::scanBrowserCaches(const QString &home)
 {
-    return JunkCategory(QStringLiteral("browserCache"), QStringLiteral("Browser Caches"), QStringLiteral("globe"),
-                        fixedPathItems(home, browserPaths()));
+    return {QStringLiteral("browserCache"), QStringLiteral("Browser Caches"), QStringLiteral("globe"),
+            fixedPathItems(home, browserPaths())};
 }
 
-JunkCategory JunkScanner::scanTrash()
+JunkScanner::CompactCategory JunkScanner::scanTrash()
 {
     // The folder holding the Trash is the user's own choice; the Trash's own folders below it
     // must be real ones.
     const QString trash = Platform::homeTrashFolder();
-    return JunkCategory(QStringLiteral("trash"), QStringLiteral("Trash"), QStringLiteral("trash.fill"),
-                        topLevelItems(Platform::homeTrashFilesFolder(), trash.section(u'/', 0, -2)));
+    return {QStringLiteral("trash"), QStringLiteral("Trash"), QStringLiteral("trash.fill"),
+            topLevelItems(Platform::homeTrashFilesFolder(), trash.section(u'/', 0, -2))};
 }

@@ -51,6 +51,30 @@ class JunkScanner
 public:
     JunkScanner() = delete;
 
+    // An item as the scan finds it: the folder it lies in (one text shared by all the items of
+    // that folder) and its name, without the URL and identifier of a JunkItem — what a caller
+    // that lists hundreds of thousands of items holds instead.
+    struct CompactItem
+    {
+        QString folder;
+        QString name;
+        qint64 sizeBytes = 0;
+
+        QString path() const;
+        QUrl url() const; // the JunkItem's url
+    };
+    struct CompactCategory
+    {
+        QString id;
+        QString title;
+        QString icon;
+        QList<CompactItem> items;
+
+        qint64 totalBytes() const;
+        // As a JunkCategory, each item with a fresh id.
+        JunkCategory expanded() const;
+    };
+
     // The categories that hold at least one item, largest total first (equal totals keep the
     // category order). Runs on the global thread pool and never fails.
     static QFuture<QList<JunkCategory>> scan();
@@ -60,14 +84,19 @@ public:
     static QList<JunkCategory> scanSync();
     static QList<JunkCategory> scanSync(const QString &home);
 
+    // The same categories and items, in the same order, in compact form.
+    static QFuture<QList<CompactCategory>> scanCompact();
+    static QList<CompactCategory> scanCompactSync(const QString &home);
+
 private:
     // The items directly in `folder`, which must be reached from `within` without a link.
-    static QList<JunkItem> topLevelItems(const QString &folder, const QString &within, const QStringList &leaveOut = {});
-    static QList<JunkItem> fixedPathItems(const QString &home, const QStringList &relativePaths);
-    static JunkCategory scanUserCaches(const QString &home);
-    static JunkCategory scanUserLogs(const QString &home);
-    static JunkCategory scanXcode(const QString &home);
-    static JunkCategory scaniOSBackups(const QString &home);
-    static JunkCategory scanBrowserCaches(const QString &home);
-    static JunkCategory scanTrash();
+    static QList<CompactItem> topLevelItems(const QString &folder, const QString &within,
+                                            const QStringList &leaveOut = {});
+    static QList<CompactItem> fixedPathItems(const QString &home, const QStringList &relativePaths);
+    static CompactCategory scanUserCaches(const QString &home);
+    static CompactCategory scanUserLogs(const QString &home);
+    static CompactCategory scanXcode(const QString &home);
+    static CompactCategory scaniOSBackups(const QString &home);
+    static CompactCategory scanBrowserCaches(const QString &home);
+    static CompactCategory scanTrash();
 };

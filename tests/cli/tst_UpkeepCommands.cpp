@@ -5,7 +5,11 @@
 #include "TestHome.h"
 
 #include "Models/ActivityEntry.h"
+#include "Platform/ByteCountFormatter.h"
+#include "Platform/JsonCoding.h"
+#include "Platform/PathText.h"
 #include "Services/ActivityStore.h"
+#include "Services/JunkScanner.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,6 +32,8 @@ private slots:
     void cleanListing();
     void cleanMovesAndLogs();
     void cleanJson();
+    void cleanJsonIsTheWholeListing_data();
+    void cleanJsonIsTheWholeListing();
     void cleanCountsWhatCouldNotBeMoved();
     void cleanNeverReachesThroughLinks_data();
     void cleanNeverReachesThroughLinks();
@@ -170,6 +176,58 @@ void tst_UpkeepCommands::cleanJson()
     // JSON only reports.
     QVERIFY(QFileInfo::exists(m_home.path() + "/Library/Logs/app.log"));
     QVERIFY(activity().isEmpty());
+}
+
+void tst_UpkeepCommands::cleanJsonIsTheWholeListing_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    const QString caches = "Library/Caches/";
+    const QString logs = "Library/Logs/";
+    QTest::newRow("names that need escaping or encoding")
+        << QStringList{caches + "a \"quoted\" name:10", caches + "back\\slash:20", caches + "per%cent#hash?q=1:30",
+                       caches + "ünïcødé ✓/x:40", caches + "tab\there:50", caches + "new\nline:60",
+                       caches + "bell\a[2J:70", caches + "com.app/deep/er/f:80", logs + "x.log:5"};
+    QTest::newRow("equal sizes and equal totals")
+        << QStringList{logs + "b:7", logs + "a:7", logs + "c/d:7", caches + "z:21", ".local/share/Trash/files/t:21"};
+    QTest::newRow("fixed paths and large sizes")
+        << QStringList{"Library/Developer/Xcode/Archives/a:" + QString::number(5LL << 32),
+                       "Library/Developer/Xcode/DerivedData/p/b:3",
+                       "Library/Application Support/Google/Chrome/Default/Code Cache/c:9",
+                       caches + "com.apple.Safari/s:11", "Library/Application Support/MobileSync/Backup/DEV/m:1"};
+}
+
+// The JSON is written as it goes rather than built whole: byte for byte it must still be the
+// object built from the scanner's full listing and printed by printJson.
+void tst_UpkeepCommands::cleanJsonIsTheWholeListing()
+{
+    QFETCH(QStringList, entries);
+    QVERIFY(FixtureTree::build(m_home.path(), entries));
+    const QList<JunkCategory> categories = JunkScanner::scanSync();
+    QVERIFY(!categories.isEmpty());
+    QJsonArray categoryArray;
+    qint64 total = 0;
+    for (const JunkCategory &category : categories) {
+        QJsonArray items;
+        for (const JunkItem &item : category.items) {
+            items.append(QJsonObject{{"name", item.name()},
+                                     {"path", Platform::localPath(item.url)},
+                                     {"bytes", item.sizeBytes}});
+        }
+        categoryArray.append(QJsonObject{{"id", category.id},
+                                         {"title", category.title},
+                                         {"itemCount", category.items.size()},
+                                         {"bytes", category.totalBytes()},
+                                         {"size", category.formattedSize()},
+                                         {"items", items}});
+        total += category.totalBytes();
+    }
+    const QJsonObject junk{{"categories", categoryArray},
+                           {"totalBytes", total},
+                           {"totalSize", Platform::formatByteCount(total)}};
+
+    const CliRun run = runSorvane({"clean", "--json"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.output, Platform::Json::encodePretty(QJsonValue(junk), true) + '\n');
 }
 
 void tst_UpkeepCommands::cleanCountsWhatCouldNotBeMoved()
