@@ -9,6 +9,8 @@
 // KiB on standard error. HOME and XDG folders must point at a scratch folder: the state loads
 // and saves its configuration there.
 
+#include "BenchSupport.h"
+
 #include "Models/Models.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
@@ -16,14 +18,10 @@
 #include "Views/Dashboard/DashboardView.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTextStream>
 
 #include <memory>
-
-#include <sys/resource.h>
 
 int main(int argc, char **argv)
 {
@@ -35,11 +33,7 @@ int main(int argc, char **argv)
         out << "usage: bench_app_backup_driver state|progress|dashboard <destination> <source>...\n";
         return 2;
     }
-    QList<BackupSource> sources;
-    for (const QString &path : args.mid(2))
-        sources << BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()), true);
-    const BackupDestination destination(QUuid::createUuid(),
-                                        QUrl::fromLocalFile(QFileInfo(args.at(1)).absoluteFilePath()));
+    const BackupJob job = BenchSupport::jobFrom(args.at(1), args.mid(2));
 
     AppState state;
     std::unique_ptr<QWidget> view;
@@ -67,11 +61,9 @@ int main(int argc, char **argv)
             finish();
     }, Qt::QueuedConnection);
     clock.start();
-    state.engine()->startBackup(BackupJob(sources, destination, QDateTime::currentDateTimeUtc()));
+    state.engine()->startBackup(job);
     app.exec();
 
-    struct rusage usage;
-    if (getrusage(RUSAGE_SELF, &usage) == 0)
-        std::fprintf(stderr, "maxrss_kib %ld\n", usage.ru_maxrss);
+    BenchSupport::reportPeakMemory();
     return exitCode;
 }

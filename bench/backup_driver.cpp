@@ -3,14 +3,13 @@
 // Prints the counts and the seconds from the start to the end of the run when it is over; exits 1
 // when it produced no report.
 
+#include "BenchSupport.h"
+
 #include "Models/Models.h"
 #include "Services/BackupEngine.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTextStream>
 
 int main(int argc, char **argv)
@@ -22,11 +21,7 @@ int main(int argc, char **argv)
         out << "usage: bench_backup_driver <destination> <source>...\n";
         return 2;
     }
-    QList<BackupSource> sources;
-    for (const QString &path : args.mid(1))
-        sources << BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()), true);
-    const BackupDestination destination(QUuid::createUuid(),
-                                        QUrl::fromLocalFile(QFileInfo(args.first()).absoluteFilePath()));
+    const BackupJob job = BenchSupport::jobFrom(args.first(), args.mid(1));
 
     BackupEngine engine;
     int exitCode = 1;
@@ -47,7 +42,7 @@ int main(int argc, char **argv)
         app.quit();
     });
     clock.start();
-    engine.startBackup(BackupJob(sources, destination, QDateTime::currentDateTimeUtc()));
+    engine.startBackup(job);
     app.exec();
     return exitCode;
 }

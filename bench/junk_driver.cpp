@@ -8,6 +8,8 @@
 //                                                      "<id> <items> <bytes>"
 // Every mode prints its peak resident memory in KiB on standard error. The scan takes the
 // Trash from XDG_DATA_HOME, which the benchmark points into the scratch home.
+#include "BenchSupport.h"
+
 #include "Services/JunkScanner.h"
 
 #include <QCoreApplication>
@@ -18,22 +20,7 @@
 
 #include <cstdio>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 namespace {
-
-bool makeFile(const QString &path, qint64 size)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    // Sparse: the tree is cheap to make but still claims its logical sizes.
-    const bool ok = ftruncate(fd, size) == 0;
-    ::close(fd);
-    return ok;
-}
 
 // Cache folders as applications leave them: each item a folder of files, every eighth entry a
 // subfolder, the subfolders of one item forming a tree of eight branches (so one item that holds
@@ -59,7 +46,7 @@ int makeCaches(const QString &home, qint64 items, qint64 entries)
                 continue;
             }
             const qint64 size = 1 + qint64(rng.bounded(1000)) * (qint64(1) << (rng.bounded(5) * 4));
-            if (!makeFile(folders.last() + QStringLiteral("/blob%1.cache").arg(e), size))
+            if (!BenchSupport::makeSparseFile(folders.last() + QStringLiteral("/blob%1.cache").arg(e), size))
                 return 1;
         }
     }
@@ -76,17 +63,11 @@ int makeListed(const QString &home, qint64 items)
     }
     for (qint64 i = 0; i < items; ++i) {
         const QString &folder = folders.at(i % folders.size());
-        if (!makeFile(home + folder + QStringLiteral("/com.example.item%1.log").arg(i), 1 + (i * 37) % 4096))
+        const QString path = home + folder + QStringLiteral("/com.example.item%1.log").arg(i);
+        if (!BenchSupport::makeSparseFile(path, 1 + (i * 37) % 4096))
             return 1;
     }
     return 0;
-}
-
-void reportMemory()
-{
-    struct rusage usage;
-    if (getrusage(RUSAGE_SELF, &usage) == 0)
-        std::fprintf(stderr, "maxrss_kib %ld\n", usage.ru_maxrss);
 }
 
 }
@@ -110,6 +91,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s caches <home> <items> <entries> | listed <home> <items> | scan <home>\n", argv[0]);
         return 2;
     }
-    reportMemory();
+    BenchSupport::reportPeakMemory();
     return rc;
 }

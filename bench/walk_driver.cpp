@@ -4,6 +4,8 @@
 //   bench_walk_driver largest <folder> <limit>      the largest files, "<size> <path>" per line
 //   bench_walk_driver level <folder>                one storage-browser level, "<size> <name>" per entry
 // Every mode prints its peak resident memory in KiB on standard error.
+#include "BenchSupport.h"
+
 #include "Platform/DeepSizeWalk.h"
 #include "Services/FolderSizeService.h"
 
@@ -16,8 +18,6 @@
 
 #include <cstdio>
 
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -44,17 +44,10 @@ int generate(const QString &root, qint64 entries)
             QString name = QStringLiteral("file%1.dat").arg(i);
             if (i == 0 && rng.bounded(10) == 0)
                 name = QStringLiteral(".hidden%1").arg(i);
-            const QByteArray path = QFile::encodeName(folder + u'/' + name);
-            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd < 0)
-                return 1;
             // Mostly small files, a few large ones: sizes spread over six orders of magnitude.
             const qint64 size = qint64(rng.bounded(1000)) * (qint64(1) << (rng.bounded(6) * 4));
-            if (ftruncate(fd, size) != 0) {
-                ::close(fd);
+            if (!BenchSupport::makeSparseFile(folder + u'/' + name, size))
                 return 1;
-            }
-            ::close(fd);
         }
         if (folderNo % 50 == 0) {
             QDir().mkpath(folder + QStringLiteral("/Tool.app/Contents"));
@@ -64,13 +57,6 @@ int generate(const QString &root, qint64 entries)
     }
     std::printf("%lld\n", static_cast<long long>(made));
     return 0;
-}
-
-void reportMemory()
-{
-    struct rusage usage;
-    if (getrusage(RUSAGE_SELF, &usage) == 0)
-        std::fprintf(stderr, "maxrss_kib %ld\n", usage.ru_maxrss);
 }
 
 }
@@ -101,6 +87,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "unknown mode\n");
         return 2;
     }
-    reportMemory();
+    BenchSupport::reportPeakMemory();
     return rc;
 }

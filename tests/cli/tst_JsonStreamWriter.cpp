@@ -9,7 +9,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -36,6 +35,19 @@ void writeValue(JsonStreamWriter &json, const QJsonValue &value)
     } else {
         json.value(value.toInteger());
     }
+}
+
+// What the writer puts on standard output for `value`.
+QByteArray streamed(const QJsonValue &value)
+{
+    StdoutCapture captured;
+    {
+        JsonStreamWriter json;
+        writeValue(json, value);
+        json.finish();
+    }
+    CliIO::flush();
+    return captured.written();
 }
 
 }
@@ -81,15 +93,7 @@ private slots:
     void sameAsPrintJson()
     {
         QFETCH(QJsonValue, value);
-        StdoutCapture captured;
-        {
-            JsonStreamWriter json;
-            writeValue(json, value);
-            json.finish();
-        }
-        CliIO::flush();
-        std::fflush(stdout);
-        QCOMPARE(captured.written(), Platform::Json::encodePretty(value, true) + '\n');
+        QCOMPARE(streamed(value), Platform::Json::encodePretty(value, true) + '\n');
     }
 
     // Output is handed on in pieces: a long listing comes out whole and in order.
@@ -99,15 +103,7 @@ private slots:
         for (int i = 0; i < 20000; ++i)
             items.append(QJsonObject{{"bytes", i}, {"name", QStringLiteral("item%1").arg(i)}});
         const QJsonValue value(QJsonObject{{"items", items}});
-        StdoutCapture captured;
-        {
-            JsonStreamWriter json;
-            writeValue(json, value);
-            json.finish();
-        }
-        CliIO::flush();
-        std::fflush(stdout);
-        QCOMPARE(captured.written(), Platform::Json::encodePretty(value, true) + '\n');
+        QCOMPARE(streamed(value), Platform::Json::encodePretty(value, true) + '\n');
     }
 };
 
