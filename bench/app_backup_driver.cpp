@@ -44,6 +44,10 @@ int main(int argc, char **argv)
     if (view) {
         view->resize(900, 700);
         view->show();
+        // Drawn once before the clock starts: the first drawing of a symbol loads the icon
+        // theme, a cost of starting the application, not of the run.
+        view->grab();
+        QCoreApplication::processEvents();
     }
 
     int exitCode = 1;
