@@ -422,22 +422,43 @@ struct SizeTally
     void merge(SizeTally &&other) { total += other.total; }
 };
 
-// One total per starting folder.
+// One total per starting folder, kept once for all threads: a copy per thread would cost
+// each thread eight bytes per folder. A thread adds up what it finds of one starting folder by
+// itself and hands the sum over when it turns to another, so the shared totals are touched
+// about once per folder visited.
 struct SizesTally
 {
-    std::vector<qint64> totals;
-    void file(const FolderTask &task, const char *, quint32, qint64 size) { totals[task.root] += size; }
-    void merge(SizesTally &&other)
+    std::shared_ptr<std::vector<std::atomic<qint64>>> totals;
+    quint32 root = 0;
+    qint64 sum = 0;
+
+    explicit SizesTally(size_t count) : totals(std::make_shared<std::vector<std::atomic<qint64>>>(count)) {}
+    void file(const FolderTask &task, const char *, quint32, qint64 size)
     {
-        for (size_t i = 0; i < totals.size(); ++i)
-            totals[i] += other.totals[i];
+        if (task.root != root) {
+            handOver();
+            root = task.root;
+        }
+        sum += size;
+    }
+    void handOver()
+    {
+        if (sum != 0)
+            (*totals)[root].fetch_add(sum, std::memory_order_relaxed);
+        sum = 0;
+    }
+    void merge(SizesTally &&other) { other.handOver(); }
+
+    QList<qint64> result()
+    {
+        handOver();
+        QList<qint64> out;
+        out.reserve(qsizetype(totals->size()));
+        for (const std::atomic<qint64> &total : *totals)
+            out.append(total.load(std::memory_order_relaxed));
+        return out;
     }
 };
-
-QList<qint64> toList(const std::vector<qint64> &totals)
-{
-    return QList<qint64>(totals.begin(), totals.end());
-}
 
 struct Found
 {
@@ -489,25 +510,25 @@ QList<qint64> totalSizes(const QStringList &folders)
         if (std::optional<FolderTask> root = startAt(folders.at(i), quint32(i)))
             roots.push_back(std::move(*root));
     }
-    Walk<SizesTally> walk(false, SizesTally{std::vector<qint64>(size_t(folders.size()), 0)});
-    return toList(walk.run(std::move(roots)).totals);
+    Walk<SizesTally> walk(false, SizesTally(size_t(folders.size())));
+    return walk.run(std::move(roots)).result();
 }
 
 QList<qint64> totalSizes(const OpenFolder &parent, const QString &parentPath, const QStringList &names)
 {
-    std::vector<qint64> none(size_t(names.size()), 0);
+    const QList<qint64> none(names.size(), 0);
     struct stat st;
     if (!parent.isOpen() || fstat(parent.descriptor(), &st) != 0 || isVirtualFileSystem(parent.descriptor(), st.st_dev))
-        return toList(none);
+        return none;
     // The walk's own descriptor of the parent, so that the caller's stays its own.
     const int fd = fcntl(parent.descriptor(), F_DUPFD_CLOEXEC, 0);
     DIR *dir = fd >= 0 ? fdopendir(fd) : nullptr;
     if (!dir) {
         if (fd >= 0)
             close(fd);
-        return toList(none);
+        return none;
     }
-    Walk<SizesTally> walk(false, SizesTally{std::move(none)});
+    Walk<SizesTally> walk(false, SizesTally(size_t(names.size())));
     const auto held = std::make_shared<HeldFolder>(dir, walk.heldCounter());
     const std::string prefix = childPath(QFile::encodeName(parentPath).toStdString(), "");
     std::vector<FolderTask> roots;
@@ -527,7 +548,7 @@ QList<qint64> totalSizes(const OpenFolder &parent, const QString &parentPath, co
         task.root = quint32(i);
         roots.push_back(std::move(task));
     }
-    return toList(walk.run(std::move(roots)).totals);
+    return walk.run(std::move(roots)).result();
 }
 
 QList<FileEntry> largestFiles(const QString &folder, qsizetype limit)
