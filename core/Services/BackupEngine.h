@@ -83,6 +83,9 @@ public:
 signals:
     // Sent before every change of any published value.
     void changed();
+    // The engine's own progress, by reference. A receiver that keeps a copy of the whole value
+    // (a queued connection does) holds a share of the run's error list, and the engine's next
+    // error then copies all of it: keep the counters and the file name instead.
     void progressChanged(const BackupProgress &progress);
     void isRunningChanged(bool isRunning);
     void currentJobChanged(const std::optional<BackupJob> &currentJob);
