@@ -156,6 +156,10 @@ int maxHelperThreads()
 }
 
 std::atomic<int> g_helperThreads{0};
+// Folders a walk visits on its calling thread alone before it brings helpers in: starting and
+// joining threads costs more than a small tree takes to walk, and the tools size many small
+// folders one after another.
+constexpr size_t kSoloVisits = 32;
 
 struct HeldFolder
 {
@@ -254,9 +258,6 @@ public:
             // Pushed in reverse so that the stack hands them out in their order.
             for (auto it = roots.rbegin(); it != roots.rend(); ++it)
                 m_pending.push_back(std::move(*it));
-            // Starting folders that hold only files never bring helpers in by themselves.
-            for (size_t i = 1; i < m_pending.size() && startHelperIfUseful(); ++i) {
-            }
         }
         Tally mine = m_prototype;
         work(mine);
@@ -289,11 +290,24 @@ private:
             {
                 std::lock_guard lock(m_mutex);
                 --m_active;
+                if (++m_visited == kSoloVisits)
+                    startHelpersFor(m_pending.size());
                 if (m_active == 0 && m_pending.empty())
                     m_wake.notify_all();
             }
         }
         m_wake.notify_all();
+    }
+
+    // Brings in helpers for `waiting` new folders, as many as can be busy at once, once the walk
+    // has shown itself big enough to be worth them: a wide folder is shared out at once rather
+    // than one more helper per folder visited. Called with the mutex held.
+    void startHelpersFor(size_t waiting)
+    {
+        if (m_visited < kSoloVisits)
+            return;
+        for (size_t i = 1; i < waiting && startHelperIfUseful(); ++i) {
+        }
     }
 
     // Whether a helper was started. Called with the mutex held.
@@ -395,7 +409,7 @@ private:
                 child.order = std::make_shared<const OrderNode>(OrderNode{task.order, it->index});
             m_pending.push_back(std::move(child));
         }
-        startHelperIfUseful();
+        startHelpersFor(children.size());
         // One new folder needs one idle hand; waking every helper for it would only make them
         // queue on the lock.
         if (children.size() == 1)
@@ -410,6 +424,7 @@ private:
     std::condition_variable m_wake;
     std::vector<FolderTask> m_pending;
     int m_active = 0;
+    size_t m_visited = 0;
     std::deque<Tally> m_helperTallies; // stable addresses: each helper fills its own
     std::vector<std::thread> m_helperThreads;
     std::atomic<int> m_held{0};
