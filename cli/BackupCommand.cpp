@@ -14,10 +14,10 @@
 
 int SorvaneCLI::runBackup(bool autoYes)
 {
-    AppConfiguration config = BackupConfigStore::shared().load();
-    // The run's report replaces the last one; its error texts, maybe many, need not be held
-    // while the run collects its own.
-    config.lastReport.reset();
+    // Without the last report: the run's own replaces it, and its error texts, maybe many,
+    // need neither be decoded nor held while the run collects its own.
+    const BackupConfigStore::Settings settings = BackupConfigStore::shared().loadSettings();
+    const AppConfiguration &config = settings.configuration;
     if (!config.selectedDestination) {
         CliIO::print(QStringLiteral("Error: Destination not configured. Run 'sorvane help' for config commands."));
         return NotConfigured;
@@ -92,12 +92,8 @@ int SorvaneCLI::runBackup(bool autoYes)
 
     // Made to the configuration as stored now rather than the copy from the start: a
     // destination or folder changed in the windowed application while the run went on must
-    // survive; only these two fields are ours.
-    const bool recorded = BackupConfigStore::shared().update([&report](AppConfiguration &latest) {
-        latest.lastReport = report;
-        latest.lastBackupTime = report->completedAt;
-        return true;
-    });
+    // survive; only the report and its time are ours.
+    const bool recorded = BackupConfigStore::shared().recordRun(*report, settings);
     if (!recorded) {
         // The store has said why; the copy and its reports are in the destination all the same.
         CliIO::print(QStringLiteral("Backup completed, but it could not be recorded: 'sorvane status' and "

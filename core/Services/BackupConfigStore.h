@@ -45,10 +45,25 @@ public:
     // Replaces the whole configuration: update() with a change that puts `configuration` in
     // place of what is stored.
     virtual bool save(const AppConfiguration &configuration);
+
+    // What load() gives, less the last report, which only the readers of reports need and which
+    // may hold many error texts; and a digest of the file it was read from, for recordRun().
+    // A file decodes here exactly when load() decodes it.
+    struct Settings
+    {
+        AppConfiguration configuration; // never holds a last report
+        QByteArray digest;              // empty when the file was missing or did not decode
+    };
+    Settings loadSettings() const;
+    // Makes `report` the last report and its end the last backup time: update() with that
+    // change, except that a file that still holds the very bytes `basis` was read from (as
+    // found under the lock) is not decoded again; `basis` stands for it.
+    bool recordRun(const BackupReport &report, const Settings &basis);
     // Why the most recent failed save failed; empty after a successful one.
     QString lastSaveError() const;
 
 private:
+    bool updateFrom(const std::function<bool(AppConfiguration &)> &change, const Settings *basis);
     void setLastSaveError(const QString &error);
 
     QString m_configPath;

@@ -6,6 +6,9 @@
 
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -24,6 +27,16 @@ AppConfiguration fullConfiguration()
                             {BackupSource(QUuid::createUuid(), QUrl::fromLocalFile("/home/me/Projects"), true)},
                             {"Documents", "Pictures"}, report,
                             QDateTime(QDate(2026, 12, 14), QTime(16, 5, 0, 999), Qt::UTC));
+}
+
+// The full configuration's text with the last report's error texts replaced by `errors`.
+QByteArray withReportErrors(const QJsonArray &errors)
+{
+    QJsonObject top = fullConfiguration().toJson();
+    QJsonObject report = top.value("lastReport").toObject();
+    report.insert("errors", errors);
+    top.insert("lastReport", report);
+    return QJsonDocument(top).toJson();
 }
 
 }
@@ -96,6 +109,8 @@ private slots:
         QTest::newRow("time without zone") << QByteArray(
             "{\"customSources\":[],\"enabledRecommendedFolders\":[],\"lastBackupTime\":\"2026-12-14T16:05:00\"}");
         QTest::newRow("top-level array") << QByteArray("[]");
+        QTest::newRow("error text not a text") << withReportErrors({"Skip x: denied", 7});
+        QTest::newRow("error texts not a list") << withReportErrors({}).replace("[\n        ]", "\"none\"");
     }
     void undecodableFileIsReportedAndKeptOnSave()
     {
@@ -109,6 +124,11 @@ private slots:
         const QString loadText = loadOut.finish();
         QVERIFY2(loadText.startsWith("Failed to decode config: ") && loadText.count('\n') == 1, qPrintable(loadText));
         QVERIFY(loaded.enabledRecommendedFolders.isEmpty() && !loaded.lastBackupTime);
+        // The settings alone, without the report, do not decode either.
+        StdoutCapture settingsOut;
+        const BackupConfigStore::Settings settings = store.loadSettings();
+        QCOMPARE(settingsOut.finish(), loadText);
+        QVERIFY(settings.digest.isEmpty() && settings.configuration.enabledRecommendedFolders.isEmpty());
         QCOMPARE(TestFiles::read(store.configPath()), contents); // loading never touches the file
 
         StdoutCapture saveOut;
@@ -213,6 +233,68 @@ private slots:
         QVERIFY(QFile::remove(window.configPath()));
         QVERIFY(window.update([](AppConfiguration &) { return false; }));
         QVERIFY(!QFileInfo::exists(window.configPath()));
+    }
+
+    // A run is recorded on what is stored when it ends. While the file still holds what was
+    // read at the start that is the settings read then; whatever came to the file meanwhile
+    // is kept like any update keeps it.
+    void recordRunKeepsWhatIsStoredNow_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<int>("keptAside");
+        QTest::newRow("nothing") << "" << QStringList{"Documents", "Pictures"} << 0;
+        QTest::newRow("a folder switched on") << "switch on" << QStringList{"Documents", "Pictures", "Music"} << 0;
+        QTest::newRow("the same text written again") << "rewrite" << QStringList{"Documents", "Pictures"} << 0;
+        QTest::newRow("file removed") << "remove" << QStringList() << 0;
+        QTest::newRow("file no longer decodes") << "garble" << QStringList() << 1;
+        QTest::newRow("file never decoded") << "garbled before" << QStringList() << 1;
+    }
+    void recordRunKeepsWhatIsStoredNow()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, folders);
+        QFETCH(int, keptAside);
+        TestHome home;
+        BackupConfigStore tool(home.filePath("data"));
+        BackupConfigStore window(home.filePath("data"));
+        QVERIFY(window.save(fullConfiguration()));
+        if (meanwhile == "garbled before")
+            QVERIFY(TestFiles::write(tool.configPath(), "{"));
+
+        StdoutCapture out;
+        const BackupConfigStore::Settings settings = tool.loadSettings();
+        QVERIFY(!settings.configuration.lastReport);
+        QCOMPARE(settings.digest.isEmpty(), meanwhile == "garbled before");
+        if (meanwhile == "switch on") {
+            QVERIFY(window.update([](AppConfiguration &config) {
+                config.enabledRecommendedFolders.append("Music");
+                return true;
+            }));
+        } else if (meanwhile == "rewrite") {
+            QVERIFY(window.save(window.load()));
+        } else if (meanwhile == "remove") {
+            QVERIFY(QFile::remove(tool.configPath()));
+        } else if (meanwhile == "garble") {
+            QVERIFY(TestFiles::write(tool.configPath(), "{"));
+        }
+
+        BackupReport report = *fullConfiguration().lastReport;
+        report.id = QUuid::createUuid();
+        report.errors = QStringList{"Skip y: Not a regular file", "Skip z: Not a regular file"};
+        report.completedAt = QDateTime(QDate(2026, 12, 15), QTime(9, 30, 0), Qt::UTC);
+        QVERIFY(tool.recordRun(report, settings));
+        out.finish();
+
+        const AppConfiguration stored = window.load();
+        QVERIFY(stored.lastReport);
+        QCOMPARE(stored.lastReport->id, report.id);
+        QCOMPARE(stored.lastReport->errors, report.errors);
+        QCOMPARE(stored.lastBackupTime, std::optional<QDateTime>(report.completedAt));
+        QCOMPARE(stored.enabledRecommendedFolders, folders);
+        QCOMPARE(stored.customSources.size(), folders.isEmpty() ? 0 : 1);
+        QCOMPARE(stored.selectedDestination.has_value(), !folders.isEmpty());
+        QCOMPARE(QDir(home.filePath("data")).entryList({"config.json.corrupt-*"}, QDir::Files).size(), keptAside);
     }
 
     void storeOverAnExistingFolderIsQuiet()
