@@ -51,6 +51,13 @@ AppConfiguration asStored(const AppConfiguration &configuration)
     return AppConfiguration::fromJson(configuration.toJson()).value_or(configuration);
 }
 
+bool isEmpty(const AppConfiguration &configuration)
+{
+    return !configuration.selectedDestination && configuration.customSources.isEmpty()
+        && configuration.enabledRecommendedFolders.isEmpty() && !configuration.lastReport
+        && !configuration.lastBackupTime;
+}
+
 bool sameStored(const AppConfiguration &a, const AppConfiguration &b)
 {
     return a.toJson() == b.toJson();
@@ -75,8 +82,10 @@ QString ConfigurationSync::folderKey(const QUrl &url)
 ConfigurationSync::Start ConfigurationSync::load()
 {
     BackupConfigStore &store = BackupConfigStore::shared();
-    const bool fileReads = storedConfiguration(store.configPath()).has_value();
-    const AppConfiguration config = store.load();
+    const std::optional<AppConfiguration> stored = storedConfiguration(store.configPath());
+    const bool fileReads = stored.has_value();
+    // Decoded once: the store's own load only to say why a file does not read.
+    const AppConfiguration config = fileReads ? *stored : store.load();
     m_persisted = config;
 
     if (!config.selectedDestination && AppPlatform::LegacySettings::current().contains(kLegacyDestination))
@@ -171,7 +180,10 @@ std::optional<AppConfiguration> ConfigurationSync::save(const AppConfiguration &
     AppConfiguration written;
     const bool saved = store.update([&](AppConfiguration &stored) {
         // A file that is gone or does not read has nothing to keep: the window's is written whole.
-        const AppConfiguration current = storedConfiguration(store.configPath()).value_or(m_persisted);
+        // The store hands both over as the empty configuration, so only then is the file asked
+        // whether it read; anything else is what it decoded.
+        const AppConfiguration current =
+            isEmpty(stored) ? storedConfiguration(store.configPath()).value_or(m_persisted) : stored;
         stored = merged(m_persisted, mine, current);
         written = stored;
         return true;

@@ -296,7 +296,8 @@ private slots:
     // A save that comes before the window has seen the tool's change (no turn of the event
     // loop in between) still makes only the window's own change. The window starts with the
     // folder /srv/shared; changes are "add <path>", "remove <path>", "dest <path>",
-    // "enable <name>", "disable <name>".
+    // "enable <name>", "disable <name>"; the tool may also "empty" the file (save the empty
+    // configuration) or "garble" it (leave text that does not read).
     void saveMakesOnlyItsOwnChange_data()
     {
         QTest::addColumn<QString>("toolChange");
@@ -319,6 +320,10 @@ private slots:
                                                         << QStringList{"/srv/shared"} << builtIn << "/mnt/window";
         QTest::newRow("each switches its own offer") << "enable Music" << "disable Desktop" << QStringList{"/srv/shared"}
                                                      << QStringList{"Documents", "Pictures", "Music"} << "";
+        QTest::newRow("the tool's emptying stands") << "empty" << "add /srv/window" << QStringList{"/srv/window"}
+                                                    << QStringList{} << "";
+        QTest::newRow("a garbled file gives way to the window's whole")
+            << "garble" << "add /srv/window" << QStringList{"/srv/shared", "/srv/window"} << builtIn << "";
     }
     void saveMakesOnlyItsOwnChange()
     {
@@ -331,18 +336,24 @@ private slots:
         AppState state;
         state.addCustomSource(QUrl::fromLocalFile("/srv/shared"));
         const QString toolArgument = toolChange.section(' ', 1);
-        QVERIFY(BackupConfigStore::shared().update([&](AppConfiguration &config) {
-            const QUrl url = QUrl::fromLocalFile(toolArgument);
-            if (toolChange.startsWith("add "))
-                config.customSources.append(BackupSource(QUuid::createUuid(), url, true));
-            else if (toolChange.startsWith("remove "))
-                config.customSources.removeIf([&](const BackupSource &s) { return s.url == url; });
-            else if (toolChange.startsWith("dest "))
-                config.selectedDestination = BackupDestination(QUuid::createUuid(), url);
-            else if (toolChange.startsWith("enable "))
-                config.enabledRecommendedFolders.append(toolArgument);
-            return true;
-        }));
+        if (toolChange == "garble") {
+            QVERIFY(TestFiles::write(configPath(), "{\"customSources\":"));
+        } else {
+            QVERIFY(BackupConfigStore::shared().update([&](AppConfiguration &config) {
+                const QUrl url = QUrl::fromLocalFile(toolArgument);
+                if (toolChange == "empty")
+                    config = AppConfiguration();
+                else if (toolChange.startsWith("add "))
+                    config.customSources.append(BackupSource(QUuid::createUuid(), url, true));
+                else if (toolChange.startsWith("remove "))
+                    config.customSources.removeIf([&](const BackupSource &s) { return s.url == url; });
+                else if (toolChange.startsWith("dest "))
+                    config.selectedDestination = BackupDestination(QUuid::createUuid(), url);
+                else if (toolChange.startsWith("enable "))
+                    config.enabledRecommendedFolders.append(toolArgument);
+                return true;
+            }));
+        }
 
         const QString windowArgument = windowChange.section(' ', 1);
         const auto offer = [&] {
