@@ -40,23 +40,16 @@ class tst_Cards : public QObject
     Q_OBJECT
 
 private:
-    QString m_shots;
     void grab(QWidget *w, const QString &name, int width = 520)
     {
         w->show();
         QCoreApplication::processEvents();
         w->resize(width, w->sizeHint().height());
         QCoreApplication::processEvents();
-        w->grab().save(m_shots + "/" + name + ".png");
+        w->grab().save(ViewTesting::shotPath(name));
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_shots = QDir::currentPath() + "/screenshots";
-        QDir().mkpath(m_shots);
-    }
-
     void progressPercentage_data()
     {
         QTest::addColumn<qint64>("copied");
