@@ -11,7 +11,7 @@
 
 // Items of a case: "name:bytes" for a file made in the home folder, followed by ":gone" for one
 // that is listed but no longer there and ":lead" for one the items after it depend on.
-using ItemSpecs = QStringList;
+using ItemRows = QStringList;
 
 class tst_TrashAction : public QObject
 {
@@ -23,7 +23,7 @@ private slots:
     void movesConfirmedItemsAndRecordsWhatMoved();
 
 private:
-    QList<TrashAction::Item> makeItems(const ItemSpecs &specs);
+    QList<TrashAction::Item> makeItems(const ItemRows &entries);
     QJsonArray activityLog() const;
 
     TestHome m_home; // before the first use of the shared activity store
@@ -35,16 +35,16 @@ void tst_TrashAction::init()
     QDir(Platform::homeTrashFolder()).removeRecursively();
 }
 
-QList<TrashAction::Item> tst_TrashAction::makeItems(const ItemSpecs &specs)
+QList<TrashAction::Item> tst_TrashAction::makeItems(const ItemRows &entries)
 {
     QList<TrashAction::Item> items;
-    for (const QString &spec : specs) {
-        const QStringList parts = spec.split(u':');
-        const QString path = m_home.filePath("Work/" + parts.at(0));
-        const qint64 bytes = parts.at(1).toLongLong();
-        if (!parts.contains("gone"))
+    for (const QString &entry : entries) {
+        const QStringList fields = entry.split(u':');
+        const QString path = m_home.filePath("Work/" + fields.at(0));
+        const qint64 bytes = fields.at(1).toLongLong();
+        if (!fields.contains("gone"))
             TestFiles::write(path, QByteArray(bytes, 'x'));
-        items.append({path, bytes, parts.at(0), parts.contains("lead")});
+        items.append({path, bytes, fields.at(0), fields.contains("lead")});
     }
     return items;
 }
@@ -56,38 +56,38 @@ QJsonArray tst_TrashAction::activityLog() const
 
 void tst_TrashAction::movesConfirmedItemsAndRecordsWhatMoved_data()
 {
-    QTest::addColumn<ItemSpecs>("first");         // the items of the first choice
-    QTest::addColumn<ItemSpecs>("second");        // of a second choice; empty for none
+    QTest::addColumn<ItemRows>("first");         // the items of the first choice
+    QTest::addColumn<ItemRows>("second");        // of a second choice; empty for none
     QTest::addColumn<std::optional<int>>("answer"); // the choice taken; none for "Cancel"
     QTest::addColumn<QStringList>("moved");
     QTest::addColumn<QStringList>("notMoved");
     QTest::addColumn<QStringList>("notTried");
     QTest::addColumn<qint64>("loggedBytes");      // -1: no entry in the log
 
-    QTest::newRow("all moved") << ItemSpecs{"a.log:100", "b.log:20"} << ItemSpecs{} << std::optional<int>(0)
+    QTest::newRow("all moved") << ItemRows{"a.log:100", "b.log:20"} << ItemRows{} << std::optional<int>(0)
                                << QStringList{"a.log", "b.log"} << QStringList{} << QStringList{} << qint64(120);
     QTest::newRow("some moved: one was gone")
-        << ItemSpecs{"a.log:100", "gone.log:5000:gone", "c.log:3"} << ItemSpecs{} << std::optional<int>(0)
+        << ItemRows{"a.log:100", "gone.log:5000:gone", "c.log:3"} << ItemRows{} << std::optional<int>(0)
         << QStringList{"a.log", "c.log"} << QStringList{"gone.log"} << QStringList{} << qint64(103);
-    QTest::newRow("none moved") << ItemSpecs{"gone.log:5000:gone"} << ItemSpecs{} << std::optional<int>(0)
+    QTest::newRow("none moved") << ItemRows{"gone.log:5000:gone"} << ItemRows{} << std::optional<int>(0)
                                 << QStringList{} << QStringList{"gone.log"} << QStringList{} << qint64(-1);
-    QTest::newRow("cancelled") << ItemSpecs{"a.log:100"} << ItemSpecs{} << std::optional<int>()
+    QTest::newRow("cancelled") << ItemRows{"a.log:100"} << ItemRows{} << std::optional<int>()
                                << QStringList{} << QStringList{} << QStringList{} << qint64(-1);
     QTest::newRow("second of two choices")
-        << ItemSpecs{"App.app:0", "leftover.plist:40"} << ItemSpecs{"Only.app:0"} << std::optional<int>(1)
+        << ItemRows{"App.app:0", "leftover.plist:40"} << ItemRows{"Only.app:0"} << std::optional<int>(1)
         << QStringList{"Only.app"} << QStringList{} << QStringList{} << qint64(0);
     QTest::newRow("the lead item did not move: nothing after it is tried")
-        << ItemSpecs{"gone.app:0:gone:lead", "a.plist:40", "b.plist:2"} << ItemSpecs{} << std::optional<int>(0)
+        << ItemRows{"gone.app:0:gone:lead", "a.plist:40", "b.plist:2"} << ItemRows{} << std::optional<int>(0)
         << QStringList{} << QStringList{"gone.app"} << QStringList{"a.plist", "b.plist"} << qint64(-1);
     QTest::newRow("the lead item moved: a failure after it does not stop the rest")
-        << ItemSpecs{"App.app:0:lead", "gone.plist:40:gone", "b.plist:2"} << ItemSpecs{} << std::optional<int>(0)
+        << ItemRows{"App.app:0:lead", "gone.plist:40:gone", "b.plist:2"} << ItemRows{} << std::optional<int>(0)
         << QStringList{"App.app", "b.plist"} << QStringList{"gone.plist"} << QStringList{} << qint64(2);
 }
 
 void tst_TrashAction::movesConfirmedItemsAndRecordsWhatMoved()
 {
-    QFETCH(ItemSpecs, first);
-    QFETCH(ItemSpecs, second);
+    QFETCH(ItemRows, first);
+    QFETCH(ItemRows, second);
     QFETCH(std::optional<int>, answer);
     QFETCH(QStringList, moved);
     QFETCH(QStringList, notMoved);

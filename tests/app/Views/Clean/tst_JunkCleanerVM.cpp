@@ -47,8 +47,8 @@ private slots:
     void cleanAsksWithTheSelection();
 
 private:
-    // Makes the files of `specs` and the categories listing them, in the order given.
-    QList<JunkCategory> makeJunk(const QStringList &specs);
+    // Makes the files of `entries` and the categories listing them, in the order given.
+    QList<JunkCategory> makeJunk(const QStringList &entries);
     void scanReady(JunkCleanerVM &vm, const QList<JunkCategory> &found);
     QUuid idOf(const JunkCleanerVM &vm, const QString &name) const;
     QStringList tickedNames(const JunkCleanerVM &vm) const;
@@ -65,13 +65,13 @@ void tst_JunkCleanerVM::init()
     QDir(m_home.filePath("Library")).removeRecursively();
 }
 
-QList<JunkCategory> tst_JunkCleanerVM::makeJunk(const QStringList &specs)
+QList<JunkCategory> tst_JunkCleanerVM::makeJunk(const QStringList &entries)
 {
     QList<JunkCategory> categories;
-    for (const QString &spec : specs) {
-        const QString id = spec.section(u'/', 0, 0);
-        const QString name = spec.section(u'/', 1).section(u':', 0, 0);
-        const qint64 bytes = spec.section(u':', 1).toLongLong();
+    for (const QString &entry : entries) {
+        const QString id = entry.section(u'/', 0, 0);
+        const QString name = entry.section(u'/', 1).section(u':', 0, 0);
+        const qint64 bytes = entry.section(u':', 1).toLongLong();
         const QString folder = id == u"trash" ? Platform::homeTrashFilesFolder() : m_home.filePath("Library/" + id);
         const QString path = folder + u'/' + name;
         if (!name.contains(u"gone"))
@@ -273,11 +273,11 @@ void tst_JunkCleanerVM::overlappingScansApplyOnlyTheNewest()
     vm.scan();
 
     // Finishes a scan and waits until its result has been handed out on the main thread.
-    const auto finish = [&](QPromise<QList<JunkCategory>> &p, const QStringList &specs) {
+    const auto finish = [&](QPromise<QList<JunkCategory>> &p, const QStringList &entries) {
         QFutureWatcher<QList<JunkCategory>> delivered;
         QSignalSpy done(&delivered, &QFutureWatcherBase::finished);
         delivered.setFuture(p.future());
-        p.addResult(makeJunk(specs));
+        p.addResult(makeJunk(entries));
         p.finish();
         QVERIFY(done.wait());
         QCoreApplication::processEvents();

@@ -34,16 +34,16 @@ namespace {
 using Found = QList<JunkCategory>;
 
 // Categories of items that need not exist: "category/name:bytes" each, in order.
-Found listing(const QString &root, const QStringList &specs)
+Found listing(const QString &root, const QStringList &entries)
 {
     Found categories;
-    for (const QString &spec : specs) {
-        const QString id = spec.section(u'/', 0, 0);
-        const QString name = spec.section(u'/', 1).section(u':', 0, 0);
+    for (const QString &entry : entries) {
+        const QString id = entry.section(u'/', 0, 0);
+        const QString name = entry.section(u'/', 1).section(u':', 0, 0);
         if (categories.isEmpty() || categories.last().id != id)
             categories.append(JunkCategory(id, id + " title", "doc.fill", {}));
         categories.last().items.append(
-            JunkItem(QUrl::fromLocalFile(root + u'/' + id + u'/' + name), spec.section(u':', 1).toLongLong()));
+            JunkItem(QUrl::fromLocalFile(root + u'/' + id + u'/' + name), entry.section(u':', 1).toLongLong()));
     }
     return categories;
 }

@@ -356,10 +356,10 @@ void tst_OrganizerVM::execute()
     QFETCH(qint64, items);
     const QString downloads = m_home.filePath("Downloads");
     QDir(downloads).removeRecursively();
-    QStringList specs;
+    QStringList entries;
     for (const QString &f : files)
-        specs << "Downloads/" + f;
-    QVERIFY(FixtureTree::build(m_home.path(), specs));
+        entries << "Downloads/" + f;
+    QVERIFY(FixtureTree::build(m_home.path(), entries));
 
     OrganizerVM vm;
     vm.scan(QuickTarget::downloads);
