@@ -3,6 +3,7 @@
 #include "Platform/OpenFolder.h"
 #include "Platform/PathText.h"
 #include "Platform/TopSizeList.h"
+#include "Platform/WalkQueue.h"
 
 #include <QFile>
 #include <QThread>
@@ -252,13 +253,9 @@ public:
     {
         if (roots.empty())
             return m_prototype;
-        {
-            std::lock_guard lock(m_mutex);
-            m_pending.reserve(m_pending.size() + roots.size());
-            // Pushed in reverse so that the stack hands them out in their order.
-            for (auto it = roots.rbegin(); it != roots.rend(); ++it)
-                m_pending.push_back(std::move(*it));
-        }
+        // Added in reverse so that they are handed out in their order.
+        std::reverse(roots.begin(), roots.end());
+        m_queue.add(std::move(roots), [](size_t) {});
         Tally mine = m_prototype;
         work(mine);
         // No more helpers can start once the work has run out; the list is stable now.
@@ -275,45 +272,33 @@ public:
 private:
     void work(Tally &tally)
     {
-        for (;;) {
-            FolderTask task;
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return !m_pending.empty() || m_active == 0; });
-                if (m_pending.empty())
-                    break;
-                task = std::move(m_pending.back());
-                m_pending.pop_back();
-                ++m_active;
-            }
+        FolderTask task;
+        while (m_queue.take(task)) {
             visit(task, tally);
-            {
-                std::lock_guard lock(m_mutex);
-                --m_active;
+            m_queue.finish([this](size_t waiting) {
                 if (++m_visited == kSoloVisits)
-                    startHelpersFor(m_pending.size());
-                if (m_active == 0 && m_pending.empty())
-                    m_wake.notify_all();
-            }
+                    startHelpersFor(waiting, waiting);
+            });
         }
-        m_wake.notify_all();
+        m_queue.wakeAll();
     }
 
     // Brings in helpers for `waiting` new folders, as many as can be busy at once, once the walk
     // has shown itself big enough to be worth them: a wide folder is shared out at once rather
-    // than one more helper per folder visited. Called with the mutex held.
-    void startHelpersFor(size_t waiting)
+    // than one more helper per folder visited. `pending` is every folder waiting. Called with the
+    // queue's lock held.
+    void startHelpersFor(size_t waiting, size_t pending)
     {
         if (m_visited < kSoloVisits)
             return;
-        for (size_t i = 1; i < waiting && startHelperIfUseful(); ++i) {
+        for (size_t i = 1; i < waiting && startHelperIfUseful(pending); ++i) {
         }
     }
 
-    // Whether a helper was started. Called with the mutex held.
-    bool startHelperIfUseful()
+    // Whether a helper was started. Called with the queue's lock held.
+    bool startHelperIfUseful(size_t pending)
     {
-        if (m_pending.size() < 2 || int(m_helperThreads.size()) >= maxHelperThreads())
+        if (pending < 2 || int(m_helperThreads.size()) >= maxHelperThreads())
             return false;
         if (g_helperThreads.fetch_add(1) >= maxHelperThreads()) {
             g_helperThreads.fetch_sub(1);
@@ -395,9 +380,9 @@ private:
             held = std::make_shared<HeldFolder>(dir, &m_held);
         else
             closedir(dir);
-        std::shared_ptr<const OrderNode> order;
-        std::lock_guard lock(m_mutex);
-        // Pushed in reverse so that the stack hands them out in listing order.
+        std::vector<FolderTask> tasks;
+        tasks.reserve(children.size());
+        // Added in reverse so that they are handed out in listing order.
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
             FolderTask child;
             child.path = childPath(task.path, it->name.c_str());
@@ -407,23 +392,15 @@ private:
             child.root = task.root;
             if (m_needsOrder)
                 child.order = std::make_shared<const OrderNode>(OrderNode{task.order, it->index});
-            m_pending.push_back(std::move(child));
+            tasks.push_back(std::move(child));
         }
-        startHelpersFor(children.size());
-        // One new folder needs one idle hand; waking every helper for it would only make them
-        // queue on the lock.
-        if (children.size() == 1)
-            m_wake.notify_one();
-        else
-            m_wake.notify_all();
+        const size_t found = tasks.size();
+        m_queue.add(std::move(tasks), [this, found](size_t pending) { startHelpersFor(found, pending); });
     }
 
     const bool m_needsOrder;
     const Tally m_prototype;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::vector<FolderTask> m_pending;
-    int m_active = 0;
+    WalkQueue<FolderTask> m_queue;
     size_t m_visited = 0;
     std::deque<Tally> m_helperTallies; // stable addresses: each helper fills its own
     std::vector<std::thread> m_helperThreads;

@@ -1,5 +1,7 @@
 #include "Platform/ParallelEnumerator.h"
 
+#include "Platform/WalkQueue.h"
+
 #include <QFile>
 #include <QThread>
 
@@ -190,12 +192,9 @@ public:
             return false;
         // The root stays open to the end: every folder can be reached again from it.
         const std::shared_ptr<HeldFolder> rootFolder = std::make_shared<HeldFolder>(listing->fd, &m_held);
-        m_active = 1; // helpers that start meanwhile wait for the rest instead of leaving
+        m_queue.holdOpen(); // helpers that start meanwhile wait for the rest instead of leaving
         walkFolder(NodeRef(), QByteArray(), rootFolder, *listing, 0);
-        {
-            std::lock_guard lock(m_mutex);
-            --m_active;
-        }
+        m_queue.release();
         work(0);
         // No more helpers can start once the work has run out; the list is stable now.
         for (std::thread &helper : m_helpers)
@@ -207,26 +206,12 @@ public:
 private:
     void work(int worker)
     {
-        for (;;) {
-            Task task;
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return !m_pending.empty() || m_active == 0; });
-                if (m_pending.empty())
-                    break;
-                task = std::move(m_pending.back());
-                m_pending.pop_back();
-                ++m_active;
-            }
+        Task task;
+        while (m_queue.take(task)) {
             meetFolder(task, worker);
-            {
-                std::lock_guard lock(m_mutex);
-                --m_active;
-                if (m_active == 0 && m_pending.empty())
-                    m_wake.notify_all();
-            }
+            m_queue.finish([](size_t) {});
         }
-        m_wake.notify_all();
+        m_queue.wakeAll();
     }
 
     // A folder entry: met and, unless it is to be left alone, walked.
@@ -262,18 +247,7 @@ private:
             if (listing.type(i) == WalkEntry::Type::Directory)
                 folders.push_back(Task{node, holdForThem ? folder : nullptr, QByteArray(listing.name(i))});
         }
-        if (!folders.empty()) {
-            std::lock_guard lock(m_mutex);
-            for (Task &task : folders)
-                m_pending.push_back(std::move(task));
-            startHelperIfUseful();
-            // One new folder needs one idle hand; waking every helper for it would only make
-            // them queue on the lock.
-            if (folders.size() == 1)
-                m_wake.notify_one();
-            else
-                m_wake.notify_all();
-        }
+        m_queue.add(std::move(folders), [this](size_t waiting) { startHelperIfUseful(waiting); });
         for (size_t i = 0; i < listing.size(); ++i) {
             if (listing.type(i) == WalkEntry::Type::Directory)
                 continue;
@@ -304,11 +278,11 @@ private:
         return from;
     }
 
-    void startHelperIfUseful()
+    // Called with the queue's lock held.
+    void startHelperIfUseful(size_t waiting)
     {
-        // Called with the mutex held.
         const int limit = helperLimit();
-        if (m_pending.size() < 2 || int(m_helpers.size()) >= limit)
+        if (waiting < 2 || int(m_helpers.size()) >= limit)
             return;
         if (g_helpers.fetch_add(1) >= limit) {
             g_helpers.fetch_sub(1);
@@ -326,10 +300,7 @@ private:
     const std::optional<FileIdentity> &m_excluded;
     const ParallelEnumerator::Visit &m_visit;
     const int m_heldFolders;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::vector<Task> m_pending;
-    int m_active = 0;
+    WalkQueue<Task> m_queue;
     std::vector<std::thread> m_helpers;
     std::atomic<int> m_held{0};
 };
