@@ -3,6 +3,7 @@
 #include "Models/RecommendedFolderCatalogue.h"
 #include "Platform/LegacySettings.h"
 #include "Services/BackupConfigStore.h"
+#include "Services/StoreFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,23 +33,47 @@ void printLine(const QString &line)
 // The configuration stored in config.json, read without a word on standard output; nothing
 // when the file is missing or does not read. Only a file that reads tells what the user chose:
 // an empty list of switched-on offers in it is the user's own choice, not a first start.
-std::optional<AppConfiguration> storedConfiguration(const QString &path)
+// With the stamp of the file read, and its digest when the stamp alone cannot vouch for it.
+// A file with the very bytes `known` was read from is not decoded again.
+std::optional<BackupConfigStore::Settings> storedSettings(const QString &path,
+                                                          const BackupConfigStore::Settings *known = nullptr)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (known && known->stamp && !known->digest.isEmpty()) {
+        const std::optional<StoreFiles::FileStamp> stamp = StoreFiles::stampOf(path);
+        if (stamp == known->stamp && StoreFiles::digestOfFile(path) == known->digest)
+            return BackupConfigStore::Settings{known->configuration, stamp, stamp->racy ? known->digest : QByteArray()};
+    }
+    QByteArray bytes;
+    std::optional<StoreFiles::FileStamp> stamp;
+    if (StoreFiles::readFile(path, &bytes, &stamp) != StoreFiles::ReadResult::read)
         return std::nullopt;
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
-    return AppConfiguration::fromJson(doc.object());
+    std::optional<AppConfiguration> configuration = AppConfiguration::fromJson(doc.object());
+    if (!configuration)
+        return std::nullopt;
+    BackupConfigStore::Settings settings;
+    settings.configuration = std::move(*configuration);
+    settings.stamp = stamp;
+    if (stamp && stamp->racy)
+        settings.digest = StoreFiles::digestOf(bytes);
+    return settings;
 }
 
-// A configuration as it reads back from the file (dates cut to whole seconds), so that it can
-// be compared with what is read from the file later.
-AppConfiguration asStored(const AppConfiguration &configuration)
+std::optional<AppConfiguration> storedConfiguration(const QString &path)
 {
-    return AppConfiguration::fromJson(configuration.toJson()).value_or(configuration);
+    std::optional<BackupConfigStore::Settings> settings = storedSettings(path);
+    if (!settings)
+        return std::nullopt;
+    return std::move(settings->configuration);
+}
+
+// Whether the file may differ from the one `known` was read from.
+bool mayHaveChanged(const QString &path, const BackupConfigStore::Settings &known)
+{
+    return !known.stamp || known.stamp->racy || StoreFiles::stampOf(path) != known.stamp;
 }
 
 bool isEmpty(const AppConfiguration &configuration)
@@ -60,7 +85,10 @@ bool isEmpty(const AppConfiguration &configuration)
 
 bool sameStored(const AppConfiguration &a, const AppConfiguration &b)
 {
-    return a.toJson() == b.toJson();
+    // The error texts side by side rather than copied into the documents: there may be many.
+    const auto errors = [](const AppConfiguration &c) { return c.lastReport ? c.lastReport->errors : QStringList(); };
+    return errors(a) == errors(b)
+        && a.toJson(BackupReport::ErrorTexts::leftEmpty) == b.toJson(BackupReport::ErrorTexts::leftEmpty);
 }
 
 }
@@ -82,11 +110,11 @@ QString ConfigurationSync::folderKey(const QUrl &url)
 ConfigurationSync::Start ConfigurationSync::load()
 {
     BackupConfigStore &store = BackupConfigStore::shared();
-    const std::optional<AppConfiguration> stored = storedConfiguration(store.configPath());
+    const std::optional<BackupConfigStore::Settings> stored = storedSettings(store.configPath());
     const bool fileReads = stored.has_value();
     // Decoded once: the store's own load only to say why a file does not read.
-    const AppConfiguration config = fileReads ? *stored : store.load();
-    m_persisted = config;
+    const AppConfiguration config = fileReads ? stored->configuration : store.load();
+    m_persisted = fileReads ? *stored : BackupConfigStore::Settings{config, std::nullopt, QByteArray()};
 
     if (!config.selectedDestination && AppPlatform::LegacySettings::current().contains(kLegacyDestination))
         return migrateLegacySettings(config);
@@ -178,19 +206,22 @@ std::optional<AppConfiguration> ConfigurationSync::save(const AppConfiguration &
 {
     BackupConfigStore &store = BackupConfigStore::shared();
     AppConfiguration written;
-    const bool saved = store.update([&](AppConfiguration &stored) {
-        // A file that is gone or does not read has nothing to keep: the window's is written whole.
-        // The store hands both over as the empty configuration, so only then is the file asked
-        // whether it read; anything else is what it decoded.
-        const AppConfiguration current =
-            isEmpty(stored) ? storedConfiguration(store.configPath()).value_or(m_persisted) : stored;
-        stored = merged(m_persisted, mine, current);
-        written = stored;
-        return true;
-    });
+    BackupConfigStore::Settings now;
+    const bool saved = store.updateFrom(
+        [&](AppConfiguration &stored) {
+            // A file that is gone or does not read has nothing to keep: the window's is written
+            // whole. The store hands both over as the empty configuration, so only then is the
+            // file asked whether it read; anything else is what it decoded.
+            const AppConfiguration current =
+                isEmpty(stored) ? storedConfiguration(store.configPath()).value_or(m_persisted.configuration) : stored;
+            stored = merged(m_persisted.configuration, mine, current);
+            written = stored;
+            return true;
+        },
+        &m_persisted, &now);
     if (!saved)
         return std::nullopt;
-    m_persisted = asStored(written);
+    m_persisted = now.stamp ? now : BackupConfigStore::Settings{written, std::nullopt, QByteArray()};
     return written;
 }
 
@@ -227,10 +258,16 @@ void ConfigurationSync::takeOverStoredChanges()
     const QString path = BackupConfigStore::shared().configPath();
     if (m_watcher && QFileInfo::exists(path) && !m_watcher->files().contains(path))
         m_watcher->addPath(path);
-    const std::optional<AppConfiguration> stored = storedConfiguration(path);
-    if (!stored || sameStored(*stored, m_persisted))
+    if (!mayHaveChanged(path, m_persisted))
+        return; // our own save, most often
+    const std::optional<BackupConfigStore::Settings> stored = storedSettings(path, &m_persisted);
+    if (!stored)
         return;
-    const AppConfiguration configuration = merged(m_persisted, m_current(), *stored);
+    if (sameStored(stored->configuration, m_persisted.configuration)) {
+        m_persisted = *stored;
+        return;
+    }
+    const AppConfiguration configuration = merged(m_persisted.configuration, m_current(), stored->configuration);
     m_persisted = *stored;
     emit storedConfigurationChanged(configuration);
 }

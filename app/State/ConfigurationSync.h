@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Models.h"
+#include "Services/BackupConfigStore.h"
 
 #include <QObject>
 #include <QStringList>
@@ -67,7 +68,9 @@ private:
     void takeOverStoredChanges();
 
     std::function<AppConfiguration()> m_current;
-    AppConfiguration m_persisted; // what the window last knew config.json to hold
+    // What the window last knew config.json to hold, with the stamp of the file it knew: while
+    // the file keeps it, neither a save nor a look at the file needs to read it again.
+    BackupConfigStore::Settings m_persisted;
     QFileSystemWatcher *m_watcher = nullptr;
     bool m_changePending = false;
 };

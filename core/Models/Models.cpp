@@ -186,7 +186,7 @@ QString BackupReport::copiedSizeFormatted() const
     return Platform::formatByteCount(bytesCopied);
 }
 
-QJsonObject BackupReport::toJson() const
+QJsonObject BackupReport::toJson(ErrorTexts errorTexts) const
 {
     return QJsonObject{
         {QStringLiteral("id"), Platform::Json::uuidText(id)},
@@ -199,7 +199,8 @@ QJsonObject BackupReport::toJson() const
         {QStringLiteral("filesCopied"), filesCopied},
         {QStringLiteral("filesSkipped"), filesSkipped},
         {QStringLiteral("bytesCopied"), bytesCopied},
-        {QStringLiteral("errors"), QJsonArray::fromStringList(errors)},
+        {QStringLiteral("errors"),
+         errorTexts == ErrorTexts::included ? QJsonArray::fromStringList(errors) : QJsonArray()},
         {QStringLiteral("manifestPath"), manifestPath},
     };
 }
@@ -306,7 +307,7 @@ AppConfiguration::AppConfiguration(const std::optional<BackupDestination> &selec
 {
 }
 
-QJsonObject AppConfiguration::toJson() const
+QJsonObject AppConfiguration::toJson(BackupReport::ErrorTexts reportErrorTexts) const
 {
     QJsonObject object;
     if (selectedDestination)
@@ -317,7 +318,7 @@ QJsonObject AppConfiguration::toJson() const
     object.insert(QStringLiteral("customSources"), sources);
     object.insert(QStringLiteral("enabledRecommendedFolders"), QJsonArray::fromStringList(enabledRecommendedFolders));
     if (lastReport)
-        object.insert(QStringLiteral("lastReport"), lastReport->toJson());
+        object.insert(QStringLiteral("lastReport"), lastReport->toJson(reportErrorTexts));
     if (lastBackupTime)
         object.insert(QStringLiteral("lastBackupTime"), Platform::Json::dateText(*lastBackupTime));
     return object;

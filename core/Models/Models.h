@@ -148,7 +148,10 @@ struct BackupReport
     double durationSeconds() const;
     QString copiedSizeFormatted() const;
 
-    QJsonObject toJson() const;
+    // With ErrorTexts::leftEmpty the errors member is an empty array, for writers that give the
+    // texts to Platform::Json::encodePretty as a TextListMember rather than copy them.
+    enum class ErrorTexts { included, leftEmpty };
+    QJsonObject toJson(ErrorTexts errorTexts = ErrorTexts::included) const;
     static std::optional<BackupReport> fromJson(const QJsonValue &value, QString *error = nullptr,
                                                 const QString &path = QString());
 };
@@ -206,7 +209,7 @@ struct AppConfiguration
                      const std::optional<QDateTime> &lastBackupTime);
 
     // The two lists are always written; an empty optional is left out, never null.
-    QJsonObject toJson() const;
+    QJsonObject toJson(BackupReport::ErrorTexts reportErrorTexts = BackupReport::ErrorTexts::included) const;
     // The lists are required; the optionals are taken when present and not null.
     static std::optional<AppConfiguration> fromJson(const QJsonValue &value, QString *error = nullptr);
 };

@@ -76,30 +76,59 @@ std::optional<QUrl> parseUrl(const QString &text)
 
 namespace {
 
-void appendString(QByteArray &out, const QString &text)
+void appendEscaped(QByteArray &out, char c)
+{
+    switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '/': out += "\\/"; break;
+    case '\b': out += "\\b"; break;
+    case '\f': out += "\\f"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    default: {
+        static const char hex[] = "0123456789abcdef";
+        const char code[] = {'\\', 'u', '0', '0', hex[(c >> 4) & 0xF], hex[c & 0xF]};
+        out.append(code, sizeof code);
+    }
+    }
+}
+
+bool needsEscape(char16_t c)
+{
+    return c < 0x20 || c == u'"' || c == u'\\' || c == u'/';
+}
+
+// Plain ASCII goes straight across; runs of other characters go through Qt's UTF-8 encoder
+// whole, so pairs of surrogates stay together and a lone one becomes what it would in the
+// whole text. Escapes are only ever ASCII.
+void appendString(QByteArray &out, QStringView text)
 {
     out += '"';
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '/': out += "\\/"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                static const char hex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += hex[(c >> 4) & 0xF];
-                out += hex[c & 0xF];
-            } else {
-                out += c;
-            }
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    while (p < end) {
+        const char16_t *run = p;
+        while (p < end && *p < 0x80 && !needsEscape(*p))
+            ++p;
+        if (p > run) {
+            const qsizetype at = out.size();
+            out.resize(at + (p - run));
+            char *to = out.data() + at;
+            for (const char16_t *c = run; c < p; ++c)
+                *to++ = char(*c);
         }
+        if (p == end)
+            break;
+        if (*p < 0x80) {
+            appendEscaped(out, char(*p++));
+            continue;
+        }
+        run = p;
+        while (p < end && *p >= 0x80)
+            ++p;
+        out += QStringView(run, p).toUtf8();
     }
     out += '"';
 }
@@ -121,7 +150,26 @@ void appendIndent(QByteArray &out, int level)
     out.append(level * 2, ' ');
 }
 
-void appendValue(QByteArray &out, const QJsonValue &value, int level, bool sortKeys)
+void appendTexts(QByteArray &out, const QStringList &texts, int level)
+{
+    if (texts.isEmpty()) {
+        out += "[]";
+        return;
+    }
+    out += "[\n";
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        appendIndent(out, level + 1);
+        appendString(out, texts.at(i));
+        out += i + 1 < texts.size() ? ",\n" : "\n";
+    }
+    appendIndent(out, level);
+    out += ']';
+}
+
+// `member` is the text-list member still to be met below this value, `depth` how many of its
+// keys lie above; null when it is not below.
+void appendValue(QByteArray &out, const QJsonValue &value, int level, bool sortKeys,
+                 const TextListMember *member = nullptr, qsizetype depth = 0)
 {
     switch (value.type()) {
     case QJsonValue::Null:
@@ -164,10 +212,18 @@ void appendValue(QByteArray &out, const QJsonValue &value, int level, bool sortK
             std::sort(keys.begin(), keys.end()); // by UTF-16 code unit, the same for every reader
         out += "{\n";
         for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QString &key = keys.at(i);
             appendIndent(out, level + 1);
-            appendString(out, keys.at(i));
+            appendString(out, key);
             out += " : ";
-            appendValue(out, object.value(keys.at(i)), level + 1, sortKeys);
+            if (member && member->path.at(depth) == key) {
+                if (depth + 1 == member->path.size())
+                    appendTexts(out, *member->texts, level + 1);
+                else
+                    appendValue(out, object.value(key), level + 1, sortKeys, member, depth + 1);
+            } else {
+                appendValue(out, object.value(key), level + 1, sortKeys);
+            }
             out += i + 1 < keys.size() ? ",\n" : "\n";
         }
         appendIndent(out, level);
@@ -177,12 +233,290 @@ void appendValue(QByteArray &out, const QJsonValue &value, int level, bool sortK
     }
 }
 
+// Walks a document's bytes just far enough to find one array; see withoutTextArray.
+class TextArrayFinder
+{
+public:
+    explicit TextArrayFinder(const QByteArray &bytes)
+        : m_begin(bytes.constData()), m_p(m_begin), m_end(m_begin + bytes.size())
+    {
+    }
+
+    // The array's first and one-past-last byte offsets.
+    std::optional<std::pair<qsizetype, qsizetype>> find(const QList<QByteArrayView> &path)
+    {
+        if (path.isEmpty())
+            return std::nullopt;
+        skipSpace();
+        std::optional<std::pair<qsizetype, qsizetype>> found;
+        if (!object(path, 0, &found))
+            return std::nullopt;
+        skipSpace();
+        if (m_p != m_end)
+            return std::nullopt;
+        return found;
+    }
+
+private:
+    void skipSpace()
+    {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
+    }
+
+    bool take(char c)
+    {
+        skipSpace();
+        if (m_p == m_end || *m_p != c)
+            return false;
+        ++m_p;
+        return true;
+    }
+
+    // At an object's '{': reads its members, descending into the one named path[depth].
+    bool object(const QList<QByteArrayView> &path, qsizetype depth, std::optional<std::pair<qsizetype, qsizetype>> *found)
+    {
+        if (!take('{'))
+            return false;
+        skipSpace();
+        if (m_p < m_end && *m_p == '}') {
+            ++m_p;
+            return true;
+        }
+        bool seen = false;
+        for (;;) {
+            skipSpace();
+            if (m_p == m_end || *m_p != '"')
+                return false;
+            const char *keyStart = ++m_p;
+            while (m_p < m_end && *m_p != '"') {
+                // A key written with escapes might still be the one looked for, or a second of
+                // it; such a document is not plain enough.
+                if (*m_p == '\\')
+                    return false;
+                ++m_p;
+            }
+            if (m_p == m_end)
+                return false;
+            const QByteArrayView key(keyStart, m_p - keyStart);
+            ++m_p;
+            if (!take(':'))
+                return false;
+            skipSpace();
+            if (key == path.at(depth)) {
+                if (seen) // which of two the reader would take is not ours to guess
+                    return false;
+                seen = true;
+                if (depth + 1 < path.size()) {
+                    if (!object(path, depth + 1, found))
+                        return false;
+                } else if (!texts(found)) {
+                    return false;
+                }
+            } else if (!skipValue()) {
+                return false;
+            }
+            skipSpace();
+            if (m_p == m_end)
+                return false;
+            if (*m_p == '}') {
+                ++m_p;
+                return true;
+            }
+            if (*m_p++ != ',')
+                return false;
+        }
+    }
+
+    // At an array that must hold only plain texts.
+    bool texts(std::optional<std::pair<qsizetype, qsizetype>> *found)
+    {
+        const char *start = m_p;
+        if (!take('['))
+            return false;
+        skipSpace();
+        if (m_p < m_end && *m_p == ']') {
+            ++m_p;
+        } else {
+            for (;;) {
+                skipSpace();
+                if (!plainText())
+                    return false;
+                skipSpace();
+                if (m_p == m_end)
+                    return false;
+                if (*m_p == ']') {
+                    ++m_p;
+                    break;
+                }
+                if (*m_p++ != ',')
+                    return false;
+            }
+        }
+        *found = std::make_pair(qsizetype(start - m_begin), qsizetype(m_p - m_begin));
+        return true;
+    }
+
+    static bool isHex(char c)
+    {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    }
+
+    // A text of printable ASCII, the escapes JSON defines (no lone surrogates) and well-formed
+    // UTF-8 (no overlong forms, no surrogates, nothing beyond U+10FFFF). Qt's reader takes all
+    // of it; anything else it might refuse or read otherwise.
+    bool plainText()
+    {
+        if (m_p == m_end || *m_p != '"')
+            return false;
+        ++m_p;
+        while (m_p < m_end) {
+            const unsigned char c = static_cast<unsigned char>(*m_p);
+            if (c == '"') {
+                ++m_p;
+                return true;
+            }
+            if (c < 0x20)
+                return false;
+            if (c == '\\') {
+                if (m_end - m_p < 2)
+                    return false;
+                const char e = m_p[1];
+                if (e == 'u') {
+                    if (m_end - m_p < 6 || !isHex(m_p[2]) || !isHex(m_p[3]) || !isHex(m_p[4]) || !isHex(m_p[5]))
+                        return false;
+                    const int high = QByteArrayView(m_p + 2, 2).toInt(nullptr, 16);
+                    if (high >= 0xD8 && high <= 0xDF)
+                        return false;
+                    m_p += 6;
+                } else if (e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' || e == 'r'
+                           || e == 't') {
+                    m_p += 2;
+                } else {
+                    return false;
+                }
+                continue;
+            }
+            if (c < 0x80) {
+                ++m_p;
+                continue;
+            }
+            if (!utf8Sequence())
+                return false;
+        }
+        return false;
+    }
+
+    bool utf8Sequence()
+    {
+        const auto byte = [this](qsizetype i) { return static_cast<unsigned char>(m_p[i]); };
+        const auto continuation = [&](qsizetype i) { return m_p + i < m_end && (byte(i) & 0xC0) == 0x80; };
+        const unsigned char c = byte(0);
+        if (c >= 0xC2 && c <= 0xDF) {
+            if (!continuation(1))
+                return false;
+            m_p += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (!continuation(1) || !continuation(2))
+                return false;
+            if ((c == 0xE0 && byte(1) < 0xA0) || (c == 0xED && byte(1) >= 0xA0))
+                return false; // overlong, or a surrogate
+            m_p += 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (!continuation(1) || !continuation(2) || !continuation(3))
+                return false;
+            if ((c == 0xF0 && byte(1) < 0x90) || (c == 0xF4 && byte(1) >= 0x90))
+                return false; // overlong, or beyond U+10FFFF
+            m_p += 4;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // Any value, by its outline only.
+    bool skipValue()
+    {
+        if (m_p == m_end)
+            return false;
+        if (*m_p == '"')
+            return skipText();
+        if (*m_p == '{' || *m_p == '[') {
+            int depth = 0;
+            while (m_p < m_end) {
+                const char c = *m_p;
+                if (c == '"') {
+                    if (!skipText())
+                        return false;
+                    continue;
+                }
+                ++m_p;
+                if (c == '{' || c == '[') {
+                    ++depth;
+                } else if (c == '}' || c == ']') {
+                    if (--depth == 0)
+                        return true;
+                }
+            }
+            return false;
+        }
+        const char *start = m_p;
+        while (m_p < m_end && *m_p != ',' && *m_p != '}' && *m_p != ']' && *m_p != ' ' && *m_p != '\n'
+               && *m_p != '\r' && *m_p != '\t')
+            ++m_p;
+        return m_p > start;
+    }
+
+    bool skipText()
+    {
+        ++m_p; // the opening quote
+        while (m_p < m_end) {
+            if (*m_p == '\\') {
+                if (m_end - m_p < 2)
+                    return false;
+                m_p += 2;
+                continue;
+            }
+            if (*m_p++ == '"')
+                return true;
+        }
+        return false;
+    }
+
+    const char *m_begin;
+    const char *m_p;
+    const char *m_end;
+};
+
 } // namespace
 
 QByteArray encodePretty(const QJsonValue &value, bool sortKeys)
 {
     QByteArray out;
     appendValue(out, value, 0, sortKeys);
+    return out;
+}
+
+QByteArray encodePretty(const QJsonValue &value, bool sortKeys, const TextListMember &member)
+{
+    QByteArray out;
+    if (member.path.isEmpty() || !member.texts)
+        appendValue(out, value, 0, sortKeys);
+    else
+        appendValue(out, value, 0, sortKeys, &member, 0);
+    return out;
+}
+
+std::optional<QByteArray> withoutTextArray(const QByteArray &bytes, const QList<QByteArrayView> &path)
+{
+    const auto found = TextArrayFinder(bytes).find(path);
+    if (!found)
+        return std::nullopt;
+    QByteArray out;
+    out.reserve(bytes.size() - (found->second - found->first) + 2);
+    out.append(bytes.constData(), found->first);
+    out += "[]";
+    out.append(bytes.constData() + found->second, bytes.size() - found->second);
     return out;
 }
 

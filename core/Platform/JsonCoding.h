@@ -49,6 +49,26 @@ std::optional<Enum> caseFromRawValue(const QList<Enum> &cases, QString (*rawValu
 QByteArray encodePretty(const QJsonDocument &document, bool sortKeys);
 QByteArray encodePretty(const QJsonValue &value, bool sortKeys);
 
+// One member of an object, named by its keys from the top object down, whose value is written
+// as an array of the texts in `texts` instead of whatever the value holds. A run's error texts
+// may number in the hundreds of thousands, and copying them into a QJsonArray first costs more
+// than writing them. The value must be there all the same (an empty array will do): it keeps
+// the member's place among the others.
+struct TextListMember
+{
+    QStringList path;
+    const QStringList *texts = nullptr;
+};
+QByteArray encodePretty(const QJsonValue &value, bool sortKeys, const TextListMember &member);
+
+// `bytes` with the array at `path` (member keys from the top object down) replaced by an empty
+// array, when the array is there and holds only texts written plainly enough that Qt's reader
+// is sure to take them; nothing otherwise, and then the caller parses the whole document.
+// Parsing what is left decodes exactly when the whole would, without making a string of every
+// text that is not wanted. The rest of the document is only skipped over, not checked: parsing
+// it does that.
+std::optional<QByteArray> withoutTextArray(const QByteArray &bytes, const QList<QByteArrayView> &path);
+
 // Parses a whole document; on failure gives nothing and a readable reason in *error.
 std::optional<QJsonDocument> parseDocument(const QByteArray &bytes, QString *error = nullptr);
 

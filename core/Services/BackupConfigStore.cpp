@@ -5,7 +5,6 @@
 #include "Services/StoreFiles.h"
 #include "Services/StoreLock.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,6 +41,19 @@ enum class LastReport { decoded, leftOut };
 std::optional<AppConfiguration> decode(const QByteArray &bytes, QString *error,
                                        LastReport lastReport = LastReport::decoded)
 {
+    if (lastReport == LastReport::leftOut) {
+        // Most often the error texts are cut out of the text before it is parsed at all; what
+        // is left decodes exactly when the whole would. Otherwise, or if what is left does not
+        // parse, the whole is parsed below and says why it does not decode.
+        const auto cut = Platform::Json::withoutTextArray(bytes, {"lastReport", "errors"});
+        if (const auto document = cut ? Platform::Json::parseDocument(*cut) : std::nullopt;
+            document && document->isObject()) {
+            std::optional<AppConfiguration> configuration = AppConfiguration::fromJson(document->object(), error);
+            if (configuration)
+                configuration->lastReport.reset();
+            return configuration;
+        }
+    }
     const auto document = Platform::Json::parseDocument(bytes, error);
     if (!document)
         return std::nullopt;
@@ -56,10 +68,27 @@ std::optional<AppConfiguration> decode(const QByteArray &bytes, QString *error,
     return configuration;
 }
 
-QByteArray digestOf(const QByteArray &bytes)
+// The configuration as it decodes from what encode() writes (dates cut to whole seconds). The
+// error texts come through unchanged and are not copied there and back.
+AppConfiguration asDecoded(const AppConfiguration &configuration)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
+    const QJsonObject encoded = configuration.toJson(BackupReport::ErrorTexts::leftEmpty);
+    std::optional<AppConfiguration> decoded = AppConfiguration::fromJson(encoded);
+    if (!decoded)
+        return configuration;
+    if (decoded->lastReport && configuration.lastReport)
+        decoded->lastReport->errors = configuration.lastReport->errors;
+    return *decoded;
 }
+
+QByteArray encode(const AppConfiguration &configuration)
+{
+    if (!configuration.lastReport)
+        return Platform::Json::encodePretty(QJsonValue(configuration.toJson()), false);
+    return Platform::Json::encodePretty(configuration.toJson(BackupReport::ErrorTexts::leftEmpty), false,
+                                        {{kReportKey, QStringLiteral("errors")}, &configuration.lastReport->errors});
+}
+
 
 } // namespace
 
@@ -98,12 +127,15 @@ BackupConfigStore::Settings BackupConfigStore::loadSettings() const
 {
     Settings settings;
     QByteArray bytes;
-    if (StoreFiles::readFile(m_configPath, &bytes) != StoreFiles::ReadResult::read)
+    std::optional<StoreFiles::FileStamp> stamp;
+    if (StoreFiles::readFile(m_configPath, &bytes, &stamp) != StoreFiles::ReadResult::read)
         return settings;
     QString error;
     if (auto configuration = decode(bytes, &error, LastReport::leftOut)) {
         settings.configuration = std::move(*configuration);
-        settings.digest = digestOf(bytes);
+        settings.stamp = stamp;
+        if (stamp && stamp->racy)
+            settings.digest = StoreFiles::digestOf(bytes);
     } else {
         StoreFiles::printLine(QStringLiteral("Failed to decode config: ") + error);
     }
@@ -146,8 +178,11 @@ bool BackupConfigStore::update(const std::function<bool(AppConfiguration &)> &ch
     return updateFrom(change, nullptr);
 }
 
-bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)> &change, const Settings *basis)
+bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)> &change, const Settings *basis,
+                                   Settings *saved)
 {
+    if (saved)
+        *saved = Settings();
     const auto failed = [this](const QString &error) {
         setLastSaveError(error);
         StoreFiles::printLine(QStringLiteral("Failed to encode or write config: ") + error);
@@ -159,15 +194,17 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
         return failed(QStringLiteral("Another program kept \"%1.lock\" for too long; nothing was changed.")
                           .arg(m_configPath));
 
-    QByteArray existing;
-    const StoreFiles::ReadResult found = StoreFiles::readFile(m_configPath, &existing);
+    StoreFiles::ReadResult found = StoreFiles::ReadResult::read;
     std::optional<AppConfiguration> stored;
-    if (found == StoreFiles::ReadResult::read) {
-        // The last report left out of `basis` is not missed: the one change made with it
-        // replaces that report.
-        if (basis && !basis->digest.isEmpty() && digestOf(existing) == basis->digest)
-            stored = basis->configuration;
-        else
+    const bool sameFile = basis && basis->stamp && StoreFiles::stampOf(m_configPath) == basis->stamp;
+    if (sameFile
+        && (!basis->stamp->racy
+            || (!basis->digest.isEmpty() && StoreFiles::digestOfFile(m_configPath) == basis->digest))) {
+        stored = basis->configuration;
+    } else {
+        QByteArray existing;
+        found = StoreFiles::readFile(m_configPath, &existing);
+        if (found == StoreFiles::ReadResult::read)
             stored = decode(existing, nullptr);
     }
     AppConfiguration configuration = stored.value_or(AppConfiguration());
@@ -175,7 +212,7 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
         setLastSaveError(QString());
         return true;
     }
-    const QByteArray encoded = Platform::Json::encodePretty(QJsonDocument(configuration.toJson()), false);
+    const QByteArray encoded = encode(configuration);
 
     // What the user had must survive a save that would replace it: a file that cannot be
     // read back goes aside first, and if it cannot be moved it is not overwritten either.
@@ -191,5 +228,14 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
     if (!Platform::Json::writeFileAtomically(m_configPath, encoded, &error))
         return failed(error);
     setLastSaveError(QString());
+    if (saved) {
+        // Still under the lock: no save of ours comes between. A stamp taken right after the
+        // write is always racy, so the digest goes with it.
+        saved->stamp = StoreFiles::stampOf(m_configPath);
+        if (saved->stamp) {
+            saved->configuration = asDecoded(configuration);
+            saved->digest = StoreFiles::digestOf(encoded);
+        }
+    }
     return true;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Models/Models.h"
+#include "Services/StoreFiles.h"
 
 #include <QMutex>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 // The user's backup settings in config.json, in the per-user data folder that both programs
 // share. Every load reads the disk afresh and every save replaces the whole file atomically;
@@ -46,24 +48,33 @@ public:
     // place of what is stored.
     virtual bool save(const AppConfiguration &configuration);
 
-    // What load() gives, less the last report, which only the readers of reports need and which
-    // may hold many error texts; and a digest of the file it was read from, for recordRun().
-    // A file decodes here exactly when load() decodes it.
+    // A configuration as decoded from the file, and the stamp of the file it was read from (or
+    // last written to): while the file keeps that stamp, the configuration stands for it.
     struct Settings
     {
-        AppConfiguration configuration; // never holds a last report
-        QByteArray digest;              // empty when the file was missing or did not decode
+        AppConfiguration configuration;
+        std::optional<StoreFiles::FileStamp> stamp; // nothing when the file was missing or did not decode
+        QByteArray digest; // of the file's bytes, when the stamp is racy (see StoreFiles::FileStamp)
     };
+    // What load() gives, less the last report, which only the readers of reports need and which
+    // may hold many error texts, for recordRun(). A file decodes here exactly when load()
+    // decodes it.
     Settings loadSettings() const;
-    // Makes `report` the last report and its end the last backup time: update() with that
-    // change, except that a file that still holds the very bytes `basis` was read from (as
-    // found under the lock) is not decoded again; `basis` stands for it.
+    // Makes `report` the last report and its end the last backup time: updateFrom() with that
+    // change; `basis` may come from loadSettings(), since the change replaces the report.
     bool recordRun(const BackupReport &report, const Settings &basis);
+    // update() for a caller that knows what the file held when it last read or wrote it: while
+    // the file found under the lock still has basis->stamp, basis->configuration stands for it
+    // and it is neither read nor decoded again. A basis without the last report is only for a
+    // change that replaces the report. `saved`, when given, gets what the file holds after a
+    // change that wrote it: the configuration as it decodes from the file, and the file's
+    // stamp, to be the basis of the next change; it is left empty otherwise.
+    bool updateFrom(const std::function<bool(AppConfiguration &)> &change, const Settings *basis,
+                    Settings *saved = nullptr);
     // Why the most recent failed save failed; empty after a successful one.
     QString lastSaveError() const;
 
 private:
-    bool updateFrom(const std::function<bool(AppConfiguration &)> &change, const Settings *basis);
     void setLastSaveError(const QString &error);
 
     QString m_configPath;

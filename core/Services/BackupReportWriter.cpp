@@ -89,8 +89,10 @@ std::optional<BackupReportWriter::Files> BackupReportWriter::write(const BackupR
 {
     const QString folder = Platform::withoutTrailingSlashes(reportsDir);
     const QStringList names = fileNames(report.startedAt);
-    const QByteArray contents[2] = {Platform::Json::encodePretty(QJsonDocument(report.toJson()), true),
-                                    generateMarkdown(report).toUtf8()};
+    const QByteArray contents[2] = {
+        Platform::Json::encodePretty(report.toJson(BackupReport::ErrorTexts::leftEmpty), true,
+                                     {{QStringLiteral("errors")}, &report.errors}),
+        generateMarkdown(report).toUtf8()};
     QString paths[2];
     for (int i = 0; i < 2; ++i) {
         paths[i] = Platform::joinedPath(folder, names.at(i));

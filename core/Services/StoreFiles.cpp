@@ -2,10 +2,14 @@
 
 #include "Platform/FileCopy.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <sys/stat.h>
 
 namespace StoreFiles {
 
@@ -20,7 +24,35 @@ bool makeFolder(const QString &folder, QString *error)
     return true;
 }
 
-ReadResult readFile(const QString &path, QByteArray *bytes)
+namespace {
+
+FileStamp stampFrom(const struct stat &status)
+{
+    FileStamp stamp;
+    stamp.device = status.st_dev;
+    stamp.inode = status.st_ino;
+    stamp.size = status.st_size;
+    stamp.modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    stamp.changedNs = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    constexpr qint64 kTimeStepNs = 2'000'000'000;
+    stamp.racy = nowNs - std::max(stamp.modifiedNs, stamp.changedNs) < kTimeStepNs;
+    return stamp;
+}
+
+}
+
+std::optional<FileStamp> stampOf(const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return stampFrom(status);
+}
+
+ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileStamp> *stamp)
 {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
@@ -28,10 +60,33 @@ ReadResult readFile(const QString &path, QByteArray *bytes)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ReadResult::unreadable;
+    if (stamp) {
+        struct stat status;
+        if (::fstat(file.handle(), &status) == 0)
+            *stamp = stampFrom(status);
+        else
+            stamp->reset();
+    }
     *bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return ReadResult::unreadable;
     return ReadResult::read;
+}
+
+std::optional<QByteArray> digestOfFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    if (!hash.addData(&file) || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return hash.result();
+}
+
+QByteArray digestOf(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
 }
 
 std::optional<QString> keepAside(const QString &path, const QDateTime &now, QString *error)

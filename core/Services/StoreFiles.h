@@ -12,9 +12,40 @@ namespace StoreFiles {
 // Creates the folder with its parents; on failure gives the system's reason.
 bool makeFolder(const QString &folder, QString *error);
 
+// Which file stands at a name, and its last change: every save replaces the file (a new one
+// is renamed over it) and a change in place moves its times, so a file whose stamp is what it
+// was has not changed since — without reading it again.
+struct FileStamp
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    // File times move in steps (a few milliseconds; two seconds on some disks), so a change
+    // made within one step of the file's last change may leave them as they are. A stamp taken
+    // that soon after the last change cannot vouch for the file alone: its holder compares the
+    // contents as well.
+    bool racy = false;
+    friend bool operator==(const FileStamp &a, const FileStamp &b)
+    {
+        return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modifiedNs == b.modifiedNs
+            && a.changedNs == b.changedNs;
+    }
+};
+// The stamp of the file at `path` (through a link, as reading goes); nothing when there is none.
+std::optional<FileStamp> stampOf(const QString &path);
+
 enum class ReadResult { missing, unreadable, read };
-// Reads a whole file; "missing" when nothing is there.
-ReadResult readFile(const QString &path, QByteArray *bytes);
+// Reads a whole file; "missing" when nothing is there. `stamp`, when given, gets the stamp of
+// the file read, taken before it was read: a change while it is read moves it.
+ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileStamp> *stamp = nullptr);
+
+// The BLAKE2b-256 digest of the file at `path`, read a piece at a time; nothing when it cannot
+// be read. For comparing a file with one read before, without holding the whole of it.
+std::optional<QByteArray> digestOfFile(const QString &path);
+// The same digest of bytes in memory.
+QByteArray digestOf(const QByteArray &bytes);
 
 // Renames a file that cannot be decoded to "<name>.corrupt-<UTC yyyyMMdd-HHmmss>" beside
 // itself (with "-2", "-3"… when that name is taken) so that the next save does not destroy

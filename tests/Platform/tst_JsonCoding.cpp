@@ -153,6 +153,88 @@ private slots:
         QCOMPARE(encodePretty(QJsonDocument(QJsonArray()), false), QByteArray("[]"));
     }
 
+    // Texts written straight from a list read exactly as if they had been in the document.
+    void textListMemberWritesWhatTheDocumentWould_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("sortKeys");
+        QTest::newRow("none") << QStringList() << true;
+        QTest::newRow("plain") << QStringList{"Skip a: Not a regular file", "Skip b: denied"} << false;
+        QTest::newRow("escapes") << QStringList{"say \"hi\"", "a/b\\c", "tab\there\nnext\x01\x1f"} << true;
+        QTest::newRow("beyond ASCII") << QStringList{QString::fromUtf8("Café ✓ 𝄞 ok"), QString::fromUtf8("日本/語")}
+                                      << true;
+        QTest::newRow("lone surrogates") << QStringList{QStringView(u"a\xD800" "b").toString(), QStringView(u"\xDC00" "z\xD83D").toString()}
+                                         << false;
+    }
+    void textListMemberWritesWhatTheDocumentWould()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(bool, sortKeys);
+        const QJsonObject report{{"b", 1}, {"errors", QJsonArray::fromStringList(texts)}, {"z", "/"}};
+        const QJsonObject top{{"a", QJsonArray{"x"}}, {"lastReport", report}, {"errors", "not this one"}};
+        QJsonObject placeholder = report;
+        placeholder.insert("errors", QJsonArray());
+        QJsonObject withPlaceholder = top;
+        withPlaceholder.insert("lastReport", placeholder);
+
+        const QByteArray expected = encodePretty(QJsonValue(top), sortKeys);
+        QCOMPARE(encodePretty(QJsonValue(withPlaceholder), sortKeys, {{"lastReport", "errors"}, &texts}), expected);
+        QCOMPARE(encodePretty(QJsonValue(report), sortKeys, {{"errors"}, &texts}),
+                 encodePretty(QJsonValue(report), sortKeys));
+    }
+
+    // The cut is made only where it is sure; wherever it is made, the rest reads as the whole
+    // document would with the array emptied.
+    void withoutTextArrayCutsOnlyPlainTexts_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("cut");
+        const auto doc = [](const QByteArray &errors) {
+            return "{ \"a\" : [1, {\"errors\" : 2}], \"lastReport\" : {\"errors\" : " + errors
+                   + ", \"id\" : \"x]\\\"}\"}, \"z\":null }";
+        };
+        QTest::newRow("plain texts") << doc("[\"Skip a: denied\", \"b\"]") << true;
+        QTest::newRow("empty") << doc("[ ]") << true;
+        QTest::newRow("escapes") << doc("[\"\\\"q\\\" \\\\ \\/ \\b\\f\\n\\r\\t \\u00e9 \\uFFFE\"]") << true;
+        QTest::newRow("UTF-8") << doc("[\"Caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9D\x84\x9E \xF4\x8F\xBF\xBF\"]") << true;
+        QTest::newRow("compact") << QByteArray("{\"lastReport\":{\"errors\":[\"a\",\"b\"]}}") << true;
+        QTest::newRow("member missing") << QByteArray("{\"lastReport\":{\"id\":1}}") << false;
+        QTest::newRow("report not an object") << QByteArray("{\"lastReport\":[{\"errors\":[]}]}") << false;
+        QTest::newRow("not an array") << doc("\"none\"") << false;
+        QTest::newRow("a number among texts") << doc("[\"a\", 7]") << false;
+        QTest::newRow("raw control character") << doc("[\"a\x01\"]") << false;
+        QTest::newRow("unknown escape") << doc("[\"\\x\"]") << false;
+        QTest::newRow("escaped surrogate") << doc("[\"\\ud83d\\ude00\"]") << false;
+        QTest::newRow("overlong UTF-8") << doc("[\"\xC0\xAF\"]") << false;
+        QTest::newRow("UTF-8 surrogate") << doc("[\"\xED\xA0\x80\"]") << false;
+        QTest::newRow("beyond U+10FFFF") << doc("[\"\xF4\x90\x80\x80\"]") << false;
+        QTest::newRow("cut short UTF-8") << doc("[\"\xE2\x82\"]") << false;
+        QTest::newRow("report given twice") << QByteArray("{\"lastReport\":{\"errors\":[]},\"lastReport\":{\"errors\":[\"a\"]}}")
+                                            << false;
+        QTest::newRow("key with an escape") << QByteArray("{\"lastRep\\u006frt\":{\"errors\":[\"a\"]}}") << false;
+        QTest::newRow("unterminated") << QByteArray("{\"lastReport\":{\"errors\":[\"a\"") << false;
+        QTest::newRow("trailing bytes") << QByteArray("{\"lastReport\":{\"errors\":[\"a\"]}} x") << false;
+        QTest::newRow("top-level array") << QByteArray("[{\"lastReport\":{\"errors\":[\"a\"]}}]") << false;
+    }
+    void withoutTextArrayCutsOnlyPlainTexts()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, cut);
+        const std::optional<QByteArray> rest = withoutTextArray(json, {"lastReport", "errors"});
+        QCOMPARE(rest.has_value(), cut);
+        if (!cut)
+            return;
+        const auto whole = parseDocument(json);
+        QVERIFY(whole);
+        QJsonObject expected = whole->object();
+        QJsonObject report = expected.value("lastReport").toObject();
+        report.insert("errors", QJsonArray());
+        expected.insert("lastReport", report);
+        const auto left = parseDocument(*rest);
+        QVERIFY2(left, rest->constData());
+        QCOMPARE(left->object(), expected);
+    }
+
     void parseDocumentExplainsFailures_data()
     {
         QTest::addColumn<QByteArray>("bytes");

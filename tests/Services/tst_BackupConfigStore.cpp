@@ -128,7 +128,7 @@ private slots:
         StdoutCapture settingsOut;
         const BackupConfigStore::Settings settings = store.loadSettings();
         QCOMPARE(settingsOut.finish(), loadText);
-        QVERIFY(settings.digest.isEmpty() && settings.configuration.enabledRecommendedFolders.isEmpty());
+        QVERIFY(!settings.stamp && settings.configuration.enabledRecommendedFolders.isEmpty());
         QCOMPARE(TestFiles::read(store.configPath()), contents); // loading never touches the file
 
         StdoutCapture saveOut;
@@ -140,6 +140,33 @@ private slots:
         QCOMPARE(TestFiles::read(home.filePath("data/" + kept.first())), contents);
         QCOMPARE(saveText, QStringLiteral("Kept the undecodable configuration as %1\n").arg(home.filePath("data/" + kept.first())));
         QCOMPARE(store.load().enabledRecommendedFolders, (QStringList{"Documents", "Pictures"}));
+    }
+
+    // The settings read for a run leave the last report out however its error texts are
+    // written, and everything else reads as it does with them.
+    void settingsLeaveOutTheReportHoweverWritten_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("plain texts") << withReportErrors({"Skip a: denied", "Skip b: denied"});
+        QTest::newRow("escapes and beyond ASCII") << withReportErrors({QString::fromUtf8("Caf\u00e9 \"x\"\n\u2713/")});
+        QTest::newRow("raw control character") << withReportErrors({"A-B"}).replace("A-B", "A\x01" "B");
+        QTest::newRow("escaped lone surrogate") << withReportErrors({"A-B"}).replace("A-B", "\\ud800");
+        QTest::newRow("no errors") << withReportErrors({});
+    }
+    void settingsLeaveOutTheReportHoweverWritten()
+    {
+        QFETCH(QByteArray, contents);
+        TestHome home;
+        BackupConfigStore store(home.filePath("data"));
+        QVERIFY(TestFiles::write(store.configPath(), contents));
+
+        StdoutCapture out;
+        AppConfiguration whole = store.load();
+        const BackupConfigStore::Settings settings = store.loadSettings();
+        QCOMPARE(out.finish(), QString());
+        QVERIFY(whole.lastReport && !settings.configuration.lastReport && settings.stamp);
+        whole.lastReport.reset();
+        QCOMPARE(settings.configuration.toJson(), whole.toJson());
     }
 
     void keptNamesNeverCollide()
@@ -248,6 +275,8 @@ private slots:
         QTest::newRow("the same text written again") << "rewrite" << QStringList{"Documents", "Pictures"} << 0;
         QTest::newRow("file removed") << "remove" << QStringList() << 0;
         QTest::newRow("file no longer decodes") << "garble" << QStringList() << 1;
+        // Written over in place at once, the file keeps its size and maybe its times.
+        QTest::newRow("changed in place") << "in place" << QStringList{"Documents", "Picturez"} << 0;
         QTest::newRow("file never decoded") << "garbled before" << QStringList() << 1;
     }
     void recordRunKeepsWhatIsStoredNow()
@@ -265,7 +294,7 @@ private slots:
         StdoutCapture out;
         const BackupConfigStore::Settings settings = tool.loadSettings();
         QVERIFY(!settings.configuration.lastReport);
-        QCOMPARE(settings.digest.isEmpty(), meanwhile == "garbled before");
+        QCOMPARE(!settings.stamp, meanwhile == "garbled before");
         if (meanwhile == "switch on") {
             QVERIFY(window.update([](AppConfiguration &config) {
                 config.enabledRecommendedFolders.append("Music");
@@ -275,6 +304,10 @@ private slots:
             QVERIFY(window.save(window.load()));
         } else if (meanwhile == "remove") {
             QVERIFY(QFile::remove(tool.configPath()));
+        } else if (meanwhile == "in place") {
+            QByteArray text = TestFiles::read(tool.configPath());
+            QVERIFY(text.contains("\"Pictures\""));
+            QVERIFY(TestFiles::write(tool.configPath(), text.replace("\"Pictures\"", "\"Picturez\"")));
         } else if (meanwhile == "garble") {
             QVERIFY(TestFiles::write(tool.configPath(), "{"));
         }

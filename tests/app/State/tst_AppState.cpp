@@ -324,6 +324,9 @@ private slots:
                                                     << QStringList{} << "";
         QTest::newRow("a garbled file gives way to the window's whole")
             << "garble" << "add /srv/window" << QStringList{"/srv/shared", "/srv/window"} << builtIn << "";
+        // Written over in place at once, the file keeps its size and maybe its times.
+        QTest::newRow("the tool's change in place stands") << "in place /srv/sharex" << "add /srv/window"
+                                                           << QStringList{"/srv/sharex", "/srv/window"} << builtIn << "";
     }
     void saveMakesOnlyItsOwnChange()
     {
@@ -338,6 +341,11 @@ private slots:
         const QString toolArgument = toolChange.section(' ', 1);
         if (toolChange == "garble") {
             QVERIFY(TestFiles::write(configPath(), "{\"customSources\":"));
+        } else if (toolChange.startsWith("in place ")) {
+            QByteArray text = TestFiles::read(configPath());
+            QVERIFY(text.contains("\\/srv\\/shared"));
+            text.replace("\\/srv\\/shared", QByteArray("\\/srv\\/sharex"));
+            QVERIFY(TestFiles::write(configPath(), text));
         } else {
             QVERIFY(BackupConfigStore::shared().update([&](AppConfiguration &config) {
                 const QUrl url = QUrl::fromLocalFile(toolArgument);
