@@ -66,13 +66,27 @@ void sortLargestFirst(QList<JunkScanner::CompactItem> &items)
 }
 
 JunkItem::JunkItem(const QUrl &url, qint64 sizeBytes)
-    : id(QUuid::createUuid()), url(url), sizeBytes(sizeBytes)
+    : id(QUuid::createUuid()), sizeBytes(sizeBytes)
+{
+    const QString path = Platform::withoutTrailingSlashes(Platform::localPath(url));
+    const qsizetype slash = path.lastIndexOf(u'/');
+    m_folder = path.left(qMax<qsizetype>(slash, 0));
+    m_name = path.mid(slash + 1);
+}
+
+JunkItem::JunkItem(const QString &folder, const QString &name, qint64 sizeBytes)
+    : id(QUuid::createUuid()), sizeBytes(sizeBytes), m_folder(folder), m_name(name)
 {
 }
 
-QString JunkItem::name() const
+QString JunkItem::path() const
 {
-    return url.fileName();
+    return m_folder + u'/' + m_name;
+}
+
+QUrl JunkItem::url() const
+{
+    return QUrl::fromLocalFile(path());
 }
 
 QString JunkItem::formattedSize() const
@@ -121,7 +135,7 @@ JunkCategory JunkScanner::CompactCategory::expanded() const
     QList<JunkItem> full;
     full.reserve(items.size());
     for (const CompactItem &item : items)
-        full << JunkItem(item.url(), item.sizeBytes);
+        full << JunkItem(item.folder, item.name, item.sizeBytes);
     return JunkCategory(id, title, icon, full);
 }
 

@@ -11,14 +11,24 @@
 struct JunkItem
 {
     JunkItem() = default;
+    // `url` names a local file or folder.
     JunkItem(const QUrl &url, qint64 sizeBytes);
+    // The item `name` in `folder`; a scan gives all the items of one folder the same text.
+    JunkItem(const QString &folder, const QString &name, qint64 sizeBytes);
 
     QUuid id; // new on every scan
-    QUrl url;
     qint64 sizeBytes = 0; // at least 1 when made by the scanner
 
-    QString name() const;
+    // Made when asked for: a scan may find tens of thousands of items, and a URL for each
+    // costs more than finding them.
+    QUrl url() const;
+    QString path() const;
+    QString name() const { return m_name; }
     QString formattedSize() const;
+
+private:
+    QString m_folder;
+    QString m_name;
 };
 
 // A group of junk items under a fixed key ("userCaches", "userLogs", "xcode", "iosBackups",

@@ -135,15 +135,42 @@ private slots:
             for (const JunkItem &i : c.items) {
                 QVERIFY(i.sizeBytes >= 1);
                 QVERIFY(!i.id.isNull());
-                QVERIFY(i.url.isLocalFile());
+                QVERIFY(i.url().isLocalFile());
                 // Reached without a link: the path as listed is the item's real place.
-                const QString path = i.url.toLocalFile();
+                const QString path = i.url().toLocalFile();
                 QCOMPARE(QFileInfo(path).canonicalFilePath(), path);
                 QVERIFY(!path.startsWith(home.path() + "/outside"));
                 sum += i.sizeBytes;
             }
             QCOMPARE(c.totalBytes(), sum);
         }
+    }
+
+    // An item made from a URL (as the screens' tests and older callers make them) names the
+    // same place as one the scan makes from its folder and name.
+    void itemFromUrlNamesTheSamePlace_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("cache folder") << "/home/me/Library/Caches/com.x" << "/home/me/Library/Caches" << "com.x";
+        QTest::newRow("final slash") << "/home/me/Logs/old/" << "/home/me/Logs" << "old";
+        QTest::newRow("characters URLs encode") << "/home/me/50% off #1?.log" << "/home/me" << "50% off #1?.log";
+        QTest::newRow("beside the root") << "/junk" << "" << "junk";
+    }
+    void itemFromUrlNamesTheSamePlace()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        const JunkItem fromUrl(QUrl::fromLocalFile(path), 7);
+        const JunkItem fromParts(folder, name, 7);
+        for (const JunkItem &item : {fromUrl, fromParts}) {
+            QCOMPARE(item.name(), name);
+            QCOMPARE(item.path(), folder + '/' + name);
+            QCOMPARE(item.url().toLocalFile(), folder + '/' + name);
+        }
+        QVERIFY(fromUrl.id != fromParts.id);
     }
 
     void categoryTexts()

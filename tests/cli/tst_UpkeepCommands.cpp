@@ -210,7 +210,7 @@ void tst_UpkeepCommands::cleanJsonIsTheWholeListing()
         QJsonArray items;
         for (const JunkItem &item : category.items) {
             items.append(QJsonObject{{"name", item.name()},
-                                     {"path", Platform::localPath(item.url)},
+                                     {"path", item.path()},
                                      {"bytes", item.sizeBytes}});
         }
         categoryArray.append(QJsonObject{{"id", category.id},

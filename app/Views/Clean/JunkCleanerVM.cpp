@@ -17,7 +17,7 @@ QFuture<QList<JunkCategory>> scanInBackground()
 
 bool isInTrash(const JunkCategory &category, const JunkItem &item)
 {
-    return category.id == u"trash" || Platform::isInHomeTrash(Platform::localPath(item.url));
+    return category.id == u"trash" || Platform::isInHomeTrash(item.path());
 }
 
 }
@@ -176,7 +176,7 @@ void JunkCleanerVM::clean(QWidget *parent)
             if (!m_selectedItemIDs.contains(item.id) || !m_tickable.contains(item.id))
                 continue;
             const QString key = item.id.toString(QUuid::WithoutBraces);
-            choice.items.append({Platform::localPath(item.url), item.sizeBytes, key});
+            choice.items.append({item.path(), item.sizeBytes, key});
             categoryOf.insert(key, category.id);
             bytes += item.sizeBytes;
         }

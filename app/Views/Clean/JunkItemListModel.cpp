@@ -24,13 +24,13 @@ QVariant JunkItemListModel::data(const QModelIndex &index, int role) const
     case IdRole:
         return item.id;
     case PathRole:
-        return Platform::localPath(item.url);
+        return item.path();
     case BytesRole:
         return item.sizeBytes;
     case SizeTextRole:
         return item.formattedSize();
     case IconRole:
-        return JunkCleanerView::itemIcon(item.url);
+        return JunkCleanerView::itemIcon(item.url());
     case TickableRole:
         return m_viewModel->canTick(item.id);
     default:

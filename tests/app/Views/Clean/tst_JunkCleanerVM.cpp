@@ -367,7 +367,7 @@ void tst_JunkCleanerVM::clean()
     QHash<QString, QString> pathOf;
     for (const JunkCategory &c : vm.categories())
         for (const JunkItem &i : c.items)
-            pathOf.insert(i.name(), i.url.toLocalFile());
+            pathOf.insert(i.name(), i.path());
 
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers << (confirm ? std::optional<int>(0) : std::nullopt);
