@@ -89,7 +89,6 @@ QByteArray encode(const AppConfiguration &configuration)
                                         {{kReportKey, QStringLiteral("errors")}, &configuration.lastReport->errors});
 }
 
-
 } // namespace
 
 BackupConfigStore &BackupConfigStore::shared()
@@ -135,7 +134,7 @@ BackupConfigStore::Settings BackupConfigStore::loadSettings() const
         settings.configuration = std::move(*configuration);
         settings.stamp = stamp;
         if (stamp && stamp->racy)
-            settings.digest = StoreFiles::digestOf(bytes);
+            settings.contents = bytes;
     } else {
         StoreFiles::printLine(QStringLiteral("Failed to decode config: ") + error);
     }
@@ -199,7 +198,7 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
     const bool sameFile = basis && basis->stamp && StoreFiles::stampOf(m_configPath) == basis->stamp;
     if (sameFile
         && (!basis->stamp->racy
-            || (!basis->digest.isEmpty() && StoreFiles::digestOfFile(m_configPath) == basis->digest))) {
+            || (!basis->contents.isEmpty() && StoreFiles::holds(m_configPath, basis->contents)))) {
         stored = basis->configuration;
     } else {
         QByteArray existing;
@@ -230,11 +229,11 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
     setLastSaveError(QString());
     if (saved) {
         // Still under the lock: no save of ours comes between. A stamp taken right after the
-        // write is always racy, so the digest goes with it.
+        // write is always racy, so the contents go with it.
         saved->stamp = StoreFiles::stampOf(m_configPath);
         if (saved->stamp) {
             saved->configuration = asDecoded(configuration);
-            saved->digest = StoreFiles::digestOf(encoded);
+            saved->contents = encoded;
         }
     }
     return true;

@@ -2,12 +2,12 @@
 
 #include "Platform/FileCopy.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <sys/stat.h>
 
@@ -73,20 +73,23 @@ ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileSt
     return ReadResult::read;
 }
 
-std::optional<QByteArray> digestOfFile(const QString &path)
+bool holds(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
-    if (!hash.addData(&file) || file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return hash.result();
-}
-
-QByteArray digestOf(const QByteArray &bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size())
+        return false;
+    char piece[64 * 1024];
+    qint64 at = 0;
+    for (;;) {
+        const qint64 got = file.read(piece, sizeof piece);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return at == bytes.size();
+        if (at + got > bytes.size() || std::memcmp(piece, bytes.constData() + at, size_t(got)) != 0)
+            return false;
+        at += got;
+    }
 }
 
 std::optional<QString> keepAside(const QString &path, const QDateTime &now, QString *error)

@@ -41,11 +41,9 @@ enum class ReadResult { missing, unreadable, read };
 // the file read, taken before it was read: a change while it is read moves it.
 ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileStamp> *stamp = nullptr);
 
-// The BLAKE2b-256 digest of the file at `path`, read a piece at a time; nothing when it cannot
-// be read. For comparing a file with one read before, without holding the whole of it.
-std::optional<QByteArray> digestOfFile(const QString &path);
-// The same digest of bytes in memory.
-QByteArray digestOf(const QByteArray &bytes);
+// Whether the file at `path` holds exactly `bytes`, read a piece at a time rather than whole;
+// false when it cannot be read.
+bool holds(const QString &path, const QByteArray &bytes);
 
 // Renames a file that cannot be decoded to "<name>.corrupt-<UTC yyyyMMdd-HHmmss>" beside
 // itself (with "-2", "-3"… when that name is taken) so that the next save does not destroy
