@@ -149,8 +149,8 @@ private slots:
         QTest::addColumn<QByteArray>("contents");
         QTest::newRow("plain texts") << withReportErrors({"Skip a: denied", "Skip b: denied"});
         QTest::newRow("escapes and beyond ASCII") << withReportErrors({QString::fromUtf8("Caf\u00e9 \"x\"\n\u2713/")});
-        QTest::newRow("raw control character") << withReportErrors({"A-B"}).replace("A-B", "A\x01" "B");
-        QTest::newRow("escaped lone surrogate") << withReportErrors({"A-B"}).replace("A-B", "\\ud800");
+        QTest::newRow("raw control character") << withReportErrors({"error text"}).replace("error text", "A\x01" "B");
+        QTest::newRow("escaped lone surrogate") << withReportErrors({"error text"}).replace("error text", "\\ud800");
         QTest::newRow("no errors") << withReportErrors({});
     }
     void settingsLeaveOutTheReportHoweverWritten()
