@@ -53,7 +53,7 @@ QByteArray temporaryName(const QString &fileName)
            + QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0') + ".tmp";
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
+bool writeAll(int fd, QByteArrayView bytes)
 {
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
@@ -87,6 +87,11 @@ bool fail(QString *error, const QString &path, int code)
 
 bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
+    return saveAtomically(path, [&bytes](const PieceWriter &write) { return write(bytes); }, error);
+}
+
+bool saveAtomically(const QString &path, const std::function<bool(const PieceWriter &)> &produce, QString *error)
+{
     const QFileInfo target(path);
     if (path.isEmpty() || target.fileName().isEmpty())
         return fail(error, path, ENOENT);
@@ -117,8 +122,16 @@ bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error
 
     if (keepMode)
         ::fchmod(fd, existing.st_mode & 07777);
-    if (!writeAll(fd, bytes))
-        return abandon(errno, true);
+    int writeError = 0;
+    const bool produced = produce([&](QByteArrayView piece) {
+        if (writeError == 0 && !writeAll(fd, piece))
+            writeError = errno != 0 ? errno : EIO;
+        return writeError == 0;
+    });
+    if (writeError != 0)
+        return abandon(writeError, true);
+    if (!produced) // the contents could not be made; nothing of them is kept
+        return abandon(ECANCELED, true);
     // The data must be on the disk before the name points at it, or a crash right after the
     // rename could leave an empty file where the old one was. File systems without a sync of
     // their own say so with these codes; there is nothing more to wait for on them.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -17,6 +18,13 @@ namespace Platform {
 // file's name is replaced by the new file; its target is never written. The permissions of a
 // file that is replaced are kept; a new file gets the usual ones (0666 less the umask).
 bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// The same for contents made while they are written: `produce` hands its pieces, in order, to
+// the writer it is given, which says false once a piece could not be written; `produce` then
+// stops and says false too. A large file so never has to be held whole in memory.
+using PieceWriter = std::function<bool(QByteArrayView piece)>;
+bool saveAtomically(const QString &path, const std::function<bool(const PieceWriter &)> &produce,
+                    QString *error = nullptr);
 
 // The system calls a save makes. Tests put their own in place to make a save fail at a chosen
 // step the way a full or failing disk does; a member left empty is the real call.

@@ -150,7 +150,24 @@ void appendIndent(QByteArray &out, int level)
     out.append(level * 2, ' ');
 }
 
-void appendTexts(QByteArray &out, const QStringList &texts, int level)
+// Hands what has been written so far to a piece writer once there is enough of it, so that a
+// large document need not be held whole; without a writer everything stays in `out`.
+struct Flush
+{
+    const PieceWriter *write = nullptr;
+    bool ok = true;
+
+    void operator()(QByteArray &out)
+    {
+        constexpr qsizetype kPiece = 64 * 1024;
+        if (!write || out.size() < kPiece)
+            return;
+        ok = ok && (*write)(out);
+        out.resize(0); // keeps the room for the next piece
+    }
+};
+
+void appendTexts(QByteArray &out, const QStringList &texts, int level, Flush &flush)
 {
     if (texts.isEmpty()) {
         out += "[]";
@@ -161,6 +178,7 @@ void appendTexts(QByteArray &out, const QStringList &texts, int level)
         appendIndent(out, level + 1);
         appendString(out, texts.at(i));
         out += i + 1 < texts.size() ? ",\n" : "\n";
+        flush(out);
     }
     appendIndent(out, level);
     out += ']';
@@ -168,7 +186,7 @@ void appendTexts(QByteArray &out, const QStringList &texts, int level)
 
 // `member` is the text-list member still to be met below this value, `depth` how many of its
 // keys lie above; null when it is not below.
-void appendValue(QByteArray &out, const QJsonValue &value, int level, bool sortKeys,
+void appendValue(QByteArray &out, const QJsonValue &value, int level, bool sortKeys, Flush &flush,
                  const TextListMember *member = nullptr, qsizetype depth = 0)
 {
     switch (value.type()) {
@@ -194,8 +212,9 @@ void appendValue(QByteArray &out, const QJsonValue &value, int level, bool sortK
         out += "[\n";
         for (qsizetype i = 0; i < array.size(); ++i) {
             appendIndent(out, level + 1);
-            appendValue(out, array.at(i), level + 1, sortKeys);
+            appendValue(out, array.at(i), level + 1, sortKeys, flush);
             out += i + 1 < array.size() ? ",\n" : "\n";
+            flush(out);
         }
         appendIndent(out, level);
         out += ']';
@@ -218,13 +237,14 @@ void appendValue(QByteArray &out, const QJsonValue &value, int level, bool sortK
             out += " : ";
             if (member && member->path.at(depth) == key) {
                 if (depth + 1 == member->path.size())
-                    appendTexts(out, *member->texts, level + 1);
+                    appendTexts(out, *member->texts, level + 1, flush);
                 else
-                    appendValue(out, object.value(key), level + 1, sortKeys, member, depth + 1);
+                    appendValue(out, object.value(key), level + 1, sortKeys, flush, member, depth + 1);
             } else {
-                appendValue(out, object.value(key), level + 1, sortKeys);
+                appendValue(out, object.value(key), level + 1, sortKeys, flush);
             }
             out += i + 1 < keys.size() ? ",\n" : "\n";
+            flush(out);
         }
         appendIndent(out, level);
         out += '}';
@@ -493,18 +513,25 @@ private:
 QByteArray encodePretty(const QJsonValue &value, bool sortKeys)
 {
     QByteArray out;
-    appendValue(out, value, 0, sortKeys);
+    Flush none;
+    appendValue(out, value, 0, sortKeys, none);
     return out;
 }
 
 QByteArray encodePretty(const QJsonValue &value, bool sortKeys, const TextListMember &member)
 {
     QByteArray out;
-    if (member.path.isEmpty() || !member.texts)
-        appendValue(out, value, 0, sortKeys);
-    else
-        appendValue(out, value, 0, sortKeys, &member, 0);
+    Flush none;
+    appendValue(out, value, 0, sortKeys, none, member.path.isEmpty() || !member.texts ? nullptr : &member, 0);
     return out;
+}
+
+bool writePretty(const QJsonValue &value, bool sortKeys, const TextListMember &member, const PieceWriter &write)
+{
+    QByteArray out;
+    Flush flush{&write};
+    appendValue(out, value, 0, sortKeys, flush, member.path.isEmpty() || !member.texts ? nullptr : &member, 0);
+    return flush.ok && (out.isEmpty() || write(out));
 }
 
 std::optional<QByteArray> withoutTextArray(const QByteArray &bytes, const QList<QByteArrayView> &path)

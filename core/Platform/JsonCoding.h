@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/AtomicSave.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonArray>
@@ -60,6 +62,9 @@ struct TextListMember
     const QStringList *texts = nullptr;
 };
 QByteArray encodePretty(const QJsonValue &value, bool sortKeys, const TextListMember &member);
+// The same text handed a piece at a time to `write` (Platform::saveAtomically's writer), so
+// that it is never held whole; false as soon as a piece could not be written.
+bool writePretty(const QJsonValue &value, bool sortKeys, const TextListMember &member, const PieceWriter &write);
 
 // `bytes` with the array at `path` (member keys from the top object down) replaced by an empty
 // array, when the array is there and holds only texts written plainly enough that Qt's reader

@@ -1,5 +1,6 @@
 #include "Services/BackupConfigStore.h"
 
+#include "Platform/AtomicSave.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/SystemFolders.h"
 #include "Services/StoreFiles.h"
@@ -81,12 +82,24 @@ AppConfiguration asDecoded(const AppConfiguration &configuration)
     return *decoded;
 }
 
-QByteArray encode(const AppConfiguration &configuration)
+// The file's text, a piece at a time.
+bool writeEncoded(const AppConfiguration &configuration, const Platform::PieceWriter &write)
 {
     if (!configuration.lastReport)
-        return Platform::Json::encodePretty(QJsonValue(configuration.toJson()), false);
-    return Platform::Json::encodePretty(configuration.toJson(BackupReport::ErrorTexts::leftEmpty), false,
-                                        {{kReportKey, QStringLiteral("errors")}, &configuration.lastReport->errors});
+        return Platform::Json::writePretty(QJsonValue(configuration.toJson()), false, {}, write);
+    return Platform::Json::writePretty(configuration.toJson(BackupReport::ErrorTexts::leftEmpty), false,
+                                       {{kReportKey, QStringLiteral("errors")}, &configuration.lastReport->errors},
+                                       write);
+}
+
+QByteArray encode(const AppConfiguration &configuration)
+{
+    QByteArray text;
+    writeEncoded(configuration, [&text](QByteArrayView piece) {
+        text += piece;
+        return true;
+    });
+    return text;
 }
 
 } // namespace
@@ -211,7 +224,6 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
         setLastSaveError(QString());
         return true;
     }
-    const QByteArray encoded = encode(configuration);
 
     // What the user had must survive a save that would replace it: a file that cannot be
     // read back goes aside first, and if it cannot be moved it is not overwritten either.
@@ -224,17 +236,27 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
     }
 
     QString error;
+    if (!saved) {
+        // Nobody keeps the text, so it goes to the file a piece at a time: a report with many
+        // error texts makes a large one.
+        const auto produce = [&configuration](const Platform::PieceWriter &write) {
+            return writeEncoded(configuration, write);
+        };
+        if (!Platform::saveAtomically(m_configPath, produce, &error))
+            return failed(error);
+        setLastSaveError(QString());
+        return true;
+    }
+    const QByteArray encoded = encode(configuration);
     if (!Platform::Json::writeFileAtomically(m_configPath, encoded, &error))
         return failed(error);
     setLastSaveError(QString());
-    if (saved) {
-        // Still under the lock: no save of ours comes between. A stamp taken right after the
-        // write is always racy, so the contents go with it.
-        saved->stamp = StoreFiles::stampOf(m_configPath);
-        if (saved->stamp) {
-            saved->configuration = asDecoded(configuration);
-            saved->contents = encoded;
-        }
+    // Still under the lock: no save of ours comes between. A stamp taken right after the
+    // write is always racy, so the contents go with it.
+    saved->stamp = StoreFiles::stampOf(m_configPath);
+    if (saved->stamp) {
+        saved->configuration = asDecoded(configuration);
+        saved->contents = encoded;
     }
     return true;
 }

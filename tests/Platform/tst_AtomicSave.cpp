@@ -6,13 +6,14 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-enum class Fault { fullAtFirstWrite, fullAfterPart, writeTakesNothing, syncFails, closeFails, renameFails };
+enum class Fault { fullAtFirstWrite, fullAfterPart, writeTakesNothing, syncFails, closeFails, renameFails, contentsGiveUp };
 
 // A save's system calls with one of them failing as a full or broken disk makes it fail.
 Platform::SaveSystemCalls failing(Fault fault)
@@ -57,6 +58,8 @@ Platform::SaveSystemCalls failing(Fault fault)
             return -1;
         };
         break;
+    case Fault::contentsGiveUp:
+        break;
     }
     return calls;
 }
@@ -89,20 +92,29 @@ class tst_AtomicSave : public QObject
     Q_OBJECT
 
 private slots:
+    // Whole or made a piece at a time while it is written.
     void failureKeepsTheOldFile_data()
     {
         QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("inPieces");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("disk full at the first write") << Fault::fullAtFirstWrite << "No space left on device";
-        QTest::newRow("disk full after a part was written") << Fault::fullAfterPart << "No space left on device";
-        QTest::newRow("a write that takes nothing") << Fault::writeTakesNothing << "No space left on device";
-        QTest::newRow("sync to disk fails") << Fault::syncFails << "Input/output error";
-        QTest::newRow("close reports a lost write") << Fault::closeFails << "Input/output error";
-        QTest::newRow("rename fails") << Fault::renameFails << "Read-only file system";
+        for (const bool inPieces : {false, true}) {
+            const auto row = [inPieces](const char *name) {
+                return &QTest::newRow(qPrintable(QString(name) + (inPieces ? ", in pieces" : "")));
+            };
+            *row("disk full at the first write") << Fault::fullAtFirstWrite << inPieces << "No space left on device";
+            *row("disk full after a part was written") << Fault::fullAfterPart << inPieces << "No space left on device";
+            *row("a write that takes nothing") << Fault::writeTakesNothing << inPieces << "No space left on device";
+            *row("sync to disk fails") << Fault::syncFails << inPieces << "Input/output error";
+            *row("close reports a lost write") << Fault::closeFails << inPieces << "Input/output error";
+            *row("rename fails") << Fault::renameFails << inPieces << "Read-only file system";
+        }
+        QTest::newRow("the contents cannot be made") << Fault::contentsGiveUp << true << "Operation canceled";
     }
     void failureKeepsTheOldFile()
     {
         QFETCH(Fault, fault);
+        QFETCH(bool, inPieces);
         QFETCH(QString, reason);
         TestHome home;
         const QString folder = home.filePath("data");
@@ -112,7 +124,22 @@ private slots:
         QString error;
         {
             ScopedSaveCalls calls(failing(fault));
-            QVERIFY(!Platform::saveAtomically(path, QByteArray(10000, 'n'), &error));
+            int pieces = 0;
+            const auto produce = [&](const Platform::PieceWriter &write) {
+                for (int i = 0; i < 3; ++i) {
+                    if (fault == Fault::contentsGiveUp && i == 1)
+                        return false;
+                    if (!write(QByteArray(4000, 'n')))
+                        return false;
+                    ++pieces;
+                }
+                return true;
+            };
+            QVERIFY(inPieces ? !Platform::saveAtomically(path, produce, &error)
+                             : !Platform::saveAtomically(path, QByteArray(10000, 'n'), &error));
+            // A writer that failed is not asked again.
+            if (fault == Fault::fullAtFirstWrite || fault == Fault::writeTakesNothing)
+                QCOMPARE(pieces, 0);
         }
         QCOMPARE(TestFiles::read(path), QByteArray("the old, whole file"));
         QVERIFY2(error.contains(path) && error.contains(reason), qPrintable(error));
@@ -136,6 +163,14 @@ private slots:
         QString error;
         QVERIFY2(Platform::saveAtomically(path, bytes, &error), qPrintable(error));
         QCOMPARE(TestFiles::read(path), bytes);
+
+        // Pieces made while the file is written end up whole and in order.
+        const QList<QByteArray> pieces{QByteArray(2500, 'a'), QByteArray(), QByteArray(1700, 'b'), "c"};
+        const auto produce = [&](const Platform::PieceWriter &write) {
+            return std::all_of(pieces.cbegin(), pieces.cend(), [&](const QByteArray &piece) { return write(piece); });
+        };
+        QVERIFY2(Platform::saveAtomically(path, produce, &error), qPrintable(error));
+        QCOMPARE(TestFiles::read(path), pieces.join());
     }
 
     void fullDiskKeepsTheOldFile()

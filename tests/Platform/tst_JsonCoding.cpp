@@ -183,6 +183,31 @@ private slots:
                  encodePretty(QJsonValue(report), sortKeys));
     }
 
+    // Written a piece at a time, a large document is the very text encodePretty() gives, and a
+    // piece that cannot be written ends the writing.
+    void writePrettyGivesTheSameTextInPieces()
+    {
+        QStringList texts;
+        for (int i = 0; i < 5000; ++i)
+            texts << QString::fromUtf8("Skip caf\u00e9 %1/\"x\": Not a regular file").arg(i);
+        QJsonObject report{{"errors", QJsonArray()}, {"id", "A"}};
+        const QJsonObject top{{"lastReport", report}, {"list", QJsonArray{1, 2}}};
+        const TextListMember member{{"lastReport", "errors"}, &texts};
+        const QByteArray whole = encodePretty(QJsonValue(top), false, member);
+
+        QList<QByteArray> pieces;
+        QVERIFY(writePretty(QJsonValue(top), false, member, [&](QByteArrayView piece) {
+            pieces << piece.toByteArray();
+            return true;
+        }));
+        QVERIFY(pieces.size() > 2);
+        QCOMPARE(pieces.join(), whole);
+
+        int calls = 0;
+        QVERIFY(!writePretty(QJsonValue(top), false, member, [&](QByteArrayView) { return ++calls < 2; }));
+        QCOMPARE(calls, 2);
+    }
+
     // The cut is made only where it is sure; wherever it is made, the rest reads as the whole
     // document would with the array emptied.
     void withoutTextArrayCutsOnlyPlainTexts_data()
