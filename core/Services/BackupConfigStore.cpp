@@ -82,24 +82,35 @@ AppConfiguration asDecoded(const AppConfiguration &configuration)
     return *decoded;
 }
 
-// The file's text, a piece at a time.
-bool writeEncoded(const AppConfiguration &configuration, const Platform::PieceWriter &write)
+// What the file's text is made from: the document, and the last report's error texts, which
+// are written straight from their list.
+struct Encoding
 {
-    if (!configuration.lastReport)
-        return Platform::Json::writePretty(QJsonValue(configuration.toJson()), false, {}, write);
-    return Platform::Json::writePretty(configuration.toJson(BackupReport::ErrorTexts::leftEmpty), false,
-                                       {{kReportKey, QStringLiteral("errors")}, &configuration.lastReport->errors},
-                                       write);
-}
+    QJsonValue document;
+    Platform::Json::TextListMember errors;
+
+    explicit Encoding(const AppConfiguration &configuration)
+    {
+        if (!configuration.lastReport) {
+            document = configuration.toJson();
+            return;
+        }
+        document = configuration.toJson(BackupReport::ErrorTexts::leftEmpty);
+        errors = {{kReportKey, QStringLiteral("errors")}, &configuration.lastReport->errors};
+    }
+};
 
 QByteArray encode(const AppConfiguration &configuration)
 {
-    QByteArray text;
-    writeEncoded(configuration, [&text](QByteArrayView piece) {
-        text += piece;
-        return true;
-    });
-    return text;
+    const Encoding encoding(configuration);
+    return Platform::Json::encodePretty(encoding.document, false, encoding.errors);
+}
+
+// The same text, a piece at a time.
+bool writeEncoded(const AppConfiguration &configuration, const Platform::PieceWriter &write)
+{
+    const Encoding encoding(configuration);
+    return Platform::Json::writePretty(encoding.document, false, encoding.errors, write);
 }
 
 } // namespace
