@@ -33,15 +33,15 @@ void printLine(const QString &line)
 // The configuration stored in config.json, read without a word on standard output; nothing
 // when the file is missing or does not read. Only a file that reads tells what the user chose:
 // an empty list of switched-on offers in it is the user's own choice, not a first start.
-// With the stamp of the file read, and its contents when the stamp alone cannot vouch for it.
+// With the stamp of the file read, and its digest when the stamp alone cannot vouch for it.
 // A file with the very bytes `known` was read from is not decoded again.
 std::optional<BackupConfigStore::Settings> storedSettings(const QString &path,
                                                           const BackupConfigStore::Settings *known = nullptr)
 {
-    if (known && known->stamp && !known->contents.isEmpty()) {
+    if (known && known->stamp && !known->digest.isEmpty()) {
         const std::optional<StoreFiles::FileStamp> stamp = StoreFiles::stampOf(path);
-        if (stamp == known->stamp && StoreFiles::holds(path, known->contents))
-            return BackupConfigStore::Settings{known->configuration, stamp, stamp->racy ? known->contents : QByteArray()};
+        if (stamp == known->stamp && StoreFiles::digestOfFile(path) == known->digest)
+            return BackupConfigStore::Settings{known->configuration, stamp, stamp->racy ? known->digest : QByteArray()};
     }
     QByteArray bytes;
     std::optional<StoreFiles::FileStamp> stamp;
@@ -58,7 +58,7 @@ std::optional<BackupConfigStore::Settings> storedSettings(const QString &path,
     settings.configuration = std::move(*configuration);
     settings.stamp = stamp;
     if (stamp && stamp->racy)
-        settings.contents = bytes;
+        settings.digest = StoreFiles::digestOf(bytes);
     return settings;
 }
 

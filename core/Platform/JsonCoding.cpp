@@ -2,11 +2,13 @@
 
 #include "Platform/AtomicSave.h"
 
+#include <QIODevice>
 #include <QJsonParseError>
 #include <QRegularExpression>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <utility>
 
 namespace Platform::Json {
 
@@ -253,73 +255,101 @@ void appendValue(QByteArray &out, const QJsonValue &value, int level, bool sortK
     }
 }
 
-// Walks a document's bytes just far enough to find one array; see withoutTextArray.
-class TextArrayFinder
+// Reads a document a piece at a time and copies it, all but the texts of one array, which are
+// only checked and left out; see withoutTextArray.
+class TextArrayCutter
 {
 public:
-    explicit TextArrayFinder(const QByteArray &bytes)
-        : m_begin(bytes.constData()), m_p(m_begin), m_end(m_begin + bytes.size())
+    // Gives the next piece of the document, an empty one at its end (or on a read error, which
+    // the caller keeps track of). A piece stays valid until the next call.
+    using NextPiece = std::function<QByteArrayView()>;
+
+    explicit TextArrayCutter(NextPiece next)
+        : m_next(std::move(next))
     {
     }
 
-    // The array's first and one-past-last byte offsets.
-    std::optional<std::pair<qsizetype, qsizetype>> find(const QList<QByteArrayView> &path)
+    std::optional<QByteArray> cut(const QList<QByteArrayView> &path)
     {
         if (path.isEmpty())
             return std::nullopt;
         skipSpace();
-        std::optional<std::pair<qsizetype, qsizetype>> found;
-        if (!object(path, 0, &found))
+        if (!object(path, 0))
             return std::nullopt;
         skipSpace();
-        if (m_p != m_end)
+        if (!atEnd() || !m_found)
             return std::nullopt;
-        return found;
+        return std::move(m_out);
     }
 
 private:
-    void skipSpace()
+    bool atEnd()
     {
-        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
-            ++m_p;
+        while (m_p == m_end) {
+            if (m_ended)
+                return true;
+            const QByteArrayView piece = m_next();
+            if (piece.isEmpty()) {
+                m_ended = true;
+                return true;
+            }
+            m_p = piece.data();
+            m_end = m_p + piece.size();
+        }
+        return false;
     }
 
-    bool take(char c)
+    // Only when !atEnd().
+    char peek() const { return *m_p; }
+    char take()
+    {
+        const char c = *m_p++;
+        if (m_copying)
+            m_out += c;
+        return c;
+    }
+    bool take(char wanted)
     {
         skipSpace();
-        if (m_p == m_end || *m_p != c)
+        if (atEnd() || peek() != wanted)
             return false;
-        ++m_p;
+        take();
         return true;
     }
 
+    void skipSpace()
+    {
+        while (!atEnd() && (peek() == ' ' || peek() == '\n' || peek() == '\r' || peek() == '\t'))
+            take();
+    }
+
     // At an object's '{': reads its members, descending into the one named path[depth].
-    bool object(const QList<QByteArrayView> &path, qsizetype depth, std::optional<std::pair<qsizetype, qsizetype>> *found)
+    bool object(const QList<QByteArrayView> &path, qsizetype depth)
     {
         if (!take('{'))
             return false;
         skipSpace();
-        if (m_p < m_end && *m_p == '}') {
-            ++m_p;
+        if (!atEnd() && peek() == '}') {
+            take();
             return true;
         }
         bool seen = false;
         for (;;) {
             skipSpace();
-            if (m_p == m_end || *m_p != '"')
+            if (atEnd() || peek() != '"')
                 return false;
-            const char *keyStart = ++m_p;
-            while (m_p < m_end && *m_p != '"') {
+            take();
+            QByteArray key;
+            while (!atEnd() && peek() != '"') {
                 // A key written with escapes might still be the one looked for, or a second of
                 // it; such a document is not plain enough.
-                if (*m_p == '\\')
+                if (peek() == '\\')
                     return false;
-                ++m_p;
+                key += take();
             }
-            if (m_p == m_end)
+            if (atEnd())
                 return false;
-            const QByteArrayView key(keyStart, m_p - keyStart);
-            ++m_p;
+            take();
             if (!take(':'))
                 return false;
             skipSpace();
@@ -327,53 +357,49 @@ private:
                 if (seen) // which of two the reader would take is not ours to guess
                     return false;
                 seen = true;
-                if (depth + 1 < path.size()) {
-                    if (!object(path, depth + 1, found))
-                        return false;
-                } else if (!texts(found)) {
+                if (depth + 1 < path.size() ? !object(path, depth + 1) : !texts())
                     return false;
-                }
             } else if (!skipValue()) {
                 return false;
             }
             skipSpace();
-            if (m_p == m_end)
+            if (atEnd())
                 return false;
-            if (*m_p == '}') {
-                ++m_p;
+            const char c = take();
+            if (c == '}')
                 return true;
-            }
-            if (*m_p++ != ',')
+            if (c != ',')
                 return false;
         }
     }
 
-    // At an array that must hold only plain texts.
-    bool texts(std::optional<std::pair<qsizetype, qsizetype>> *found)
+    // At an array that must hold only plain texts: written as "[]", its texts checked only.
+    bool texts()
     {
-        const char *start = m_p;
         if (!take('['))
             return false;
+        m_copying = false;
         skipSpace();
-        if (m_p < m_end && *m_p == ']') {
-            ++m_p;
+        if (!atEnd() && peek() == ']') {
+            take();
         } else {
             for (;;) {
                 skipSpace();
                 if (!plainText())
                     return false;
                 skipSpace();
-                if (m_p == m_end)
+                if (atEnd())
                     return false;
-                if (*m_p == ']') {
-                    ++m_p;
+                const char c = take();
+                if (c == ']')
                     break;
-                }
-                if (*m_p++ != ',')
+                if (c != ',')
                     return false;
             }
         }
-        *found = std::make_pair(qsizetype(start - m_begin), qsizetype(m_p - m_begin));
+        m_copying = true;
+        m_out += ']';
+        m_found = true;
         return true;
     }
 
@@ -382,74 +408,94 @@ private:
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     }
 
+    static int hexValue(char c)
+    {
+        return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    }
+
     // A text of printable ASCII, the escapes JSON defines (no lone surrogates) and well-formed
     // UTF-8 (no overlong forms, no surrogates, nothing beyond U+10FFFF). Qt's reader takes all
-    // of it; anything else it might refuse or read otherwise.
+    // of it; anything else it might refuse or read otherwise. Not copied.
     bool plainText()
     {
-        if (m_p == m_end || *m_p != '"')
+        if (atEnd() || peek() != '"')
             return false;
-        ++m_p;
-        while (m_p < m_end) {
-            const unsigned char c = static_cast<unsigned char>(*m_p);
-            if (c == '"') {
+        take();
+        for (;;) {
+            // Plain ASCII in runs, straight through the piece at hand.
+            while (m_p < m_end) {
+                const unsigned char c = static_cast<unsigned char>(*m_p);
+                if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
+                    break;
                 ++m_p;
-                return true;
             }
+            if (m_p == m_end) {
+                if (atEnd())
+                    return false;
+                continue; // a new piece, which may go on with plain ASCII
+            }
+            const unsigned char c = static_cast<unsigned char>(take());
+            if (c == '"')
+                return true;
             if (c < 0x20)
                 return false;
             if (c == '\\') {
-                if (m_end - m_p < 2)
+                if (!escape())
                     return false;
-                const char e = m_p[1];
-                if (e == 'u') {
-                    if (m_end - m_p < 6 || !isHex(m_p[2]) || !isHex(m_p[3]) || !isHex(m_p[4]) || !isHex(m_p[5]))
-                        return false;
-                    const int high = QByteArrayView(m_p + 2, 2).toInt(nullptr, 16);
-                    if (high >= 0xD8 && high <= 0xDF)
-                        return false;
-                    m_p += 6;
-                } else if (e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' || e == 'r'
-                           || e == 't') {
-                    m_p += 2;
-                } else {
-                    return false;
-                }
-                continue;
-            }
-            if (c < 0x80) {
-                ++m_p;
-                continue;
-            }
-            if (!utf8Sequence())
+            } else if (!utf8Sequence(c)) {
                 return false;
+            }
         }
-        return false;
     }
 
-    bool utf8Sequence()
+    // After a backslash.
+    bool escape()
     {
-        const auto byte = [this](qsizetype i) { return static_cast<unsigned char>(m_p[i]); };
-        const auto continuation = [&](qsizetype i) { return m_p + i < m_end && (byte(i) & 0xC0) == 0x80; };
-        const unsigned char c = byte(0);
+        if (atEnd())
+            return false;
+        const char e = take();
+        if (e == 'u') {
+            int high = 0;
+            for (int i = 0; i < 4; ++i) {
+                if (atEnd() || !isHex(peek()))
+                    return false;
+                const char h = take();
+                if (i < 2)
+                    high = high * 16 + hexValue(h);
+            }
+            return high < 0xD8 || high > 0xDF;
+        }
+        return e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' || e == 'r' || e == 't';
+    }
+
+    // After the first byte `c` (0x80 or above) of a UTF-8 sequence.
+    bool utf8Sequence(unsigned char c)
+    {
+        int more = 0;
+        unsigned char low = 0x80, high = 0xBF; // the range of the second byte
         if (c >= 0xC2 && c <= 0xDF) {
-            if (!continuation(1))
-                return false;
-            m_p += 2;
+            more = 1;
         } else if (c >= 0xE0 && c <= 0xEF) {
-            if (!continuation(1) || !continuation(2))
-                return false;
-            if ((c == 0xE0 && byte(1) < 0xA0) || (c == 0xED && byte(1) >= 0xA0))
-                return false; // overlong, or a surrogate
-            m_p += 3;
+            more = 2;
+            if (c == 0xE0)
+                low = 0xA0; // overlong below
+            else if (c == 0xED)
+                high = 0x9F; // surrogates above
         } else if (c >= 0xF0 && c <= 0xF4) {
-            if (!continuation(1) || !continuation(2) || !continuation(3))
-                return false;
-            if ((c == 0xF0 && byte(1) < 0x90) || (c == 0xF4 && byte(1) >= 0x90))
-                return false; // overlong, or beyond U+10FFFF
-            m_p += 4;
+            more = 3;
+            if (c == 0xF0)
+                low = 0x90; // overlong below
+            else if (c == 0xF4)
+                high = 0x8F; // beyond U+10FFFF above
         } else {
             return false;
+        }
+        for (int i = 0; i < more; ++i) {
+            if (atEnd())
+                return false;
+            const unsigned char next = static_cast<unsigned char>(take());
+            if (i == 0 ? (next < low || next > high) : (next & 0xC0) != 0x80)
+                return false;
         }
         return true;
     }
@@ -457,20 +503,19 @@ private:
     // Any value, by its outline only.
     bool skipValue()
     {
-        if (m_p == m_end)
+        if (atEnd())
             return false;
-        if (*m_p == '"')
+        if (peek() == '"')
             return skipText();
-        if (*m_p == '{' || *m_p == '[') {
+        if (peek() == '{' || peek() == '[') {
             int depth = 0;
-            while (m_p < m_end) {
-                const char c = *m_p;
-                if (c == '"') {
+            while (!atEnd()) {
+                if (peek() == '"') {
                     if (!skipText())
                         return false;
                     continue;
                 }
-                ++m_p;
+                const char c = take();
                 if (c == '{' || c == '[') {
                     ++depth;
                 } else if (c == '}' || c == ']') {
@@ -480,32 +525,38 @@ private:
             }
             return false;
         }
-        const char *start = m_p;
-        while (m_p < m_end && *m_p != ',' && *m_p != '}' && *m_p != ']' && *m_p != ' ' && *m_p != '\n'
-               && *m_p != '\r' && *m_p != '\t')
-            ++m_p;
-        return m_p > start;
+        bool any = false;
+        while (!atEnd() && peek() != ',' && peek() != '}' && peek() != ']' && peek() != ' ' && peek() != '\n'
+               && peek() != '\r' && peek() != '\t') {
+            take();
+            any = true;
+        }
+        return any;
     }
 
     bool skipText()
     {
-        ++m_p; // the opening quote
-        while (m_p < m_end) {
-            if (*m_p == '\\') {
-                if (m_end - m_p < 2)
+        take(); // the opening quote
+        while (!atEnd()) {
+            const char c = take();
+            if (c == '\\') {
+                if (atEnd())
                     return false;
-                m_p += 2;
-                continue;
-            }
-            if (*m_p++ == '"')
+                take();
+            } else if (c == '"') {
                 return true;
+            }
         }
         return false;
     }
 
-    const char *m_begin;
-    const char *m_p;
-    const char *m_end;
+    NextPiece m_next;
+    const char *m_p = nullptr;
+    const char *m_end = nullptr;
+    bool m_ended = false;
+    bool m_copying = true;
+    bool m_found = false;
+    QByteArray m_out;
 };
 
 } // namespace
@@ -536,15 +587,34 @@ bool writePretty(const QJsonValue &value, bool sortKeys, const TextListMember &m
 
 std::optional<QByteArray> withoutTextArray(const QByteArray &bytes, const QList<QByteArrayView> &path)
 {
-    const auto found = TextArrayFinder(bytes).find(path);
-    if (!found)
+    bool given = false;
+    return TextArrayCutter([&]() -> QByteArrayView {
+               if (std::exchange(given, true))
+                   return {};
+               return bytes;
+           })
+        .cut(path);
+}
+
+std::optional<QByteArray> withoutTextArray(QIODevice &device, const QList<QByteArrayView> &path,
+                                           const std::function<void(QByteArrayView)> &seen)
+{
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    bool failed = false;
+    std::optional<QByteArray> rest = TextArrayCutter([&]() -> QByteArrayView {
+                                         const qint64 got = device.read(piece.data(), piece.size());
+                                         if (got < 0)
+                                             failed = true;
+                                         if (got <= 0)
+                                             return {};
+                                         const QByteArrayView view(piece.constData(), got);
+                                         if (seen)
+                                             seen(view);
+                                         return view;
+                                     }).cut(path);
+    if (failed)
         return std::nullopt;
-    QByteArray out;
-    out.reserve(bytes.size() - (found->second - found->first) + 2);
-    out.append(bytes.constData(), found->first);
-    out += "[]";
-    out.append(bytes.constData() + found->second, bytes.size() - found->second);
-    return out;
+    return rest;
 }
 
 QByteArray encodePretty(const QJsonDocument &document, bool sortKeys)

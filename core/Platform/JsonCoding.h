@@ -13,7 +13,10 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
+
+class QIODevice;
 
 // The one set of JSON conventions for every file the system writes or reads: the configuration,
 // the activity log, the recovery manifest and the run reports. Files written here read back on
@@ -73,6 +76,11 @@ bool writePretty(const QJsonValue &value, bool sortKeys, const TextListMember &m
 // text that is not wanted. The rest of the document is only skipped over, not checked: parsing
 // it does that.
 std::optional<QByteArray> withoutTextArray(const QByteArray &bytes, const QList<QByteArrayView> &path);
+// The same, read from `device` a piece at a time, so that the array's texts are never held;
+// `seen`, when given, is shown every piece as it is read. Nothing also when the device cannot
+// be read; it is then wherever the reading stopped.
+std::optional<QByteArray> withoutTextArray(QIODevice &device, const QList<QByteArrayView> &path,
+                                           const std::function<void(QByteArrayView)> &seen = {});
 
 // Parses a whole document; on failure gives nothing and a readable reason in *error.
 std::optional<QJsonDocument> parseDocument(const QByteArray &bytes, QString *error = nullptr);

@@ -6,9 +6,14 @@
 #include "Services/StoreFiles.h"
 #include "Services/StoreLock.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -39,20 +44,33 @@ QJsonObject withoutReportErrors(const QJsonObject &top)
 
 enum class LastReport { decoded, leftOut };
 
+const QList<QByteArrayView> kErrorTextsPath{"lastReport", "errors"};
+
+// Most often the last report's error texts are cut out of the text before it is parsed at all
+// (Platform::Json::withoutTextArray); what is left decodes exactly when the whole would. This
+// decodes what is left, without the report; `parsed` says whether it parsed at all: when not,
+// the whole text is parsed to say why.
+std::optional<AppConfiguration> decodeWithoutErrorTexts(const QByteArray &rest, QString *error, bool *parsed)
+{
+    const auto document = Platform::Json::parseDocument(rest);
+    *parsed = document && document->isObject();
+    if (!*parsed)
+        return std::nullopt;
+    std::optional<AppConfiguration> configuration = AppConfiguration::fromJson(document->object(), error);
+    if (configuration)
+        configuration->lastReport.reset();
+    return configuration;
+}
+
 std::optional<AppConfiguration> decode(const QByteArray &bytes, QString *error,
                                        LastReport lastReport = LastReport::decoded)
 {
     if (lastReport == LastReport::leftOut) {
-        // Most often the error texts are cut out of the text before it is parsed at all; what
-        // is left decodes exactly when the whole would. Otherwise, or if what is left does not
-        // parse, the whole is parsed below and says why it does not decode.
-        const auto cut = Platform::Json::withoutTextArray(bytes, {"lastReport", "errors"});
-        if (const auto document = cut ? Platform::Json::parseDocument(*cut) : std::nullopt;
-            document && document->isObject()) {
-            std::optional<AppConfiguration> configuration = AppConfiguration::fromJson(document->object(), error);
-            if (configuration)
-                configuration->lastReport.reset();
-            return configuration;
+        if (const auto rest = Platform::Json::withoutTextArray(bytes, kErrorTextsPath)) {
+            bool parsed = false;
+            std::optional<AppConfiguration> configuration = decodeWithoutErrorTexts(*rest, error, &parsed);
+            if (parsed)
+                return configuration;
         }
     }
     const auto document = Platform::Json::parseDocument(bytes, error);
@@ -149,19 +167,43 @@ AppConfiguration BackupConfigStore::load() const
 BackupConfigStore::Settings BackupConfigStore::loadSettings() const
 {
     Settings settings;
-    QByteArray bytes;
-    std::optional<StoreFiles::FileStamp> stamp;
-    if (StoreFiles::readFile(m_configPath, &bytes, &stamp) != StoreFiles::ReadResult::read)
+    const QFileInfo info(m_configPath);
+    QFile file(m_configPath);
+    if ((!info.exists() && !info.isSymLink()) || !file.open(QIODevice::ReadOnly))
         return settings;
+    std::optional<StoreFiles::FileStamp> stamp;
+    struct stat status;
+    if (::fstat(file.handle(), &status) == 0)
+        stamp = StoreFiles::stampOf(status);
+    const bool racy = stamp && stamp->racy;
+
+    // Read a piece at a time with the error texts left out: a report may hold very many, and
+    // they are not wanted here.
+    QCryptographicHash hash(StoreFiles::kDigestAlgorithm);
+    const auto rest = Platform::Json::withoutTextArray(file, kErrorTextsPath, [&](QByteArrayView piece) {
+        if (racy)
+            hash.addData(piece);
+    });
     QString error;
-    if (auto configuration = decode(bytes, &error, LastReport::leftOut)) {
-        settings.configuration = std::move(*configuration);
-        settings.stamp = stamp;
-        if (stamp && stamp->racy)
-            settings.contents = bytes;
+    bool parsed = false;
+    std::optional<AppConfiguration> configuration;
+    if (rest)
+        configuration = decodeWithoutErrorTexts(*rest, &error, &parsed);
+    if (parsed) {
+        settings.digest = racy ? hash.result() : QByteArray();
     } else {
-        StoreFiles::printLine(QStringLiteral("Failed to decode config: ") + error);
+        QByteArray bytes;
+        if (!file.seek(0) || (bytes = file.readAll(), file.error() != QFileDevice::NoError))
+            return settings;
+        configuration = decode(bytes, &error, LastReport::leftOut);
+        settings.digest = racy ? StoreFiles::digestOf(bytes) : QByteArray();
     }
+    if (!configuration) {
+        StoreFiles::printLine(QStringLiteral("Failed to decode config: ") + error);
+        return Settings();
+    }
+    settings.configuration = std::move(*configuration);
+    settings.stamp = stamp;
     return settings;
 }
 
@@ -222,7 +264,7 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
     const bool sameFile = basis && basis->stamp && StoreFiles::stampOf(m_configPath) == basis->stamp;
     if (sameFile
         && (!basis->stamp->racy
-            || (!basis->contents.isEmpty() && StoreFiles::holds(m_configPath, basis->contents)))) {
+            || (!basis->digest.isEmpty() && StoreFiles::digestOfFile(m_configPath) == basis->digest))) {
         stored = basis->configuration;
     } else {
         QByteArray existing;
@@ -263,11 +305,11 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
         return failed(error);
     setLastSaveError(QString());
     // Still under the lock: no save of ours comes between. A stamp taken right after the
-    // write is always racy, so the contents go with it.
+    // write is always racy, so the digest goes with it.
     saved->stamp = StoreFiles::stampOf(m_configPath);
     if (saved->stamp) {
         saved->configuration = asDecoded(configuration);
-        saved->contents = encoded;
+        saved->digest = StoreFiles::digestOf(encoded);
     }
     return true;
 }

@@ -54,7 +54,7 @@ public:
     {
         AppConfiguration configuration;
         std::optional<StoreFiles::FileStamp> stamp; // nothing when the file was missing or did not decode
-        QByteArray contents; // the file's bytes, kept only when the stamp is racy (see StoreFiles::FileStamp)
+        QByteArray digest; // of the file's bytes (StoreFiles::digestOf), when the stamp is racy
     };
     // What load() gives, less the last report, which only the readers of reports need and which
     // may hold many error texts, for recordRun(). A file decodes here exactly when load()

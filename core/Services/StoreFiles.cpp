@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <sys/stat.h>
 
@@ -24,9 +23,7 @@ bool makeFolder(const QString &folder, QString *error)
     return true;
 }
 
-namespace {
-
-FileStamp stampFrom(const struct stat &status)
+FileStamp stampOf(const struct stat &status)
 {
     FileStamp stamp;
     stamp.device = status.st_dev;
@@ -42,14 +39,12 @@ FileStamp stampFrom(const struct stat &status)
     return stamp;
 }
 
-}
-
 std::optional<FileStamp> stampOf(const QString &path)
 {
     struct stat status;
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
-    return stampFrom(status);
+    return stampOf(status);
 }
 
 ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileStamp> *stamp)
@@ -63,7 +58,7 @@ ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileSt
     if (stamp) {
         struct stat status;
         if (::fstat(file.handle(), &status) == 0)
-            *stamp = stampFrom(status);
+            *stamp = stampOf(status);
         else
             stamp->reset();
     }
@@ -73,23 +68,20 @@ ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileSt
     return ReadResult::read;
 }
 
-bool holds(const QString &path, const QByteArray &bytes)
+QByteArray digestOf(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, kDigestAlgorithm);
+}
+
+std::optional<QByteArray> digestOfFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size())
-        return false;
-    char piece[64 * 1024];
-    qint64 at = 0;
-    for (;;) {
-        const qint64 got = file.read(piece, sizeof piece);
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return at == bytes.size();
-        if (at + got > bytes.size() || std::memcmp(piece, bytes.constData() + at, size_t(got)) != 0)
-            return false;
-        at += got;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QCryptographicHash hash(kDigestAlgorithm);
+    if (!hash.addData(&file) || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return hash.result();
 }
 
 std::optional<QString> keepAside(const QString &path, const QDateTime &now, QString *error)

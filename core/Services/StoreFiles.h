@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QString>
 
 #include <optional>
 
 // What the two stores share about their files.
+struct stat;
+
 namespace StoreFiles {
 
 // Creates the folder with its parents; on failure gives the system's reason.
@@ -35,15 +38,20 @@ struct FileStamp
 };
 // The stamp of the file at `path` (through a link, as reading goes); nothing when there is none.
 std::optional<FileStamp> stampOf(const QString &path);
+// The stamp of a file already open, from what fstat() told of it.
+FileStamp stampOf(const struct stat &status);
 
 enum class ReadResult { missing, unreadable, read };
 // Reads a whole file; "missing" when nothing is there. `stamp`, when given, gets the stamp of
 // the file read, taken before it was read: a change while it is read moves it.
 ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileStamp> *stamp = nullptr);
 
-// Whether the file at `path` holds exactly `bytes`, read a piece at a time rather than whole;
-// false when it cannot be read.
-bool holds(const QString &path, const QByteArray &bytes);
+// A digest of a file's bytes, to tell whether it still holds what was read before (SHA-1: fast,
+// and only accidents are to be told apart, not chosen collisions). The digest of the file at
+// `path` is made a piece at a time rather than from the whole; nothing when it cannot be read.
+QByteArray digestOf(QByteArrayView bytes);
+std::optional<QByteArray> digestOfFile(const QString &path);
+constexpr QCryptographicHash::Algorithm kDigestAlgorithm = QCryptographicHash::Sha1;
 
 // Renames a file that cannot be decoded to "<name>.corrupt-<UTC yyyyMMdd-HHmmss>" beside
 // itself (with "-2", "-3"… when that name is taken) so that the next save does not destroy

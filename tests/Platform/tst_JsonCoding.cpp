@@ -2,10 +2,44 @@
 #include "TestHome.h"
 
 #include <QDir>
+#include <QIODevice>
 #include <QTimeZone>
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace Platform::Json;
+
+namespace {
+
+// Hands out a few bytes per read, so that every token of a document falls across pieces.
+class TrickleDevice : public QIODevice
+{
+public:
+    explicit TrickleDevice(const QByteArray &bytes)
+        : m_bytes(bytes)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = std::min<qint64>({maxSize, 3, m_bytes.size() - m_at});
+        std::memcpy(data, m_bytes.constData() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_at = 0;
+};
+
+}
 
 class tst_JsonCoding : public QObject
 {
@@ -247,6 +281,13 @@ private slots:
         QFETCH(bool, cut);
         const std::optional<QByteArray> rest = withoutTextArray(json, {"lastReport", "errors"});
         QCOMPARE(rest.has_value(), cut);
+        // Read a few bytes at a time, with every piece shown as it is read, the same comes out.
+        TrickleDevice trickle(json);
+        QByteArray seen;
+        QCOMPARE(withoutTextArray(trickle, {"lastReport", "errors"}, [&](QByteArrayView piece) { seen += piece; }),
+                 rest);
+        if (cut)
+            QCOMPARE(seen, json);
         if (!cut)
             return;
         const auto whole = parseDocument(json);

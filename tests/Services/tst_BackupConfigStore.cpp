@@ -152,6 +152,10 @@ private slots:
         QTest::newRow("raw control character") << withReportErrors({"error text"}).replace("error text", "A\x01" "B");
         QTest::newRow("escaped lone surrogate") << withReportErrors({"error text"}).replace("error text", "\\ud800");
         QTest::newRow("no errors") << withReportErrors({});
+        QJsonArray many;
+        for (int i = 0; i < 5000; ++i)
+            many.append(QString::fromUtf8("Skip caf\u00e9 \u2713 %1: Not a regular file").arg(i));
+        QTest::newRow("many texts, read in pieces") << withReportErrors(many);
     }
     void settingsLeaveOutTheReportHoweverWritten()
     {

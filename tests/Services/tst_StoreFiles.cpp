@@ -10,8 +10,9 @@ class tst_StoreFiles : public QObject
 {
     Q_OBJECT
 private slots:
-    // Compared a piece at a time, a difference anywhere counts, past the first piece too.
-    void holdsComparesEveryByte_data()
+    // Made a piece at a time, the file's digest is that of its bytes, and a difference anywhere
+    // counts, past the first piece too.
+    void fileDigestComparesEveryByte_data()
     {
         QTest::addColumn<QByteArray>("onDisk");
         QTest::addColumn<QByteArray>("known");
@@ -25,7 +26,7 @@ private slots:
         QTest::newRow("large, last byte differs") << large << QByteArray(large).replace(large.size() - 1, 1, "y")
                                                   << false;
     }
-    void holdsComparesEveryByte()
+    void fileDigestComparesEveryByte()
     {
         QFETCH(QByteArray, onDisk);
         QFETCH(QByteArray, known);
@@ -33,8 +34,11 @@ private slots:
         TestHome home;
         const QString path = home.filePath("config.json");
         QVERIFY(TestFiles::write(path, onDisk));
-        QCOMPARE(StoreFiles::holds(path, known), same);
-        QVERIFY(!StoreFiles::holds(home.filePath("missing.json"), known));
+        const std::optional<QByteArray> digest = StoreFiles::digestOfFile(path);
+        QVERIFY(digest);
+        QCOMPARE(*digest, StoreFiles::digestOf(onDisk));
+        QCOMPARE(*digest == StoreFiles::digestOf(known), same);
+        QVERIFY(!StoreFiles::digestOfFile(home.filePath("missing.json")));
     }
 
     // The stamp follows the file at the name: the same file keeps it, a file put in its place
