@@ -87,8 +87,8 @@ std::optional<AppConfiguration> decode(const QByteArray &bytes, QString *error,
     return configuration;
 }
 
-// The configuration as it decodes from what encode() writes (dates cut to whole seconds). The
-// error texts come through unchanged and are not copied there and back.
+// The configuration as it decodes from what writeEncoded() writes (dates cut to whole
+// seconds). The error texts come through unchanged and are not copied there and back.
 AppConfiguration asDecoded(const AppConfiguration &configuration)
 {
     const QJsonObject encoded = configuration.toJson(BackupReport::ErrorTexts::leftEmpty);
@@ -100,35 +100,15 @@ AppConfiguration asDecoded(const AppConfiguration &configuration)
     return *decoded;
 }
 
-// What the file's text is made from: the document, and the last report's error texts, which
-// are written straight from their list.
-struct Encoding
-{
-    QJsonValue document;
-    Platform::Json::TextListMember errors;
-
-    explicit Encoding(const AppConfiguration &configuration)
-    {
-        if (!configuration.lastReport) {
-            document = configuration.toJson();
-            return;
-        }
-        document = configuration.toJson(BackupReport::ErrorTexts::leftEmpty);
-        errors = {{kReportKey, QStringLiteral("errors")}, &configuration.lastReport->errors};
-    }
-};
-
-QByteArray encode(const AppConfiguration &configuration)
-{
-    const Encoding encoding(configuration);
-    return Platform::Json::encodePretty(encoding.document, false, encoding.errors);
-}
-
-// The same text, a piece at a time.
+// The file's text, a piece at a time. The last report's error texts are written straight from
+// their list rather than copied into the document first: there may be very many.
 bool writeEncoded(const AppConfiguration &configuration, const Platform::PieceWriter &write)
 {
-    const Encoding encoding(configuration);
-    return Platform::Json::writePretty(encoding.document, false, encoding.errors, write);
+    if (!configuration.lastReport)
+        return Platform::Json::writePretty(QJsonValue(configuration.toJson()), false, {}, write);
+    return Platform::Json::writePretty(configuration.toJson(BackupReport::ErrorTexts::leftEmpty), false,
+                                       {{kReportKey, QStringLiteral("errors")}, &configuration.lastReport->errors},
+                                       write);
 }
 
 } // namespace
@@ -288,28 +268,28 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
         StoreFiles::printLine(QStringLiteral("Kept the undecodable configuration as %1").arg(*kept));
     }
 
+    // The text goes to the file a piece at a time, a report with many error texts making a
+    // large one; the digest, when wanted, is made on the way.
     QString error;
-    if (!saved) {
-        // Nobody keeps the text, so it goes to the file a piece at a time: a report with many
-        // error texts makes a large one.
-        const auto produce = [&configuration](const Platform::PieceWriter &write) {
-            return writeEncoded(configuration, write);
-        };
-        if (!Platform::saveAtomically(m_configPath, produce, &error))
-            return failed(error);
-        setLastSaveError(QString());
-        return true;
-    }
-    const QByteArray encoded = encode(configuration);
-    if (!Platform::Json::writeFileAtomically(m_configPath, encoded, &error))
+    QCryptographicHash digest(StoreFiles::kDigestAlgorithm);
+    const auto produce = [&](const Platform::PieceWriter &write) {
+        return writeEncoded(configuration, [&](QByteArrayView piece) {
+            if (saved)
+                digest.addData(piece);
+            return write(piece);
+        });
+    };
+    if (!Platform::saveAtomically(m_configPath, produce, &error))
         return failed(error);
     setLastSaveError(QString());
-    // Still under the lock: no save of ours comes between. A stamp taken right after the
-    // write is always racy, so the digest goes with it.
-    saved->stamp = StoreFiles::stampOf(m_configPath);
-    if (saved->stamp) {
-        saved->configuration = asDecoded(configuration);
-        saved->digest = StoreFiles::digestOf(encoded);
+    if (saved) {
+        // Still under the lock: no save of ours comes between. A stamp taken right after the
+        // write is always racy, so the digest goes with it.
+        saved->stamp = StoreFiles::stampOf(m_configPath);
+        if (saved->stamp) {
+            saved->configuration = asDecoded(configuration);
+            saved->digest = digest.result();
+        }
     }
     return true;
 }
