@@ -169,17 +169,19 @@ struct Flush
     }
 };
 
-void appendTexts(QByteArray &out, const QStringList &texts, int level, Flush &flush)
+// An array of `count` elements, each written by appendElement(i), one per line.
+template<typename AppendElement>
+void appendArray(QByteArray &out, qsizetype count, int level, Flush &flush, AppendElement &&appendElement)
 {
-    if (texts.isEmpty()) {
+    if (count == 0) {
         out += "[]";
         return;
     }
     out += "[\n";
-    for (qsizetype i = 0; i < texts.size(); ++i) {
+    for (qsizetype i = 0; i < count; ++i) {
         appendIndent(out, level + 1);
-        appendString(out, texts.at(i));
-        out += i + 1 < texts.size() ? ",\n" : "\n";
+        appendElement(i);
+        out += i + 1 < count ? ",\n" : "\n";
         flush(out);
     }
     appendIndent(out, level);
@@ -207,19 +209,8 @@ void appendValue(QByteArray &out, const QJsonValue &value, int level, bool sortK
         break;
     case QJsonValue::Array: {
         const QJsonArray array = value.toArray();
-        if (array.isEmpty()) {
-            out += "[]";
-            break;
-        }
-        out += "[\n";
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            appendIndent(out, level + 1);
-            appendValue(out, array.at(i), level + 1, sortKeys, flush);
-            out += i + 1 < array.size() ? ",\n" : "\n";
-            flush(out);
-        }
-        appendIndent(out, level);
-        out += ']';
+        appendArray(out, array.size(), level, flush,
+                    [&](qsizetype i) { appendValue(out, array.at(i), level + 1, sortKeys, flush); });
         break;
     }
     case QJsonValue::Object: {
@@ -239,7 +230,8 @@ void appendValue(QByteArray &out, const QJsonValue &value, int level, bool sortK
             out += " : ";
             if (member && member->path.at(depth) == key) {
                 if (depth + 1 == member->path.size())
-                    appendTexts(out, *member->texts, level + 1, flush);
+                    appendArray(out, member->texts->size(), level + 1, flush,
+                                [&](qsizetype i) { appendString(out, member->texts->at(i)); });
                 else
                     appendValue(out, object.value(key), level + 1, sortKeys, flush, member, depth + 1);
             } else {
@@ -362,15 +354,21 @@ private:
             } else if (!skipValue()) {
                 return false;
             }
-            skipSpace();
-            if (atEnd())
-                return false;
-            const char c = take();
-            if (c == '}')
-                return true;
-            if (c != ',')
-                return false;
+            const Next next = separator('}');
+            if (next != Next::another)
+                return next == Next::closed;
         }
+    }
+
+    // What follows a member or an element: a comma before another, or the closing bracket.
+    enum class Next { another, closed, broken };
+    Next separator(char closing)
+    {
+        skipSpace();
+        if (atEnd())
+            return Next::broken;
+        const char c = take();
+        return c == closing ? Next::closed : c == ',' ? Next::another : Next::broken;
     }
 
     // At an array that must hold only plain texts: written as "[]", its texts checked only.
@@ -387,14 +385,11 @@ private:
                 skipSpace();
                 if (!plainText())
                     return false;
-                skipSpace();
-                if (atEnd())
+                const Next next = separator(']');
+                if (next == Next::broken)
                     return false;
-                const char c = take();
-                if (c == ']')
+                if (next == Next::closed)
                     break;
-                if (c != ',')
-                    return false;
             }
         }
         m_copying = true;
