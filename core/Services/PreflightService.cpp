@@ -25,13 +25,14 @@ qint64 PreflightService::requiredSpace(qint64 estimatedBytes)
     return estimatedBytes + qMax(tenth, qint64(1000000000));
 }
 
-std::optional<QString> PreflightService::spaceError(qint64 freeSpace, qint64 estimatedBytes)
+std::optional<QString> PreflightService::spaceError(std::optional<qint64> freeSpace, qint64 estimatedBytes)
 {
     const qint64 required = requiredSpace(estimatedBytes);
-    if (freeSpace <= 0 || freeSpace >= required)
+    if (!freeSpace || *freeSpace >= required)
         return std::nullopt;
     return QStringLiteral("Not enough space. Required: ~") + Platform::formatByteCount(required)
-           + QStringLiteral(", Available: ") + Platform::formatByteCount(freeSpace) + QLatin1Char('.');
+           + QStringLiteral(", Available: ") + Platform::formatByteCount(qMax<qint64>(*freeSpace, 0))
+           + QLatin1Char('.');
 }
 
 bool PreflightService::isInside(const QString &path, const QString &other)
@@ -58,7 +59,8 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
         result.errors << QStringLiteral("Destination folder does not exist or is not a directory.");
     }
 
-    if (const std::optional<qint64> free = Platform::freeBytes(destinationPath)) {
+    const std::optional<qint64> free = Platform::freeBytes(destinationPath);
+    if (free) {
         result.destinationFreeSpace = *free;
     } else {
         result.warnings << QStringLiteral("Could not determine free space on destination.");
@@ -96,7 +98,7 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
     result.estimatedFileCount = scan.fileCount;
     result.estimatedBytes = scan.totalBytes;
 
-    if (const std::optional<QString> error = spaceError(result.destinationFreeSpace, scan.totalBytes))
+    if (const std::optional<QString> error = spaceError(free, scan.totalBytes))
         result.errors << *error;
     return result;
 }

@@ -35,9 +35,9 @@ public:
     // 1,000,000,000 bytes more.
     static qint64 requiredSpace(qint64 estimatedBytes);
 
-    // The "Not enough space" error when the free space is known (above 0) and smaller than
-    // what the estimate requires; nothing otherwise.
-    static std::optional<QString> spaceError(qint64 freeSpace, qint64 estimatedBytes);
+    // The "Not enough space" error when the free space is known and smaller than what the
+    // estimate requires; nothing otherwise. A full destination (0 free) is known, not unknown.
+    static std::optional<QString> spaceError(std::optional<qint64> freeSpace, qint64 estimatedBytes);
 
     // Whether path lies inside other, by whole path components.
     static bool isInside(const QString &path, const QString &other);

@@ -1,4 +1,5 @@
 #include "BackupFixture.h"
+#include "SmallDisk.h"
 #include "Services/FileScanner.h"
 #include "Services/PreflightService.h"
 
@@ -19,6 +20,7 @@ private slots:
     void unwritableDestinationAndUnreadableSource();
     void spaceCheck_data();
     void spaceCheck();
+    void fullDestinationIsNotEnoughSpace();
     void insidePaths_data();
     void insidePaths();
     void estimatesTheFixtureLikeTheScanner();
@@ -158,7 +160,9 @@ void tst_PreflightService::spaceCheck_data()
                                                        << "Not enough space. Required: ~22 GB, Available: 21 GB.";
     QTest::newRow("nothing to copy still needs 1 GB") << qint64(500000000) << qint64(0) << qint64(1000000000)
                                                       << "Not enough space. Required: ~1 GB, Available: 500 MB.";
-    QTest::newRow("unknown free space never blocks") << qint64(0) << qint64(900000000000) << qint64(990000000000) << "";
+    QTest::newRow("unknown free space never blocks") << qint64(-1) << qint64(900000000000) << qint64(990000000000) << "";
+    QTest::newRow("a full destination blocks") << qint64(0) << qint64(0) << qint64(1000000000)
+                                               << "Not enough space. Required: ~1 GB, Available: Zero KB.";
 }
 
 void tst_PreflightService::spaceCheck()
@@ -168,7 +172,25 @@ void tst_PreflightService::spaceCheck()
     QFETCH(qint64, required);
     QFETCH(QString, error);
     QCOMPARE(PreflightService::requiredSpace(estimate), required);
-    QCOMPARE(PreflightService::spaceError(freeSpace, estimate).value_or(QString()), error);
+    const std::optional<qint64> known = freeSpace < 0 ? std::nullopt : std::optional<qint64>(freeSpace);
+    QCOMPARE(PreflightService::spaceError(known, estimate).value_or(QString()), error);
+}
+
+// A destination with no room left at all is not one whose free space is unknown.
+void tst_PreflightService::fullDestinationIsNotEnoughSpace()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("Documents"));
+    SmallDisk disk(dir.path() + "/Full", 1024 * 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    QVERIFY(disk.fill());
+    const PreflightResult result = PreflightService::run(
+        {BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(dir.path() + "/Documents"), true)},
+        BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(dir.path() + "/Full")));
+    QCOMPARE(result.destinationFreeSpace, qint64(0));
+    QCOMPARE(result.errors, QStringList{"Not enough space. Required: ~1 GB, Available: Zero KB."});
+    QVERIFY(!result.canProceed());
 }
 
 void tst_PreflightService::insidePaths_data()
