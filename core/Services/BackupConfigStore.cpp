@@ -62,17 +62,11 @@ std::optional<AppConfiguration> decodeWithoutErrorTexts(const QByteArray &rest, 
     return configuration;
 }
 
+// The whole text parsed. With LastReport::leftOut (for loadSettings(), when the texts could not
+// be cut out before parsing) the report is dropped after the error texts are found to be texts.
 std::optional<AppConfiguration> decode(const QByteArray &bytes, QString *error,
                                        LastReport lastReport = LastReport::decoded)
 {
-    if (lastReport == LastReport::leftOut) {
-        if (const auto rest = Platform::Json::withoutTextArray(bytes, kErrorTextsPath)) {
-            bool parsed = false;
-            std::optional<AppConfiguration> configuration = decodeWithoutErrorTexts(*rest, error, &parsed);
-            if (parsed)
-                return configuration;
-        }
-    }
     const auto document = Platform::Json::parseDocument(bytes, error);
     if (!document)
         return std::nullopt;
