@@ -117,11 +117,6 @@ QString JunkScanner::CompactItem::path() const
     return folder + u'/' + name;
 }
 
-QUrl JunkScanner::CompactItem::url() const
-{
-    return QUrl::fromLocalFile(path());
-}
-
 qint64 JunkScanner::CompactCategory::totalBytes() const
 {
     qint64 total = 0;
