@@ -62,17 +62,11 @@ std::optional<AppConfiguration> decodeWithoutErrorTexts(const QByteArray &rest, 
     return configuration;
 }
 
+// The whole text parsed. With LastReport::leftOut this is what a reader that could not cut the
+// error texts out first falls back on: the texts are dropped from the parsed document instead.
 std::optional<AppConfiguration> decode(const QByteArray &bytes, QString *error,
                                        LastReport lastReport = LastReport::decoded)
 {
-    if (lastReport == LastReport::leftOut) {
-        if (const auto rest = Platform::Json::withoutTextArray(bytes, kErrorTextsPath)) {
-            bool parsed = false;
-            std::optional<AppConfiguration> configuration = decodeWithoutErrorTexts(*rest, error, &parsed);
-            if (parsed)
-                return configuration;
-        }
-    }
     const auto document = Platform::Json::parseDocument(bytes, error);
     if (!document)
         return std::nullopt;
