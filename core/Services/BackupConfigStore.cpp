@@ -98,11 +98,9 @@ AppConfiguration asDecoded(const AppConfiguration &configuration)
 // their list rather than copied into the document first: there may be very many.
 bool writeEncoded(const AppConfiguration &configuration, const Platform::PieceWriter &write)
 {
-    if (!configuration.lastReport)
-        return Platform::Json::writePretty(QJsonValue(configuration.toJson()), false, {}, write);
+    const QStringList *errors = configuration.lastReport ? &configuration.lastReport->errors : nullptr;
     return Platform::Json::writePretty(configuration.toJson(BackupReport::ErrorTexts::leftEmpty), false,
-                                       {{kReportKey, QStringLiteral("errors")}, &configuration.lastReport->errors},
-                                       write);
+                                       {{kReportKey, QStringLiteral("errors")}, errors}, write);
 }
 
 } // namespace
