@@ -8,12 +8,9 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -139,14 +136,10 @@ AppConfiguration BackupConfigStore::load() const
 BackupConfigStore::Settings BackupConfigStore::loadSettings() const
 {
     Settings settings;
-    const QFileInfo info(m_configPath);
     QFile file(m_configPath);
-    if ((!info.exists() && !info.isSymLink()) || !file.open(QIODevice::ReadOnly))
-        return settings;
     std::optional<StoreFiles::FileStamp> stamp;
-    struct stat status;
-    if (::fstat(file.handle(), &status) == 0)
-        stamp = StoreFiles::stampOf(status);
+    if (StoreFiles::openForReading(file, &stamp) != StoreFiles::ReadResult::read)
+        return settings;
     const bool racy = stamp && stamp->racy;
 
     // Read a piece at a time with the error texts left out: a report may hold very many, and
