@@ -19,12 +19,12 @@ int SorvaneCLI::runBackup(bool autoYes)
     const BackupConfigStore::Settings settings = BackupConfigStore::shared().loadSettings();
     const AppConfiguration &config = settings.configuration;
     if (!config.selectedDestination) {
-        CliIO::print(QStringLiteral("Error: Destination not configured. Run 'sorvane help' for config commands."));
+        CliIO::print(QStringLiteral("Error: Destination not configured. ") + CliText::notConfiguredHint());
         return NotConfigured;
     }
     const QList<BackupSource> sources = protectedSources(config);
     if (sources.isEmpty()) {
-        CliIO::print(QStringLiteral("Error: No protected folders selected. Run 'sorvane help' for config commands."));
+        CliIO::print(QStringLiteral("Error: No protected folders selected. ") + CliText::notConfiguredHint());
         return NotConfigured;
     }
 

@@ -7,13 +7,11 @@
 
 #include "Models/ActivityEntry.h"
 #include "Platform/ByteCountFormatter.h"
-#include "Platform/PathText.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
 #include "Services/JunkScanner.h"
 
 #include <QDir>
-#include <QUrl>
 
 using CliText::padded;
 using CliText::safe;
@@ -30,8 +28,7 @@ bool isInTrash(const Category &category, const QString &path)
 }
 
 // The junk object, written as it goes: a listing of hundreds of thousands of items is never
-// held twice over, as a JSON tree and as its text. Each item's name and path are read off its
-// URL, as the scanner's JunkItem gives them.
+// held twice over, as a JSON tree and as its text.
 void writeJunkJson(const QList<Category> &categories, qint64 total)
 {
     JsonStreamWriter json;
@@ -49,14 +46,13 @@ void writeJunkJson(const QList<Category> &categories, qint64 total)
         json.key(QStringLiteral("items"));
         json.beginArray();
         for (const Item &item : category.items) {
-            const QUrl url = item.url();
             json.beginObject();
             json.key(QStringLiteral("bytes"));
             json.value(item.sizeBytes);
             json.key(QStringLiteral("name"));
-            json.value(url.fileName());
+            json.value(item.name);
             json.key(QStringLiteral("path"));
-            json.value(Platform::localPath(url));
+            json.value(item.path());
             json.endObject();
         }
         json.endArray();
@@ -122,7 +118,7 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes)
     qint64 freed = 0;
     for (const Category &category : categories) {
         for (const Item &item : category.items) {
-            const QString path = QDir::cleanPath(Platform::localPath(item.url()));
+            const QString path = QDir::cleanPath(item.path());
             if (isInTrash(category, path))
                 continue;
             if (Platform::moveToTrash(path)) {

@@ -1,5 +1,6 @@
 #include "Platform/DeepSizeWalk.h"
 
+#include "Platform/FolderListing.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/PathText.h"
 #include "Platform/TopSizeList.h"
@@ -541,6 +542,23 @@ QList<qint64> totalSizes(const OpenFolder &parent, const QString &parentPath, co
         roots.push_back(std::move(task));
     }
     return walk.run(std::move(roots)).result();
+}
+
+QList<qint64> entrySizes(const OpenFolder &parent, const QString &parentPath, const QList<FolderEntry> &entries)
+{
+    QStringList folderNames;
+    for (const FolderEntry &entry : entries) {
+        if (entry.type == FolderEntry::Type::folder)
+            folderNames << entry.name;
+    }
+    const QList<qint64> folderSizes = totalSizes(parent, parentPath, folderNames);
+    folderNames.clear();
+    QList<qint64> sizes;
+    sizes.reserve(entries.size());
+    qsizetype nextFolder = 0;
+    for (const FolderEntry &entry : entries)
+        sizes << (entry.type == FolderEntry::Type::folder ? folderSizes.at(nextFolder++) : entry.size);
+    return sizes;
 }
 
 QList<FileEntry> largestFiles(const QString &folder, qsizetype limit)

@@ -28,6 +28,7 @@
 namespace Platform {
 
 class OpenFolder;
+struct FolderEntry;
 
 // The package rule: folder name extensions that make a folder an opaque bundle.
 const QStringList &packageExtensions();
@@ -52,6 +53,10 @@ QList<qint64> totalSizes(const QStringList &folders);
 // is what lies in the folder that was opened. A name that is not one path component, or is no
 // folder, gives 0.
 QList<qint64> totalSizes(const OpenFolder &parent, const QString &parentPath, const QStringList &names);
+// The size of each of `entries`, as listed from `parent` (whose path is `parentPath`), in their
+// order: a folder's total by totalSizes() above, all the folders in one walk; any other entry's
+// own size from the listing.
+QList<qint64> entrySizes(const OpenFolder &parent, const QString &parentPath, const QList<FolderEntry> &entries);
 
 struct FileEntry
 {

@@ -556,28 +556,35 @@ private:
 
 } // namespace
 
-QByteArray encodePretty(const QJsonValue &value, bool sortKeys)
+namespace {
+
+// The text written with `flush` (which may hand it on a piece at a time); what it has not
+// handed on yet.
+QByteArray encoded(const QJsonValue &value, bool sortKeys, const TextListMember &member, Flush &flush)
 {
     QByteArray out;
-    Flush none;
-    appendValue(out, value, 0, sortKeys, none);
+    appendValue(out, value, 0, sortKeys, flush, member.path.isEmpty() || !member.texts ? nullptr : &member, 0);
     return out;
+}
+
+} // namespace
+
+QByteArray encodePretty(const QJsonValue &value, bool sortKeys)
+{
+    return encodePretty(value, sortKeys, TextListMember());
 }
 
 QByteArray encodePretty(const QJsonValue &value, bool sortKeys, const TextListMember &member)
 {
-    QByteArray out;
     Flush none;
-    appendValue(out, value, 0, sortKeys, none, member.path.isEmpty() || !member.texts ? nullptr : &member, 0);
-    return out;
+    return encoded(value, sortKeys, member, none);
 }
 
 bool writePretty(const QJsonValue &value, bool sortKeys, const TextListMember &member, const PieceWriter &write)
 {
-    QByteArray out;
     Flush flush{&write};
-    appendValue(out, value, 0, sortKeys, flush, member.path.isEmpty() || !member.texts ? nullptr : &member, 0);
-    return flush.ok && (out.isEmpty() || write(out));
+    const QByteArray rest = encoded(value, sortKeys, member, flush);
+    return flush.ok && (rest.isEmpty() || write(rest));
 }
 
 std::optional<QByteArray> withoutTextArray(const QByteArray &bytes, const QList<QByteArrayView> &path)

@@ -8,12 +8,9 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -62,8 +59,8 @@ std::optional<AppConfiguration> decodeWithoutErrorTexts(const QByteArray &rest, 
     return configuration;
 }
 
-// The whole text parsed. With LastReport::leftOut (for loadSettings(), when the texts could not
-// be cut out before parsing) the report is dropped after the error texts are found to be texts.
+// The whole text parsed. With LastReport::leftOut this is what a reader that could not cut the
+// error texts out first falls back on: the texts are dropped from the parsed document instead.
 std::optional<AppConfiguration> decode(const QByteArray &bytes, QString *error,
                                        LastReport lastReport = LastReport::decoded)
 {
@@ -98,11 +95,9 @@ AppConfiguration asDecoded(const AppConfiguration &configuration)
 // their list rather than copied into the document first: there may be very many.
 bool writeEncoded(const AppConfiguration &configuration, const Platform::PieceWriter &write)
 {
-    if (!configuration.lastReport)
-        return Platform::Json::writePretty(QJsonValue(configuration.toJson()), false, {}, write);
+    const QStringList *errors = configuration.lastReport ? &configuration.lastReport->errors : nullptr;
     return Platform::Json::writePretty(configuration.toJson(BackupReport::ErrorTexts::leftEmpty), false,
-                                       {{kReportKey, QStringLiteral("errors")}, &configuration.lastReport->errors},
-                                       write);
+                                       {{kReportKey, QStringLiteral("errors")}, errors}, write);
 }
 
 } // namespace
@@ -141,14 +136,10 @@ AppConfiguration BackupConfigStore::load() const
 BackupConfigStore::Settings BackupConfigStore::loadSettings() const
 {
     Settings settings;
-    const QFileInfo info(m_configPath);
     QFile file(m_configPath);
-    if ((!info.exists() && !info.isSymLink()) || !file.open(QIODevice::ReadOnly))
-        return settings;
     std::optional<StoreFiles::FileStamp> stamp;
-    struct stat status;
-    if (::fstat(file.handle(), &status) == 0)
-        stamp = StoreFiles::stampOf(status);
+    if (StoreFiles::openForReading(file, &stamp) != StoreFiles::ReadResult::read)
+        return settings;
     const bool racy = stamp && stamp->racy;
 
     // Read a piece at a time with the error texts left out: a report may hold very many, and

@@ -49,29 +49,24 @@ QList<FolderSizeNode> FolderSizeService::scanLevel(const QString &folderPath)
     const Platform::OpenFolder opened(real);
     QList<Platform::FolderEntry> entries = Platform::listFolder(opened);
     entries.removeIf([](const Platform::FolderEntry &entry) { return Platform::isHiddenName(entry.name); });
-    QStringList folderNames;
-    for (const Platform::FolderEntry &entry : std::as_const(entries)) {
-        if (entry.type == Platform::FolderEntry::Type::folder)
-            folderNames << entry.name;
-    }
     // Every subfolder in one walk, each with its own total: a level of many small folders
     // would otherwise start a walk per folder.
-    const QList<qint64> folderSizes = Platform::DeepSizeWalk::totalSizes(opened, real, folderNames);
+    const QList<qint64> sizes = Platform::DeepSizeWalk::entrySizes(opened, real, entries);
 
     QList<FolderSizeNode> nodes;
-    qsizetype nextFolder = 0;
-    for (const Platform::FolderEntry &entry : std::as_const(entries)) {
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Platform::FolderEntry &entry = entries.at(i);
         const QUrl url = QUrl::fromLocalFile(prefix + entry.name);
         switch (entry.type) {
         case Platform::FolderEntry::Type::link:
             break;
         case Platform::FolderEntry::Type::folder:
-            nodes.append(FolderSizeNode(entry.name, url, folderSizes.at(nextFolder++), true));
+            nodes.append(FolderSizeNode(entry.name, url, sizes.at(i), true));
             break;
         case Platform::FolderEntry::Type::file:
         case Platform::FolderEntry::Type::other:
         case Platform::FolderEntry::Type::unreadable:
-            nodes.append(FolderSizeNode(entry.name, url, entry.size, false));
+            nodes.append(FolderSizeNode(entry.name, url, sizes.at(i), false));
             break;
         }
     }

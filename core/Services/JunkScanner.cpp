@@ -117,11 +117,6 @@ QString JunkScanner::CompactItem::path() const
     return folder + u'/' + name;
 }
 
-QUrl JunkScanner::CompactItem::url() const
-{
-    return QUrl::fromLocalFile(path());
-}
-
 qint64 JunkScanner::CompactCategory::totalBytes() const
 {
     qint64 total = 0;
@@ -188,23 +183,15 @@ QList<JunkScanner::CompactItem> JunkScanner::topLevelItems(const QString &folder
         return Platform::isHiddenName(entry.name) || leaveOut.contains(entry.name)
                || (entry.type != Platform::FolderEntry::Type::folder && entry.type != Platform::FolderEntry::Type::file);
     });
-    QStringList folderNames;
-    for (const Platform::FolderEntry &entry : std::as_const(entries)) {
-        if (entry.type == Platform::FolderEntry::Type::folder)
-            folderNames << entry.name;
-    }
     // All the folder items in one walk: a Caches folder of thousands of small items would
     // otherwise start a walk per item.
-    const QList<qint64> folderSizes = Platform::DeepSizeWalk::totalSizes(opened, folder, folderNames);
-    folderNames.clear();
+    const QList<qint64> sizes = Platform::DeepSizeWalk::entrySizes(opened, folder, entries);
 
     QList<CompactItem> items;
     items.reserve(entries.size());
-    qsizetype nextFolder = 0;
-    for (Platform::FolderEntry &entry : entries) {
-        const qint64 size = entry.type == Platform::FolderEntry::Type::folder ? folderSizes.at(nextFolder++) : entry.size;
-        if (size >= 1)
-            items << CompactItem{folder, std::move(entry.name), size};
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (sizes.at(i) >= 1)
+            items << CompactItem{folder, std::move(entries[i].name), sizes.at(i)};
     }
     entries.clear();
     items.squeeze();

@@ -70,8 +70,7 @@ public:
         QString name;
         qint64 sizeBytes = 0;
 
-        QString path() const;
-        QUrl url() const; // the JunkItem's url
+        QString path() const; // the JunkItem's path
     };
     struct CompactCategory
     {

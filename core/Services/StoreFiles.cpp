@@ -47,12 +47,11 @@ std::optional<FileStamp> stampOf(const QString &path)
     return stampOf(status);
 }
 
-ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileStamp> *stamp)
+ReadResult openForReading(QFile &file, std::optional<FileStamp> *stamp)
 {
-    const QFileInfo info(path);
+    const QFileInfo info(file.fileName());
     if (!info.exists() && !info.isSymLink())
         return ReadResult::missing;
-    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ReadResult::unreadable;
     if (stamp) {
@@ -62,6 +61,14 @@ ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileSt
         else
             stamp->reset();
     }
+    return ReadResult::read;
+}
+
+ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileStamp> *stamp)
+{
+    QFile file(path);
+    if (const ReadResult opened = openForReading(file, stamp); opened != ReadResult::read)
+        return opened;
     *bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return ReadResult::unreadable;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 
 #include <optional>
@@ -45,6 +46,9 @@ enum class ReadResult { missing, unreadable, read };
 // Reads a whole file; "missing" when nothing is there. `stamp`, when given, gets the stamp of
 // the file read, taken before it was read: a change while it is read moves it.
 ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileStamp> *stamp = nullptr);
+// Opens `file` (named already) for reading as readFile() does, for a reader that takes it a
+// piece at a time; "read" when it is open.
+ReadResult openForReading(QFile &file, std::optional<FileStamp> *stamp = nullptr);
 
 // A digest of a file's bytes, to tell whether it still holds what was read before (SHA-1: fast,
 // and only accidents are to be told apart, not chosen collisions). The digest of the file at
