@@ -182,11 +182,11 @@ void OrganizerVM::pickCustomFolder(QWidget *parent)
     request.canChooseDirectories = true;
     request.prompt = QStringLiteral("Choose");
     request.message = QStringLiteral("Select a folder to organise.");
-    const QList<QUrl> urls = AppPlatform::DialogProvider::current().runOpenPanel(request, parent);
-    if (urls.isEmpty() || urls.first().isEmpty())
+    const std::optional<QUrl> folder = AppPlatform::DialogProvider::current().chooseOne(request, parent);
+    if (!folder)
         return;
     setActiveTarget(std::nullopt);
-    scan(urls.first());
+    scan(*folder);
 }
 
 void OrganizerVM::scan(const QUrl &folder)
