@@ -275,6 +275,17 @@ QPushButton *symbolButton(const QString &symbol, int size, const QColor &color, 
     return b;
 }
 
+void keepWidthForBoth(QPushButton *button, const QString &one, const QString &other)
+{
+    const QString shown = button->text();
+    button->setText(one);
+    int width = button->sizeHint().width();
+    button->setText(other);
+    width = qMax(width, button->sizeHint().width());
+    button->setText(shown);
+    button->setMinimumWidth(width);
+}
+
 QPushButton *removeButton(int size, QWidget *parent)
 {
     QPushButton *b = symbolButton(QStringLiteral("minus.circle.fill"), size, Theme::color(Theme::Color::red, 0.8), parent);

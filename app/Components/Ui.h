@@ -106,6 +106,9 @@ QPushButton *button(const QString &text, ButtonStyle style, const QString &symbo
 // junk cleaner's orange "Move to Trash").
 QPushButton *tintedButton(const QString &text, const QColor &fill, const QString &symbol = QString(),
                           QWidget *parent = nullptr);
+// Keeps a button that switches between two texts as wide as the wider one, so that neither is
+// cut and what stands beside it does not shift.
+void keepWidthForBoth(QPushButton *button, const QString &one, const QString &other);
 // A borderless button showing only a symbol.
 QPushButton *symbolButton(const QString &symbol, int size, const QColor &color, QWidget *parent = nullptr);
 // The red minus in a circle that takes a row off its list ("removeCustom").

@@ -42,6 +42,15 @@ std::unique_ptr<DialogProvider> DialogProvider::install(std::unique_ptr<DialogPr
     return previous;
 }
 
+std::optional<QUrl> DialogProvider::chooseOne(OpenPanelRequest request, QWidget *parent)
+{
+    request.allowsMultipleSelection = false;
+    const QList<QUrl> urls = runOpenPanel(request, parent);
+    if (urls.isEmpty() || urls.first().isEmpty())
+        return std::nullopt;
+    return urls.first();
+}
+
 QList<QUrl> FileDialogProvider::runOpenPanel(const OpenPanelRequest &request, QWidget *parent)
 {
     QFileDialog dialog(windowFor(parent), request.message);

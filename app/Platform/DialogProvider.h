@@ -57,6 +57,10 @@ public:
     // The index of the choice taken, or nothing when cancelled.
     virtual std::optional<int> runConfirmation(const ConfirmationRequest &request, QWidget *parent) = 0;
 
+    // An open panel that chooses one item (whatever the request says of several): its address,
+    // or nothing when the user cancelled or the answer names nothing.
+    std::optional<QUrl> chooseOne(OpenPanelRequest request, QWidget *parent);
+
     // The provider in use; a QFileDialog-based one unless a test installed another.
     static DialogProvider &current();
     // Installs a provider (nullptr restores the default) and returns the previous one.

@@ -1,8 +1,8 @@
 #include "State/ActivityRecorder.h"
 
+#include "Platform/Clock.h"
 #include "Services/ActivityStore.h"
 
-#include <QDateTime>
 #include <QUuid>
 
 namespace ActivityRecorder {
@@ -11,7 +11,7 @@ bool record(ActivityEntry::Kind kind, const QString &title, const QString &detai
             qint64 itemCount, QString *error)
 {
     return ActivityStore::shared().append(
-        ActivityEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), kind, title, detail, bytesAffected, itemCount),
+        ActivityEntry(QUuid::createUuid(), Platform::Clock::now(), kind, title, detail, bytesAffected, itemCount),
         error);
 }
 

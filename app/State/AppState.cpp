@@ -298,14 +298,11 @@ void AppState::pickDestination()
     AppPlatform::OpenPanelRequest request;
     request.canChooseFiles = false;
     request.canChooseDirectories = true;
-    request.allowsMultipleSelection = false;
     request.canCreateDirectories = true;
     request.prompt = tr("Choose Backup Destination");
     request.message = tr("Select a folder or external drive to store your backups.");
-    const QList<QUrl> urls = AppPlatform::DialogProvider::current().runOpenPanel(request, nullptr);
-    if (urls.isEmpty())
-        return;
-    setSelectedDestination(BackupDestination(QUuid::createUuid(), urls.first()));
+    if (const std::optional<QUrl> folder = AppPlatform::DialogProvider::current().chooseOne(request, nullptr))
+        setSelectedDestination(BackupDestination(QUuid::createUuid(), *folder));
 }
 
 void AppState::handleEngineCompletion()

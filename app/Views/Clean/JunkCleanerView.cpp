@@ -30,19 +30,6 @@ constexpr int kLeftIdeal = 280;
 constexpr int kLeftMaximum = 320;
 }
 
-void JunkCleanerView::keepWidthForBoth(QPushButton *button, const QString &one, const QString &other)
-{
-    // The button switches between the two texts; it keeps the width of the wider so that
-    // neither is cut and the bar does not shift.
-    const QString shown = button->text();
-    button->setText(one);
-    int width = button->sizeHint().width();
-    button->setText(other);
-    width = qMax(width, button->sizeHint().width());
-    button->setText(shown);
-    button->setMinimumWidth(width);
-}
-
 JunkCleanerView::JunkCleanerView(AppState &, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(new JunkCleanerVM(this))
@@ -177,7 +164,7 @@ QWidget *JunkCleanerView::makeBottomBar()
     m_selectionToggle = Ui::button(tr("Select All"), Ui::ButtonStyle::bordered);
     m_selectionToggle->setObjectName(QStringLiteral("selectionToggle"));
     m_selectionToggle->setFont(Theme::font(TextStyle::subheadline, QFont::Medium));
-    keepWidthForBoth(m_selectionToggle, tr("Select All"), tr("Deselect All"));
+    Ui::keepWidthForBoth(m_selectionToggle, tr("Select All"), tr("Deselect All"));
     summary->addWidget(m_selectionToggle, 0, Qt::AlignVCenter);
     column->addWidget(m_summary);
 

@@ -36,8 +36,6 @@ public:
     static QString itemIcon(const QUrl &url);
     // The colour of an item's size: red from 1 GiB, orange from a tenth of that, else primary.
     static QColor sizeColor(qint64 bytes);
-    // Keeps a button that switches between two texts as wide as the wider one.
-    static void keepWidthForBoth(QPushButton *button, const QString &one, const QString &other);
 
 protected:
     void showEvent(QShowEvent *event) override;

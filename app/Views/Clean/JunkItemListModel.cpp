@@ -8,6 +8,20 @@ JunkItemListModel::JunkItemListModel(const JunkCleanerVM *viewModel, QObject *pa
     : KeyedListModel<JunkItem>([](const JunkItem &i) { return i.id.toString(QUuid::WithoutBraces); }, parent)
     , m_viewModel(viewModel)
 {
+    const auto forgetIconsWhenEmpty = [this] {
+        if (rowCount() == 0)
+            m_icons.clear();
+    };
+    connect(this, &QAbstractItemModel::rowsRemoved, this, forgetIconsWhenEmpty);
+    connect(this, &QAbstractItemModel::modelReset, this, forgetIconsWhenEmpty);
+}
+
+QString JunkItemListModel::iconOf(const JunkItem &item) const
+{
+    auto known = m_icons.constFind(item.id);
+    if (known == m_icons.cend())
+        known = m_icons.insert(item.id, JunkCleanerView::itemIcon(item.url()));
+    return *known;
 }
 
 QVariant JunkItemListModel::data(const QModelIndex &index, int role) const
@@ -30,7 +44,7 @@ QVariant JunkItemListModel::data(const QModelIndex &index, int role) const
     case SizeTextRole:
         return item.formattedSize();
     case IconRole:
-        return JunkCleanerView::itemIcon(item.url());
+        return iconOf(item);
     case TickableRole:
         return m_viewModel->canTick(item.id);
     default:

@@ -3,6 +3,9 @@
 #include "Services/JunkScanner.h"
 #include "State/KeyedListModel.h"
 
+#include <QHash>
+#include <QUuid>
+
 class JunkCleanerVM;
 
 // The items of the category the junk cleaner shows, one row each, known by their id: a move to
@@ -28,5 +31,10 @@ public:
     void ticksChanged();
 
 private:
+    QString iconOf(const JunkItem &item) const;
+
     const JunkCleanerVM *m_viewModel;
+    // A row's symbol asks the file system whether the item is a folder: asked once per item,
+    // not on every paint. Emptied whenever the list is.
+    mutable QHash<QUuid, QString> m_icons;
 };

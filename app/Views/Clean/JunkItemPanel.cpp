@@ -55,7 +55,7 @@ JunkItemPanel::JunkItemPanel(JunkCleanerVM *viewModel, QWidget *parent)
     header->addLayout(titles, 1);
     m_toggle = Ui::button(tr("Select All"), Ui::ButtonStyle::bordered);
     m_toggle->setObjectName(QStringLiteral("categoryToggle"));
-    JunkCleanerView::keepWidthForBoth(m_toggle, tr("Select All"), tr("Deselect All"));
+    Ui::keepWidthForBoth(m_toggle, tr("Select All"), tr("Deselect All"));
     header->addWidget(m_toggle, 0, Qt::AlignVCenter);
     column->addLayout(header);
     column->addWidget(Ui::divider());

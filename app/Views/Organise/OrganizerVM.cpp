@@ -1,11 +1,10 @@
 #include "Views/Organise/OrganizerVM.h"
 
 #include "Platform/ByteCountFormatter.h"
-#include "Platform/Clock.h"
 #include "Platform/DialogProvider.h"
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
-#include "Services/ActivityStore.h"
+#include "State/ActivityRecorder.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -182,11 +181,11 @@ void OrganizerVM::pickCustomFolder(QWidget *parent)
     request.canChooseDirectories = true;
     request.prompt = QStringLiteral("Choose");
     request.message = QStringLiteral("Select a folder to organise.");
-    const QList<QUrl> urls = AppPlatform::DialogProvider::current().runOpenPanel(request, parent);
-    if (urls.isEmpty() || urls.first().isEmpty())
+    const std::optional<QUrl> folder = AppPlatform::DialogProvider::current().chooseOne(request, parent);
+    if (!folder)
         return;
     setActiveTarget(std::nullopt);
-    scan(urls.first());
+    scan(*folder);
 }
 
 void OrganizerVM::scan(const QUrl &folder)
@@ -304,9 +303,8 @@ OrganizerVM::Outcome OrganizerVM::execute()
                              .arg(outcome.moved == 1 ? QString() : QStringLiteral("s"));
         if (m_targetFolder)
             detail += QStringLiteral(" in ") + Platform::lastPathComponent(m_targetFolder->toLocalFile());
-        const ActivityEntry entry(QUuid::createUuid(), Platform::Clock::now(), ActivityEntry::Kind::organise,
-                                  QStringLiteral("Files organised"), detail, outcome.movedBytes, outcome.moved);
-        outcome.recorded = ActivityStore::shared().append(entry);
+        outcome.recorded = ActivityRecorder::record(ActivityEntry::Kind::organise, QStringLiteral("Files organised"),
+                                                    detail, outcome.movedBytes, outcome.moved);
     }
 
     setProposals(remaining);

@@ -103,14 +103,11 @@ void NewMacRecoveryView::loadManifest()
     AppPlatform::OpenPanelRequest request;
     request.canChooseFiles = true;
     request.canChooseDirectories = false;
-    request.allowsMultipleSelection = false;
     request.prompt = QStringLiteral("Load");
     request.message = QStringLiteral("Select the recovery-manifest.json from your backup.");
     request.nameFilters = QStringList{QStringLiteral("JSON (*.json)")};
-    const QList<QUrl> urls = AppPlatform::DialogProvider::current().runOpenPanel(request, this);
-    if (urls.isEmpty() || urls.first().isEmpty())
-        return;
-    loadManifestFile(urls.first().toLocalFile());
+    if (const std::optional<QUrl> manifest = AppPlatform::DialogProvider::current().chooseOne(request, this))
+        loadManifestFile(manifest->toLocalFile());
 }
 
 void NewMacRecoveryView::loadManifestFile(const QString &path)

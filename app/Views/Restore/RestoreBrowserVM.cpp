@@ -25,13 +25,10 @@ void RestoreBrowserVM::pickBackupFolder()
     AppPlatform::OpenPanelRequest request;
     request.canChooseFiles = false;
     request.canChooseDirectories = true;
-    request.allowsMultipleSelection = false;
     request.prompt = QStringLiteral("Open");
     request.message = QStringLiteral("Navigate to your Sorvane/DeviceName folder on your backup drive.");
-    const QList<QUrl> urls = AppPlatform::DialogProvider::current().runOpenPanel(request, nullptr);
-    if (urls.isEmpty() || urls.first().isEmpty())
-        return;
-    loadSnapshots(urls.first());
+    if (const std::optional<QUrl> root = AppPlatform::DialogProvider::current().chooseOne(request, nullptr))
+        loadSnapshots(*root);
 }
 
 void RestoreBrowserVM::loadSnapshots(const QUrl &root)

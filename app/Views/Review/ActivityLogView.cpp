@@ -28,9 +28,9 @@ ActivityLogView::ActivityLogView(ActivityStore &store, QWidget *parent)
 {
     build();
     connect(m_viewModel, &ActivityLogVM::changed, this, &ActivityLogView::refresh);
-    // The log as it is when the screen is built; the screen is built anew on every visit.
+    // The log as it is when the screen is built; the screen is built anew on every visit. The
+    // load announces a change, which fills the screen.
     m_viewModel->load();
-    refresh();
 }
 
 void ActivityLogView::build()

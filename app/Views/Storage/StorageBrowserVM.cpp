@@ -228,13 +228,10 @@ void StorageBrowserVM::pickFolder()
     AppPlatform::OpenPanelRequest request;
     request.canChooseFiles = false;
     request.canChooseDirectories = true;
-    request.allowsMultipleSelection = false;
     request.message = tr("Choose a folder to inspect.");
     request.prompt = tr("Browse");
-    const QList<QUrl> urls = AppPlatform::DialogProvider::current().runOpenPanel(request, nullptr);
-    if (urls.isEmpty() || urls.first().isEmpty())
-        return;
-    navigate(urls.first());
+    if (const std::optional<QUrl> folder = AppPlatform::DialogProvider::current().chooseOne(request, nullptr))
+        navigate(*folder);
 }
 
 bool StorageBrowserVM::organiseCurrentFolder(const QUrl &folder)

@@ -110,6 +110,34 @@ private slots:
         QCOMPARE(dialogs->openRequests.first().prompt, QStringLiteral("Add Folder"));
     }
 
+    // Choosing one item: the first address answered, nothing for a cancel or an empty answer,
+    // and the panel is never asked for several.
+    void chooseOneTakesTheFirstRealAnswer_data()
+    {
+        QTest::addColumn<QList<QUrl>>("answer");
+        QTest::addColumn<std::optional<QUrl>>("chosen");
+        QTest::newRow("cancelled") << QList<QUrl>{} << std::optional<QUrl>();
+        QTest::newRow("empty address") << QList<QUrl>{QUrl()} << std::optional<QUrl>();
+        QTest::newRow("one") << QList<QUrl>{QUrl::fromLocalFile("/a")} << std::optional(QUrl::fromLocalFile("/a"));
+        QTest::newRow("several") << QList<QUrl>{QUrl::fromLocalFile("/a"), QUrl::fromLocalFile("/b")}
+                                 << std::optional(QUrl::fromLocalFile("/a"));
+    }
+
+    void chooseOneTakesTheFirstRealAnswer()
+    {
+        QFETCH(QList<QUrl>, answer);
+        QFETCH(std::optional<QUrl>, chosen);
+        ScopedScriptedDialogs dialogs;
+        dialogs->openAnswers.append(answer);
+        OpenPanelRequest request;
+        request.allowsMultipleSelection = true;
+        request.prompt = "Open";
+        QCOMPARE(DialogProvider::current().chooseOne(request, nullptr), chosen);
+        QCOMPARE(dialogs->openRequests.size(), 1);
+        QVERIFY(!dialogs->openRequests.first().allowsMultipleSelection);
+        QCOMPARE(dialogs->openRequests.first().prompt, QStringLiteral("Open"));
+    }
+
     // The real confirmation: Return and Escape both keep to "Cancel"; only a click on a choice
     // chooses it.
     void confirmationCancelsUnlessAChoiceIsClicked_data()

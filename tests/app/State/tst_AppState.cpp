@@ -555,6 +555,10 @@ private slots:
         QVERIFY(dest.canChooseDirectories && !dest.canChooseFiles && !dest.allowsMultipleSelection && dest.canCreateDirectories);
         QCOMPARE(dest.prompt, QStringLiteral("Choose Backup Destination"));
         QCOMPARE(dest.message, QStringLiteral("Select a folder or external drive to store your backups."));
+
+        dialogs->openAnswers.append(QList<QUrl>{QUrl()}); // an answer that names nothing
+        state.pickDestination();
+        QCOMPARE(state.selectedDestination()->path(), QStringLiteral("/mnt/usb"));
     }
 
     void newestHealthRequestWins()
