@@ -55,6 +55,7 @@ bool CheckableRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     }
     return RowDelegate::editorEvent(event, model, option, index);
 }
+
 void CheckableRowDelegate::paintCheck(QPainter *painter, const QRect &rect, bool checked, CheckShape shape)
 {
     painter->save();
@@ -85,12 +86,31 @@ void CheckableRowDelegate::paintCheck(QPainter *painter, const QRect &rect, bool
 
 QRect CheckableRowDelegate::checkAt(const QRect &rowRect, int left, int size)
 {
-    return QRect(rowRect.left() + left, rowRect.center().y() - size / 2 + 1, size, size);
+    return centredIn(rowRect, rowRect.left() + left, QSize(size, size));
+}
+
+QFont CheckableRowDelegate::nameFont()
+{
+    return Theme::font(Theme::TextStyle::subheadline, QFont::Medium);
+}
+
+QFont CheckableRowDelegate::captionFont()
+{
+    return Theme::font(Theme::TextStyle::caption);
 }
 
 QSize CheckableRowDelegate::twoLineRowSize(int padding)
 {
-    const int text = QFontMetrics(Theme::font(Theme::TextStyle::subheadline, QFont::Medium)).height() + 2
-        + QFontMetrics(Theme::font(Theme::TextStyle::caption)).height();
+    const int text = QFontMetrics(nameFont()).height() + 2 + QFontMetrics(captionFont()).height();
     return QSize(200, text + 2 * padding);
+}
+
+QRect CheckableRowDelegate::paintName(QPainter *painter, int left, int top, int width, const QString &name, int flags)
+{
+    const int nameHeight = QFontMetrics(nameFont()).height();
+    painter->setFont(nameFont());
+    painter->setPen(Theme::color(Theme::Color::label));
+    painter->drawText(QRect(left, top, width, nameHeight), flags,
+                      painter->fontMetrics().elidedText(name, Qt::ElideRight, width));
+    return QRect(left, top + nameHeight + 2, width, QFontMetrics(captionFont()).height());
 }

@@ -30,6 +30,11 @@ protected:
     static QRect checkAt(const QRect &rowRect, int left, int size);
     // A row of a name over a caption line, padded above and below.
     static QSize twoLineRowSize(int padding);
+    static QFont nameFont();
+    static QFont captionFont();
+    // Paints the name line of such a row from `top`, in the label colour and cut short at the
+    // right; returns where the caption line lies below it.
+    static QRect paintName(QPainter *painter, int left, int top, int width, const QString &name, int flags);
 
 private:
     QPersistentModelIndex m_pressed;

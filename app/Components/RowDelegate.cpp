@@ -1,11 +1,15 @@
 #include "Components/RowDelegate.h"
 
 #include "Components/Ui.h"
+#include "Platform/SymbolIcons.h"
+#include "Platform/Theme.h"
 
 #include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
 #include <QToolTip>
@@ -150,4 +154,45 @@ QString RowDelegate::hoveredButton(const QModelIndex &index) const
 bool RowDelegate::isLastRow(const QModelIndex &index)
 {
     return index.row() == index.model()->rowCount(index.parent()) - 1;
+}
+
+QRect RowDelegate::centredIn(const QRect &band, int left, const QSize &size)
+{
+    return QRect(QPoint(left, band.center().y() - size.height() / 2 + 1), size);
+}
+
+RowDelegate::Button RowDelegate::trailingButton(const QRect &band, int margin, const QString &name, const QString &text,
+                                                const QString &symbol, const QString &toolTip) const
+{
+    const QSize size = buttonSize(text, symbol);
+    return {name, text, symbol, centredIn(band, band.right() + 1 - margin - size.width(), size), toolTip};
+}
+
+void RowDelegate::paintSymbol(QPainter *painter, const QRect &square, const QString &name, const QColor &color)
+{
+    painter->drawPixmap(square.topLeft(), AppPlatform::Symbols::pixmap(name, square.width(), color,
+                                                                       painter->device()->devicePixelRatioF()));
+}
+
+int RowDelegate::paintTrailingText(QPainter *painter, const QRect &band, int right, const QFont &font, const QString &text)
+{
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    painter->setFont(font);
+    painter->drawText(QRect(right - width, band.top(), width, band.height()), Qt::AlignRight | Qt::AlignVCenter, text);
+    return width;
+}
+
+void RowDelegate::paintRoundedHighlight(QPainter *painter, const QStyleOptionViewItem &option, const QColor &fill)
+{
+    const bool focused = option.state & QStyle::State_HasFocus;
+    if (!fill.isValid() && !focused)
+        return;
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(option.rect.adjusted(4, 1, -4, -1)), 6, 6);
+    if (fill.isValid())
+        painter->fillPath(shape, fill);
+    if (focused) {
+        painter->setPen(QPen(Theme::color(Theme::Color::focusRing), 2));
+        painter->drawPath(shape);
+    }
 }

@@ -58,6 +58,21 @@ protected:
 
     static bool isLastRow(const QModelIndex &index);
 
+    // A rectangle of `size` from `left`, centred in the height of `band` (the odd pixel below).
+    static QRect centredIn(const QRect &band, int left, const QSize &size);
+    // The button `name` at the right of `band`, `margin` from its right edge, centred in its height.
+    Button trailingButton(const QRect &band, int margin, const QString &name, const QString &text,
+                          const QString &symbol, const QString &toolTip = QString()) const;
+    // Paints the symbol `name` in `color`, filling `square`.
+    static void paintSymbol(QPainter *painter, const QRect &square, const QString &name, const QColor &color);
+    // Paints `text` in `font` and the painter's pen, its right edge at `right`, centred in the height
+    // of `band`; returns the width it takes.
+    static int paintTrailingText(QPainter *painter, const QRect &band, int right, const QFont &font,
+                                 const QString &text);
+    // The row's rounded highlight, a little in from its edges: filled with `fill` where that is a
+    // colour, and ringed while the row has the keyboard.
+    static void paintRoundedHighlight(QPainter *painter, const QStyleOptionViewItem &option, const QColor &fill);
+
 private:
     QPushButton *prototype(const QString &text, const QString &symbol) const;
 

@@ -1,13 +1,11 @@
 #include "Views/Clean/JunkCategoryRowDelegate.h"
 
-#include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
 #include "Views/Clean/JunkCategoryListModel.h"
 #include "Views/Clean/JunkCleanerVM.h"
 #include "Views/Clean/JunkCleanerView.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 using Theme::Color;
 using Theme::TextStyle;
@@ -54,20 +52,14 @@ void JunkCategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRect row = option.rect.adjusted(4, 1, -4, -1);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(row), 6, 6);
+    QColor highlight;
     if (option.state & QStyle::State_Selected)
-        painter->fillPath(shape, Theme::color(Color::accent, 0.2));
+        highlight = Theme::color(Color::accent, 0.2);
     else if (option.state & QStyle::State_MouseOver)
-        painter->fillPath(shape, Theme::color(Color::secondaryLabel, 0.08));
-    if (option.state & QStyle::State_HasFocus) {
-        painter->setPen(QPen(Theme::color(Color::focusRing), 2));
-        painter->drawPath(shape);
-    }
+        highlight = Theme::color(Color::secondaryLabel, 0.08);
+    paintRoundedHighlight(painter, option, highlight);
 
     const QColor tint = JunkCleanerView::categoryColor(index.data(JunkCategoryListModel::IdRole).toString());
-    const qreal ratio = painter->device()->devicePixelRatioF();
     const auto state = JunkCleanerVM::SelectionState(index.data(JunkCategoryListModel::SelectionStateRole).toInt());
     const bool tickable = index.data(JunkCategoryListModel::TickableRole).toBool();
     // A category with nothing that may be ticked (all of it already in the Trash) shows no
@@ -77,15 +69,13 @@ void JunkCategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         const QColor indicatorColor = state == JunkCleanerVM::SelectionState::none
                                           ? Theme::color(Color::secondaryLabel, 0.4)
                                           : tint;
-        painter->drawPixmap(indicator.topLeft(),
-                            AppPlatform::Symbols::pixmap(indicatorSymbol(state), kIndicatorSize, indicatorColor, ratio));
+        paintSymbol(painter, indicator, indicatorSymbol(state), indicatorColor);
     }
 
     const int iconLeft = indicator.right() + 1 + kSpacing;
     const int iconSize = 16;
-    painter->drawPixmap(QPoint(iconLeft + (kIconColumn - iconSize) / 2, option.rect.center().y() - iconSize / 2 + 1),
-                        AppPlatform::Symbols::pixmap(index.data(JunkCategoryListModel::IconRole).toString(), iconSize,
-                                                     tint, ratio));
+    paintSymbol(painter, centredIn(option.rect, iconLeft + (kIconColumn - iconSize) / 2, QSize(iconSize, iconSize)),
+                index.data(JunkCategoryListModel::IconRole).toString(), tint);
 
     const QFont sizeFont = Theme::font(TextStyle::caption, QFont::DemiBold);
     const QString size = index.data(JunkCategoryListModel::SizeTextRole).toString();
@@ -98,19 +88,11 @@ void JunkCategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
 
     const int textLeft = iconLeft + kIconColumn + kSpacing;
     const int textWidth = qMax(0, right - sizeWidth - kSpacing - textLeft);
-    const QFont titleFont = Theme::font(TextStyle::subheadline, QFont::Medium);
-    const QFont countFont = Theme::font(TextStyle::caption);
-    const int titleHeight = QFontMetrics(titleFont).height();
-    const int top = option.rect.top() + kVerticalMargin;
-    painter->setFont(titleFont);
-    painter->setPen(Theme::color(Color::label));
-    painter->drawText(QRect(textLeft, top, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                      painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                        textWidth));
-    painter->setFont(countFont);
+    const QRect countLine = paintName(painter, textLeft, option.rect.top() + kVerticalMargin, textWidth,
+                                      index.data(Qt::DisplayRole).toString(), Qt::AlignLeft | Qt::AlignVCenter);
+    painter->setFont(captionFont());
     painter->setPen(Theme::color(Color::secondaryLabel));
-    painter->drawText(QRect(textLeft, top + titleHeight + 2, textWidth, painter->fontMetrics().height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(countLine, Qt::AlignLeft | Qt::AlignVCenter,
                       itemCountText(index.data(JunkCategoryListModel::ItemCountRole).toLongLong()));
     painter->restore();
 }

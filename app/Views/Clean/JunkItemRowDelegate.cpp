@@ -1,7 +1,6 @@
 #include "Views/Clean/JunkItemRowDelegate.h"
 
 #include "Components/Ui.h"
-#include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
 #include "Views/Clean/JunkCleanerView.h"
 #include "Views/Clean/JunkItemListModel.h"
@@ -50,10 +49,7 @@ QRect JunkItemRowDelegate::checkBoxRect(const QRect &rowRect)
 
 QList<RowDelegate::Button> JunkItemRowDelegate::buttons(const QRect &rowRect, const QModelIndex &) const
 {
-    const QSize size = buttonSize(QString(), QStringLiteral("folder"));
-    const QRect rect(rowRect.right() + 1 - kSideMargin - size.width(), rowRect.center().y() - size.height() / 2 + 1,
-                     size.width(), size.height());
-    return {{revealButton(), QString(), QStringLiteral("folder"), rect, revealHelp()}};
+    return {trailingButton(rowRect, kSideMargin, revealButton(), QString(), QStringLiteral("folder"), revealHelp())};
 }
 
 void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -67,7 +63,6 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     const bool tickable = index.data(JunkItemListModel::TickableRole).toBool();
     const QRect box = checkBoxRect(option.rect);
-    const qreal ratio = painter->device()->devicePixelRatioF();
     if (tickable) {
         // Drawn here rather than by the style: the list's style sheet would draw it as a bare block.
         const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
@@ -76,9 +71,7 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             painter->setPen(Qt::NoPen);
             painter->setBrush(Theme::color(Color::accent));
             painter->drawRoundedRect(frame, 4, 4);
-            painter->drawPixmap(box.topLeft() + QPoint(2, 2),
-                                AppPlatform::Symbols::pixmap(QStringLiteral("checkmark"), kCheckBoxSize - 4,
-                                                             Theme::color(Color::labelOnAccent), ratio));
+            paintSymbol(painter, box.adjusted(2, 2, -2, -2), QStringLiteral("checkmark"), Theme::color(Color::labelOnAccent));
         } else {
             painter->setPen(QPen(Theme::color(Color::secondaryLabel, 0.7), 1));
             painter->setBrush(Theme::color(Color::buttonFill));
@@ -87,9 +80,8 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     }
 
     const int iconLeft = box.right() + 1 + kSpacing;
-    painter->drawPixmap(QPoint(iconLeft + (kIconColumn - kIconSize) / 2, option.rect.center().y() - kIconSize / 2 + 1),
-                        AppPlatform::Symbols::pixmap(index.data(JunkItemListModel::IconRole).toString(), kIconSize,
-                                                     Theme::color(Color::secondaryLabel), ratio));
+    paintSymbol(painter, centredIn(option.rect, iconLeft + (kIconColumn - kIconSize) / 2, QSize(kIconSize, kIconSize)),
+                index.data(JunkItemListModel::IconRole).toString(), Theme::color(Color::secondaryLabel));
 
     const QList<Button> rowButtons = buttons(option.rect, index);
     const QFont sizeFont = Theme::font(TextStyle::subheadline, QFont::DemiBold);
@@ -103,18 +95,11 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     const int textLeft = iconLeft + kIconColumn + kSpacing;
     const int textWidth = qMax(0, sizeRight - sizeWidth - kSpacing - textLeft);
-    const QFont nameFont = Theme::font(TextStyle::subheadline, QFont::Medium);
-    const QFont pathFont = Theme::font(TextStyle::caption);
-    const int nameHeight = QFontMetrics(nameFont).height();
-    const int pathHeight = QFontMetrics(pathFont).height();
-    const int top = option.rect.center().y() - (nameHeight + 2 + pathHeight) / 2 + 1;
-    painter->setFont(nameFont);
-    painter->setPen(Theme::color(Color::label));
-    painter->drawText(QRect(textLeft, top, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                      painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                        textWidth));
-    painter->setFont(pathFont);
-    QRect pathRect(textLeft, top + nameHeight + 2, textWidth, pathHeight + 2);
+    const int top = option.rect.center().y() - twoLineRowSize(0).height() / 2 + 1;
+    QRect pathRect = paintName(painter, textLeft, top, textWidth, index.data(Qt::DisplayRole).toString(),
+                               Qt::AlignLeft | Qt::AlignVCenter)
+                         .adjusted(0, 0, 0, 2);
+    painter->setFont(captionFont());
     if (!tickable) {
         // Why this row has no check box.
         const QString note = inTrashNote() + QStringLiteral(" \u00B7 ");

@@ -1,10 +1,8 @@
 #include "Views/Organise/FileRowDelegate.h"
 
-#include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
 #include "Views/Organise/FileListModel.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 
 using Theme::Color;
@@ -34,60 +32,39 @@ QRect FileRowDelegate::checkRect(const QRect &rowRect, const QModelIndex &) cons
 
 QList<RowDelegate::Button> FileRowDelegate::buttons(const QRect &rowRect, const QModelIndex &) const
 {
-    const QSize size = buttonSize(QString(), QStringLiteral("folder"));
-    const QRect rect(rowRect.right() + 1 - kMargin - size.width(), rowRect.center().y() - size.height() / 2 + 1,
-                     size.width(), size.height());
-    return {{revealButton(), QString(), QStringLiteral("folder"), rect, QString()}};
+    return {trailingButton(rowRect, kMargin, revealButton(), QString(), QStringLiteral("folder"))};
 }
 
 void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (option.state & QStyle::State_HasFocus) {
-        painter->setPen(QPen(Theme::color(Color::focusRing), 2));
-        painter->drawRoundedRect(QRectF(option.rect.adjusted(4, 1, -4, -1)), 6, 6);
-    }
+    paintRoundedHighlight(painter, option, QColor());
     paintCheck(painter, checkRect(option.rect, index), index.data(FileListModel::ChosenRole).toBool(), CheckShape::box);
 
     int x = option.rect.left() + kMargin + kCheck + kGap;
-    painter->drawPixmap(x, option.rect.center().y() - kSymbol / 2 + 1,
-                        AppPlatform::Symbols::pixmap(index.data(FileListModel::SymbolRole).toString(), kSymbol,
-                                                     Theme::color(Color::secondaryLabel),
-                                                     painter->device()->devicePixelRatioF()));
+    paintSymbol(painter, centredIn(option.rect, x, QSize(kSymbol, kSymbol)), index.data(FileListModel::SymbolRole).toString(),
+                Theme::color(Color::secondaryLabel));
     x += kSymbol + kGap;
 
     const QList<Button> rowButtons = buttons(option.rect, index);
-    const int buttonLeft = rowButtons.first().rect.left();
-    const QFont sizeFont = Theme::font(TextStyle::subheadline, QFont::DemiBold);
-    const QString size = index.data(FileListModel::SizeRole).toString();
-    const int sizeWidth = QFontMetrics(sizeFont).horizontalAdvance(size);
-    const QRect sizeRect(buttonLeft - kGap - sizeWidth, option.rect.top(), sizeWidth, option.rect.height());
-    painter->setFont(sizeFont);
+    const int sizeRight = rowButtons.first().rect.left() - kGap;
     painter->setPen(Theme::color(Color::label));
-    painter->drawText(sizeRect, Qt::AlignRight | Qt::AlignVCenter, size);
+    const int sizeWidth = paintTrailingText(painter, option.rect, sizeRight, Theme::font(TextStyle::subheadline, QFont::DemiBold),
+                                            index.data(FileListModel::SizeRole).toString());
 
-    const int textWidth = qMax(0, sizeRect.left() - kGap - x);
-    const QFont nameFont = Theme::font(TextStyle::subheadline, QFont::Medium);
-    const QFont pathFont = Theme::font(TextStyle::caption);
-    const int nameHeight = QFontMetrics(nameFont).height();
-    const int top = option.rect.top() + kPadding;
-    painter->setFont(nameFont);
-    painter->setPen(Theme::color(Color::label));
-    painter->drawText(QRect(x, top, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                      painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, textWidth));
-
-    const int pathTop = top + nameHeight + 2;
-    const int pathHeight = QFontMetrics(pathFont).height();
+    const int textWidth = qMax(0, sizeRight - sizeWidth - kGap - x);
+    const QRect pathLine = paintName(painter, x, option.rect.top() + kPadding, textWidth, index.data().toString(),
+                                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip);
     constexpr int kArrow = 10;
-    painter->drawPixmap(x, pathTop + (pathHeight - kArrow) / 2 + 1,
-                        AppPlatform::Symbols::pixmap(QStringLiteral("arrow.right"), kArrow, Theme::color(Color::secondaryLabel),
-                                                     painter->device()->devicePixelRatioF()));
+    paintSymbol(painter, QRect(x, pathLine.top() + (pathLine.height() - kArrow) / 2 + 1, kArrow, kArrow),
+                QStringLiteral("arrow.right"), Theme::color(Color::secondaryLabel));
     const int pathLeft = x + kArrow + 4;
     const int pathWidth = qMax(0, x + textWidth - pathLeft);
-    painter->setFont(pathFont);
+    painter->setFont(captionFont());
     painter->setPen(Theme::color(Color::secondaryLabel));
-    painter->drawText(QRect(pathLeft, pathTop, pathWidth, pathHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+    painter->drawText(QRect(pathLeft, pathLine.top(), pathWidth, pathLine.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                       painter->fontMetrics().elidedText(index.data(FileListModel::DestinationRole).toString(),
                                                         Qt::ElideMiddle, pathWidth));
     painter->restore();

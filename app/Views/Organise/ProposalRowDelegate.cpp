@@ -1,12 +1,9 @@
 #include "Views/Organise/ProposalRowDelegate.h"
 
-#include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
 #include "Views/Organise/ProposalListModel.h"
 
-#include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPath>
 
 using Theme::Color;
 using Theme::TextStyle;
@@ -37,49 +34,25 @@ void ProposalRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRect row = option.rect.adjusted(4, 1, -4, -1);
-    const bool selected = option.state & QStyle::State_Selected;
-    if (selected || (option.state & QStyle::State_HasFocus)) {
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(row), 6, 6);
-        if (selected)
-            painter->fillPath(shape, Theme::color(Color::accent, 0.16));
-        if (option.state & QStyle::State_HasFocus) {
-            painter->setPen(QPen(Theme::color(Color::focusRing), 2));
-            painter->drawPath(shape);
-        }
-    }
+    paintRoundedHighlight(painter, option, option.state & QStyle::State_Selected ? Theme::color(Color::accent, 0.16) : QColor());
     paintCheck(painter, checkRect(option.rect, index), index.data(ProposalListModel::TickedRole).toBool(), CheckShape::circle);
 
     int x = option.rect.left() + kMargin + kCheck + kGap;
-    const QColor accent = Theme::color(Color::accent);
-    painter->drawPixmap(x, option.rect.center().y() - kSymbol / 2 + 1,
-                        AppPlatform::Symbols::pixmap(index.data(ProposalListModel::SymbolRole).toString(), kSymbol, accent,
-                                                     painter->device()->devicePixelRatioF()));
+    paintSymbol(painter, centredIn(option.rect, x, QSize(kSymbol, kSymbol)),
+                index.data(ProposalListModel::SymbolRole).toString(), Theme::color(Color::accent));
     x += kSymbol + kGap;
 
-    const QFont sizeFont = Theme::font(TextStyle::caption, QFont::DemiBold);
-    const QString size = index.data(ProposalListModel::SizeRole).toString();
-    const int sizeWidth = QFontMetrics(sizeFont).horizontalAdvance(size);
     const int right = option.rect.right() + 1 - kMargin;
-    painter->setFont(sizeFont);
     painter->setPen(Theme::color(Color::secondaryLabel));
-    painter->drawText(QRect(right - sizeWidth, option.rect.top(), sizeWidth, option.rect.height()),
-                      Qt::AlignRight | Qt::AlignVCenter, size);
+    const int sizeWidth = paintTrailingText(painter, option.rect, right, Theme::font(TextStyle::caption, QFont::DemiBold),
+                                            index.data(ProposalListModel::SizeRole).toString());
 
     const int textWidth = qMax(0, right - sizeWidth - kGap - x);
-    const QFont nameFont = Theme::font(TextStyle::subheadline, QFont::Medium);
-    const QFont countFont = Theme::font(TextStyle::caption);
-    const int nameHeight = QFontMetrics(nameFont).height();
-    const int top = option.rect.top() + kPadding;
-    painter->setFont(nameFont);
-    painter->setPen(Theme::color(Color::label));
-    painter->drawText(QRect(x, top, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                      painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, textWidth));
-    painter->setFont(countFont);
+    const QRect countLine = paintName(painter, x, option.rect.top() + kPadding, textWidth, index.data().toString(),
+                                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip);
+    painter->setFont(captionFont());
     painter->setPen(Theme::color(Color::secondaryLabel));
-    painter->drawText(QRect(x, top + nameHeight + 2, textWidth, QFontMetrics(countFont).height()),
-                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+    painter->drawText(countLine, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                       painter->fontMetrics().elidedText(index.data(ProposalListModel::FileCountRole).toString(),
                                                         Qt::ElideRight, textWidth));
     painter->restore();

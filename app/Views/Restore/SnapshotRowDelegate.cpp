@@ -1,6 +1,5 @@
 #include "Views/Restore/SnapshotRowDelegate.h"
 
-#include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
 
 #include <QFontMetrics>
@@ -38,11 +37,7 @@ QRect SnapshotRowDelegate::panelRect(const QRect &rowRect, const QModelIndex &in
 
 QList<RowDelegate::Button> SnapshotRowDelegate::buttons(const QRect &rowRect, const QModelIndex &index) const
 {
-    const QRect panel = panelRect(rowRect, index);
-    const QSize size = buttonSize(openText());
-    const QRect rect(panel.right() + 1 - kHorizontalMargin - size.width(), panel.center().y() - size.height() / 2 + 1,
-                     size.width(), size.height());
-    return {{openButton(), openText(), QString(), rect, QString()}};
+    return {trailingButton(panelRect(rowRect, index), kHorizontalMargin, openButton(), openText(), QString())};
 }
 
 void SnapshotRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -59,11 +54,9 @@ void SnapshotRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         painter->drawPath(shape);
     }
 
-    const QPixmap symbol = AppPlatform::Symbols::pixmap(QStringLiteral("clock.arrow.circlepath"), kSymbolSize,
-                                                         Theme::color(Theme::Color::accent),
-                                                         painter->device()->devicePixelRatioF());
     const int left = panel.left() + kHorizontalMargin;
-    painter->drawPixmap(QPoint(left, panel.center().y() - kSymbolSize / 2 + 1), symbol);
+    paintSymbol(painter, centredIn(panel, left, QSize(kSymbolSize, kSymbolSize)), QStringLiteral("clock.arrow.circlepath"),
+                Theme::color(Theme::Color::accent));
 
     const QList<Button> rowButtons = buttons(option.rect, index);
     const int textLeft = left + kSymbolSize + kSpacing;

@@ -64,12 +64,7 @@ QList<RowDelegate::Button> FindingRowDelegate::buttons(const QRect &rowRect, con
     const QString text = index.data(FindingListModel::ActionTextRole).toString();
     if (isHeading(index) || text.isEmpty())
         return {};
-    const QRect card = cardRect(rowRect, index);
-    const QSize size = buttonSize(text);
-    return {{actionButton(), text, QString(),
-             QRect(card.right() + 1 - kInsetH - size.width(), card.center().y() - size.height() / 2 + 1, size.width(),
-                   size.height()),
-             QString()}};
+    return {trailingButton(cardRect(rowRect, index), kInsetH, actionButton(), text, QString())};
 }
 
 int FindingRowDelegate::textWidth(const QRect &card, const QModelIndex &index) const
@@ -177,10 +172,8 @@ void FindingRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (!size.isEmpty()) {
         const QList<Button> rowButtons = buttons(option.rect, index);
         const int right = rowButtons.isEmpty() ? card.right() + 1 - kInsetH : rowButtons.first().rect.left() - kGap;
-        const int sizeWidth = QFontMetrics(sizeFont()).horizontalAdvance(size);
-        painter->setFont(sizeFont());
         painter->setPen(index.data(FindingListModel::LargeRole).toBool() ? Theme::color(Color::red) : Theme::color(Color::label));
-        painter->drawText(QRect(right - sizeWidth, card.top(), sizeWidth, card.height()), Qt::AlignRight | Qt::AlignVCenter, size);
+        paintTrailingText(painter, card, right, sizeFont(), size);
     }
     painter->restore();
     paintButtons(painter, option, index);

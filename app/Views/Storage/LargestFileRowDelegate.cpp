@@ -1,6 +1,5 @@
 #include "Views/Storage/LargestFileRowDelegate.h"
 
-#include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
 #include "Views/Storage/LargestFilesListModel.h"
 #include "Views/Storage/StorageCategories.h"
@@ -37,12 +36,9 @@ QSize LargestFileRowDelegate::sizeHint(const QStyleOptionViewItem &, const QMode
 
 QList<RowDelegate::Button> LargestFileRowDelegate::buttons(const QRect &rowRect, const QModelIndex &) const
 {
-    const int y = rowRect.center().y() - kButton / 2 + 1;
-    const int right = rowRect.right() + 1 - kPadH;
-    return {{revealButton(), QString(), QStringLiteral("folder"), QRect(right - 2 * kButton - kButtonGap, y, kButton, kButton),
-             tr("Reveal in Finder")},
-            {trashButton(), QString(), QStringLiteral("trash"), QRect(right - kButton, y, kButton, kButton),
-             tr("Move to Trash")}};
+    return placedRightToLeft({{revealButton(), QString(), QStringLiteral("folder"), {}, tr("Reveal in Finder")},
+                              {trashButton(), QString(), QStringLiteral("trash"), {}, tr("Move to Trash")}},
+                             rowRect, rowRect.right() + 1 - kPadH, kButton, kButtonGap);
 }
 
 void LargestFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -70,14 +66,10 @@ void LargestFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     x += kIcon + kGap;
 
     const QList<Button> rowButtons = buttons(row, index);
-    const QFont sizeFont = Theme::font(Theme::TextStyle::subheadline, QFont::DemiBold);
-    const QString size = file.formattedSize();
-    const int sizeWidth = QFontMetrics(sizeFont).horizontalAdvance(size);
     const int sizeRight = rowButtons.first().rect.left() - kGap;
-    painter->setFont(sizeFont);
     painter->setPen(Theme::color(file.sizeBytes > kRedAbove ? Color::red : Color::label));
-    painter->drawText(QRect(sizeRight - sizeWidth, row.top(), sizeWidth, row.height()), Qt::AlignRight | Qt::AlignVCenter,
-                      size);
+    const int sizeWidth =
+        paintTrailingText(painter, row, sizeRight, Theme::font(Theme::TextStyle::subheadline, QFont::DemiBold), file.formattedSize());
 
     const int textWidth = std::max(0, sizeRight - sizeWidth - kGap - x);
     const QFont nameFont = Theme::font(Theme::TextStyle::subheadline, QFont::Medium);

@@ -1,6 +1,5 @@
 #include "Views/Storage/StorageNodeRowDelegate.h"
 
-#include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
 #include "Views/Storage/StorageCategories.h"
 #include "Views/Storage/StorageNodeListModel.h"
@@ -49,12 +48,7 @@ QList<RowDelegate::Button> StorageNodeRowDelegate::buttons(const QRect &rowRect,
     }
     list.append({revealButton(), QString(), QStringLiteral("arrow.up.forward.square"), {}, tr("Reveal in Finder")});
     list.append({trashButton(), QString(), QStringLiteral("trash"), {}, tr("Move to Trash")});
-    int right = rowRect.right() + 1 - kPadH - kChevron - kButtonGap;
-    for (qsizetype i = list.size() - 1; i >= 0; --i) {
-        list[i].rect = QRect(right - kButton, rowRect.center().y() - kButton / 2 + 1, kButton, kButton);
-        right -= kButton + kButtonGap;
-    }
-    return list;
+    return placedRightToLeft(list, rowRect, rowRect.right() + 1 - kPadH - kChevron - kButtonGap, kButton, kButtonGap);
 }
 
 void StorageNodeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -80,13 +74,10 @@ void StorageNodeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     // Name and size on one line, the share bar below.
     const QFont nameFont = Theme::font(Theme::TextStyle::subheadline, QFont::Medium);
     const QFont sizeFont = Theme::font(Theme::TextStyle::subheadline);
-    const QString size = node.formattedSize();
-    const int sizeWidth = QFontMetrics(sizeFont).horizontalAdvance(size);
     const int lineHeight = QFontMetrics(nameFont).height() + 2;
     const int top = row.center().y() - (lineHeight + 5 + 4) / 2;
-    painter->setFont(sizeFont);
     painter->setPen(Theme::color(Color::secondaryLabel));
-    painter->drawText(QRect(right - sizeWidth, top, sizeWidth, lineHeight), Qt::AlignRight | Qt::AlignVCenter, size);
+    const int sizeWidth = paintTrailingText(painter, QRect(left, top, width, lineHeight), right, sizeFont, node.formattedSize());
     painter->setFont(nameFont);
     painter->setPen(Theme::color(Color::label));
     const int nameWidth = std::max(0, width - sizeWidth - 8);
@@ -104,12 +95,9 @@ void StorageNodeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     }
 
     // The chevron keeps its place on a file's row, unseen, so the buttons of all rows line up.
-    if (node.isDirectory) {
-        const int s = kChevron;
-        painter->drawPixmap(QPoint(row.right() + 1 - kPadH - s, row.center().y() - s / 2 + 1),
-                            AppPlatform::Symbols::pixmap(QStringLiteral("chevron.right"), s, Theme::color(Color::accent),
-                                                         painter->device()->devicePixelRatioF()));
-    }
+    if (node.isDirectory)
+        paintSymbol(painter, centredIn(row, row.right() + 1 - kPadH - kChevron, QSize(kChevron, kChevron)),
+                    QStringLiteral("chevron.right"), Theme::color(Color::accent));
     paintDivider(painter, row, index, kDividerIndent);
     painter->restore();
     paintSymbolButtons(painter, option, index, 16);

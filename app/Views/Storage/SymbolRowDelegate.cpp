@@ -15,6 +15,16 @@ void SymbolRowDelegate::paintRowState(QPainter *painter, const QStyleOptionViewI
                           Theme::color(Theme::Color::focusRing));
 }
 
+QList<RowDelegate::Button> SymbolRowDelegate::placedRightToLeft(QList<Button> buttons, const QRect &rowRect, int right,
+                                                               int size, int gap)
+{
+    for (qsizetype i = buttons.size() - 1; i >= 0; --i) {
+        buttons[i].rect = centredIn(rowRect, right - size, QSize(size, size));
+        right -= size + gap;
+    }
+    return buttons;
+}
+
 void SymbolRowDelegate::paintDivider(QPainter *painter, const QRect &row, const QModelIndex &index, int indent)
 {
     if (isLastRow(index))

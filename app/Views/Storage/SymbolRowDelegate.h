@@ -23,6 +23,9 @@ protected:
                             int symbolSize) const;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+    // The row's buttons laid out as squares of `size`, `gap` apart, the last ending at `right`,
+    // centred in the height of the row.
+    static QList<Button> placedRightToLeft(QList<Button> buttons, const QRect &rowRect, int right, int size, int gap);
     // The row's tint under the pointer and its mark for the keyboard.
     static void paintRowState(QPainter *painter, const QStyleOptionViewItem &option);
     // The line under every row but the last, from `indent` on.
