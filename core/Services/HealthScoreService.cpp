@@ -30,18 +30,17 @@ HealthScoreService::Sources HealthScoreService::defaultSources()
     Sources s;
     s.diskFigures = [] {
         const QString home = Platform::homeDirectory();
-        DiskFigures d;
-        const auto total = Platform::totalBytes(home);
-        const auto free = Platform::freeBytes(home);
-        if (total && free) {
-            d.totalBytes = *total;
-            d.freeBytes = *free;
-        }
-        return d;
+        return diskFigures(Platform::totalBytes(home), Platform::freeBytes(home));
     };
     s.junkEstimate = [] { return estimateJunk(Platform::homeDirectory()); };
     s.now = [] { return QDateTime::currentDateTimeUtc(); };
     return s;
+}
+
+HealthScoreService::DiskFigures HealthScoreService::diskFigures(std::optional<qint64> totalBytes,
+                                                               std::optional<qint64> freeBytes)
+{
+    return DiskFigures{totalBytes.value_or(0), freeBytes.value_or(0)};
 }
 
 QFuture<HealthScore> HealthScoreService::compute(const std::optional<QDateTime> &lastBackupTime)

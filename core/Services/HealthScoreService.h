@@ -23,6 +23,9 @@ public:
         qint64 totalBytes = 0; // 0 when the volume's size cannot be read
         qint64 freeBytes = 0;
     };
+    // The figures from what the volume answered: an unanswered size gives 0 (not readable), an
+    // unanswered free space counts as none free, so the whole volume counts as used.
+    static DiskFigures diskFigures(std::optional<qint64> totalBytes, std::optional<qint64> freeBytes);
 
     // Where a computation gets its facts; the defaults read the real disk and clock, tests
     // hand in their own.

@@ -115,6 +115,37 @@ private slots:
         QCOMPARE(s.junkEstimateBytes(), junk);
     }
 
+    // What the volume answers decides the disk share: a size without a free space counts the
+    // whole volume as used rather than as unreadable.
+    void diskShareFromTheVolumesAnswers_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("total");
+        QTest::addColumn<std::optional<qint64>>("free");
+        QTest::addColumn<qint64>("usedBytes");
+        QTest::addColumn<qint64>("totalBytes");
+        QTest::addColumn<qint64>("diskPoints");
+        const qint64 T = 1'000'000'000'000;
+        using Answer = std::optional<qint64>;
+        QTest::newRow("both answered") << Answer(T) << Answer(T / 4) << T * 3 / 4 << T << qint64(10);
+        QTest::newRow("free space unanswered") << Answer(T) << Answer() << T << T << qint64(0);
+        QTest::newRow("size unanswered") << Answer() << Answer(T / 4) << qint64(0) << qint64(0) << qint64(15);
+        QTest::newRow("nothing answered") << Answer() << Answer() << qint64(0) << qint64(0) << qint64(15);
+    }
+    void diskShareFromTheVolumesAnswers()
+    {
+        QFETCH(std::optional<qint64>, total);
+        QFETCH(std::optional<qint64>, free);
+        QFETCH(qint64, usedBytes);
+        QFETCH(qint64, totalBytes);
+        QFETCH(qint64, diskPoints);
+        HealthScoreService::Sources sources = fixed(0, 0, 0);
+        sources.diskFigures = [=] { return HealthScoreService::diskFigures(total, free); };
+        const HealthScore s = HealthScoreService::computeSync(backupAgo(3600), sources);
+        QCOMPARE(s.diskUsedBytes(), usedBytes);
+        QCOMPARE(s.diskTotalBytes(), totalBytes);
+        QCOMPARE(s.diskPoints(), diskPoints);
+    }
+
     void tables_data()
     {
         QTest::addColumn<QString>("table");
