@@ -1,5 +1,6 @@
 #include "CliText.h"
 
+#include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 
 #include <QDir>
@@ -9,13 +10,7 @@ namespace CliText {
 
 QString safe(const QString &text)
 {
-    QString out = text;
-    for (QChar &c : out) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u <= 0x9f))
-            c = u'?';
-    }
-    return out;
+    return Platform::visibleText(text);
 }
 
 QString notConfiguredHint()

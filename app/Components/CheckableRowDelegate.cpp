@@ -1,5 +1,6 @@
 #include "Components/CheckableRowDelegate.h"
 
+#include "Platform/PathText.h"
 #include "Platform/Theme.h"
 
 #include <QFontMetrics>
@@ -111,6 +112,6 @@ QRect CheckableRowDelegate::paintName(QPainter *painter, int left, int top, int 
     painter->setFont(nameFont());
     painter->setPen(Theme::color(Theme::Color::label));
     painter->drawText(QRect(left, top, width, nameHeight), flags,
-                      painter->fontMetrics().elidedText(name, Qt::ElideRight, width));
+                      painter->fontMetrics().elidedText(Platform::visibleText(name), Qt::ElideRight, width));
     return QRect(left, top + nameHeight + 2, width, QFontMetrics(captionFont()).height());
 }

@@ -32,8 +32,9 @@ protected:
     static QSize twoLineRowSize(int padding);
     static QFont nameFont();
     static QFont captionFont();
-    // Paints the name line of such a row from `top`, in the label colour and cut short at the
-    // right; returns where the caption line lies below it.
+    // Paints the name line of such a row from `top`, in the label colour, on one line whatever
+    // the name holds (a control character shows as "?") and cut short at the right; returns where
+    // the caption line lies below it.
     static QRect paintName(QPainter *painter, int left, int top, int width, const QString &name, int flags);
 
 private:

@@ -29,4 +29,9 @@ inline QStringView pathExtension(QStringView name)
 // `name` below `folder` with exactly one slash between; an empty name gives the folder itself.
 QString joinedPath(const QString &folder, const QString &name);
 
+// A name or path as it may be shown on one line: every control character (C0, DEL and C1) is
+// replaced with "?", so a line break in a file name can neither break the line it stands on nor
+// steer a terminal. For showing only; the name itself is kept unchanged everywhere else.
+QString visibleText(const QString &text);
+
 }
