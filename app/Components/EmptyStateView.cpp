@@ -6,36 +6,68 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int kMargin = 16;
+}
+
 EmptyStateView::EmptyStateView(const QString &title, const QString &message, const QString &icon, QWidget *parent)
-    : QWidget(parent), m_title(title), m_message(message), m_icon(icon)
+    : EmptyStateView(title, message, icon, Look(), parent)
+{
+}
+
+EmptyStateView::EmptyStateView(const QString &title, const QString &message, const QString &icon, const Look &look,
+                               QWidget *parent)
+    : QWidget(parent), m_title(title), m_message(message), m_icon(icon), m_look(look)
 {
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(16, 16, 16, 16);
+    outer->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    outer->setSpacing(0);
     outer->addStretch(1);
 
-    auto *symbol = Ui::symbol(icon, 48, Theme::color(Theme::Color::secondaryLabel, 0.5), this);
+    auto *symbol = Ui::symbol(icon, look.symbolSize,
+                              Theme::color(Theme::Color::secondaryLabel, look.symbolOpacity), this);
+    symbol->setObjectName(QStringLiteral("emptyStateSymbol"));
     outer->addWidget(symbol, 0, Qt::AlignHCenter);
-    outer->addSpacing(20);
+    outer->addSpacing(look.spacing);
 
-    auto *titleLabel = Ui::label(title, Theme::TextStyle::title2, Theme::Color::label, QFont::DemiBold);
-    titleLabel->setObjectName(QStringLiteral("emptyStateTitle"));
-    titleLabel->setAlignment(Qt::AlignHCenter);
-    titleLabel->setWordWrap(true);
-    titleLabel->setMaximumWidth(480);
-    titleLabel->setMinimumWidth(qMin(480, titleLabel->fontMetrics().horizontalAdvance(title) + 2));
-    outer->addWidget(titleLabel, 0, Qt::AlignHCenter);
-    outer->addSpacing(8);
+    m_titleLabel = Ui::label(title, look.titleStyle, look.titleColor, look.titleWeight);
+    m_titleLabel->setObjectName(QStringLiteral("emptyStateTitle"));
+    m_titleLabel->setAlignment(Qt::AlignHCenter);
+    m_titleLabel->setWordWrap(true);
+    outer->addWidget(m_titleLabel, 0, Qt::AlignHCenter);
+    outer->addSpacing(look.textSpacing);
 
-    auto *messageLabel = Ui::label(message, Theme::TextStyle::body, Theme::Color::secondaryLabel);
-    messageLabel->setObjectName(QStringLiteral("emptyStateMessage"));
-    messageLabel->setAlignment(Qt::AlignHCenter);
-    messageLabel->setWordWrap(true);
-    // At most 300 wide; a longer message wraps onto centred lines.
-    const int textWidth = messageLabel->fontMetrics().horizontalAdvance(message) + 2;
-    messageLabel->setFixedWidth(qMin(300, textWidth));
-    // A wrapped label placed with an alignment gets no height for its width from the layout;
-    // without this the lines after the first are cut off.
-    messageLabel->setMinimumHeight(messageLabel->heightForWidth(messageLabel->width()));
-    outer->addWidget(messageLabel, 0, Qt::AlignHCenter);
+    m_messageLabel = Ui::label(message, look.messageStyle, Theme::Color::secondaryLabel);
+    m_messageLabel->setObjectName(QStringLiteral("emptyStateMessage"));
+    m_messageLabel->setAlignment(Qt::AlignHCenter);
+    m_messageLabel->setWordWrap(true);
+    outer->addWidget(m_messageLabel, 0, Qt::AlignHCenter);
     outer->addStretch(1);
+    // The texts follow the width it is given; its own minimum never holds a panel open.
+    setMinimumWidth(2 * kMargin + look.symbolSize);
+    fitMessage();
+}
+
+void EmptyStateView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitMessage();
+}
+
+// A wrapped label placed with an alignment gets neither width nor height for its text from the
+// layout: both are given here, from the look's limit and the room the view has, so a narrow
+// panel wraps the texts instead of cutting them.
+void EmptyStateView::fitMessage()
+{
+    const int room = width() > 2 * kMargin ? width() - 2 * kMargin : QWIDGETSIZE_MAX;
+    const auto fit = [room](QLabel *label, int limit) {
+        int w = label->fontMetrics().horizontalAdvance(label->text()) + 2;
+        if (limit > 0)
+            w = qMin(w, limit);
+        w = qMax(1, qMin(w, room));
+        label->setFixedWidth(w);
+        label->setMinimumHeight(label->heightForWidth(w));
+    };
+    fit(m_titleLabel, 480);
+    fit(m_messageLabel, m_look.messageWidth);
 }

@@ -28,8 +28,17 @@ JunkItemPanel::JunkItemPanel(JunkCleanerVM *viewModel, QWidget *parent)
     m_pages = new QStackedLayout(this);
     m_pages->setContentsMargins(0, 0, 0, 0);
 
+    EmptyStateView::Look quiet;
+    quiet.symbolSize = 40;
+    quiet.symbolOpacity = 0.4;
+    quiet.spacing = 12;
+    quiet.textSpacing = 12;
+    quiet.titleStyle = Theme::TextStyle::headline;
+    quiet.titleColor = Theme::Color::secondaryLabel;
+    quiet.messageStyle = Theme::TextStyle::subheadline;
+    quiet.messageWidth = 0;
     m_placeholder = new EmptyStateView(tr("Select a category"), tr("Click a category on the left to review its items."),
-                                       QStringLiteral("trash.slash"));
+                                       QStringLiteral("trash.slash"), quiet);
     m_placeholder->setObjectName(QStringLiteral("selectCategory"));
     m_pages->addWidget(m_placeholder);
 

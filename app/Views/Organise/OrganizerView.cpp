@@ -28,6 +28,10 @@ using Theme::TextStyle;
 using QuickTarget = OrganizerVM::QuickTarget;
 
 namespace {
+constexpr int kLeftMinimum = 240;
+constexpr int kLeftIdeal = 260;
+// What the file panel needs to show a category's header without cutting its destination short.
+constexpr int kRightComfortable = 480;
 QString quickTargetSymbol(QuickTarget target)
 {
     return target == QuickTarget::desktop ? QStringLiteral("menubar.rectangle") : QStringLiteral("arrow.down.circle.fill");
@@ -83,8 +87,10 @@ OrganizerView::OrganizerView(AppState &state, QWidget *parent)
     split->addWidget(buildRightPanel());
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({260, 600});
+    split->setSizes({kLeftIdeal, 600});
     layout->addWidget(split);
+    m_split = split;
+    connect(split, &QSplitter::splitterMoved, this, [this] { m_splitMovedByUser = true; });
 
     connect(m_viewModel, &OrganizerVM::changed, this, &OrganizerView::refresh);
     // While shown, a folder handed over by another screen is scanned at once, in place of
@@ -98,11 +104,24 @@ OrganizerView::OrganizerView(AppState &state, QWidget *parent)
     refresh();
 }
 
+// The category list keeps its ideal width while the files beside it have room for their
+// header (name, destination, button) and their paths; in a narrow window it gives up what it can
+// spare. Once the user has dragged the divider, the split is theirs.
+void OrganizerView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_split || m_splitMovedByUser)
+        return;
+    const int room = m_split->width() - m_split->handleWidth();
+    const int left = room - kLeftIdeal >= kRightComfortable ? kLeftIdeal : kLeftMinimum;
+    m_split->setSizes({left, qMax(0, room - left)});
+}
+
 QWidget *OrganizerView::buildLeftPanel()
 {
     auto *left = Ui::panel(Theme::color(Color::controlBackground), 0);
     left->setObjectName(QStringLiteral("leftPanel"));
-    left->setMinimumWidth(240);
+    left->setMinimumWidth(kLeftMinimum);
     left->setMaximumWidth(300);
     auto *column = new QVBoxLayout(left);
     column->setContentsMargins(0, 0, 0, 0);
@@ -236,9 +255,18 @@ QWidget *OrganizerView::buildRightPanel()
     m_right = new QStackedWidget;
     m_right->setObjectName(QStringLiteral("rightPanel"));
     m_right->setMinimumWidth(340);
+    EmptyStateView::Look quiet;
+    quiet.symbolSize = 44;
+    quiet.symbolOpacity = 0.3;
+    quiet.spacing = 12;
+    quiet.textSpacing = 12;
+    quiet.titleStyle = Theme::TextStyle::headline;
+    quiet.titleColor = Theme::Color::secondaryLabel;
+    quiet.messageStyle = Theme::TextStyle::subheadline;
+    quiet.messageWidth = 340;
     m_emptyRight = new EmptyStateView(tr("Select a category"),
                                       tr("Click a category on the left to preview which files will be moved."),
-                                      QStringLiteral("folder.badge.gearshape"));
+                                      QStringLiteral("folder.badge.gearshape"), quiet);
     m_emptyRight->setObjectName(QStringLiteral("emptyRight"));
     m_right->addWidget(m_emptyRight);
 

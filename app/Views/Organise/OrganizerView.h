@@ -42,6 +42,9 @@ public:
     QString confirmationTitle() const;
     QString confirmationMessage() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QWidget *buildLeftPanel();
     QWidget *buildRightPanel();
@@ -56,6 +59,8 @@ private:
     ProposalRowDelegate *m_categoryDelegate = nullptr;
     FileRowDelegate *m_fileDelegate = nullptr;
     bool m_refreshing = false;
+    QSplitter *m_split = nullptr;
+    bool m_splitMovedByUser = false;
 
     QList<QPair<OrganizerVM::QuickTarget, ClickableArea *>> m_quickRows;
     QStackedWidget *m_leftContent = nullptr;

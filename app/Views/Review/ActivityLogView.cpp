@@ -83,9 +83,15 @@ void ActivityLogView::build()
     column->addWidget(Ui::divider());
 
     m_content = new QStackedWidget;
+    EmptyStateView::Look look;
+    look.symbolOpacity = 0.3;
+    look.spacing = 14;
+    look.textSpacing = 14;
+    look.messageStyle = Theme::TextStyle::subheadline;
+    look.messageWidth = 380;
     m_empty = new EmptyStateView(tr("No activity yet"),
                                  tr("Actions from Backup, Junk Cleaner, Organizer, and App Manager will appear here."),
-                                 QStringLiteral("clock.arrow.circlepath"));
+                                 QStringLiteral("clock.arrow.circlepath"), look);
     m_empty->setObjectName(QStringLiteral("emptyState"));
     m_content->addWidget(m_empty);
 
