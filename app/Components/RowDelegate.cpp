@@ -30,28 +30,32 @@ QList<RowDelegate::Button> RowDelegate::buttons(const QRect &, const QModelIndex
 
 // One hidden button per text and symbol, rendered wherever a row shows it: the rows look like
 // every other button of the application without a widget of their own.
-QPushButton *RowDelegate::prototype(const QString &text, const QString &symbol) const
+QPushButton *RowDelegate::prototype(const QString &text, const QString &symbol, bool plain) const
 {
-    const QString key = text + QChar(u'\x1f') + symbol;
+    const QString key = text + QChar(u'\x1f') + symbol + (plain ? QStringLiteral("\x1fplain") : QString());
     QPushButton *&button = m_prototypes[key];
     if (!button) {
-        button = Ui::button(text, Ui::ButtonStyle::bordered, symbol);
+        // A plain symbol is drawn at the size of the caption text it stands beside.
+        button = plain ? Ui::symbolButton(symbol, Theme::pixelSize(Theme::TextStyle::caption) + 2,
+                                          Theme::color(Theme::Color::secondaryLabel))
+                       : Ui::button(text, Ui::ButtonStyle::bordered, symbol);
         button->setAttribute(Qt::WA_DontShowOnScreen);
         button->ensurePolished();
     }
     return button;
 }
 
-QSize RowDelegate::buttonSize(const QString &text, const QString &symbol) const
+QSize RowDelegate::buttonSize(const QString &text, const QString &symbol, bool plain) const
 {
-    return prototype(text, symbol)->sizeHint();
+    QPushButton *button = prototype(text, symbol, plain);
+    return plain ? button->size() : button->sizeHint();
 }
 
 void RowDelegate::paintButtons(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const bool rowHovered = option.state & QStyle::State_MouseOver;
     for (const Button &b : buttons(option.rect, index)) {
-        QPushButton *button = prototype(b.text, b.symbol);
+        QPushButton *button = prototype(b.text, b.symbol, b.plain);
         button->resize(b.rect.size());
         const bool pressed = m_pressedIndex == index && m_pressedButton == b.name;
         const bool hovered = rowHovered && hoveredButton(index) == b.name;
@@ -166,6 +170,13 @@ RowDelegate::Button RowDelegate::trailingButton(const QRect &band, int margin, c
 {
     const QSize size = buttonSize(text, symbol);
     return {name, text, symbol, centredIn(band, band.right() + 1 - margin - size.width(), size), toolTip};
+}
+
+RowDelegate::Button RowDelegate::trailingSymbolButton(const QRect &band, int margin, const QString &name,
+                                                      const QString &symbol, const QString &toolTip) const
+{
+    const QSize size = buttonSize(QString(), symbol, true);
+    return {name, QString(), symbol, centredIn(band, band.right() + 1 - margin - size.width(), size), toolTip, true};
 }
 
 void RowDelegate::paintSymbol(QPainter *painter, const QRect &square, const QString &name, const QColor &color)

@@ -12,8 +12,9 @@ class QPushButton;
 // The base of the one delegate that paints every row of a list: no widget per row. A row may
 // carry buttons; the subclass lays them out (buttons()) and paints them (paintButtons()), and
 // hears a click on one as buttonClicked(). A button looks exactly like the application's
-// bordered buttons, hover and press included; a press on it never selects the row. A button
-// with a tooltip shows it while the pointer rests on it.
+// bordered buttons, or like its borderless symbol buttons when plain, hover and press included;
+// a press on it never selects the row. A button with a tooltip shows it while the pointer rests
+// on it.
 class RowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
         QString symbol; // system symbol name; empty for none
         QRect rect;
         QString toolTip; // shown while the pointer rests on it; empty for none
+        bool plain = false; // the symbol alone, in the secondary colour, without a frame
     };
 
     explicit RowDelegate(QObject *parent = nullptr);
@@ -35,7 +37,7 @@ public:
     virtual QList<Button> buttons(const QRect &rowRect, const QModelIndex &index) const;
 
     // The size a button takes for its text and symbol.
-    QSize buttonSize(const QString &text, const QString &symbol = QString()) const;
+    QSize buttonSize(const QString &text, const QString &symbol = QString(), bool plain = false) const;
 
 signals:
     void buttonClicked(const QModelIndex &index, const QString &name);
@@ -63,6 +65,9 @@ protected:
     // The button `name` at the right of `band`, `margin` from its right edge, centred in its height.
     Button trailingButton(const QRect &band, int margin, const QString &name, const QString &text,
                           const QString &symbol, const QString &toolTip = QString()) const;
+    // The same for a plain button: the symbol alone, in the secondary colour.
+    Button trailingSymbolButton(const QRect &band, int margin, const QString &name, const QString &symbol,
+                                const QString &toolTip) const;
     // Paints the symbol `name` in `color`, filling `square`.
     static void paintSymbol(QPainter *painter, const QRect &square, const QString &name, const QColor &color);
     // Paints `text` in `font` and the painter's pen, its right edge at `right`, centred in the height
@@ -74,7 +79,7 @@ protected:
     static void paintRoundedHighlight(QPainter *painter, const QStyleOptionViewItem &option, const QColor &fill);
 
 private:
-    QPushButton *prototype(const QString &text, const QString &symbol) const;
+    QPushButton *prototype(const QString &text, const QString &symbol, bool plain) const;
 
     mutable QHash<QString, QPushButton *> m_prototypes;
     QPersistentModelIndex m_hoverIndex;

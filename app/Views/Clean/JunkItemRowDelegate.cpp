@@ -1,6 +1,7 @@
 #include "Views/Clean/JunkItemRowDelegate.h"
 
 #include "Components/Ui.h"
+#include "Platform/PathText.h"
 #include "Platform/Theme.h"
 #include "Views/Clean/JunkCleanerView.h"
 #include "Views/Clean/JunkItemListModel.h"
@@ -38,7 +39,7 @@ JunkItemRowDelegate::JunkItemRowDelegate(QObject *parent) : CheckableRowDelegate
 
 QSize JunkItemRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    const int content = qMax(twoLineRowSize(0).height(), buttonSize(QString(), QStringLiteral("folder")).height());
+    const int content = qMax(twoLineRowSize(0).height(), buttonSize(QString(), QStringLiteral("folder"), true).height());
     return QSize(300, content + 2 * kVerticalMargin);
 }
 
@@ -49,7 +50,7 @@ QRect JunkItemRowDelegate::checkBoxRect(const QRect &rowRect)
 
 QList<RowDelegate::Button> JunkItemRowDelegate::buttons(const QRect &rowRect, const QModelIndex &) const
 {
-    return {trailingButton(rowRect, kSideMargin, revealButton(), QString(), QStringLiteral("folder"), revealHelp())};
+    return {trailingSymbolButton(rowRect, kSideMargin, revealButton(), QStringLiteral("folder"), revealHelp())};
 }
 
 void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -101,16 +102,18 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
                          .adjusted(0, 0, 0, 2);
     painter->setFont(captionFont());
     if (!tickable) {
-        // Why this row has no check box.
+        // Why this row has no check box; on a narrow row it gives way before the path does, which
+        // keeps at least three fifths of the line (the tooltip says both in full).
         const QString note = inTrashNote() + QStringLiteral(" \u00B7 ");
+        const int noteWidth = qMin(painter->fontMetrics().horizontalAdvance(note), textWidth * 2 / 5);
         painter->setPen(Theme::color(Color::orange));
-        painter->drawText(pathRect, Qt::AlignLeft | Qt::AlignVCenter,
-                          painter->fontMetrics().elidedText(note, Qt::ElideRight, textWidth));
-        pathRect.setLeft(qMin(pathRect.right(), pathRect.left() + painter->fontMetrics().horizontalAdvance(note)));
+        painter->drawText(QRect(pathRect.left(), pathRect.top(), noteWidth, pathRect.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          painter->fontMetrics().elidedText(note, Qt::ElideRight, noteWidth));
+        pathRect.setLeft(pathRect.left() + noteWidth);
     }
     painter->setPen(Theme::color(Color::secondaryLabel));
     painter->drawText(pathRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      painter->fontMetrics().elidedText(index.data(JunkItemListModel::PathRole).toString(),
+                      painter->fontMetrics().elidedText(Platform::visibleText(index.data(JunkItemListModel::PathRole).toString()),
                                                         Qt::ElideMiddle, pathRect.width()));
     painter->restore();
     paintButtons(painter, option, index);

@@ -1,5 +1,6 @@
 #include "Views/Organise/FileRowDelegate.h"
 
+#include "Platform/PathText.h"
 #include "Platform/Theme.h"
 #include "Views/Organise/FileListModel.h"
 
@@ -32,7 +33,7 @@ QRect FileRowDelegate::checkRect(const QRect &rowRect, const QModelIndex &) cons
 
 QList<RowDelegate::Button> FileRowDelegate::buttons(const QRect &rowRect, const QModelIndex &) const
 {
-    return {trailingButton(rowRect, kMargin, revealButton(), QString(), QStringLiteral("folder"))};
+    return {trailingSymbolButton(rowRect, kMargin, revealButton(), QStringLiteral("folder"), tr("Reveal in Finder"))};
 }
 
 void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -65,7 +66,7 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setPen(Theme::color(Color::secondaryLabel));
     painter->drawText(QRect(pathLeft, pathLine.top(), pathWidth, pathLine.height()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                      painter->fontMetrics().elidedText(index.data(FileListModel::DestinationRole).toString(),
+                      painter->fontMetrics().elidedText(Platform::visibleText(index.data(FileListModel::DestinationRole).toString()),
                                                         Qt::ElideMiddle, pathWidth));
     painter->restore();
     paintButtons(painter, option, index);

@@ -1,0 +1,160 @@
+#include "Views/Clean/JunkItemListModel.h"
+#include "Views/Clean/JunkItemRowDelegate.h"
+#include "Views/Organise/FileListModel.h"
+#include "Views/Organise/FileRowDelegate.h"
+
+#include "../ViewTesting.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QtTest>
+
+#include <memory>
+
+// The rows of files the junk cleaner and the organiser list: a name and its path on their own
+// lines, and a plain reveal symbol at the end of the row.
+class tst_ItemRows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void controlCharactersStayOnTheirLine_data();
+    void controlCharactersStayOnTheirLine();
+    void pathKeepsItsShareBesideTheTrashNote();
+    void revealIsAPlainSymbolWithHelp_data();
+    void revealIsAPlainSymbolWithHelp();
+};
+
+namespace {
+
+struct Row
+{
+    std::unique_ptr<CheckableRowDelegate> delegate;
+    QStandardItemModel model;
+};
+
+// One row of the named list for a file called name in a folder of the test.
+void fill(Row &row, const QString &list, const QString &name)
+{
+    auto *item = new QStandardItem;
+    const QString path = QStringLiteral("/tmp/rows/") + name;
+    item->setData(name, Qt::DisplayRole);
+    if (list == u"junk") {
+        row.delegate = std::make_unique<JunkItemRowDelegate>();
+        item->setData(path, JunkItemListModel::PathRole);
+        item->setData(qint64(2048), JunkItemListModel::BytesRole);
+        item->setData(QStringLiteral("2 KB"), JunkItemListModel::SizeTextRole);
+        item->setData(QStringLiteral("doc.fill"), JunkItemListModel::IconRole);
+        item->setData(true, JunkItemListModel::TickableRole);
+        item->setData(int(Qt::Checked), Qt::CheckStateRole);
+    } else {
+        row.delegate = std::make_unique<FileRowDelegate>();
+        item->setData(QStringLiteral("/tmp/rows/Documents/") + name, FileListModel::DestinationRole);
+        item->setData(QStringLiteral("2 KB"), FileListModel::SizeRole);
+        item->setData(true, FileListModel::ChosenRole);
+        item->setData(QStringLiteral("doc.fill"), FileListModel::SymbolRole);
+    }
+    row.model.appendRow(item);
+}
+
+QImage paintRow(const QString &list, const QString &name, int width = 600, bool inTrash = false)
+{
+    Row row;
+    fill(row, list, name);
+    if (inTrash)
+        row.model.item(0)->setData(false, JunkItemListModel::TickableRole);
+    const QModelIndex index = row.model.index(0, 0);
+    QStyleOptionViewItem option;
+    option.state = QStyle::State_Enabled;
+    const QSize size(width, row.delegate->sizeHint(option, index).height());
+    option.rect = QRect(QPoint(), size);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    row.delegate->paint(&painter, option, index);
+    return image;
+}
+
+}
+
+void tst_ItemRows::controlCharactersStayOnTheirLine_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("name");
+    for (const char *list : {"junk", "organiser"}) {
+        QTest::addRow("%s: line break", list) << list << QStringLiteral("first\nsecond.txt");
+        QTest::addRow("%s: carriage return and tab", list) << list << QStringLiteral("a\rb\tc.log");
+        QTest::addRow("%s: escape", list) << list << QStringLiteral("x\x1b[31my.txt");
+    }
+}
+
+// A name that holds a control character is drawn on its one line, the character shown as "?",
+// exactly as a name with "?" in its place: it never spills over the path line below.
+void tst_ItemRows::controlCharactersStayOnTheirLine()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, name);
+    QString marked = name;
+    for (QChar &c : marked)
+        if (c.unicode() < 0x20)
+            c = u'?';
+    const QImage shown = paintRow(list, name);
+    const QImage expected = paintRow(list, marked);
+    if (shown != expected) {
+        shown.save(ViewTesting::shotPath("row-control-characters-" + list));
+        QFAIL("the name with a control character is drawn unlike the same name with \"?\"");
+    }
+}
+
+// On a narrow row an item already in the Trash still shows most of its path after the note.
+void tst_ItemRows::pathKeepsItsShareBesideTheTrashNote()
+{
+    const ViewTesting::ScopedAppearance light(false);
+    const QImage row = paintRow(QStringLiteral("junk"), QStringLiteral("a-rather-small-cache-file-name.bin"), 330, true);
+    const QColor orange = Theme::color(Theme::Color::orange);
+    int noteColumns = 0;
+    int pathColumns = 0;
+    // The caption line: the lower half of the row, right of the item's symbol and left of the
+    // size and the reveal symbol.
+    for (int x = 80; x < row.width() - 80; ++x) {
+        bool note = false;
+        bool path = false;
+        for (int y = row.height() / 2; y < row.height(); ++y) {
+            const QColor c = row.pixelColor(x, y);
+            if (c.lightness() > 200)
+                continue;
+            const bool orangeInk = c.red() > c.blue() + 60 && std::abs(c.hue() - orange.hue()) < 20;
+            note = note || orangeInk;
+            path = path || (!orangeInk && std::abs(c.red() - c.blue()) < 30);
+        }
+        noteColumns += note;
+        pathColumns += path;
+    }
+    row.save(ViewTesting::shotPath("row-in-trash-narrow"));
+    QVERIFY2(noteColumns > 0, "the note is still there");
+    QVERIFY2(pathColumns > noteColumns, qPrintable(QString("path %1 columns, note %2").arg(pathColumns).arg(noteColumns)));
+}
+
+void tst_ItemRows::revealIsAPlainSymbolWithHelp_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("junk item") << "junk";
+    QTest::newRow("organiser file") << "organiser";
+}
+
+void tst_ItemRows::revealIsAPlainSymbolWithHelp()
+{
+    QFETCH(QString, list);
+    Row row;
+    fill(row, list, QStringLiteral("report.pdf"));
+    const QList<RowDelegate::Button> buttons = row.delegate->buttons(QRect(0, 0, 600, 40), row.model.index(0, 0));
+    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(buttons.first().symbol, QStringLiteral("folder"));
+    QVERIFY(buttons.first().text.isEmpty());
+    QVERIFY2(buttons.first().plain, "the reveal symbol has no frame of a bordered button");
+    QCOMPARE(buttons.first().toolTip, QStringLiteral("Reveal in Finder"));
+}
+
+QTEST_MAIN(tst_ItemRows)
+#include "tst_ItemRows.moc"
