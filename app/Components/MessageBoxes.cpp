@@ -15,24 +15,34 @@ namespace {
 // its title short behind the title bar's own buttons.
 constexpr int kMessageWidth = 340;
 constexpr int kTitleBarButtons = 200;
+// The widest the heading grows: a longer one (a long file or application name) is shortened in
+// the middle, where it keeps both its start and its end, and shown whole in its tooltip.
+constexpr int kHeadingWidth = 440;
 
 QMessageBox *alertBox(QWidget *parent, const QString &title, const QString &message)
 {
     auto *box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    box->setWindowTitle(title);
     box->setTextFormat(Qt::PlainText);
-    box->setText(title);
     box->setInformativeText(message);
     box->setIconPixmap(AppPlatform::Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 40,
                                                     Theme::color(Theme::Color::orange), box->devicePixelRatioF()));
-    if (auto *heading = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-        heading->setFont(Theme::font(Theme::TextStyle::headline, QFont::Bold));
+    const QFont headingFont = Theme::font(Theme::TextStyle::headline, QFont::Bold);
+    const QFontMetrics headingMetrics(headingFont);
+    const QString shown = headingMetrics.elidedText(title, Qt::ElideMiddle, kHeadingWidth);
+    box->setText(shown);
+    // The box widens itself to show its window title whole, so that is shortened alike.
+    box->setWindowTitle(shown);
+    if (auto *heading = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+        heading->setFont(headingFont);
+        if (shown != title)
+            heading->setToolTip(plainToolTip(title));
+    }
     if (auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
         text->setTextFormat(Qt::PlainText);
         text->setFont(Theme::font(Theme::TextStyle::subheadline));
-        text->setMinimumWidth(qMax(kMessageWidth, box->fontMetrics().horizontalAdvance(title) + kTitleBarButtons));
+        text->setMinimumWidth(qMax(kMessageWidth, qMin(kHeadingWidth, headingMetrics.horizontalAdvance(title) + kTitleBarButtons)));
     }
     return box;
 }

@@ -7,7 +7,8 @@ class QPushButton;
 class QWidget;
 
 // Alerts in the form the system gives its own: the title in bold above the message (and as the
-// window's title, whole), the buttons on the trailing side. They are window-modal without
+// window's title; a long one shortened in the middle, whole in the heading's tooltip), the
+// buttons on the trailing side. They are window-modal without
 // blocking, and delete themselves once closed.
 namespace Ui {
 

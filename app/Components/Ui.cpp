@@ -88,13 +88,17 @@ void styleFilled(QPushButton *b, const QColor &fill, const QString &symbol, Butt
 void styleBordered(QPushButton *b, const QString &symbol, ButtonSize size, const QColor &text)
 {
     setButtonSymbol(b, symbol, text);
+    // Faded as far as the symbol fades: a disabled button must not read as one to press.
+    QColor disabledText = text;
+    disabledText.setAlphaF(text.alphaF() * 0.4);
     const Frame f = frameOf(size, false);
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; %4 }"
                                     "QPushButton:hover { background: %5; }"
-                                    "QPushButton:pressed { background: %3; }")
+                                    "QPushButton:pressed { background: %3; }"
+                                    "QPushButton:disabled { background: %1; color: %6; }")
                          .arg(hex(Theme::color(Theme::Color::buttonFill)), text.name(QColor::HexArgb),
                               hex(Theme::color(Theme::Color::buttonBorder)), frameRules(f),
-                              hex(Theme::color(Theme::Color::buttonHoverFill)))
+                              hex(Theme::color(Theme::Color::buttonHoverFill)), hex(disabledText))
                      + focusRules(f, Theme::color(Theme::Color::focusRing)));
 }
 

@@ -205,6 +205,35 @@ QPixmap drawnFallback(int size, const QColor &color, qreal dpr)
     return pm;
 }
 
+// The theme's question icon is a black diamond, which reads as a character that could not be
+// shown rather than as "not known": this one is a ring around a question mark, in the tint.
+QPixmap drawnCircledQuestionMark(int size, const QColor &color, qreal dpr)
+{
+    QPixmap pm = blankSquare(size, dpr);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal stroke = qMax(1.5, size / 12.0);
+    const qreal inset = size * 0.06 + stroke / 2;
+    QPen pen(color, stroke);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(inset, inset, size - 2 * inset, size - 2 * inset));
+    // The hook: an arc over the centre, turning down into a short stem, then the dot.
+    const qreal r = size * 0.14;
+    const QPointF hook(size * 0.5, size * 0.39);
+    QPainterPath mark;
+    mark.arcMoveTo(QRectF(hook.x() - r, hook.y() - r, 2 * r, 2 * r), 165);
+    mark.arcTo(QRectF(hook.x() - r, hook.y() - r, 2 * r, 2 * r), 165, -225);
+    mark.lineTo(size * 0.5, size * 0.6);
+    p.drawPath(mark);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    const qreal dot = stroke * 1.3;
+    p.drawEllipse(QRectF(size * 0.5 - dot / 2, size * 0.73 - dot / 2, dot, dot));
+    return pm;
+}
+
 // The theme has a circled form for most ".circle" symbols but only a bare bar for the minus:
 // that one is drawn here, a ring around the bar, or a disc with the bar cut out of it.
 QPixmap drawnCircledMinus(int size, const QColor &color, qreal dpr, bool filled)
@@ -293,6 +322,8 @@ QPixmap pixmap(const QString &symbol, int size, const QColor &color, qreal dpr)
 {
     if (symbol == QLatin1String("minus.circle") || symbol == QLatin1String("minus.circle.fill"))
         return drawnCircledMinus(size, color, dpr, symbol.endsWith(QLatin1String(".fill")));
+    if (symbol == QLatin1String("questionmark.circle"))
+        return drawnCircledQuestionMark(size, color, dpr);
     bool mono = true;
     const QIcon icon = themeIcon(symbol, &mono);
     if (icon.isNull())

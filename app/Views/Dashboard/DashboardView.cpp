@@ -584,7 +584,9 @@ QWidget *DashboardView::buildBackupSection()
         auto *panel = new Panel(w);
         panel->setObjectName(QStringLiteral("lastReportRow"));
         panel->setRadius(10);
-        panel->setFill(Theme::color(clean ? Theme::Color::green : Theme::Color::orange, 0.06));
+        // The same faint green whatever the outcome: the symbol and the status line say when a
+        // run had warnings or was stopped.
+        panel->setFill(Theme::color(Theme::Color::green, 0.06));
         auto *row = new QHBoxLayout(panel);
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(12);

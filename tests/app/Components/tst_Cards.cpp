@@ -1,6 +1,8 @@
 #include "Components/ClickableArea.h"
 #include "Components/ElidedLabel.h"
 #include "Components/EmptyStateView.h"
+#include "Components/MessageBoxes.h"
+#include <QMessageBox>
 #include "Components/ProgressPanel.h"
 #include "Components/RiskAlertCard.h"
 #include "Components/SourceRowCard.h"
@@ -169,6 +171,72 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const double contrast = ViewTesting::textContrast(button);
         QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
+    }
+
+    // A confirmation about a long name stays on the screen: its heading is shortened in the
+    // middle, keeping both ends, and the whole name is in the heading's tooltip.
+    void confirmationHeadingKeepsALongNameInTheBox_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("shortened");
+        QTest::newRow("short") << "Move 3 items to Trash?" << false;
+        QTest::newRow("long name without spaces")
+            << "Remove \u201C" + QString(240, u'x') + "-end.app\u201D?" << true;
+        QTest::newRow("long name with spaces")
+            << "Remove \u201C" + QStringList(QList<QString>(40, "word")).join(u' ') + " end.app\u201D?" << true;
+    }
+    void confirmationHeadingKeepsALongNameInTheBox()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, shortened);
+        QMessageBox *box = Ui::confirmationBox(nullptr, title, "Nothing is permanently deleted.", "Move to Trash");
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        auto *heading = box->findChild<QLabel *>("qt_msgbox_label");
+        QVERIFY(heading);
+        QVERIFY2(box->width() <= 720, qPrintable(QString("the box is %1 wide").arg(box->width())));
+        QVERIFY(heading->geometry().right() < box->width());
+        QVERIFY(heading->fontMetrics().horizontalAdvance(heading->text()) <= heading->width());
+        QCOMPARE(box->windowTitle(), heading->text());
+        QCOMPARE(heading->text() != title, shortened);
+        if (shortened) {
+            QVERIFY(heading->text().startsWith("Remove \u201C"));
+            QVERIFY(heading->text().endsWith("end.app\u201D?"));
+            QCOMPARE(ViewTesting::shownToolTip(heading->toolTip()), title);
+        }
+        box->grab().save(ViewTesting::shotPath("confirmation-" + QString(QTest::currentDataTag()).replace(' ', '-')));
+        box->close();
+    }
+
+    // A disabled bordered button fades its label, so it never reads as one to press.
+    void disabledBorderedButtonFades_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<Ui::ButtonStyle>("style");
+        QTest::newRow("light") << false << Ui::ButtonStyle::bordered;
+        QTest::newRow("dark") << true << Ui::ButtonStyle::bordered;
+        QTest::newRow("light, red text") << false << Ui::ButtonStyle::borderedDestructive;
+        QTest::newRow("dark, red text") << true << Ui::ButtonStyle::borderedDestructive;
+    }
+    void disabledBorderedButtonFades()
+    {
+        QFETCH(bool, dark);
+        QFETCH(Ui::ButtonStyle, style);
+        const ViewTesting::ScopedAppearance appearance(dark);
+        QWidget window;
+        window.setAutoFillBackground(true);
+        auto *layout = new QVBoxLayout(&window);
+        QPushButton *enabled = Ui::button("Re-scan", style, "arrow.clockwise");
+        QPushButton *disabled = Ui::button("Re-scan", style, "arrow.clockwise");
+        disabled->setEnabled(false);
+        layout->addWidget(enabled);
+        layout->addWidget(disabled);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const double on = ViewTesting::textContrast(enabled);
+        const double off = ViewTesting::textContrast(disabled);
+        QVERIFY2(off < 1 + (on - 1) * 0.5, qPrintable(QString("enabled %1, disabled %2").arg(on).arg(off)));
+        QVERIFY2(off > 1.2, qPrintable(QString("disabled %1 cannot be seen").arg(off)));
     }
 
     // A button's symbol and its text stand apart, as on the system's own buttons.

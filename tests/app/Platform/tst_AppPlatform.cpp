@@ -71,6 +71,13 @@ private slots:
         QTest::newRow("filled minus: the disc's edge") << "minus.circle.fill" << QPoint(12, 2) << true;
         QTest::newRow("filled minus: the bar cut out") << "minus.circle.fill" << QPoint(12, 12) << false;
         QTest::newRow("filled minus: the corner") << "minus.circle.fill" << QPoint(1, 1) << false;
+        // "Not known" must not look like the diamond of a character that cannot be shown.
+        QTest::newRow("question: ring at the top") << "questionmark.circle" << QPoint(12, 2) << true;
+        QTest::newRow("question: ring at the side") << "questionmark.circle" << QPoint(2, 12) << true;
+        QTest::newRow("question: ring on the diagonal") << "questionmark.circle" << QPoint(18, 5) << true;
+        QTest::newRow("question: clear beside the mark") << "questionmark.circle" << QPoint(6, 12) << false;
+        QTest::newRow("question: clear below the mark") << "questionmark.circle" << QPoint(12, 19) << false;
+        QTest::newRow("question: the dot") << "questionmark.circle" << QPoint(12, 17) << true;
     }
     void circledSymbolsDrawTheirCircle()
     {

@@ -1,4 +1,5 @@
 #include "Components/ElidedLabel.h"
+#include "Components/Panel.h"
 #include "Components/ProgressPanel.h"
 #include "Components/RiskAlertCard.h"
 #include "Components/SourceRowCard.h"
@@ -284,6 +285,8 @@ private slots:
         QCOMPARE(find<QLabel>(&view, "reportStatus")->text(), QStringLiteral("Last backup had warnings"));
         QCOMPARE(find<AppPlatform::SymbolView>(&view, "reportSymbol")->symbolName(),
                  QStringLiteral("exclamationmark.circle.fill"));
+        // The symbol and the words carry the warning; the row keeps the faint green of a finished run.
+        QCOMPARE(find<Panel>(&view, "lastReportRow")->fill(), Theme::color(Theme::Color::green, 0.06));
         QCOMPARE(view.insightCards()[1]->value(), QStringLiteral("Today"));
         QCOMPARE(view.insightCards()[1]->subtitle(), QStringLiteral("Tap to view report"));
         auto *path = find<ElidedLabel>(&view, "destinationPath");
