@@ -2,6 +2,7 @@
 
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/PathText.h"
+#include "Platform/SystemFolders.h"
 #include "Platform/Trash.h"
 #include "State/TrashAction.h"
 
@@ -169,6 +170,7 @@ void JunkCleanerVM::setSelected(const QUuid &itemID, bool selected)
 void JunkCleanerVM::clean(QWidget *parent)
 {
     TrashAction::Choice choice{tr("Move to Trash"), {}};
+    const QString home = Platform::homeDirectory();
     QHash<QString, QString> categoryOf; // item id -> category id
     qint64 bytes = 0;
     for (const JunkCategory &category : std::as_const(m_categories)) {
@@ -176,7 +178,7 @@ void JunkCleanerVM::clean(QWidget *parent)
             if (!m_selectedItemIDs.contains(item.id) || !m_tickable.contains(item.id))
                 continue;
             const QString key = item.id.toString(QUuid::WithoutBraces);
-            choice.items.append({item.path(), item.sizeBytes, key});
+            choice.items.append({item.path(), item.sizeBytes, key, false, home});
             categoryOf.insert(key, category.id);
             bytes += item.sizeBytes;
         }
@@ -192,6 +194,8 @@ void JunkCleanerVM::clean(QWidget *parent)
                           .arg(Platform::formatByteCount(bytes));
     request.choices = {choice};
     request.kind = ActivityEntry::Kind::clean;
+    if (m_keptFolders)
+        request.kept = m_keptFolders();
     request.note = [categoryOf](const TrashAction::Result &result) {
         QSet<QString> categories;
         for (const TrashAction::Item &item : result.moved)

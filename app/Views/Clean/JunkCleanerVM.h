@@ -2,6 +2,7 @@
 
 #include "Services/JunkScanner.h"
 #include "State/LatestRequest.h"
+#include "State/TrashAction.h"
 
 #include <QFuture>
 #include <QList>
@@ -64,6 +65,9 @@ public:
 
     // Replaces the scanning (tests); an empty provider restores the default.
     void setProvider(Provider provider);
+    // What a move must leave alone besides the home folder, asked at each clean(); none by
+    // default.
+    void setKeptFolders(std::function<TrashAction::Kept()> kept) { m_keptFolders = std::move(kept); }
 
     void setSelectedCategoryID(const std::optional<QString> &id);
 
@@ -82,7 +86,9 @@ public:
 
     // Asks (through the dialog provider, "Cancel" the default), moves the ticked items to the
     // Trash, records what moved in the activity log, and drops the moved items, their ticks and
-    // the categories they emptied. Items that could not be moved stay listed and ticked.
+    // the categories they emptied. Items that could not be moved stay listed and ticked. The
+    // scan looked in the home folder: each move starts there and follows no link below it, and
+    // leaves alone what is, holds or lies inside a kept folder.
     // `parent` is the window the question belongs to.
     void clean(QWidget *parent = nullptr);
 
@@ -105,6 +111,7 @@ private:
     void dropMoved(const QSet<QUuid> &moved);
 
     Provider m_provider;
+    std::function<TrashAction::Kept()> m_keptFolders;
     LatestRequest m_scans;
     QList<JunkCategory> m_categories;
     std::optional<QString> m_selectedCategoryID;

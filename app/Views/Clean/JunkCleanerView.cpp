@@ -3,6 +3,7 @@
 #include "Components/BusyIndicator.h"
 #include "Components/Ui.h"
 #include "Platform/ByteCountFormatter.h"
+#include "State/AppState.h"
 #include "Views/Clean/JunkCategoryListModel.h"
 #include "Views/Clean/JunkCategoryRowDelegate.h"
 #include "Views/Clean/JunkCleanerVM.h"
@@ -30,12 +31,13 @@ constexpr int kLeftIdeal = 280;
 constexpr int kLeftMaximum = 320;
 }
 
-JunkCleanerView::JunkCleanerView(AppState &, QWidget *parent)
+JunkCleanerView::JunkCleanerView(AppState &state, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(new JunkCleanerVM(this))
     , m_model(new JunkCategoryListModel(m_viewModel, this))
     , m_delegate(new JunkCategoryRowDelegate(this))
 {
+    m_viewModel->setKeptFolders([&state] { return state.keptFolders(); });
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *split = new QSplitter(Qt::Horizontal);
