@@ -56,36 +56,37 @@ void KeptFolders::learn(Kept &kept, const QString &folder)
     }
 }
 
-bool KeptFolders::liesInside(int folderFd, const QSet<Identity> &folders)
+const QSet<KeptFolders::Identity> *KeptFolders::enclosing(int folderFd) const
 {
-    if (folders.isEmpty())
-        return false;
+    if (m_destination.folders.isEmpty() && m_backedUp.folders.isEmpty())
+        return nullptr;
     int fd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0)
-        return true; // what cannot be looked at is not taken
-    bool inside = true;
+    // What cannot be looked at is taken for inside: the move is refused rather than risked.
+    const QSet<Identity> *found = &m_backedUp.folders;
     Identity previous{0, 0};
-    for (int level = 0; level < kMostLevels; ++level) {
+    for (int level = 0; fd >= 0 && level < kMostLevels; ++level) {
         struct stat st;
         if (::fstat(fd, &st) != 0)
             break;
         const Identity here = identityOf(st);
-        if (folders.contains(here))
+        if (m_destination.folders.contains(here)) {
+            found = &m_destination.folders;
+            break;
+        }
+        if (m_backedUp.folders.contains(here))
             break;
         if (here == previous) { // the root folder is its own parent
-            inside = false;
+            found = nullptr;
             break;
         }
         previous = here;
         const int up = ::openat(fd, "..", kPassFlags);
         ::close(fd);
         fd = up;
-        if (fd < 0)
-            break;
     }
     if (fd >= 0)
         ::close(fd);
-    return inside;
+    return found;
 }
 
 QString KeptFolders::reasonToKeep(int folderFd, const QString &name) const
@@ -107,9 +108,10 @@ QString KeptFolders::reasonToKeep(int folderFd, const QString &name) const
         return QStringLiteral("it holds the backup destination.");
     if (folder && m_backedUp.holders.contains(item))
         return QStringLiteral("it holds a folder that is backed up.");
-    if (liesInside(folderFd, m_destination.folders))
+    const QSet<Identity> *inside = enclosing(folderFd);
+    if (inside == &m_destination.folders)
         return QStringLiteral("it lies inside the backup destination.");
-    if (liesInside(folderFd, m_backedUp.folders))
+    if (inside)
         return QStringLiteral("it lies inside a folder that is backed up.");
     return QString();
 }

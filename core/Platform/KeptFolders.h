@@ -39,7 +39,9 @@ private:
     };
 
     static void learn(Kept &kept, const QString &folder);
-    static bool liesInside(int folderFd, const QSet<Identity> &folders);
+    // The kept folders (the destination's or the backed-up ones) that the open folder is or
+    // lies inside, by walking up from it; none when it lies inside neither.
+    const QSet<Identity> *enclosing(int folderFd) const;
 
     Kept m_home;
     Kept m_backedUp;

@@ -90,6 +90,7 @@ void JunkCleanerVM::apply(const QList<JunkCategory> &categories)
     // Every scan makes new item ids: a tick made while it ran names an item no longer listed,
     // and would otherwise be counted as selected while nothing listed is ticked.
     setSelection({});
+    m_notMovedReasons.clear();
     setNotMovedCount(0);
     setScanning(false);
     setSelectedCategoryID(m_categories.isEmpty() ? std::nullopt : std::optional<QString>(m_categories.first().id));
@@ -219,6 +220,11 @@ void JunkCleanerVM::clean(QWidget *parent)
     QSet<QUuid> moved;
     for (const TrashAction::Item &item : result.moved)
         moved.insert(QUuid::fromString(item.key));
+    m_notMovedReasons.clear();
+    for (const TrashAction::Failure &failure : result.notMoved)
+        m_notMovedReasons << failure.reason;
+    if (m_notMovedCount == int(result.notMoved.size()) && m_notMovedCount > 0)
+        emit notMovedCountChanged(); // the same count, maybe other reasons
     setNotMovedCount(int(result.notMoved.size()));
     if (!moved.isEmpty())
         dropMoved(moved);

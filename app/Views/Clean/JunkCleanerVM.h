@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
@@ -53,6 +54,8 @@ public:
     // How many ticked items the last move to the Trash could not move (they stay listed and
     // ticked); 0 after a scan.
     int notMovedCount() const { return m_notMovedCount; }
+    // Why each of them could not be moved, in the order they were tried.
+    const QStringList &notMovedReasons() const { return m_notMovedReasons; }
 
     // The bytes of the listed items that are ticked.
     qint64 totalSelectedBytes() const;
@@ -111,6 +114,7 @@ private:
     void dropMoved(const QSet<QUuid> &moved);
 
     Provider m_provider;
+    QStringList m_notMovedReasons;
     std::function<TrashAction::Kept()> m_keptFolders;
     LatestRequest m_scans;
     QList<JunkCategory> m_categories;

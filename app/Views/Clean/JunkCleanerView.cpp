@@ -257,6 +257,8 @@ void JunkCleanerView::showSelection()
     const int notMoved = m_viewModel->notMovedCount();
     m_notMoved->setText(notMoved == 1 ? tr("1 item could not be moved to the Trash.")
                                       : tr("%1 items could not be moved to the Trash.").arg(notMoved));
+    // The reasons, for whoever wants to know which items stayed and why.
+    m_notMoved->setToolTip(m_viewModel->notMovedReasons().mid(0, 10).join(u'\n'));
     m_notMoved->setVisible(notMoved > 0 && !scanning);
 }
 

@@ -457,16 +457,18 @@ void tst_JunkCleanerVM::cleanLeavesWhatMustStay_data()
 {
     QTest::addColumn<QString>("whileAsked"); // "a->b": the folder a becomes a link to b
     QTest::addColumn<QString>("backedUp");   // relative to the home folder; empty: none
+    QTest::addColumn<QString>("reason");     // a part of it
 
-    QTest::newRow("its folder became a link") << "Library/userCaches->Documents" << "";
-    QTest::newRow("the Library became a link") << "Library->Decoy" << "";
-    QTest::newRow("in a folder backed up, named through a link") << "" << "CachesLink";
+    QTest::newRow("its folder became a link") << "Library/userCaches->Documents" << "" << "symbolic link";
+    QTest::newRow("the Library became a link") << "Library->Decoy" << "" << "symbolic link";
+    QTest::newRow("in a folder backed up, named through a link") << "" << "CachesLink" << "backed up";
 }
 
 void tst_JunkCleanerVM::cleanLeavesWhatMustStay()
 {
     QFETCH(QString, whileAsked);
     QFETCH(QString, backedUp);
+    QFETCH(QString, reason);
     for (const char *decoy : {"Documents/a.cache", "Decoy/userCaches/a.cache"})
         QVERIFY(TestFiles::write(m_home.filePath(decoy), "precious"));
     const QString swapped = m_home.filePath(whileAsked.section("->", 0, 0));
@@ -501,6 +503,8 @@ void tst_JunkCleanerVM::cleanLeavesWhatMustStay()
         QCOMPARE(TestFiles::read(m_home.filePath(decoy)), QByteArray("precious"));
     QVERIFY(!QFileInfo::exists(Platform::homeTrashFilesFolder() + "/a.cache"));
     QCOMPARE(vm.notMovedCount(), 1);
+    QCOMPARE(vm.notMovedReasons().size(), 1);
+    QVERIFY2(vm.notMovedReasons().first().contains(reason), qPrintable(vm.notMovedReasons().first()));
     QCOMPARE(tickedNames(vm), QStringList{"a.cache"});
     QVERIFY(activityLog().isEmpty());
 }
