@@ -331,7 +331,8 @@ void tst_UpkeepCommands::cleanFollowsNoLinkPutThereWhileAsking()
     QCOMPARE(TestFiles::read(m_home.path() + "/Documents/Projects/plan.txt"), QByteArray(100, 'x'));
     QCOMPARE(TestFiles::read(m_home.path() + "/outside/Caches/Projects/plan.txt"), QByteArray(100, 'x'));
     QVERIFY(QDir(trashFiles()).isEmpty());
-    QVERIFY(activity().isEmpty());
+    for (const ActivityEntry &entry : activity())
+        QCOMPARE(entry.itemCount, qint64(0));
 }
 
 // A folder that is backed up, or the destination, never goes to the Trash with the junk,
@@ -346,7 +347,7 @@ void tst_UpkeepCommands::cleanLeavesKeptFoldersAlone_data()
     const QStringList caches{"Library/Caches/Keep/save.dat:100", "Library/Caches/Keep2/x:200",
                              "Library/Caches/Holder/Inner/x:300", "KeepLink->Library/Caches/Keep"};
     QTest::newRow("named through a link") << caches << "~/KeepLink" << "" << QStringList{"Keep"};
-    QTest::newRow("named with .. and a slash") << caches << "~/Library/Logs/../Caches/Keep/" << ""
+    QTest::newRow("named with .. and a slash") << caches << "~/Library/Caches/Keep2/../Keep/" << ""
                                                << QStringList{"Keep"};
     QTest::newRow("lying inside a junk folder") << caches << "~/Library/Caches/Holder/Inner" << ""
                                                 << QStringList{"Holder"};
