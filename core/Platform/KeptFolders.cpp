@@ -3,6 +3,7 @@
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -42,9 +43,18 @@ void KeptFolders::learn(Kept &kept, const QString &folder)
 {
     if (folder.isEmpty())
         return;
+    learnPlace(kept, QFileInfo(folder).canonicalFilePath());
+    // A ".." read as text may name another place than the disk makes of it (after a link, or
+    // through a folder that is missing); whoever reads the setting either way finds it kept.
+    const QString cleaned = QDir::cleanPath(folder);
+    if (cleaned != folder)
+        learnPlace(kept, QFileInfo(cleaned).canonicalFilePath());
+}
+
+void KeptFolders::learnPlace(Kept &kept, QString real)
+{
     // The real place, every link resolved: its folders above are then the real ones, one by one
     // as the text goes up.
-    QString real = QFileInfo(folder).canonicalFilePath();
     struct stat st;
     if (real.isEmpty() || ::stat(QFile::encodeName(real).constData(), &st) != 0)
         return;

@@ -39,6 +39,7 @@ private:
     };
 
     static void learn(Kept &kept, const QString &folder);
+    static void learnPlace(Kept &kept, QString real);
     // The kept folders (the destination's or the backed-up ones) that the open folder is or
     // lies inside, by walking up from it; none when it lies inside neither.
     const QSet<Identity> *enclosing(int folderFd) const;

@@ -55,6 +55,8 @@ void tst_KeptFolders::decidesByWhatTheFoldersAre_data()
     QTest::newRow("named through a link") << "~/KeepLink" << "" << keep << isBackedUp;
     QTest::newRow("named through a link with a trailing slash") << "~/KeepLink/" << "" << keep << isBackedUp;
     QTest::newRow("named with ..") << "~/Library/Caches/../Application Support/Keep" << "" << keep << isBackedUp;
+    QTest::newRow("named with .. through a missing folder") << "~/Library/Missing/../Application Support/Keep" << ""
+                                                            << keep << isBackedUp;
     QTest::newRow("item spelled with a trailing slash") << keep << "" << keep + "/" << isBackedUp;
     QTest::newRow("item spelled with ..") << keep << "" << "~/Library/Caches/../Application Support/Keep"
                                           << isBackedUp;

@@ -246,7 +246,7 @@ private slots:
                                                   << "symbolic link";
         QTest::newRow("a folder higher up became a link") << "" << item << "Library->Decoy" << ""
                                                           << "symbolic link";
-        QTest::newRow("its folder became a file") << "" << item << "Library/Caches->" << "" << "no longer a folder";
+        QTest::newRow("its folder became a file") << "" << item << "Library/Caches->" << "" << "does not exist";
         QTest::newRow("the place listed is followed") << "Lib" << "Lib/Caches/Projects" << "" << "" << "";
         QTest::newRow("climbing out with ..") << "Library" << "Library/Caches/../../Documents/Projects" << "" << ""
                                               << "does not lie inside";

@@ -66,7 +66,7 @@ QList<TrashAction::Item> tst_TrashAction::makeItems(const ItemRows &entries)
         const qint64 bytes = fields.at(1).toLongLong();
         if (!fields.contains("gone"))
             TestFiles::write(path, QByteArray(bytes, 'x'));
-        items.append({path, bytes, fields.at(0), fields.contains("lead")});
+        items.append({path, bytes, fields.at(0), fields.contains("lead"), QString()});
     }
     return items;
 }
