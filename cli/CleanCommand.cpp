@@ -6,9 +6,13 @@
 #include "Waiting.h"
 
 #include "Models/ActivityEntry.h"
+#include "Models/Models.h"
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/KeptFolders.h"
+#include "Platform/SystemFolders.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
+#include "Services/BackupConfigStore.h"
 #include "Services/JunkScanner.h"
 
 #include <QDir>
@@ -112,7 +116,17 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes)
     }
 
     // Only what actually went to the Trash is counted as freed; an item already in the Trash is
-    // neither moved again nor counted.
+    // neither moved again nor counted. The scan looked in the home folder: each move starts
+    // there without following a link below it, so a folder swapped for a link while the
+    // question waited leads nowhere else; and whatever is, holds or lies inside a folder that
+    // is backed up, or the destination, stays — as they are when the user has answered.
+    const AppConfiguration config = BackupConfigStore::shared().loadSettings().configuration;
+    QStringList backedUp;
+    for (const BackupSource &source : protectedSources(config))
+        backedUp << source.url.toLocalFile();
+    const Platform::KeptFolders keep(backedUp,
+                                     config.selectedDestination ? config.selectedDestination->path() : QString());
+    const QString home = Platform::homeDirectory();
     int moved = 0;
     int failed = 0;
     qint64 freed = 0;
@@ -121,7 +135,7 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes)
             const QString path = QDir::cleanPath(item.path());
             if (isInTrash(category, path))
                 continue;
-            if (Platform::moveToTrash(path)) {
+            if (Platform::moveToTrashWithin(home, path, &keep)) {
                 ++moved;
                 freed += item.sizeBytes;
             } else {

@@ -158,6 +158,16 @@ QList<BackupSource> AppState::allEnabledSources() const
     return out;
 }
 
+TrashAction::Kept AppState::keptFolders() const
+{
+    TrashAction::Kept kept;
+    for (const BackupSource &source : allEnabledSources())
+        kept.backedUp << source.url.toLocalFile();
+    if (m_selectedDestination)
+        kept.destination = m_selectedDestination->path();
+    return kept;
+}
+
 QList<BackupSource> AppState::previewSources() const
 {
     const QList<BackupSource> all = allEnabledSources();

@@ -6,6 +6,7 @@
 #include "Services/BackupEngine.h"
 #include "State/LatestRequest.h"
 #include "State/Navigator.h"
+#include "State/TrashAction.h"
 #include "Views/ScreenCatalogue.h"
 
 #include <QDateTime>
@@ -85,6 +86,8 @@ public:
     // The folders a backup would take: the switched-on offers (fresh ids on every read), then
     // every custom folder.
     QList<BackupSource> allEnabledSources() const;
+    // What a move to the Trash must leave alone: every folder backed up, and the destination.
+    TrashAction::Kept keptFolders() const;
     // At most three of them, for the dashboard.
     QList<BackupSource> previewSources() const;
     // Desktop, Documents and Pictures on, the rest off, no custom folders.

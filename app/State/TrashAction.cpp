@@ -1,8 +1,12 @@
 #include "State/TrashAction.h"
 
 #include "Platform/DialogProvider.h"
+#include "Platform/KeptFolders.h"
 #include "Platform/Trash.h"
 #include "State/ActivityRecorder.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 qint64 TrashAction::Result::movedBytes() const
 {
@@ -30,10 +34,13 @@ TrashAction::Result TrashAction::moveAndRecord(const Request &request, int choic
     Result result;
     result.choice = choice;
     const QList<Item> &items = request.choices.at(choice).items;
+    // Learnt after the answer: the folders may have changed while the question was open.
+    const Platform::KeptFolders keep(request.kept.backedUp, request.kept.destination);
     for (qsizetype i = 0; i < items.size(); ++i) {
         const Item &item = items.at(i);
         QString reason;
-        if (Platform::moveToTrash(item.path, nullptr, &reason)) {
+        const QString within = item.within.isEmpty() ? QFileInfo(QDir::cleanPath(item.path)).absolutePath() : item.within;
+        if (Platform::moveToTrashWithin(within, item.path, &keep, nullptr, &reason)) {
             result.moved.append(item);
             continue;
         }

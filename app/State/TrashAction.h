@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -18,7 +19,10 @@ class QWidget;
 //   manager's "with leftovers" and "bundle only"), each with its own items.
 // - Every item of the chosen choice is tried once, in order, through the platform's Trash; a
 //   failure is kept with its reason and the next item follows, unless the items after it
-//   depend on the one that failed: those are then left where they are.
+//   depend on the one that failed: those are then left where they are. An item that is, holds
+//   or lies inside a folder that must stay, or that is no longer reached from where it was
+//   listed without a link, is such a failure — decided at its move, not when the question was
+//   asked.
 // - One activity entry is appended for the items that moved, with their count and bytes only;
 //   none when nothing moved or the request describes no entry.
 // Everything runs on the calling (main) thread.
@@ -33,6 +37,9 @@ public:
         // The items after this one depend on it (an application and its leftovers): when it
         // cannot be moved, none of them is tried.
         bool othersDependOnIt = false;
+        // The place the item was listed in (the folder scanned or shown): the move reaches the
+        // item from there without following a link. Empty: the folder holding it.
+        QString within;
     };
 
     struct Choice
@@ -68,12 +75,22 @@ public:
         QString detail;
     };
 
+    // The folders a move must leave alone, besides the home folder.
+    struct Kept
+    {
+        QStringList backedUp;
+        QString destination;
+    };
+
     struct Request
     {
         QString title;   // the confirmation's title
         QString message; // and its message
         QList<Choice> choices;
         ActivityEntry::Kind kind = ActivityEntry::Kind::clean;
+        // What must never leave, checked at each move: besides the home folder, the folders
+        // that are backed up and the backup destination.
+        Kept kept;
         // Words the entry from the result (called only when something moved); empty for a
         // screen that records nothing.
         std::function<Note(const Result &)> note;

@@ -4,10 +4,22 @@
 
 namespace Platform {
 
+class KeptFolders;
+
 // Moves a file or folder to the user's Trash — the only way anything of the user's leaves its
 // place; nothing is ever deleted. On success *trashedPath (when given) is where the item now
 // lies. On failure the item is untouched and *error says why.
+// The folder holding the item is trusted as the path names it.
 bool moveToTrash(const QString &path, QString *trashedPath = nullptr, QString *error = nullptr);
+
+// The same for an item listed below `base`, the place that was scanned or shown: the folders
+// between `base` and the item are opened one at a time without following a symbolic link, and
+// the item is moved out of the last one. Refused, with the item left where it is, when one of
+// them has become a link or something else than a folder since the listing, when `path` does
+// not lie below `base` (a ".." in it included) or, with `keep` given, when the item is or holds
+// a kept folder or lies inside one — all decided at the move itself. `base` itself is followed.
+bool moveToTrashWithin(const QString &base, const QString &path, const KeptFolders *keep = nullptr,
+                       QString *trashedPath = nullptr, QString *error = nullptr);
 
 // The current user's home Trash: ~/.Trash on macOS; elsewhere the desktop's home Trash,
 // <data folder>/Trash ($XDG_DATA_HOME, by default ~/.local/share). Only tells where it is; does

@@ -1,3 +1,4 @@
+#include "Platform/KeptFolders.h"
 #include "Platform/Trash.h"
 #include "SmallDisk.h"
 #include "TestHome.h"
@@ -11,6 +12,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <optional>
 
 namespace {
 
@@ -223,6 +226,82 @@ private slots:
         QVERIFY(!QFileInfo::exists(home.dataHome() + "/Trash/files/old\nnotes %41.txt"));
         const QByteArray info = TestFiles::read(at(trash) + "/info/old\nnotes %41.txt.trashinfo");
         QCOMPARE(infoPathValue(info), QByteArray("Projects/old%0Anotes%20%2541.txt"));
+    }
+
+    // A move starts at the place the item was listed in and opens every folder below it without
+    // following a link: a folder swapped for a link since the listing leads nowhere else, and
+    // a folder that must stay is left where it is. "a->b" in `swap` replaces the folder a by a
+    // link to b, as happens between a listing and the answer to its question.
+    void movesOnlyFromWhereItWasListed_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("swap");
+        QTest::addColumn<QString>("backedUp"); // empty: none
+        QTest::addColumn<QString>("refusal");  // a part of the reason; empty: it moves
+
+        const QString item = "Library/Caches/Projects";
+        QTest::newRow("nothing changed") << "" << item << "" << "" << "";
+        QTest::newRow("its folder became a link") << "" << item << "Library/Caches->Documents" << ""
+                                                  << "symbolic link";
+        QTest::newRow("a folder higher up became a link") << "" << item << "Library->Decoy" << ""
+                                                          << "symbolic link";
+        QTest::newRow("its folder became a file") << "" << item << "Library/Caches->" << "" << "does not exist";
+        QTest::newRow("the place listed is followed") << "Lib" << "Lib/Caches/Projects" << "" << "" << "";
+        QTest::newRow("climbing out with ..") << "Library" << "Library/Caches/../../Documents/Projects" << "" << ""
+                                              << "does not lie inside";
+        QTest::newRow("not below the place listed") << "Library/Caches" << "Documents/Projects" << "" << ""
+                                                    << "does not lie inside";
+        QTest::newRow("a folder that is backed up") << "" << item << "" << "CachedProjects" << "backed up";
+        QTest::newRow("a folder holding one that is backed up") << "" << "Library/Caches" << "" << "CachedProjects"
+                                                                << "holds a folder that is backed up";
+        QTest::newRow("the home folder itself") << "Library/.." << "" << "" << "" << "not an item inside";
+    }
+    void movesOnlyFromWhereItWasListed()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, item);
+        QFETCH(QString, swap);
+        QFETCH(QString, backedUp);
+        QFETCH(QString, refusal);
+        TestHome home;
+        QVERIFY(TestFiles::write(home.filePath("Library/Caches/Projects/cache.bin"), "cache"));
+        for (const char *precious : {"Documents/Projects/plan.txt", "Decoy/Caches/Projects/plan.txt"})
+            QVERIFY(TestFiles::write(home.filePath(precious), "precious"));
+        QVERIFY(QFile::link(home.filePath("Library"), home.filePath("Lib")));
+        QVERIFY(QFile::link(home.filePath("Library/Caches/Projects"), home.filePath("CachedProjects")));
+        QString listed = home.filePath(item);
+        if (!swap.isEmpty()) {
+            const QString folder = home.filePath(swap.section("->", 0, 0));
+            const QString target = swap.section("->", 1);
+            QVERIFY(QFile::rename(folder, folder + ".listed"));
+            QVERIFY(target.isEmpty() ? TestFiles::write(folder, "a file") : QFile::link(home.filePath(target), folder));
+            listed.replace(folder, folder + ".listed");
+        }
+
+        std::optional<Platform::KeptFolders> keep;
+        if (!backedUp.isEmpty())
+            keep.emplace(QStringList{home.filePath(backedUp)});
+        QString trashed, error;
+        const bool moved = Platform::moveToTrashWithin(home.filePath(base), home.filePath(item),
+                                                       keep ? &*keep : nullptr, &trashed, &error);
+        for (const char *precious : {"Documents/Projects/plan.txt", "Decoy/Caches/Projects/plan.txt"})
+            QCOMPARE(TestFiles::read(home.filePath(precious)), QByteArray("precious"));
+        if (!refusal.isEmpty()) {
+            QVERIFY(!moved);
+            QVERIFY2(error.contains(refusal), qPrintable(error));
+            QVERIFY(QDir(home.dataHome() + "/Trash/files").isEmpty());
+            if (!item.isEmpty() && !item.contains(".."))
+                QVERIFY(QFileInfo::exists(listed));
+            return;
+        }
+        QVERIFY2(moved, qPrintable(error));
+        QVERIFY(!QFileInfo::exists(home.filePath("Library/Caches/Projects")));
+        QCOMPARE(TestFiles::read(trashed + "/cache.bin"), QByteArray("cache"));
+        // Restored, it goes back to its real place, not to a spelling that may lead elsewhere.
+        const QByteArray info = TestFiles::read(home.dataHome() + "/Trash/info/Projects.trashinfo");
+        QCOMPARE(infoPathValue(info),
+                 QUrl::toPercentEncoding(QFileInfo(home.path()).canonicalFilePath() + "/Library/Caches/Projects", "/"));
     }
 
     // A Trash that is not a folder must not make the item vanish somewhere else.

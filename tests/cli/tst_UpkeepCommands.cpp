@@ -1,6 +1,7 @@
 #include "CliFixtures.h"
 #include "CliRunner.h"
 #include "FixtureTree.h"
+#include "PtySession.h"
 #include "SmallDisk.h"
 #include "TestHome.h"
 
@@ -37,6 +38,10 @@ private slots:
     void cleanCountsWhatCouldNotBeMoved();
     void cleanNeverReachesThroughLinks_data();
     void cleanNeverReachesThroughLinks();
+    void cleanFollowsNoLinkPutThereWhileAsking_data();
+    void cleanFollowsNoLinkPutThereWhileAsking();
+    void cleanLeavesKeptFoldersAlone_data();
+    void cleanLeavesKeptFoldersAlone();
     void organisePreview_data();
     void organisePreview();
     void organiseMovesAndLogs();
@@ -287,6 +292,98 @@ void tst_UpkeepCommands::cleanNeverReachesThroughLinks()
                  + FixtureTree::namesInListingOrder(m_home.path() + "/outside", QDir::AllEntries | QDir::NoDotAndDotDot),
              before);
     QVERIFY(activity().isEmpty());
+}
+
+// The answer may come long after the listing: a folder on the way to a listed item that is
+// replaced by a link meanwhile ("a->b": the folder a becomes a link to b) must not send what
+// the link leads to into the Trash, nor count it as freed.
+void tst_UpkeepCommands::cleanFollowsNoLinkPutThereWhileAsking_data()
+{
+    QTest::addColumn<QString>("swap");
+    QTest::newRow("the Caches folder leads to the documents") << "Library/Caches->Documents";
+    QTest::newRow("the Library leads elsewhere") << "Library->outside";
+}
+
+void tst_UpkeepCommands::cleanFollowsNoLinkPutThereWhileAsking()
+{
+    QFETCH(QString, swap);
+    QVERIFY(FixtureTree::build(m_home.path(), {"Library/Caches/Projects/build.o:3000", "Documents/Projects/plan.txt:100",
+                                               "outside/Caches/Projects/plan.txt:100"}));
+    const QString folder = m_home.path() + '/' + swap.section("->", 0, 0);
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(folder);
+        QDir(folder + ".listed").removeRecursively();
+        for (const char *gone : {"/outside", "/Documents"})
+            QDir(m_home.path() + gone).removeRecursively();
+    });
+
+    PtySession tty;
+    QVERIFY(tty.start({"clean"}));
+    QVERIFY(tty.waitFor("[y/N] "));
+    QVERIFY(QFile::rename(folder, folder + ".listed"));
+    QVERIFY(QFile::link(m_home.path() + '/' + swap.section("->", 1), folder));
+    tty.type("y\n");
+    QVERIFY(tty.waitForExit());
+
+    const QByteArray text = tty.output();
+    QVERIFY2(text.contains("0 items moved to Trash.") && text.contains("1 items could not be moved."),
+             text.constData());
+    QCOMPARE(TestFiles::read(m_home.path() + "/Documents/Projects/plan.txt"), QByteArray(100, 'x'));
+    QCOMPARE(TestFiles::read(m_home.path() + "/outside/Caches/Projects/plan.txt"), QByteArray(100, 'x'));
+    QVERIFY(QDir(trashFiles()).isEmpty());
+    for (const ActivityEntry &entry : activity())
+        QCOMPARE(entry.itemCount, qint64(0));
+}
+
+// A folder that is backed up, or the destination, never goes to the Trash with the junk,
+// however the configuration names it. "~" stands for the home folder.
+void tst_UpkeepCommands::cleanLeavesKeptFoldersAlone_data()
+{
+    QTest::addColumn<QStringList>("fixture"); // relative to the home folder
+    QTest::addColumn<QString>("source");      // a folder backed up, as configured; empty: none
+    QTest::addColumn<QString>("destination"); // empty: none
+    QTest::addColumn<QStringList>("stays");   // junk left in place; the rest moves
+
+    const QStringList caches{"Library/Caches/Keep/save.dat:100", "Library/Caches/Keep2/x:200",
+                             "Library/Caches/Holder/Inner/x:300", "KeepLink->Library/Caches/Keep"};
+    QTest::newRow("named through a link") << caches << "~/KeepLink" << "" << QStringList{"Keep"};
+    QTest::newRow("named with .. and a slash") << caches << "~/Library/Caches/Keep2/../Keep/" << ""
+                                               << QStringList{"Keep"};
+    QTest::newRow("lying inside a junk folder") << caches << "~/Library/Caches/Holder/Inner" << ""
+                                                << QStringList{"Holder"};
+    QTest::newRow("the destination") << caches << "" << "~/KeepLink" << QStringList{"Keep"};
+    QTest::newRow("nothing kept") << caches << "" << "" << QStringList{};
+}
+
+void tst_UpkeepCommands::cleanLeavesKeptFoldersAlone()
+{
+    QFETCH(QStringList, fixture);
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QFETCH(QStringList, stays);
+    QVERIFY(FixtureTree::build(m_home.path(), fixture));
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(m_home.path() + "/KeepLink");
+        removeConfig(m_home);
+    });
+    const auto home = [&](QString path) { return path.replace(0, 1, m_home.path()); };
+    AppConfiguration config;
+    if (!source.isEmpty())
+        config.customSources = {BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(home(source)), true)};
+    if (!destination.isEmpty())
+        config.selectedDestination = BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(home(destination)));
+    QVERIFY(writeConfig(m_home, config));
+
+    const CliRun run = runSorvane({"clean", "--yes"});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList left = FixtureTree::namesInListingOrder(m_home.path() + "/Library/Caches",
+                                                              QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(left, stays);
+    const qsizetype moved = 3 - stays.size();
+    QVERIFY2(run.text().contains(QStringLiteral("%1 items moved to Trash.").arg(moved)), qPrintable(run.text()));
+    if (!stays.isEmpty())
+        QVERIFY2(run.text().endsWith(QStringLiteral("%1 items could not be moved.\n").arg(stays.size())),
+                 qPrintable(run.text()));
 }
 
 const QByteArray kInboxPreview = "\n=== Organise Preview: Inbox ===\n\n"

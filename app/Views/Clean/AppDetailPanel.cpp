@@ -83,15 +83,7 @@ QWidget *busyRow(const QString &text, const QString &name)
 
 AppDetailPanel::AppDetailPanel(const AppInfo &app, AppState &state, OnRemoved onRemoved, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(new AppDetailVM(
-          app,
-          [&state] {
-              QStringList folders;
-              for (const BackupSource &source : state.allEnabledSources())
-                  folders << source.url.toLocalFile();
-              return folders;
-          },
-          this))
+    , m_viewModel(new AppDetailVM(app, [&state] { return state.keptFolders(); }, this))
     , m_onRemoved(std::move(onRemoved))
 {
     setObjectName(QStringLiteral("appDetailPanel"));

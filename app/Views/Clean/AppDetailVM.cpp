@@ -1,6 +1,7 @@
 #include "Views/Clean/AppDetailVM.h"
 
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/KeptFolders.h"
 #include "Services/AppLeftoversScanner.h"
 #include "Services/iTunesLookupService.h"
 #include "State/TrashAction.h"
@@ -41,8 +42,8 @@ void AppDetailVM::setStoreProvider(StoreProvider provider)
     storeProvider() = std::move(provider);
 }
 
-AppDetailVM::AppDetailVM(const AppInfo &app, std::function<QStringList()> protectedFolders, QObject *parent)
-    : QObject(parent), m_app(app), m_protectedFolders(std::move(protectedFolders))
+AppDetailVM::AppDetailVM(const AppInfo &app, std::function<TrashAction::Kept()> keptFolders, QObject *parent)
+    : QObject(parent), m_app(app), m_keptFolders(std::move(keptFolders))
 {
 }
 
@@ -107,22 +108,25 @@ void AppDetailVM::requestRemoval(QWidget *parent)
 {
     setRemovalError(QString());
     const QString notMoved = tr("Could not move \"%1\" to the Trash.").arg(m_app.name());
-    const QStringList protectedFolders = m_protectedFolders ? m_protectedFolders() : QStringList();
+    const TrashAction::Kept kept = m_keptFolders ? m_keptFolders() : TrashAction::Kept();
+    const Platform::KeptFolders keep(kept.backedUp, kept.destination);
     const QString bundlePath = QDir::cleanPath(m_app.url().toLocalFile());
-    if (!AppRemovalGuard::bundleMayMove(bundlePath, protectedFolders)) {
+    if (!AppRemovalGuard::bundleMayMove(bundlePath, keep)) {
         setRemovalError(notMoved);
         return;
     }
 
     // The leftovers follow the bundle only once it has moved. A scan still running has found
     // nothing yet that could be offered, so the bundle then goes alone.
-    const TrashAction::Item bundle{bundlePath, 0, QStringLiteral("bundle"), true};
+    const TrashAction::Item bundle{bundlePath, 0, QStringLiteral("bundle"), true,
+                                   AppRemovalGuard::bundleBase(bundlePath)};
     QList<TrashAction::Item> withLeftovers{bundle};
     if (!m_isLoadingLeftovers) {
         for (const AppLeftover &leftover : std::as_const(m_leftovers)) {
             const QString path = leftover.url.toLocalFile();
-            if (AppRemovalGuard::leftoverMayMove(path, protectedFolders))
-                withLeftovers.append({path, leftover.sizeBytes, leftover.id.toString(QUuid::WithoutBraces)});
+            if (AppRemovalGuard::leftoverMayMove(path, keep))
+                withLeftovers.append({path, leftover.sizeBytes, leftover.id.toString(QUuid::WithoutBraces), false,
+                                      AppRemovalGuard::leftoverBase(path)});
         }
     }
 
@@ -131,6 +135,8 @@ void AppDetailVM::requestRemoval(QWidget *parent)
     request.message = confirmationMessage();
     request.choices = {{moveAllButton(), withLeftovers}, {moveAppOnlyButton(), {bundle}}};
     request.kind = ActivityEntry::Kind::appRemove;
+    // What these folders are is learnt again once the user has answered, for each move.
+    request.kept = m_keptFolders ? m_keptFolders() : TrashAction::Kept();
     const QString name = m_app.name();
     request.note = [name](const TrashAction::Result &result) {
         TrashAction::Note note{tr("%1 removed").arg(name), tr("App bundle moved to Trash")};

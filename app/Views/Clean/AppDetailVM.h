@@ -2,6 +2,7 @@
 
 #include "Models/AppInfo.h"
 #include "State/LatestRequest.h"
+#include "State/TrashAction.h"
 
 #include <QFuture>
 #include <QList>
@@ -30,8 +31,9 @@ public:
     static void setLeftoversProvider(LeftoversProvider provider); // empty restores the default
     static void setStoreProvider(StoreProvider provider);
 
-    // `protectedFolders` gives, when a removal is asked for, the folders that must never leave.
-    AppDetailVM(const AppInfo &app, std::function<QStringList()> protectedFolders, QObject *parent = nullptr);
+    // `keptFolders` gives, when a removal is asked for and again when it is carried out, the
+    // folders that must never leave.
+    AppDetailVM(const AppInfo &app, std::function<TrashAction::Kept()> keptFolders, QObject *parent = nullptr);
 
     const AppInfo &app() const { return m_app; }
 
@@ -72,7 +74,7 @@ private:
     void setRemovalError(const QString &text);
 
     const AppInfo m_app;
-    std::function<QStringList()> m_protectedFolders;
+    std::function<TrashAction::Kept()> m_keptFolders;
     QList<AppLeftover> m_leftovers;
     bool m_isLoadingLeftovers = true;
     std::optional<iTunesAppInfo> m_itunesInfo;

@@ -1,6 +1,7 @@
 #include "Views/Clean/AppRemovalGuard.h"
 
 #include "Platform/ApplicationFolders.h"
+#include "Platform/KeptFolders.h"
 #include "Platform/SystemFolders.h"
 #include "Services/AppLeftoversScanner.h"
 
@@ -25,21 +26,6 @@ bool existsNoFollow(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-// Moving `path` would take the home folder or a protected folder along.
-bool holdsWhatMustStay(const QString &path, const QStringList &protectedFolders)
-{
-    QStringList keep = protectedFolders;
-    keep.prepend(Platform::homeDirectory());
-    for (const QString &folder : std::as_const(keep)) {
-        const QString clean = QDir::cleanPath(folder);
-        if (clean.isEmpty())
-            continue;
-        if (path == clean || isInside(clean, path))
-            return true;
-    }
-    return false;
-}
-
 // The folder holding `path` is reached from `base` through real folders only: resolving every
 // link on the way gives the same place as the plain text below the resolved base.
 bool reachedWithoutLinks(const QString &path, const QString &base)
@@ -54,7 +40,7 @@ bool reachedWithoutLinks(const QString &path, const QString &base)
 
 }
 
-bool bundleMayMove(const QString &path, const QStringList &protectedFolders)
+bool bundleMayMove(const QString &path, const Platform::KeptFolders &keep)
 {
     if (!QDir::isAbsolutePath(path))
         return false;
@@ -62,25 +48,40 @@ bool bundleMayMove(const QString &path, const QStringList &protectedFolders)
     const QString name = QFileInfo(clean).fileName();
     if (name.size() <= 4 || !name.endsWith(QLatin1String(".app"), Qt::CaseInsensitive))
         return false;
-    return existsNoFollow(clean) && !holdsWhatMustStay(clean, protectedFolders);
+    return existsNoFollow(clean) && keep.reasonToKeep(clean).isEmpty();
 }
 
-bool leftoverMayMove(const QString &path, const QStringList &protectedFolders)
+bool leftoverMayMove(const QString &path, const Platform::KeptFolders &keep)
 {
     if (!QDir::isAbsolutePath(path))
         return false;
     const QString clean = QDir::cleanPath(path);
-    if (clean != path || !existsNoFollow(clean) || holdsWhatMustStay(clean, protectedFolders))
+    if (clean != path || !existsNoFollow(clean) || !keep.reasonToKeep(clean).isEmpty())
         return false;
+    const QString base = leftoverBase(clean);
+    return !base.isEmpty() && reachedWithoutLinks(clean, base);
+}
+
+QString leftoverBase(const QString &path)
+{
     const QString home = QDir::cleanPath(Platform::homeDirectory());
     const QString system = QDir::cleanPath(Platform::systemLibraryFolder());
     for (const QString &folder : AppLeftoversScanner::searchedFolders()) {
-        if (!isInside(clean, folder))
-            continue;
-        const QString base = isInside(folder, home) ? home : system;
-        return reachedWithoutLinks(clean, base);
+        if (isInside(path, folder))
+            return isInside(folder, home) ? home : system;
     }
-    return false;
+    return QString();
+}
+
+QString bundleBase(const QString &path)
+{
+    const QString clean = QDir::cleanPath(path);
+    for (const QString &folder : Platform::applicationFolders()) {
+        const QString candidate = QDir::cleanPath(folder);
+        if (isInside(clean, candidate))
+            return candidate;
+    }
+    return QFileInfo(clean).path();
 }
 
 }

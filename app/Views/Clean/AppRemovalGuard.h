@@ -1,21 +1,32 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
-// The last look at a path before the application manager moves it to the Trash. The paths come
-// from a scan that may be minutes old, so the disk is asked again; whatever fails a check is
-// left where it is.
+namespace Platform {
+class KeptFolders;
+}
+
+// The last look at a path before the application manager asks to move it to the Trash. The
+// paths come from a scan that may be minutes old, so the disk is asked again; whatever fails a
+// check is not offered. The move itself checks again (Platform::moveToTrashWithin), since
+// the question may stay open for a long time.
 namespace AppRemovalGuard {
 
 // An application bundle: an absolute path to an item that exists (a link counts as itself)
-// and whose name ends in ".app", which is neither the home folder, one of `protectedFolders`,
-// nor a folder holding either.
-bool bundleMayMove(const QString &path, const QStringList &protectedFolders);
+// and whose name ends in ".app", which neither is, holds nor lies inside a folder `keep` keeps.
+bool bundleMayMove(const QString &path, const Platform::KeptFolders &keep);
 
 // A leftover: strictly inside one of the folders the leftover scanner searches, reached from
-// the home folder (or the system Library) without a symbolic link on the way, and neither the
-// home folder, one of `protectedFolders`, nor a folder holding either.
-bool leftoverMayMove(const QString &path, const QStringList &protectedFolders);
+// the home folder (or the system Library) without a symbolic link on the way, and neither is,
+// holds nor lies inside a folder `keep` keeps.
+bool leftoverMayMove(const QString &path, const Platform::KeptFolders &keep);
+
+// The folder a leftover was found from, which its move starts at: the home folder, or the
+// system Library for the system's own folders; empty for a path in no searched folder.
+QString leftoverBase(const QString &path);
+
+// The folder an application bundle was found in, which its move starts at: the application
+// folder holding it, or else the folder it lies in.
+QString bundleBase(const QString &path);
 
 }

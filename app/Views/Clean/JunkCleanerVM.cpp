@@ -2,6 +2,7 @@
 
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/PathText.h"
+#include "Platform/SystemFolders.h"
 #include "Platform/Trash.h"
 #include "State/TrashAction.h"
 
@@ -89,6 +90,7 @@ void JunkCleanerVM::apply(const QList<JunkCategory> &categories)
     // Every scan makes new item ids: a tick made while it ran names an item no longer listed,
     // and would otherwise be counted as selected while nothing listed is ticked.
     setSelection({});
+    m_notMovedReasons.clear();
     setNotMovedCount(0);
     setScanning(false);
     setSelectedCategoryID(m_categories.isEmpty() ? std::nullopt : std::optional<QString>(m_categories.first().id));
@@ -169,6 +171,7 @@ void JunkCleanerVM::setSelected(const QUuid &itemID, bool selected)
 void JunkCleanerVM::clean(QWidget *parent)
 {
     TrashAction::Choice choice{tr("Move to Trash"), {}};
+    const QString home = Platform::homeDirectory();
     QHash<QString, QString> categoryOf; // item id -> category id
     qint64 bytes = 0;
     for (const JunkCategory &category : std::as_const(m_categories)) {
@@ -176,7 +179,7 @@ void JunkCleanerVM::clean(QWidget *parent)
             if (!m_selectedItemIDs.contains(item.id) || !m_tickable.contains(item.id))
                 continue;
             const QString key = item.id.toString(QUuid::WithoutBraces);
-            choice.items.append({item.path(), item.sizeBytes, key});
+            choice.items.append({item.path(), item.sizeBytes, key, false, home});
             categoryOf.insert(key, category.id);
             bytes += item.sizeBytes;
         }
@@ -192,6 +195,8 @@ void JunkCleanerVM::clean(QWidget *parent)
                           .arg(Platform::formatByteCount(bytes));
     request.choices = {choice};
     request.kind = ActivityEntry::Kind::clean;
+    if (m_keptFolders)
+        request.kept = m_keptFolders();
     request.note = [categoryOf](const TrashAction::Result &result) {
         QSet<QString> categories;
         for (const TrashAction::Item &item : result.moved)
@@ -215,6 +220,11 @@ void JunkCleanerVM::clean(QWidget *parent)
     QSet<QUuid> moved;
     for (const TrashAction::Item &item : result.moved)
         moved.insert(QUuid::fromString(item.key));
+    m_notMovedReasons.clear();
+    for (const TrashAction::Failure &failure : result.notMoved)
+        m_notMovedReasons << failure.reason;
+    if (m_notMovedCount == int(result.notMoved.size()) && m_notMovedCount > 0)
+        emit notMovedCountChanged(); // the same count, maybe other reasons
     setNotMovedCount(int(result.notMoved.size()));
     if (!moved.isEmpty())
         dropMoved(moved);

@@ -2,12 +2,14 @@
 
 #include "Services/JunkScanner.h"
 #include "State/LatestRequest.h"
+#include "State/TrashAction.h"
 
 #include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
@@ -52,6 +54,8 @@ public:
     // How many ticked items the last move to the Trash could not move (they stay listed and
     // ticked); 0 after a scan.
     int notMovedCount() const { return m_notMovedCount; }
+    // Why each of them could not be moved, in the order they were tried.
+    const QStringList &notMovedReasons() const { return m_notMovedReasons; }
 
     // The bytes of the listed items that are ticked.
     qint64 totalSelectedBytes() const;
@@ -64,6 +68,9 @@ public:
 
     // Replaces the scanning (tests); an empty provider restores the default.
     void setProvider(Provider provider);
+    // What a move must leave alone besides the home folder, asked at each clean(); none by
+    // default.
+    void setKeptFolders(std::function<TrashAction::Kept()> kept) { m_keptFolders = std::move(kept); }
 
     void setSelectedCategoryID(const std::optional<QString> &id);
 
@@ -82,7 +89,9 @@ public:
 
     // Asks (through the dialog provider, "Cancel" the default), moves the ticked items to the
     // Trash, records what moved in the activity log, and drops the moved items, their ticks and
-    // the categories they emptied. Items that could not be moved stay listed and ticked.
+    // the categories they emptied. Items that could not be moved stay listed and ticked. The
+    // scan looked in the home folder: each move starts there and follows no link below it, and
+    // leaves alone what is, holds or lies inside a kept folder.
     // `parent` is the window the question belongs to.
     void clean(QWidget *parent = nullptr);
 
@@ -105,6 +114,8 @@ private:
     void dropMoved(const QSet<QUuid> &moved);
 
     Provider m_provider;
+    QStringList m_notMovedReasons;
+    std::function<TrashAction::Kept()> m_keptFolders;
     LatestRequest m_scans;
     QList<JunkCategory> m_categories;
     std::optional<QString> m_selectedCategoryID;

@@ -3,6 +3,7 @@
 #include "Components/BusyIndicator.h"
 #include "Components/Ui.h"
 #include "Platform/ByteCountFormatter.h"
+#include "State/AppState.h"
 #include "Views/Clean/JunkCategoryListModel.h"
 #include "Views/Clean/JunkCategoryRowDelegate.h"
 #include "Views/Clean/JunkCleanerVM.h"
@@ -30,12 +31,13 @@ constexpr int kLeftIdeal = 280;
 constexpr int kLeftMaximum = 320;
 }
 
-JunkCleanerView::JunkCleanerView(AppState &, QWidget *parent)
+JunkCleanerView::JunkCleanerView(AppState &state, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(new JunkCleanerVM(this))
     , m_model(new JunkCategoryListModel(m_viewModel, this))
     , m_delegate(new JunkCategoryRowDelegate(this))
 {
+    m_viewModel->setKeptFolders([&state] { return state.keptFolders(); });
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *split = new QSplitter(Qt::Horizontal);
@@ -255,6 +257,8 @@ void JunkCleanerView::showSelection()
     const int notMoved = m_viewModel->notMovedCount();
     m_notMoved->setText(notMoved == 1 ? tr("1 item could not be moved to the Trash.")
                                       : tr("%1 items could not be moved to the Trash.").arg(notMoved));
+    // The reasons, for whoever wants to know which items stayed and why.
+    m_notMoved->setToolTip(m_viewModel->notMovedReasons().mid(0, 10).join(u'\n'));
     m_notMoved->setVisible(notMoved > 0 && !scanning);
 }
 

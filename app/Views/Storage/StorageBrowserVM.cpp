@@ -9,6 +9,7 @@
 #include "Views/Storage/TreemapLayout.h"
 
 #include <QCollator>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPromise>
@@ -147,6 +148,7 @@ qint64 StorageBrowserVM::currentTotal() const
 
 void StorageBrowserVM::navigate(const QUrl &folder)
 {
+    m_realRoot = QFileInfo(pathOf(folder)).canonicalFilePath();
     setStack({});
     setViewMode(ViewMode::list);
     supersedeLargest();
@@ -256,7 +258,17 @@ void StorageBrowserVM::trash(const FolderSizeNode &node, QWidget *parent)
     request.title = tr("Move \"%1\" to Trash?").arg(node.name);
     request.message = tr("This cannot be undone from here. You can recover it from the Trash.");
     const QString path = pathOf(node.url);
-    request.choices = {{tr("Move to Trash"), {{path, node.totalBytes, node.id.toString(QUuid::WithoutBraces)}}}};
+    // The row names a place below the chosen folder as it was when chosen: the move walks there
+    // from the root folder without following a link, so a folder swapped for a link since —
+    // the chosen one included — leads nowhere else.
+    const QString root = m_stack.isEmpty() ? QString() : pathOf(m_stack.first().url);
+    TrashAction::Item item{path, node.totalBytes, node.id.toString(QUuid::WithoutBraces), false, root};
+    if (!m_realRoot.isEmpty() && isAtOrBelow(path, root) && path != root) {
+        item.path = Platform::joinedPath(m_realRoot, path.mid(root == u'/' ? 1 : root.size() + 1));
+        item.within = QStringLiteral("/");
+    }
+    request.choices = {{tr("Move to Trash"), {item}}};
+    request.kept = m_state.keptFolders();
     const TrashAction::Result result = TrashAction::run(request, parent);
     setPendingDelete(std::nullopt);
     if (!result.confirmed())

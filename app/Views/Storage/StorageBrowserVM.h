@@ -107,7 +107,9 @@ public:
     void reveal(const QUrl &item);
     // Asks before the item is moved to the Trash (Cancel is the default), moves it and measures
     // the current folder again; the item leaves the largest-files list too. `parent` is the
-    // window the question belongs to.
+    // window the question belongs to. The move goes to the place the chosen folder was when it
+    // was chosen, through no link, and leaves alone what is, holds or lies inside a folder that
+    // is backed up or the destination.
     void trash(const FolderSizeNode &node, QWidget *parent = nullptr);
 
 signals:
@@ -141,6 +143,8 @@ private:
     QFuture<QList<LargeFileItem>> m_largestWork;
 
     QList<StorageLevel> m_stack;
+    // The chosen folder's real place, every link resolved, as it was when it was chosen.
+    QString m_realRoot;
     bool m_isScanning = false;
     std::optional<FolderSizeNode> m_pendingDelete;
     SortOrder m_sortOrder = SortOrder::size;

@@ -7,7 +7,27 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QtTest>
+
+namespace {
+
+// Answers as the scripted provider does, after doing what the user did while the question was
+// open.
+class ChangingWhileAsked : public AppPlatform::ScriptedDialogProvider
+{
+public:
+    std::function<void()> whileAsked;
+
+    std::optional<int> runConfirmation(const AppPlatform::ConfirmationRequest &request, QWidget *parent) override
+    {
+        if (whileAsked)
+            whileAsked();
+        return ScriptedDialogProvider::runConfirmation(request, parent);
+    }
+};
+
+}
 
 // Items of a case: "name:bytes" for a file made in the home folder, followed by ":gone" for one
 // that is listed but no longer there and ":lead" for one the items after it depend on.
@@ -21,6 +41,8 @@ private slots:
     void init();
     void movesConfirmedItemsAndRecordsWhatMoved_data();
     void movesConfirmedItemsAndRecordsWhatMoved();
+    void decidesAtTheMoveNotAtTheQuestion_data();
+    void decidesAtTheMoveNotAtTheQuestion();
 
 private:
     QList<TrashAction::Item> makeItems(const ItemRows &entries);
@@ -44,7 +66,7 @@ QList<TrashAction::Item> tst_TrashAction::makeItems(const ItemRows &entries)
         const qint64 bytes = fields.at(1).toLongLong();
         if (!fields.contains("gone"))
             TestFiles::write(path, QByteArray(bytes, 'x'));
-        items.append({path, bytes, fields.at(0), fields.contains("lead")});
+        items.append({path, bytes, fields.at(0), fields.contains("lead"), QString()});
     }
     return items;
 }
@@ -157,6 +179,96 @@ void tst_TrashAction::movesConfirmedItemsAndRecordsWhatMoved()
     QCOMPARE(entry.value("detail").toString(), QString::number(moved.size()) + " moved");
     QCOMPARE(entry.value("bytesAffected").toInteger(), loggedBytes);
     QCOMPARE(entry.value("itemCount").toInteger(), qint64(moved.size()));
+}
+
+// What may move is decided at the move: a folder on the way swapped for a link while the
+// question was open ("a->b": the folder a becomes a link to b), a folder that is backed up or
+// the destination however the screen spells it. Paths are relative to the home folder; the
+// fixture holds Work/Caches/Projects, Work/Keep, Work/Keep2 and Work/Holder/Backups, a link
+// KeepLink to Work/Keep, and decoys Documents/Projects and Decoy/Caches/Projects.
+void tst_TrashAction::decidesAtTheMoveNotAtTheQuestion_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("within");      // where it was listed
+    QTest::addColumn<QString>("whileAsked");  // a swap; empty: nothing happens
+    QTest::addColumn<QString>("backedUp");    // empty: none
+    QTest::addColumn<QString>("destination"); // empty: none
+    QTest::addColumn<QString>("refusal");     // a part of the reason; empty: it moves
+
+    QTest::newRow("nothing changed") << "Work/Caches/Projects" << "" << "" << "" << "" << "";
+    QTest::newRow("its folder became a link")
+        << "Work/Caches/Projects" << "" << "Work/Caches->Documents" << "" << "" << "symbolic link";
+    QTest::newRow("a folder higher up became a link")
+        << "Work/Caches/Projects" << "" << "Work->Decoy" << "" << "" << "symbolic link";
+    QTest::newRow("backed up, named through a link") << "Work/Keep" << "" << "" << "KeepLink" << "" << "backed up";
+    QTest::newRow("a sibling whose name starts alike") << "Work/Keep2" << "" << "" << "KeepLink" << "" << "";
+    QTest::newRow("holding the destination")
+        << "Work/Holder" << "" << "" << "" << "Work/Holder/Backups/" << "holds the backup destination";
+    QTest::newRow("the home folder") << "Work/.." << "Work" << "" << "" << "" << "does not lie inside";
+    QTest::newRow("outside where it was listed") << "Documents/Projects" << "Work" << "" << "" << ""
+                                                 << "does not lie inside";
+}
+
+void tst_TrashAction::decidesAtTheMoveNotAtTheQuestion()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, within);
+    QFETCH(QString, whileAsked);
+    QFETCH(QString, backedUp);
+    QFETCH(QString, destination);
+    QFETCH(QString, refusal);
+    for (const char *file : {"Work/Caches/Projects/build.o", "Work/Keep/save.dat", "Work/Keep2/x",
+                             "Work/Holder/Backups/run/x", "Documents/Projects/plan.txt",
+                             "Decoy/Caches/Projects/plan.txt"})
+        QVERIFY(TestFiles::write(m_home.filePath(file), "x"));
+    QVERIFY(QFile::link(m_home.filePath("Work/Keep"), m_home.filePath("KeepLink")));
+    const QString swapped = m_home.filePath(whileAsked.section("->", 0, 0));
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(m_home.filePath("KeepLink"));
+        if (!whileAsked.isEmpty()) {
+            QFile::remove(swapped);
+            QFile::rename(swapped + ".listed", swapped);
+        }
+        for (const char *folder : {"Work", "Documents", "Decoy"})
+            QDir(m_home.filePath(folder)).removeRecursively();
+    });
+
+    TrashAction::Request request;
+    request.title = "Move to Trash?";
+    const TrashAction::Item listed{m_home.filePath(item), 10, "item", false,
+                                   within.isEmpty() ? m_home.path() : m_home.filePath(within)};
+    request.choices.append({"Move to Trash", {listed}});
+    if (!backedUp.isEmpty())
+        request.kept.backedUp = {m_home.filePath(backedUp)};
+    if (!destination.isEmpty())
+        request.kept.destination = m_home.filePath(destination);
+    request.note = [](const TrashAction::Result &) { return TrashAction::Note{"Moved", "1 item"}; };
+
+    auto provider = std::make_unique<ChangingWhileAsked>();
+    provider->confirmationAnswers.append(0);
+    provider->whileAsked = [&] {
+        if (whileAsked.isEmpty())
+            return;
+        QVERIFY(QFile::rename(swapped, swapped + ".listed"));
+        QVERIFY(QFile::link(m_home.filePath(whileAsked.section("->", 1)), swapped));
+    };
+    auto previous = AppPlatform::DialogProvider::install(std::move(provider));
+    const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
+    const TrashAction::Result result = TrashAction::run(request);
+
+    for (const char *precious : {"Documents/Projects/plan.txt", "Decoy/Caches/Projects/plan.txt"})
+        QVERIFY2(QFileInfo::exists(m_home.filePath(precious)), precious);
+    if (refusal.isEmpty()) {
+        QCOMPARE(result.moved.size(), 1);
+        QVERIFY(result.notMoved.isEmpty());
+        QCOMPARE(activityLog().size(), 1);
+        return;
+    }
+    QVERIFY(result.moved.isEmpty());
+    QCOMPARE(result.notMoved.size(), 1);
+    QVERIFY2(result.notMoved.first().reason.contains(refusal), qPrintable(result.notMoved.first().reason));
+    QVERIFY(!QFileInfo::exists(Platform::homeTrashFilesFolder()) || QDir(Platform::homeTrashFilesFolder()).isEmpty());
+    QVERIFY(activityLog().isEmpty());
 }
 
 QTEST_MAIN(tst_TrashAction)

@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -44,6 +45,21 @@ QString text(QWidget *root, const QString &name)
     }
     return ViewTesting::labelText(root, name);
 }
+
+// Answers as the scripted provider does, after doing what the user did while the question was
+// open.
+class ChangingWhileAsked : public AppPlatform::ScriptedDialogProvider
+{
+public:
+    std::function<void()> whileAsked;
+
+    std::optional<int> runConfirmation(const AppPlatform::ConfirmationRequest &request, QWidget *parent) override
+    {
+        if (whileAsked)
+            whileAsked();
+        return ScriptedDialogProvider::runConfirmation(request, parent);
+    }
+};
 
 iTunesAppInfo storeInfo(const QString &seller, const QString &genre, std::optional<double> rating,
                         std::optional<qint64> count)
@@ -79,6 +95,8 @@ private slots:
     void removalThatCannotHappen_data();
     void removalThatCannotHappen();
     void leftoverOutsideTheLibraryStays();
+    void leftoversThatMustStay_data();
+    void leftoversThatMustStay();
 
 private:
     QString home(const QString &relative) const { return m_home.path() + "/" + relative; }
@@ -518,6 +536,75 @@ void tst_AppDetailPanel::leftoverOutsideTheLibraryStays()
     QCOMPARE(entry.value("detail").toString(), QString("App + 1 leftover file moved to Trash"));
     QCOMPARE(entry.value("bytesAffected").toInteger(), qint64(40));
     QCOMPARE(entry.value("itemCount").toInteger(), qint64(2));
+}
+
+// A leftover that is a folder backed up, however the configuration names it, stays; so does
+// whatever a link put on a leftover's way while the question was open leads to. The bundle
+// still goes, and only what moved is recorded.
+void tst_AppDetailPanel::leftoversThatMustStay_data()
+{
+    QTest::addColumn<QString>("backedUp");   // relative to the home folder; empty: none
+    QTest::addColumn<QString>("whileAsked"); // "a->b": the folder a becomes a link to b
+
+    QTest::newRow("backed up through a link") << "KeepLink" << "";
+    QTest::newRow("backed up, named with .. and a slash") << "Library/Caches/../Application Support/Keep/" << "";
+    QTest::newRow("its folder swapped for a link while asked") << "" << "Library/Application Support->Elsewhere";
+    QTest::newRow("the Library swapped for a link while asked") << "" << "Library->Elsewhere/Library";
+}
+
+void tst_AppDetailPanel::leftoversThatMustStay()
+{
+    QFETCH(QString, backedUp);
+    QFETCH(QString, whileAsked);
+    FakeLeftoverScans scans;
+    const AppInfo app = makeExample({});
+    for (const char *file : {"Library/Application Support/Keep/save.dat", "Elsewhere/Keep/precious.txt",
+                             "Elsewhere/Library/Application Support/Keep/precious.txt"})
+        QVERIFY(TestFiles::write(home(file), "keep me"));
+    QVERIFY(QFile::link(home("Library/Application Support/Keep"), home("KeepLink")));
+    const QString swapped = home(whileAsked.section("->", 0, 0));
+    std::optional<BackupSource> source;
+    if (!backedUp.isEmpty()) {
+        m_state->addCustomSource(QUrl::fromLocalFile(home(backedUp)));
+        source = m_state->customSources().last();
+    }
+    const auto cleanUp = qScopeGuard([&] {
+        if (source)
+            m_state->removeCustomSource(*source);
+        QFile::remove(home("KeepLink"));
+        if (!whileAsked.isEmpty())
+            QFile::remove(swapped);
+        QDir(home("Elsewhere")).removeRecursively();
+        QDir(home("Library.listed")).removeRecursively();
+    });
+
+    AppDetailPanel panel(app, *m_state, {});
+    scans.answer(0, {AppLeftover(QUrl::fromLocalFile(home("Library/Application Support/Keep")), 7,
+                                 AppLeftover::Kind::support)});
+    QTRY_VERIFY(!panel.viewModel()->isLoadingLeftovers());
+
+    auto provider = std::make_unique<ChangingWhileAsked>();
+    provider->confirmationAnswers.append(0);
+    provider->whileAsked = [&] {
+        if (whileAsked.isEmpty())
+            return;
+        QVERIFY(QFile::rename(swapped, swapped + ".listed"));
+        QVERIFY(QFile::link(home(whileAsked.section("->", 1)), swapped));
+    };
+    auto previous = AppPlatform::DialogProvider::install(std::move(provider));
+    const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
+    panel.viewModel()->requestRemoval();
+
+    for (const char *file : {"Elsewhere/Keep/precious.txt", "Elsewhere/Library/Application Support/Keep/precious.txt"})
+        QCOMPARE(TestFiles::read(home(file)), QByteArray("keep me"));
+    QVERIFY(!QFileInfo::exists(Platform::homeTrashFilesFolder() + "/Keep"));
+    if (whileAsked.isEmpty())
+        QCOMPARE(TestFiles::read(home("Library/Application Support/Keep/save.dat")), QByteArray("keep me"));
+    verifyInTrash(app.url().toLocalFile());
+    const QJsonArray log = activityLog();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first().toObject().value("detail").toString(), QString("App + 0 leftover files moved to Trash"));
+    QCOMPARE(log.first().toObject().value("itemCount").toInteger(), qint64(1));
 }
 
 QTEST_MAIN(tst_AppDetailPanel)

@@ -1,4 +1,5 @@
 #include "Platform/ApplicationFolders.h"
+#include "Platform/KeptFolders.h"
 #include "Views/Clean/AppRemovalGuard.h"
 
 #include "TestHome.h"
@@ -19,6 +20,8 @@ private slots:
     void leftovers();
     void bundles_data();
     void bundles();
+    void protectedHoweverSpelled_data();
+    void protectedHoweverSpelled();
 
 private:
     QString home(const QString &relative) const { return m_home.path() + "/" + relative; }
@@ -35,7 +38,8 @@ void tst_AppRemovalGuard::initTestCase()
     for (const char *file : {"Library/Caches/com.example.app/data", "Library/Preferences/com.example.app.plist",
                              "Library/Application Support/Protected Notes/note.txt", "Documents/letter.txt",
                              "Applications/Example.app/Contents/Info.plist", "Applications/NotABundle/x",
-                             "Library/Containers/com.example.app/Data/x"})
+                             "Library/Containers/com.example.app/Data/x",
+                             "Library/Application Support/Protected Notes 2/x"})
         QVERIFY(TestFiles::write(home(file), "x"));
     QVERIFY(TestFiles::write(m_system.path() + "/LaunchAgents/com.example.app.plist", "x"));
     QVERIFY(TestFiles::write(m_outside.path() + "/Victim/precious.txt", "x"));
@@ -80,7 +84,7 @@ void tst_AppRemovalGuard::leftovers()
     QFETCH(QString, path);
     QFETCH(bool, mayMove);
     const QStringList protectedFolders{home("Library/Application Support/Protected Notes"), home("Documents")};
-    QCOMPARE(AppRemovalGuard::leftoverMayMove(path, protectedFolders), mayMove);
+    QCOMPARE(AppRemovalGuard::leftoverMayMove(path, Platform::KeptFolders(protectedFolders)), mayMove);
 }
 
 void tst_AppRemovalGuard::bundles_data()
@@ -102,7 +106,34 @@ void tst_AppRemovalGuard::bundles()
 {
     QFETCH(QString, path);
     QFETCH(bool, mayMove);
-    QCOMPARE(AppRemovalGuard::bundleMayMove(path, {home("Documents")}), mayMove);
+    QCOMPARE(AppRemovalGuard::bundleMayMove(path, Platform::KeptFolders({home("Documents")})), mayMove);
+}
+
+// The folders are compared by what they are: the configuration may name a protected folder
+// through a link, with "..", or with a trailing slash.
+void tst_AppRemovalGuard::protectedHoweverSpelled_data()
+{
+    QTest::addColumn<QString>("spelled"); // how the protected folder is named
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("mayMove");
+
+    const QString notes = home("Library/Application Support/Protected Notes");
+    QTest::newRow("through a link") << home("Library/Caches/notes-link") << notes << false;
+    QTest::newRow("with .. and a trailing slash") << home("Library/Caches/../Application Support/Protected Notes/")
+                                                  << notes << false;
+    QTest::newRow("the folder holding it, named through a link") << home("Library/Caches/notes-link")
+                                                                 << home("Library/Application Support") << false;
+    QTest::newRow("inside it, named through a link") << home("Library/Caches/notes-link") << notes + "/note.txt"
+                                                     << false;
+    QTest::newRow("a sibling whose name starts alike") << notes << notes + " 2" << true;
+}
+
+void tst_AppRemovalGuard::protectedHoweverSpelled()
+{
+    QFETCH(QString, spelled);
+    QFETCH(QString, path);
+    QFETCH(bool, mayMove);
+    QCOMPARE(AppRemovalGuard::leftoverMayMove(path, Platform::KeptFolders({spelled})), mayMove);
 }
 
 QTEST_GUILESS_MAIN(tst_AppRemovalGuard)

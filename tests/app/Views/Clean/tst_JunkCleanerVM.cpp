@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QFutureWatcher>
 #include <QPromise>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -17,6 +18,21 @@ using State = JunkCleanerVM::SelectionState;
 Q_DECLARE_METATYPE(JunkCleanerVM::SelectionState)
 
 namespace {
+
+// Answers as the scripted provider does, after doing what the user did while the question was
+// open.
+class ChangingWhileAsked : public AppPlatform::ScriptedDialogProvider
+{
+public:
+    std::function<void()> whileAsked;
+
+    std::optional<int> runConfirmation(const AppPlatform::ConfirmationRequest &request, QWidget *parent) override
+    {
+        if (whileAsked)
+            whileAsked();
+        return ScriptedDialogProvider::runConfirmation(request, parent);
+    }
+};
 
 // The junk a fake scan finds, one "category/name:bytes" per item ("gone" in a name: listed but
 // no longer on disk, so its move fails). Items of "trash" lie in the Trash's files folder.
@@ -45,6 +61,8 @@ private slots:
     void clean_data();
     void clean();
     void cleanAsksWithTheSelection();
+    void cleanLeavesWhatMustStay_data();
+    void cleanLeavesWhatMustStay();
 
 private:
     // Makes the files of `entries` and the categories listing them, in the order given.
@@ -430,6 +448,65 @@ void tst_JunkCleanerVM::cleanAsksWithTheSelection()
                  + ") will be moved to Trash. Nothing is permanently deleted \u2014 you can restore from Trash if "
                    "needed.");
     QCOMPARE(dialogs->confirmationRequests.at(1).choices, QStringList{"Move to Trash"});
+}
+
+// A ticked item whose folder became a link while the question was open, or that lies in a
+// folder backed up (named through a link), stays listed and ticked and is counted as not moved;
+// what the link leads to stays where it is.
+void tst_JunkCleanerVM::cleanLeavesWhatMustStay_data()
+{
+    QTest::addColumn<QString>("whileAsked"); // "a->b": the folder a becomes a link to b
+    QTest::addColumn<QString>("backedUp");   // relative to the home folder; empty: none
+    QTest::addColumn<QString>("reason");     // a part of it
+
+    QTest::newRow("its folder became a link") << "Library/userCaches->Documents" << "" << "symbolic link";
+    QTest::newRow("the Library became a link") << "Library->Decoy" << "" << "symbolic link";
+    QTest::newRow("in a folder backed up, named through a link") << "" << "CachesLink" << "backed up";
+}
+
+void tst_JunkCleanerVM::cleanLeavesWhatMustStay()
+{
+    QFETCH(QString, whileAsked);
+    QFETCH(QString, backedUp);
+    QFETCH(QString, reason);
+    for (const char *decoy : {"Documents/a.cache", "Decoy/userCaches/a.cache"})
+        QVERIFY(TestFiles::write(m_home.filePath(decoy), "precious"));
+    const QString swapped = m_home.filePath(whileAsked.section("->", 0, 0));
+    JunkCleanerVM vm;
+    scanReady(vm, makeJunk({"userCaches/a.cache:100"}));
+    QVERIFY(QFile::link(m_home.filePath("Library/userCaches"), m_home.filePath("CachesLink")));
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(m_home.filePath("CachesLink"));
+        if (!whileAsked.isEmpty())
+            QFile::remove(swapped);
+        for (const char *folder : {"Documents", "Decoy", "Library.listed"})
+            QDir(m_home.filePath(folder)).removeRecursively();
+    });
+    vm.setKeptFolders([&] {
+        return TrashAction::Kept{backedUp.isEmpty() ? QStringList() : QStringList{m_home.filePath(backedUp)}, {}};
+    });
+    tick(vm, {"a.cache"});
+
+    auto provider = std::make_unique<ChangingWhileAsked>();
+    provider->confirmationAnswers.append(0);
+    provider->whileAsked = [&] {
+        if (whileAsked.isEmpty())
+            return;
+        QVERIFY(QFile::rename(swapped, swapped + ".listed"));
+        QVERIFY(QFile::link(m_home.filePath(whileAsked.section("->", 1)), swapped));
+    };
+    auto previous = AppPlatform::DialogProvider::install(std::move(provider));
+    const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
+    vm.clean();
+
+    for (const char *decoy : {"Documents/a.cache", "Decoy/userCaches/a.cache"})
+        QCOMPARE(TestFiles::read(m_home.filePath(decoy)), QByteArray("precious"));
+    QVERIFY(!QFileInfo::exists(Platform::homeTrashFilesFolder() + "/a.cache"));
+    QCOMPARE(vm.notMovedCount(), 1);
+    QCOMPARE(vm.notMovedReasons().size(), 1);
+    QVERIFY2(vm.notMovedReasons().first().contains(reason), qPrintable(vm.notMovedReasons().first()));
+    QCOMPARE(tickedNames(vm), QStringList{"a.cache"});
+    QVERIFY(activityLog().isEmpty());
 }
 
 QTEST_MAIN(tst_JunkCleanerVM)

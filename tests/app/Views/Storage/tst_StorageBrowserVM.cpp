@@ -94,13 +94,18 @@ void tst_StorageBrowserVM::init()
     QVERIFY(TestFiles::write(root("S/beta/x"), QByteArray(3, 'x')));
     QVERIFY(TestFiles::write(root("S/Alpha/x"), QByteArray(2, 'x')));
     QVERIFY(TestFiles::write(root("S/alpha"), QByteArray(1, 'x')));
+    // Decoys a link can lead to, with the names the browser listed.
+    QVERIFY(TestFiles::write(root("D/a.bin"), QByteArray(7, 'v')));
+    QVERIFY(TestFiles::write(root("E/A/a.bin"), QByteArray(7, 'v')));
 }
 
 // Steps: "nav R" (a new root below the fixture), "done N" (the N-th level measurement ends),
 // "drill X", "back", "crumb I", "mode M", "sort O", "found N" (the N-th largest-files search
 // ends), "trash X" / "keep X" (a move of the current level's X, confirmed / cancelled),
 // "trash-largest X" (a confirmed move of the largest file named X), "gone X" (X vanishes from
-// the disk behind the browser's back).
+// the disk behind the browser's back), "swap X->Y" (the folder X is replaced by a link to Y,
+// the old one kept aside), "backup X" (X, as spelled, becomes a folder that is backed up),
+// "refused X" (a confirmed move of the current level's X that must not happen).
 void tst_StorageBrowserVM::events_data()
 {
     QTest::addColumn<QStringList>("steps");
@@ -177,6 +182,18 @@ void tst_StorageBrowserVM::events_data()
     QTest::newRow("a move that fails is said, and the level is measured again")
         << QStringList{"nav R", "done 0", "gone c.txt", "trash c.txt", "done 1"} << "R" << false << "List" << "A,B"
         << "" << 2 << 0;
+    QTest::newRow("a level swapped for a link is not followed")
+        << QStringList{"nav R", "done 0", "drill A", "done 1", "swap R/A->D", "refused a.bin", "done 2"} << "R>A"
+        << false << "List" << "a.bin" << "" << 3 << 0;
+    QTest::newRow("the root's folder swapped for a link is not followed")
+        << QStringList{"nav R", "done 0", "drill A", "done 1", "swap R->E", "refused a.bin", "done 2"} << "R>A"
+        << false << "List" << "a.bin" << "" << 3 << 0;
+    QTest::newRow("a folder backed up stays, however it is spelled")
+        << QStringList{"nav R", "done 0", "backup R/A/../B/", "refused B", "done 1"} << "R" << false << "List"
+        << "A,B,c.txt" << "" << 2 << 0;
+    QTest::newRow("a folder holding one backed up stays")
+        << QStringList{"nav R", "done 0", "backup R/A/A1", "refused A", "done 1"} << "R" << false << "List"
+        << "A,B,c.txt" << "" << 2 << 0;
     QTest::newRow("a folder moved takes its files off the largest list")
         << QStringList{"nav R", "done 0", "mode Largest Files", "found 0", "trash A", "done 1"} << "R" << false
         << "Largest Files" << "B,c.txt" << "b.bin,c.txt" << 2 << 1;
@@ -240,6 +257,16 @@ void tst_StorageBrowserVM::events()
                 movedNames << arg;
             if (verb == "trash" && !there)
                 ++failures;
+        } else if (verb == "refused") {
+            dialogs->confirmationAnswers << std::optional<int>(0);
+            vm.trash(nodeNamed(arg));
+            ++failures;
+        } else if (verb == "swap") {
+            const QString folder = root(arg.section("->", 0, 0));
+            QVERIFY(QFile::rename(folder, folder + ".listed"));
+            QVERIFY(QFile::link(root(arg.section("->", 1)), folder));
+        } else if (verb == "backup") {
+            state.addCustomSource(QUrl::fromLocalFile(root(arg)));
         } else if (verb == "gone") {
             QVERIFY(QFile::remove(root("R/" + arg)));
         } else if (verb == "trash-largest") {

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+namespace Platform {
+
+// The folders a move to the Trash must never take along: the home folder, the folders that are
+// backed up and the backup destination. They are known by what they are — device and inode —
+// so any spelling of one (through a link, with "..", with a trailing slash) is the same folder,
+// and a sibling whose name merely starts alike is another.
+//
+// An item must stay when it is one of them or holds one below it; when it lies inside a
+// backed-up folder or the destination. Everything lies inside the home folder, so for the home
+// folder only "is" and "holds" count.
+class KeptFolders
+{
+public:
+    // Learns what the folders are now; one that cannot be found is left out. The home folder
+    // (Platform::homeDirectory()) is always kept.
+    explicit KeptFolders(const QStringList &backedUp = {}, const QString &destination = QString());
+
+    // Why the item `name` of the open folder `folderFd` must stay where it is; empty when it
+    // may go. The item itself is never followed: a link is only a link.
+    QString reasonToKeep(int folderFd, const QString &name) const;
+    // The same for the item at `path`, whose folder is reached as the path says.
+    QString reasonToKeep(const QString &path) const;
+
+private:
+    using Identity = std::pair<quint64, quint64>; // device, inode
+
+    struct Kept
+    {
+        QSet<Identity> folders;
+        QSet<Identity> holders; // every folder above one of them
+    };
+
+    static void learn(Kept &kept, const QString &folder);
+    static void learnPlace(Kept &kept, QString real);
+    // The kept folders (the destination's or the backed-up ones) that the open folder is or
+    // lies inside, by walking up from it; none when it lies inside neither.
+    const QSet<Identity> *enclosing(int folderFd) const;
+
+    Kept m_home;
+    Kept m_backedUp;
+    Kept m_destination;
+};
+
+}

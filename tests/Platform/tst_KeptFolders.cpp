@@ -1,0 +1,103 @@
+#include "Platform/KeptFolders.h"
+#include "TestHome.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Which items a move to the Trash must leave alone, on a real fixture: a home folder with a
+// backed-up folder that the configuration names through a link, a sibling whose name starts
+// alike, and a backup destination outside the home folder. "~" stands for the home folder and
+// "@" for the folder outside it.
+class tst_KeptFolders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void decidesByWhatTheFoldersAre_data();
+    void decidesByWhatTheFoldersAre();
+
+private:
+    QString expand(const QString &spelled) const
+    {
+        QString path = spelled;
+        if (path.startsWith(u'~'))
+            path.replace(0, 1, m_home.path());
+        else if (path.startsWith(u'@'))
+            path.replace(0, 1, m_outside.path());
+        return path;
+    }
+
+    TestHome m_home;
+    QTemporaryDir m_outside;
+};
+
+void tst_KeptFolders::initTestCase()
+{
+    QVERIFY(m_home.isValid() && m_outside.isValid());
+    for (const char *file : {"~/Library/Application Support/Keep/save.dat", "~/Library/Application Support/Keep2/x",
+                             "~/Library/Caches/com.example.app/x", "@/Drive/Backups/run/x", "@/Drive/Other/x"})
+        QVERIFY(TestFiles::write(expand(file), "x"));
+    QVERIFY(QFile::link(expand("~/Library/Application Support/Keep"), expand("~/KeepLink")));
+    QVERIFY(QFile::link(expand("@/Drive/Backups"), expand("~/BackupsLink")));
+}
+
+void tst_KeptFolders::decidesByWhatTheFoldersAre_data()
+{
+    QTest::addColumn<QString>("backedUp");  // as the configuration spells it
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("reason"); // empty: the item may go
+
+    const QString keep = "~/Library/Application Support/Keep";
+    const QString isBackedUp = "it is a folder that is backed up.";
+    QTest::newRow("named through a link") << "~/KeepLink" << "" << keep << isBackedUp;
+    QTest::newRow("named through a link with a trailing slash") << "~/KeepLink/" << "" << keep << isBackedUp;
+    QTest::newRow("named with ..") << "~/Library/Caches/../Application Support/Keep" << "" << keep << isBackedUp;
+    QTest::newRow("named with .. through a missing folder") << "~/Library/Missing/../Application Support/Keep" << ""
+                                                            << keep << isBackedUp;
+    QTest::newRow("item spelled with a trailing slash") << keep << "" << keep + "/" << isBackedUp;
+    QTest::newRow("item spelled with ..") << keep << "" << "~/Library/Caches/../Application Support/Keep"
+                                          << isBackedUp;
+    QTest::newRow("a file inside it") << "~/KeepLink" << "" << keep + "/save.dat"
+                                      << "it lies inside a folder that is backed up.";
+    QTest::newRow("inside it, reached through the link") << keep << "" << "~/KeepLink/save.dat"
+                                                         << "it lies inside a folder that is backed up.";
+    QTest::newRow("the folder holding it") << "~/KeepLink" << "" << "~/Library/Application Support"
+                                           << "it holds a folder that is backed up.";
+    QTest::newRow("the Library, further up") << "~/KeepLink" << "" << "~/Library"
+                                             << "it holds a folder that is backed up.";
+    QTest::newRow("a sibling whose name starts alike") << keep << "" << "~/Library/Application Support/Keep2"
+                                                       << "";
+    QTest::newRow("a link to it is only a link") << keep << "" << "~/KeepLink" << "";
+    QTest::newRow("an unrelated cache") << "~/KeepLink" << "@/Drive/Backups" << "~/Library/Caches/com.example.app"
+                                        << "";
+    QTest::newRow("the home folder") << "" << "" << "~" << "it is the home folder.";
+    QTest::newRow("the home folder, with .. and a slash") << "" << "" << "~/Library/../" << "it is the home folder.";
+    QTest::newRow("a folder holding the home folder") << "" << "" << "~/.." << "it holds the home folder.";
+    QTest::newRow("the root folder") << "" << "" << "/" << "it holds the home folder.";
+    QTest::newRow("inside the home folder is no reason") << "" << "" << "~/Library/Caches" << "";
+    QTest::newRow("the destination through a link") << "" << "~/BackupsLink" << "@/Drive/Backups"
+                                                    << "it is the backup destination.";
+    QTest::newRow("inside the destination") << "" << "@/Drive/Backups/" << "@/Drive/Backups/run"
+                                            << "it lies inside the backup destination.";
+    QTest::newRow("the folder holding the destination") << "" << "@/Drive/Backups" << "@/Drive"
+                                                        << "it holds the backup destination.";
+    QTest::newRow("beside the destination") << "" << "@/Drive/Backups" << "@/Drive/Other" << "";
+    QTest::newRow("a kept folder that is gone keeps nothing") << "~/Gone" << "@/Gone" << "~/Library/Caches" << "";
+}
+
+void tst_KeptFolders::decidesByWhatTheFoldersAre()
+{
+    QFETCH(QString, backedUp);
+    QFETCH(QString, destination);
+    QFETCH(QString, item);
+    QFETCH(QString, reason);
+    const Platform::KeptFolders keep(backedUp.isEmpty() ? QStringList() : QStringList{expand(backedUp)},
+                                     expand(destination));
+    QCOMPARE(keep.reasonToKeep(expand(item)), reason);
+}
+
+QTEST_GUILESS_MAIN(tst_KeptFolders)
+#include "tst_KeptFolders.moc"
