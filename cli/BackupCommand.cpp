@@ -4,7 +4,13 @@
 #include "CliIO.h"
 #include "CliText.h"
 
+#include "InterruptWatch.h"
+
+#include "Models/ActivityEntry.h"
+#include "Models/BackupOutcome.h"
 #include "Models/Models.h"
+#include "Platform/Clock.h"
+#include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
 #include "Services/PreflightService.h"
@@ -69,6 +75,10 @@ int SorvaneCLI::runBackup(bool autoYes)
         if (!engine.isRunning())
             waitLoop.quit();
     });
+    // Ctrl-C, a kill or a closed terminal stops the run the way the window's Cancel does: at the
+    // next file, with its manifest, its report and its record all still written.
+    InterruptWatch interrupt;
+    QObject::connect(&interrupt, &InterruptWatch::interrupted, &waitLoop, [&] { engine.cancel(); });
 
     engine.startBackup(BackupJob(sources, *config.selectedDestination, QDateTime::currentDateTimeUtc()));
     printer.update(engine.progress());
@@ -87,22 +97,53 @@ int SorvaneCLI::runBackup(bool autoYes)
         // made); without it the user would have nothing to check.
         if (engine.lastError())
             CliIO::print(CliText::safe(*engine.lastError()));
-        return BackupWithoutReport;
+        return interrupt.signalNumber() != 0 ? interrupt.exitStatus() : BackupWithoutReport;
     }
+    const BackupOutcome::Kind outcome = BackupOutcome::of(*report);
 
     // Made to the configuration as stored now rather than the copy from the start: a
     // destination or folder changed in the windowed application while the run went on must
     // survive; only the report and its time are ours.
     const bool recorded = BackupConfigStore::shared().recordRun(*report, settings);
+    // A stopped run is also kept in the activity log, as the window keeps it.
+    QString logError;
+    const bool logged = outcome != BackupOutcome::Kind::cancelled
+                        || ActivityStore::shared().append(
+                            ActivityEntry(QUuid::createUuid(), Platform::Clock::now(), ActivityEntry::Kind::backup,
+                                          BackupOutcome::activityTitle(outcome), BackupOutcome::activityDetail(*report),
+                                          report->bytesCopied, report->filesCopied),
+                            &logError);
     if (!recorded) {
         // The store has said why; the copy and its reports are in the destination all the same.
-        CliIO::print(QStringLiteral("Backup completed, but it could not be recorded: 'sorvane status' and "
-                                    "'sorvane report' will not show it. Its reports are in the destination."));
-        return SaveFailed;
+        CliIO::print(QStringLiteral("Backup %1, but it could not be recorded: 'sorvane status' and "
+                                    "'sorvane report' will not show it. Its reports are in the destination.")
+                         .arg(outcome == BackupOutcome::Kind::cancelled ? QStringLiteral("cancelled")
+                                                                        : QStringLiteral("completed")));
+        return interrupt.signalNumber() != 0 ? interrupt.exitStatus() : SaveFailed;
     }
 
-    CliIO::print(QStringLiteral("Backup completed successfully."));
+    // The run's own manifest and report files are named in full: they are what a restore needs,
+    // and the report command shows only the first few problems.
+    const QStringList recordFailures = BackupOutcome::recordFailures(*report);
+    switch (outcome) {
+    case BackupOutcome::Kind::cancelled:
+        CliIO::print(QStringLiteral("Backup cancelled. %1 files were copied before it stopped.")
+                         .arg(report->filesCopied));
+        break;
+    case BackupOutcome::Kind::completedWithWarnings:
+        CliIO::print(recordFailures.isEmpty() ? QStringLiteral("Backup completed successfully.")
+                                              : QStringLiteral("Backup completed with warnings."));
+        break;
+    case BackupOutcome::Kind::completed:
+    case BackupOutcome::Kind::failed:
+        CliIO::print(QStringLiteral("Backup completed successfully."));
+        break;
+    }
+    for (const QString &failure : recordFailures)
+        CliIO::print(QStringLiteral("Warning: ") + CliText::safe(failure));
     if (!report->errors.isEmpty())
         CliIO::print(QStringLiteral("Note: There were %1 warnings. Run 'sorvane report' to view.").arg(report->errors.size()));
-    return Success;
+    if (!logged)
+        CliIO::print(QStringLiteral("Note: The activity log could not be updated: ") + CliText::safe(logError));
+    return interrupt.signalNumber() != 0 ? interrupt.exitStatus() : Success;
 }

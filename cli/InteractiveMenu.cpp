@@ -5,6 +5,8 @@
 
 #include "Platform/SystemFolders.h"
 
+#include <csignal>
+
 int SorvaneCLI::runInteractive()
 {
     const QStringList options = {
@@ -26,9 +28,14 @@ int SorvaneCLI::runInteractive()
         }
         // A command's own status is not the menu's: whatever it reported, the menu goes on.
         switch (*choice) {
-        case 0:
-            runBackup(false);
+        case 0: {
+            // A stopped backup leaves the menu only when the tool itself was asked to end (a kill,
+            // a closed terminal): Ctrl-C stopped the run, not the session.
+            const int status = runBackup(false);
+            if (status == 128 + SIGTERM || status == 128 + SIGHUP)
+                return status;
             break;
+        }
         case 1:
             runApps({}, false);
             break;

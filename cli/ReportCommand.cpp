@@ -3,6 +3,7 @@
 #include "CliIO.h"
 #include "CliText.h"
 
+#include "Models/BackupOutcome.h"
 #include "Models/Models.h"
 #include "Platform/DateText.h"
 #include "Services/BackupConfigStore.h"
@@ -32,6 +33,7 @@ int SorvaneCLI::printReport(bool isJSON)
         object.insert(QStringLiteral("manifestPath"), report.manifestPath);
         object.insert(QStringLiteral("personalFilesPath"), report.personalFilesPath);
         object.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(report.errors));
+        object.insert(QStringLiteral("status"), BackupOutcome::statusKey(BackupOutcome::of(report)));
         CliIO::printJson(object);
         return Success;
     }
@@ -40,6 +42,7 @@ int SorvaneCLI::printReport(bool isJSON)
     CliIO::print(QStringLiteral("Date:      ") + Platform::DateText::mediumDateShortTime(report.completedAt));
     CliIO::print(QStringLiteral("Duration:  ") + QString::asprintf("%.1f", report.durationSeconds()) + u's');
     CliIO::print(QStringLiteral("Dest:      ") + safe(report.destinationPath));
+    CliIO::print(QStringLiteral("Status:    ") + BackupOutcome::statusText(BackupOutcome::of(report)));
     CliIO::print(QStringLiteral("\nStats:"));
     CliIO::print(QStringLiteral(" - Copied:  %1 files (%2)").arg(report.filesCopied).arg(report.copiedSizeFormatted()));
     CliIO::print(QStringLiteral(" - Skipped: %1 files").arg(report.filesSkipped));

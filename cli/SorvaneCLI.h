@@ -8,9 +8,11 @@ struct AppConfiguration;
 struct BackupSource;
 
 // The command-line tool's commands. Every handler returns its exit status instead of ending the
-// process: main() ends with it, the interactive menu ignores it and goes on.
+// process: main() ends with it, the interactive menu ignores it and goes on (but for a backup
+// stopped by SIGTERM or SIGHUP, which ends the menu too).
 //   0 success or nothing to do, 1 declined or no report, 2 unknown command or folder not found,
-//   3 not configured, 4 preflight errors, 5 a backup that made no report.
+//   3 not configured, 4 preflight errors, 5 a backup that made no report, 128 + the signal's
+//   number for a backup stopped by SIGINT (130), SIGTERM (143) or SIGHUP (129).
 class SorvaneCLI
 {
 public:

@@ -3,6 +3,7 @@
 #include "CliIO.h"
 #include "CliText.h"
 
+#include "Models/BackupOutcome.h"
 #include "Models/Models.h"
 #include "Platform/DateText.h"
 #include "Platform/PathText.h"
@@ -51,8 +52,7 @@ int SorvaneCLI::printStatus(bool isJSON)
             const BackupReport &report = *config.lastReport;
             QJsonObject last;
             last.insert(QStringLiteral("date"), CliText::secondsSince1970(report.completedAt));
-            last.insert(QStringLiteral("status"), report.errors.isEmpty() ? QStringLiteral("completed")
-                                                                          : QStringLiteral("completed_with_warnings"));
+            last.insert(QStringLiteral("status"), BackupOutcome::statusKey(BackupOutcome::of(report)));
             last.insert(QStringLiteral("filesCopied"), report.filesCopied);
             last.insert(QStringLiteral("bytesCopied"), report.bytesCopied);
             status.insert(QStringLiteral("lastBackup"), last);
@@ -78,8 +78,7 @@ int SorvaneCLI::printStatus(bool isJSON)
         CliIO::print(QStringLiteral(" Date:   Never"));
     if (config.lastReport) {
         const BackupReport &report = *config.lastReport;
-        CliIO::print(QStringLiteral(" Status: ")
-                     + (report.errors.isEmpty() ? QStringLiteral("Completed") : QStringLiteral("Completed with Warnings")));
+        CliIO::print(QStringLiteral(" Status: ") + BackupOutcome::statusText(BackupOutcome::of(report)));
         CliIO::print(QStringLiteral(" Size:   ") + report.copiedSizeFormatted());
         CliIO::print(QStringLiteral(" Report: ") + safe(reportsFolderOf(report)));
     } else {

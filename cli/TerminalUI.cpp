@@ -181,6 +181,16 @@ private:
     bool m_finished = false;
 };
 
+}
+
+void TerminalUI::giveTerminalBackFromSignal()
+{
+    if (giveTerminalBack())
+        writeRaw(kShowCursorAfterSignal, sizeof(kShowCursorAfterSignal) - 1);
+}
+
+namespace {
+
 void reserveLines(int optionCount)
 {
     const int lines = optionCount + 3; // title, options, an empty line, the hint

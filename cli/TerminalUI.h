@@ -22,4 +22,8 @@ public:
     // when the input ends or fails. `selections` holds one flag per option.
     static QList<bool> runChecklistMenu(const QString &title, const QStringList &options,
                                         const QList<bool> &selections);
+
+    // For a signal handler that is about to end the process: gives the terminal its saved
+    // settings and a visible cursor when a menu holds it. Async-signal-safe.
+    static void giveTerminalBackFromSignal();
 };

@@ -31,34 +31,23 @@ bool isSettingsNotSaved(const RiskAlert &alert)
     return alert.title == kNotSavedTitle;
 }
 
-RunEnd runEnd(const BackupReport &report, bool cancelled)
+QString runTitle(BackupOutcome::Kind outcome)
 {
-    if (cancelled)
-        return RunEnd::cancelled;
-    return report.errors.isEmpty() ? RunEnd::completed : RunEnd::completedWithWarnings;
+    return BackupOutcome::activityTitle(outcome);
 }
 
-QString runTitle(RunEnd end)
+std::optional<RiskAlert> runAlert(BackupOutcome::Kind outcome, const BackupReport &report)
 {
-    switch (end) {
-    case RunEnd::completed: return QStringLiteral("Backup completed");
-    case RunEnd::completedWithWarnings: return QStringLiteral("Backup completed with warnings");
-    case RunEnd::cancelled: return QStringLiteral("Backup cancelled");
-    }
-    return QString();
-}
-
-std::optional<RiskAlert> runAlert(RunEnd end, const BackupReport &report)
-{
-    switch (end) {
-    case RunEnd::completed:
+    switch (outcome) {
+    case BackupOutcome::Kind::completed:
+    case BackupOutcome::Kind::failed:
         return std::nullopt;
-    case RunEnd::completedWithWarnings:
-        return RiskAlert(runTitle(end),
+    case BackupOutcome::Kind::completedWithWarnings:
+        return RiskAlert(runTitle(outcome),
                          QString::number(report.errors.size()) + QStringLiteral(" file(s) were skipped. View the report for details."),
                          RiskAlert::Severity::medium);
-    case RunEnd::cancelled:
-        return RiskAlert(runTitle(end), QStringLiteral("Not every file was copied. View the report for details."),
+    case BackupOutcome::Kind::cancelled:
+        return RiskAlert(runTitle(outcome), QStringLiteral("Not every file was copied. View the report for details."),
                          RiskAlert::Severity::medium);
     }
     return std::nullopt;
@@ -66,7 +55,7 @@ std::optional<RiskAlert> runAlert(RunEnd end, const BackupReport &report)
 
 QString runDetail(const BackupReport &report)
 {
-    return QString::number(report.filesCopied) + QStringLiteral(" files \u00B7 ") + report.copiedSizeFormatted();
+    return BackupOutcome::activityDetail(report);
 }
 
 RiskAlert failedRun(const QString &reason)

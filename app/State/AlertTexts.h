@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/BackupOutcome.h"
 #include "Models/Models.h"
 
 #include <QString>
@@ -17,13 +18,10 @@ RiskAlert nothingToBackUp();
 RiskAlert settingsNotSaved(const QString &reason);
 bool isSettingsNotSaved(const RiskAlert &alert);
 
-// How a run that made its report ended.
-enum class RunEnd { completed, completedWithWarnings, cancelled };
-RunEnd runEnd(const BackupReport &report, bool cancelled);
-// The title of the run's activity entry, and of its alert where it has one.
-QString runTitle(RunEnd end);
+// The title of a finished run's activity entry, and of its alert where it has one.
+QString runTitle(BackupOutcome::Kind outcome);
 // The alert a finished run leaves on the dashboard; none for a clean run.
-std::optional<RiskAlert> runAlert(RunEnd end, const BackupReport &report);
+std::optional<RiskAlert> runAlert(BackupOutcome::Kind outcome, const BackupReport &report);
 // The detail of the run's activity entry: files and size copied.
 QString runDetail(const BackupReport &report);
 

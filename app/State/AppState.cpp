@@ -324,10 +324,9 @@ void AppState::handleEngineCompletion()
     }
     setLastReport(report);
     setLastBackupTime(report->completedAt);
-    // A stopped run must not pass for a complete one: its report carries the runner's notice,
-    // and a cancel that came after the last file still shows as cancelled on every screen.
-    const bool cancelled = m_engine->isCancelled() || report->errors.contains(BackupRunner::cancelledText());
-    const AlertTexts::RunEnd end = AlertTexts::runEnd(*report, cancelled);
+    // The report decides, by the same rule the command-line tool reads it with: a stopped run
+    // carries the runner's notice (a stop asked for after the last file too).
+    const BackupOutcome::Kind end = BackupOutcome::of(*report);
     const std::optional<RiskAlert> alert = AlertTexts::runAlert(end, *report);
     setAlerts(alert ? QList<RiskAlert>{*alert} : QList<RiskAlert>());
     persistState();

@@ -1,5 +1,6 @@
 #include "Platform/FileCopy.h"
 
+#include "Platform/MoveItem.h"
 #include "Platform/SystemError.h"
 
 #include <QFile>
@@ -475,6 +476,51 @@ bool writeFileInFolder(int dirFd, const char *name, const QByteArray &bytes, QSt
         return false;
     }
     ::fsync(dirFd); // the new name on the disk too; the file itself is already there
+    return true;
+}
+
+bool writeNewFileInFolder(int dirFd, const char *name, const QByteArray &bytes, QString *error, bool *nameTaken)
+{
+    if (nameTaken)
+        *nameTaken = false;
+    int failure = 0;
+    Landing landing;
+    if (!openLanding(dirFd, 0666, &landing, &failure)) {
+        setError(error, failure);
+        return false;
+    }
+    bool ok = !failsForTesting(WriteStep::Write) && writeAll(landing.fd, bytes.constData(), size_t(bytes.size()));
+    ok = ok && !failsForTesting(WriteStep::Sync) && ::fsync(landing.fd) == 0;
+    ok = ok && !failsForTesting(WriteStep::Naming);
+    if (!ok)
+        failure = errno;
+    if (ok && landing.anonymous) {
+        // A link never replaces what stands at its name.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(landing.fd);
+        if (::linkat(AT_FDCWD, self.constData(), dirFd, name, AT_SYMLINK_FOLLOW) != 0) {
+            failure = errno;
+            ok = false;
+            if (failure == ENOENT && ::access(self.constData(), F_OK) != 0) {
+                anonymousLandings.store(false, std::memory_order_relaxed);
+                landing.retryNamed = true;
+            }
+        }
+    } else if (ok) {
+        failure = renameWithoutReplacingAt(dirFd, landing.temporary.constData(), dirFd, name);
+        ok = failure == 0;
+        if (ok)
+            landing.temporary.clear();
+    }
+    ok = closeLanding(landing, dirFd, ok, &failure);
+    if (landing.retryNamed)
+        return writeNewFileInFolder(dirFd, name, bytes, error, nameTaken);
+    if (!ok) {
+        if (nameTaken && failure == EEXIST)
+            *nameTaken = true;
+        setError(error, failure);
+        return false;
+    }
+    ::fsync(dirFd);
     return true;
 }
 

@@ -40,7 +40,13 @@ bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, co
 bool writeFileInFolder(int dirFd, const char *name, const QByteArray &bytes, QString *error = nullptr,
                        std::optional<QByteArray> *replacedLink = nullptr);
 
-// For tests: makes every later writeFileInFolder() fail at one step with the given error
+// The same for a file that must not replace anything: the whole file takes `name` only when
+// nothing (not even a link) stands there, in one step, so a name another writer took meanwhile
+// is never overwritten. A taken name fails with *nameTaken set (when given) and leaves nothing.
+bool writeNewFileInFolder(int dirFd, const char *name, const QByteArray &bytes, QString *error = nullptr,
+                          bool *nameTaken = nullptr);
+
+// For tests: makes every later writeFileInFolder() or writeNewFileInFolder() fail at one step with the given error
 // number, as a failing disk would; nothing restores normal writing.
 enum class WriteStep { Write, Sync, Naming };
 void failWritesForTesting(std::optional<WriteStep> step, int errorNumber = 5 /* EIO */);

@@ -37,18 +37,29 @@ int renameNoReplace(int fromFd, const char *from, int toFd, const char *to)
 
 bool moveAt(int fromFd, const QString &from, int toFd, const QString &to, QString *error)
 {
-    const QByteArray src = QFile::encodeName(from);
-    const QByteArray dst = QFile::encodeName(to);
-    int rc = renameNoReplace(fromFd, src.constData(), toFd, dst.constData());
+    const int failure = renameWithoutReplacingAt(fromFd, QFile::encodeName(from).constData(), toFd,
+                                                 QFile::encodeName(to).constData());
+    if (failure == 0)
+        return true;
+    if (error)
+        *error = errorText(failure);
+    return false;
+}
+
+}
+
+int renameWithoutReplacingAt(int fromFd, const char *src, int toFd, const char *dst)
+{
+    int rc = renameNoReplace(fromFd, src, toFd, dst);
     if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
         // The file system cannot rename exclusively. A hard link can never replace anything,
         // so files still move safely; a folder cannot be linked, so it is refused.
         struct stat st;
-        if (fstatat(fromFd, src.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) {
-            rc = linkat(fromFd, src.constData(), toFd, dst.constData(), 0);
-            if (rc == 0 && unlinkat(fromFd, src.constData(), 0) != 0) {
+        if (fstatat(fromFd, src, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) {
+            rc = linkat(fromFd, src, toFd, dst, 0);
+            if (rc == 0 && unlinkat(fromFd, src, 0) != 0) {
                 const int saved = errno;
-                unlinkat(toFd, dst.constData(), 0);
+                unlinkat(toFd, dst, 0);
                 errno = saved;
                 rc = -1;
             }
@@ -56,13 +67,7 @@ bool moveAt(int fromFd, const QString &from, int toFd, const QString &to, QStrin
             errno = ENOTSUP;
         }
     }
-    if (rc == 0)
-        return true;
-    if (error)
-        *error = errorText(errno);
-    return false;
-}
-
+    return rc == 0 ? 0 : errno;
 }
 
 bool somethingExistsAt(const QString &path)

@@ -17,6 +17,11 @@ bool moveItemWithoutReplacing(const QString &from, const QString &to, QString *e
 bool moveItemWithoutReplacing(const OpenFolder &fromFolder, const QString &fromName, const OpenFolder &toFolder,
                               const QString &toName, QString *error = nullptr);
 
+// The system step beneath both: renames `from` in one folder to `to` in another (AT_FDCWD and
+// paths work too) only when nothing is at `to`; a file moves by a hard link where the file
+// system cannot rename exclusively. Gives 0, or the error number (EEXIST when the name is taken).
+int renameWithoutReplacingAt(int fromDirFd, const char *from, int toDirFd, const char *to);
+
 // True when something, even a dangling symbolic link, exists at `path`.
 bool somethingExistsAt(const QString &path);
 

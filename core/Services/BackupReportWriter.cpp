@@ -1,5 +1,6 @@
 #include "Services/BackupReportWriter.h"
 
+#include "Models/BackupOutcome.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/DateText.h"
 #include "Platform/FileCopy.h"
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -64,10 +66,69 @@ QString BackupReportWriter::generateMarkdown(const BackupReport &report)
     return lines.join(QLatin1Char('\n'));
 }
 
-QStringList BackupReportWriter::fileNames(const QDateTime &startedAt)
+QStringList BackupReportWriter::fileNames(const QDateTime &startedAt, int n)
 {
-    const QString base = QStringLiteral("backup-report-") + stamp(startedAt);
+    QString base = QStringLiteral("backup-report-") + stamp(startedAt);
+    if (n > 1)
+        base += QLatin1Char('-') + QString::number(n);
     return {base + QStringLiteral(".json"), base + QStringLiteral(".md")};
+}
+
+QByteArray BackupReportWriter::encodeJson(const BackupReport &report)
+{
+    return Platform::Json::encodePretty(report.toJson(BackupReport::ErrorTexts::leftEmpty), true,
+                                        {{QStringLiteral("errors")}, &report.errors});
+}
+
+namespace {
+
+// More reports than this in one second means something else fills the folder; give up.
+constexpr int kMostNamesTried = 1000;
+
+bool nameIsFree(int dirFd, const QString &name)
+{
+    struct stat st;
+    return ::fstatat(dirFd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
+QString cannotWrite(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Cannot write \"%1\": %2").arg(path, reason);
+}
+
+}
+
+struct BackupReportWriter::Attempt
+{
+    QStringList names; // the pair chosen
+    QStringList paths;
+    bool written = false;
+    QString error;
+};
+
+// Both names are checked first so that the pair keeps one number; the JSON file then takes its
+// name only if no one took it meanwhile, else the next pair is tried.
+BackupReportWriter::Attempt BackupReportWriter::writeJsonUnderFreeName(const BackupReport &report, int reportsDirFd,
+                                                                       const QString &folder)
+{
+    const QByteArray json = encodeJson(report);
+    Attempt attempt;
+    for (int n = 1; n <= kMostNamesTried; ++n) {
+        attempt.names = fileNames(report.startedAt, n);
+        attempt.paths = {Platform::joinedPath(folder, attempt.names.at(0)), Platform::joinedPath(folder, attempt.names.at(1))};
+        if (n < kMostNamesTried && (!nameIsFree(reportsDirFd, attempt.names.at(0)) || !nameIsFree(reportsDirFd, attempt.names.at(1))))
+            continue;
+        QString reason;
+        bool taken = false;
+        attempt.written = Platform::writeNewFileInFolder(reportsDirFd, QFile::encodeName(attempt.names.at(0)).constData(),
+                                                         json, &reason, &taken);
+        if (attempt.written)
+            return attempt;
+        attempt.error = cannotWrite(attempt.paths.at(0), reason);
+        if (!taken)
+            return attempt;
+    }
+    return attempt;
 }
 
 std::optional<BackupReportWriter::Files> BackupReportWriter::write(const BackupReport &report,
@@ -87,22 +148,40 @@ std::optional<BackupReportWriter::Files> BackupReportWriter::write(const BackupR
 std::optional<BackupReportWriter::Files> BackupReportWriter::write(const BackupReport &report, int reportsDirFd,
                                                                    const QString &reportsDir, QString *error)
 {
-    const QString folder = Platform::withoutTrailingSlashes(reportsDir);
-    const QStringList names = fileNames(report.startedAt);
-    const QByteArray contents[2] = {
-        Platform::Json::encodePretty(report.toJson(BackupReport::ErrorTexts::leftEmpty), true,
-                                     {{QStringLiteral("errors")}, &report.errors}),
-        generateMarkdown(report).toUtf8()};
-    QString paths[2];
-    for (int i = 0; i < 2; ++i) {
-        paths[i] = Platform::joinedPath(folder, names.at(i));
-        QString reason;
-        if (!Platform::writeFileInFolder(reportsDirFd, QFile::encodeName(names.at(i)).constData(), contents[i],
-                                         &reason)) {
-            if (error)
-                *error = QStringLiteral("Cannot write \"%1\": %2").arg(paths[i], reason);
-            return std::nullopt;
-        }
+    const Attempt json = writeJsonUnderFreeName(report, reportsDirFd, Platform::withoutTrailingSlashes(reportsDir));
+    if (!json.written) {
+        if (error)
+            *error = json.error;
+        return std::nullopt;
     }
-    return Files{QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1])};
+    QString reason;
+    if (!Platform::writeNewFileInFolder(reportsDirFd, QFile::encodeName(json.names.at(1)).constData(),
+                                        generateMarkdown(report).toUtf8(), &reason)) {
+        if (error)
+            *error = cannotWrite(json.paths.at(1), reason);
+        return std::nullopt;
+    }
+    return Files{QUrl::fromLocalFile(json.paths.at(0)), QUrl::fromLocalFile(json.paths.at(1))};
+}
+
+BackupReportWriter::Written BackupReportWriter::writeTellingFailures(const BackupReport &report, int reportsDirFd,
+                                                                     const QString &reportsDir)
+{
+    Written result{std::nullopt, report};
+    const Attempt json = writeJsonUnderFreeName(report, reportsDirFd, Platform::withoutTrailingSlashes(reportsDir));
+    if (!json.written)
+        result.report.errors << BackupOutcome::reportFailurePrefix() + json.error;
+    QString reason;
+    const bool mdWritten = Platform::writeNewFileInFolder(reportsDirFd, QFile::encodeName(json.names.at(1)).constData(),
+                                                          generateMarkdown(result.report).toUtf8(), &reason);
+    if (!mdWritten) {
+        result.report.errors << BackupOutcome::reportFailurePrefix() + cannotWrite(json.paths.at(1), reason);
+        // Our own file of a moment ago: written again whole, or left as it was.
+        if (json.written)
+            Platform::writeFileInFolder(reportsDirFd, QFile::encodeName(json.names.at(0)).constData(),
+                                        encodeJson(result.report));
+    }
+    if (json.written && mdWritten)
+        result.files = Files{QUrl::fromLocalFile(json.paths.at(0)), QUrl::fromLocalFile(json.paths.at(1))};
+    return result;
 }

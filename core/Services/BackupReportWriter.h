@@ -8,7 +8,9 @@
 #include <optional>
 
 // Leaves a run's report in the reports folder twice: the whole report as JSON and a short
-// Markdown summary, both named "backup-report-<yyyyMMdd-HHmmss in UTC>".
+// Markdown summary, both named "backup-report-<yyyyMMdd-HHmmss in UTC>". A report already there
+// is never replaced: a later run that started in the same second takes the next free pair of
+// names, "backup-report-<stamp>-2", "-3", …
 class BackupReportWriter
 {
 public:
@@ -20,22 +22,37 @@ public:
         QUrl md;
     };
 
-    // Writes the JSON file, then the Markdown file, each replaced in one step, into an existing
-    // folder (never created here). Gives nothing and the first failure in *error when encoding
-    // or either write fails; a Markdown failure leaves the JSON file in place. A failed write
-    // leaves the file of that name as it was and nothing else behind.
+    // Writes the JSON file, then the Markdown file, each whole in one step, into an existing
+    // folder (never created here), under the first pair of names where neither file exists.
+    // Gives nothing and the first failure in *error when either write fails; a Markdown failure
+    // leaves the JSON file in place. A failed write leaves nothing behind.
     static std::optional<Files> write(const BackupReport &report, const QString &reportsDir,
                                       QString *error = nullptr);
     // The same into an open folder (reportsDir names it), never through a link at either name.
     static std::optional<Files> write(const BackupReport &report, int reportsDirFd, const QString &reportsDir,
                                       QString *error = nullptr);
 
+    // What the run leaves: the files written, and the report as it is to be kept, which tells of
+    // every file that could not be written ("Report write failed: " and the reason). The other
+    // file of the pair still carries that failure where it can: the Markdown file when the JSON
+    // file failed, the JSON file (written again) when the Markdown file failed.
+    struct Written
+    {
+        std::optional<Files> files;
+        BackupReport report;
+    };
+    static Written writeTellingFailures(const BackupReport &report, int reportsDirFd, const QString &reportsDir);
+
     // The 15-character stamp of the file names: the start time in UTC as yyyyMMdd-HHmmss.
     static QString stamp(const QDateTime &startedAt);
-    // The two file names, JSON first.
-    static QStringList fileNames(const QDateTime &startedAt);
+    // The two file names, JSON first, of the n-th report that started in one second: the first
+    // plain, a later one with "-<n>" after the stamp.
+    static QStringList fileNames(const QDateTime &startedAt, int n = 1);
 
 private:
     static QString generateMarkdown(const BackupReport &report);
+    static QByteArray encodeJson(const BackupReport &report);
+    struct Attempt;
+    static Attempt writeJsonUnderFreeName(const BackupReport &report, int reportsDirFd, const QString &folder);
     friend class tst_BackupReportWriter;
 };

@@ -1,6 +1,7 @@
 #include "Services/BackupRunner.h"
 
 #include "Models/BackupManifest.h"
+#include "Models/BackupOutcome.h"
 #include "Platform/ConfinedTree.h"
 #include "Platform/DeepEnumerator.h"
 #include "Platform/FileCopy.h"
@@ -50,7 +51,7 @@ struct BackupRunner::Tally
     }
 };
 
-QString BackupRunner::cancelledText() { return QStringLiteral("Backup cancelled: not every file was copied."); }
+QString BackupRunner::cancelledText() { return BackupOutcome::cancelledText(); }
 
 QString BackupRunner::sanitize(const QString &name)
 {
@@ -196,15 +197,17 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
         target.onLinkRemoved(linkRemoved);
         cancelled = !copySource(enabled.at(i), target, ownFolder, engine, tally);
     }
-    // A stopped run must never pass for a complete one, in the report or anywhere else.
-    if (cancelled)
+    // A stopped run must never pass for a complete one, in the report or anywhere else. A stop
+    // asked for after the last file still counts: the report is what both programs go by, and
+    // whoever asked must not be told later that the run went through as if untouched.
+    if (cancelled || engine.isCancelled())
         tally.error(cancelledText());
 
     QString manifestPath = Platform::joinedPath(latest, QStringLiteral("recovery-manifest.json"));
     const BackupManifest manifest = ManifestGenerator::generate(job);
     if (!writeOwnFile(tree, latestRelative, QStringLiteral("recovery-manifest.json"), manifest.encodedFile(),
                       linkRemoved, &error)) {
-        tally.error(QStringLiteral("Manifest write failed: ") + error);
+        tally.error(BackupOutcome::manifestFailurePrefix() + error);
         manifestPath = QStringLiteral("Failed");
     }
 
@@ -221,12 +224,21 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     QStringList sourcePaths;
     for (const BackupSource &source : job.sources)
         sourcePaths << Platform::localPath(source.url);
-    const BackupReport report(job.id, startedAt, QDateTime::currentDateTimeUtc(), sourcePaths, destination,
-                              Platform::joinedPath(latest, QStringLiteral("Personal Files")), tally.filesCopied,
-                              tally.filesSkipped, tally.bytesCopied, tally.errors, manifestPath);
+    BackupReport report(job.id, startedAt, QDateTime::currentDateTimeUtc(), sourcePaths, destination,
+                        Platform::joinedPath(latest, QStringLiteral("Personal Files")), tally.filesCopied,
+                        tally.filesSkipped, tally.bytesCopied, tally.errors, manifestPath);
 
-    if (reportsFd < 0 || !BackupReportWriter::write(report, reportsFd, reports, &error))
-        engine.appendError(QStringLiteral("Report write failed: ") + error); // not part of the report
+    // A report file that cannot be written is a problem of the run like any other: the report
+    // that both programs keep and show tells of it, so it is never a silent success.
+    if (reportsFd < 0) {
+        report.errors << BackupOutcome::reportFailurePrefix() + error;
+        engine.appendError(report.errors.last());
+    } else {
+        const BackupReportWriter::Written written = BackupReportWriter::writeTellingFailures(report, reportsFd, reports);
+        for (qsizetype i = report.errors.size(); i < written.report.errors.size(); ++i)
+            engine.appendError(written.report.errors.at(i));
+        report = written.report;
+    }
 
     engine.finish(report);
 }

@@ -613,16 +613,20 @@ void tst_BackupEngine::destinationFullOrReadOnly()
     const QString reason = disk == "read-only" ? "Read-only file system" : "No space left on device";
     QCOMPARE(report.errors.filter(QRegularExpression("^Skip f\\d\\d\\.bin: " + reason + "$")).size(), int(report.filesSkipped));
 
-    // The manifest and the reports could not be written: the run says so (the report's own
-    // failure only in the engine), and whatever stood there before is still whole.
+    // The manifest and the reports could not be written: the run says so, in the report that is
+    // kept and shown as much as in the engine, and whatever stood there before is still whole.
     QCOMPARE(report.manifestPath, QString("Failed"));
-    QVERIFY2(report.errors.last().startsWith("Manifest write failed: "), qPrintable(report.errors.last()));
-    QVERIFY(report.errors.last().endsWith(reason));
-    QVERIFY(engine.progress().errors.last().startsWith("Report write failed: "));
-    QVERIFY(engine.progress().errors.last().endsWith(reason));
-    QVERIFY(!report.errors.last().startsWith("Report write failed: "));
+    const QStringList recordFailures = report.errors.filter(QRegularExpression("^(Manifest|Report) write failed: "));
+    QVERIFY2(recordFailures.size() >= 2, qPrintable(report.errors.join('\n')));
+    QVERIFY(recordFailures.first().startsWith("Manifest write failed: "));
+    for (const QString &failure : recordFailures.mid(1)) {
+        QVERIFY2(failure.startsWith("Report write failed: Cannot write \"" + machine + "/Reports/backup-report-"),
+                 qPrintable(failure));
+        QVERIFY2(failure.endsWith(reason), qPrintable(failure));
+    }
+    QCOMPARE(report.errors.mid(report.errors.size() - recordFailures.size()), recordFailures);
+    QCOMPARE(engine.progress().errors, report.errors);
     QCOMPARE(TestFiles::read(machine + "/Latest/recovery-manifest.json"), firstManifest);
-    // (Within the same second the run's reports take the first run's names; those stay too.)
     QCOMPARE(contentsBelow(machine + "/Reports"), firstReports);
     if (disk == "fills") {
         // What did fit is whole; what did not left nothing behind.
@@ -660,10 +664,17 @@ void tst_BackupEngine::aDiskThatFailsToSyncKeepsTheOldManifestAndReports()
     const BackupReport report = *engine.lastReport();
     QCOMPARE(report.filesCopied, qint64(1));
     QCOMPARE(report.manifestPath, QString("Failed"));
-    QCOMPARE(report.errors, QStringList{"Manifest write failed: Cannot write \"" + machine
-                                        + "/Latest/recovery-manifest.json\": Input/output error"});
-    QVERIFY(engine.progress().errors.last().startsWith("Report write failed: Cannot write \"" + machine + "/Reports/"));
-    QVERIFY(engine.progress().errors.last().endsWith(".json\": Input/output error"));
+    // Neither report file could be written: the report kept by both programs tells of both.
+    const QString second = "backup-report-" + report.startedAt.toString("yyyyMMdd-HHmmss")
+                           + (reports.contains("/backup-report-" + report.startedAt.toString("yyyyMMdd-HHmmss") + ".json")
+                                  ? "-2" : "");
+    QCOMPARE(report.errors, (QStringList{"Manifest write failed: Cannot write \"" + machine
+                                             + "/Latest/recovery-manifest.json\": Input/output error",
+                                         "Report write failed: Cannot write \"" + machine + "/Reports/" + second
+                                             + ".json\": Input/output error",
+                                         "Report write failed: Cannot write \"" + machine + "/Reports/" + second
+                                             + ".md\": Input/output error"}));
+    QCOMPARE(engine.progress().errors, report.errors);
     QCOMPARE(TestFiles::read(machine + "/Latest/recovery-manifest.json"), manifest);
     QCOMPARE(contentsBelow(machine + "/Reports"), reports);
 }

@@ -1,3 +1,4 @@
+#include "Platform/FileCopy.h"
 #include "Services/BackupReportWriter.h"
 #include "TestHome.h"
 
@@ -47,7 +48,9 @@ private slots:
     void markdownEdges_data();
     void markdownEdges();
     void stampAcrossAYearBoundaryInAnotherZone();
-    void writesBothFilesAndReplacesWithinOneSecond();
+    void writesBothFilesAndKeepsAnEarlierReportOfTheSameSecond();
+    void takesTheNextFreePairOfNames_data();
+    void takesTheNextFreePairOfNames();
     void failures();
 };
 
@@ -126,7 +129,7 @@ void tst_BackupReportWriter::stampAcrossAYearBoundaryInAnotherZone()
     QVERIFY2(md.contains("**Date:** January 1, 2027 at 8:59:59 AM\n"), qPrintable(md));
 }
 
-void tst_BackupReportWriter::writesBothFilesAndReplacesWithinOneSecond()
+void tst_BackupReportWriter::writesBothFilesAndKeepsAnEarlierReportOfTheSameSecond()
 {
     QTemporaryDir dir;
     const QDateTime start = QDateTime(QDate(2026, 7, 8), QTime(9, 10, 11, 250), Qt::UTC);
@@ -147,11 +150,60 @@ void tst_BackupReportWriter::writesBothFilesAndReplacesWithinOneSecond()
     QCOMPARE(decoded->startedAt, QDateTime(QDate(2026, 7, 8), QTime(9, 10, 11), Qt::UTC));
     QCOMPARE(decoded->durationSeconds(), 2.0); // whole seconds after the round trip (11 to 13)
 
+    // A second run in the same second: the first report stays whole, the second takes the next
+    // pair of names.
+    const QByteArray firstMd = TestFiles::read(files->md.toLocalFile());
     const BackupReport second = sampleReport(start.addMSecs(500), 1, {"/later"}, {});
-    QVERIFY(BackupReportWriter::write(second, dir.path() + "/"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
-    QVERIFY(TestFiles::read(files->md.toLocalFile()).contains("`/later`"));
+    const auto secondFiles = BackupReportWriter::write(second, dir.path() + "/");
+    QVERIFY(secondFiles);
+    QCOMPARE(secondFiles->json.toLocalFile(), dir.path() + "/backup-report-20260708-091011-2.json");
+    QCOMPARE(secondFiles->md.toLocalFile(), dir.path() + "/backup-report-20260708-091011-2.md");
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    QCOMPARE(TestFiles::read(files->json.toLocalFile()), json);
+    QCOMPARE(TestFiles::read(files->md.toLocalFile()), firstMd);
+    QVERIFY(TestFiles::read(secondFiles->md.toLocalFile()).contains("`/later`"));
 }
+
+void tst_BackupReportWriter::takesTheNextFreePairOfNames_data()
+{
+    QTest::addColumn<QStringList>("present"); // suffixes after "backup-report-20260708-091011"
+    QTest::addColumn<QString>("taken");
+    QTest::newRow("an earlier pair") << QStringList{".json", ".md"} << "-2";
+    // The pair shares one name, so a file left alone takes its partner's name too.
+    QTest::newRow("only an earlier Markdown file") << QStringList{".md"} << "-2";
+    QTest::newRow("only an earlier JSON file") << QStringList{".json"} << "-2";
+    QTest::newRow("two earlier pairs") << QStringList{".json", ".md", "-2.json", "-2.md"} << "-3";
+    QTest::newRow("a free pair between taken ones") << QStringList{".json", ".md", "-3.json"} << "-2";
+    QTest::newRow("a link to nothing at the name") << QStringList{".json>"} << "-2";
+}
+
+void tst_BackupReportWriter::takesTheNextFreePairOfNames()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, taken);
+    QTemporaryDir dir;
+    const QString base = dir.path() + "/backup-report-20260708-091011";
+    QHash<QString, QByteArray> before;
+    for (const QString &suffix : present) {
+        if (suffix.endsWith('>')) {
+            QVERIFY(QFile::link(dir.path() + "/nowhere", base + suffix.chopped(1)));
+            continue;
+        }
+        QVERIFY(TestFiles::write(base + suffix, "earlier " + suffix.toUtf8()));
+        before.insert(base + suffix, "earlier " + suffix.toUtf8());
+    }
+    const BackupReport report = sampleReport(QDateTime(QDate(2026, 7, 8), QTime(9, 10, 11), Qt::UTC), 1, {"/new"}, {});
+    const auto files = BackupReportWriter::write(report, dir.path());
+    QVERIFY(files);
+    QCOMPARE(files->json.toLocalFile(), base + taken + ".json");
+    QCOMPARE(files->md.toLocalFile(), base + taken + ".md");
+    QVERIFY(TestFiles::read(files->md.toLocalFile()).contains("`/new`"));
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QCOMPARE(TestFiles::read(it.key()), it.value());
+    QVERIFY(!QFileInfo::exists(dir.path() + "/nowhere"));
+}
+
+
 
 void tst_BackupReportWriter::failures()
 {
@@ -162,12 +214,25 @@ void tst_BackupReportWriter::failures()
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFileInfo::exists(dir.path() + "/missing"));
 
-    // A folder in the Markdown file's place: the JSON file stays, the error is reported.
+    // A folder in the Markdown file's place is an earlier report's name taken: it stays, and
+    // the pair takes the next names.
     QVERIFY(TestFiles::makeDir(dir.path() + "/r/backup-report-20260203-040506.md/inside"));
     error.clear();
-    QVERIFY(!BackupReportWriter::write(report, dir.path() + "/r", &error));
-    QVERIFY(!error.isEmpty());
-    QVERIFY(QFileInfo(dir.path() + "/r/backup-report-20260203-040506.json").isFile());
+    QVERIFY(BackupReportWriter::write(report, dir.path() + "/r", &error));
+    QVERIFY(QFileInfo(dir.path() + "/r/backup-report-20260203-040506.md/inside").isDir());
+    QVERIFY(!QFileInfo::exists(dir.path() + "/r/backup-report-20260203-040506.json"));
+    QVERIFY(QFileInfo(dir.path() + "/r/backup-report-20260203-040506-2.json").isFile());
+    QVERIFY(QFileInfo(dir.path() + "/r/backup-report-20260203-040506-2.md").isFile());
+
+    // A disk that cannot confirm the data: an error, and nothing left behind.
+    QVERIFY(TestFiles::makeDir(dir.path() + "/s"));
+    Platform::failWritesForTesting(Platform::WriteStep::Sync, EIO);
+    error.clear();
+    const bool written = BackupReportWriter::write(report, dir.path() + "/s", &error).has_value();
+    Platform::failWritesForTesting(std::nullopt);
+    QVERIFY(!written);
+    QCOMPARE(error, "Cannot write \"" + dir.path() + "/s/backup-report-20260203-040506.json\": Input/output error");
+    QCOMPARE(QDir(dir.path() + "/s").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_BackupReportWriter)

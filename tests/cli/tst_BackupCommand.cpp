@@ -4,11 +4,18 @@
 #include "SorvaneCLI.h"
 #include "TestHome.h"
 
+#include "PermissionsEnforced.h"
+#include "StdoutCapture.h"
+
+#include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
 
 // The "backup" command end to end on a small tree: what it asks, what lands in the
 // destination, and what it keeps in the configuration.
@@ -26,6 +33,9 @@ private slots:
     void keepsChangesSavedDuringTheRun();
     void runWithoutReport();
     void recordOnAFullDisk();
+    void reportFilesThatCannotBeWritten();
+    void signalCancelsTheRun_data();
+    void signalCancelsTheRun();
 
 private:
     void configure(bool withMissingFolder);
@@ -223,6 +233,111 @@ void tst_BackupCommand::recordOnAFullDisk()
     QCOMPARE(TestFiles::read(configFile), before);
     QCOMPARE(TestFiles::read(machineFolder() + "/Latest/Personal Files/src/notes.txt"), QByteArray("first"));
     QCOMPARE(QDir(machineFolder() + "/Reports").entryList(QDir::Files).size(), 2);
+}
+
+// The run's report files cannot be written (a locked reports folder): the run is not called a
+// clean success, and the failure itself is shown and kept.
+void tst_BackupCommand::reportFilesThatCannotBeWritten()
+{
+    configure(false);
+    QCOMPARE(runSorvane({"backup"}).exitCode, 0);
+    const QString reports = machineFolder() + "/Reports";
+    const QStringList before = QDir(reports).entryList(QDir::Files);
+    QCOMPARE(before.size(), 2);
+    PermissionsEnforced enforced;
+    if (!enforced.isActive())
+        QSKIP("permissions cannot be enforced here");
+    QVERIFY(QFile::setPermissions(reports, QFile::ReadOwner | QFile::ExeOwner));
+
+    StdoutCapture capture;
+    const int status = SorvaneCLI::runBackup(true);
+    const QString output = capture.finish();
+    QFile::setPermissions(reports, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QCOMPARE(status, 0); // completed with warnings
+    const QRegularExpression ending(
+        "\n\nFinishing...\nBackup completed with warnings.\n"
+        "Warning: Report write failed: Cannot write \"" + QRegularExpression::escape(reports)
+        + "/backup-report-[0-9-]+\\.json\": Permission denied\n"
+          "Warning: Report write failed: Cannot write \"" + QRegularExpression::escape(reports)
+        + "/backup-report-[0-9-]+\\.md\": Permission denied\n"
+          "Note: There were 2 warnings. Run 'sorvane report' to view.\n$");
+    QVERIFY2(ending.match(output).hasMatch(), qPrintable(output));
+    QCOMPARE(QDir(reports).entryList(QDir::Files), before);
+
+    const auto config = readConfig(m_home);
+    QVERIFY(config && config->lastReport);
+    QCOMPARE(config->lastReport->errors.size(), 2);
+    QVERIFY(config->lastReport->errors.first().startsWith("Report write failed: "));
+    const CliRun statusRun = runSorvane({"status"});
+    QVERIFY2(statusRun.text().contains(" Status: Completed with Warnings\n"), qPrintable(statusRun.text()));
+    const CliRun reportRun = runSorvane({"report"});
+    QVERIFY2(reportRun.text().contains("\nWarnings/Errors (2):\n 1. Report write failed: Cannot write \"" + reports),
+             qPrintable(reportRun.text()));
+}
+
+void tst_BackupCommand::signalCancelsTheRun_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("Ctrl-C") << int(SIGINT);
+    QTest::newRow("kill") << int(SIGTERM);
+    QTest::newRow("terminal closed") << int(SIGHUP);
+}
+
+// A signal stops the run the way the window's Cancel does: the run ends at the next file,
+// leaves its manifest, report and record, says it was cancelled and ends as shells expect.
+void tst_BackupCommand::signalCancelsTheRun()
+{
+    QFETCH(int, signalNumber);
+    const QString bulk = m_root + "/many";
+    constexpr int kFiles = 30000;
+    if (!QFileInfo::exists(bulk + "/done")) {
+        for (int i = 0; i < kFiles; ++i)
+            QVERIFY(TestFiles::write(bulk + QStringLiteral("/d%1/f%2.txt").arg(i / 500).arg(i), "x"));
+        QVERIFY(TestFiles::makeDir(bulk + "/done"));
+    }
+    AppConfiguration config;
+    config.selectedDestination = destinationAt(m_root + "/dest");
+    config.customSources = {sourceAt(bulk)};
+    QVERIFY(writeConfig(m_home, config));
+    QVERIFY(ActivityStore::shared().clear());
+
+    QProcess process;
+    process.setProgram(QStringLiteral(SORVANE_CLI_PATH));
+    process.setArguments({"backup", "--yes"});
+    process.start();
+    QVERIFY(process.waitForStarted(10000));
+    process.closeWriteChannel();
+    // Once files are being copied, the signal comes.
+    QByteArray output;
+    const QRegularExpression copying("\r\\[ [1-9]");
+    while (!copying.match(QString::fromUtf8(output)).hasMatch()) {
+        QVERIFY2(process.state() == QProcess::Running && process.waitForReadyRead(60000), output.constData());
+        output += process.readAllStandardOutput();
+    }
+    QCOMPARE(::kill(pid_t(process.processId()), signalNumber), 0);
+    QVERIFY(process.waitForFinished(60000));
+    output += process.readAllStandardOutput();
+    const QString text = QString::fromUtf8(output);
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 128 + signalNumber);
+    QVERIFY2(QRegularExpression("\n\nFinishing...\nBackup cancelled. \\d+ files were copied before it stopped.\n").match(text).hasMatch(),
+             qPrintable(text.right(400)));
+    const auto saved = readConfig(m_home);
+    QVERIFY(saved && saved->lastReport);
+    QVERIFY(saved->lastReport->filesCopied < kFiles);
+    QCOMPARE(saved->lastReport->errors.last(), QString("Backup cancelled: not every file was copied."));
+    QVERIFY(QFileInfo(machineFolder() + "/Latest/recovery-manifest.json").isFile());
+    QCOMPARE(QDir(machineFolder() + "/Reports").entryList(QDir::Files).size(), 2);
+
+    const CliRun status = runSorvane({"status"});
+    QVERIFY2(status.text().contains(" Status: Cancelled\n"), qPrintable(status.text()));
+    const QList<ActivityEntry> log = ActivityStore::shared().load();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first().kind, ActivityEntry::Kind::backup);
+    QCOMPARE(log.first().title, QString("Backup cancelled"));
+    QCOMPARE(log.first().itemCount, saved->lastReport->filesCopied);
 }
 
 QTEST_GUILESS_MAIN(tst_BackupCommand)

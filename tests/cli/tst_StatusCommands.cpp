@@ -37,6 +37,8 @@ private slots:
     void reportWarnings_data();
     void reportWarnings();
     void reportJson();
+    void outcomeOfTheLastRun_data();
+    void outcomeOfTheLastRun();
     void preflight_data();
     void preflight();
 
@@ -188,6 +190,7 @@ void tst_StatusCommands::reportText()
                          "Date:      " + Platform::DateText::mediumDateShortTime(config.lastReport->completedAt)
                          + fill("\nDuration:  12.0s\n"
                                 "Dest:      @/dest\n"
+                                "Status:    Completed\n"
                                 "\nStats:\n"
                                 " - Copied:  42 files (1.5 MB)\n"
                                 " - Skipped: 3 files\n"
@@ -234,12 +237,52 @@ void tst_StatusCommands::reportJson()
     QCOMPARE(run.exitCode, 0);
     const QJsonObject object = parseObject(run.output);
     QCOMPARE(sortedKeys(object), (QStringList{"bytesCopied", "date", "destination", "durationSeconds", "filesCopied",
-                                          "filesSkipped", "manifestPath", "personalFilesPath", "warnings"}));
+                                          "filesSkipped", "manifestPath", "personalFilesPath", "status", "warnings"}));
     QCOMPARE(object.value("durationSeconds").toDouble(), 12.0);
     QCOMPARE(object.value("destination").toString(), m_root + "/dest");
     QCOMPARE(object.value("filesSkipped").toInteger(), 3);
     QCOMPARE(object.value("warnings").toArray(), (QJsonArray{"w1", "w2"}));
     QVERIFY(object.value("manifestPath").toString().endsWith("/Latest/recovery-manifest.json"));
+}
+
+void tst_StatusCommands::outcomeOfTheLastRun_data()
+{
+    const QString stopped = "Backup cancelled: not every file was copied.";
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("clean") << QStringList{} << "Completed" << "completed";
+    QTest::newRow("skipped files") << QStringList{"Skip a: denied"} << "Completed with Warnings" << "completed_with_warnings";
+    QTest::newRow("report files not written")
+        << QStringList{"Report write failed: Cannot write \"/d/r.json\": Operation not permitted"}
+        << "Completed with Warnings" << "completed_with_warnings";
+    QTest::newRow("cancelled") << QStringList{stopped} << "Cancelled" << "cancelled";
+    QTest::newRow("cancelled after problems") << QStringList{"Skip a: denied", stopped, "Manifest write failed: full"}
+                                              << "Cancelled" << "cancelled";
+}
+
+// One rule for how a run ended, the window's: a stopped run is never "Completed with Warnings".
+void tst_StatusCommands::outcomeOfTheLastRun()
+{
+    QFETCH(QStringList, errors);
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    AppConfiguration config;
+    config.selectedDestination = destinationAt(m_root + "/dest");
+    config.lastReport = report(errors);
+    config.lastBackupTime = config.lastReport->completedAt;
+    QVERIFY(writeConfig(m_home, config));
+
+    CliRun run = runSorvane({"status"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.text().contains("\n Status: " + text + "\n"), qPrintable(run.text()));
+    run = runSorvane({"status", "--json"});
+    QCOMPARE(parseObject(run.output).value("lastBackup").toObject().value("status").toString(), key);
+    run = runSorvane({"report"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.text().contains(fill("\nDest:      @/dest\nStatus:    ") + text + "\n"), qPrintable(run.text()));
+    run = runSorvane({"report", "--json"});
+    QCOMPARE(parseObject(run.output).value("status").toString(), key);
 }
 
 void tst_StatusCommands::preflight_data()

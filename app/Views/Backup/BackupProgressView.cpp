@@ -1,6 +1,7 @@
 #include "Views/Backup/BackupProgressView.h"
 
 #include "Components/EmptyStateView.h"
+#include "Models/BackupOutcome.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
 #include "Platform/FileBrowser.h"
@@ -46,6 +47,11 @@ BackupProgressView::Mode BackupProgressView::modeFor(bool isRunning, bool hasRep
     if (hasError)
         return Mode::Failed;
     return Mode::Idle;
+}
+
+bool BackupProgressView::wasCancelled(const std::optional<BackupReport> &report)
+{
+    return BackupOutcome::of(report) == BackupOutcome::Kind::cancelled;
 }
 
 int BackupProgressView::percentComplete(const BackupProgress &progress)
@@ -166,7 +172,7 @@ QWidget *BackupProgressView::buildRunning()
 void BackupProgressView::refresh()
 {
     BackupEngine *engine = m_state.engine();
-    const Mode next = modeFor(engine->isRunning(), engine->lastReport().has_value(), engine->isCancelled(),
+    const Mode next = modeFor(engine->isRunning(), engine->lastReport().has_value(), wasCancelled(engine->lastReport()),
                               engine->lastError().has_value());
     if (next == Mode::Running) {
         const BackupProgress &progress = engine->progress();
@@ -209,7 +215,7 @@ void BackupProgressView::rebuildFinished()
     Ui::clearLayoutLater(m_finishedLayout);
     BackupEngine *engine = m_state.engine();
     const std::optional<BackupReport> report = engine->lastReport();
-    const Mode mode = modeFor(engine->isRunning(), report.has_value(), engine->isCancelled(),
+    const Mode mode = modeFor(engine->isRunning(), report.has_value(), wasCancelled(report),
                               engine->lastError().has_value());
     const Outcome outcome = outcomeFor(mode, report ? &*report : nullptr);
 
@@ -240,6 +246,19 @@ void BackupProgressView::rebuildFinished()
         connect(back, &QPushButton::clicked, this, [this] { m_state.setSelectedScreen(AppState::Screen::dashboard); });
         col->addWidget(back, 0, Qt::AlignHCenter);
     } else if (report) {
+        // The run's own manifest or report files could not be written: said here in full, since
+        // the report screen lists only the first problems and these may come after many.
+        const QStringList recordFailures = BackupOutcome::recordFailures(*report);
+        if (!recordFailures.isEmpty()) {
+            auto *message = Ui::wrappedLabel(recordFailures.join(QLatin1Char('\n')), TextStyle::subheadline,
+                                             Ui::kWholePath, Color::secondaryLabel);
+            message->setObjectName(QStringLiteral("recordFailures"));
+            message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            message->setFixedWidth(480);
+            message->setMinimumHeight(message->heightForWidth(480));
+            message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            col->addWidget(message, 0, Qt::AlignHCenter);
+        }
         auto *stats = new QHBoxLayout;
         stats->setSpacing(40);
         stats->addStretch(1);

@@ -27,6 +27,8 @@ public:
     // Which mode the engine's state calls for. A run that was cancelled is never shown as
     // complete, and one that could not start its folders shows its failure, not idleness.
     static Mode modeFor(bool isRunning, bool hasReport, bool isCancelled, bool hasError);
+    // Whether the run that made this report was stopped, by the rule both programs share.
+    static bool wasCancelled(const std::optional<BackupReport> &report);
     // Whole percent done from the counters, 0 to 100, by integer arithmetic.
     static int percentComplete(const BackupProgress &progress);
     struct Outcome {

@@ -3,7 +3,7 @@
 #include "Platform/Clock.h"
 #include "Platform/DateText.h"
 #include "Platform/Theme.h"
-#include "Services/BackupRunner.h"
+#include "Models/BackupOutcome.h"
 
 #include <QCoreApplication>
 #include <cmath>
@@ -159,9 +159,13 @@ QString moreFoldersLine(int enabledCount)
 
 QString reportStatusLine(const BackupReport &report)
 {
-    if (report.errors.contains(BackupRunner::cancelledText()))
-        return tr("Last backup was cancelled");
-    return report.errors.isEmpty() ? tr("Last backup completed successfully") : tr("Last backup had warnings");
+    switch (BackupOutcome::of(report)) {
+    case BackupOutcome::Kind::cancelled: return tr("Last backup was cancelled");
+    case BackupOutcome::Kind::completed: return tr("Last backup completed successfully");
+    case BackupOutcome::Kind::completedWithWarnings:
+    case BackupOutcome::Kind::failed: break;
+    }
+    return tr("Last backup had warnings");
 }
 
 QString reportDetailLine(const BackupReport &report)

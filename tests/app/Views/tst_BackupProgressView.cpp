@@ -1,3 +1,4 @@
+#include "Components/ElidedLabel.h"
 #include "Components/EmptyStateView.h"
 #include "Platform/Opener.h"
 #include "Services/BackupEngine.h"
@@ -34,6 +35,8 @@ private slots:
     void outcomes_data();
     void outcomes();
     void screenFollowsTheEngine();
+    void outcomeIsTheReports_data();
+    void outcomeIsTheReports();
     void failedRunShowsItsError_data();
     void failedRunShowsItsError();
     void headlineNamesTheRunningJobsFolder();
@@ -196,13 +199,57 @@ void tst_BackupProgressView::screenFollowsTheEngine()
     view.findChild<QPushButton *>("cancelBackup")->click();
     QVERIFY(engine->isCancelled());
     QCOMPARE(view.mode(), Mode::Running);
-    // A cancelled run is not shown as complete, even with no error texts.
-    engine->setLastReport(report({}));
+    // A cancelled run is not shown as complete, even when the runner's notice is its only problem.
+    engine->setLastReport(report({"Backup cancelled: not every file was copied."}));
     engine->setRunning(false);
     QCoreApplication::processEvents();
     QCOMPARE(view.mode(), Mode::Cancelled);
     QCOMPARE(labelText(&view, "outcomeTitle"), QString("Backup Cancelled"));
     view.grab().save(shotPath("progress-cancelled"));
+}
+
+void tst_BackupProgressView::outcomeIsTheReports_data()
+{
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<bool>("stopAsked");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("recordFailures"); // empty: none shown
+    QTest::newRow("stopped run, flag of another run") << QStringList{"Backup cancelled: not every file was copied."}
+                                                      << false << "Backup Cancelled" << "";
+    // The stop came when every file was copied and the report made: the run is what it says.
+    QTest::newRow("stop asked after the report") << QStringList() << true << "Backup Complete" << "";
+    QTest::newRow("report files not written")
+        << QStringList{"Skip a: denied", "Report write failed: Cannot write \"/d/r.json\": Permission denied"} << false
+        << "Backup Finished with Warnings" << "Report write failed: Cannot write \"/d/r.json\": Permission denied";
+}
+
+// The finished screen reads the run's outcome from its report, as the command-line tool does.
+void tst_BackupProgressView::outcomeIsTheReports()
+{
+    QFETCH(QStringList, errors);
+    QFETCH(bool, stopAsked);
+    QFETCH(QString, title);
+    QFETCH(QString, recordFailures);
+    AppState state;
+    BackupEngine *engine = state.engine();
+    BackupProgressView view(state);
+    view.resize(860, 620);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    engine->setRunning(true);
+    if (stopAsked)
+        engine->cancel();
+    engine->setLastReport(report(errors));
+    engine->setRunning(false);
+    QCoreApplication::processEvents();
+    QCOMPARE(labelText(&view, "outcomeTitle"), title);
+    auto *shown = view.findChild<ElidedLabel *>("recordFailures");
+    QCOMPARE(shown ? shown->text() : QString(), recordFailures);
+    if (shown) {
+        QVERIFY(shown->isVisible());
+        QVERIFY(!shown->shownText().contains(u'\u2026')); // all of it, never shortened
+        view.grab().save(shotPath("progress-record-failures"));
+    }
 }
 
 void tst_BackupProgressView::failedRunShowsItsError_data()

@@ -1,0 +1,110 @@
+#include "InterruptWatch.h"
+
+#include "TerminalUI.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Shared with the handler, which may only touch async-signal-safe state.
+volatile sig_atomic_t g_caught = 0;
+int g_pipe[2] = {-1, -1};
+
+const int kWatchedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kWatchedCount = int(sizeof(kWatchedSignals) / sizeof(kWatchedSignals[0]));
+struct sigaction g_previous[kWatchedCount];
+bool g_installed[kWatchedCount] = {};
+
+void onSignal(int signalNumber)
+{
+    const int savedErrno = errno;
+    if (g_caught != 0) {
+        // Asked twice: the user wants out now. The shell gets its terminal back and sees the
+        // process end by the signal itself.
+        TerminalUI::giveTerminalBackFromSignal();
+        ::signal(signalNumber, SIG_DFL);
+        sigset_t unblock;
+        sigemptyset(&unblock);
+        sigaddset(&unblock, signalNumber);
+        ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+        ::raise(signalNumber);
+        ::_exit(128 + signalNumber); // only if the signal did not end the process
+    }
+    g_caught = signalNumber;
+    if (g_pipe[1] >= 0)
+        [[maybe_unused]] ssize_t ignored = ::write(g_pipe[1], "!", 1);
+    errno = savedErrno;
+}
+
+bool makePipe(int fds[2])
+{
+    if (::pipe(fds) != 0)
+        return false;
+    for (int i = 0; i < 2; ++i) {
+        ::fcntl(fds[i], F_SETFD, FD_CLOEXEC);
+        ::fcntl(fds[i], F_SETFL, ::fcntl(fds[i], F_GETFL) | O_NONBLOCK);
+    }
+    return true;
+}
+
+}
+
+InterruptWatch::InterruptWatch(QObject *parent)
+    : QObject(parent)
+{
+    g_caught = 0;
+    if (!makePipe(g_pipe))
+        g_pipe[0] = g_pipe[1] = -1;
+    if (g_pipe[0] >= 0) {
+        m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &InterruptWatch::drain);
+    }
+    for (int i = 0; i < kWatchedCount; ++i) {
+        struct sigaction previous;
+        if (::sigaction(kWatchedSignals[i], nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action = {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        for (const int other : kWatchedSignals)
+            sigaddset(&action.sa_mask, other); // one handler at a time
+        action.sa_flags = SA_RESTART;
+        if (::sigaction(kWatchedSignals[i], &action, &g_previous[i]) == 0)
+            g_installed[i] = true;
+    }
+}
+
+InterruptWatch::~InterruptWatch()
+{
+    for (int i = 0; i < kWatchedCount; ++i) {
+        if (g_installed[i]) {
+            ::sigaction(kWatchedSignals[i], &g_previous[i], nullptr);
+            g_installed[i] = false;
+        }
+    }
+    delete m_notifier;
+    m_notifier = nullptr;
+    for (int &fd : g_pipe) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+}
+
+int InterruptWatch::signalNumber() const { return int(g_caught); }
+
+void InterruptWatch::drain()
+{
+    char buffer[16];
+    while (::read(g_pipe[0], buffer, sizeof buffer) > 0) {
+    }
+    if (g_caught != 0 && !m_announced) {
+        m_announced = true;
+        emit interrupted(int(g_caught));
+    }
+}
