@@ -3,6 +3,7 @@
 #include "Platform/ByteCountFormatter.h"
 #include "Services/AppLeftoversScanner.h"
 #include "Services/iTunesLookupService.h"
+#include "State/ActivityRecorder.h"
 #include "State/TrashAction.h"
 #include "Views/Clean/AppRemovalGuard.h"
 
@@ -150,6 +151,7 @@ void AppDetailVM::requestRemoval(QWidget *parent)
         setRemovalError(notMoved);
         return;
     }
+    m_recordNote = result.recorded ? QString() : ActivityRecorder::failureNote(result.recordError);
     emit removed(m_app);
 }
 

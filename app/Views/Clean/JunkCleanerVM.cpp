@@ -3,6 +3,7 @@
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/PathText.h"
 #include "Platform/Trash.h"
+#include "State/ActivityRecorder.h"
 #include "State/TrashAction.h"
 
 #include <QHash>
@@ -90,6 +91,7 @@ void JunkCleanerVM::apply(const QList<JunkCategory> &categories)
     // and would otherwise be counted as selected while nothing listed is ticked.
     setSelection({});
     setNotMovedCount(0);
+    setRecordNote(QString());
     setScanning(false);
     setSelectedCategoryID(m_categories.isEmpty() ? std::nullopt : std::optional<QString>(m_categories.first().id));
 }
@@ -216,6 +218,7 @@ void JunkCleanerVM::clean(QWidget *parent)
     for (const TrashAction::Item &item : result.moved)
         moved.insert(QUuid::fromString(item.key));
     setNotMovedCount(int(result.notMoved.size()));
+    setRecordNote(result.moved.isEmpty() || result.recorded ? QString() : ActivityRecorder::failureNote(result.recordError));
     if (!moved.isEmpty())
         dropMoved(moved);
 }
@@ -264,6 +267,15 @@ void JunkCleanerVM::setShowCleanConfirm(bool shown)
         return;
     m_showCleanConfirm = shown;
     emit showCleanConfirmChanged();
+    emit changed();
+}
+
+void JunkCleanerVM::setRecordNote(const QString &note)
+{
+    if (m_recordNote == note)
+        return;
+    m_recordNote = note;
+    emit recordNoteChanged();
     emit changed();
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/Clock.h"
 #include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
+#include "Services/ActivityStore.h"
 #include "Views/Review/ActivityListModel.h"
 
 #include <QAbstractItemView>
@@ -122,7 +123,15 @@ QSize ActivityRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
     if (index.data(ActivityListModel::IsHeadingRole).toBool())
         return QSize(width, kHeadingTop + QFontMetrics(headingFont()).height() + kHeadingBottom);
     const int textWidth = width - 2 * kMargin - kCircle - 2 * kGap - timeColumnWidth();
-    const int lines = int(detailLines(index.data(ActivityListModel::DetailRole).toString(), detailFont(), textWidth).size());
+    if (textWidth != m_linesWidth || m_lines.size() > 4 * ActivityStore::maxEntries) {
+        m_lines.clear();
+        m_linesWidth = textWidth;
+    }
+    const QString detail = index.data(ActivityListModel::DetailRole).toString();
+    auto known = m_lines.constFind(detail);
+    if (known == m_lines.constEnd())
+        known = m_lines.insert(detail, int(detailLines(detail, detailFont(), textWidth).size()));
+    const int lines = *known;
     const int text = QFontMetrics(titleFont()).height() + (lines ? kLineGap + lines * QFontMetrics(detailFont()).height() : 0);
     return QSize(width, 2 * kPadding + qMax(kCircle, text));
 }
