@@ -13,6 +13,7 @@
 // memory so far. The screen must stay responsive: well under a second for each.
 #include "Models/ActivityEntry.h"
 #include "Services/ActivityStore.h"
+#include "Views/Review/ActivityListModel.h"
 #include "Views/Review/ActivityLogVM.h"
 #include "Views/Review/ActivityLogView.h"
 
@@ -68,15 +69,25 @@ bool writeLog(const QString &path, qint64 count, qint64 detailLength)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QString detail(detailLength, u'w');
+    // A long detail is written a piece at a time in place of a mark, so that writing it costs
+    // next to no memory of this process: the peak printed is the screen's.
+    const QByteArray mark = "@detail@";
+    const QByteArray piece(1 << 20, 'w');
     bool ok = file.write("[\n") == 2;
     for (qint64 i = 0; ok && i < count; ++i) {
         const ActivityEntry entry(QUuid::createUuid(), now.addSecs(-60 * i), static_cast<ActivityEntry::Kind>(i % 5),
                                   QStringLiteral("Entry %1").arg(i),
-                                  detailLength > 0 ? detail : QStringLiteral("Detail of entry %1, of ordinary length").arg(i),
+                                  detailLength > 0 ? QString::fromLatin1(mark)
+                                                   : QStringLiteral("Detail of entry %1, of ordinary length").arg(i),
                                   i * 1000, i);
         const QByteArray bytes = QJsonDocument(entry.toJson()).toJson(QJsonDocument::Compact);
-        ok = file.write(bytes) == bytes.size() && file.write(i + 1 < count ? ",\n" : "\n") > 0;
+        const qsizetype at = detailLength > 0 ? bytes.indexOf(mark) : bytes.size();
+        ok = file.write(bytes.left(at)) == at;
+        for (qint64 left = detailLength; ok && left > 0; left -= piece.size())
+            ok = file.write(piece.constData(), qMin<qint64>(left, piece.size())) > 0;
+        if (detailLength > 0)
+            ok = ok && file.write(bytes.mid(at + mark.size())) == bytes.size() - at - mark.size();
+        ok = ok && file.write(i + 1 < count ? ",\n" : "\n") > 0;
     }
     return ok && file.write("]") == 1 && file.flush();
 }
