@@ -5,8 +5,15 @@
 // day, filling the list), switching the kind filter, and painting one frame while the list is
 // scrolled through page by page from top to bottom. A frame budget of 16 ms is what "smooth"
 // means here.
+//
+// Then logs that another writer let grow, each of about 50 MB: 200,000 ordinary entries, and one
+// entry whose detail is 50 MB long; and 500 entries of 10,000-character details (the heaviest a
+// log within the read limit can be laid out). For each: building the screen, a resize of the
+// window between its minimum and a wide size (every row laid out again), and the process's peak
+// memory so far. The screen must stay responsive: well under a second for each.
 #include "Models/ActivityEntry.h"
 #include "Services/ActivityStore.h"
+#include "Views/Review/ActivityListModel.h"
 #include "Views/Review/ActivityLogVM.h"
 #include "Views/Review/ActivityLogView.h"
 
@@ -21,6 +28,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 struct Figures
@@ -43,6 +52,70 @@ double since(const QElapsedTimer &t)
 void print(const char *what, Figures &f)
 {
     std::printf("%-28s median %7.2f ms   worst %7.2f ms   (%zu)\n", what, f.median(), f.worst(), f.ms.size());
+}
+
+long peakMegabytes()
+{
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// Writes `count` entries to the log, each with a detail of `detailLength` characters, straight
+// into the file a piece at a time as another writer would; false when it cannot be written.
+bool writeLog(const QString &path, qint64 count, qint64 detailLength)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // A long detail is written a piece at a time in place of a mark, so that writing it costs
+    // next to no memory of this process: the peak printed is the screen's.
+    const QByteArray mark = "@detail@";
+    const QByteArray piece(1 << 20, 'w');
+    bool ok = file.write("[\n") == 2;
+    for (qint64 i = 0; ok && i < count; ++i) {
+        const ActivityEntry entry(QUuid::createUuid(), now.addSecs(-60 * i), static_cast<ActivityEntry::Kind>(i % 5),
+                                  QStringLiteral("Entry %1").arg(i),
+                                  detailLength > 0 ? QString::fromLatin1(mark)
+                                                   : QStringLiteral("Detail of entry %1, of ordinary length").arg(i),
+                                  i * 1000, i);
+        const QByteArray bytes = QJsonDocument(entry.toJson()).toJson(QJsonDocument::Compact);
+        const qsizetype at = detailLength > 0 ? bytes.indexOf(mark) : bytes.size();
+        ok = file.write(bytes.left(at)) == at;
+        for (qint64 left = detailLength; ok && left > 0; left -= piece.size())
+            ok = file.write(piece.constData(), qMin<qint64>(left, piece.size())) > 0;
+        if (detailLength > 0)
+            ok = ok && file.write(bytes.mid(at + mark.size())) == bytes.size() - at - mark.size();
+        ok = ok && file.write(i + 1 < count ? ",\n" : "\n") > 0;
+    }
+    return ok && file.write("]") == 1 && file.flush();
+}
+
+// Builds the screen over the log in `folder` and resizes it, printing the figures.
+void timeLargeLog(const char *what, const QString &folder)
+{
+    ActivityStore store(folder);
+    const double megabytes = double(QFileInfo(store.filePath()).size()) / 1e6;
+    QElapsedTimer t;
+    t.start();
+    ActivityLogView view(store);
+    view.resize(860 - 220, 641 - 60);
+    view.show();
+    QCoreApplication::processEvents();
+    const double build = since(t);
+    Figures resize;
+    for (int i = 0; i < 6; ++i) {
+        t.restart();
+        view.resize(i % 2 ? 860 - 220 : 1900 - 220, 641 - 60);
+        QCoreApplication::processEvents();
+        view.list()->viewport()->repaint();
+        resize.add(since(t));
+    }
+    std::printf("%s (%.0f MB): %lld rows shown\n", what, megabytes, qint64(view.listModel()->rowCount()));
+    std::printf("  %-26s %7.2f ms\n", "build the screen", build);
+    print("  resize and repaint", resize);
+    std::printf("  %-26s %7ld MB\n", "peak memory so far", peakMegabytes());
 }
 }
 
@@ -100,5 +173,20 @@ int main(int argc, char **argv)
     print("build the screen", build);
     print("switch the filter", filter);
     print("paint a scrolled frame", frame);
+
+    struct Large
+    {
+        const char *what;
+        qint64 count;
+        qint64 detailLength;
+    };
+    for (const Large &large : {Large{"500 entries of 10,000-character details", 500, 10'000},
+                               Large{"200,000 ordinary entries", 200'000, 0},
+                               Large{"one entry with a 50 MB detail", 1, 50'000'000}}) {
+        QTemporaryDir folder;
+        if (!writeLog(folder.filePath("activity.json"), large.count, large.detailLength))
+            return 1;
+        timeLargeLog(large.what, folder.path());
+    }
     return 0;
 }

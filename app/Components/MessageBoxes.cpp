@@ -19,8 +19,10 @@ constexpr int kTitleBarButtons = 200;
 // the middle, where it keeps both its start and its end, and shown whole in its tooltip.
 constexpr int kHeadingWidth = 440;
 
-QMessageBox *alertBox(QWidget *parent, const QString &title, const QString &message)
+QMessageBox *alertBox(QWidget *parent, const QString &shownTitle, const QString &shownMessage)
 {
+    const QString title = windowQuotes(shownTitle);
+    const QString message = windowQuotes(shownMessage);
     auto *box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
@@ -46,6 +48,33 @@ QMessageBox *alertBox(QWidget *parent, const QString &title, const QString &mess
     }
     return box;
 }
+}
+
+QString windowQuotes(const QString &text)
+{
+    const auto opens = [&text](qsizetype at) {
+        return at == 0 || text.at(at - 1).isSpace() || text.at(at - 1) == u'(' || text.at(at - 1) == u'[';
+    };
+    const auto closes = [&text](qsizetype at) {
+        if (at + 1 == text.size())
+            return true;
+        const QChar next = text.at(at + 1);
+        return next.isSpace() || QStringView(u".,:;!?)]").contains(next);
+    };
+    QString out = text;
+    for (qsizetype at = 0; at < out.size(); ++at) {
+        if (out.at(at) != u'"' || !opens(at))
+            continue;
+        qsizetype end = at + 1;
+        while (end < out.size() && !(out.at(end) == u'"' && closes(end)))
+            ++end;
+        if (end == out.size())
+            break;
+        out[at] = u'\u201C';
+        out[end] = u'\u201D';
+        at = end;
+    }
+    return out;
 }
 
 QMessageBox *confirmationBox(QWidget *parent, const QString &title, const QString &message,

@@ -23,6 +23,18 @@ void sayNotOpened(QWidget *from, const QString &message)
     notice->setObjectName(QStringLiteral("openFailure"));
     notice->open();
 }
+
+// Says so over the requester's window, once the opener has failed now or later; nothing when
+// the requester has gone meanwhile.
+std::function<void()> sayingNotOpened(QWidget *from, const QString &message)
+{
+    const bool hasRequester = from != nullptr;
+    const QPointer<QWidget> requester(from);
+    return [hasRequester, requester, message] {
+        if (!hasRequester || requester)
+            sayNotOpened(requester, message);
+    };
+}
 }
 
 void showFolder(const QString &path, QWidget *from)
@@ -33,14 +45,15 @@ void showFolder(const QString &path, QWidget *from)
                                           : tr("Neither \u201C%1\u201D nor a folder above it can be found.").arg(path));
         return;
     }
-    const bool hasRequester = from != nullptr;
-    const QPointer<QWidget> requester(from);
-    const QString message = tr("No file browser could show \u201C%1\u201D.").arg(folder);
-    auto failed = [hasRequester, requester, message] {
-        if (!hasRequester || requester)
-            sayNotOpened(requester, message);
-    };
+    const auto failed = sayingNotOpened(from, tr("No file browser could show \u201C%1\u201D.").arg(folder));
     if (!AppPlatform::Opener::current().openFolder(folder, from, failed))
+        failed();
+}
+
+void revealItem(const QString &path, QWidget *from)
+{
+    const auto failed = sayingNotOpened(from, tr("No file browser could show \u201C%1\u201D.").arg(path));
+    if (!AppPlatform::Opener::current().reveal(path, from, failed))
         failed();
 }
 

@@ -12,4 +12,8 @@ namespace FileBrowser {
 // `from`'s window says so.
 void showFolder(const QString &path, QWidget *from);
 
+// Shows an item of the upkeep screens where it lies (the folder holding it); when nothing can
+// show it, the same notice says so.
+void revealItem(const QString &path, QWidget *from);
+
 }

@@ -79,12 +79,12 @@ bool DesktopOpener::openUrl(const QUrl &url, QObject *context, std::function<voi
     return QDesktopServices::openUrl(url);
 }
 
-bool DesktopOpener::reveal(const QString &path)
+bool DesktopOpener::reveal(const QString &path, QObject *context, std::function<void()> failed)
 {
     if (path.isEmpty())
         return false;
-    const QFileInfo info(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+    // Through the launcher whose exit status tells a folder that nothing could show.
+    return openFolder(QFileInfo(path).absolutePath(), context, std::move(failed));
 }
 
 bool RecordingOpener::openUrl(const QUrl &url, QObject *, std::function<void()>)
@@ -93,10 +93,10 @@ bool RecordingOpener::openUrl(const QUrl &url, QObject *, std::function<void()>)
     return canOpen;
 }
 
-bool RecordingOpener::reveal(const QString &path)
+bool RecordingOpener::reveal(const QString &path, QObject *, std::function<void()>)
 {
     revealedPaths.append(path);
-    return true;
+    return canOpen;
 }
 
 ScopedRecordingOpener::ScopedRecordingOpener()

@@ -23,8 +23,8 @@ public:
     // later calls `failed` then, on the main thread, unless `context` (when given) is gone.
     virtual bool openUrl(const QUrl &url, QObject *context = nullptr, std::function<void()> failed = {}) = 0;
     // Shows the item in the file browser: its parent folder is opened (the desktop offers no
-    // portable way to select the item in it).
-    virtual bool reveal(const QString &path) = 0;
+    // portable way to select the item in it). False, or `failed` later, as for openUrl().
+    virtual bool reveal(const QString &path, QObject *context = nullptr, std::function<void()> failed = {}) = 0;
 
     bool openFolder(const QString &path, QObject *context = nullptr, std::function<void()> failed = {})
     {
@@ -40,7 +40,7 @@ class DesktopOpener : public Opener
 {
 public:
     bool openUrl(const QUrl &url, QObject *context, std::function<void()> failed) override;
-    bool reveal(const QString &path) override;
+    bool reveal(const QString &path, QObject *context, std::function<void()> failed) override;
 };
 
 // Records the requests instead of opening anything; with canOpen false it answers as a
@@ -52,7 +52,7 @@ public:
     QStringList revealedPaths;
     bool canOpen = true;
     bool openUrl(const QUrl &url, QObject *context, std::function<void()> failed) override;
-    bool reveal(const QString &path) override;
+    bool reveal(const QString &path, QObject *context, std::function<void()> failed) override;
 };
 
 class ScopedRecordingOpener

@@ -12,21 +12,148 @@
 
 namespace {
 
-std::optional<QList<ActivityEntry>> decode(const QByteArray &bytes)
+// How far a read of the log got. The log is read a piece at a time and only as far as the
+// newest entries the store keeps, so that a log grown far past the cap by another writer (or one
+// holding an entry of many megabytes) costs a bounded time and memory to open.
+struct LogReading
 {
-    const auto document = Platform::Json::parseDocument(bytes);
-    if (!document || !document->isArray())
-        return std::nullopt;
-    const QJsonArray array = document->array();
+    enum class Status {
+        missing,
+        unreadable,  // could not be read, or is no list of entries: nothing of it is shown
+        whole,       // every entry read
+        partial,     // the newest entries read; more entries or bytes follow that were not
+    };
+    Status status = Status::missing;
     QList<ActivityEntry> entries;
-    entries.reserve(array.size());
-    for (const QJsonValue &value : array) {
-        auto entry = ActivityEntry::fromJson(value);
-        if (!entry)
-            return std::nullopt;
-        entries.append(std::move(*entry));
+};
+
+constexpr qint64 kReadLimit = ActivityStore::readLimit;
+constexpr qint64 kPiece = 64 * 1024;
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Walks the top-level array byte by byte, cutting out each entry's object and decoding it
+// alone: the same bytes decode exactly when the whole document would, as far as they go.
+LogReading readLog(const QString &path)
+{
+    using Status = LogReading::Status;
+    LogReading reading;
+    QFile file(path);
+    switch (StoreFiles::openForReading(file)) {
+    case StoreFiles::ReadResult::missing: return reading;
+    case StoreFiles::ReadResult::unreadable: reading.status = Status::unreadable; return reading;
+    case StoreFiles::ReadResult::read: break;
     }
-    return entries;
+    const auto unreadable = [&reading] {
+        reading.status = Status::unreadable;
+        reading.entries.clear();
+        return reading;
+    };
+    const auto partial = [&reading] {
+        reading.status = Status::partial;
+        return reading;
+    };
+
+    enum class Expect { open, first, next, separator, end };
+    Expect expect = Expect::open;
+    QByteArray object; // the bytes of the entry being read
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    qint64 consumed = 0;
+    for (;;) {
+        QByteArray piece;
+        if (consumed < kReadLimit)
+            piece = file.read(qMin(kPiece, kReadLimit - consumed));
+        else if (!file.atEnd())
+            return partial();
+        if (piece.isEmpty()) {
+            if (file.error() != QFileDevice::NoError)
+                return unreadable();
+            if (expect != Expect::end)
+                return unreadable();
+            reading.status = Status::whole;
+            return reading;
+        }
+        qsizetype i = 0;
+        // The byte order mark that some editors put first; JSON readers pass over it.
+        if (consumed == 0 && piece.startsWith("\xEF\xBB\xBF"))
+            i = 3;
+        consumed += piece.size();
+        qsizetype from = -1; // where the entry being read starts in this piece
+        if (depth > 0)
+            from = 0;
+        for (; i < piece.size(); ++i) {
+            const char c = piece.at(i);
+            if (depth > 0) {
+                if (inString) {
+                    if (escaped)
+                        escaped = false;
+                    else if (c == '\\')
+                        escaped = true;
+                    else if (c == '"')
+                        inString = false;
+                    continue;
+                }
+                if (c == '"') {
+                    inString = true;
+                } else if (c == '{' || c == '[') {
+                    ++depth;
+                } else if ((c == '}' || c == ']') && --depth == 0) {
+                    object.append(piece.constData() + from, i + 1 - from);
+                    from = -1;
+                    const auto document = Platform::Json::parseDocument(object);
+                    object.clear();
+                    auto entry = document && document->isObject() ? ActivityEntry::fromJson(document->object())
+                                                                    : std::nullopt;
+                    if (!entry)
+                        return unreadable();
+                    reading.entries.append(std::move(*entry));
+                    expect = Expect::separator;
+                }
+                continue;
+            }
+            if (isJsonSpace(c))
+                continue;
+            switch (expect) {
+            case Expect::open:
+                if (c != '[')
+                    return unreadable();
+                expect = Expect::first;
+                break;
+            case Expect::first:
+            case Expect::next:
+                if (c == ']' && expect == Expect::first) {
+                    expect = Expect::end;
+                    break;
+                }
+                if (c != '{')
+                    return unreadable();
+                depth = 1;
+                from = i;
+                break;
+            case Expect::separator:
+                if (c == ']') {
+                    expect = Expect::end;
+                } else if (c == ',') {
+                    // The entries after the cap are never shown nor kept: they are not read.
+                    if (reading.entries.size() >= ActivityStore::maxEntries)
+                        return partial();
+                    expect = Expect::next;
+                } else {
+                    return unreadable();
+                }
+                break;
+            case Expect::end:
+                return unreadable();
+            }
+        }
+        if (depth > 0 && from >= 0)
+            object.append(piece.constData() + from, piece.size() - from);
+    }
 }
 
 QString csvField(QString text)
@@ -68,10 +195,7 @@ ActivityStore::ActivityStore(const QString &folder)
 
 QList<ActivityEntry> ActivityStore::load() const
 {
-    QByteArray bytes;
-    if (StoreFiles::readFile(m_filePath, &bytes) != StoreFiles::ReadResult::read)
-        return {};
-    return decode(bytes).value_or(QList<ActivityEntry>());
+    return readLog(m_filePath).entries;
 }
 
 template<typename Change>
@@ -81,21 +205,30 @@ bool ActivityStore::rewrite(Change change, QString *error)
     // a lock file fails the write too, and a holder that keeps the lock for seconds is stuck.
     const StoreLock lock(m_filePath);
 
-    QByteArray bytes;
-    QList<ActivityEntry> entries;
-    const StoreFiles::ReadResult found = StoreFiles::readFile(m_filePath, &bytes);
-    if (found != StoreFiles::ReadResult::missing) {
-        const auto decoded = found == StoreFiles::ReadResult::read ? decode(bytes) : std::nullopt;
-        if (decoded) {
-            entries = *decoded;
-        } else {
-            // Never overwrite what could not be kept.
-            const auto kept = StoreFiles::keepAside(m_filePath, QDateTime::currentDateTimeUtc(), error);
-            if (!kept)
-                return false;
-            StoreFiles::printLine(QStringLiteral("Kept the unreadable activity log as %1").arg(*kept));
-        }
+    LogReading found = readLog(m_filePath);
+    switch (found.status) {
+    case LogReading::Status::missing:
+    case LogReading::Status::whole:
+        break;
+    case LogReading::Status::unreadable: {
+        // Never overwrite what could not be kept.
+        const auto kept = StoreFiles::keepAside(m_filePath, QDateTime::currentDateTimeUtc(), error);
+        if (!kept)
+            return false;
+        StoreFiles::printLine(QStringLiteral("Kept the unreadable activity log as %1").arg(*kept));
+        break;
     }
+    case LogReading::Status::partial: {
+        // Only the newest entries were read; the rest, unread, goes aside whole rather than being
+        // dropped unseen. The log goes on from the entries read, so this happens once.
+        const auto kept = StoreFiles::keepAside(m_filePath, QDateTime::currentDateTimeUtc(), error, QStringLiteral("full"));
+        if (!kept)
+            return false;
+        StoreFiles::printLine(QStringLiteral("Kept the activity log, too long to read whole, as %1").arg(*kept));
+        break;
+    }
+    }
+    QList<ActivityEntry> entries = std::move(found.entries);
 
     change(entries);
 

@@ -12,10 +12,18 @@
 // Reading needs no lock because every write replaces the file in one step. A log that cannot
 // be read counts as empty. Nothing is printed about a failed write; the caller hears of it and
 // the file keeps its entries.
+//
+// The log is read only as far as its newest 500 entries and its first readLimit bytes, so that a
+// log another writer let grow (hundreds of thousands of entries, or one entry of many megabytes)
+// opens in a bounded time and memory. A log not read whole is never overwritten: the next
+// append or clear first keeps it aside whole as "activity.json.full-<UTC stamp>".
 class ActivityStore
 {
 public:
     static constexpr int maxEntries = 500;
+    // Far beyond what the cap's entries take as the system writes them (about 0.5 MB for 500), so
+    // only a log written by something else reaches it.
+    static constexpr qint64 readLimit = 8 * 1024 * 1024;
 
     static ActivityStore &shared();
 
@@ -25,12 +33,14 @@ public:
     QUrl fileURL() const { return QUrl::fromLocalFile(m_filePath); }
     QString filePath() const { return m_filePath; }
 
-    // The entries in file order; empty when the file is missing or does not decode.
+    // The entries in file order, the newest 500 of a longer log, and those that end within
+    // readLimit bytes; empty when the file is missing or what was read does not decode.
     QList<ActivityEntry> load() const;
     QList<ActivityEntry> entries() const { return load(); }
 
     // Puts the entry first and keeps the newest 500. A log that does not decode is kept aside
-    // as "activity.json.corrupt-<UTC stamp>" before it is replaced. False (and *error) when the
+    // as "activity.json.corrupt-<UTC stamp>" before it is replaced, one not read whole as
+    // "activity.json.full-<UTC stamp>". False (and *error) when the
     // log could not be written (a full disk); the file then holds what it held before.
     bool append(const ActivityEntry &entry, QString *error = nullptr);
     // Leaves an empty list (the same keeping-aside and failure apply).

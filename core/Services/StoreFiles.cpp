@@ -91,9 +91,9 @@ std::optional<QByteArray> digestOfFile(const QString &path)
     return hash.result();
 }
 
-std::optional<QString> keepAside(const QString &path, const QDateTime &now, QString *error)
+std::optional<QString> keepAside(const QString &path, const QDateTime &now, QString *error, const QString &word)
 {
-    const QString base = path + QStringLiteral(".corrupt-") + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + u'.' + word + u'-' + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = base;
     for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
         target = base + u'-' + QString::number(n);

@@ -57,10 +57,11 @@ QByteArray digestOf(QByteArrayView bytes);
 std::optional<QByteArray> digestOfFile(const QString &path);
 constexpr QCryptographicHash::Algorithm kDigestAlgorithm = QCryptographicHash::Sha1;
 
-// Renames a file that cannot be decoded to "<name>.corrupt-<UTC yyyyMMdd-HHmmss>" beside
+// Renames a file that cannot be decoded to "<name>.<word>-<UTC yyyyMMdd-HHmmss>" beside
 // itself (with "-2", "-3"… when that name is taken) so that the next save does not destroy
 // what the user may still want. Gives the new path, or nothing with *error.
-std::optional<QString> keepAside(const QString &path, const QDateTime &now, QString *error);
+std::optional<QString> keepAside(const QString &path, const QDateTime &now, QString *error,
+                                 const QString &word = QStringLiteral("corrupt"));
 
 // One line on standard output, flushed, so it keeps its place among the programs' own lines.
 void printLine(const QString &line);

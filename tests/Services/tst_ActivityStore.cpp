@@ -34,6 +34,23 @@ void writeLog(const QString &path, int n)
     QVERIFY(Platform::Json::writeFileAtomically(path, QJsonDocument(array).toJson()));
 }
 
+// The compact JSON of one entry, as another writer might lay it out.
+QByteArray entryJson(const ActivityEntry &entry)
+{
+    return QJsonDocument(entry.toJson()).toJson(QJsonDocument::Compact);
+}
+
+// A log of n entries titled "entry 0" (newest) … "entry n-1", then the raw bytes of `more`
+// entries (each a JSON value, "" for none).
+QByteArray logBytes(int n, const QList<QByteArray> &more = {})
+{
+    QByteArrayList items;
+    for (int i = 0; i < n; ++i)
+        items << entryJson(makeEntry(QStringLiteral("entry %1").arg(i), i));
+    items << more;
+    return "[" + items.join(",\n") + "]";
+}
+
 // The child side of the two-process test: appends `count` entries titled "<tag> <i>".
 int runAppendChild(const QString &folder, const QString &tag, int count)
 {
@@ -149,6 +166,103 @@ private slots:
         QCOMPARE(TestFiles::read(home.filePath("data/" + kept.first())), contents);
         QCOMPARE(text, QStringLiteral("Kept the unreadable activity log as %1\n").arg(home.filePath("data/" + kept.first())));
         QCOMPARE(store.load().size(), clearInstead ? 0 : 1);
+    }
+
+    // The log is read an entry at a time; what it makes of a document is what a parse of the
+    // whole document would make of it.
+    void readsAsTheWholeDocumentDecodes_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<int>("entries"); // -1: does not decode
+        const QByteArray one = entryJson(makeEntry("one"));
+        QJsonObject trickyObject = makeEntry(QStringLiteral("a \"}]\\\" {[ b")).toJson();
+        trickyObject.insert("extra", QJsonObject{{"x", QJsonArray{1, QJsonObject{{"y", "]"}}}}});
+        const QByteArray tricky = QJsonDocument(trickyObject).toJson(QJsonDocument::Compact);
+        QTest::newRow("empty list") << QByteArray("[]") << 0;
+        QTest::newRow("empty list, spaced") << QByteArray(" \n[ \t]\r\n") << 0;
+        QTest::newRow("byte order mark") << "\xEF\xBB\xBF[" + one + "]" << 1;
+        QTest::newRow("brackets and quotes inside texts, nested extra member") << "[" + tricky + "," + one + "]" << 2;
+        QTest::newRow("pretty-printed") << QJsonDocument(QJsonArray{makeEntry("a").toJson(), makeEntry("b").toJson()}).toJson()
+                                        << 2;
+        QTest::newRow("trailing comma") << "[" + one + ",]" << -1;
+        QTest::newRow("leading comma") << "[," + one + "]" << -1;
+        QTest::newRow("no comma between") << "[" + one + " " + one + "]" << -1;
+        QTest::newRow("not closed") << "[" + one << -1;
+        QTest::newRow("entry cut short") << "[" + one.left(one.size() - 1) << -1;
+        QTest::newRow("closed twice") << "[" + one + "]]" << -1;
+        QTest::newRow("text after the list") << "[" + one + "] x" << -1;
+        QTest::newRow("number for an entry") << QByteArray("[1]") << -1;
+        QTest::newRow("empty file") << QByteArray() << -1;
+        QTest::newRow("unknown escape inside a text, taken by Qt's reader")
+            << "[" + QByteArray(one).replace("\"one\"", "\"o\\qne\"") + "]" << 1;
+    }
+    void readsAsTheWholeDocumentDecodes()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(int, entries);
+        // The row says what decoding the whole document gives.
+        const QJsonDocument whole = QJsonDocument::fromJson(contents);
+        int decoded = whole.isArray() ? int(whole.array().size()) : -1;
+        for (const QJsonValue &value : whole.array())
+            if (!ActivityEntry::fromJson(value))
+                decoded = -1;
+        QCOMPARE(decoded, entries);
+        TestHome home;
+        ActivityStore store(home.filePath("data"));
+        QVERIFY(TestFiles::write(store.filePath(), contents));
+        const QList<ActivityEntry> read = store.load();
+        QCOMPARE(read.size(), qMax(entries, 0));
+    }
+
+    // A log another writer let grow past the cap, or past the bytes the cap's entries can need,
+    // is read only as far as its newest entries; the first write keeps the whole of it aside
+    // instead of dropping what was never read.
+    void longLogShowsItsNewestAndIsKeptOnWrite_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("keptAside");
+        const QByteArray huge = entryJson(makeEntry("huge", 0, 0, 1, QString(ActivityStore::readLimit, u'x')));
+        QTest::newRow("exactly the cap") << logBytes(ActivityStore::maxEntries) << ActivityStore::maxEntries << false;
+        QTest::newRow("four times the cap") << logBytes(4 * ActivityStore::maxEntries) << ActivityStore::maxEntries << true;
+        QTest::newRow("an undecodable entry after the cap") << logBytes(ActivityStore::maxEntries, {"{}"})
+                                                            << ActivityStore::maxEntries << true;
+        QTest::newRow("an entry past the byte limit") << logBytes(2, {huge}) << 2 << true;
+        QTest::newRow("a first entry past the byte limit") << logBytes(0, {huge}) << 0 << true;
+    }
+    void longLogShowsItsNewestAndIsKeptOnWrite()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(int, shown);
+        QFETCH(bool, keptAside);
+        TestHome home;
+        ActivityStore store(home.filePath("data"));
+        QVERIFY(TestFiles::write(store.filePath(), contents));
+        const QList<ActivityEntry> read = store.load();
+        QCOMPARE(read.size(), shown);
+        for (int i = 0; i < read.size(); ++i)
+            QCOMPARE(read.at(i).title, QStringLiteral("entry %1").arg(i));
+
+        StdoutCapture out;
+        QVERIFY(store.append(makeEntry("after")));
+        const QString text = out.finish();
+        const QStringList kept = QDir(home.filePath("data")).entryList({"activity.json.*-*"}, QDir::Files);
+        QCOMPARE(kept.size(), keptAside ? 1 : 0);
+        if (keptAside) {
+            QVERIFY2(kept.first().startsWith("activity.json.full-"), qPrintable(kept.first()));
+            QCOMPARE(TestFiles::read(home.filePath("data/" + kept.first())), contents);
+            QCOMPARE(text, QStringLiteral("Kept the activity log, too long to read whole, as %1\n")
+                               .arg(home.filePath("data/" + kept.first())));
+        }
+        const QList<ActivityEntry> after = store.load();
+        QCOMPARE(after.size(), qMin(shown + 1, int(ActivityStore::maxEntries)));
+        QCOMPARE(after.first().title, QStringLiteral("after"));
+        if (shown > 0)
+            QCOMPARE(after.at(1).title, QStringLiteral("entry 0"));
+
+        // The log now holds what was read: the next write has nothing more to keep.
+        QVERIFY(store.append(makeEntry("later")));
+        QCOMPARE(QDir(home.filePath("data")).entryList({"activity.json.*-*"}, QDir::Files).size(), kept.size());
     }
 
     void removedFolderFailsSilently()

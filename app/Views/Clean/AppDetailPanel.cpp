@@ -1,6 +1,7 @@
 #include "Views/Clean/AppDetailPanel.h"
 
 #include "Components/BusyIndicator.h"
+#include "Components/MessageBoxes.h"
 #include "Components/SectionHeader.h"
 #include "Components/Ui.h"
 #include "Platform/BundleIcon.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -119,6 +121,13 @@ AppDetailPanel::AppDetailPanel(const AppInfo &app, AppState &state, OnRemoved on
     // The panel may be gone once the callback has run (its creator drops it), so nothing of the
     // panel is touched after it.
     connect(m_viewModel, &AppDetailVM::removed, this, [this](const AppInfo &removed) {
+        // The panel closes with the removal, so the note goes over the window, which stays.
+        if (!m_viewModel->recordNote().isEmpty()) {
+            QMessageBox *notice = Ui::noticeBox(window(), tr("\u201C%1\u201D was moved to the Trash").arg(removed.name()),
+                                                m_viewModel->recordNote());
+            notice->setObjectName(QStringLiteral("recordNote"));
+            notice->open();
+        }
         if (m_onRemoved)
             m_onRemoved(removed);
     });

@@ -4,6 +4,7 @@
 #include "Platform/KeptFolders.h"
 #include "Services/AppLeftoversScanner.h"
 #include "Services/iTunesLookupService.h"
+#include "State/ActivityRecorder.h"
 #include "State/TrashAction.h"
 #include "Views/Clean/AppRemovalGuard.h"
 
@@ -156,6 +157,7 @@ void AppDetailVM::requestRemoval(QWidget *parent)
         setRemovalError(notMoved);
         return;
     }
+    m_recordNote = result.recorded ? QString() : ActivityRecorder::failureNote(result.recordError);
     emit removed(m_app);
 }
 

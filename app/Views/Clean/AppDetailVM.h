@@ -63,6 +63,9 @@ public:
     void requestRemoval(QWidget *parent = nullptr);
     // Empty, or the one line telling that the last removal did not happen.
     const QString &removalError() const { return m_removalError; }
+    // Set before removed() when the removal moved the application but its activity entry could
+    // not be written: the note to show with it. Empty otherwise.
+    const QString &recordNote() const { return m_recordNote; }
 
 signals:
     void leftoversChanged();
@@ -81,6 +84,7 @@ private:
     bool m_isLoadingiTunes = false;
     bool m_itunesLookedUp = false;
     QString m_removalError;
+    QString m_recordNote;
     LatestRequest m_leftoverScans;
     LatestRequest m_storeLookups;
 };

@@ -4,6 +4,7 @@
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 #include "Platform/Trash.h"
+#include "State/ActivityRecorder.h"
 #include "State/TrashAction.h"
 
 #include <QHash>
@@ -92,6 +93,7 @@ void JunkCleanerVM::apply(const QList<JunkCategory> &categories)
     setSelection({});
     m_notMovedReasons.clear();
     setNotMovedCount(0);
+    setRecordNote(QString());
     setScanning(false);
     setSelectedCategoryID(m_categories.isEmpty() ? std::nullopt : std::optional<QString>(m_categories.first().id));
 }
@@ -226,6 +228,7 @@ void JunkCleanerVM::clean(QWidget *parent)
     if (m_notMovedCount == int(result.notMoved.size()) && m_notMovedCount > 0)
         emit notMovedCountChanged(); // the same count, maybe other reasons
     setNotMovedCount(int(result.notMoved.size()));
+    setRecordNote(result.moved.isEmpty() || result.recorded ? QString() : ActivityRecorder::failureNote(result.recordError));
     if (!moved.isEmpty())
         dropMoved(moved);
 }
@@ -274,6 +277,15 @@ void JunkCleanerVM::setShowCleanConfirm(bool shown)
         return;
     m_showCleanConfirm = shown;
     emit showCleanConfirmChanged();
+    emit changed();
+}
+
+void JunkCleanerVM::setRecordNote(const QString &note)
+{
+    if (m_recordNote == note)
+        return;
+    m_recordNote = note;
+    emit recordNoteChanged();
     emit changed();
 }
 

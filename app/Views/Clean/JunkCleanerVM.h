@@ -36,6 +36,7 @@ class JunkCleanerVM : public QObject
     Q_PROPERTY(bool showCleanConfirm READ showCleanConfirm NOTIFY showCleanConfirmChanged)
     Q_PROPERTY(qint64 totalSelectedBytes READ totalSelectedBytes NOTIFY selectedItemIDsChanged)
     Q_PROPERTY(int notMovedCount READ notMovedCount NOTIFY notMovedCountChanged)
+    Q_PROPERTY(QString recordNote READ recordNote NOTIFY recordNoteChanged)
 
 public:
     enum class SelectionState { none, partial, all };
@@ -56,6 +57,9 @@ public:
     int notMovedCount() const { return m_notMovedCount; }
     // Why each of them could not be moved, in the order they were tried.
     const QStringList &notMovedReasons() const { return m_notMovedReasons; }
+    // The note that the last move's activity entry could not be written; empty when it was (or
+    // nothing moved), and after a scan.
+    const QString &recordNote() const { return m_recordNote; }
 
     // The bytes of the listed items that are ticked.
     qint64 totalSelectedBytes() const;
@@ -103,6 +107,7 @@ signals:
     void isScanningChanged();
     void showCleanConfirmChanged();
     void notMovedCountChanged();
+    void recordNoteChanged();
 
 private:
     void apply(const QList<JunkCategory> &categories);
@@ -111,6 +116,7 @@ private:
     void setScanning(bool scanning);
     void setShowCleanConfirm(bool shown);
     void setNotMovedCount(int count);
+    void setRecordNote(const QString &note);
     void dropMoved(const QSet<QUuid> &moved);
 
     Provider m_provider;
@@ -124,4 +130,5 @@ private:
     bool m_isScanning = false;
     bool m_showCleanConfirm = false;
     int m_notMovedCount = 0;
+    QString m_recordNote;
 };

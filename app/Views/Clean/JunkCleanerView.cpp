@@ -1,6 +1,7 @@
 #include "Views/Clean/JunkCleanerView.h"
 
 #include "Components/BusyIndicator.h"
+#include "Components/MessageBoxes.h"
 #include "Components/Ui.h"
 #include "Platform/ByteCountFormatter.h"
 #include "State/AppState.h"
@@ -72,6 +73,7 @@ JunkCleanerView::JunkCleanerView(AppState &state, QWidget *parent)
         showSelection();
     });
     connect(m_viewModel, &JunkCleanerVM::notMovedCountChanged, this, &JunkCleanerView::showSelection);
+    connect(m_viewModel, &JunkCleanerVM::recordNoteChanged, this, &JunkCleanerView::showSelection);
     showCategories();
 }
 
@@ -185,6 +187,11 @@ QWidget *JunkCleanerView::makeBottomBar()
     m_notMoved->setObjectName(QStringLiteral("notMovedNote"));
     m_notMoved->setWordWrap(true);
     column->addWidget(m_notMoved);
+    // The reason names the log's path, which may not fit the column: wrapped anywhere, whole in
+    // its tool tip.
+    m_recordNote = Ui::wrappedLabel(QString(), TextStyle::caption, 4, Color::orange);
+    m_recordNote->setObjectName(QStringLiteral("recordNote"));
+    column->addWidget(m_recordNote);
 
     connect(m_selectionToggle, &QPushButton::clicked, this, [this] {
         // The label and the action are chosen together from whether anything at all is ticked.
@@ -260,6 +267,8 @@ void JunkCleanerView::showSelection()
     // The reasons, for whoever wants to know which items stayed and why.
     m_notMoved->setToolTip(m_viewModel->notMovedReasons().mid(0, 10).join(u'\n'));
     m_notMoved->setVisible(notMoved > 0 && !scanning);
+    m_recordNote->setText(Ui::windowQuotes(m_viewModel->recordNote()));
+    m_recordNote->setVisible(!m_viewModel->recordNote().isEmpty() && !scanning);
 }
 
 QColor JunkCleanerView::categoryColor(const QString &categoryID)

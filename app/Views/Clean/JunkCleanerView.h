@@ -10,6 +10,7 @@ class JunkCategoryListModel;
 class JunkCategoryRowDelegate;
 class JunkCleanerVM;
 class JunkItemPanel;
+class ElidedLabel;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -63,5 +64,6 @@ private:
     QPushButton *m_rescan = nullptr;
     QPushButton *m_moveToTrash = nullptr;
     QLabel *m_notMoved = nullptr;
+    ElidedLabel *m_recordNote = nullptr;
     bool m_syncingList = false; // the list follows the view model, not the user
 };

@@ -3,7 +3,7 @@
 #include "Components/EmptyStateView.h"
 #include "Components/MessageBoxes.h"
 #include "Components/Ui.h"
-#include "Platform/Opener.h"
+#include "Platform/FileBrowser.h"
 #include "Views/Clean/JunkCleanerVM.h"
 #include "Views/Clean/JunkCleanerView.h"
 #include "Views/Clean/JunkItemListModel.h"
@@ -145,6 +145,5 @@ void JunkItemPanel::showTicks()
 
 void JunkItemPanel::reveal(const QString &path)
 {
-    if (!AppPlatform::Opener::current().reveal(path))
-        Ui::noticeBox(this, tr("Cannot Show Item"), tr("No file browser could show \u201C%1\u201D.").arg(path))->open();
+    FileBrowser::revealItem(path, this);
 }

@@ -304,7 +304,7 @@ OrganizerVM::Outcome OrganizerVM::execute()
         if (m_targetFolder)
             detail += QStringLiteral(" in ") + Platform::lastPathComponent(m_targetFolder->toLocalFile());
         outcome.recorded = ActivityRecorder::record(ActivityEntry::Kind::organise, QStringLiteral("Files organised"),
-                                                    detail, outcome.movedBytes, outcome.moved);
+                                                    detail, outcome.movedBytes, outcome.moved, &outcome.recordError);
     }
 
     setProposals(remaining);

@@ -57,6 +57,7 @@ public:
         qint64 movedBytes = 0;
         QStringList errors;  // one per file that stayed, "<name>: <reason>"
         bool recorded = false; // the activity entry was written
+        QString recordError;   // why it could not be, when files moved and it was not
     };
 
     explicit OrganizerVM(QObject *parent = nullptr);

@@ -6,8 +6,9 @@
 #include "Components/MessageBoxes.h"
 #include "Components/Ui.h"
 #include "Platform/DialogProvider.h"
-#include "Platform/Opener.h"
+#include "Platform/FileBrowser.h"
 #include "Platform/PathText.h"
+#include "State/ActivityRecorder.h"
 #include "State/AppState.h"
 #include "State/Navigator.h"
 #include "Views/Organise/FileListModel.h"
@@ -426,17 +427,28 @@ void OrganizerView::organise()
     if (!answer)
         return;
     const OrganizerVM::Outcome outcome = m_viewModel->execute();
-    if (outcome.errors.isEmpty())
+    const QString note = outcome.moved > 0 && !outcome.recorded ? ActivityRecorder::failureNote(outcome.recordError)
+                                                                : QString();
+    if (outcome.errors.isEmpty() && note.isEmpty())
         return;
-    // The files that stayed are still listed and chosen; say why they did not move.
-    const qsizetype failed = outcome.errors.size();
-    Ui::noticeBox(this,
-                  failed == 1 ? tr("%1 file could not be moved").arg(failed) : tr("%1 files could not be moved").arg(failed),
-                  outcome.errors.mid(0, 10).join(u'\n') + (failed > 10 ? tr("\n…and %1 more.").arg(failed - 10) : QString()))
-        ->open();
+    QMessageBox *notice = nullptr;
+    if (outcome.errors.isEmpty()) {
+        notice = Ui::noticeBox(this,
+                               outcome.moved == 1 ? tr("1 file organised") : tr("%1 files organised").arg(outcome.moved),
+                               note);
+    } else {
+        // The files that stayed are still listed and chosen; say why they did not move.
+        const qsizetype failed = outcome.errors.size();
+        notice = Ui::noticeBox(
+            this, failed == 1 ? tr("%1 file could not be moved").arg(failed) : tr("%1 files could not be moved").arg(failed),
+            outcome.errors.mid(0, 10).join(u'\n') + (failed > 10 ? tr("\n…and %1 more.").arg(failed - 10) : QString())
+                + (note.isEmpty() ? QString() : QStringLiteral("\n\n") + note));
+    }
+    notice->setObjectName(QStringLiteral("organiseOutcome"));
+    notice->open();
 }
 
 void OrganizerView::reveal(const QModelIndex &index)
 {
-    AppPlatform::Opener::current().reveal(index.data(FileListModel::SourceRole).toUrl().toLocalFile());
+    FileBrowser::revealItem(index.data(FileListModel::SourceRole).toUrl().toLocalFile(), this);
 }

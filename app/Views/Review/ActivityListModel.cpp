@@ -2,6 +2,23 @@
 
 #include "Components/Ui.h"
 
+namespace {
+// The most of a title or detail a row ever shows, on two lines of the widest window: a log
+// written by another program may hold texts of megabytes, and laying those out would hold the
+// window up on every resize.
+constexpr qsizetype kShownCharacters = 2000;
+
+QString shown(const QString &text)
+{
+    if (text.size() <= kShownCharacters)
+        return text;
+    qsizetype cut = kShownCharacters - 1;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + u'\u2026';
+}
+}
+
 ActivityListModel::ActivityListModel(QObject *parent)
     : KeyedListModel<ActivityRow>(
           [](const ActivityRow &row) {
@@ -37,12 +54,12 @@ QVariant ActivityListModel::data(const QModelIndex &index, int role) const
     }
     const ActivityEntry &entry = *row.entry;
     switch (role) {
-    case Qt::DisplayRole: return entry.title;
-    case Qt::AccessibleTextRole: return entry.title + QStringLiteral(", ") + entry.detail;
-    case Qt::ToolTipRole: return Ui::plainToolTip(entry.title + u'\n' + entry.detail);
+    case Qt::DisplayRole: return shown(entry.title);
+    case Qt::AccessibleTextRole: return shown(entry.title) + QStringLiteral(", ") + shown(entry.detail);
+    case Qt::ToolTipRole: return Ui::plainToolTip(shown(entry.title) + u'\n' + shown(entry.detail));
     case IsHeadingRole: return false;
     case KindRole: return int(entry.kind);
-    case DetailRole: return entry.detail;
+    case DetailRole: return shown(entry.detail);
     case SizeRole: return entry.formattedBytes();
     case TimestampRole: return entry.timestamp;
     default: return QVariant();

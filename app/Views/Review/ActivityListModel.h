@@ -6,7 +6,8 @@
 
 // The activity log as one list: a heading row for each day, followed by that day's entries.
 // Rows are known by the day's label or the entry's id, so a change of the filter keeps the
-// rows (and the scroll position) of the entries that stay.
+// rows (and the scroll position) of the entries that stay. Titles and details come cut to what
+// a row can show, ending in an ellipsis.
 struct ActivityRow
 {
     QString day;                       // the heading's label; empty for an entry

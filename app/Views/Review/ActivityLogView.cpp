@@ -153,8 +153,11 @@ void ActivityLogView::clearLog()
 void ActivityLogView::exportLog()
 {
     const ActivityLogVM::Result result = m_viewModel->exportCSV(this);
-    if (result.outcome == ActivityLogVM::Outcome::failed)
-        Ui::noticeBox(this, tr("The activity log could not be exported"),
-                      tr("“%1” could not be written. %2").arg(result.path, result.error))
-            ->open();
+    if (result.outcome != ActivityLogVM::Outcome::failed)
+        return;
+    // The system's reason names the file already, as a rule; the file is named once.
+    const QString message = result.error.contains(result.path)
+        ? result.error
+        : tr("\u201C%1\u201D could not be written. %2").arg(result.path, result.error);
+    Ui::noticeBox(this, tr("The activity log could not be exported"), message)->open();
 }

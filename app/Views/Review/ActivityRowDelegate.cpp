@@ -3,6 +3,7 @@
 #include "Platform/Clock.h"
 #include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
+#include "Services/ActivityStore.h"
 #include "Views/Review/ActivityListModel.h"
 
 #include <QAbstractItemView>
@@ -88,6 +89,14 @@ QStringList ActivityRowDelegate::detailLines(const QString &detail, const QFont 
     // Line breaks in a stored detail would hide the lines after them; they read as spaces.
     QString text = detail;
     text.replace(u'\n', u' ').replace(u'\r', u' ');
+    // Two lines hold no more characters than the narrowest ones would fill: laying out more
+    // only costs time, on every row at every width.
+    const int narrowest = qMax(1, qMin(fm.horizontalAdvance(u'.'), fm.horizontalAdvance(u' ')));
+    const qsizetype room = 2 * (width / narrowest + 1);
+    if (text.size() > room) {
+        text.truncate(text.at(room - 1).isHighSurrogate() ? room - 1 : room);
+        text.append(u'\u2026');
+    }
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -122,7 +131,15 @@ QSize ActivityRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
     if (index.data(ActivityListModel::IsHeadingRole).toBool())
         return QSize(width, kHeadingTop + QFontMetrics(headingFont()).height() + kHeadingBottom);
     const int textWidth = width - 2 * kMargin - kCircle - 2 * kGap - timeColumnWidth();
-    const int lines = int(detailLines(index.data(ActivityListModel::DetailRole).toString(), detailFont(), textWidth).size());
+    if (textWidth != m_linesWidth || m_lines.size() > 4 * ActivityStore::maxEntries) {
+        m_lines.clear();
+        m_linesWidth = textWidth;
+    }
+    const QString detail = index.data(ActivityListModel::DetailRole).toString();
+    auto known = m_lines.constFind(detail);
+    if (known == m_lines.constEnd())
+        known = m_lines.insert(detail, int(detailLines(detail, detailFont(), textWidth).size()));
+    const int lines = *known;
     const int text = QFontMetrics(titleFont()).height() + (lines ? kLineGap + lines * QFontMetrics(detailFont()).height() : 0);
     return QSize(width, 2 * kPadding + qMax(kCircle, text));
 }
@@ -174,7 +191,9 @@ void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QString size = index.data(ActivityListModel::SizeRole).toString();
     const QFontMetrics tagMetrics(tagFont());
     const int tagWidth = size.isEmpty() ? 0 : tagMetrics.horizontalAdvance(size) + 12;
-    const QString title = index.data().toString();
+    // A line break in a stored title would run it into the detail below; it reads as a space.
+    QString title = index.data().toString();
+    title.replace(u'\n', u' ').replace(u'\r', u' ');
     const int titleRoom = size.isEmpty() ? textWidth : qMax(textWidth / 2, textWidth - tagWidth - 6);
     const QString shownTitle = titleMetrics.elidedText(title, Qt::ElideRight, titleRoom);
     painter->setFont(titleFont());

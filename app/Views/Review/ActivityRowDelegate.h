@@ -4,6 +4,7 @@
 #include "Models/ActivityEntry.h"
 
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 
 class QAbstractItemView;
@@ -31,4 +32,9 @@ private:
     int rowWidth(const QStyleOptionViewItem &option) const;
 
     QPointer<QAbstractItemView> m_view;
+    // The number of detail lines of each detail text at one text width: the list asks every
+    // row's size again and again (each layout, each change of the filter), and the answer only
+    // changes with the width.
+    mutable int m_linesWidth = -1;
+    mutable QHash<QString, int> m_lines;
 };

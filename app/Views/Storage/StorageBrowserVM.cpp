@@ -1,7 +1,7 @@
 #include "Views/Storage/StorageBrowserVM.h"
 
 #include "Platform/DialogProvider.h"
-#include "Platform/Opener.h"
+#include "Platform/FileBrowser.h"
 #include "Platform/PathText.h"
 #include "State/AppState.h"
 #include "State/Navigator.h"
@@ -246,9 +246,9 @@ void StorageBrowserVM::addToBackup(const QUrl &folder)
     m_state.addCustomSource(folder);
 }
 
-void StorageBrowserVM::reveal(const QUrl &item)
+void StorageBrowserVM::reveal(const QUrl &item, QWidget *from)
 {
-    AppPlatform::Opener::current().reveal(pathOf(item));
+    FileBrowser::revealItem(pathOf(item), from);
 }
 
 void StorageBrowserVM::trash(const FolderSizeNode &node, QWidget *parent)

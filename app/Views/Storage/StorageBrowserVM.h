@@ -103,8 +103,9 @@ public:
     bool organiseCurrentFolder(const QUrl &folder);
     // Adds a folder to the backup sources (once).
     void addToBackup(const QUrl &folder);
-    // Shows the item in the desktop's file browser.
-    void reveal(const QUrl &item);
+    // Shows the item in the desktop's file browser; when nothing can, a notice over `from`'s
+    // window says so.
+    void reveal(const QUrl &item, QWidget *from = nullptr);
     // Asks before the item is moved to the Trash (Cancel is the default), moves it and measures
     // the current folder again; the item leaves the largest-files list too. `parent` is the
     // window the question belongs to. The move goes to the place the chosen folder was when it

@@ -396,7 +396,7 @@ void StorageBrowserView::onNodeButton(const QModelIndex &index, const QString &n
     else if (name == StorageNodeRowDelegate::organiseButton() && node.isDirectory)
         m_vm->organiseCurrentFolder(node.url);
     else if (name == StorageNodeRowDelegate::revealButton())
-        m_vm->reveal(node.url);
+        m_vm->reveal(node.url, this);
     else if (name == StorageNodeRowDelegate::trashButton())
         m_vm->trash(node, window());
 }
@@ -407,7 +407,7 @@ void StorageBrowserView::onLargestButton(const QModelIndex &index, const QString
         return;
     const LargeFileItem file = m_largestModel->rowAt(index.row());
     if (name == LargestFileRowDelegate::revealButton())
-        m_vm->reveal(file.url);
+        m_vm->reveal(file.url, this);
     else if (name == LargestFileRowDelegate::trashButton())
         m_vm->trash(FolderSizeNode(file.name(), file.url, file.sizeBytes, false), window());
 }

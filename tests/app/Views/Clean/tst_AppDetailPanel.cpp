@@ -14,6 +14,7 @@
 #include "AppFixtures.h"
 #include "FakeAppServices.h"
 #include "PermissionsEnforced.h"
+#include "FullDisk.h"
 #include "TestHome.h"
 #include "../../ViewTesting.h"
 
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTcpServer>
+#include <QMessageBox>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -97,6 +99,8 @@ private slots:
     void leftoverOutsideTheLibraryStays();
     void leftoversThatMustStay_data();
     void leftoversThatMustStay();
+    void unwrittenLogIsNoted_data();
+    void unwrittenLogIsNoted();
 
 private:
     QString home(const QString &relative) const { return m_home.path() + "/" + relative; }
@@ -605,6 +609,41 @@ void tst_AppDetailPanel::leftoversThatMustStay()
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.first().toObject().value("detail").toString(), QString("App + 0 leftover files moved to Trash"));
     QCOMPARE(log.first().toObject().value("itemCount").toInteger(), qint64(1));
+}
+
+void tst_AppDetailPanel::unwrittenLogIsNoted_data()
+{
+    QTest::addColumn<bool>("logFull");
+    QTest::newRow("log written") << false;
+    QTest::newRow("log full") << true;
+}
+
+// The application went to the Trash but its entry could not be written: the panel closes with
+// the removal, and a notice over the window carries the note the command-line tool prints.
+void tst_AppDetailPanel::unwrittenLogIsNoted()
+{
+    QFETCH(bool, logFull);
+    const AppInfo app = makeExample({});
+    QWidget window;
+    AppDetailPanel *panel = nullptr;
+    panel = new AppDetailPanel(app, *m_state, [&](const AppInfo &) { panel->deleteLater(); }, &window);
+    window.show();
+    QTRY_VERIFY(!panel->viewModel()->isLoadingLeftovers());
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers.append(0);
+    FullDisk disk(FullDisk::Kind::failingWrites);
+    if (logFull)
+        QVERIFY(disk.fill());
+    QTest::mouseClick(panel->findChild<QPushButton *>("removeApp"), Qt::LeftButton);
+    verifyInTrash(app.url().toLocalFile());
+    QTRY_VERIFY(!window.findChild<AppDetailPanel *>());
+    auto *notice = window.findChild<QMessageBox *>("recordNote");
+    QCOMPARE(notice != nullptr, logFull);
+    if (!notice)
+        return;
+    QCOMPARE(notice->text(), QStringLiteral("\u201CExample\u201D was moved to the Trash"));
+    QCOMPARE(notice->informativeText(), "Note: The activity log could not be updated: Cannot write \u201C"
+                                            + ActivityStore::shared().filePath() + "\u201D: No space left on device");
 }
 
 QTEST_MAIN(tst_AppDetailPanel)

@@ -14,6 +14,7 @@
 #include "Views/Clean/JunkItemRowDelegate.h"
 
 #include "FixtureTree.h"
+#include "FullDisk.h"
 #include "TestHome.h"
 #include "../../ViewTesting.h"
 
@@ -21,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListView>
+#include <QMessageBox>
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollBar>
@@ -101,6 +103,9 @@ private slots:
     void itemsAlreadyInTheTrashCannotBeTicked();
     void cleansRealJunkIntoTheTrash();
     void failedMovesAreCounted();
+    void unwrittenLogIsNoted_data();
+    void unwrittenLogIsNoted();
+    void revealWithoutFileBrowserSaysSo();
     void emptiedShownCategoryGivesWayToTheFirst();
     void twentyThousandItemsInOneCategory();
 
@@ -440,6 +445,64 @@ void tst_JunkCleanerView::failedMovesAreCounted()
     QVERIFY(button(view.get(), "moveToTrash")->isEnabled());
     QCOMPARE(view->itemPanel()->itemList()->model()->rowCount(), 2);
     QCOMPARE(activityLog().first()["bytesAffected"].toInteger(), 10);
+}
+
+void tst_JunkCleanerView::unwrittenLogIsNoted_data()
+{
+    QTest::addColumn<bool>("logFull");
+    QTest::newRow("log written") << false;
+    QTest::newRow("log full") << true;
+}
+
+// The items moved, but their entry could not be written: the note the command-line tool prints
+// stands under the buttons until the next scan.
+void tst_JunkCleanerView::unwrittenLogIsNoted()
+{
+    QFETCH(bool, logFull);
+    QVERIFY(FixtureTree::build(m_home.path(), {"Junk/userLogs/a.log:10", "Junk/userLogs/b.log:20"}));
+    auto view = shownView(m_app->state(), listing(m_home.filePath("Junk"), {"userLogs/a.log:10", "userLogs/b.log:20"}));
+    QVERIFY(view);
+    auto *note = view->findChild<ElidedLabel *>("recordNote");
+    QVERIFY(note);
+    QVERIFY(!note->isVisible());
+    button(view.get(), "selectionToggle")->click();
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers << std::optional<int>(0);
+    FullDisk disk(FullDisk::Kind::failingWrites);
+    if (logFull)
+        QVERIFY(disk.fill());
+    button(view.get(), "moveToTrash")->click();
+    QVERIFY(!QFileInfo::exists(m_home.filePath("Junk/userLogs/a.log")));
+    QCOMPARE(note->isVisible(), logFull);
+    QCOMPARE(note->text(), logFull ? "Note: The activity log could not be updated: Cannot write \u201C"
+                                         + ActivityStore::shared().filePath() + "\u201D: No space left on device"
+                                   : QString());
+    QCOMPARE(view->viewModel()->recordNote().isEmpty(), !logFull);
+    if (logFull)
+        view->grab().save(shotPath("junk-log-not-written"));
+
+    button(view.get(), "rescan")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!view->viewModel()->isScanning(), 10000);
+    QVERIFY(!note->isVisible());
+}
+
+// Nothing on the desktop can show the item: the notice the backup screens give says so.
+void tst_JunkCleanerView::revealWithoutFileBrowserSaysSo()
+{
+    AppPlatform::ScopedRecordingOpener opener;
+    opener->canOpen = false;
+    auto view = shownView(m_app->state(), listing(m_home.filePath("Junk"), {"userLogs/a.log:10"}));
+    QVERIFY(view);
+    view->viewModel()->setSelectedCategoryID(QString("userLogs"));
+    QListView *items = view->itemPanel()->itemList();
+    const QModelIndex first = items->model()->index(0, 0);
+    auto *delegate = qobject_cast<RowDelegate *>(items->itemDelegate());
+    clickAt(items, delegate->buttons(items->visualRect(first), first).first().rect.center());
+    QCOMPARE(opener->revealedPaths, QStringList{m_home.filePath("Junk/userLogs/a.log")});
+    auto *notice = view->findChild<QMessageBox *>("openFailure");
+    QVERIFY(notice);
+    QCOMPARE(notice->text(), QStringLiteral("The folder could not be opened."));
+    QCOMPARE(notice->informativeText(), "No file browser could show \u201C" + m_home.filePath("Junk/userLogs/a.log") + "\u201D.");
 }
 
 void tst_JunkCleanerView::emptiedShownCategoryGivesWayToTheFirst()

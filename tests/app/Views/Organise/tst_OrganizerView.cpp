@@ -12,6 +12,7 @@
 #include "Views/Organise/ProposalListModel.h"
 
 #include "FixtureTree.h"
+#include "FullDisk.h"
 #include "TestHome.h"
 #include "../../ViewTesting.h"
 
@@ -80,7 +81,10 @@ private slots:
     void moveThatFailsStaysListed();
     void handedOverFolder_data();
     void handedOverFolder();
+    void revealShowsTheFileWhereItIs_data();
     void revealShowsTheFileWhereItIs();
+    void unwrittenLogIsNoted_data();
+    void unwrittenLogIsNoted();
 
 private:
     QString downloads() const { return m_home.filePath("Downloads"); }
@@ -344,10 +348,21 @@ void tst_OrganizerView::handedOverFolder()
     QCOMPARE(view.viewModel()->targetFolder(), std::optional(QUrl::fromLocalFile(m_home.filePath(folder))));
 }
 
+void tst_OrganizerView::revealShowsTheFileWhereItIs_data()
+{
+    QTest::addColumn<bool>("canOpen");
+    QTest::newRow("file browser") << true;
+    QTest::newRow("no file browser") << false;
+}
+
+// The file is shown where it lies; where nothing can show it, the notice the backup screens give
+// says so.
 void tst_OrganizerView::revealShowsTheFileWhereItIs()
 {
+    QFETCH(bool, canOpen);
     QVERIFY(FixtureTree::build(m_home.path(), {"Downloads/a.png:3"}));
     AppPlatform::ScopedRecordingOpener opener;
+    opener->canOpen = canOpen;
     AppState state;
     OrganizerView view(state);
     view.resize(860, 640);
@@ -357,6 +372,55 @@ void tst_OrganizerView::revealShowsTheFileWhereItIs()
     QTRY_COMPARE(rightState(view), QStringLiteral("filePanel"));
     QVERIFY(ViewTesting::clickRowButton(view.fileList(), 0, FileRowDelegate::revealButton()));
     QCOMPARE(opener->revealedPaths, QStringList{downloads() + "/a.png"});
+    auto *notice = view.findChild<QMessageBox *>("openFailure");
+    QCOMPARE(notice != nullptr, !canOpen);
+    if (notice) {
+        QCOMPARE(notice->text(), QStringLiteral("The folder could not be opened."));
+        QCOMPARE(notice->informativeText(), "No file browser could show \u201C" + downloads() + "/a.png\u201D.");
+    }
+}
+
+void tst_OrganizerView::unwrittenLogIsNoted_data()
+{
+    QTest::addColumn<bool>("logFull");
+    QTest::addColumn<bool>("oneStuck"); // a file that cannot move goes with the others
+    QTest::addColumn<QString>("title"); // of the notice; empty for none
+    QTest::newRow("log written") << false << false << QString();
+    QTest::newRow("log full") << true << false << "2 files organised";
+    QTest::newRow("log full, a file stuck") << true << true << "1 file could not be moved";
+}
+
+// The note the command-line tool prints when the activity log could not be written comes with
+// the outcome: on its own, or under the files that stayed.
+void tst_OrganizerView::unwrittenLogIsNoted()
+{
+    QFETCH(bool, logFull);
+    QFETCH(bool, oneStuck);
+    QFETCH(QString, title);
+    QVERIFY(FixtureTree::build(m_home.path(), {"Downloads/a.png:3", "Downloads/b.pdf:4"}));
+    QVERIFY(QDir().mkpath(QFileInfo(ActivityStore::shared().filePath()).path())); // init() took it away
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers << 0;
+    AppState state;
+    OrganizerView view(state);
+    view.viewModel()->scan(QuickTarget::downloads);
+    QTRY_COMPARE(leftState(view), QStringLiteral("categoryList"));
+    if (oneStuck)
+        QVERIFY(TestFiles::write(downloads() + "/Images", "in the way"));
+    FullDisk disk(FullDisk::Kind::failingWrites);
+    if (logFull)
+        QVERIFY(disk.fill());
+    view.findChild<QPushButton *>("organiseNow")->click();
+    auto *notice = view.findChild<QMessageBox *>("organiseOutcome");
+    QCOMPARE(notice != nullptr, !title.isEmpty());
+    if (!notice)
+        return;
+    QCOMPARE(notice->text(), title);
+    const QString note = "Note: The activity log could not be updated: Cannot write \u201C"
+                         + ActivityStore::shared().filePath() + "\u201D: No space left on device";
+    QVERIFY2(notice->informativeText().endsWith(note), qPrintable(notice->informativeText()));
+    QCOMPARE(notice->informativeText() == note, !oneStuck);
+    QCOMPARE(ActivityStore::shared().load().isEmpty(), true);
 }
 
 QTEST_MAIN(tst_OrganizerView)

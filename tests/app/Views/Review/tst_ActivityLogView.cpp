@@ -5,6 +5,7 @@
 #include "Views/Review/ActivityListModel.h"
 #include "Views/Review/ActivityLogVM.h"
 #include "Views/Review/ActivityLogView.h"
+#include "Views/Review/ActivityRowDelegate.h"
 
 #include "FullDisk.h"
 #include "TestHome.h"
@@ -107,6 +108,8 @@ private slots:
     void exportThatCannotBeWrittenSaysSo_data();
     void exportThatCannotBeWrittenSaysSo();
     void fullLogIsListed();
+    void longTextsAreCutForTheRow_data();
+    void longTextsAreCutForTheRow();
 
 private:
     QString logPath() const { return m_home.filePath("log/activity.json"); }
@@ -420,7 +423,10 @@ void tst_ActivityLogView::exportThatCannotBeWrittenSaysSo()
     view.findChild<QPushButton *>("export")->click();
     QVERIFY(notice(view));
     QCOMPARE(notice(view)->text(), QStringLiteral("The activity log could not be exported"));
-    QVERIFY(notice(view)->informativeText().contains(target));
+    // The file is named once, in the window's quotes.
+    const QString message = notice(view)->informativeText();
+    QCOMPARE(message.count(target), 1);
+    QVERIFY2(message.contains(u'\u201C' + target + u'\u201D') && !message.contains(u'"'), qPrintable(message));
     if (fullDisk)
         QCOMPARE(TestFiles::read(target), QByteArray("old export"));
     else
@@ -448,6 +454,55 @@ void tst_ActivityLogView::fullLogIsListed()
     view.list()->scrollToBottom();
     QCOMPARE(view.list()->indexAt(QPoint(30, view.list()->viewport()->height() - 5)).row(),
              view.listModel()->rowCount() - 1);
+}
+
+// A log written by another program may hold texts of megabytes: a row is handed only what it
+// can show, cut with an ellipsis, whole where it is short.
+void tst_ActivityLogView::longTextsAreCutForTheRow_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("detail");
+    const QString emoji = QStringLiteral("\U0001F600");
+    QTest::newRow("short texts") << "Junk cleaned" << "3 items across 2 categories";
+    QTest::newRow("a detail of megabytes") << "Junk cleaned" << QString(3'000'000, u'd');
+    QTest::newRow("a title of megabytes, with line breaks")
+        << QString(1'000'000, u't') + "\n" + QString(1'000'000, u'u') << "d";
+    QTest::newRow("pairs of surrogates all through") << emoji.repeated(5000) << u'x' + emoji.repeated(5000);
+}
+
+void tst_ActivityLogView::longTextsAreCutForTheRow()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, detail);
+    ActivityEntry e = entry(1000);
+    e.title = title;
+    e.detail = detail;
+    QVERIFY(TestFiles::write(logPath(), QJsonDocument(QJsonArray{e.toJson()}).toJson()));
+    ActivityStore store(QFileInfo(logPath()).path());
+    ActivityLogView view(store);
+    view.resize(860, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QModelIndex row = view.listModel()->index(1);
+    const auto check = [](const QString &shown, const QString &whole) {
+        if (whole.size() <= 2000) {
+            QCOMPARE(shown, whole);
+            return;
+        }
+        QVERIFY(shown.size() <= 2000);
+        QVERIFY(shown.endsWith(u'\u2026'));
+        const QString kept = shown.chopped(1);
+        QVERIFY(whole.startsWith(kept));
+        QVERIFY(!kept.back().isHighSurrogate());
+    };
+    check(row.data().toString(), title);
+    check(row.data(ActivityListModel::DetailRole).toString(), detail);
+    QVERIFY(row.data(Qt::ToolTipRole).toString().size() <= 5000);
+    QVERIFY(row.data(Qt::AccessibleTextRole).toString().size() <= 5000);
+    // The row keeps its two lines of detail at most, however long the text.
+    const int lines = int(ActivityRowDelegate::detailLines(row.data(ActivityListModel::DetailRole).toString(),
+                                                           view.font(), 300).size());
+    QVERIFY(lines <= 2);
 }
 
 QTEST_MAIN(tst_ActivityLogView)

@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QMessageBox>
 #include <QtTest>
 
 #include <unistd.h>
@@ -83,6 +84,8 @@ private slots:
     void moveToTheTrashAsksFirst();
     void addsAFolderToTheBackup();
     void handsAFolderToTheOrganiser();
+    void revealShowsTheItem_data();
+    void revealShowsTheItem();
     void choosingAFolder();
 
 private:
@@ -438,6 +441,36 @@ void tst_StorageBrowserView::addsAFolderToTheBackup()
     const AppConfiguration stored = BackupConfigStore(m_home.sorvaneDataFolder()).load();
     QCOMPARE(stored.customSources.size(), 1);
     QCOMPARE(stored.customSources.first().url, QUrl::fromLocalFile(m_home.filePath("Downloads")));
+}
+
+void tst_StorageBrowserView::revealShowsTheItem_data()
+{
+    QTest::addColumn<bool>("canOpen");
+    QTest::newRow("file browser") << true;
+    QTest::newRow("no file browser") << false;
+}
+
+// A row shows its item in the file browser; where nothing can, the notice the backup screens
+// give says so.
+void tst_StorageBrowserView::revealShowsTheItem()
+{
+    QFETCH(bool, canOpen);
+    AppPlatform::ScopedRecordingOpener opener;
+    opener->canOpen = canOpen;
+    AppState state;
+    QWidget window;
+    StorageBrowserView *view = openHome(state, window);
+    QTRY_VERIFY(!view->viewModel()->isScanning());
+    QVERIFY(clickRowButton(view->nodeList(), rowNamed(view->nodeList(), "Documents"),
+                           StorageNodeRowDelegate::revealButton()));
+    const QString documents = QDir::cleanPath(m_home.filePath("Documents"));
+    QCOMPARE(opener->revealedPaths, QStringList{documents});
+    auto *notice = window.findChild<QMessageBox *>("openFailure");
+    QCOMPARE(notice != nullptr, !canOpen);
+    if (notice) {
+        QCOMPARE(notice->text(), QStringLiteral("The folder could not be opened."));
+        QCOMPARE(notice->informativeText(), "No file browser could show \u201C" + documents + "\u201D.");
+    }
 }
 
 void tst_StorageBrowserView::handsAFolderToTheOrganiser()
