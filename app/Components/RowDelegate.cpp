@@ -1,5 +1,6 @@
 #include "Components/RowDelegate.h"
 
+#include "Components/MonospacedDigits.h"
 #include "Components/Ui.h"
 #include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
@@ -190,6 +191,14 @@ int RowDelegate::paintTrailingText(QPainter *painter, const QRect &band, int rig
     const int width = QFontMetrics(font).horizontalAdvance(text);
     painter->setFont(font);
     painter->drawText(QRect(right - width, band.top(), width, band.height()), Qt::AlignRight | Qt::AlignVCenter, text);
+    return width;
+}
+
+int RowDelegate::paintTrailingDigits(QPainter *painter, const QRect &band, int right, const QFont &font,
+                                     const QString &text)
+{
+    const int width = MonospacedDigits::width(font, text);
+    MonospacedDigits::draw(painter, QRect(right - width, band.top(), width, band.height()), Qt::AlignRight, font, text);
     return width;
 }
 

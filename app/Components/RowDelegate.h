@@ -74,6 +74,10 @@ protected:
     // of `band`; returns the width it takes.
     static int paintTrailingText(QPainter *painter, const QRect &band, int right, const QFont &font,
                                  const QString &text);
+    // The same with every digit as wide as the widest one (MonospacedDigits), for sizes that
+    // line up from row to row.
+    static int paintTrailingDigits(QPainter *painter, const QRect &band, int right, const QFont &font,
+                                   const QString &text);
     // The row's rounded highlight, a little in from its edges: filled with `fill` where that is a
     // colour, and ringed while the row has the keyboard.
     static void paintRoundedHighlight(QPainter *painter, const QStyleOptionViewItem &option, const QColor &fill);

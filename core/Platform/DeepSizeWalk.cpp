@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <thread>
 #include <vector>
 
@@ -231,9 +232,37 @@ std::string childPath(const std::string &folder, const char *name)
     return p;
 }
 
+// A regular file met under one of its several names (hard links), and which starting folder of
+// the measurement it was met in.
+struct LinkedFile
+{
+    quint64 device;
+    quint64 inode;
+    quint32 root;
+    qint64 size;
+};
+
+// Each file of `found` once, whatever the number of its names met: `count(root, size)` is called
+// for the starting folder that comes first in the measurement's order among those the file was
+// met in, so the result never depends on which thread met which name first.
+template <class Count>
+void countEachFileOnce(std::vector<LinkedFile> &found, Count count)
+{
+    std::sort(found.begin(), found.end(), [](const LinkedFile &a, const LinkedFile &b) {
+        return std::tie(a.device, a.inode, a.root) < std::tie(b.device, b.inode, b.root);
+    });
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (i == 0 || found[i].device != found[i - 1].device || found[i].inode != found[i - 1].inode)
+            count(found[i].root, found[i].size);
+    }
+    found.clear();
+    found.shrink_to_fit();
+}
+
 // Walks one tree with the calling thread plus helpers from the walk pool. `Tally` gathers what
-// one thread finds: `file(task, name, index, size)` for every counted regular file, and
-// `merge(Tally &&)` to fold a helper's tally into the caller's.
+// one thread finds: `file(task, name, index, size)` for every counted regular file with one
+// name, `linked(task, name, index, LinkedFile)` for one with several, and `merge(Tally &&)` to
+// fold a helper's tally into the caller's.
 template <class Tally>
 class Walk
 {
@@ -363,8 +392,14 @@ private:
             if (type == DT_REG) {
                 if (!haveStat && fstatat(fd, name, &est, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
-                if (S_ISREG(est.st_mode))
-                    tally.file(task, name, at, qint64(est.st_size));
+                if (S_ISREG(est.st_mode)) {
+                    // A file with several names is one file: the measurement counts it once.
+                    if (est.st_nlink > 1)
+                        tally.linked(task, name, at, LinkedFile{quint64(est.st_dev), quint64(est.st_ino), task.root,
+                                                                qint64(est.st_size)});
+                    else
+                        tally.file(task, name, at, qint64(est.st_size));
+                }
             } else if (type == DT_DIR) {
                 if (!isPackageBytes(name, strlen(name)))
                     children.push_back({name, at});
@@ -411,8 +446,19 @@ private:
 struct SizeTally
 {
     qint64 total = 0;
+    std::vector<LinkedFile> linkedFiles;
     void file(const FolderTask &, const char *, quint32, qint64 size) { total += size; }
-    void merge(SizeTally &&other) { total += other.total; }
+    void linked(const FolderTask &, const char *, quint32, const LinkedFile &found) { linkedFiles.push_back(found); }
+    void merge(SizeTally &&other)
+    {
+        total += other.total;
+        linkedFiles.insert(linkedFiles.end(), other.linkedFiles.begin(), other.linkedFiles.end());
+    }
+    qint64 result()
+    {
+        countEachFileOnce(linkedFiles, [this](quint32, qint64 size) { total += size; });
+        return total;
+    }
 };
 
 // One total per starting folder, kept once for all threads: a copy per thread would cost
@@ -424,6 +470,7 @@ struct SizesTally
     std::shared_ptr<std::vector<std::atomic<qint64>>> totals;
     quint32 root = 0;
     qint64 sum = 0;
+    std::vector<LinkedFile> linkedFiles; // this thread's own
 
     explicit SizesTally(size_t count) : totals(std::make_shared<std::vector<std::atomic<qint64>>>(count)) {}
     void file(const FolderTask &task, const char *, quint32, qint64 size)
@@ -440,11 +487,21 @@ struct SizesTally
             (*totals)[root].fetch_add(sum, std::memory_order_relaxed);
         sum = 0;
     }
-    void merge(SizesTally &&other) { other.handOver(); }
+    void linked(const FolderTask &, const char *, quint32, const LinkedFile &found) { linkedFiles.push_back(found); }
+    void merge(SizesTally &&other)
+    {
+        other.handOver();
+        linkedFiles.insert(linkedFiles.end(), other.linkedFiles.begin(), other.linkedFiles.end());
+    }
 
+    // A file with several names counts for the first starting folder (in the order given) that
+    // holds one of them, so the totals still add up to the whole measured once.
     QList<qint64> result()
     {
         handOver();
+        countEachFileOnce(linkedFiles, [this](quint32 at, qint64 size) {
+            (*totals)[at].fetch_add(size, std::memory_order_relaxed);
+        });
         QList<qint64> out;
         out.reserve(qsizetype(totals->size()));
         for (const std::atomic<qint64> &total : *totals)
@@ -478,6 +535,11 @@ struct LargestTally
             return;
         list.offer(Found{childPath(task.path, name), size, orderPath(task.order.get(), index)});
     }
+    // Every name of a file is a place it can be found and moved from.
+    void linked(const FolderTask &task, const char *name, quint32 index, const LinkedFile &found)
+    {
+        file(task, name, index, found.size);
+    }
     void merge(LargestTally &&other)
     {
         for (Found &f : other.list.take())
@@ -492,7 +554,7 @@ namespace DeepSizeWalk {
 qint64 totalSize(const QString &folder)
 {
     Walk<SizeTally> walk(false, SizeTally{});
-    return walk.run(folder).total;
+    return walk.run(folder).result();
 }
 
 QList<qint64> totalSizes(const QStringList &folders)
@@ -507,9 +569,14 @@ QList<qint64> totalSizes(const QStringList &folders)
     return walk.run(std::move(roots)).result();
 }
 
-QList<qint64> totalSizes(const OpenFolder &parent, const QString &parentPath, const QStringList &names)
+namespace {
+
+// The folders `names` in `parent`, each total at the name's index; an empty name stands for no
+// folder and walks nothing. The totals are not yet counted out: files with several names wait
+// in the tally until result().
+SizesTally walkFoldersIn(const OpenFolder &parent, const QString &parentPath, const QStringList &names)
 {
-    const QList<qint64> none(names.size(), 0);
+    SizesTally none(size_t(names.size()));
     struct stat st;
     if (!parent.isOpen() || fstat(parent.descriptor(), &st) != 0 || isVirtualFileSystem(parent.descriptor(), st.st_dev))
         return none;
@@ -521,7 +588,7 @@ QList<qint64> totalSizes(const OpenFolder &parent, const QString &parentPath, co
             close(fd);
         return none;
     }
-    Walk<SizesTally> walk(false, SizesTally(size_t(names.size())));
+    Walk<SizesTally> walk(false, std::move(none));
     const auto held = std::make_shared<HeldFolder>(dir, walk.heldCounter());
     const std::string prefix = childPath(QFile::encodeName(parentPath).toStdString(), "");
     std::vector<FolderTask> roots;
@@ -541,23 +608,40 @@ QList<qint64> totalSizes(const OpenFolder &parent, const QString &parentPath, co
         task.root = quint32(i);
         roots.push_back(std::move(task));
     }
-    return walk.run(std::move(roots)).result();
+    return walk.run(std::move(roots));
+}
+
+}
+
+QList<qint64> totalSizes(const OpenFolder &parent, const QString &parentPath, const QStringList &names)
+{
+    return walkFoldersIn(parent, parentPath, names).result();
 }
 
 QList<qint64> entrySizes(const OpenFolder &parent, const QString &parentPath, const QList<FolderEntry> &entries)
 {
+    // One measurement of the whole level: a file with several names, in the level itself or in
+    // any of its folders, counts once, for the entry listed first that holds it.
     QStringList folderNames;
-    for (const FolderEntry &entry : entries) {
-        if (entry.type == FolderEntry::Type::folder)
-            folderNames << entry.name;
-    }
-    const QList<qint64> folderSizes = totalSizes(parent, parentPath, folderNames);
-    folderNames.clear();
-    QList<qint64> sizes;
-    sizes.reserve(entries.size());
-    qsizetype nextFolder = 0;
+    folderNames.reserve(entries.size());
     for (const FolderEntry &entry : entries)
-        sizes << (entry.type == FolderEntry::Type::folder ? folderSizes.at(nextFolder++) : entry.size);
+        folderNames << (entry.type == FolderEntry::Type::folder ? entry.name : QString());
+    SizesTally tally = walkFoldersIn(parent, parentPath, folderNames);
+    folderNames.clear();
+    std::vector<qint64> own(size_t(entries.size()), 0);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const FolderEntry &entry = entries.at(i);
+        if (entry.type == FolderEntry::Type::folder)
+            continue;
+        if (entry.type == FolderEntry::Type::file && entry.links > 1)
+            tally.linkedFiles.push_back(
+                LinkedFile{entry.identity.device, entry.identity.inode, quint32(i), entry.size});
+        else
+            own[size_t(i)] = entry.size;
+    }
+    QList<qint64> sizes = tally.result();
+    for (qsizetype i = 0; i < sizes.size(); ++i)
+        sizes[i] += own[size_t(i)];
     return sizes;
 }
 

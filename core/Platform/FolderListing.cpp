@@ -60,6 +60,10 @@ QList<FolderEntry> listFolder(const OpenFolder &folder)
                 entry.type = typeOfMode(st.st_mode);
                 if (entry.type == FolderEntry::Type::file || entry.type == FolderEntry::Type::link)
                     entry.size = qint64(st.st_size);
+                if (entry.type == FolderEntry::Type::file) {
+                    entry.identity = {quint64(st.st_dev), quint64(st.st_ino)};
+                    entry.links = quint64(st.st_nlink);
+                }
             }
             break;
         }

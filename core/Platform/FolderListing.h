@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/WalkListing.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -25,6 +27,10 @@ struct FolderEntry
     // The logical size (st_size) of a regular file, or of a symbolic link itself (the length of
     // the path it holds, never its target's size); 0 for every other type.
     qint64 size = 0;
+    // Of a regular file: which file it is and how many names it has, so that a measurement can
+    // count a file with several hard links once. Left at 0 for every other type.
+    FileIdentity identity;
+    quint64 links = 0;
 };
 
 // The entries directly in `folder`, in the order the file system lists them; "." and ".." are

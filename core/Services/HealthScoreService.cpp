@@ -2,6 +2,7 @@
 
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/DiskSpace.h"
+#include "Platform/DeepSizeWalk.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/SystemFolders.h"
 #include "Services/FolderSizeService.h"
@@ -177,13 +178,17 @@ qint64 HealthScoreService::estimateJunk(const QString &home)
         QStringLiteral("/Library/Developer/Xcode/DerivedData"),
         QStringLiteral("/Library/Developer/Xcode/Archives"),
     };
-    qint64 total = 0;
+    QStringList paths;
     for (const QString &folder : folders) {
         const QString path = home + folder;
         // As the junk scanner: a folder behind a link on the way from home is none of the
         // user's junk.
         if (Platform::OpenFolder(path, home).isOpen())
-            total += FolderSizeService::recursiveSize(path);
+            paths << path;
     }
+    // One measurement, so a file with several hard links among these folders counts once.
+    qint64 total = 0;
+    for (const qint64 size : Platform::DeepSizeWalk::totalSizes(paths))
+        total += size;
     return total;
 }

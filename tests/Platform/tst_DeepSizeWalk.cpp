@@ -106,6 +106,10 @@ private slots:
             << QStringList{"t/disk.img:" + QString::number(5 * GiB), "t/d/vm.raw:" + QString::number(GiB + 1)}
             << "t" << 6 * GiB + 1;
         QTest::newRow("trailing slash is the same folder") << QStringList{"t/a:10"} << "t/" << qint64(10);
+        QTest::newRow("a file with several names counts once")
+            << QStringList{"t/a:1000", "t/b=>t/a", "t/d/c=>t/a", "t/d/e/f=>t/a", "t/x:3"} << "t" << qint64(1003);
+        QTest::newRow("a name outside the folder does not hide the file inside")
+            << QStringList{"out/a:1000", "t/b=>out/a", "t/x:3"} << "t" << qint64(1003);
     }
     void totalSize()
     {

@@ -3,6 +3,7 @@
 #include "FixtureTree.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 
 #include "Platform/ByteCountFormatter.h"
@@ -49,6 +50,63 @@ private slots:
                 QCOMPARE(n.url, QUrl::fromLocalFile(tmp.path() + "/t/" + n.name));
             }
             QCOMPARE(described, nodes);
+        }
+    }
+
+    // A file with several hard links is measured once, as du does: it counts for the entry of
+    // the level that is listed first among those holding one of its names, and the level's
+    // entries still add up to the whole.
+    void hardLinkedFileCountsOnce_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        // name:own bytes, for each entry of the level holding a name of the 1000-byte file
+        QTest::addColumn<QStringList>("holders");
+        QTest::addColumn<qint64>("levelTotal");
+        QTest::newRow("two folders")
+            << QStringList{"t/A/f:1000", "t/A/a:1", "t/B/g=>t/A/f", "t/B/b:2", "t/C/c:4"} << QStringList{"A:1", "B:2"}
+            << qint64(1007);
+        QTest::newRow("a file of the level and a folder")
+            << QStringList{"t/f:1000", "t/B/sub/g=>t/f", "t/B/b:2"} << QStringList{"f:0", "B:2"} << qint64(1002);
+        QTest::newRow("two names in one folder") << QStringList{"t/A/f:1000", "t/A/g=>t/A/f", "t/A/a:1"}
+                                                 << QStringList{"A:1"} << qint64(1001);
+        QTest::newRow("two names in the level itself")
+            << QStringList{"t/f:1000", "t/g=>t/f", "t/h:5"} << QStringList{"f:0", "g:0"} << qint64(1005);
+        QTest::newRow("a name outside the level") << QStringList{"out/f:1000", "t/A/g=>out/f", "t/A/a:1"}
+                                                  << QStringList{"A:1"} << qint64(1001);
+        // Enough folders that the walk spreads over helper threads.
+        QStringList many{"t/f:1000"};
+        QStringList manyHolders{"f:0"};
+        qint64 manyTotal = 1000;
+        for (int i = 0; i < 60; ++i) {
+            many << QStringLiteral("t/D%1/x/y/g=>t/f").arg(i) << QStringLiteral("t/D%1/own:%2").arg(i).arg(i + 1);
+            manyHolders << QStringLiteral("D%1:%2").arg(i).arg(i + 1);
+            manyTotal += i + 1;
+        }
+        QTest::newRow("many folders") << many << manyHolders << manyTotal;
+    }
+    void hardLinkedFileCountsOnce()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, holders);
+        QFETCH(qint64, levelTotal);
+        QTemporaryDir tmp;
+        QVERIFY(FixtureTree::build(tmp.path(), entries));
+        QHash<QString, qint64> own;
+        for (const QString &h : holders)
+            own.insert(h.section(u':', 0, 0), h.section(u':', 1).toLongLong());
+        QString first;
+        for (const QString &name : FixtureTree::namesInListingOrder(tmp.path() + "/t", QDir::AllEntries | QDir::NoDotAndDotDot))
+            if (own.contains(name) && first.isEmpty())
+                first = name;
+        for (int round = 0; round < 3; ++round) {
+            qint64 sum = 0;
+            for (const FolderSizeNode &n : FolderSizeService::scanLevel(tmp.path() + "/t")) {
+                sum += n.totalBytes;
+                if (own.contains(n.name))
+                    QCOMPARE(n.totalBytes, own.value(n.name) + (n.name == first ? 1000 : 0));
+            }
+            QCOMPARE(sum, levelTotal);
+            QCOMPARE(FolderSizeService::recursiveSize(tmp.path() + "/t"), levelTotal);
         }
     }
 

@@ -205,6 +205,11 @@ private slots:
             << QStringList{"Documents/report.pdf:500", "Library/Logs->..", "Library/Caches/c:7"} << qint64(7);
         QTest::newRow("the developer folder leads elsewhere")
             << QStringList{"outside/Xcode/DerivedData/d:30", "Library/Developer->%1/outside", "Library/Logs/l:2"} << qint64(2);
+        // Hard links are no way out, but a file with several names is one file.
+        QTest::newRow("a file with names in two junk folders counts once")
+            << QStringList{"Library/Caches/c:100", "Library/Logs/l=>Library/Caches/c", "Library/Logs/m:2",
+                           "Library/Developer/Xcode/Archives/a=>Library/Caches/c"}
+            << qint64(102);
     }
     void junkEstimateNeverCountsThroughLinks()
     {

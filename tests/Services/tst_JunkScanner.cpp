@@ -82,6 +82,9 @@ private slots:
             << QStringList{Caches + "a:7", Caches + "d1/x:20", Caches + "b:3", Caches + "d2/y/z:11", Caches + "d2/w:1",
                            Caches + "empty/", Caches + "d3/.h:50", Caches + "d4/p/q/r:2"}
             << QStringList{"userCaches=d1:20,d2:12,a:7,b:3,d4:2"};
+        QTest::newRow("a file with several names in one item counts once")
+            << QStringList{Caches + "com.x/a:40", Caches + "com.x/sub/b=>" + Caches + "com.x/a", Caches + "com.x/c:2"}
+            << QStringList{"userCaches=com.x:42"};
         QTest::newRow("large sparse cache")
             << QStringList{Caches + "vm/disk.img:" + QString::number(3LL << 30)}
             << QStringList{"userCaches=vm:" + QString::number(3LL << 30)};

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace FixtureTree {
 
 bool makeFile(const QString &path, qint64 size)
@@ -24,7 +26,12 @@ bool build(const QString &root, const QStringList &entries)
 {
     for (const QString &entry : entries) {
         bool ok = false;
-        if (const qsizetype arrow = entry.indexOf(QStringLiteral("->")); arrow > 0) {
+        if (const qsizetype same = entry.indexOf(QStringLiteral("=>")); same > 0) {
+            const QString name = root + u'/' + entry.left(same);
+            const QByteArray target = QFile::encodeName(root + u'/' + entry.mid(same + 2));
+            ok = QDir().mkpath(QFileInfo(name).absolutePath())
+                && ::link(target.constData(), QFile::encodeName(name).constData()) == 0;
+        } else if (const qsizetype arrow = entry.indexOf(QStringLiteral("->")); arrow > 0) {
             const QString link = root + u'/' + entry.left(arrow);
             ok = QDir().mkpath(QFileInfo(link).absolutePath())
                 && QFile::link(entry.mid(arrow + 2).replace(QStringLiteral("%1"), root), link);

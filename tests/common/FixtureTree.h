@@ -11,6 +11,7 @@
 //   "a/empty/"       a folder
 //   "a/link->target" a symbolic link (the target is used as written, "%1" in it standing for
 //                    the root, so a link can point at another entry by its absolute path)
+//   "a/c=>a/b.txt"   a second name (hard link) for the file made before as "a/b.txt"
 // Parent folders are made as needed. Returns false (with a warning) when anything fails.
 namespace FixtureTree {
 bool build(const QString &root, const QStringList &entries);

@@ -69,7 +69,7 @@ void LargestFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const int sizeRight = rowButtons.first().rect.left() - kGap;
     painter->setPen(Theme::color(file.sizeBytes > kRedAbove ? Color::red : Color::label));
     const int sizeWidth =
-        paintTrailingText(painter, row, sizeRight, Theme::font(Theme::TextStyle::subheadline, QFont::DemiBold), file.formattedSize());
+        paintTrailingDigits(painter, row, sizeRight, Theme::font(Theme::TextStyle::subheadline, QFont::DemiBold), file.formattedSize());
 
     const int textWidth = std::max(0, sizeRight - sizeWidth - kGap - x);
     const QFont nameFont = Theme::font(Theme::TextStyle::subheadline, QFont::Medium);

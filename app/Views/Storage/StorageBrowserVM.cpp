@@ -131,9 +131,9 @@ QList<FolderSizeNode> StorageBrowserVM::sortedNodes() const
 {
     QList<FolderSizeNode> nodes = currentNodes();
     if (m_sortOrder == SortOrder::name) {
+        // The platform's own comparison of names, letter by letter: file10 comes before file2.
         QCollator collator;
         collator.setCaseSensitivity(Qt::CaseInsensitive);
-        collator.setNumericMode(true);
         std::stable_sort(nodes.begin(), nodes.end(), [&](const FolderSizeNode &a, const FolderSizeNode &b) {
             return collator.compare(a.name, b.name) < 0;
         });
@@ -225,6 +225,20 @@ void StorageBrowserVM::loadLargestFiles()
     });
 }
 
+void StorageBrowserVM::refillLargestFiles()
+{
+    const std::optional<QUrl> folder = currentURL();
+    if (!folder)
+        return;
+    m_largest.dropPending();
+    m_largestWork.cancel();
+    m_largestWork = m_largestProvider(*folder);
+    m_largest.deliver(this, m_largestWork, [this, folder = *folder](const QList<LargeFileItem> &files) {
+        if (currentURL() == folder)
+            setLargestFiles(files);
+    });
+}
+
 void StorageBrowserVM::pickFolder()
 {
     AppPlatform::OpenPanelRequest request;
@@ -278,8 +292,13 @@ void StorageBrowserVM::trash(const FolderSizeNode &node, QWidget *parent)
     if (!result.moved.isEmpty()) {
         QList<LargeFileItem> files = m_largestFiles;
         files.removeIf([&](const LargeFileItem &file) { return isAtOrBelow(pathOf(file.url), path); });
-        if (files.size() != m_largestFiles.size())
+        if (files.size() != m_largestFiles.size()) {
             setLargestFiles(files);
+            // The files that come next move up into the places freed: the list is looked for
+            // again, and what is left of it stays in view until the new one is found.
+            if (m_viewMode == ViewMode::largest)
+                refillLargestFiles();
+        }
     }
     if (m_stack.isEmpty())
         return;

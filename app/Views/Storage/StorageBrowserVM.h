@@ -71,7 +71,8 @@ public:
     const QList<StorageLevel> &stack() const { return m_stack; }
     std::optional<QUrl> currentURL() const;
     QList<FolderSizeNode> currentNodes() const;
-    // currentNodes in the chosen order (by name: case-insensitive, equal names keep size order).
+    // currentNodes in the chosen order (by name: the platform's case-insensitive comparison,
+    // character by character, so file10 comes before file2; equal names keep size order).
     QList<FolderSizeNode> sortedNodes() const;
     // The sum of the current level's sizes, never wrapping around.
     qint64 currentTotal() const;
@@ -107,10 +108,11 @@ public:
     // window says so.
     void reveal(const QUrl &item, QWidget *from = nullptr);
     // Asks before the item is moved to the Trash (Cancel is the default), moves it and measures
-    // the current folder again; the item leaves the largest-files list too. `parent` is the
-    // window the question belongs to. The move goes to the place the chosen folder was when it
-    // was chosen, through no link, and leaves alone what is, holds or lies inside a folder that
-    // is backed up or the destination.
+    // the current folder again; the item leaves the largest-files list too, which in Largest
+    // Files mode is then looked for again so the next files move up. `parent` is the window the
+    // question belongs to. The move goes to the place the chosen folder was when it was chosen,
+    // through no link, and leaves alone what is, holds or lies inside a folder that is backed up
+    // or the destination.
     void trash(const FolderSizeNode &node, QWidget *parent = nullptr);
 
 signals:
@@ -129,6 +131,8 @@ private:
     void measure(const QList<StorageLevel> &base, const QUrl &folder);
     void supersedeMeasuring();
     void supersedeLargest();
+    // Looks for the largest files again without emptying the list shown.
+    void refillLargestFiles();
     void setStack(const QList<StorageLevel> &stack);
     void setScanning(bool scanning);
     void setLoadingLargest(bool loading);

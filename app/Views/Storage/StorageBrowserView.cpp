@@ -15,8 +15,11 @@
 #include "Views/Storage/TreemapView.h"
 
 #include <QActionGroup>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QButtonGroup>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -24,6 +27,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using Theme::Color;
 using Theme::TextStyle;
@@ -59,6 +64,28 @@ void styleChip(QPushButton *chip, bool highlighted)
         chip->setIconSize(QSize(16, 12));
     }
     chip->setProperty("highlighted", highlighted);
+}
+
+// One segment of the view picker: the segments share one rounded outline, the chosen one filled
+// with the accent colour.
+void styleSegment(QAbstractButton *segment, bool chosen)
+{
+    const int position = segment->property("segmentPosition").toInt();
+    const QString left = position < 0 ? QStringLiteral("6px") : QStringLiteral("0px");
+    const QString right = position > 0 ? QStringLiteral("6px") : QStringLiteral("0px");
+    const QColor fill = chosen ? Theme::color(Color::accent) : Theme::color(Color::secondaryLabel, 0.08);
+    const QColor text = chosen ? Theme::color(Color::labelOnAccent) : Theme::color(Color::label);
+    const QColor line = Theme::color(Color::secondaryLabel, 0.25);
+    segment->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; %4"
+                       " border-top-left-radius: %5; border-bottom-left-radius: %5;"
+                       " border-top-right-radius: %6; border-bottom-right-radius: %6; padding: 4px 6px; }"
+                       "QPushButton:hover { background: %7; }"
+                       "QPushButton:focus { border-color: %8; }")
+            .arg(hexColor(fill), hexColor(text), hexColor(line),
+                 position > 0 || position == 0 ? QStringLiteral("border-left: none;") : QString(), left, right,
+                 hexColor(chosen ? Theme::color(Color::accent) : Theme::color(Color::secondaryLabel, 0.2)),
+                 hexColor(Theme::color(Color::focusRing))));
 }
 
 QPushButton *chip(const QString &text, const QString &symbol)
@@ -144,25 +171,68 @@ QList<StorageBrowserView::Shortcut> StorageBrowserView::shortcuts()
             {QStringLiteral("Pictures"), QStringLiteral("photo.fill"), Platform::joinedPath(home, QStringLiteral("Pictures"))}};
 }
 
+// The title row: the title over the summary, and on the trailing side the controls for the folder
+// shown beside "Choose Folder". A window too narrow for one row keeps the controls on a row of
+// their own below "Choose Folder". Either way the controls keep their room while they are hidden
+// (before a folder is chosen, while a new root is measured), so nothing below them moves.
 QWidget *StorageBrowserView::makeHeader()
 {
     auto *header = new QWidget;
-    auto *col = new QVBoxLayout(header);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
-    auto *choose = Ui::button(tr("Choose Folder"), Ui::ButtonStyle::prominent, QStringLiteral("folder.badge.plus"));
-    choose->setObjectName(QStringLiteral("chooseFolder"));
-    connect(choose, &QPushButton::clicked, m_vm, &StorageBrowserVM::pickFolder);
+    header->setObjectName(QStringLiteral("headerBar"));
+    m_headerGrid = new QGridLayout(header);
+    m_headerGrid->setContentsMargins(0, 0, 0, 0);
+    m_headerGrid->setHorizontalSpacing(12);
+    m_headerGrid->setVerticalSpacing(8);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    m_title = Ui::elidedLabel(tr("Storage Browser"), TextStyle::title2, Qt::ElideRight, Color::label, QFont::Bold);
+    m_title->setObjectName(QStringLiteral("title"));
+    titles->addWidget(m_title);
     auto *summary = Ui::elidedLabel(QString(), TextStyle::subheadline, Qt::ElideMiddle, Color::secondaryLabel);
     summary->setObjectName(QStringLiteral("summary"));
     m_summary = summary;
-    col->addLayout(Ui::screenHeader(tr("Storage Browser"), summary, 4, choose, Qt::AlignTop));
+    titles->addWidget(summary);
+    titles->addStretch(1);
+    m_headerGrid->addLayout(titles, 0, 0);
+    m_headerGrid->setColumnStretch(0, 1);
+
+    m_trailing = new QHBoxLayout;
+    m_trailing->setSpacing(8);
     m_controls = makeControls();
-    col->addWidget(m_controls);
+    QSizePolicy keepRoom = m_controls->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_controls->setSizePolicy(keepRoom);
+    m_trailing->addWidget(m_controls);
+    m_choose = Ui::button(tr("Choose Folder"), Ui::ButtonStyle::prominent, QStringLiteral("folder.badge.plus"));
+    m_choose->setObjectName(QStringLiteral("chooseFolder"));
+    connect(m_choose, &QPushButton::clicked, m_vm, &StorageBrowserVM::pickFolder);
+    m_trailing->addWidget(m_choose);
+    m_headerGrid->addLayout(m_trailing, 0, 1, Qt::AlignTop | Qt::AlignRight);
+    header->installEventFilter(this);
+    m_header = header;
     return header;
 }
 
-// The controls for the folder shown: how it is shown, its order (in the list) and Organise.
+// The controls beside "Choose Folder" where the row is wide enough for the whole title besides.
+void StorageBrowserView::placeHeaderControls()
+{
+    const int oneRow = m_title->sizeHint().width() + m_headerGrid->horizontalSpacing() + m_controls->sizeHint().width()
+                       + m_trailing->spacing() + m_choose->sizeHint().width();
+    const bool beside = m_header->width() >= oneRow;
+    if (beside == m_controlsBeside)
+        return;
+    m_controlsBeside = beside;
+    if (beside) {
+        m_headerGrid->removeWidget(m_controls);
+        m_trailing->insertWidget(0, m_controls);
+    } else {
+        m_trailing->removeWidget(m_controls);
+        m_headerGrid->addWidget(m_controls, 1, 0, 1, 2, Qt::AlignRight);
+    }
+}
+
+// The controls for the folder shown: how it is shown (one segmented control), its order (in the
+// list) and Organise.
 QWidget *StorageBrowserView::makeControls()
 {
     auto *controls = new QWidget;
@@ -172,17 +242,29 @@ QWidget *StorageBrowserView::makeControls()
     row->setSpacing(8);
     m_modes = new QButtonGroup(controls);
     m_modes->setExclusive(true);
-    auto *segments = new QHBoxLayout;
-    segments->setSpacing(4);
-    for (Mode mode : StorageBrowserVM::allViewModes()) {
-        auto *segment = chip(StorageBrowserVM::rawValue(mode), QString());
+    auto *picker = new QWidget;
+    picker->setObjectName(QStringLiteral("viewPicker"));
+    picker->setAccessibleName(tr("View"));
+    picker->setFixedWidth(260);
+    auto *segments = new QHBoxLayout(picker);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(0);
+    const QList<Mode> modes = StorageBrowserVM::allViewModes();
+    for (qsizetype i = 0; i < modes.size(); ++i) {
+        const Mode mode = modes.at(i);
+        auto *segment = new QPushButton(StorageBrowserVM::rawValue(mode));
         segment->setObjectName(QStringLiteral("mode_") + StorageBrowserVM::rawValue(mode));
+        segment->setCursor(Qt::PointingHandCursor);
+        segment->setFocusPolicy(Qt::TabFocus);
+        segment->setFont(Theme::font(TextStyle::caption, QFont::Medium));
         segment->setCheckable(true);
+        segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        segment->setProperty("segmentPosition", i == 0 ? -1 : i == modes.size() - 1 ? 1 : 0);
         m_modes->addButton(segment, int(mode));
-        segments->addWidget(segment);
+        segments->addWidget(segment, 1);
     }
     connect(m_modes, &QButtonGroup::idClicked, this, [this](int id) { m_vm->setViewMode(Mode(id)); });
-    row->addLayout(segments);
+    row->addWidget(picker);
 
     m_sort = new QToolButton;
     m_sort->setObjectName(QStringLiteral("sortMenu"));
@@ -203,7 +285,6 @@ QWidget *StorageBrowserView::makeControls()
     }
     m_sort->setMenu(menu);
     row->addWidget(m_sort);
-    row->addStretch(1);
 
     auto *organise = Ui::button(tr("Organise"), Ui::ButtonStyle::bordered, QStringLiteral("folder.badge.gearshape"));
     organise->setObjectName(QStringLiteral("organise"));
@@ -317,12 +398,20 @@ QWidget *StorageBrowserView::makeBrowse()
     listLayout->addWidget(m_emptyLevel);
     col->addWidget(m_listPanel);
     connect(m_nodeDelegate, &RowDelegate::buttonClicked, this, &StorageBrowserView::onNodeButton);
-    const auto stepInto = [this](const QModelIndex &index) {
-        if (index.isValid() && index.row() < m_nodeModel->rowCount())
-            m_vm->drillIn(m_nodeModel->rowAt(index.row()));
-    };
-    connect(m_nodeDelegate, &SymbolRowDelegate::rowClicked, this, stepInto);
-    connect(m_nodeList, &QListView::activated, this, stepInto);
+    // A left click on a row steps in, through the delegate alone: the list's own activation would
+    // step in a second time, and on desktops where one click activates, a right click too. The
+    // keyboard steps in with Return (eventFilter).
+    connect(m_nodeDelegate, &SymbolRowDelegate::rowClicked, this, [this](const QModelIndex &index) {
+        // The second click of a double-click lands on the level the first one opened: it is no
+        // step of its own.
+        if (m_stepClick.isValid() && m_stepClick.elapsed() < QApplication::doubleClickInterval()
+            && m_vm->currentURL() != m_stepFrom)
+            return;
+        m_stepClick.start();
+        m_stepFrom = m_vm->currentURL();
+        stepInto(index);
+    });
+    m_nodeList->installEventFilter(this);
 
     m_treemap = new TreemapView;
     m_treemap->setObjectName(QStringLiteral("treemap"));
@@ -384,6 +473,26 @@ QWidget *StorageBrowserView::makeLargest()
     m_largestCard = cardPanel;
     col->addWidget(cardPanel);
     return page;
+}
+
+void StorageBrowserView::stepInto(const QModelIndex &index)
+{
+    if (index.isValid() && index.row() < m_nodeModel->rowCount())
+        m_vm->drillIn(m_nodeModel->rowAt(index.row()));
+}
+
+bool StorageBrowserView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_header && event->type() == QEvent::Resize)
+        placeHeaderControls();
+    if (watched == m_nodeList && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            stepInto(m_nodeList->currentIndex());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void StorageBrowserView::onNodeButton(const QModelIndex &index, const QString &name)
@@ -517,7 +626,7 @@ void StorageBrowserView::showMode()
     if (QAbstractButton *segment = m_modes->button(int(mode)))
         segment->setChecked(true);
     for (QAbstractButton *b : m_modes->buttons())
-        styleChip(static_cast<QPushButton *>(b), b->isChecked());
+        styleSegment(b, b->isChecked());
     m_listPanel->setVisible(mode == Mode::list);
     m_treemap->setVisible(mode == Mode::treemap);
     m_largestPage->setVisible(mode == Mode::largest);

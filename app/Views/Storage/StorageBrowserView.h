@@ -2,8 +2,12 @@
 
 #include "Views/Storage/StorageBrowserVM.h"
 
+#include <QElapsedTimer>
 #include <QList>
+#include <QUrl>
 #include <QWidget>
+
+#include <optional>
 
 class AppState;
 class BreakdownBar;
@@ -11,6 +15,7 @@ class ElidedLabel;
 class LargestFileRowDelegate;
 class LargestFilesListModel;
 class QButtonGroup;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QListView;
@@ -52,6 +57,7 @@ public:
 private:
     QWidget *makeHeader();
     QWidget *makeControls();
+    void placeHeaderControls();
     QWidget *makeShortcuts();
     QWidget *makeScanning();
     QWidget *makePrompt();
@@ -67,6 +73,8 @@ private:
     void showLargest();
     void fitHeight(QListView *list);
     void onNodeButton(const QModelIndex &index, const QString &name);
+    void stepInto(const QModelIndex &index);
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void onLargestButton(const QModelIndex &index, const QString &name);
 
     AppState &m_state;
@@ -76,6 +84,12 @@ private:
     LargestFilesListModel *m_largestModel;
     LargestFileRowDelegate *m_largestDelegate;
 
+    QWidget *m_header = nullptr;
+    QGridLayout *m_headerGrid = nullptr;
+    QHBoxLayout *m_trailing = nullptr;
+    ElidedLabel *m_title = nullptr;
+    QPushButton *m_choose = nullptr;
+    bool m_controlsBeside = true;
     ElidedLabel *m_summary = nullptr;
     QWidget *m_controls = nullptr;
     QButtonGroup *m_modes = nullptr;
@@ -98,4 +112,7 @@ private:
     QWidget *m_largestCard = nullptr;
     ElidedLabel *m_largestTitle = nullptr;
     QListView *m_largestList = nullptr;
+    // The last click on a row that stepped in, and the folder it was made in.
+    QElapsedTimer m_stepClick;
+    std::optional<QUrl> m_stepFrom;
 };

@@ -77,7 +77,7 @@ void StorageNodeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const int lineHeight = QFontMetrics(nameFont).height() + 2;
     const int top = row.center().y() - (lineHeight + 5 + 4) / 2;
     painter->setPen(Theme::color(Color::secondaryLabel));
-    const int sizeWidth = paintTrailingText(painter, QRect(left, top, width, lineHeight), right, sizeFont, node.formattedSize());
+    const int sizeWidth = paintTrailingDigits(painter, QRect(left, top, width, lineHeight), right, sizeFont, node.formattedSize());
     painter->setFont(nameFont);
     painter->setPen(Theme::color(Color::label));
     const int nameWidth = std::max(0, width - sizeWidth - 8);

@@ -150,14 +150,21 @@ void TreemapView::paintTile(QPainter &painter, const TreemapLayout::Tile &tile, 
     }
 }
 
+QColor TreemapView::frameColor()
+{
+    // The same faint white edge in either appearance.
+    return QColor(255, 255, 255, qRound(255 * 0.08));
+}
+
 void TreemapView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath frame;
     frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    // No fill of its own: where no tile lies (an empty level, children too thin for a tile) the
+    // screen shows through, inside the outline.
     painter.setClipPath(frame);
-    painter.fillRect(rect(), Theme::color(Theme::Color::controlBackground, 0.6));
     const QRectF exposed = event->rect();
     const QList<TreemapLayout::Tile> &all = tiles();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -166,7 +173,7 @@ void TreemapView::paintEvent(QPaintEvent *event)
             paintTile(painter, all.at(i), i == m_hovered && m_nodes.at(all.at(i).node).isDirectory);
     painter.setClipping(false);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Theme::isDark() ? QColor(255, 255, 255, 20) : Theme::color(Theme::Color::separator), 1));
+    painter.setPen(QPen(frameColor(), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(frame);
 }

@@ -32,6 +32,8 @@ public:
 
     // The six gradient pairs (light, dark) the colour indices are mapped onto, in turn.
     static const QList<QPair<QColor, QColor>> &palette();
+    // The outline of the rounded area the tiles lie in.
+    static QColor frameColor();
     // The label fonts' point sizes for a tile (name, size); 0 where that line is not shown.
     static QPair<qreal, qreal> labelSizes(const QSizeF &tile);
 

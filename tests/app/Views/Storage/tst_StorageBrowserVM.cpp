@@ -97,9 +97,13 @@ void tst_StorageBrowserVM::init()
     // Decoys a link can lead to, with the names the browser listed.
     QVERIFY(TestFiles::write(root("D/a.bin"), QByteArray(7, 'v')));
     QVERIFY(TestFiles::write(root("E/A/a.bin"), QByteArray(7, 'v')));
+    QVERIFY(TestFiles::write(root("N/file2"), QByteArray(4, 'x')));
+    QVERIFY(TestFiles::write(root("N/file10"), QByteArray(3, 'x')));
+    QVERIFY(TestFiles::write(root("N/file9"), QByteArray(2, 'x')));
+    QVERIFY(TestFiles::write(root("N/File1"), QByteArray(1, 'x')));
 }
 
-// Steps: "nav R" (a new root below the fixture), "done N" (the N-th level measurement ends),
+// Steps: "limit N" (the largest-files search keeps N files), "nav R" (a new root below the fixture), "done N" (the N-th level measurement ends),
 // "drill X", "back", "crumb I", "mode M", "sort O", "found N" (the N-th largest-files search
 // ends), "trash X" / "keep X" (a move of the current level's X, confirmed / cancelled),
 // "trash-largest X" (a confirmed move of the largest file named X), "gone X" (X vanishes from
@@ -176,9 +180,22 @@ void tst_StorageBrowserVM::events_data()
         << QStringList{"nav R", "done 0", "trash c.txt"} << "R" << true << "List" << "A,B,c.txt" << "" << 2 << 0;
     QTest::newRow("a cancelled move changes nothing")
         << QStringList{"nav R", "done 0", "keep c.txt"} << "R" << false << "List" << "A,B,c.txt" << "" << 1 << 0;
-    QTest::newRow("a file moved from the largest files leaves that list too")
+    QTest::newRow("a file moved from the largest files leaves that list at once")
         << QStringList{"nav R", "done 0", "mode Largest Files", "found 0", "trash-largest deep.bin", "done 1"} << "R"
-        << false << "Largest Files" << "B,A,c.txt" << "b.bin,a.bin,c.txt" << 2 << 1;
+        << false << "Largest Files" << "B,A,c.txt" << "b.bin,a.bin,c.txt" << 2 << 2;
+    QTest::newRow("the next largest file moves up into the place freed")
+        << QStringList{"limit 2", "nav R", "done 0", "mode Largest Files", "found 0", "trash-largest deep.bin",
+                       "done 1", "found 1"}
+        << "R" << false << "Largest Files" << "B,A,c.txt" << "b.bin,a.bin" << 2 << 2;
+    QTest::newRow("what is left stays in view while the list is looked for again")
+        << QStringList{"limit 2", "nav R", "done 0", "mode Largest Files", "found 0", "trash-largest deep.bin"}
+        << "R" << true << "Largest Files" << "A,B,c.txt" << "b.bin" << 2 << 2;
+    QTest::newRow("a move in List mode does not look for the largest files")
+        << QStringList{"nav R", "done 0", "mode Largest Files", "found 0", "mode List", "trash A", "done 1"} << "R"
+        << false << "List" << "B,c.txt" << "b.bin,c.txt" << 2 << 1;
+    QTest::newRow("name order compares names letter by letter")
+        << QStringList{"nav N", "done 0", "sort Name"} << "N" << false << "List" << "File1,file10,file2,file9" << ""
+        << 1 << 0;
     QTest::newRow("a move that fails is said, and the level is measured again")
         << QStringList{"nav R", "done 0", "gone c.txt", "trash c.txt", "done 1"} << "R" << false << "List" << "A,B"
         << "" << 2 << 0;
@@ -196,7 +213,7 @@ void tst_StorageBrowserVM::events_data()
         << "A,B,c.txt" << "" << 2 << 0;
     QTest::newRow("a folder moved takes its files off the largest list")
         << QStringList{"nav R", "done 0", "mode Largest Files", "found 0", "trash A", "done 1"} << "R" << false
-        << "Largest Files" << "B,c.txt" << "b.bin,c.txt" << 2 << 1;
+        << "Largest Files" << "B,c.txt" << "b.bin,c.txt" << 2 << 2;
 }
 
 void tst_StorageBrowserVM::events()
@@ -213,7 +230,8 @@ void tst_StorageBrowserVM::events()
     AppState state;
     AppPlatform::ScopedScriptedDialogs dialogs;
     HeldWork<QList<FolderSizeNode>> levels([](const QUrl &url) { return FolderSizeService::scanLevel(url); });
-    HeldWork<QList<LargeFileItem>> largestWork([](const QUrl &url) { return LargestFilesScanner::scan(url, 50); });
+    int limit = 50;
+    HeldWork<QList<LargeFileItem>> largestWork([&](const QUrl &url) { return LargestFilesScanner::scan(url, limit); });
     StorageBrowserVM vm(state);
     vm.setLevelProvider([&](const QUrl &url) { return levels.start(url); });
     vm.setLargestProvider([&](const QUrl &url) { return largestWork.start(url); });
@@ -232,7 +250,9 @@ void tst_StorageBrowserVM::events()
     for (const QString &step : std::as_const(steps)) {
         const QString verb = step.section(' ', 0, 0);
         const QString arg = step.section(' ', 1);
-        if (verb == "nav") {
+        if (verb == "limit") {
+            limit = arg.toInt();
+        } else if (verb == "nav") {
             vm.navigate(QUrl::fromLocalFile(root(arg)));
         } else if (verb == "done") {
             levels.finish(arg.toInt());

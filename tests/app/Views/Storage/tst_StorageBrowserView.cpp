@@ -12,14 +12,20 @@
 #include "Views/Storage/StorageCategories.h"
 #include "Views/Storage/StorageNodeRowDelegate.h"
 #include "Views/Storage/TreemapView.h"
+#include "Services/FolderSizeService.h"
 
 #include "PermissionsEnforced.h"
 #include "TestHome.h"
 #include "../../ViewTesting.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QProxyStyle>
+#include <QStyleHints>
 #include <QListView>
+#include <QPromise>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,6 +50,35 @@ QStringList buttonNames(QAbstractItemView *list, int row)
          qobject_cast<RowDelegate *>(list->itemDelegate())->buttons(list->visualRect(index), index))
         out << b.name;
     return out;
+}
+
+// Activates an item with one click, as some desktops do.
+class OneClickStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *out) const override
+    {
+        if (hint == QStyle::SH_ItemView_ActivateItemOnSingleClick)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, out);
+    }
+};
+
+// Levels measured at once, counted.
+struct CountedLevels
+{
+    int calls = 0;
+    QFuture<QList<FolderSizeNode>> operator()(const QUrl &url)
+    {
+        ++calls;
+        return QtFuture::makeReadyFuture(FolderSizeService::scanLevel(url));
+    }
+};
+
+void clickRow(QListView *list, int row, Qt::MouseButton button = Qt::LeftButton)
+{
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), button, {}, QPoint(rect.left() + 30, rect.center().y()));
 }
 
 QString summaryOf(StorageBrowserView *view)
@@ -87,6 +122,14 @@ private slots:
     void revealShowsTheItem_data();
     void revealShowsTheItem();
     void choosingAFolder();
+    void nothingMovesWhileMeasuring_data();
+    void nothingMovesWhileMeasuring();
+    void aRowStepsInOnce_data();
+    void aRowStepsInOnce();
+    void theSecondClickOfADoubleClick_data();
+    void theSecondClickOfADoubleClick();
+    void treemapAreaIsOutlinedNotFilled_data();
+    void treemapAreaIsOutlinedNotFilled();
 
 private:
     StorageBrowserView *openHome(AppState &state, QWidget &window);
@@ -515,6 +558,194 @@ void tst_StorageBrowserView::choosingAFolder()
     QTRY_VERIFY(!view->viewModel()->isScanning());
     QCOMPARE(view->viewModel()->currentURL(), QUrl::fromLocalFile(m_home.filePath("Documents")));
     QCOMPARE(rowTexts(view->nodeList()), QStringList({"report.pdf", "notes"}));
+}
+
+// The shortcut chips stay where they are from before a folder is chosen, through its measuring,
+// to its level and the measuring of a new root: a second quick click lands where the first did.
+// The controls for the folder stand on the title row beside "Choose Folder" where it is wide
+// enough, below it where it is not.
+void tst_StorageBrowserView::nothingMovesWhileMeasuring_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("beside");
+    QTest::newRow("wide") << 1100 << true;
+    QTest::newRow("narrow") << 560 << false;
+}
+
+void tst_StorageBrowserView::nothingMovesWhileMeasuring()
+{
+    QFETCH(int, width);
+    QFETCH(bool, beside);
+    AppState state;
+    QWidget window;
+    auto *view = new StorageBrowserView(state, &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    QList<std::shared_ptr<QPromise<QList<FolderSizeNode>>>> held;
+    view->viewModel()->setLevelProvider([&](const QUrl &url) {
+        auto promise = std::make_shared<QPromise<QList<FolderSizeNode>>>();
+        promise->start();
+        promise->addResult(FolderSizeService::scanLevel(url));
+        held << promise;
+        return promise->future();
+    });
+    window.resize(width, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto chips = [&] {
+        QList<QRect> out;
+        for (const auto &s : StorageBrowserView::shortcuts()) {
+            auto *chip = view->findChild<QPushButton *>("shortcut_" + s.name);
+            out << QRect(chip->mapTo(&window, QPoint(0, 0)), chip->size());
+        }
+        return out;
+    };
+    const auto finish = [&] {
+        held.last()->finish();
+        QTRY_VERIFY(!view->viewModel()->isScanning());
+    };
+    const QList<QRect> before = chips();
+    view->findChild<QPushButton *>("shortcut_Home")->click();
+    QVERIFY(view->findChild<QWidget *>("scanningView")->isVisible());
+    QCOMPARE(chips(), before);
+    finish();
+    QCOMPARE(chips(), before);
+    auto *controls = view->findChild<QWidget *>("headerControls");
+    auto *choose = view->findChild<QWidget *>("chooseFolder");
+    QVERIFY(controls->isVisible());
+    const QRect controlsAt(controls->mapTo(&window, QPoint(0, 0)), controls->size());
+    const QRect chooseAt(choose->mapTo(&window, QPoint(0, 0)), choose->size());
+    if (beside) {
+        QCOMPARE(controlsAt.center().y(), chooseAt.center().y());
+        QVERIFY(controlsAt.right() < chooseAt.left());
+    } else {
+        QVERIFY(controlsAt.top() > chooseAt.bottom());
+        QCOMPARE(controlsAt.right(), chooseAt.right());
+    }
+    QVERIFY(window.rect().contains(controlsAt));
+    QCOMPARE(view->findChild<QWidget *>("viewPicker")->width(), 260);
+    view->findChild<QPushButton *>("shortcut_Documents")->click();
+    QVERIFY(view->findChild<QWidget *>("scanningView")->isVisible());
+    QCOMPARE(chips(), before);
+    finish();
+    QCOMPARE(chips(), before);
+}
+
+// A row steps in once for a left click, never for a right click, also where one click activates
+// an item; the keyboard steps in with Return.
+void tst_StorageBrowserView::aRowStepsInOnce_data()
+{
+    QTest::addColumn<bool>("oneClickStyle");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("steps");
+    for (const bool oneClick : {false, true}) {
+        const QByteArray style = oneClick ? "one click activates: " : "double click activates: ";
+        QTest::newRow(style + "left click") << oneClick << "left" << 1;
+        QTest::newRow(style + "right click") << oneClick << "right" << 0;
+        QTest::newRow(style + "Return") << oneClick << "return" << 1;
+    }
+}
+
+void tst_StorageBrowserView::aRowStepsInOnce()
+{
+    QFETCH(bool, oneClickStyle);
+    QFETCH(QString, how);
+    QFETCH(int, steps);
+    AppState state;
+    QWidget window;
+    auto *view = new StorageBrowserView(state, &window);
+    (new QVBoxLayout(&window))->addWidget(view);
+    CountedLevels levels;
+    view->viewModel()->setLevelProvider(std::ref(levels));
+    OneClickStyle style;
+    if (oneClickStyle)
+        view->nodeList()->setStyle(&style);
+    window.resize(900, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    view->findChild<QPushButton *>("shortcut_Home")->click();
+    QTRY_VERIFY(!view->viewModel()->isScanning() && view->viewModel()->stack().size() == 1);
+    const int documents = rowNamed(view->nodeList(), "Documents");
+    if (how == "return") {
+        view->nodeList()->setFocus();
+        view->nodeList()->setCurrentIndex(view->nodeList()->model()->index(documents, 0));
+        QTest::keyClick(view->nodeList(), Qt::Key_Return);
+    } else {
+        clickRow(view->nodeList(), documents, how == "left" ? Qt::LeftButton : Qt::RightButton);
+    }
+    QTRY_VERIFY(!view->viewModel()->isScanning());
+    QCoreApplication::processEvents();
+    QCOMPARE(levels.calls, 1 + steps);
+    QCOMPARE(int(view->viewModel()->stack().size()), 1 + steps);
+}
+
+// The second click of a double-click on a folder's row lands on the level the first click opened,
+// on the row now under the pointer: it is no step of its own. A click after the double-click
+// interval steps in.
+void tst_StorageBrowserView::theSecondClickOfADoubleClick_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("levels");
+    QTest::newRow("within the interval") << 1000000 << 2;
+    QTest::newRow("after it") << 0 << 3;
+}
+
+void tst_StorageBrowserView::theSecondClickOfADoubleClick()
+{
+    QFETCH(int, interval);
+    QFETCH(int, levels);
+    const int saved = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(interval);
+    const auto restore = qScopeGuard([saved] { QGuiApplication::styleHints()->setMouseDoubleClickInterval(saved); });
+    // Documents is the second row at home, and its folder notes the second row inside it.
+    AppState state;
+    QWidget window;
+    auto *view = new StorageBrowserView(state, &window);
+    (new QVBoxLayout(&window))->addWidget(view);
+    CountedLevels counted;
+    view->viewModel()->setLevelProvider(std::ref(counted));
+    window.resize(900, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    view->findChild<QPushButton *>("shortcut_Home")->click();
+    QTRY_VERIFY(!view->viewModel()->isScanning() && view->viewModel()->stack().size() == 1);
+    QCOMPARE(rowNamed(view->nodeList(), "Documents"), 1);
+    clickRow(view->nodeList(), 1);
+    QTRY_VERIFY(!view->viewModel()->isScanning() && view->viewModel()->stack().size() == 2);
+    QCOMPARE(rowNamed(view->nodeList(), "notes"), 1);
+    clickRow(view->nodeList(), 1);
+    QTRY_VERIFY(!view->viewModel()->isScanning());
+    QCoreApplication::processEvents();
+    QCOMPARE(int(view->viewModel()->stack().size()), levels);
+}
+
+// The treemap's rounded area has no fill of its own, so an empty level shows the screen inside a
+// faint white outline, the same in either appearance.
+void tst_StorageBrowserView::treemapAreaIsOutlinedNotFilled_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void tst_StorageBrowserView::treemapAreaIsOutlinedNotFilled()
+{
+    QFETCH(bool, dark);
+    ViewTesting::ScopedAppearance appearance(dark);
+    TreemapView treemap;
+    treemap.setNodes({}, 0);
+    treemap.resize(300, TreemapView::kHeight);
+    const QColor screen(40, 120, 200);
+    QImage image(treemap.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(screen);
+    treemap.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    QCOMPARE(image.pixelColor(150, TreemapView::kHeight / 2), screen);
+    const QColor edge = image.pixelColor(150, 0);
+    // The top edge: the faint white laid over the screen, half a pixel of it on either side.
+    QVERIFY2(edge.red() > screen.red() && edge.green() > screen.green() && edge.blue() > screen.blue(),
+             qPrintable(edge.name()));
+    QVERIFY2(edge.red() - screen.red() < 24, qPrintable(edge.name()));
 }
 
 QTEST_MAIN(tst_StorageBrowserView)
