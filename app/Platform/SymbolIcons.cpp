@@ -236,9 +236,14 @@ struct SizedFile
     QString path;
 };
 
+// The largest symbols of the screens (the onboarding's logo, the empty states) are drawn at
+// 64 pixels: an icon found at that size or larger needs nothing from the themes further on.
+constexpr int kLargeSymbolPixels = 64;
+
 // The images of the named icon, found by name when first asked and kept. The first theme of
-// the chain that has the icon gives its sizes; later themes add only larger ones, so a large
-// symbol stays large under a theme that draws it small only. Nothing is read or decoded here.
+// the chain that has the icon gives its sizes; later themes add only larger ones, and only while
+// the icon lacks a large size, so a large symbol stays large under a theme that draws it small
+// only. Nothing is read or decoded here.
 const QList<SizedFile> &iconFiles(const QString &name)
 {
     static QHash<QString, QList<SizedFile>> found;
@@ -253,6 +258,8 @@ const QList<SizedFile> &iconFiles(const QString &name)
     QList<SizedFile> files;
     int largest = 0;
     for (const QString &theme : themeChain()) {
+        if (largest >= kLargeSymbolPixels)
+            break;
         const ThemeIndex &index = themeIndex(theme);
         QString context; // once found, an icon keeps to its context folder in the other sizes
         int themeLargest = largest;
