@@ -435,9 +435,15 @@ QIcon namedThemeIcon(const QString &name)
     static QHash<QString, QIcon> icons;
     if (const auto it = icons.constFind(name); it != icons.constEnd())
         return *it;
-    QIcon icon;
-    for (const SizedFile &f : iconFiles(name))
-        icon.addFile(f.path, QSize(f.pixels, f.pixels));
+    // Qt's own lookup where it finds something it can draw, so the icon looks as it always did;
+    // the lookup by name where the desktop's theme has it only as a vector image and is its own
+    // fallback, which would leave Qt with nothing.
+    QIcon icon = QIcon::fromTheme(name);
+    if (icon.isNull() || icon.availableSizes().isEmpty()) {
+        icon = QIcon();
+        for (const SizedFile &f : iconFiles(name))
+            icon.addFile(f.path, QSize(f.pixels, f.pixels));
+    }
     return *icons.insert(name, icon);
 }
 
