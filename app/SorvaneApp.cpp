@@ -1,10 +1,24 @@
 #include "SorvaneApp.h"
 
+#include "Platform/SymbolIcons.h"
+#include "Platform/Theme.h"
+
 #include <QApplication>
 #include <QScreen>
 
 SorvaneApp::SorvaneApp(QObject *parent) : QObject(parent), m_state(new AppState(this))
 {
+}
+
+void SorvaneApp::prepareApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Sorvane"));
+    QApplication::setOrganizationName(QStringLiteral("Sorvane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Sorvane"));
+    AppPlatform::Symbols::ensureIconTheme();
+    Theme::applyToApplication();
+    QApplication::setWindowIcon(
+        AppPlatform::Symbols::icon(QStringLiteral("shield.fill"), Theme::color(Theme::Color::accent), 64));
 }
 
 SorvaneApp::~SorvaneApp()

@@ -17,6 +17,10 @@ public:
     explicit SorvaneApp(QObject *parent = nullptr);
     ~SorvaneApp() override;
 
+    // Names the application and sets its icon theme, palette and window icon: what the process
+    // does between making its QApplication and opening the first window.
+    static void prepareApplication();
+
     AppState &state() { return *m_state; }
     // Opens a main window: over `from`, a step down and to the right, or in the middle of the
     // screen when there is none.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build, the tests and the benchmarks need and
-# the machine lacks. Safe to run again: it only calls apt when something is missing.
+# the machine lacks. Safe to run again: it only calls apt when something is missing. Everything
+# it says goes to standard error, so the output of a program started after it stays its own.
+# gdu and hyperfine are yardsticks of the benchmarks, not needed by the programs.
 set -euo pipefail
 
 packages=(
@@ -12,9 +14,16 @@ packages=(
   gdu hyperfine time
 )
 
+exec >&2
+# One query for all, read without starting further programs: a program per package costs a
+# noticeable part of a second on every start.
+declare -A installed=()
+while read -r name status; do
+  [ "$status" = "install ok installed" ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -1,13 +1,17 @@
 #include "Platform/SymbolIcons.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardPaths>
+#include <QtMath>
+
+#include <algorithm>
+#include <functional>
 
 namespace AppPlatform {
 namespace Symbols {
@@ -133,41 +137,179 @@ QStringList iconBaseDirs()
     return dirs;
 }
 
-// The monochrome icons of the theme ship as "<name>-symbolic.symbolic.png" in each size
-// folder, which Qt's theme lookup does not find by itself; this index finds them once.
-const QHash<QString, QIcon> &symbolicIndex()
+// A folder of fixed-size images of an icon theme, as its index.theme lists it.
+struct ThemeFolder
 {
-    static const QHash<QString, QIcon> index = [] {
-        QHash<QString, QIcon> out;
-        const QString theme = QIcon::themeName().isEmpty() ? QStringLiteral("Adwaita") : QIcon::themeName();
-        QStringList themes{theme};
-        if (theme != QLatin1String("Adwaita"))
-            themes << QStringLiteral("Adwaita");
-        const QString suffix = QStringLiteral("-symbolic.symbolic.png");
-        for (const QString &t : themes) {
-            for (const QString &base : iconBaseDirs()) {
-                QDir themeDir(base + QLatin1Char('/') + t);
-                if (!themeDir.exists())
-                    continue;
-                for (const QString &sizeDir : themeDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                    QDir sd(themeDir.filePath(sizeDir));
-                    for (const QString &ctx : sd.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                        QDir cd(sd.filePath(ctx));
-                        for (const QString &file : cd.entryList({QStringLiteral("*") + suffix}, QDir::Files)) {
-                            const QString name = file.left(file.size() - suffix.size());
-                            if (out.contains(name) && !out[name].isNull() && t != theme)
-                                continue;
-                            out[name].addFile(cd.filePath(file));
-                        }
+    QString path;    // relative to the theme's folder, e.g. "16x16/places"
+    QString context; // the part after the size, e.g. "places"
+    int pixels = 0;  // Size x Scale
+};
+
+struct ThemeIndex
+{
+    QStringList roots; // every copy of the theme's folder on the search path
+    QList<ThemeFolder> folders;
+    QStringList parents;
+};
+
+// Reads what an index.theme says about the folders of a theme. Only fixed and threshold
+// folders count: the scalable ones hold vector images, which this build cannot draw.
+void readIndexFile(const QString &file, ThemeIndex &index)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QString section;
+    QStringList listed;
+    QHash<QString, QHash<QString, QString>> values;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            section = line.mid(1, line.size() - 2);
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        values[section].insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+    }
+    const QHash<QString, QString> head = values.value(QStringLiteral("Icon Theme"));
+    for (const QString &parent : head.value(QStringLiteral("Inherits")).split(u',', Qt::SkipEmptyParts))
+        index.parents << parent.trimmed();
+    listed << head.value(QStringLiteral("Directories")).split(u',', Qt::SkipEmptyParts)
+           << head.value(QStringLiteral("ScaledDirectories")).split(u',', Qt::SkipEmptyParts);
+    for (QString dir : std::as_const(listed)) {
+        dir = dir.trimmed();
+        const QHash<QString, QString> entry = values.value(dir);
+        if (entry.value(QStringLiteral("Type")).compare(QLatin1String("Scalable"), Qt::CaseInsensitive) == 0)
+            continue;
+        const int size = entry.value(QStringLiteral("Size")).toInt();
+        const int scale = qMax(1, entry.value(QStringLiteral("Scale"), QStringLiteral("1")).toInt());
+        if (size <= 0)
+            continue;
+        index.folders.append({dir, dir.section(u'/', -1), size * scale});
+    }
+}
+
+const ThemeIndex &themeIndex(const QString &theme)
+{
+    static QHash<QString, ThemeIndex> indexes;
+    if (const auto found = indexes.constFind(theme); found != indexes.constEnd())
+        return *found;
+    ThemeIndex index;
+    for (const QString &base : iconBaseDirs()) {
+        const QString root = base + QLatin1Char('/') + theme;
+        if (!QFileInfo(root).isDir())
+            continue;
+        if (index.roots.isEmpty() || index.folders.isEmpty())
+            readIndexFile(root + QStringLiteral("/index.theme"), index);
+        index.roots << root;
+    }
+    return *indexes.insert(theme, index);
+}
+
+// The themes a name is looked up in, in order: the desktop's, the ones it inherits, the
+// fallback (Adwaita, which the set-up installs), and hicolor last, as every theme inherits it.
+QStringList themeChain()
+{
+    QStringList chain;
+    const std::function<void(const QString &)> add = [&](const QString &theme) {
+        if (theme.isEmpty() || chain.contains(theme) || theme == QLatin1String("hicolor"))
+            return;
+        chain << theme;
+        for (const QString &parent : themeIndex(theme).parents)
+            add(parent);
+    };
+    add(QIcon::themeName());
+    add(QIcon::fallbackThemeName());
+    add(QStringLiteral("Adwaita"));
+    chain << QStringLiteral("hicolor");
+    return chain;
+}
+
+// One image of an icon and the pixel size its folder is for.
+struct SizedFile
+{
+    int pixels = 0;
+    QString path;
+};
+
+// The largest symbols of the screens (the onboarding's logo, the empty states) are drawn at
+// 64 pixels: an icon found at that size or larger needs nothing from the themes further on.
+constexpr int kLargeSymbolPixels = 64;
+
+// The images of the named icon, found by name when first asked and kept. The first theme of
+// the chain that has the icon gives its sizes; later themes add only larger ones, and only while
+// the icon lacks a large size, so a large symbol stays large under a theme that draws it small
+// only. Nothing is read or decoded here.
+const QList<SizedFile> &iconFiles(const QString &name)
+{
+    static QHash<QString, QList<SizedFile>> found;
+    if (const auto it = found.constFind(name); it != found.constEnd())
+        return *it;
+    QStringList fileNames;
+    // The monochrome icons of some themes carry a ".symbolic.png" suffix that Qt's own theme
+    // lookup does not try.
+    if (name.endsWith(QLatin1String("-symbolic")))
+        fileNames << name + QStringLiteral(".symbolic.png");
+    fileNames << name + QStringLiteral(".png");
+    QList<SizedFile> files;
+    int largest = 0;
+    for (const QString &theme : themeChain()) {
+        if (largest >= kLargeSymbolPixels)
+            break;
+        const ThemeIndex &index = themeIndex(theme);
+        QString context; // once found, an icon keeps to its context folder in the other sizes
+        int themeLargest = largest;
+        for (const ThemeFolder &folder : index.folders) {
+            if (folder.pixels <= largest || (!context.isEmpty() && folder.context != context))
+                continue;
+            if (std::any_of(files.cbegin(), files.cend(), [&](const SizedFile &f) { return f.pixels == folder.pixels; }))
+                continue;
+            bool hit = false;
+            for (const QString &root : index.roots) {
+                for (const QString &fileName : std::as_const(fileNames)) {
+                    const QString path = root + QLatin1Char('/') + folder.path + QLatin1Char('/') + fileName;
+                    if (QFileInfo::exists(path)) {
+                        files.append({folder.pixels, path});
+                        themeLargest = qMax(themeLargest, folder.pixels);
+                        hit = true;
+                        break;
                     }
                 }
+                if (hit)
+                    break;
             }
-            if (!out.isEmpty())
-                break;
+            if (hit && context.isEmpty())
+                context = folder.context;
         }
-        return out;
-    }();
-    return index;
+        largest = themeLargest;
+    }
+    std::sort(files.begin(), files.end(), [](const SizedFile &a, const SizedFile &b) { return a.pixels < b.pixels; });
+    return *found.insert(name, files);
+}
+
+// The file that draws best at the given number of pixels: the smallest that is at least as
+// large (drawn scaled down), else the largest there is.
+QString bestFile(const QList<SizedFile> &files, int pixels)
+{
+    for (const SizedFile &f : files)
+        if (f.pixels >= pixels)
+            return f.path;
+    return files.isEmpty() ? QString() : files.constLast().path;
+}
+
+// One image file as an icon, read when first drawn and kept.
+QIcon fileIcon(const QString &path)
+{
+    static QHash<QString, QIcon> icons;
+    if (const auto it = icons.constFind(path); it != icons.constEnd())
+        return *it;
+    QIcon icon;
+    icon.addFile(path);
+    return *icons.insert(path, icon);
 }
 
 QPixmap tinted(const QPixmap &source, const QColor &color)
@@ -294,28 +436,44 @@ QStringList knownSymbols()
     return names;
 }
 
-static QIcon themeIcon(const QString &symbol, bool *monochrome)
+// The images that draw a symbol; monochrome tells whether they take a tint.
+static const QList<SizedFile> &symbolFiles(const QString &symbol, bool *monochrome)
 {
     ensureIconTheme();
     *monochrome = true;
+    static const QList<SizedFile> none;
     const auto it = table().constFind(symbol);
     if (it == table().constEnd())
-        return {};
-    const QIcon symbolic = symbolicIndex().value(it.value());
-    if (!symbolic.isNull())
+        return none;
+    const QList<SizedFile> &symbolic = iconFiles(it.value() + QStringLiteral("-symbolic"));
+    if (!symbolic.isEmpty())
         return symbolic;
-    QIcon named = QIcon::fromTheme(it.value() + QStringLiteral("-symbolic"));
-    if (named.isNull()) {
-        named = QIcon::fromTheme(it.value());
-        *monochrome = false;
-    }
-    return named;
+    *monochrome = false;
+    return iconFiles(it.value());
 }
 
 bool hasThemeIcon(const QString &symbol)
 {
     bool mono = false;
-    return !themeIcon(symbol, &mono).isNull();
+    return !symbolFiles(symbol, &mono).isEmpty();
+}
+
+QIcon namedThemeIcon(const QString &name)
+{
+    ensureIconTheme();
+    static QHash<QString, QIcon> icons;
+    if (const auto it = icons.constFind(name); it != icons.constEnd())
+        return *it;
+    // Qt's own lookup where it finds something it can draw, so the icon looks as it always did;
+    // the lookup by name where the desktop's theme has it only as a vector image and is its own
+    // fallback, which would leave Qt with nothing.
+    QIcon icon = QIcon::fromTheme(name);
+    if (icon.isNull() || icon.availableSizes().isEmpty()) {
+        icon = QIcon();
+        for (const SizedFile &f : iconFiles(name))
+            icon.addFile(f.path, QSize(f.pixels, f.pixels));
+    }
+    return *icons.insert(name, icon);
 }
 
 QPixmap pixmap(const QString &symbol, int size, const QColor &color, qreal dpr)
@@ -325,11 +483,12 @@ QPixmap pixmap(const QString &symbol, int size, const QColor &color, qreal dpr)
     if (symbol == QLatin1String("questionmark.circle"))
         return drawnCircledQuestionMark(size, color, dpr);
     bool mono = true;
-    const QIcon icon = themeIcon(symbol, &mono);
-    if (icon.isNull())
+    const QList<SizedFile> &files = symbolFiles(symbol, &mono);
+    if (files.isEmpty())
         return drawnFallback(size, color, dpr);
-    // Symbolic icons are drawn for a 16-pixel grid; asking for the exact size keeps them crisp.
-    QPixmap pm = icon.pixmap(QSize(size, size), dpr);
+    // Only the one image that suits the size is read. Symbolic icons are drawn for a 16-pixel
+    // grid; asking for the exact size keeps them crisp.
+    QPixmap pm = fileIcon(bestFile(files, qCeil(size * dpr))).pixmap(QSize(size, size), dpr);
     if (pm.isNull())
         return drawnFallback(size, color, dpr);
     return mono ? tinted(pm, color) : pm;

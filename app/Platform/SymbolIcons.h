@@ -25,6 +25,9 @@ QPixmap pixmap(const QString &symbol, int size, const QColor &color, qreal devic
 // The symbol as an icon tinted for normal and disabled use; trailingGap leaves that much
 // empty room after it, where a button's text would otherwise touch it.
 QIcon icon(const QString &symbol, const QColor &color, int size = 16, int trailingGap = 0);
+// A full-colour icon of the icon theme by its freedesktop name, looked up in the desktop's theme,
+// the themes it inherits and Adwaita; null when none has it.
+QIcon namedThemeIcon(const QString &name);
 // Points Qt at the installed icon themes (Adwaita unless the desktop chose one).
 void ensureIconTheme();
 
