@@ -17,6 +17,12 @@ bool moveItemWithoutReplacing(const QString &from, const QString &to, QString *e
 bool moveItemWithoutReplacing(const OpenFolder &fromFolder, const QString &fromName, const OpenFolder &toFolder,
                               const QString &toName, QString *error = nullptr);
 
+// renameat() that refuses, with EEXIST, when anything is at the new name: the system's own
+// exclusive rename where there is one; else a hard link and an unlink for a file, and for a
+// folder the rename onto an empty folder made for it a moment before (a rename puts a folder
+// only in the place of an empty folder). Returns 0, or -1 with errno set.
+int renameWithoutReplacing(int fromFd, const char *from, int toFd, const char *to);
+
 // True when something, even a dangling symbolic link, exists at `path`.
 bool somethingExistsAt(const QString &path);
 
