@@ -23,6 +23,7 @@
 #endif
 #ifdef __APPLE__
 #include <copyfile.h>
+#include <sys/attr.h>
 #include <sys/clonefile.h>
 #endif
 
