@@ -2,6 +2,7 @@
 
 #include "CliIO.h"
 #include "CliText.h"
+#include "Platform/LinuxCalls.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -115,6 +116,24 @@ void restoreAtExit()
     }
 }
 
+// Non-blocking, and closed in any program started. Where pipe2() is missing, the flags follow
+// the pipe: a program started by another thread in between could only inherit two idle
+// descriptors.
+bool makeWakePipe()
+{
+#if SORVANE_LINUX_CALLS
+    return ::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) == 0;
+#else
+    if (::pipe(g_wakePipe) != 0)
+        return false;
+    for (const int fd : g_wakePipe) {
+        if (::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) != 0)
+            return false;
+    }
+    return true;
+#endif
+}
+
 // Puts the terminal into menu mode for one menu and guarantees it is given back.
 class RawModeSession
 {
@@ -123,7 +142,7 @@ public:
     {
         static const bool atExitRegistered = std::atexit(restoreAtExit) == 0;
         Q_UNUSED(atExitRegistered);
-        static const bool wakePipeMade = ::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) == 0;
+        static const bool wakePipeMade = makeWakePipe();
         Q_UNUSED(wakePipeMade);
 
         struct termios settings;

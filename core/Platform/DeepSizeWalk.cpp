@@ -1,6 +1,7 @@
 #include "Platform/DeepSizeWalk.h"
 
 #include "Platform/FolderListing.h"
+#include "Platform/LinuxCalls.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/PathText.h"
 #include "Platform/TopSizeList.h"
@@ -28,10 +29,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifdef __linux__
+#if SORVANE_LINUX_CALLS
 #include <linux/magic.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#elif defined(__APPLE__)
+#include <sys/mount.h>
+#include <sys/param.h>
 #endif
 
 namespace Platform {
@@ -71,9 +75,11 @@ namespace {
 // The hot path works on raw bytes: no QString per entry.
 bool isPackageBytes(const char *name, size_t len)
 {
-    const char *dot = static_cast<const char *>(memrchr(name, '.', len));
-    if (!dot || dot == name)
-        return false;
+    const char *dot = name + len;
+    while (dot > name && *--dot != '.') {
+    }
+    if (dot == name)
+        return false; // no dot, or only a leading one
     const char *ext = dot + 1;
     const size_t extLen = len - size_t(ext - name);
     if (extLen == 0 || extLen > 11)
@@ -88,7 +94,7 @@ bool isPackageBytes(const char *name, size_t len)
     return false;
 }
 
-#ifdef __linux__
+#if SORVANE_LINUX_CALLS
 // devtmpfs shares tmpfs's magic number, so it is told apart by the mount table.
 bool isDevTmpfs(dev_t dev)
 {
@@ -111,7 +117,7 @@ bool isDevTmpfs(dev_t dev)
 
 bool isVirtualFileSystem(int fd, dev_t dev)
 {
-#ifdef __linux__
+#if SORVANE_LINUX_CALLS
     struct statfs fs;
     if (fstatfs(fd, &fs) != 0)
         return false;
@@ -139,7 +145,14 @@ bool isVirtualFileSystem(int fd, dev_t dev)
     default:
         return false;
     }
+#elif defined(__APPLE__)
+    // The device files, and the folders the automounter only promises.
+    Q_UNUSED(dev);
+    struct statfs fs;
+    return fstatfs(fd, &fs) == 0
+        && (strcmp(fs.f_fstypename, "devfs") == 0 || strcmp(fs.f_fstypename, "autofs") == 0);
 #else
+    // POSIX cannot tell a file system's kind: every one counts as real.
     Q_UNUSED(fd);
     Q_UNUSED(dev);
     return false;
@@ -660,7 +673,7 @@ QList<FileEntry> largestFiles(const QString &folder, qsizetype limit)
 
 bool isOnVirtualFileSystem(const QString &path)
 {
-#ifdef O_PATH
+#if SORVANE_LINUX_CALLS && defined(O_PATH)
     const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_PATH);
 #else
     const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);

@@ -1,6 +1,8 @@
 #include "Platform/FileCopy.h"
 
+#include "Platform/LinuxCalls.h"
 #include "Platform/MoveItem.h"
+#include "Platform/StatTimes.h"
 #include "Platform/SystemError.h"
 
 #include <QFile>
@@ -12,10 +14,18 @@
 #include <memory>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if SORVANE_LINUX_CALLS
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
+#ifdef __APPLE__
+#include <copyfile.h>
+#include <sys/attr.h>
+#include <sys/clonefile.h>
+#endif
 
 namespace Platform {
 
@@ -99,9 +109,11 @@ bool copyRangeByLoop(int in, int out, off_t from, off_t to)
 }
 
 // [from, to) of one file into the same place of another through the kernel, without a user
-// buffer; to < 0: until the source ends.
+// buffer; to < 0: until the source ends. Elsewhere, and where the kernel cannot copy between
+// the two, through a user buffer.
 bool copyRange(int in, int out, off_t from, off_t to)
 {
+#if SORVANE_LINUX_CALLS
     loff_t inAt = from;
     loff_t outAt = from;
     while (to < 0 || inAt < to) {
@@ -119,12 +131,20 @@ bool copyRange(int in, int out, off_t from, off_t to)
         return false;
     }
     return true;
+#else
+    return copyRangeByLoop(in, out, from, to);
+#endif
 }
 
 // Only the parts of a sparse file that hold data are copied, each to the same place; what lies
 // between stays a hole in the copy, as in the original.
 bool copySparse(int in, int out, off_t size)
 {
+#ifndef SEEK_DATA
+    // No way to ask where the holes are: the holes are written out as zeros.
+    if (!copyRange(in, out, 0, size))
+        return false;
+#else
     off_t at = 0;
     while (at < size) {
         const off_t data = ::lseek(in, at, SEEK_DATA);
@@ -145,19 +165,22 @@ bool copySparse(int in, int out, off_t size)
             return false;
         at = hole;
     }
+#endif
     // The full length, with a hole after the last data.
     return ::ftruncate(out, size) == 0;
 }
 
+#if SORVANE_LINUX_CALLS || defined(__APPLE__)
 // The pair of devices on which a reflink last failed: asking again for every file of a run
 // costs a system call each time for nothing.
 thread_local dev_t noCloneFrom = dev_t(-1);
 thread_local dev_t noCloneTo = dev_t(-1);
+#endif
 
 bool copyData(int in, int out, const struct stat &st, dev_t targetDevice)
 {
     const off_t size = st.st_size;
-#ifdef FICLONE
+#if SORVANE_LINUX_CALLS && defined(FICLONE)
     // Shared blocks: instant, and the holes stay holes.
     if (size > 0 && !(noCloneFrom == st.st_dev && noCloneTo == targetDevice)) {
         if (::ioctl(out, FICLONE, in) == 0)
@@ -165,10 +188,19 @@ bool copyData(int in, int out, const struct stat &st, dev_t targetDevice)
         noCloneFrom = st.st_dev;
         noCloneTo = targetDevice;
     }
+#else
+    Q_UNUSED(targetDevice);
 #endif
     // Fewer blocks than the size needs: the file has holes (only then is it worth asking where).
     if (size > 0 && off_t(st.st_blocks) * 512 < size)
         return copySparse(in, out, size);
+#ifdef __APPLE__
+    // The system's own copy of a whole file between two descriptors, both at their start.
+    if (size > 0 && ::fcopyfile(in, out, nullptr, COPYFILE_DATA) == 0)
+        return true;
+    if (size > 0 && ::ftruncate(out, 0) != 0)
+        return false;
+#endif
     // The copy holds the file as long as it was when opened; a file that claims no size may
     // still have contents, read to its end.
     return copyRange(in, out, 0, size > 0 ? size : -1);
@@ -184,13 +216,15 @@ struct Landing
     bool retryNamed = false; // the unnamed file could not be named: write again the other way
 };
 
+#if SORVANE_LINUX_CALLS
 // Cleared for the rest of the process once an unnamed file could not be given a name (no /proc
 // mounted, for one): from then on every copy goes through a named temporary file.
 std::atomic<bool> anonymousLandings{true};
+#endif
 
 bool openLanding(int dirFd, mode_t mode, Landing *landing, int *failure)
 {
-#ifdef O_TMPFILE
+#if SORVANE_LINUX_CALLS && defined(O_TMPFILE)
     if (anonymousLandings.load(std::memory_order_relaxed)) {
         landing->fd = retryOpenAt(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (landing->fd >= 0) {
@@ -221,6 +255,7 @@ bool openLanding(int dirFd, mode_t mode, Landing *landing, int *failure)
 bool placeLanding(Landing &landing, int dirFd, const char *name, int *failure,
                   std::optional<QByteArray> *replacedLink)
 {
+#if SORVANE_LINUX_CALLS
     if (landing.anonymous) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(landing.fd);
         if (::linkat(AT_FDCWD, self.constData(), dirFd, name, AT_SYMLINK_FOLLOW) == 0)
@@ -242,6 +277,7 @@ bool placeLanding(Landing &landing, int dirFd, const char *name, int *failure,
             return false;
         }
     }
+#endif
     std::optional<QByteArray> link = replacedLink ? linkTextAt(dirFd, name) : std::nullopt;
     if (::renameat(dirFd, landing.temporary.constData(), dirFd, name) != 0) {
         *failure = errno;
@@ -252,6 +288,34 @@ bool placeLanding(Landing &landing, int dirFd, const char *name, int *failure,
         *replacedLink = std::move(link);
     return true;
 }
+
+#ifdef __APPLE__
+// The system shares the blocks of the whole file in one call (holes included); the clone is
+// made under a temporary name and then named like any other landing. False: copy the data.
+bool cloneIntoLanding(int in, const struct stat &st, int dirFd, Landing *landing)
+{
+    struct stat folder;
+    const dev_t targetDevice = ::fstat(dirFd, &folder) == 0 ? folder.st_dev : dev_t(-1);
+    if (st.st_size == 0 || (noCloneFrom == st.st_dev && noCloneTo == targetDevice))
+        return false;
+    const QByteArray temporary = temporaryName();
+    if (::fclonefileat(in, dirFd, temporary.constData(), 0) != 0) {
+        if (errno == ENOTSUP || errno == EXDEV) {
+            noCloneFrom = st.st_dev;
+            noCloneTo = targetDevice;
+        }
+        return false;
+    }
+    // Read-only is enough for setting the mode and the times, also of a file that is read-only.
+    landing->fd = retryOpenAt(dirFd, temporary.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (landing->fd < 0) {
+        ::unlinkat(dirFd, temporary.constData(), 0);
+        return false;
+    }
+    landing->temporary = temporary;
+    return true;
+}
+#endif
 
 // Ends a landing: closes it (where some file systems report a failed write) and removes a
 // named temporary that did not take the name.
@@ -279,7 +343,7 @@ bool copyLinkIntoFolder(int sourceDirFd, const char *source, int targetDirFd, co
         *failure = errno;
         return false;
     }
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    const struct timespec times[2] = {accessTimeOf(st), modificationTimeOf(st)};
     ::utimensat(targetDirFd, temp.constData(), times, AT_SYMLINK_NOFOLLOW); // best effort
     if (::renameat(targetDirFd, temp.constData(), targetDirFd, target) != 0) {
         *failure = errno;
@@ -328,8 +392,7 @@ std::optional<QByteArray> removeLinkAt(int dirFd, const char *name, int *failure
     // Moved aside first, to a name only this call knows: what is removed is then surely the
     // entry that was looked at, never a file that took the link's place meanwhile.
     const QByteArray aside = temporaryName();
-    if (::renameat2(dirFd, name, dirFd, aside.constData(), RENAME_NOREPLACE) != 0
-        && (errno != EINVAL || ::renameat(dirFd, name, dirFd, aside.constData()) != 0)) {
+    if (renameWithoutReplacing(dirFd, name, dirFd, aside.constData()) != 0) {
         if (failure)
             *failure = errno;
         return std::nullopt;
@@ -343,8 +406,7 @@ std::optional<QByteArray> removeLinkAt(int dirFd, const char *name, int *failure
         why = EEXIST;
     }
     // Not a link after all, or it would not go: back where it was.
-    if (::renameat2(dirFd, aside.constData(), dirFd, name, RENAME_NOREPLACE) != 0 && errno == EINVAL)
-        ::renameat(dirFd, aside.constData(), dirFd, name);
+    renameWithoutReplacing(dirFd, aside.constData(), dirFd, name);
     if (failure)
         *failure = why;
     return std::nullopt;
@@ -414,14 +476,18 @@ bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, co
     }
 
     Landing landing;
-    if (!openLanding(targetDirFd, 0600, &landing, &failure)) {
+    bool cloned = false;
+#ifdef __APPLE__
+    cloned = cloneIntoLanding(in, st, targetDirFd, &landing);
+#endif
+    if (!cloned && !openLanding(targetDirFd, 0600, &landing, &failure)) {
         ::close(in);
         setError(error, failure);
         return false;
     }
     struct stat targetFolder;
     const dev_t targetDevice = ::fstat(landing.fd, &targetFolder) == 0 ? targetFolder.st_dev : dev_t(-1);
-    bool ok = copyData(in, landing.fd, st, targetDevice);
+    bool ok = cloned || copyData(in, landing.fd, st, targetDevice);
     if (!ok)
         failure = errno;
     if (ok && ::fchmod(landing.fd, st.st_mode & 07777) != 0 && ::fchmod(landing.fd, st.st_mode & 0777) != 0) {
@@ -429,7 +495,7 @@ bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, co
         failure = errno;
     }
     if (ok) {
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        const struct timespec times[2] = {accessTimeOf(st), modificationTimeOf(st)};
         if (::futimens(landing.fd, times) != 0) {
             ok = false;
             failure = errno;
@@ -494,6 +560,7 @@ bool writeNewFileInFolder(int dirFd, const char *name, const QByteArray &bytes, 
     ok = ok && !failsForTesting(WriteStep::Naming);
     if (!ok)
         failure = errno;
+#if SORVANE_LINUX_CALLS
     if (ok && landing.anonymous) {
         // A link never replaces what stands at its name.
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(landing.fd);
@@ -505,9 +572,12 @@ bool writeNewFileInFolder(int dirFd, const char *name, const QByteArray &bytes, 
                 landing.retryNamed = true;
             }
         }
-    } else if (ok) {
-        failure = renameWithoutReplacingAt(dirFd, landing.temporary.constData(), dirFd, name);
-        ok = failure == 0;
+    } else
+#endif
+    if (ok) {
+        ok = renameWithoutReplacing(dirFd, landing.temporary.constData(), dirFd, name) == 0;
+        if (!ok)
+            failure = errno;
         if (ok)
             landing.temporary.clear();
     }

@@ -10,10 +10,11 @@ namespace Platform {
 
 // Copies one file so that the target's name always holds either the old file or the whole new
 // one, also when the process is killed midway: a new file is written unnamed in the target's
-// folder and linked into place once complete (a hidden ".<UUID>.tmp" file where the file
-// system has no unnamed files); an existing file is replaced by such a temporary file and one
-// rename. The data moves through the kernel: a reflink where the file system shares blocks,
-// else copy_file_range, else a plain read/write loop; the holes of a sparse file stay holes.
+// folder and linked into place once complete (a hidden ".<UUID>.tmp" file, renamed, where the
+// system or the file system has no unnamed files); an existing file is replaced by such a
+// temporary file and one rename. The data moves through the kernel where it can: a reflink where the file system
+// shares blocks, else copy_file_range on Linux (fcopyfile on macOS), else a plain read/write
+// loop; the holes of a sparse file stay holes wherever the system can tell where they are.
 // Permissions and the modification time come along; a symbolic link is copied as a link.
 // Other kinds of entries (pipes, sockets, devices) are refused. On any failure the temporary
 // file is removed, the old target is left whole, false is returned and *error says why.

@@ -1,5 +1,6 @@
 #include "Platform/MoveItem.h"
 
+#include "Platform/LinuxCalls.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/SystemError.h"
 
@@ -12,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifdef __linux__
+#if SORVANE_LINUX_CALLS
 #include <sys/syscall.h>
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
@@ -23,51 +24,65 @@ namespace Platform {
 
 namespace {
 
-int renameNoReplace(int fromFd, const char *from, int toFd, const char *to)
+// For systems and file systems without an exclusive rename.
+int renameByLinking(int fromFd, const char *from, int toFd, const char *to)
 {
-#if defined(__linux__)
-    return int(syscall(SYS_renameat2, fromFd, from, toFd, to, RENAME_NOREPLACE));
-#elif defined(__APPLE__)
-    return renameatx_np(fromFd, from, toFd, to, RENAME_EXCL);
-#else
-    errno = ENOSYS;
-    return -1;
-#endif
+    struct stat st;
+    if (::fstatat(fromFd, from, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    if (S_ISDIR(st.st_mode)) {
+        // The empty folder claims the name; whatever takes its place meanwhile (a file, a folder
+        // with contents) makes the rename fail instead of being replaced.
+        if (::mkdirat(toFd, to, 0700) != 0)
+            return -1;
+        if (::renameat(fromFd, from, toFd, to) == 0)
+            return 0;
+        const int saved = errno;
+        ::unlinkat(toFd, to, AT_REMOVEDIR);
+        errno = saved;
+        return -1;
+    }
+    // A hard link never replaces anything; flags 0: a link is linked itself, not followed.
+    if (::linkat(fromFd, from, toFd, to, 0) != 0)
+        return -1;
+    if (::unlinkat(fromFd, from, 0) != 0) {
+        const int saved = errno;
+        ::unlinkat(toFd, to, 0);
+        errno = saved;
+        return -1;
+    }
+    return 0;
 }
 
 bool moveAt(int fromFd, const QString &from, int toFd, const QString &to, QString *error)
 {
-    const int failure = renameWithoutReplacingAt(fromFd, QFile::encodeName(from).constData(), toFd,
-                                                 QFile::encodeName(to).constData());
-    if (failure == 0)
+    const QByteArray src = QFile::encodeName(from);
+    const QByteArray dst = QFile::encodeName(to);
+    const int rc = renameWithoutReplacing(fromFd, src.constData(), toFd, dst.constData());
+    if (rc == 0)
         return true;
     if (error)
-        *error = errorText(failure);
+        *error = errorText(errno);
     return false;
 }
 
 }
 
-int renameWithoutReplacingAt(int fromFd, const char *src, int toFd, const char *dst)
+int renameWithoutReplacing(int fromFd, const char *from, int toFd, const char *to)
 {
-    int rc = renameNoReplace(fromFd, src, toFd, dst);
-    if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
-        // The file system cannot rename exclusively. A hard link can never replace anything,
-        // so files still move safely; a folder cannot be linked, so it is refused.
-        struct stat st;
-        if (fstatat(fromFd, src, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) {
-            rc = linkat(fromFd, src, toFd, dst, 0);
-            if (rc == 0 && unlinkat(fromFd, src, 0) != 0) {
-                const int saved = errno;
-                unlinkat(toFd, dst, 0);
-                errno = saved;
-                rc = -1;
-            }
-        } else {
-            errno = ENOTSUP;
-        }
-    }
-    return rc == 0 ? 0 : errno;
+#if SORVANE_LINUX_CALLS
+    if (::syscall(SYS_renameat2, fromFd, from, toFd, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return -1;
+#elif defined(__APPLE__)
+    if (::renameatx_np(fromFd, from, toFd, to, RENAME_EXCL) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOTSUP)
+        return -1;
+#endif
+    // No exclusive rename here, or not on this file system.
+    return renameByLinking(fromFd, from, toFd, to);
 }
 
 bool somethingExistsAt(const QString &path)

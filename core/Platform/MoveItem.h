@@ -17,10 +17,11 @@ bool moveItemWithoutReplacing(const QString &from, const QString &to, QString *e
 bool moveItemWithoutReplacing(const OpenFolder &fromFolder, const QString &fromName, const OpenFolder &toFolder,
                               const QString &toName, QString *error = nullptr);
 
-// The system step beneath both: renames `from` in one folder to `to` in another (AT_FDCWD and
-// paths work too) only when nothing is at `to`; a file moves by a hard link where the file
-// system cannot rename exclusively. Gives 0, or the error number (EEXIST when the name is taken).
-int renameWithoutReplacingAt(int fromDirFd, const char *from, int toDirFd, const char *to);
+// renameat() that refuses, with EEXIST, when anything is at the new name: the system's own
+// exclusive rename where there is one; else a hard link and an unlink for a file, and for a
+// folder the rename onto an empty folder made for it a moment before (a rename puts a folder
+// only in the place of an empty folder). Returns 0, or -1 with errno set.
+int renameWithoutReplacing(int fromFd, const char *from, int toFd, const char *to);
 
 // True when something, even a dangling symbolic link, exists at `path`.
 bool somethingExistsAt(const QString &path);

@@ -1,5 +1,6 @@
 #include "Platform/OpenFolder.h"
 
+#include "Platform/LinuxCalls.h"
 #include "Platform/PathText.h"
 
 #include <QFile>
@@ -17,8 +18,10 @@ namespace {
 
 constexpr int kReadFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // Folders on the way are only passed through: they need not be readable, as for any path.
-#ifdef O_PATH
+#if SORVANE_LINUX_CALLS && defined(O_PATH)
 constexpr int kPassFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#elif defined(O_SEARCH)
+constexpr int kPassFlags = O_SEARCH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 #else
 constexpr int kPassFlags = kReadFlags;
 #endif

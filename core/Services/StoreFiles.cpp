@@ -1,6 +1,7 @@
 #include "Services/StoreFiles.h"
 
 #include "Platform/FileCopy.h"
+#include "Platform/StatTimes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,8 +30,10 @@ FileStamp stampOf(const struct stat &status)
     stamp.device = status.st_dev;
     stamp.inode = status.st_ino;
     stamp.size = status.st_size;
-    stamp.modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    stamp.changedNs = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+    const struct timespec modified = Platform::modificationTimeOf(status);
+    const struct timespec changed = Platform::statusChangeTimeOf(status);
+    stamp.modifiedNs = qint64(modified.tv_sec) * 1000000000 + modified.tv_nsec;
+    stamp.changedNs = qint64(changed.tv_sec) * 1000000000 + changed.tv_nsec;
     struct timespec now;
     ::clock_gettime(CLOCK_REALTIME, &now);
     const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;

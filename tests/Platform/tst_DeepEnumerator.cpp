@@ -1,4 +1,5 @@
 #include "Platform/DeepEnumerator.h"
+#include "Platform/LinuxCalls.h"
 #include "DeepTree.h"
 #include "PermissionsEnforced.h"
 #include "Platform/DiskSpace.h"
@@ -311,6 +312,9 @@ void tst_DeepEnumerator::excludedFolderIsReturnedButNotEntered()
 
 void tst_DeepEnumerator::kernelFileSystemsAreNotEntered()
 {
+#if !SORVANE_LINUX_CALLS
+    QSKIP("this build cannot tell a kernel file system from any other");
+#endif
     // Their files are no one's data, and some never end (/proc/kcore claims 128 TiB).
     QVERIFY(!DeepEnumerator("/proc").isValid());
     const QString mountPoint = m_root + "/chroot/proc";

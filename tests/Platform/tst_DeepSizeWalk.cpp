@@ -1,4 +1,5 @@
 #include "Platform/DeepSizeWalk.h"
+#include "Platform/LinuxCalls.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/TopSizeList.h"
 
@@ -135,6 +136,9 @@ private slots:
 
     void kernelFileSystemsAreNotEntered()
     {
+#if !SORVANE_LINUX_CALLS
+        QSKIP("this build cannot tell a kernel file system from any other");
+#endif
         if (!QFileInfo::exists("/proc/self"))
             QSKIP("no proc file system here");
         QVERIFY(Platform::DeepSizeWalk::isOnVirtualFileSystem("/proc"));
@@ -279,8 +283,10 @@ private slots:
         QCOMPARE(Platform::DeepSizeWalk::totalSizes(opened, tmp.path() + "/p", {"sub", "sub/inner", "..", ".", "", "../outside"}),
                  (QList<qint64>{11, 0, 0, 0, 0, 0}));
         QCOMPARE(Platform::DeepSizeWalk::totalSizes(Platform::OpenFolder(), tmp.path() + "/p", {"sub"}), QList<qint64>{0});
+#if SORVANE_LINUX_CALLS
         if (QFileInfo::exists("/proc/self"))
             QCOMPARE(Platform::DeepSizeWalk::totalSizes(Platform::OpenFolder("/"), "/", {"proc"}), QList<qint64>{0});
+#endif
     }
 
     // A tree far deeper than the number of folders a walk keeps open must still be walked

@@ -1,4 +1,5 @@
 #include "Platform/ParallelEnumerator.h"
+#include "Platform/LinuxCalls.h"
 #include "DeepTree.h"
 #include "FixtureTree.h"
 #include "PermissionsEnforced.h"
@@ -208,6 +209,9 @@ void tst_ParallelEnumerator::meetsWhatTheWalkInOrderReturns()
         excluded = identityOf(m_root + "/a/b");
         QVERIFY(excluded);
     } else if (part == "kernel") {
+#if !SORVANE_LINUX_CALLS
+        QSKIP("this build cannot tell a kernel file system from any other");
+#endif
         m_mounted = m_root + "/mnt/proc";
         QVERIFY(QDir().mkpath(m_mounted));
         if (::mount("proc", QFile::encodeName(m_mounted).constData(), "proc", 0, nullptr) != 0) {
@@ -256,6 +260,10 @@ void tst_ParallelEnumerator::rootForms()
     QFETCH(bool, valid);
     QVERIFY(QFile::link(m_root, m_dir->path() + "/root-link"));
     root.replace("%1", m_root);
+#if !SORVANE_LINUX_CALLS
+    if (root == "/proc")
+        QSKIP("this build cannot tell a kernel file system from any other");
+#endif
     const Met inOrder = sequential(root, std::nullopt);
     const Met spread = parallel(root, std::nullopt);
     QCOMPARE(inOrder.valid, valid);

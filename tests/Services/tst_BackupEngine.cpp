@@ -111,6 +111,8 @@ private slots:
     void unreachableSourceItems_data();
     void unreachableSourceItems();
     void sparseFilesStaySparse();
+    void namesWithLineBreaksAreCopiedAsTheyAre_data();
+    void namesWithLineBreaksAreCopiedAsTheyAre();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -907,6 +909,37 @@ void tst_BackupEngine::sparseFilesStaySparse()
     QVERIFY2(copied.st_blocks <= original.st_blocks + 64, qPrintable(QString::number(copied.st_blocks)));
     QVERIFY(TestFiles::read(copy) == TestFiles::read(t + "/src/disk.img"));
     QCOMPARE(engine.lastReport()->bytesCopied, qint64(64 * 1024 * 1024));
+}
+
+
+void tst_BackupEngine::namesWithLineBreaksAreCopiedAsTheyAre_data()
+{
+    QTest::addColumn<QString>("rel"); // below the source
+    QTest::newRow("a file's name") << "/line\nbreak.txt";
+    QTest::newRow("a folder's name") << "/two\nlines/inside.txt";
+    QTest::newRow("a name that is only a line break") << "/\n";
+    QTest::newRow("a carriage return and a tab") << "/cr\r tab\t.txt";
+}
+
+void tst_BackupEngine::namesWithLineBreaksAreCopiedAsTheyAre()
+{
+    QFETCH(QString, rel);
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::write(t + "/src/plain.txt", "plain"));
+    QVERIFY(TestFiles::write(t + "/src" + rel, "odd"));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
+    QVERIFY2(engine.lastReport(), qPrintable(engine.lastError().value_or(QString())));
+    QCOMPARE(engine.lastReport()->errors, QStringList());
+    QCOMPARE(engine.lastReport()->filesCopied, qint64(2));
+    const QString copyRoot = machineFolder(t + "/Dest") + "/Latest/Personal Files/src";
+    QStringList expected{"/plain.txt", rel};
+    expected.sort();
+    QStringList copied = BackupFixture::filesBelow(copyRoot);
+    copied.sort();
+    QCOMPARE(copied, expected);
+    verifyCopy(copyRoot, t + "/src");
 }
 
 QTEST_GUILESS_MAIN(tst_BackupEngine)

@@ -374,12 +374,24 @@ private slots:
         QVERIFY(!QFileInfo::exists("/nonexistent/x"));
     }
 
+    void moveToFreeName_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("a file") << QStringList{"src:5"} << QStringList{"dst"};
+        QTest::newRow("a folder") << QStringList{"src/a:1", "src/empty/"} << QStringList{"dst", "dst/a", "dst/empty"};
+        QTest::newRow("an empty folder") << QStringList{"src/"} << QStringList{"dst"};
+        QTest::newRow("a dangling link") << QStringList{"src->/nonexistent/x"} << QStringList{"dst"};
+    }
     void moveToFreeName()
     {
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, after);
         QTemporaryDir tmp;
-        QVERIFY(FixtureTree::build(tmp.path(), {"src:5"}));
-        QVERIFY(Platform::moveItemWithoutReplacing(tmp.path() + "/src", tmp.path() + "/dst"));
-        QCOMPARE(filesBelow(tmp.path()), QStringList{"dst"});
+        QVERIFY(FixtureTree::build(tmp.path(), entries));
+        QString error;
+        QVERIFY2(Platform::moveItemWithoutReplacing(tmp.path() + "/src", tmp.path() + "/dst", &error), qPrintable(error));
+        QCOMPARE(filesBelow(tmp.path()), after);
     }
 };
 
