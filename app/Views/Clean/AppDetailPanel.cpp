@@ -91,6 +91,12 @@ AppDetailPanel::AppDetailPanel(const AppInfo &app, AppState &state, OnRemoved on
                   folders << source.url.toLocalFile();
               return folders;
           },
+          [&state] {
+              QStringList ids;
+              for (const AppInfo &installed : state.scannedApps())
+                  ids << installed.bundleID();
+              return ids;
+          },
           this))
     , m_onRemoved(std::move(onRemoved))
 {

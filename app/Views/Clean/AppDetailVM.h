@@ -25,13 +25,17 @@ class AppDetailVM : public QObject
 public:
     // Where leftovers and store details come from; tests replace them, the defaults are the
     // core's scanner (on the thread pool) and store lookup.
-    using LeftoversProvider = std::function<QFuture<QList<AppLeftover>>(const QString &bundleID, const QString &appName)>;
+    using LeftoversProvider = std::function<QFuture<QList<AppLeftover>>(
+        const QString &bundleID, const QString &appName, const QStringList &installedBundleIDs)>;
     using StoreProvider = std::function<QFuture<std::optional<iTunesAppInfo>>(const QString &appName)>;
     static void setLeftoversProvider(LeftoversProvider provider); // empty restores the default
     static void setStoreProvider(StoreProvider provider);
 
-    // `protectedFolders` gives, when a removal is asked for, the folders that must never leave.
-    AppDetailVM(const AppInfo &app, std::function<QStringList()> protectedFolders, QObject *parent = nullptr);
+    // `protectedFolders` gives, when a removal is asked for, the folders that must never leave;
+    // `installedBundleIDs`, when leftovers are looked for, the identifiers of every installed
+    // application, so that files of another one are never taken for this one's.
+    AppDetailVM(const AppInfo &app, std::function<QStringList()> protectedFolders,
+                std::function<QStringList()> installedBundleIDs, QObject *parent = nullptr);
 
     const AppInfo &app() const { return m_app; }
 
@@ -73,6 +77,7 @@ private:
 
     const AppInfo m_app;
     std::function<QStringList()> m_protectedFolders;
+    std::function<QStringList()> m_installedBundleIDs;
     QList<AppLeftover> m_leftovers;
     bool m_isLoadingLeftovers = true;
     std::optional<iTunesAppInfo> m_itunesInfo;
