@@ -271,7 +271,8 @@ void AppState::addCustomSource(const QUrl &url)
     for (const BackupSource &source : allEnabledSources()) {
         if (ConfigurationSync::folderKey(source.url) == key)
             return;
-        if (url.isLocalFile() && source.url.isLocalFile() && Platform::isSameFolder(source.url.toLocalFile(), url.toLocalFile()))
+        if (url.isLocalFile() && source.url.isLocalFile()
+            && Platform::isSameFolder(source.url.toLocalFile(), url.toLocalFile()))
             return;
     }
     QList<BackupSource> sources = m_customSources;
