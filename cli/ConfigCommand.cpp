@@ -5,6 +5,7 @@
 
 #include "Models/Models.h"
 #include "Models/RecommendedFolderCatalogue.h"
+#include "Platform/FolderIdentity.h"
 #include "Platform/PathText.h"
 #include "Services/BackupConfigStore.h"
 
@@ -86,11 +87,17 @@ int SorvaneCLI::configureDestination(const QStringList &args)
         if (const auto typed = optionValue(args, QStringLiteral("--add-source"))) {
             const QString path = CliText::absoluteCleanPath(*typed);
             if (QFileInfo(path).isDir()) {
-                const bool known = std::any_of(config.customSources.cbegin(), config.customSources.cend(), [&](const BackupSource &s) {
-                    return QDir::cleanPath(Platform::localPath(s.url)) == path;
-                });
-                if (known) {
-                    notice(QStringLiteral("Source already exists."));
+                // A folder reached by another path (a link to it, a link it was stored by) is
+                // already backed up: a second entry would only copy the same files twice.
+                const auto known = std::find_if(config.customSources.cbegin(), config.customSources.cend(),
+                                                [&](const BackupSource &s) {
+                                                    return Platform::isSameFolder(Platform::localPath(s.url), path);
+                                                });
+                if (known != config.customSources.cend()) {
+                    const QString stored = QDir::cleanPath(Platform::localPath(known->url));
+                    notice(stored == path ? QStringLiteral("Source already exists.")
+                                          : QStringLiteral("Source already exists as '") + safe(stored)
+                                                + QStringLiteral("'."));
                 } else {
                     config.customSources.append(BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(path), true));
                     done(QStringLiteral("Added custom source: ") + safe(*typed));

@@ -103,10 +103,12 @@ int SorvaneCLI::runOrganise(const QStringList &args, bool isJSON, bool autoYes)
         for (const FileProposal &file : proposal.files)
             selected.insert(file.id);
     const auto outcome = OrganizerService::execute(proposals, selected);
+    // The entry counts what really moved, as the window's does: a file left where it was is
+    // neither in the count nor in the bytes.
     const ActivityEntry entry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), ActivityEntry::Kind::organise,
                               QStringLiteral("Files organised (CLI)"),
-                              QStringLiteral("%1 files sorted in %2").arg(outcome.moved).arg(folderName), totalBytes,
-                              outcome.moved);
+                              QStringLiteral("%1 files sorted in %2").arg(outcome.moved).arg(folderName),
+                              outcome.movedBytes, outcome.moved);
     QString logError;
     const bool logged = ActivityStore::shared().append(entry, &logError);
     CliIO::print(QStringLiteral("%1 files moved.").arg(outcome.moved));

@@ -3,6 +3,7 @@
 #include "Models/ActivityEntry.h"
 #include "Models/RecommendedFolderCatalogue.h"
 #include "Platform/DialogProvider.h"
+#include "Platform/FolderIdentity.h"
 #include "Services/AppScanner.h"
 #include "Services/BackupEngine.h"
 #include "Services/BackupRunner.h"
@@ -274,10 +275,16 @@ void AppState::startBackup()
 
 void AppState::addCustomSource(const QUrl &url)
 {
+    // Also a folder reached by another path (a link to it) is already backed up: a second
+    // entry would only copy the same files twice.
     const QString key = ConfigurationSync::folderKey(url);
-    for (const BackupSource &source : allEnabledSources())
+    for (const BackupSource &source : allEnabledSources()) {
         if (ConfigurationSync::folderKey(source.url) == key)
             return;
+        if (url.isLocalFile() && source.url.isLocalFile()
+            && Platform::isSameFolder(source.url.toLocalFile(), url.toLocalFile()))
+            return;
+    }
     QList<BackupSource> sources = m_customSources;
     sources.append(BackupSource(QUuid::createUuid(), url, true));
     setCustomSources(sources);

@@ -37,10 +37,10 @@ qint64 itemSize(const QString &path)
     return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? qint64(st.st_size) : 0;
 }
 
-// The identifier must stand as whole dot-separated parts of a group container's name, so
-// "ABCDE12345.com.example.app" and "group.com.example.app.shared" belong to com.example.app
-// while "group.com.example.application" and "com.example.app2" do not.
-bool containerNameMatches(const QString &name, const QString &bundleID)
+// Whether the identifier stands as whole dot-separated parts of the name: so
+// "ABCDE12345.com.example.app" and "group.com.example.app.shared" carry com.example.app while
+// "group.com.example.application" and "com.example.app2" do not.
+bool carriesAsParts(const QString &name, const QString &bundleID)
 {
     for (qsizetype at = name.indexOf(bundleID); at >= 0; at = name.indexOf(bundleID, at + 1)) {
         const qsizetype end = at + bundleID.size();
@@ -90,7 +90,8 @@ QStringList AppLeftoversScanner::searchedFolders()
     return folders;
 }
 
-QList<AppLeftover> AppLeftoversScanner::scan(const QString &bundleID, const QString &appName)
+QList<AppLeftover> AppLeftoversScanner::scan(const QString &bundleID, const QString &appName,
+                                              const QStringList &installedBundleIDs)
 {
     using Kind = AppLeftover::Kind;
     const QString home = Platform::homeDirectory();
@@ -132,13 +133,27 @@ QList<AppLeftover> AppLeftoversScanner::scan(const QString &bundleID, const QStr
         fixed.append({systemLibrary + "/LaunchDaemons", systemLibrary, id + ".plist", Kind::launchAgent});
     }
 
+    // An application and its beta or light edition share the start of their identifiers, so
+    // "com.example.editor.lite.plist" is met when looking for com.example.editor. The name
+    // belongs to whichever installed identifier it carries most closely: one longer than ours
+    // that it holds as whole parts takes it, and it must then stay when this one is removed.
+    QStringList closerIDs;
+    for (const QString &other : installedBundleIDs) {
+        if (other.size() > bundleID.size())
+            closerIDs << other;
+    }
+    const auto belongsToAnother = [&](const QString &name) {
+        return std::any_of(closerIDs.cbegin(), closerIDs.cend(),
+                           [&](const QString &other) { return carriesAsParts(name, other); });
+    };
+
     QList<AppLeftover> result;
     // Paths already listed: a name equal to the identifier names the same support folder
     // twice, and the preference listing below meets the fixed preference files again.
     QSet<QString> listed;
     const auto add = [&](const QString &path, Kind kind) {
         const QString clean = QDir::cleanPath(path);
-        if (listed.contains(clean))
+        if (listed.contains(clean) || belongsToAnother(QFileInfo(clean).fileName()))
             return;
         listed.insert(clean);
         result.append(AppLeftover(QUrl::fromLocalFile(clean), itemSize(clean), kind));
@@ -155,7 +170,7 @@ QList<AppLeftover> AppLeftoversScanner::scan(const QString &bundleID, const QStr
     if (idUsable) {
         const QString groups = library + QStringLiteral("/Group Containers");
         for (const QString &name : listNames(groups, home)) {
-            if (containerNameMatches(name, id))
+            if (carriesAsParts(name, id))
                 add(groups + u'/' + name, Kind::container);
         }
         const QString preferences = library + QStringLiteral("/Preferences");

@@ -21,8 +21,11 @@ public:
     // the main thread; safe to run several at once. Never fails: nothing found is an empty
     // list. An identifier or name that is empty, "." or "..", or holds "/" or a NUL names no
     // location; without a usable identifier only the support folder named after the
-    // application is looked for.
-    static QList<AppLeftover> scan(const QString &bundleID, const QString &appName);
+    // application is looked for. `installedBundleIDs` are the identifiers of every installed
+    // application (this one's may be among them): a name that another of them carries more
+    // closely, as whole dot-separated parts, is that application's and is never offered here.
+    static QList<AppLeftover> scan(const QString &bundleID, const QString &appName,
+                                   const QStringList &installedBundleIDs = {});
 
     // The folders whose direct children scan() may list: the per-user Library folders, then the
     // system-wide launch-agent and launch-daemon folders. Read anew on each call.

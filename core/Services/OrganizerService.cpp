@@ -300,6 +300,7 @@ OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizePr
             if (Platform::moveItemWithoutReplacing(from, Platform::lastPathComponent(source), into, target, &reason)) {
                 ++result.moved;
                 result.movedIds.insert(file.id);
+                result.movedBytes += file.sizeBytes;
             } else
                 fail(reason);
         }

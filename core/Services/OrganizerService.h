@@ -84,6 +84,7 @@ public:
     {
         qint64 moved = 0;
         QSet<QUuid> movedIds; // the files that really moved; moved is their number
+        qint64 movedBytes = 0; // their sizes as proposed; a file that stayed adds nothing
         QStringList errors;   // each "<file name>: <reason>"
     };
 

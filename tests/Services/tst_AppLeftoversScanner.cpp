@@ -245,6 +245,66 @@ private slots:
         QCOMPARE(FixtureTree::namesInListingOrder(outside, QDir::AllEntries | QDir::NoDotAndDotDot), outsideBefore);
     }
 
+    // Applications whose identifiers extend one another (a program and its beta or light
+    // edition) keep files whose names carry both. A name goes to the installed application
+    // whose identifier it carries most closely, as whole dot-separated parts; one that no
+    // other installed identifier claims stays with the scanned application.
+    void namesOfAnotherInstalledApplicationStay_data()
+    {
+        QTest::addColumn<QString>("bundleID");
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("leftover"); // relative to the Library
+        QTest::addColumn<bool>("offered");
+        const QString editor = "com.example.photoeditor";
+        const QString lite = "com.example.photoeditor.lite";
+        QTest::newRow("preference file of the longer identifier")
+            << editor << QStringList{editor, lite} << "Preferences/" + lite + ".plist" << false;
+        QTest::newRow("further preference file of the longer identifier")
+            << editor << QStringList{lite, editor} << "Preferences/" + lite + ".sync.plist" << false;
+        QTest::newRow("group container of the longer identifier")
+            << editor << QStringList{editor, lite} << "Group Containers/group." + lite << false;
+        QTest::newRow("team-prefixed container of the longer identifier")
+            << editor << QStringList{editor, lite} << "Group Containers/ABCDE12345." + lite << false;
+        QTest::newRow("shared container of the longer identifier")
+            << editor << QStringList{editor, lite} << "Group Containers/group." + lite + ".shared" << false;
+        QTest::newRow("the longer identifier's own application sees it")
+            << lite << QStringList{editor, lite} << "Preferences/" + lite + ".plist" << true;
+        QTest::newRow("a helper no installed application is called")
+            << editor << QStringList{editor, lite} << "Preferences/" + editor + ".helper.plist" << true;
+        QTest::newRow("the application's own preference file")
+            << editor << QStringList{editor, lite} << "Preferences/" + editor + ".plist" << true;
+        QTest::newRow("the application's own group container")
+            << editor << QStringList{editor, lite} << "Group Containers/group." + editor << true;
+        QTest::newRow("no other application known")
+            << editor << QStringList{} << "Preferences/" + lite + ".plist" << true;
+        QTest::newRow("an identifier that only begins alike as text")
+            << editor << QStringList{editor, "com.example.photoeditor.li"} << "Preferences/" + lite + ".plist" << true;
+        QTest::newRow("an identifier that extends the last part")
+            << editor << QStringList{"com.example.photoeditorx"} << "Group Containers/group." + editor + ".x" << true;
+        QTest::newRow("a shorter identifier claims nothing")
+            << editor << QStringList{"com.example", "example.photoeditor"} << "Preferences/" + editor + ".more.plist"
+            << true;
+        QTest::newRow("another copy of the same identifier")
+            << editor << QStringList{editor, editor} << "Group Containers/group." + editor << true;
+        // Names are compared as written, as the scan itself compares them.
+        QTest::newRow("the longer identifier in other letter case")
+            << editor << QStringList{"com.example.PhotoEditor.Lite"} << "Preferences/" + lite + ".plist" << true;
+        QTest::newRow("the longer identifier as part of a longer last part")
+            << editor << QStringList{lite} << "Preferences/" + lite + "r.plist" << true;
+    }
+    void namesOfAnotherInstalledApplicationStay()
+    {
+        QFETCH(QString, bundleID);
+        QFETCH(QStringList, installed);
+        QFETCH(QString, leftover);
+        QFETCH(bool, offered);
+        file(lib(leftover), 10);
+        QStringList found;
+        for (const AppLeftover &item : AppLeftoversScanner::scan(bundleID, "Photo Editor", installed))
+            found << item.url.toLocalFile().mid(lib(QString()).size());
+        QCOMPARE(found, offered ? QStringList{leftover} : QStringList{});
+    }
+
     // A text that could climb out of its folder, or is no name at all, must never make the
     // scanner offer a Library folder itself (or anything beyond it) for the Trash.
     void unusableNamesNameNoLocation_data()

@@ -289,13 +289,14 @@ private slots:
         QVERIFY(result.errors.at(2).startsWith("b.png: "));
         QVERIFY(QFileInfo::exists(folder + "/Audio/song.mp3"));
         QVERIFY(QFileInfo::exists(folder + "/a.png"));
-        // Only the file that moved is named as moved.
+        // Only the file that moved is named and counted as moved.
         QSet<QUuid> song;
         for (const OrganizeProposal &p : proposals)
             for (const FileProposal &f : p.files)
                 if (f.name() == "song.mp3")
                     song.insert(f.id);
         QCOMPARE(result.movedIds, song);
+        QCOMPARE(result.movedBytes, 1);
         QVERIFY(QFileInfo::exists(folder + "/Documents")); // made for the file that then failed; it stays
     }
 

@@ -45,6 +45,7 @@ void tst_ConfigCommand::initTestCase()
     for (const char *dir : {"dest", "other", "src1", "src2"})
         QVERIFY(TestFiles::makeDir(m_root + '/' + dir));
     QVERIFY(TestFiles::write(m_root + "/note.txt", "x"));
+    QVERIFY(QFile::link(m_root + "/src1", m_root + "/src1link"));
 }
 
 void tst_ConfigCommand::init() { removeConfig(m_home); }
@@ -112,6 +113,17 @@ void tst_ConfigCommand::changes_data()
     QTest::newRow("adding a folder already there under another spelling")
         << none << QStringList{"@/src1"} << QStringList{"--add-source", "./src1/"}
         << "Source already exists.\n" << false << "" << none << QStringList{"@/src1"};
+    // The same folder by another path is refused, since it would be copied twice; the
+    // message names the entry it already has.
+    QTest::newRow("adding a link to a folder already there")
+        << none << QStringList{"@/src1"} << QStringList{"--add-source", "src1link"}
+        << "Source already exists as '@/src1'.\n" << false << "" << none << QStringList{"@/src1"};
+    QTest::newRow("adding the folder a link already there leads to")
+        << none << QStringList{"@/src1link"} << QStringList{"--add-source", "@/src1/"}
+        << "Source already exists as '@/src1link'.\n" << false << "" << none << QStringList{"@/src1link"};
+    QTest::newRow("a stored folder that is gone compares by its path")
+        << none << QStringList{"@/gone"} << QStringList{"--add-source", "src2"}
+        << "Added custom source: src2\n" << true << "" << none << QStringList{"@/gone", "@/src2"};
     QTest::newRow("adding a file")
         << none << none << QStringList{"--add-source", "note.txt"}
         << "Error: Directory does not exist at path 'note.txt'.\n" << false << "" << none << none;

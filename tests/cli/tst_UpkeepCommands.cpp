@@ -46,6 +46,8 @@ private slots:
     void organisePreview();
     void organiseMovesAndLogs();
     void organiseOnAFullDiskKeepsTheLog();
+    void organiseLogsOnlyWhatMoved_data();
+    void organiseLogsOnlyWhatMoved();
     void organiseJson();
     void organiseFolderChoice_data();
     void organiseFolderChoice();
@@ -475,6 +477,40 @@ void tst_UpkeepCommands::organiseOnAFullDiskKeepsTheLog()
     const QList<ActivityEntry> entries = ActivityStore(disk.path() + "/Sorvane").load();
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries.first().detail, QStringLiteral("3 files sorted in Inbox"));
+}
+
+// Files that cannot be moved (here: their category folder is a link, which takes no file)
+// stay out of the entry's bytes as they stay out of its count.
+void tst_UpkeepCommands::organiseLogsOnlyWhatMoved_data()
+{
+    QTest::addColumn<QStringList>("linkedFolders");
+    QTest::addColumn<qint64>("moved");
+    QTest::addColumn<qint64>("bytes");
+    QTest::newRow("one category cannot take its file") << QStringList{"Images"} << qint64(2) << qint64(3000);
+    QTest::newRow("no file can move") << QStringList{"Images", "Documents", "Audio"} << qint64(0) << qint64(0);
+}
+
+void tst_UpkeepCommands::organiseLogsOnlyWhatMoved()
+{
+    QFETCH(QStringList, linkedFolders);
+    QFETCH(qint64, moved);
+    QFETCH(qint64, bytes);
+    makeInbox();
+    const QString inbox = m_home.path() + "/Inbox";
+    const QString elsewhere = m_home.path() + "/elsewhere";
+    const auto cleanUp = qScopeGuard([&] { QDir(elsewhere).removeRecursively(); });
+    QVERIFY(TestFiles::makeDir(elsewhere));
+    for (const QString &name : std::as_const(linkedFolders))
+        QVERIFY(QFile::link(elsewhere, inbox + "/" + name));
+
+    const CliRun run = runSorvane({"organise", "--yes", inbox});
+    QVERIFY2(run.text().contains(QStringLiteral("\n%1 files moved.\n").arg(moved)), qPrintable(run.text()));
+    QVERIFY(FixtureTree::namesInListingOrder(elsewhere, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    const QList<ActivityEntry> entries = activity();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().detail, QStringLiteral("%1 files sorted in Inbox").arg(moved));
+    QCOMPARE(entries.first().itemCount, moved);
+    QCOMPARE(entries.first().bytesAffected, bytes);
 }
 
 void tst_UpkeepCommands::organiseJson()

@@ -85,7 +85,15 @@ QWidget *busyRow(const QString &text, const QString &name)
 
 AppDetailPanel::AppDetailPanel(const AppInfo &app, AppState &state, OnRemoved onRemoved, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(new AppDetailVM(app, [&state] { return state.keptFolders(); }, this))
+    , m_viewModel(new AppDetailVM(
+          app, [&state] { return state.keptFolders(); },
+          [&state] {
+              QStringList ids;
+              for (const AppInfo &installed : state.scannedApps())
+                  ids << installed.bundleID();
+              return ids;
+          },
+          this))
     , m_onRemoved(std::move(onRemoved))
 {
     setObjectName(QStringLiteral("appDetailPanel"));

@@ -26,9 +26,11 @@ AppDetailVM::StoreProvider &storeProvider()
     return provider;
 }
 
-QFuture<QList<AppLeftover>> scanLeftovers(const QString &bundleID, const QString &appName)
+QFuture<QList<AppLeftover>> scanLeftovers(const QString &bundleID, const QString &appName,
+                                          const QStringList &installedBundleIDs)
 {
-    return QtConcurrent::run(QThreadPool::globalInstance(), &AppLeftoversScanner::scan, bundleID, appName);
+    return QtConcurrent::run(QThreadPool::globalInstance(), &AppLeftoversScanner::scan, bundleID, appName,
+                             installedBundleIDs);
 }
 
 }
@@ -43,8 +45,12 @@ void AppDetailVM::setStoreProvider(StoreProvider provider)
     storeProvider() = std::move(provider);
 }
 
-AppDetailVM::AppDetailVM(const AppInfo &app, std::function<TrashAction::Kept()> keptFolders, QObject *parent)
-    : QObject(parent), m_app(app), m_keptFolders(std::move(keptFolders))
+AppDetailVM::AppDetailVM(const AppInfo &app, std::function<TrashAction::Kept()> keptFolders,
+                         std::function<QStringList()> installedBundleIDs, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_keptFolders(std::move(keptFolders))
+    , m_installedBundleIDs(std::move(installedBundleIDs))
 {
 }
 
@@ -62,7 +68,8 @@ void AppDetailVM::loadLeftovers()
     emit leftoversChanged();
     const LeftoversProvider provider = leftoversProvider() ? leftoversProvider() : LeftoversProvider(scanLeftovers);
     // The list and the flag change together, and only for the newest scan of this application.
-    m_leftoverScans.deliver(this, provider(m_app.bundleID(), m_app.name()),
+    const QStringList installed = m_installedBundleIDs ? m_installedBundleIDs() : QStringList();
+    m_leftoverScans.deliver(this, provider(m_app.bundleID(), m_app.name(), installed),
                             [this, appId = m_app.id()](const QList<AppLeftover> &found) {
                                 if (appId != m_app.id())
                                     return;

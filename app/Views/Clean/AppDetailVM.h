@@ -26,14 +26,18 @@ class AppDetailVM : public QObject
 public:
     // Where leftovers and store details come from; tests replace them, the defaults are the
     // core's scanner (on the thread pool) and store lookup.
-    using LeftoversProvider = std::function<QFuture<QList<AppLeftover>>(const QString &bundleID, const QString &appName)>;
+    using LeftoversProvider = std::function<QFuture<QList<AppLeftover>>(
+        const QString &bundleID, const QString &appName, const QStringList &installedBundleIDs)>;
     using StoreProvider = std::function<QFuture<std::optional<iTunesAppInfo>>(const QString &appName)>;
     static void setLeftoversProvider(LeftoversProvider provider); // empty restores the default
     static void setStoreProvider(StoreProvider provider);
 
     // `keptFolders` gives, when a removal is asked for and again when it is carried out, the
-    // folders that must never leave.
-    AppDetailVM(const AppInfo &app, std::function<TrashAction::Kept()> keptFolders, QObject *parent = nullptr);
+    // folders that must never leave; `installedBundleIDs`, when leftovers are looked for, the
+    // identifiers of every installed application, so that files of another one are never taken
+    // for this one's.
+    AppDetailVM(const AppInfo &app, std::function<TrashAction::Kept()> keptFolders,
+                std::function<QStringList()> installedBundleIDs, QObject *parent = nullptr);
 
     const AppInfo &app() const { return m_app; }
 
@@ -78,6 +82,7 @@ private:
 
     const AppInfo m_app;
     std::function<TrashAction::Kept()> m_keptFolders;
+    std::function<QStringList()> m_installedBundleIDs;
     QList<AppLeftover> m_leftovers;
     bool m_isLoadingLeftovers = true;
     std::optional<iTunesAppInfo> m_itunesInfo;

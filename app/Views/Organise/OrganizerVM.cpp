@@ -280,6 +280,7 @@ OrganizerVM::Outcome OrganizerVM::execute()
     const OrganizerService::ExecuteResult result = m_mover(m_proposals, m_selectedFiles);
     Outcome outcome;
     outcome.moved = result.movedIds.size();
+    outcome.movedBytes = result.movedBytes;
     outcome.errors = result.errors;
 
     // Only what really moved leaves the lists and counts in the log: a file whose move failed
@@ -288,9 +289,7 @@ OrganizerVM::Outcome OrganizerVM::execute()
     for (const OrganizeProposal &p : std::as_const(m_proposals)) {
         QList<FileProposal> files;
         for (const FileProposal &f : p.files) {
-            if (result.movedIds.contains(f.id))
-                outcome.movedBytes += f.sizeBytes;
-            else
+            if (!result.movedIds.contains(f.id))
                 files.append(f);
         }
         if (!files.isEmpty())

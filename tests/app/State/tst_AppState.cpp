@@ -474,25 +474,35 @@ private slots:
         QCOMPARE(state.previewSources().first().displayName(), QStringLiteral("Desktop"));
     }
 
+    // A folder is added once, whichever path leads to it: "DocsLink" and "DownLink" are
+    // symbolic links to Documents and Downloads. Nothing would be gained by a second entry
+    // but a second copy of the same files.
     void addCustomSourceSkipsFoldersAlreadyBackedUp_data()
     {
         QTest::addColumn<QString>("relative"); // below the home folder
+        QTest::addColumn<QString>("again");    // added next, below the home folder
         QTest::addColumn<int>("added");
-        QTest::newRow("enabled Documents") << "Documents" << 0;
-        QTest::newRow("enabled Documents, final slash") << "Documents/" << 0;
-        QTest::newRow("disabled Downloads") << "Downloads" << 1;
-        QTest::newRow("inside enabled Documents") << "Documents/Projects" << 1;
+        QTest::newRow("enabled Documents") << "Documents" << "Documents" << 0;
+        QTest::newRow("enabled Documents, final slash") << "Documents/" << "Documents/" << 0;
+        QTest::newRow("disabled Downloads") << "Downloads" << "Downloads" << 1;
+        QTest::newRow("inside enabled Documents") << "Documents/Projects" << "Documents/Projects" << 1;
+        QTest::newRow("a link to enabled Documents") << "DocsLink" << "DocsLink" << 0;
+        QTest::newRow("a folder, then a link to it") << "Downloads" << "DownLink" << 1;
+        QTest::newRow("a link, then its folder") << "DownLink" << "Downloads/" << 1;
     }
     void addCustomSourceSkipsFoldersAlreadyBackedUp()
     {
         QFETCH(QString, relative);
+        QFETCH(QString, again);
         QFETCH(int, added);
         QDir(m_home.path()).mkpath("Documents/Projects");
         QDir(m_home.path()).mkpath("Downloads");
+        QFile::link(m_home.path() + "/Documents", m_home.path() + "/DocsLink");
+        QFile::link(m_home.path() + "/Downloads", m_home.path() + "/DownLink");
         AppState state;
         state.addCustomSource(QUrl::fromLocalFile(m_home.path() + "/" + relative));
-        QCOMPARE(state.customSources().size(), added);
-        state.addCustomSource(QUrl::fromLocalFile(m_home.path() + "/" + relative));
+        QCOMPARE(state.customSources().size(), qMin(added, 1));
+        state.addCustomSource(QUrl::fromLocalFile(m_home.path() + "/" + again));
         QCOMPARE(state.customSources().size(), added);
     }
 

@@ -50,7 +50,8 @@ public:
     // The argument recorded is the bundle identifier.
     FakeLeftoverScans()
     {
-        AppDetailVM::setLeftoversProvider([this](const QString &bundleID, const QString &) { return start(bundleID); });
+        AppDetailVM::setLeftoversProvider(
+            [this](const QString &bundleID, const QString &, const QStringList &) { return start(bundleID); });
     }
     ~FakeLeftoverScans()
     {

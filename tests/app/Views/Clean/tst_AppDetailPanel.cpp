@@ -101,6 +101,7 @@ private slots:
     void leftoversThatMustStay();
     void unwrittenLogIsNoted_data();
     void unwrittenLogIsNoted();
+    void anotherApplicationsFilesStay();
 
 private:
     QString home(const QString &relative) const { return m_home.path() + "/" + relative; }
@@ -644,6 +645,44 @@ void tst_AppDetailPanel::unwrittenLogIsNoted()
     QCOMPARE(notice->text(), QStringLiteral("\u201CExample\u201D was moved to the Trash"));
     QCOMPARE(notice->informativeText(), "Note: The activity log could not be updated: Cannot write \u201C"
                                             + ActivityStore::shared().filePath() + "\u201D: No space left on device");
+}
+
+// Two installed editions of one program: removing the plain one with its files leaves the
+// light edition's preference file and group container where they are.
+void tst_AppDetailPanel::anotherApplicationsFilesStay()
+{
+    const QString editorBundle = home("Applications/Photo Editor.app");
+    const QString liteBundle = home("Applications/Photo Editor Lite.app");
+    QVERIFY(makeBundle(editorBundle, {{"CFBundleIdentifier", "com.example.photoeditor"}, {"CFBundleName", "Photo Editor"}}));
+    QVERIFY(makeBundle(liteBundle, {{"CFBundleIdentifier", "com.example.photoeditor.lite"}, {"CFBundleName", "Photo Editor Lite"}}));
+    const QStringList editorFiles{"Library/Preferences/com.example.photoeditor.plist",
+                                  "Library/Group Containers/group.com.example.photoeditor/data"};
+    const QStringList liteFiles{"Library/Preferences/com.example.photoeditor.lite.plist",
+                                "Library/Group Containers/group.com.example.photoeditor.lite/data"};
+    for (const QString &f : editorFiles + liteFiles)
+        QVERIFY(TestFiles::write(home(f), QByteArray(30, 'x')));
+    const AppInfo editor = AppFixtures::app("Photo Editor", 400, 3, std::nullopt, editorBundle, "com.example.photoeditor");
+    const AppInfo lite = AppFixtures::app("Photo Editor Lite", 2, 30, std::nullopt, liteBundle, "com.example.photoeditor.lite");
+    m_state->setScannedApps({lite, editor});
+    const auto forget = qScopeGuard([this] { m_state->setScannedApps({}); });
+
+    AppDetailPanel panel(editor, *m_state, {});
+    QTRY_VERIFY(!panel.viewModel()->isLoadingLeftovers());
+    QStringList offered;
+    for (const AppLeftover &leftover : panel.viewModel()->leftovers())
+        offered << QDir(m_home.path()).relativeFilePath(leftover.url.toLocalFile());
+    offered.sort();
+    QCOMPARE(offered, (QStringList{"Library/Group Containers/group.com.example.photoeditor",
+                                   "Library/Preferences/com.example.photoeditor.plist"}));
+
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers.append(0);
+    panel.viewModel()->requestRemoval();
+    verifyInTrash(editorBundle);
+    verifyInTrash(home("Library/Preferences/com.example.photoeditor.plist"));
+    for (const QString &f : liteFiles)
+        QVERIFY2(QFileInfo::exists(home(f)), qPrintable(f));
+    QVERIFY(QFileInfo::exists(liteBundle));
 }
 
 QTEST_MAIN(tst_AppDetailPanel)
