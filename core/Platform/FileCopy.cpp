@@ -515,6 +515,22 @@ bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, co
     return true;
 }
 
+namespace {
+
+// Only data known to be on the disk may take a name: a write that fell short or a sync that
+// failed (a full or failing disk) leaves whatever has the name as it was.
+bool fillLanding(const Landing &landing, const QByteArray &bytes, int *failure)
+{
+    const bool ok = !failsForTesting(WriteStep::Write) && writeAll(landing.fd, bytes.constData(), size_t(bytes.size()))
+                    && !failsForTesting(WriteStep::Sync) && ::fsync(landing.fd) == 0
+                    && !failsForTesting(WriteStep::Naming);
+    if (!ok)
+        *failure = errno;
+    return ok;
+}
+
+}
+
 bool writeFileInFolder(int dirFd, const char *name, const QByteArray &bytes, QString *error,
                        std::optional<QByteArray> *replacedLink)
 {
@@ -526,13 +542,7 @@ bool writeFileInFolder(int dirFd, const char *name, const QByteArray &bytes, QSt
         setError(error, failure);
         return false;
     }
-    // Only data known to be on the disk may take the name: a write that fell short or a sync
-    // that failed (a full or failing disk) leaves the old file as it was.
-    bool ok = !failsForTesting(WriteStep::Write) && writeAll(landing.fd, bytes.constData(), size_t(bytes.size()));
-    ok = ok && !failsForTesting(WriteStep::Sync) && ::fsync(landing.fd) == 0;
-    ok = ok && !failsForTesting(WriteStep::Naming);
-    if (!ok)
-        failure = errno;
+    bool ok = fillLanding(landing, bytes, &failure);
     ok = ok && placeLanding(landing, dirFd, name, &failure, replacedLink);
     ok = closeLanding(landing, dirFd, ok, &failure);
     if (landing.retryNamed)
@@ -555,11 +565,7 @@ bool writeNewFileInFolder(int dirFd, const char *name, const QByteArray &bytes, 
         setError(error, failure);
         return false;
     }
-    bool ok = !failsForTesting(WriteStep::Write) && writeAll(landing.fd, bytes.constData(), size_t(bytes.size()));
-    ok = ok && !failsForTesting(WriteStep::Sync) && ::fsync(landing.fd) == 0;
-    ok = ok && !failsForTesting(WriteStep::Naming);
-    if (!ok)
-        failure = errno;
+    bool ok = fillLanding(landing, bytes, &failure);
 #if SORVANE_LINUX_CALLS
     if (ok && landing.anonymous) {
         // A link never replaces what stands at its name.

@@ -1,4 +1,5 @@
 #include "Platform/DialogProvider.h"
+#include "../ChangingWhileAsked.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
 #include "State/TrashAction.h"
@@ -9,25 +10,6 @@
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QtTest>
-
-namespace {
-
-// Answers as the scripted provider does, after doing what the user did while the question was
-// open.
-class ChangingWhileAsked : public AppPlatform::ScriptedDialogProvider
-{
-public:
-    std::function<void()> whileAsked;
-
-    std::optional<int> runConfirmation(const AppPlatform::ConfirmationRequest &request, QWidget *parent) override
-    {
-        if (whileAsked)
-            whileAsked();
-        return ScriptedDialogProvider::runConfirmation(request, parent);
-    }
-};
-
-}
 
 // Items of a case: "name:bytes" for a file made in the home folder, followed by ":gone" for one
 // that is listed but no longer there and ":lead" for one the items after it depend on.

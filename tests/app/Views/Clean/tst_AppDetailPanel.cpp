@@ -1,4 +1,5 @@
 #include "Components/ElidedLabel.h"
+#include "../../ChangingWhileAsked.h"
 #include "Platform/DialogProvider.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/HttpClient.h"
@@ -48,20 +49,6 @@ QString text(QWidget *root, const QString &name)
     return ViewTesting::labelText(root, name);
 }
 
-// Answers as the scripted provider does, after doing what the user did while the question was
-// open.
-class ChangingWhileAsked : public AppPlatform::ScriptedDialogProvider
-{
-public:
-    std::function<void()> whileAsked;
-
-    std::optional<int> runConfirmation(const AppPlatform::ConfirmationRequest &request, QWidget *parent) override
-    {
-        if (whileAsked)
-            whileAsked();
-        return ScriptedDialogProvider::runConfirmation(request, parent);
-    }
-};
 
 iTunesAppInfo storeInfo(const QString &seller, const QString &genre, std::optional<double> rating,
                         std::optional<qint64> count)

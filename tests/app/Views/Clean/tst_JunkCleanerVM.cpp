@@ -1,4 +1,5 @@
 #include "Platform/ByteCountFormatter.h"
+#include "../../ChangingWhileAsked.h"
 #include "Platform/DialogProvider.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
@@ -18,21 +19,6 @@ using State = JunkCleanerVM::SelectionState;
 Q_DECLARE_METATYPE(JunkCleanerVM::SelectionState)
 
 namespace {
-
-// Answers as the scripted provider does, after doing what the user did while the question was
-// open.
-class ChangingWhileAsked : public AppPlatform::ScriptedDialogProvider
-{
-public:
-    std::function<void()> whileAsked;
-
-    std::optional<int> runConfirmation(const AppPlatform::ConfirmationRequest &request, QWidget *parent) override
-    {
-        if (whileAsked)
-            whileAsked();
-        return ScriptedDialogProvider::runConfirmation(request, parent);
-    }
-};
 
 // The junk a fake scan finds, one "category/name:bytes" per item ("gone" in a name: listed but
 // no longer on disk, so its move fails). Items of "trash" lie in the Trash's files folder.
