@@ -128,18 +128,19 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes)
                                      config.selectedDestination ? config.selectedDestination->path() : QString());
     const QString home = Platform::homeDirectory();
     int moved = 0;
-    int failed = 0;
+    QStringList failures; // each item left in place, with why
     qint64 freed = 0;
     for (const Category &category : categories) {
         for (const Item &item : category.items) {
             const QString path = QDir::cleanPath(item.path());
             if (isInTrash(category, path))
                 continue;
-            if (Platform::moveToTrashWithin(home, path, &keep)) {
+            QString reason;
+            if (Platform::moveToTrashWithin(home, path, &keep, nullptr, &reason)) {
                 ++moved;
                 freed += item.sizeBytes;
             } else {
-                ++failed;
+                failures << reason;
             }
         }
     }
@@ -152,8 +153,11 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes)
     CliIO::print(QStringLiteral("%1 items moved to Trash. %2 freed.").arg(moved).arg(Platform::formatByteCount(freed)));
     if (!logged)
         CliIO::print(QStringLiteral("Note: The activity log could not be updated: ") + safe(logError));
-    if (failed > 0)
-        CliIO::print(QStringLiteral("%1 items could not be moved.").arg(failed));
+    if (!failures.isEmpty()) {
+        CliIO::print(QStringLiteral("%1 items could not be moved.").arg(failures.size()));
+        for (const QString &reason : std::as_const(failures))
+            CliIO::print(QStringLiteral("  - ") + safe(reason));
+    }
     return Success;
 }
 

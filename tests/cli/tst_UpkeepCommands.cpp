@@ -249,7 +249,8 @@ void tst_UpkeepCommands::cleanCountsWhatCouldNotBeMoved()
     QFile::setPermissions(logs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.text().endsWith("1 items moved to Trash. 5 KB freed.\n1 items could not be moved.\n"),
+    QVERIFY2(run.text().contains("1 items moved to Trash. 5 KB freed.\n1 items could not be moved.\n  - Cannot move \""
+                                 + logs + "/app.log\" to the Trash: "),
              qPrintable(run.text()));
     QVERIFY(QFileInfo::exists(logs + "/app.log"));
     const QList<ActivityEntry> entries = activity();
@@ -328,7 +329,8 @@ void tst_UpkeepCommands::cleanFollowsNoLinkPutThereWhileAsking()
     QVERIFY(tty.waitForExit());
 
     const QByteArray text = tty.output();
-    QVERIFY2(text.contains("0 items moved to Trash.") && text.contains("1 items could not be moved."),
+    QVERIFY2(text.contains("0 items moved to Trash.") && text.contains("1 items could not be moved.")
+                 && text.contains("is now a symbolic link, which is never followed."),
              text.constData());
     QCOMPARE(TestFiles::read(m_home.path() + "/Documents/Projects/plan.txt"), QByteArray(100, 'x'));
     QCOMPARE(TestFiles::read(m_home.path() + "/outside/Caches/Projects/plan.txt"), QByteArray(100, 'x'));
@@ -384,7 +386,12 @@ void tst_UpkeepCommands::cleanLeavesKeptFoldersAlone()
     const qsizetype moved = 3 - stays.size();
     QVERIFY2(run.text().contains(QStringLiteral("%1 items moved to Trash.").arg(moved)), qPrintable(run.text()));
     if (!stays.isEmpty())
-        QVERIFY2(run.text().endsWith(QStringLiteral("%1 items could not be moved.\n").arg(stays.size())),
+        QVERIFY2(run.text().contains(QStringLiteral("%1 items could not be moved.\n").arg(stays.size())),
+                 qPrintable(run.text()));
+    // Each item left in place is named with why it stayed.
+    for (const QString &name : std::as_const(stays))
+        QVERIFY2(run.text().contains(QRegularExpression(
+                     "\n  - Cannot move \"[^\n]*/Library/Caches/" + name + "\" to the Trash: it (is|holds|lies inside) ")),
                  qPrintable(run.text()));
 }
 
