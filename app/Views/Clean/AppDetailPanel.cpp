@@ -130,9 +130,12 @@ AppDetailPanel::AppDetailPanel(const AppInfo &app, AppState &state, OnRemoved on
     // panel is touched after it.
     connect(m_viewModel, &AppDetailVM::removed, this, [this](const AppInfo &removed) {
         // The panel closes with the removal, so the note goes over the window, which stays.
-        if (!m_viewModel->recordNote().isEmpty()) {
+        QStringList notes = m_viewModel->leftoversThatStayed();
+        if (!m_viewModel->recordNote().isEmpty())
+            notes << m_viewModel->recordNote();
+        if (!notes.isEmpty()) {
             QMessageBox *notice = Ui::noticeBox(window(), tr("\u201C%1\u201D was moved to the Trash").arg(removed.name()),
-                                                m_viewModel->recordNote());
+                                                notes.join(u'\n'));
             notice->setObjectName(QStringLiteral("recordNote"));
             notice->open();
         }

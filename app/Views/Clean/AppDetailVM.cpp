@@ -14,6 +14,15 @@
 
 namespace {
 
+// One line for a leftover that stays, with the reason the Trash gave (which names it already)
+// or the reason it is kept.
+QString stayedLine(const QString &path, const QString &reason)
+{
+    if (reason.startsWith(QStringLiteral("Cannot move")))
+        return reason;
+    return AppDetailVM::tr("\u201C%1\u201D stays where it is: %2").arg(path, reason);
+}
+
 AppDetailVM::LeftoversProvider &leftoversProvider()
 {
     static AppDetailVM::LeftoversProvider provider;
@@ -129,18 +138,26 @@ void AppDetailVM::requestRemoval(QWidget *parent)
     const TrashAction::Item bundle{bundlePath, 0, QStringLiteral("bundle"), true,
                                    AppRemovalGuard::bundleBase(bundlePath)};
     QList<TrashAction::Item> withLeftovers{bundle};
+    QStringList staying; // leftovers listed that will not go, told before the user answers
     if (!m_isLoadingLeftovers) {
         for (const AppLeftover &leftover : std::as_const(m_leftovers)) {
             const QString path = leftover.url.toLocalFile();
-            if (AppRemovalGuard::leftoverMayMove(path, keep))
+            if (AppRemovalGuard::leftoverMayMove(path, keep)) {
                 withLeftovers.append({path, leftover.sizeBytes, leftover.id.toString(QUuid::WithoutBraces), false,
                                       AppRemovalGuard::leftoverBase(path)});
+                continue;
+            }
+            const QString reason = keep.reasonToKeep(path);
+            if (!reason.isEmpty())
+                staying << stayedLine(path, reason);
         }
     }
 
     TrashAction::Request request;
     request.title = confirmationTitle();
     request.message = confirmationMessage();
+    if (!staying.isEmpty())
+        request.message += QStringLiteral("\n\n") + staying.join(u'\n');
     request.choices = {{moveAllButton(), withLeftovers}, {moveAppOnlyButton(), {bundle}}};
     request.kind = ActivityEntry::Kind::appRemove;
     // What these folders are is learnt again once the user has answered, for each move.
@@ -165,6 +182,9 @@ void AppDetailVM::requestRemoval(QWidget *parent)
         return;
     }
     m_recordNote = result.recorded ? QString() : ActivityRecorder::failureNote(result.recordError);
+    m_leftoversThatStayed = result.choice == 0 ? staying : QStringList();
+    for (const TrashAction::Failure &failure : result.notMoved)
+        m_leftoversThatStayed << stayedLine(failure.item.path, failure.reason);
     emit removed(m_app);
 }
 

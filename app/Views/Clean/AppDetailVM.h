@@ -70,6 +70,9 @@ public:
     // Set before removed() when the removal moved the application but its activity entry could
     // not be written: the note to show with it. Empty otherwise.
     const QString &recordNote() const { return m_recordNote; }
+    // Set before removed(): a line for each leftover that stayed where it was (kept, or its move
+    // refused), saying why. Empty when every leftover chosen went with the application.
+    const QStringList &leftoversThatStayed() const { return m_leftoversThatStayed; }
 
 signals:
     void leftoversChanged();
@@ -90,6 +93,7 @@ private:
     bool m_itunesLookedUp = false;
     QString m_removalError;
     QString m_recordNote;
+    QStringList m_leftoversThatStayed;
     LatestRequest m_leftoverScans;
     LatestRequest m_storeLookups;
 };

@@ -597,6 +597,12 @@ void tst_AppDetailPanel::leftoversThatMustStay()
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.first().toObject().value("detail").toString(), QString("App + 0 leftover files moved to Trash"));
     QCOMPARE(log.first().toObject().value("itemCount").toInteger(), qint64(1));
+    // The leftover that stayed is named with why, for the notice shown once the panel closes.
+    const QStringList stayed = panel.viewModel()->leftoversThatStayed();
+    QCOMPARE(stayed.size(), 1);
+    QVERIFY2(stayed.first().contains(home("Library/Application Support/Keep"))
+                 && stayed.first().contains(whileAsked.isEmpty() ? "a folder that is backed up" : "symbolic link"),
+             qPrintable(stayed.first()));
 }
 
 void tst_AppDetailPanel::unwrittenLogIsNoted_data()
