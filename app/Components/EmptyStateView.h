@@ -26,6 +26,22 @@ public:
         Theme::Color titleColor = Theme::Color::label;
         Theme::TextStyle messageStyle = Theme::TextStyle::body;
         int messageWidth = 300; // the widest the message grows before it wraps; 0: as wide as the view
+
+        // The quieter look of a side panel waiting for a choice: a faint symbol, a secondary
+        // headline and a smaller message.
+        static Look panelPrompt(int symbolSize, qreal symbolOpacity, int messageWidth)
+        {
+            Look look;
+            look.symbolSize = symbolSize;
+            look.symbolOpacity = symbolOpacity;
+            look.spacing = 12;
+            look.textSpacing = 12;
+            look.titleStyle = Theme::TextStyle::headline;
+            look.titleColor = Theme::Color::secondaryLabel;
+            look.messageStyle = Theme::TextStyle::subheadline;
+            look.messageWidth = messageWidth;
+            return look;
+        }
     };
 
     EmptyStateView(const QString &title, const QString &message, const QString &icon, QWidget *parent = nullptr);

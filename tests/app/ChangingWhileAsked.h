@@ -2,7 +2,11 @@
 
 #include "Platform/DialogProvider.h"
 
+#include <QFile>
+#include <QtTest>
+
 #include <functional>
+#include <memory>
 
 // Answers as the scripted provider does, after doing what the user did while the question was
 // open: the moves must hold against a change made between the question and the answer.
@@ -16,5 +20,21 @@ public:
         if (whileAsked)
             whileAsked();
         return ScriptedDialogProvider::runConfirmation(request, parent);
+    }
+
+    // One that, while asked, puts a link to `target` where the folder `folder` was (the folder
+    // itself kept aside as "<folder>.listed"), and then answers `answer`; an empty `folder`
+    // changes nothing.
+    static std::unique_ptr<ChangingWhileAsked> swappingForLink(const QString &folder, const QString &target, int answer)
+    {
+        auto provider = std::make_unique<ChangingWhileAsked>();
+        provider->confirmationAnswers.append(answer);
+        provider->whileAsked = [folder, target] {
+            if (folder.isEmpty())
+                return;
+            QVERIFY(QFile::rename(folder, folder + ".listed"));
+            QVERIFY(QFile::link(target, folder));
+        };
+        return provider;
     }
 };

@@ -28,15 +28,7 @@ JunkItemPanel::JunkItemPanel(JunkCleanerVM *viewModel, QWidget *parent)
     m_pages = new QStackedLayout(this);
     m_pages->setContentsMargins(0, 0, 0, 0);
 
-    EmptyStateView::Look quiet;
-    quiet.symbolSize = 40;
-    quiet.symbolOpacity = 0.4;
-    quiet.spacing = 12;
-    quiet.textSpacing = 12;
-    quiet.titleStyle = Theme::TextStyle::headline;
-    quiet.titleColor = Theme::Color::secondaryLabel;
-    quiet.messageStyle = Theme::TextStyle::subheadline;
-    quiet.messageWidth = 0;
+    const EmptyStateView::Look quiet = EmptyStateView::Look::panelPrompt(40, 0.4, 0);
     m_placeholder = new EmptyStateView(tr("Select a category"), tr("Click a category on the left to review its items."),
                                        QStringLiteral("trash.slash"), quiet);
     m_placeholder->setObjectName(QStringLiteral("selectCategory"));

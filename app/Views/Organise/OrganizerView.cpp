@@ -256,15 +256,7 @@ QWidget *OrganizerView::buildRightPanel()
     m_right = new QStackedWidget;
     m_right->setObjectName(QStringLiteral("rightPanel"));
     m_right->setMinimumWidth(340);
-    EmptyStateView::Look quiet;
-    quiet.symbolSize = 44;
-    quiet.symbolOpacity = 0.3;
-    quiet.spacing = 12;
-    quiet.textSpacing = 12;
-    quiet.titleStyle = Theme::TextStyle::headline;
-    quiet.titleColor = Theme::Color::secondaryLabel;
-    quiet.messageStyle = Theme::TextStyle::subheadline;
-    quiet.messageWidth = 340;
+    const EmptyStateView::Look quiet = EmptyStateView::Look::panelPrompt(44, 0.3, 340);
     m_emptyRight = new EmptyStateView(tr("Select a category"),
                                       tr("Click a category on the left to preview which files will be moved."),
                                       QStringLiteral("folder.badge.gearshape"), quiet);

@@ -226,14 +226,8 @@ void tst_TrashAction::decidesAtTheMoveNotAtTheQuestion()
         request.kept.destination = m_home.filePath(destination);
     request.note = [](const TrashAction::Result &) { return TrashAction::Note{"Moved", "1 item"}; };
 
-    auto provider = std::make_unique<ChangingWhileAsked>();
-    provider->confirmationAnswers.append(0);
-    provider->whileAsked = [&] {
-        if (whileAsked.isEmpty())
-            return;
-        QVERIFY(QFile::rename(swapped, swapped + ".listed"));
-        QVERIFY(QFile::link(m_home.filePath(whileAsked.section("->", 1)), swapped));
-    };
+    auto provider = ChangingWhileAsked::swappingForLink(whileAsked.isEmpty() ? QString() : swapped,
+                                                        m_home.filePath(whileAsked.section("->", 1)), 0);
     auto previous = AppPlatform::DialogProvider::install(std::move(provider));
     const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
     const TrashAction::Result result = TrashAction::run(request);

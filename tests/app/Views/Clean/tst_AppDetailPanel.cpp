@@ -575,14 +575,8 @@ void tst_AppDetailPanel::leftoversThatMustStay()
                                  AppLeftover::Kind::support)});
     QTRY_VERIFY(!panel.viewModel()->isLoadingLeftovers());
 
-    auto provider = std::make_unique<ChangingWhileAsked>();
-    provider->confirmationAnswers.append(0);
-    provider->whileAsked = [&] {
-        if (whileAsked.isEmpty())
-            return;
-        QVERIFY(QFile::rename(swapped, swapped + ".listed"));
-        QVERIFY(QFile::link(home(whileAsked.section("->", 1)), swapped));
-    };
+    auto provider = ChangingWhileAsked::swappingForLink(whileAsked.isEmpty() ? QString() : swapped,
+                                                        home(whileAsked.section("->", 1)), 0);
     auto previous = AppPlatform::DialogProvider::install(std::move(provider));
     const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
     panel.viewModel()->requestRemoval();
