@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace Ui {
 
@@ -18,6 +21,9 @@ constexpr int kTitleBarButtons = 200;
 // The widest the heading grows: a longer one (a long file or application name) is shortened in
 // the middle, where it keeps both its start and its end, and shown whole in its tooltip.
 constexpr int kHeadingWidth = 440;
+// The widest the message grows to keep a long path on one line (a 110-character folder name
+// fits); the box then still fits a small screen.
+constexpr int kWidestMessage = 800;
 
 QMessageBox *alertBox(QWidget *parent, const QString &shownTitle, const QString &shownMessage)
 {
@@ -44,7 +50,16 @@ QMessageBox *alertBox(QWidget *parent, const QString &shownTitle, const QString 
     if (auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
         text->setTextFormat(Qt::PlainText);
         text->setFont(Theme::font(Theme::TextStyle::subheadline));
-        text->setMinimumWidth(qMax(kMessageWidth, qMin(kHeadingWidth, headingMetrics.horizontalAdvance(title) + kTitleBarButtons)));
+        // Lines break only between words, so a long path, which is one word, widens the box up to
+        // a limit; a longer one still shows whole in the tooltip.
+        const QFontMetrics textMetrics(text->font());
+        int longestWord = 0;
+        for (const QString &word : message.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            longestWord = qMax(longestWord, textMetrics.horizontalAdvance(word));
+        text->setMinimumWidth(std::max({kMessageWidth, qMin(kHeadingWidth, headingMetrics.horizontalAdvance(title) + kTitleBarButtons),
+                                    qMin(kWidestMessage, longestWord)}));
+        if (longestWord > kWidestMessage)
+            text->setToolTip(plainToolTip(message));
     }
     return box;
 }

@@ -1,5 +1,6 @@
 #include "Components/MessageBoxes.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QtTest>
 
@@ -13,6 +14,8 @@ private slots:
     void windowQuotes_data();
     void windowQuotes();
     void noticeUsesOneQuoteStyle();
+    void longPathStaysReadable_data();
+    void longPathStaysReadable();
 };
 
 void tst_MessageBoxes::windowQuotes_data()
@@ -48,6 +51,33 @@ void tst_MessageBoxes::noticeUsesOneQuoteStyle()
     QCOMPARE(box->text(), QStringLiteral("\u201Cx.bin\u201D was not moved to the Trash."));
     QCOMPARE(box->informativeText(), QStringLiteral("Cannot move \u201C/home/u/x.bin\u201D to the Trash: Permission denied"));
     QVERIFY(!box->informativeText().contains(u'"'));
+}
+
+void tst_MessageBoxes::longPathStaysReadable_data()
+{
+    QTest::addColumn<int>("folderNameLength");
+    QTest::addColumn<bool>("wholeOnALine"); // else the whole message is in the tooltip
+    QTest::newRow("short path") << 10 << true;
+    QTest::newRow("a 110-character folder") << 110 << true;
+    QTest::newRow("a path longer than any box") << 400 << false;
+}
+
+// A path is one word to the line breaker: the notice grows to show it on one line, up to a width
+// that still fits the main window, and past that keeps it whole in the tooltip.
+void tst_MessageBoxes::longPathStaysReadable()
+{
+    QFETCH(int, folderNameLength);
+    QFETCH(bool, wholeOnALine);
+    const QString path = "/home/u/" + QStringLiteral("\u00C4u\u00DFerstLangerOrdnername").repeated(20).left(folderNameLength);
+    const QString message = "Cannot move \u201C" + path + "\u201D to the Trash: it is a folder that is backed up.";
+    QWidget parent;
+    QMessageBox *box = Ui::noticeBox(&parent, QStringLiteral("Not moved"), message);
+    auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    QVERIFY(text);
+    const int pathWidth = QFontMetrics(text->font()).horizontalAdvance("\u201C" + path + "\u201D");
+    QCOMPARE(text->minimumWidth() >= pathWidth, wholeOnALine);
+    QVERIFY(text->minimumWidth() <= 800);
+    QCOMPARE(text->toolTip().isEmpty(), wholeOnALine);
 }
 
 QTEST_MAIN(tst_MessageBoxes)
