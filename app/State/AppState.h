@@ -7,7 +7,6 @@
 #include "State/LatestRequest.h"
 #include "State/Navigator.h"
 #include "State/TrashAction.h"
-#include "Views/ScreenCatalogue.h"
 
 #include <QDateTime>
 #include <QList>
@@ -39,7 +38,7 @@ class ConfigurationSync;
 class AppState : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(std::optional<AppState::Screen> selectedScreen READ selectedScreen WRITE setSelectedScreen NOTIFY selectedScreenChanged)
+    Q_PROPERTY(std::optional<Screen> selectedScreen READ selectedScreen NOTIFY selectedScreenChanged)
     Q_PROPERTY(bool isOnboardingCompleted READ isOnboardingCompleted WRITE setOnboardingCompleted NOTIFY isOnboardingCompletedChanged)
     Q_PROPERTY(BackupEngine *engine READ engine CONSTANT)
     Q_PROPERTY(Navigator *navigator READ navigator CONSTANT)
@@ -54,15 +53,12 @@ class AppState : public QObject
     Q_PROPERTY(QList<RiskAlert> alerts READ alerts NOTIFY alertsChanged)
 
 public:
-    // The screens of the main window's detail column (see ScreenCatalogue).
-    using Screen = ScreenCatalogue::Screen;
-
     // Builds the state and loads (or migrates) the configuration.
     explicit AppState(QObject *parent = nullptr);
     ~AppState() override;
 
+    // The screen the detail column shows; the Navigator changes it.
     std::optional<Screen> selectedScreen() const { return m_selectedScreen; }
-    void setSelectedScreen(std::optional<Screen> screen);
 
     bool isOnboardingCompleted() const { return m_isOnboardingCompleted; }
     void setOnboardingCompleted(bool completed);
@@ -148,6 +144,10 @@ signals:
     void alertsChanged();
 
 private:
+    // Only the Navigator changes screen.
+    friend class Navigator;
+    void setSelectedScreen(std::optional<Screen> screen);
+
     void persistState();
     AppConfiguration currentConfiguration() const;
     void adopt(const AppConfiguration &configuration);

@@ -9,12 +9,17 @@ Navigator::Navigator(AppState &state, QObject *parent) : QObject(parent), m_stat
 {
 }
 
-void Navigator::open(ScreenCatalogue::Screen screen)
+void Navigator::open(Screen screen)
 {
     m_state.setSelectedScreen(screen);
 }
 
-bool Navigator::openWithFolder(ScreenCatalogue::Screen screen, const QUrl &folder)
+void Navigator::clear()
+{
+    m_state.setSelectedScreen(std::nullopt);
+}
+
+bool Navigator::openWithFolder(Screen screen, const QUrl &folder)
 {
     const std::optional<QString> path = handableFolder(folder);
     if (!path)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Views/ScreenCatalogue.h"
-
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -12,7 +11,8 @@ class AppState;
 
 // How one screen opens another, with or without handing it a folder (the storage browser hands
 // a folder to the organiser). One per application, owned by AppState; screens reach it as
-// AppState::navigator().
+// AppState::navigator(). It is the only way to change screen: AppState publishes the selected
+// screen but lets only the Navigator write it.
 //
 // A hand-over selects the screen first and then announces the folder. The detail column builds
 // the selected screen's view while the selection changes, so the screen is there and listening
@@ -23,15 +23,38 @@ class Navigator : public QObject
     Q_OBJECT
 
 public:
+    // Every screen of the main window's detail column. What each one is called, shows and builds
+    // is the ScreenCatalogue's; which one is open is AppState's to publish and this class's alone
+    // to change.
+    enum class Screen {
+        dashboard,
+        protectedItems,
+        preflight,
+        backupProgress,
+        appManager,
+        junkCleaner,
+        storageBrowser,
+        organizer,
+        scanResults,
+        activityLog,
+        backupReport,
+        restoreBrowser,
+        recovery,
+        settings,
+    };
+    Q_ENUM(Screen)
+
     explicit Navigator(AppState &state, QObject *parent = nullptr);
 
     // Selects the screen.
-    void open(ScreenCatalogue::Screen screen);
+    void open(Screen screen);
+    // Selects no screen: the detail column shows its welcome.
+    void clear();
 
     // Selects the screen and hands it the folder. Only a real local folder is handed over (see
     // handableFolder()); anything else is refused: false, and neither the screen nor anything
     // else changes.
-    bool openWithFolder(ScreenCatalogue::Screen screen, const QUrl &folder);
+    bool openWithFolder(Screen screen, const QUrl &folder);
 
     // The folder's absolute, cleaned path when it may be handed to another screen: a local
     // folder that exists and is not itself a symbolic link. A link is refused even when it leads
@@ -44,8 +67,13 @@ public:
 
 signals:
     // A folder handed to `screen`, announced once that screen is the selected one.
-    void folderHandedOver(ScreenCatalogue::Screen screen, const QUrl &folder);
+    void folderHandedOver(Screen screen, const QUrl &folder);
 
 private:
     AppState &m_state;
 };
+
+// Screens are named without their class everywhere.
+using Screen = Navigator::Screen;
+
+Q_DECLARE_METATYPE(std::optional<Screen>)

@@ -13,7 +13,7 @@ DetailView::DetailView(AppState &state, QWidget *parent) : QWidget(parent), m_st
     m_layout->setSpacing(0);
 }
 
-void DetailView::showScreen(std::optional<AppState::Screen> screen)
+void DetailView::showScreen(std::optional<Screen> screen)
 {
     if (m_hasShown && screen == m_screen && m_view)
         return;

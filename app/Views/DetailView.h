@@ -19,8 +19,8 @@ public:
 
     // Shows the screen (or the welcome placeholder when there is none); rebuilding only when
     // the screen differs from the one shown.
-    void showScreen(std::optional<AppState::Screen> screen);
-    std::optional<AppState::Screen> screen() const { return m_screen; }
+    void showScreen(std::optional<Screen> screen);
+    std::optional<Screen> screen() const { return m_screen; }
     QWidget *currentView() const { return m_view; }
 
     // The main window's content until the onboarding is completed.
@@ -29,12 +29,12 @@ public:
     static QWidget *createWelcomeView(QWidget *parent = nullptr);
 
 signals:
-    void screenShown(std::optional<AppState::Screen> screen);
+    void screenShown(std::optional<Screen> screen);
 
 private:
     AppState &m_state;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_view;
-    std::optional<AppState::Screen> m_screen;
+    std::optional<Screen> m_screen;
     bool m_hasShown = false;
 };

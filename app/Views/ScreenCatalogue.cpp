@@ -88,7 +88,7 @@ constexpr bool rowsInDeclarationOrder()
             return false;
     return int(std::size(kRows)) == static_cast<int>(Screen::settings) + 1;
 }
-static_assert(rowsInDeclarationOrder(), "one row per screen, in the order of ScreenCatalogue::Screen");
+static_assert(rowsInDeclarationOrder(), "one row per screen, in the order of Screen");
 
 const Row &row(Screen screen)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "State/Navigator.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -16,25 +18,8 @@ class QWidget;
 // the window titles and the settings window all read it; adding a screen means adding its case
 // here and its row to the table in ScreenCatalogue.cpp, nothing else.
 namespace ScreenCatalogue {
-Q_NAMESPACE
 
-enum class Screen {
-    dashboard,
-    protectedItems,
-    preflight,
-    backupProgress,
-    appManager,
-    junkCleaner,
-    storageBrowser,
-    organizer,
-    scanResults,
-    activityLog,
-    backupReport,
-    restoreBrowser,
-    recovery,
-    settings,
-};
-Q_ENUM_NS(Screen)
+using Screen = ::Screen;
 
 // The screens in declaration order.
 QList<Screen> allScreens();
@@ -62,4 +47,3 @@ QList<QPair<QString, QString>> notBackedUpItems();
 
 }
 
-Q_DECLARE_METATYPE(std::optional<ScreenCatalogue::Screen>)

@@ -1,10 +1,11 @@
 #include "Views/ScreenPlaceholderView.h"
 
 #include "Components/EmptyStateView.h"
+#include "Views/ScreenCatalogue.h"
 
 #include <QVBoxLayout>
 
-ScreenPlaceholderView::ScreenPlaceholderView(ScreenCatalogue::Screen screen, QWidget *parent)
+ScreenPlaceholderView::ScreenPlaceholderView(Screen screen, QWidget *parent)
     : QWidget(parent), m_screen(screen)
 {
     auto *layout = new QVBoxLayout(this);

@@ -10,9 +10,9 @@ class ScreenPlaceholderView : public QWidget
     Q_OBJECT
 
 public:
-    ScreenPlaceholderView(ScreenCatalogue::Screen screen, QWidget *parent = nullptr);
-    ScreenCatalogue::Screen screen() const { return m_screen; }
+    ScreenPlaceholderView(Screen screen, QWidget *parent = nullptr);
+    Screen screen() const { return m_screen; }
 
 private:
-    ScreenCatalogue::Screen m_screen;
+    Screen m_screen;
 };

@@ -107,7 +107,7 @@ SidebarView::SidebarView(AppState &state, QWidget *parent) : QWidget(parent), m_
         auto *header = new QListWidgetItem(section.header, m_list);
         header->setData(kHeaderRole, true);
         header->setFlags(Qt::NoItemFlags);
-        for (AppState::Screen screen : section.screens) {
+        for (Screen screen : section.screens) {
             // Screen titles are shown as they are, not looked up in the text table.
             auto *item = new QListWidgetItem(ScreenCatalogue::title(screen), m_list);
             item->setData(kScreenRole, static_cast<int>(screen));
@@ -124,17 +124,17 @@ SidebarView::SidebarView(AppState &state, QWidget *parent) : QWidget(parent), m_
         const QList<QListWidgetItem *> selected = m_list->selectedItems();
         if (m_syncing || selected.size() != 1 || !selected.first()->data(kScreenRole).isValid())
             return;
-        m_state.setSelectedScreen(static_cast<AppState::Screen>(selected.first()->data(kScreenRole).toInt()));
+        m_state.navigator()->open(static_cast<Screen>(selected.first()->data(kScreenRole).toInt()));
     });
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         if (item && item->data(kScreenRole).isValid())
-            m_state.setSelectedScreen(static_cast<AppState::Screen>(item->data(kScreenRole).toInt()));
+            m_state.navigator()->open(static_cast<Screen>(item->data(kScreenRole).toInt()));
     });
     connect(&m_state, &AppState::selectedScreenChanged, this, &SidebarView::syncSelection);
     syncSelection();
 }
 
-QListWidgetItem *SidebarView::itemFor(AppState::Screen screen) const
+QListWidgetItem *SidebarView::itemFor(Screen screen) const
 {
     for (int i = 0; i < m_list->count(); ++i) {
         QListWidgetItem *item = m_list->item(i);
@@ -144,7 +144,7 @@ QListWidgetItem *SidebarView::itemFor(AppState::Screen screen) const
     return nullptr;
 }
 
-void SidebarView::activate(AppState::Screen screen)
+void SidebarView::activate(Screen screen)
 {
     if (QListWidgetItem *item = itemFor(screen))
         m_list->setCurrentItem(item);

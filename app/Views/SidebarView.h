@@ -19,9 +19,9 @@ public:
 
     QListWidget *list() const { return m_list; }
     // The row of a screen, or nullptr when it has none.
-    QListWidgetItem *itemFor(AppState::Screen screen) const;
+    QListWidgetItem *itemFor(Screen screen) const;
     // Presses a screen's row as a user would.
-    void activate(AppState::Screen screen);
+    void activate(Screen screen);
 
 private:
     void syncSelection();

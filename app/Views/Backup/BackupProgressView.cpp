@@ -243,7 +243,7 @@ void BackupProgressView::rebuildFinished()
         auto *back = Ui::button(tr("Back to Dashboard"), Ui::ButtonStyle::bordered);
         back->setObjectName(QStringLiteral("backToDashboard"));
         back->setMinimumHeight(32);
-        connect(back, &QPushButton::clicked, this, [this] { m_state.setSelectedScreen(AppState::Screen::dashboard); });
+        connect(back, &QPushButton::clicked, this, [this] { m_state.navigator()->open(Screen::dashboard); });
         col->addWidget(back, 0, Qt::AlignHCenter);
     } else if (report) {
         // The run's own manifest or report files could not be written: said here in full, since
@@ -313,11 +313,11 @@ void BackupProgressView::rebuildFinished()
         auto *full = Ui::button(tr("View Full Report"), Ui::ButtonStyle::bordered);
         full->setObjectName(QStringLiteral("viewFullReport"));
         full->setMinimumHeight(32);
-        connect(full, &QPushButton::clicked, this, [this] { m_state.setSelectedScreen(AppState::Screen::backupReport); });
+        connect(full, &QPushButton::clicked, this, [this] { m_state.navigator()->open(Screen::backupReport); });
         auto *back = Ui::button(tr("Back to Dashboard"), Ui::ButtonStyle::bordered);
         back->setObjectName(QStringLiteral("backToDashboard"));
         back->setMinimumHeight(32);
-        connect(back, &QPushButton::clicked, this, [this] { m_state.setSelectedScreen(AppState::Screen::dashboard); });
+        connect(back, &QPushButton::clicked, this, [this] { m_state.navigator()->open(Screen::dashboard); });
         buttons->addWidget(full);
         buttons->addWidget(back);
         buttons->addStretch(1);

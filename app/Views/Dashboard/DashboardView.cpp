@@ -164,7 +164,7 @@ QWidget *vbox(QWidget *parent, int spacing, QVBoxLayout **layout, QMargins margi
 }
 
 InsightCard::InsightCard(const QString &title, const QString &value, const QString &subtitle, const QString &icon,
-                         const QColor &color, AppState::Screen screen, QWidget *parent)
+                         const QColor &color, Screen screen, QWidget *parent)
     : ClickableArea(parent), m_title(title), m_value(value), m_subtitle(subtitle), m_color(color), m_screen(screen)
 {
     setAttribute(Qt::WA_Hover);
@@ -369,7 +369,7 @@ QWidget *DashboardView::buildHeaderRow()
                                  Ui::ButtonSize::regular, w);
     quickClean->setObjectName(QStringLiteral("quickClean"));
     quickClean->setToolTip(tr("Clean safe junk items with one tap"));
-    connect(quickClean, &QPushButton::clicked, this, [this] { m_state.setSelectedScreen(AppState::Screen::junkCleaner); });
+    connect(quickClean, &QPushButton::clicked, this, [this] { m_state.navigator()->open(Screen::junkCleaner); });
     row->addWidget(quickClean, 0, Qt::AlignTop);
 
     if (m_state.engine()->isRunning()) {
@@ -475,7 +475,7 @@ QWidget *DashboardView::buildInsightGrid()
 
     const auto &score = m_state.healthScore();
     const QDateTime now = DashboardTexts::now();
-    using S = AppState::Screen;
+    using S = Screen;
     struct CardContent
     {
         QString title, value, subtitle, icon;
@@ -496,7 +496,7 @@ QWidget *DashboardView::buildInsightGrid()
     };
     for (const CardContent &s : cards) {
         auto *card = new InsightCard(s.title, s.value, s.subtitle, s.icon, s.color, s.screen, grid);
-        connect(card, &InsightCard::clicked, this, [this, screen = s.screen] { m_state.setSelectedScreen(screen); });
+        connect(card, &InsightCard::clicked, this, [this, screen = s.screen] { m_state.navigator()->open(screen); });
         m_cards.append(card);
     }
     layoutInsightCards();
@@ -540,7 +540,7 @@ QWidget *DashboardView::buildBackupSection()
     auto *heading = new SectionHeader(tr("Protected Folders"), QString(), QColor(), w);
     auto *manage = Ui::button(tr("Manage"), Ui::ButtonStyle::link, QString(), Ui::ButtonSize::regular, heading);
     manage->setObjectName(QStringLiteral("manage"));
-    connect(manage, &QPushButton::clicked, this, [this] { m_state.setSelectedScreen(AppState::Screen::protectedItems); });
+    connect(manage, &QPushButton::clicked, this, [this] { m_state.navigator()->open(Screen::protectedItems); });
     heading->setAction(manage);
     section->addWidget(heading);
 
@@ -608,7 +608,7 @@ QWidget *DashboardView::buildBackupSection()
         row->addWidget(textBox, 1);
         auto *view = Ui::button(tr("View Report"), Ui::ButtonStyle::link, QString(), Ui::ButtonSize::regular, panel);
         view->setObjectName(QStringLiteral("viewReport"));
-        connect(view, &QPushButton::clicked, this, [this] { m_state.setSelectedScreen(AppState::Screen::backupReport); });
+        connect(view, &QPushButton::clicked, this, [this] { m_state.navigator()->open(Screen::backupReport); });
         row->addWidget(view);
         section->addWidget(panel);
     }

@@ -24,12 +24,12 @@ class InsightCard : public ClickableArea
 
 public:
     InsightCard(const QString &title, const QString &value, const QString &subtitle, const QString &icon,
-                const QColor &color, AppState::Screen screen, QWidget *parent = nullptr);
+                const QColor &color, Screen screen, QWidget *parent = nullptr);
     QString title() const { return m_title; }
     QString value() const { return m_value; }
     QString subtitle() const { return m_subtitle; }
     QColor color() const { return m_color; }
-    AppState::Screen screen() const { return m_screen; }
+    Screen screen() const { return m_screen; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -37,7 +37,7 @@ protected:
 private:
     QString m_title, m_value, m_subtitle;
     QColor m_color;
-    AppState::Screen m_screen;
+    Screen m_screen;
 };
 
 // The screen shown at start: a greeting with the two main actions, the health score, four

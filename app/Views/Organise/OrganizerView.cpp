@@ -96,8 +96,8 @@ OrganizerView::OrganizerView(AppState &state, QWidget *parent)
     connect(m_viewModel, &OrganizerVM::changed, this, &OrganizerView::refresh);
     // While shown, a folder handed over by another screen is scanned at once, in place of
     // whatever was shown; the navigator hands over only a real local folder.
-    connect(state.navigator(), &Navigator::folderHandedOver, this, [this](ScreenCatalogue::Screen screen, const QUrl &folder) {
-        if (screen != ScreenCatalogue::Screen::organizer || !Navigator::handableFolder(folder))
+    connect(state.navigator(), &Navigator::folderHandedOver, this, [this](Screen screen, const QUrl &folder) {
+        if (screen != Screen::organizer || !Navigator::handableFolder(folder))
             return;
         m_viewModel->setActiveTarget(std::nullopt);
         m_viewModel->scan(folder);

@@ -216,7 +216,7 @@ void PreflightSummaryView::showResult()
 
 void PreflightSummaryView::cancel()
 {
-    m_state.setSelectedScreen(AppState::Screen::dashboard);
+    m_state.navigator()->open(Screen::dashboard);
 }
 
 void PreflightSummaryView::confirmAndStart()
@@ -229,7 +229,7 @@ void PreflightSummaryView::confirmAndStart()
     case ConfirmAction::NoDestination:
         // The dashboard's own check raises the "No Destination Selected" alert.
         m_state.startBackup();
-        m_state.setSelectedScreen(AppState::Screen::dashboard);
+        m_state.navigator()->open(Screen::dashboard);
         return;
     case ConfirmAction::CheckAgain:
         runCheck();
@@ -239,5 +239,5 @@ void PreflightSummaryView::confirmAndStart()
     }
     const std::optional<BackupDestination> chosen = destination;
     m_state.engine()->startBackup(BackupJob(sources, *chosen, QDateTime::currentDateTimeUtc()));
-    m_state.setSelectedScreen(AppState::Screen::backupProgress);
+    m_state.navigator()->open(Screen::backupProgress);
 }

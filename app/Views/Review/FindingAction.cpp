@@ -1,4 +1,5 @@
 #include "Views/Review/FindingAction.h"
+#include "Views/ScreenCatalogue.h"
 
 #include <QCoreApplication>
 
@@ -10,7 +11,7 @@ std::optional<FindingAction> FindingAction::of(const ScanFinding &finding)
             return std::nullopt;
         return FindingAction{QCoreApplication::translate("ScanResultsView", "Open"), std::nullopt, action.url()};
     }
-    const std::optional<ScreenCatalogue::Screen> screen = ScreenCatalogue::fromRawValue(action.screen());
+    const std::optional<Screen> screen = ScreenCatalogue::fromRawValue(action.screen());
     if (!screen)
         return std::nullopt;
     const QString text = action.screen() == QLatin1String("Dashboard")

@@ -14,7 +14,7 @@
 struct FindingAction
 {
     QString buttonText; // "Back Up", "Fix" or "Open"
-    std::optional<ScreenCatalogue::Screen> screen;
+    std::optional<Screen> screen;
     QUrl url; // only with no screen
 
     static std::optional<FindingAction> of(const ScanFinding &finding);

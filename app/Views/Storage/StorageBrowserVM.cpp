@@ -252,7 +252,7 @@ void StorageBrowserVM::pickFolder()
 
 bool StorageBrowserVM::organiseCurrentFolder(const QUrl &folder)
 {
-    return m_state.navigator()->openWithFolder(AppState::Screen::organizer, folder);
+    return m_state.navigator()->openWithFolder(Screen::organizer, folder);
 }
 
 void StorageBrowserVM::addToBackup(const QUrl &folder)

@@ -7,6 +7,7 @@
 #include "Services/BackupEngine.h"
 #include "Services/BackupRunner.h"
 #include "State/AppState.h"
+#include "Views/ScreenCatalogue.h"
 #include "TestHome.h"
 #include "../ViewTesting.h"
 
@@ -16,7 +17,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-using S = AppState::Screen;
+using S = Screen;
 
 namespace {
 QByteArray json(const QJsonObject &o)
@@ -245,7 +246,7 @@ private slots:
         state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/b")));
         QCOMPARE(savedConfig().selectedDestination->path(), QStringLiteral("/mnt/b"));
         // Neither the screen nor the onboarding flag is persisted.
-        state.setSelectedScreen(S::settings);
+        state.navigator()->open(S::settings);
         state.setOnboardingCompleted(true);
         AppState again;
         QCOMPARE(again.selectedScreen(), std::optional<S>(S::dashboard));

@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-using S = AppState::Screen;
+using S = Screen;
 
 class tst_Navigator : public QObject
 {
@@ -77,7 +77,7 @@ void tst_Navigator::handsOverOnlyARealLocalFolder()
         url = QUrl::fromLocalFile(home + "/" + given);
 
     AppState state;
-    state.setSelectedScreen(S::storageBrowser);
+    state.navigator()->open(S::storageBrowser);
     QSignalSpy handed(state.navigator(), &Navigator::folderHandedOver);
     const bool accepted = state.navigator()->openWithFolder(S::organizer, url);
 

@@ -288,7 +288,7 @@ void tst_BackupProgressView::failedRunShowsItsError()
         QVERIFY2(message->fontMetrics().horizontalAdvance(line) <= message->width(), qPrintable(line));
     view.grab().save(shotPath(shot));
     view.findChild<QPushButton *>("backToDashboard")->click();
-    QCOMPARE(state.selectedScreen(), std::optional<AppState::Screen>(AppState::Screen::dashboard));
+    QCOMPARE(state.selectedScreen(), std::optional<Screen>(Screen::dashboard));
 }
 
 void tst_BackupProgressView::headlineNamesTheRunningJobsFolder()
@@ -325,9 +325,9 @@ void tst_BackupProgressView::buttonsNavigateAndOpenFolders()
     QCOMPARE(opener->openedUrls, QList<QUrl>{QUrl::fromLocalFile(dir.path() + "/Latest")});
 
     view.findChild<QPushButton *>("viewFullReport")->click();
-    QCOMPARE(state.selectedScreen(), std::optional<AppState::Screen>(AppState::Screen::backupReport));
+    QCOMPARE(state.selectedScreen(), std::optional<Screen>(Screen::backupReport));
     view.findChild<QPushButton *>("backToDashboard")->click();
-    QCOMPARE(state.selectedScreen(), std::optional<AppState::Screen>(AppState::Screen::dashboard));
+    QCOMPARE(state.selectedScreen(), std::optional<Screen>(Screen::dashboard));
 }
 
 namespace {

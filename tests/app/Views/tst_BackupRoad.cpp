@@ -30,7 +30,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-using S = AppState::Screen;
+using S = Screen;
 
 // A new user's whole road through the window: onboarding with a destination, choosing folders,
 // "Backup Now", the preflight, the run, its report and activity entry, and then browsing and

@@ -6,6 +6,7 @@
 #include "Views/Dashboard/DashboardView.h"
 #include "Views/DetailView.h"
 #include "Views/MainView.h"
+#include "Views/ScreenCatalogue.h"
 #include "Views/SidebarView.h"
 
 #include <QAction>
@@ -15,7 +16,7 @@
 #include <QPointer>
 #include <QtTest>
 
-using S = AppState::Screen;
+using S = Screen;
 
 class tst_MainWindow : public QObject
 {
@@ -77,7 +78,7 @@ private slots:
         if (hasRow)
             main->sidebar()->activate(screen);
         else
-            app.state().setSelectedScreen(screen);
+            app.state().navigator()->open(screen);
         QCOMPARE(app.state().selectedScreen(), std::optional<S>(screen));
         QWidget *view = main->detail()->currentView();
         QVERIFY(view);
@@ -90,10 +91,10 @@ private slots:
         // Leaving and coming back builds a fresh view: the old one with its state is gone.
         QPointer<QWidget> first = view;
         const S other = screen == S::dashboard ? S::settings : S::dashboard;
-        app.state().setSelectedScreen(other);
+        app.state().navigator()->open(other);
         QVERIFY(main->detail()->currentView() != first);
         QTRY_VERIFY(first.isNull());
-        app.state().setSelectedScreen(screen);
+        app.state().navigator()->open(screen);
         QVERIFY(main->detail()->currentView());
         QCOMPARE(QString(main->detail()->currentView()->metaObject()->className()), viewClass);
     }
@@ -113,9 +114,9 @@ private slots:
         SorvaneApp app;
         app.state().setOnboardingCompleted(true);
         MainWindow *window = app.openMainWindow();
-        app.state().setSelectedScreen(S::activityLog);
+        app.state().navigator()->open(S::activityLog);
         QPointer<QWidget> view = window->mainView()->detail()->currentView();
-        app.state().setSelectedScreen(S::activityLog);
+        app.state().navigator()->open(S::activityLog);
         QVERIFY(view);
         QCOMPARE(window->mainView()->detail()->currentView(), view.data());
     }
@@ -169,7 +170,7 @@ private slots:
         SorvaneApp app;
         app.state().setOnboardingCompleted(true);
         MainWindow *window = app.openMainWindow();
-        app.state().setSelectedScreen(std::nullopt);
+        app.state().navigator()->clear();
         auto *welcome = qobject_cast<EmptyStateView *>(window->mainView()->detail()->currentView());
         QVERIFY(welcome);
         QCOMPARE(welcome->title(), QStringLiteral("Welcome to Sorvane"));
@@ -256,7 +257,7 @@ private slots:
         MainView *main = window->mainView();
         main->sidebar()->activate(S::protectedItems);
         main->sidebar()->list()->setFocus(Qt::MouseFocusReason);
-        app.state().setSelectedScreen(screen);
+        app.state().navigator()->open(screen);
         QTRY_VERIFY(main->detail()->currentView()->isVisible());
         QPointer<QWidget> view = main->detail()->currentView();
 

@@ -21,7 +21,7 @@
 
 #include <QtTest>
 
-using S = AppState::Screen;
+using S = Screen;
 
 // A user's road through the organise and review screens, in the window: tidy Downloads where
 // some names are taken already, run the full scan, then read and export the activity log.

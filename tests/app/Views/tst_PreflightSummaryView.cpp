@@ -15,7 +15,7 @@
 #include <QtTest>
 
 using Action = PreflightSummaryView::ConfirmAction;
-using S = AppState::Screen;
+using S = Screen;
 
 using ViewTesting::shotPath;
 using ViewTesting::labelText;
@@ -185,7 +185,7 @@ void tst_PreflightSummaryView::resultStates()
 void tst_PreflightSummaryView::cancelGoesBack()
 {
     AppState state;
-    state.setSelectedScreen(S::preflight);
+    state.navigator()->open(S::preflight);
     PreflightSummaryView view(state);
     QTRY_VERIFY(!view.isAnalyzing());
     view.findChild<QPushButton *>("cancel")->click();
@@ -198,7 +198,7 @@ void tst_PreflightSummaryView::confirmStartsWhatWasChecked()
     AppState state;
     onlyDocuments(state);
     state.setSelectedDestination(destination("Drive"));
-    state.setSelectedScreen(S::preflight);
+    state.navigator()->open(S::preflight);
     PreflightSummaryView view(state);
     QTRY_VERIFY(!view.isAnalyzing());
     view.findChild<QPushButton *>("confirm")->click();

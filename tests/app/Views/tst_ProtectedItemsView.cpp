@@ -3,6 +3,7 @@
 #include "Views/Backup/ProtectedItemsView.h"
 #include "Components/SwitchToggle.h"
 #include "Views/DetailView.h"
+#include "Views/ScreenCatalogue.h"
 
 #include "TestHome.h"
 #include "../ViewTesting.h"
@@ -45,7 +46,7 @@ void tst_ProtectedItemsView::init()
 namespace {
 ProtectedItemsView *screen(AppState &state)
 {
-    auto *view = qobject_cast<ProtectedItemsView *>(ScreenCatalogue::createView(AppState::Screen::protectedItems, state));
+    auto *view = qobject_cast<ProtectedItemsView *>(ScreenCatalogue::createView(Screen::protectedItems, state));
     Q_ASSERT(view);
     return view;
 }
@@ -294,4 +295,5 @@ void tst_ProtectedItemsView::focusIsPlainToSee()
 }
 
 QTEST_MAIN(tst_ProtectedItemsView)
+#include "Views/ScreenCatalogue.h"
 #include "tst_ProtectedItemsView.moc"

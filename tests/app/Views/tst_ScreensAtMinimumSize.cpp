@@ -20,6 +20,7 @@
 #include "Views/Review/ScanResultsVM.h"
 #include "Views/Review/ScanResultsView.h"
 #include "Services/ActivityStore.h"
+#include "Views/ScreenCatalogue.h"
 #include "Views/SidebarView.h"
 #include "Views/Storage/StorageBrowserView.h"
 
@@ -35,7 +36,7 @@
 #include <QScrollBar>
 #include <QtTest>
 
-using S = AppState::Screen;
+using S = Screen;
 using ViewTesting::shotPath;
 
 // Every screen of the window at the window's own minimum size, with a destination and a folder
@@ -313,7 +314,7 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
         engine->setTotalEstimate(5000);
         engine->incrementCopied(4096, kFolderName + ".pdf");
         engine->incrementSkipped();
-        state.setSelectedScreen(scene == Scene::progressRunning ? S::backupProgress : S::dashboard);
+        state.navigator()->open(scene == Scene::progressRunning ? S::backupProgress : S::dashboard);
         break;
     case Scene::protectedItems:
         main->sidebar()->activate(S::protectedItems);
@@ -330,7 +331,7 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
     }
     case Scene::progressFinished:
     case Scene::progressFailed:
-        state.setSelectedScreen(S::backupProgress);
+        state.navigator()->open(S::backupProgress);
         break;
     case Scene::backupReport:
         main->sidebar()->activate(S::backupReport);

@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-using S = AppState::Screen;
+using S = Screen;
 using namespace DashboardTexts;
 
 namespace {

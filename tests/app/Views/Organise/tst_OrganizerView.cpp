@@ -23,7 +23,7 @@
 #include <QtTest>
 
 using QuickTarget = OrganizerVM::QuickTarget;
-using S = ScreenCatalogue::Screen;
+using S = Screen;
 
 namespace {
 // The page the left panel shows: the scanning, category list, done or start state.

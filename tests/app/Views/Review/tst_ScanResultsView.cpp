@@ -17,7 +17,7 @@
 using Severity = ScanFinding::Severity;
 using Category = ScanFinding::Category;
 using Action = ScanFinding::Action;
-using S = ScreenCatalogue::Screen;
+using S = Screen;
 
 Q_DECLARE_METATYPE(ScanFinding)
 Q_DECLARE_METATYPE(ScanFinding::Action)
@@ -281,7 +281,7 @@ void tst_ScanResultsView::findingButtons()
     QFETCH(QString, opened);
     AppPlatform::ScopedRecordingOpener opener;
     AppState state;
-    state.setSelectedScreen(S::scanResults);
+    state.navigator()->open(S::scanResults);
     ScanResultsView view(state);
     const FullScanReport report(kScannedAt, {finding(Category::storage, "Disk", Severity::medium, 5, action)}, 0, std::nullopt);
     view.viewModel()->setScanner([&](const std::optional<QDateTime> &, const QList<AppInfo> &) {

@@ -362,11 +362,11 @@ void tst_StorageBrowserVM::supersededMeasuringIsCancelled()
 void tst_StorageBrowserVM::handsAFolderToTheOrganiser()
 {
     AppState state;
-    state.setSelectedScreen(AppState::Screen::storageBrowser);
+    state.navigator()->open(Screen::storageBrowser);
     StorageBrowserVM vm(state);
     QSignalSpy handed(state.navigator(), &Navigator::folderHandedOver);
     QVERIFY(vm.organiseCurrentFolder(QUrl::fromLocalFile(root("R/A"))));
-    QCOMPARE(state.selectedScreen(), std::optional(AppState::Screen::organizer));
+    QCOMPARE(state.selectedScreen(), std::optional(Screen::organizer));
     QCOMPARE(handed.size(), 1);
     QCOMPARE(handed.at(0).at(1).toUrl(), QUrl::fromLocalFile(root("R/A")));
     // A file is no folder to organise.

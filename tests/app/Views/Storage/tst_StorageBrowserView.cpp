@@ -519,7 +519,7 @@ void tst_StorageBrowserView::revealShowsTheItem()
 void tst_StorageBrowserView::handsAFolderToTheOrganiser()
 {
     AppState state;
-    state.setSelectedScreen(AppState::Screen::storageBrowser);
+    state.navigator()->open(Screen::storageBrowser);
     QSignalSpy handed(state.navigator(), &Navigator::folderHandedOver);
     QWidget window;
     StorageBrowserView *view = openHome(state, window);
@@ -527,13 +527,13 @@ void tst_StorageBrowserView::handsAFolderToTheOrganiser()
     // A row hands its own folder, not the current one.
     QVERIFY(clickRowButton(view->nodeList(), rowNamed(view->nodeList(), "Downloads"),
                            StorageNodeRowDelegate::organiseButton()));
-    QCOMPARE(state.selectedScreen(), std::optional(AppState::Screen::organizer));
+    QCOMPARE(state.selectedScreen(), std::optional(Screen::organizer));
     QCOMPARE(handed.size(), 1);
-    QCOMPARE(handed.first().at(0).value<AppState::Screen>(), AppState::Screen::organizer);
+    QCOMPARE(handed.first().at(0).value<Screen>(), Screen::organizer);
     QCOMPARE(handed.first().at(1).toUrl(), QUrl::fromLocalFile(m_home.filePath("Downloads")));
 
     // The header's Organise hands the current folder.
-    state.setSelectedScreen(AppState::Screen::storageBrowser);
+    state.navigator()->open(Screen::storageBrowser);
     view->findChild<QPushButton *>("organise")->click();
     QCOMPARE(handed.size(), 2);
     QCOMPARE(handed.last().at(1).toUrl(), QUrl::fromLocalFile(QDir::cleanPath(m_home.path())));
