@@ -1,5 +1,6 @@
 #include "Platform/FileCopy.h"
 
+#include "Platform/FileDataCopy.h"
 #include "Platform/LinuxCalls.h"
 #include "Platform/MoveItem.h"
 #include "Platform/StatTimes.h"
@@ -11,18 +12,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if SORVANE_LINUX_CALLS
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#endif
 #ifdef __APPLE__
-#include <copyfile.h>
 #include <sys/attr.h>
 #include <sys/clonefile.h>
 #endif
@@ -75,135 +70,6 @@ bool writeAll(int fd, const char *data, size_t size)
         size -= size_t(w);
     }
     return true;
-}
-
-// [from, to) of one file into the same place of another through a user buffer, for file
-// systems where the kernel cannot copy between the two; to < 0: until the source ends.
-bool copyRangeByLoop(int in, int out, off_t from, off_t to)
-{
-    static constexpr size_t kChunk = 1 << 20;
-    std::unique_ptr<char[]> buffer(new char[kChunk]);
-    off_t at = from;
-    while (to < 0 || at < to) {
-        const size_t want = to < 0 ? kChunk : size_t(qMin<off_t>(off_t(kChunk), to - at));
-        const ssize_t n = ::pread(in, buffer.get(), want, at);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return true; // the source ended (it may have shrunk meanwhile)
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::pwrite(out, buffer.get() + done, size_t(n - done), at + done);
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            done += w;
-        }
-        at += n;
-    }
-    return true;
-}
-
-// [from, to) of one file into the same place of another through the kernel, without a user
-// buffer; to < 0: until the source ends. Elsewhere, and where the kernel cannot copy between
-// the two, through a user buffer.
-bool copyRange(int in, int out, off_t from, off_t to)
-{
-#if SORVANE_LINUX_CALLS
-    loff_t inAt = from;
-    loff_t outAt = from;
-    while (to < 0 || inAt < to) {
-        const size_t want = to < 0 ? size_t(1) << 30 : size_t(to - inAt);
-        const ssize_t n = ::copy_file_range(in, &inAt, out, &outAt, want, 0);
-        if (n > 0)
-            continue;
-        if (n == 0)
-            return true; // the source ended (it may have shrunk meanwhile)
-        if (errno == EINTR)
-            continue;
-        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF
-            || errno == ETXTBSY || errno == EPERM)
-            return copyRangeByLoop(in, out, off_t(inAt), to);
-        return false;
-    }
-    return true;
-#else
-    return copyRangeByLoop(in, out, from, to);
-#endif
-}
-
-// Only the parts of a sparse file that hold data are copied, each to the same place; what lies
-// between stays a hole in the copy, as in the original.
-bool copySparse(int in, int out, off_t size)
-{
-#ifndef SEEK_DATA
-    // No way to ask where the holes are: the holes are written out as zeros.
-    if (!copyRange(in, out, 0, size))
-        return false;
-#else
-    off_t at = 0;
-    while (at < size) {
-        const off_t data = ::lseek(in, at, SEEK_DATA);
-        if (data < 0) {
-            if (errno == ENXIO)
-                break; // nothing but a hole up to the end
-            if (at == 0 && (errno == EINVAL || errno == EOPNOTSUPP))
-                return copyRange(in, out, 0, size); // this file system cannot tell the holes
-            return false;
-        }
-        if (data >= size)
-            break;
-        off_t hole = ::lseek(in, data, SEEK_HOLE);
-        if (hole < 0)
-            return false;
-        hole = qMin(hole, size);
-        if (!copyRange(in, out, data, hole))
-            return false;
-        at = hole;
-    }
-#endif
-    // The full length, with a hole after the last data.
-    return ::ftruncate(out, size) == 0;
-}
-
-#if SORVANE_LINUX_CALLS || defined(__APPLE__)
-// The pair of devices on which a reflink last failed: asking again for every file of a run
-// costs a system call each time for nothing.
-thread_local dev_t noCloneFrom = dev_t(-1);
-thread_local dev_t noCloneTo = dev_t(-1);
-#endif
-
-bool copyData(int in, int out, const struct stat &st, dev_t targetDevice)
-{
-    const off_t size = st.st_size;
-#if SORVANE_LINUX_CALLS && defined(FICLONE)
-    // Shared blocks: instant, and the holes stay holes.
-    if (size > 0 && !(noCloneFrom == st.st_dev && noCloneTo == targetDevice)) {
-        if (::ioctl(out, FICLONE, in) == 0)
-            return true;
-        noCloneFrom = st.st_dev;
-        noCloneTo = targetDevice;
-    }
-#else
-    Q_UNUSED(targetDevice);
-#endif
-    // Fewer blocks than the size needs: the file has holes (only then is it worth asking where).
-    if (size > 0 && off_t(st.st_blocks) * 512 < size)
-        return copySparse(in, out, size);
-#ifdef __APPLE__
-    // The system's own copy of a whole file between two descriptors, both at their start.
-    if (size > 0 && ::fcopyfile(in, out, nullptr, COPYFILE_DATA) == 0)
-        return true;
-    if (size > 0 && ::ftruncate(out, 0) != 0)
-        return false;
-#endif
-    // The copy holds the file as long as it was when opened; a file that claims no size may
-    // still have contents, read to its end.
-    return copyRange(in, out, 0, size > 0 ? size : -1);
 }
 
 // Where the data goes while it is written: an unnamed file in the target's folder when the file
@@ -296,14 +162,12 @@ bool cloneIntoLanding(int in, const struct stat &st, int dirFd, Landing *landing
 {
     struct stat folder;
     const dev_t targetDevice = ::fstat(dirFd, &folder) == 0 ? folder.st_dev : dev_t(-1);
-    if (st.st_size == 0 || (noCloneFrom == st.st_dev && noCloneTo == targetDevice))
+    if (st.st_size == 0 || cloneFailedBefore(st.st_dev, targetDevice))
         return false;
     const QByteArray temporary = temporaryName();
     if (::fclonefileat(in, dirFd, temporary.constData(), 0) != 0) {
-        if (errno == ENOTSUP || errno == EXDEV) {
-            noCloneFrom = st.st_dev;
-            noCloneTo = targetDevice;
-        }
+        if (errno == ENOTSUP || errno == EXDEV)
+            rememberCloneFailure(st.st_dev, targetDevice);
         return false;
     }
     // Read-only is enough for setting the mode and the times, also of a file that is read-only.
@@ -487,7 +351,7 @@ bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, co
     }
     struct stat targetFolder;
     const dev_t targetDevice = ::fstat(landing.fd, &targetFolder) == 0 ? targetFolder.st_dev : dev_t(-1);
-    bool ok = cloned || copyData(in, landing.fd, st, targetDevice);
+    bool ok = cloned || copyFileData(in, landing.fd, st, targetDevice);
     if (!ok)
         failure = errno;
     if (ok && ::fchmod(landing.fd, st.st_mode & 07777) != 0 && ::fchmod(landing.fd, st.st_mode & 0777) != 0) {
