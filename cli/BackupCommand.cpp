@@ -80,7 +80,7 @@ int SorvaneCLI::runBackup(bool autoYes)
     InterruptWatch interrupt;
     QObject::connect(&interrupt, &InterruptWatch::interrupted, &waitLoop, [&] { engine.cancel(); });
 
-    engine.startBackup(BackupJob(sources, *config.selectedDestination, QDateTime::currentDateTimeUtc()));
+    engine.startBackup(BackupJob(sources, *config.selectedDestination, Platform::Clock::now()));
     printer.update(engine.progress());
     if (engine.isRunning()) {
         poll.start();

@@ -8,6 +8,7 @@
 #include "Models/ActivityEntry.h"
 #include "Models/Models.h"
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/Clock.h"
 #include "Platform/KeptFolders.h"
 #include "Platform/SystemFolders.h"
 #include "Platform/Trash.h"
@@ -144,7 +145,7 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes)
             }
         }
     }
-    const ActivityEntry entry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), ActivityEntry::Kind::clean,
+    const ActivityEntry entry(QUuid::createUuid(), Platform::Clock::now(), ActivityEntry::Kind::clean,
                               QStringLiteral("Junk files moved to Trash (CLI)"),
                               QStringLiteral("%1 items, %2").arg(moved).arg(Platform::formatByteCount(freed)), freed,
                               moved);

@@ -6,6 +6,7 @@
 
 #include "Models/ActivityEntry.h"
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/Clock.h"
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 #include "Services/ActivityStore.h"
@@ -105,7 +106,7 @@ int SorvaneCLI::runOrganise(const QStringList &args, bool isJSON, bool autoYes)
     const auto outcome = OrganizerService::execute(proposals, selected);
     // The entry counts what really moved, as the window's does: a file left where it was is
     // neither in the count nor in the bytes.
-    const ActivityEntry entry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), ActivityEntry::Kind::organise,
+    const ActivityEntry entry(QUuid::createUuid(), Platform::Clock::now(), ActivityEntry::Kind::organise,
                               QStringLiteral("Files organised (CLI)"),
                               QStringLiteral("%1 files sorted in %2").arg(outcome.moved).arg(folderName),
                               outcome.movedBytes, outcome.moved);

@@ -1,6 +1,7 @@
 #include "Models/ActivityEntry.h"
 
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/Clock.h"
 #include "Platform/DateText.h"
 #include "Platform/JsonCoding.h"
 
@@ -64,7 +65,7 @@ QString ActivityEntry::formattedBytes() const
 
 QString ActivityEntry::relativeTime() const
 {
-    return relativeTime(QDateTime::currentDateTimeUtc());
+    return relativeTime(Platform::Clock::now());
 }
 
 QString ActivityEntry::relativeTime(const QDateTime &now) const

@@ -1,6 +1,7 @@
 #include "Models/AppInfo.h"
 
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/Clock.h"
 #include "Platform/DateText.h"
 #include "Platform/JsonCoding.h"
 
@@ -64,7 +65,7 @@ AppInfo::AppInfo(const QUuid &id, const QString &name, const QString &bundleID, 
                  const QString &version, const std::optional<QDateTime> &lastUsedDate,
                  qint64 useCount, const std::optional<QDateTime> &dateAdded)
     : AppInfo(id, name, bundleID, url, version, lastUsedDate, useCount, dateAdded,
-              QDateTime::currentDateTimeUtc())
+              Platform::Clock::now())
 {
 }
 
@@ -154,7 +155,7 @@ AppInfo::Analysis AppInfo::analyze(const std::optional<QDateTime> &lastUsedDate,
 
 QString AppInfo::lastUsedFormatted() const
 {
-    return lastUsedFormatted(QDateTime::currentDateTimeUtc());
+    return lastUsedFormatted(Platform::Clock::now());
 }
 
 QString AppInfo::lastUsedFormatted(const QDateTime &now) const

@@ -1,5 +1,6 @@
 #include "Platform/Trash.h"
 
+#include "Platform/Clock.h"
 #include "Platform/KeptFolders.h"
 #include "Platform/SystemError.h"
 #include "Platform/SystemFolders.h"
@@ -177,7 +178,7 @@ bool moveIntoTrash(int folderFd, const QString &name, const QByteArray &trash, c
     const QByteArray item = QFile::encodeName(name);
     const QByteArray info = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(QFile::decodeName(recorded), "/")
                             + "\nDeletionDate="
-                            + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8()
+                            + Clock::now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8()
                             + "\n";
     for (int attempt = 0; attempt < 10000; ++attempt) {
         const QByteArray unique = trashedName(name, attempt);

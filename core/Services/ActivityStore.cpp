@@ -1,6 +1,7 @@
 #include "Services/ActivityStore.h"
 
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/Clock.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/SystemFolders.h"
 #include "Services/StoreFiles.h"
@@ -212,7 +213,7 @@ bool ActivityStore::rewrite(Change change, QString *error)
         break;
     case LogReading::Status::unreadable: {
         // Never overwrite what could not be kept.
-        const auto kept = StoreFiles::keepAside(m_filePath, QDateTime::currentDateTimeUtc(), error);
+        const auto kept = StoreFiles::keepAside(m_filePath, Platform::Clock::now(), error);
         if (!kept)
             return false;
         StoreFiles::printLine(QStringLiteral("Kept the unreadable activity log as %1").arg(*kept));
@@ -221,7 +222,7 @@ bool ActivityStore::rewrite(Change change, QString *error)
     case LogReading::Status::partial: {
         // Only the newest entries were read; the rest, unread, goes aside whole rather than being
         // dropped unseen. The log goes on from the entries read, so this happens once.
-        const auto kept = StoreFiles::keepAside(m_filePath, QDateTime::currentDateTimeUtc(), error, QStringLiteral("full"));
+        const auto kept = StoreFiles::keepAside(m_filePath, Platform::Clock::now(), error, QStringLiteral("full"));
         if (!kept)
             return false;
         StoreFiles::printLine(QStringLiteral("Kept the activity log, too long to read whole, as %1").arg(*kept));

@@ -1,6 +1,7 @@
 #include "Services/BackupConfigStore.h"
 
 #include "Platform/AtomicSave.h"
+#include "Platform/Clock.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/SystemFolders.h"
 #include "Services/StoreFiles.h"
@@ -247,7 +248,7 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
     // read back goes aside first, and if it cannot be moved it is not overwritten either.
     if (found != StoreFiles::ReadResult::missing && !stored) {
         QString error;
-        const auto kept = StoreFiles::keepAside(m_configPath, QDateTime::currentDateTimeUtc(), &error);
+        const auto kept = StoreFiles::keepAside(m_configPath, Platform::Clock::now(), &error);
         if (!kept)
             return failed(error + QStringLiteral(" The undecodable configuration was left in place."));
         StoreFiles::printLine(QStringLiteral("Kept the undecodable configuration as %1").arg(*kept));

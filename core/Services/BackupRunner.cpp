@@ -2,6 +2,7 @@
 
 #include "Models/BackupManifest.h"
 #include "Models/BackupOutcome.h"
+#include "Platform/Clock.h"
 #include "Platform/ConfinedTree.h"
 #include "Platform/DeepEnumerator.h"
 #include "Platform/FileCopy.h"
@@ -134,7 +135,7 @@ bool writeOwnFile(ConfinedTree &tree, const QByteArray &folder, const QString &n
 
 void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
 {
-    const QDateTime startedAt = QDateTime::currentDateTimeUtc();
+    const QDateTime startedAt = Platform::Clock::now();
 
     QString host = Platform::machineName();
     if (host.isEmpty())
@@ -224,7 +225,7 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     QStringList sourcePaths;
     for (const BackupSource &source : job.sources)
         sourcePaths << Platform::localPath(source.url);
-    BackupReport report(job.id, startedAt, QDateTime::currentDateTimeUtc(), sourcePaths, destination,
+    BackupReport report(job.id, startedAt, Platform::Clock::now(), sourcePaths, destination,
                         Platform::joinedPath(latest, QStringLiteral("Personal Files")), tally.filesCopied,
                         tally.filesSkipped, tally.bytesCopied, tally.errors, manifestPath);
 

@@ -1,6 +1,7 @@
 #include "Services/FullScanService.h"
 
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/Clock.h"
 #include "Services/AppScanner.h"
 #include "Services/HealthScoreService.h"
 
@@ -51,7 +52,7 @@ QFuture<FullScanReport> FullScanService::scan(const std::optional<QDateTime> &la
 FullScanReport FullScanService::scanSync(const std::optional<QDateTime> &lastBackupTime, const QList<AppInfo> &cachedApps,
                                          const Sources &sources)
 {
-    const auto clock = sources.now ? sources.now : [] { return QDateTime::currentDateTimeUtc(); };
+    const auto clock = sources.now ? sources.now : [] { return Platform::Clock::now(); };
 
     const QList<JunkCategory> junk = sources.junkScan ? sources.junkScan() : JunkScanner::scanSync();
     const HealthScore health = sources.healthScore ? sources.healthScore(lastBackupTime)

@@ -1,6 +1,7 @@
 #include "Services/HealthScoreService.h"
 
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/Clock.h"
 #include "Platform/DiskSpace.h"
 #include "Platform/DeepSizeWalk.h"
 #include "Platform/OpenFolder.h"
@@ -34,7 +35,7 @@ HealthScoreService::Sources HealthScoreService::defaultSources()
         return diskFigures(Platform::totalBytes(home), Platform::freeBytes(home));
     };
     s.junkEstimate = [] { return estimateJunk(Platform::homeDirectory()); };
-    s.now = [] { return QDateTime::currentDateTimeUtc(); };
+    s.now = [] { return Platform::Clock::now(); };
     return s;
 }
 

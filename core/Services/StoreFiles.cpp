@@ -34,6 +34,8 @@ FileStamp stampOf(const struct stat &status)
     const struct timespec changed = Platform::statusChangeTimeOf(status);
     stamp.modifiedNs = qint64(modified.tv_sec) * 1000000000 + modified.tv_nsec;
     stamp.changedNs = qint64(changed.tv_sec) * 1000000000 + changed.tv_nsec;
+    // The kernel's own clock, never Platform::Clock: it is compared with the times the file
+    // system stamps, which a clock that a test has set would not match.
     struct timespec now;
     ::clock_gettime(CLOCK_REALTIME, &now);
     const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;

@@ -1,6 +1,7 @@
 #include "Models/ActivityEntry.h"
 #include "Platform/JsonCoding.h"
 
+#include "FixedClock.h"
 #include "JsonMember.h"
 
 #include <QJsonDocument>
@@ -89,6 +90,9 @@ private slots:
         QFETCH(qint64, secondsAgo);
         QFETCH(QString, text);
         QCOMPARE(entryAt(kNow.addSecs(-secondsAgo)).relativeTime(kNow), text);
+        // Without a time given, the age is the one clock's: a test that stops it sees it stopped.
+        const FixedClock clock(kNow);
+        QCOMPARE(entryAt(kNow.addSecs(-secondsAgo)).relativeTime(), text);
     }
 
     void jsonRoundTrip()

@@ -1,5 +1,7 @@
 #include "Models/AppInfo.h"
 
+#include "FixedClock.h"
+
 #include <QTest>
 
 namespace {
@@ -122,6 +124,11 @@ private slots:
         const AppInfo app = makeApp(addedAgo, lastUsedAgo, uses);
         QCOMPARE(AppInfo::rawValue(app.usageCategory()), category);
         QCOMPARE(app.usageDescription(), description);
+        // Made without a time, the application is judged by the one clock.
+        const FixedClock clock(kNow);
+        const AppInfo judgedNow(app.id(), app.name(), app.bundleID(), app.url(), app.version(), app.lastUsedDate(),
+                                app.useCount(), app.dateAdded());
+        QCOMPARE(AppInfo::rawValue(judgedNow.usageCategory()), category);
     }
 
     void formatsLastUse_data()
@@ -147,6 +154,8 @@ private slots:
         QFETCH(QVariant, lastUsedAgo);
         QFETCH(QString, text);
         QCOMPARE(makeApp(days(400), lastUsedAgo, 10).lastUsedFormatted(kNow), text);
+        const FixedClock clock(kNow);
+        QCOMPARE(makeApp(days(400), lastUsedAgo, 10).lastUsedFormatted(), text);
     }
 
     void formatsInstallDate()

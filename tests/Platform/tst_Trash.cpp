@@ -1,5 +1,6 @@
 #include "Platform/KeptFolders.h"
 #include "Platform/Trash.h"
+#include "FixedClock.h"
 #include "SmallDisk.h"
 #include "TestHome.h"
 
@@ -75,7 +76,11 @@ private slots:
             QVERIFY(QDir(home.filePath(".local")).removeRecursively());
 
         QString trashed, error;
-        QVERIFY2(Platform::moveToTrash(path, &trashed, &error), qPrintable(error));
+        const QDateTime when(QDate(2026, 7, 1), QTime(12, 34, 56), Qt::UTC);
+        {
+            const FixedClock clock(when);
+            QVERIFY2(Platform::moveToTrash(path, &trashed, &error), qPrintable(error));
+        }
         QVERIFY(!QFileInfo::exists(path));
         const QString name = QFileInfo(path).fileName();
         const QString trashRoot = home.dataHome() + "/Trash";
@@ -84,6 +89,9 @@ private slots:
         const QByteArray info = TestFiles::read(trashRoot + "/info/" + name + ".trashinfo");
         QVERIFY2(info.contains("[Trash Info]"), info.constData());
         QVERIFY2(info.contains("DeletionDate="), info.constData());
+        // The one clock's time, in the local time every reader of the Trash expects.
+        const QByteArray date = when.toLocalTime().toString("yyyy-MM-ddTHH:mm:ss").toUtf8();
+        QVERIFY2(info.contains("\nDeletionDate=" + date + "\n"), info.constData());
     }
 
     void sameNameTwiceKeepsBoth()

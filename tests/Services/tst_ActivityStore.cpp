@@ -1,3 +1,4 @@
+#include "FixedClock.h"
 #include "FullDisk.h"
 #include "Platform/JsonCoding.h"
 #include "Services/ActivityStore.h"
@@ -156,13 +157,17 @@ private slots:
         QCOMPARE(quiet.finish(), QString());
 
         StdoutCapture out;
-        if (clearInstead)
-            store.clear();
-        else
-            store.append(makeEntry("after"));
+        {
+            const FixedClock clock(kNow);
+            if (clearInstead)
+                store.clear();
+            else
+                store.append(makeEntry("after"));
+        }
         const QString text = out.finish();
         const QStringList kept = QDir(home.filePath("data")).entryList({"activity.json.corrupt-*"}, QDir::Files);
         QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first(), QStringLiteral("activity.json.corrupt-20261214-165305")); // named by the one clock
         QCOMPARE(TestFiles::read(home.filePath("data/" + kept.first())), contents);
         QCOMPARE(text, QStringLiteral("Kept the unreadable activity log as %1\n").arg(home.filePath("data/" + kept.first())));
         QCOMPARE(store.load().size(), clearInstead ? 0 : 1);
@@ -244,12 +249,16 @@ private slots:
             QCOMPARE(read.at(i).title, QStringLiteral("entry %1").arg(i));
 
         StdoutCapture out;
-        QVERIFY(store.append(makeEntry("after")));
+        {
+            const FixedClock clock(kNow);
+            QVERIFY(store.append(makeEntry("after")));
+        }
         const QString text = out.finish();
         const QStringList kept = QDir(home.filePath("data")).entryList({"activity.json.*-*"}, QDir::Files);
         QCOMPARE(kept.size(), keptAside ? 1 : 0);
         if (keptAside) {
             QVERIFY2(kept.first().startsWith("activity.json.full-"), qPrintable(kept.first()));
+            QCOMPARE(kept.first(), QStringLiteral("activity.json.full-20261214-165305"));
             QCOMPARE(TestFiles::read(home.filePath("data/" + kept.first())), contents);
             QCOMPARE(text, QStringLiteral("Kept the activity log, too long to read whole, as %1\n")
                                .arg(home.filePath("data/" + kept.first())));

@@ -1,5 +1,6 @@
 #include "BackupFixture.h"
 #include "DeepTree.h"
+#include "FixedClock.h"
 #include "PermissionsEnforced.h"
 #include "Models/BackupManifest.h"
 #include "Platform/FileCopy.h"
@@ -86,6 +87,7 @@ private slots:
     void cleanup();
     void startResetsTheStateInOrder();
     void copiesTheFixtureTree();
+    void theRunIsDatedByTheOneClock();
     void secondRunReplacesEveryFile();
     void sourcesWithTheSameNameGetTheirOwnFolders();
     void allSourcesDisabled();
@@ -232,6 +234,22 @@ void tst_BackupEngine::copiesTheFixtureTree()
     const QStringList reports = QDir(machineFolder(dest) + "/Reports").entryList(QDir::Files);
     const QString stamp = report.startedAt.toUTC().toString("yyyyMMdd-HHmmss");
     QCOMPARE(reports, (QStringList{"backup-report-" + stamp + ".json", "backup-report-" + stamp + ".md"}));
+}
+
+// What the screens say of a run ("Last backup: 2 hours ago") can then be checked on a fixed day.
+void tst_BackupEngine::theRunIsDatedByTheOneClock()
+{
+    const QDateTime when(QDate(2026, 7, 1), QTime(12, 34, 56), Qt::UTC);
+    const QString dest = m_dir->path() + "/Dest";
+    QVERIFY(TestFiles::makeDir(dest));
+    BackupEngine engine;
+    {
+        const FixedClock clock(when);
+        QVERIFY(runToEnd(engine, BackupJob({}, destinationAt(dest), when)));
+    }
+    QVERIFY(engine.lastReport());
+    QCOMPARE(engine.lastReport()->startedAt, when);
+    QCOMPARE(engine.lastReport()->completedAt, when);
 }
 
 void tst_BackupEngine::secondRunReplacesEveryFile()

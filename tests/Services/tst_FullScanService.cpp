@@ -2,6 +2,8 @@
 
 #include "Platform/ByteCountFormatter.h"
 
+#include "FixedClock.h"
+
 #include <QTest>
 
 namespace {
@@ -233,6 +235,14 @@ private slots:
         QCOMPARE(describe(report), QStringList{"Backup|Backup is current|Last backed up today.|0|low|Dashboard"});
         QCOMPARE(report.totalReclaimableBytes(), qint64(0));
         QVERIFY(report.healthScore().has_value());
+
+        // Without a time of its own, the scan goes by the one clock.
+        FullScanService::Sources clockless = sources({}, disk(0, 0));
+        clockless.now = nullptr;
+        const FixedClock clock(kNow);
+        const FullScanReport byClock = FullScanService::scanSync(kNow, {app("Busy", 100, kNow)}, clockless);
+        QCOMPARE(byClock.scannedAt(), kNow);
+        QCOMPARE(describe(byClock), describe(report));
     }
 
     void asyncScan()

@@ -2,6 +2,7 @@
 
 #include "Platform/ByteCountFormatter.h"
 
+#include "FixedClock.h"
 #include "FixtureTree.h"
 #include "TestHome.h"
 
@@ -226,6 +227,12 @@ private slots:
         f.waitForFinished();
         QCOMPARE(f.result().points(), qint64(100));
         QCOMPARE(f.result().grade(), HealthScore::Grade::a);
+    }
+
+    void defaultTimeIsTheOneClocks()
+    {
+        const FixedClock clock(kNow);
+        QCOMPARE(HealthScoreService::defaultSources().now(), kNow);
     }
 };
 
