@@ -7,6 +7,7 @@
 //                                               random sizes in the treemap's field; prints the
 //                                               median and the slowest run
 // HOME and the XDG folders must point at a scratch folder (the script does so).
+#include "Models/ByteSum.h"
 #include "State/AppState.h"
 #include "Views/Storage/StorageBrowserView.h"
 #include "Views/Storage/TreemapLayout.h"
@@ -74,7 +75,7 @@ int layout(qsizetype count, int runs)
         nodes.append(FolderSizeNode(QStringLiteral("item%1").arg(i), QUrl::fromLocalFile(QStringLiteral("/x/%1").arg(i)),
                                     size, i % 3 == 0));
     }
-    const qint64 total = TreemapLayout::saturatedTotal(nodes);
+    const qint64 total = ByteSum::ofSizes(nodes, &FolderSizeNode::totalBytes);
     // Processor time of this thread, as well as the wall clock: on a busy machine the wall clock
     // also counts the time the thread waited for a processor.
     const auto cpuMs = [] {
@@ -107,7 +108,7 @@ int layout(qsizetype count, int runs)
     QElapsedTimer t;
     t.start();
     const double cpu0 = cpuMs();
-    tiles = TreemapLayout::layout(equal, TreemapLayout::saturatedTotal(equal), QSizeF(1400, TreemapView::kHeight)).size();
+    tiles = TreemapLayout::layout(equal, ByteSum::ofSizes(equal, &FolderSizeNode::totalBytes), QSizeF(1400, TreemapView::kHeight)).size();
     std::printf("equal_sizes_tiles %lld\nequal_sizes_layout_ms %.2f\nequal_sizes_layout_cpu_ms %.2f\n", (long long)tiles,
                 t.nsecsElapsed() / 1e6, cpuMs() - cpu0);
     return 0;

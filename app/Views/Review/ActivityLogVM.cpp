@@ -1,5 +1,6 @@
 #include "Views/Review/ActivityLogVM.h"
 
+#include "Models/ByteSum.h"
 #include "Platform/AtomicSave.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/Clock.h"
@@ -9,7 +10,6 @@
 
 #include <QHash>
 
-#include <limits>
 
 ActivityLogVM::ActivityLogVM(ActivityStore &store, QObject *parent) : QObject(parent), m_store(store)
 {
@@ -81,12 +81,8 @@ QList<ActivityLogVM::Day> ActivityLogVM::grouped() const
 qint64 ActivityLogVM::totalBytes(const QList<ActivityEntry> &entries)
 {
     qint64 total = 0;
-    for (const ActivityEntry &entry : entries) {
-        qint64 sum = 0;
-        if (__builtin_add_overflow(total, entry.bytesAffected, &sum))
-            sum = entry.bytesAffected > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-        total = sum;
-    }
+    for (const ActivityEntry &entry : entries)
+        total = ByteSum::add(total, entry.bytesAffected);
     return total;
 }
 

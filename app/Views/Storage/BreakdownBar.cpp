@@ -1,8 +1,8 @@
 #include "Views/Storage/BreakdownBar.h"
 
 #include "Components/Ui.h"
+#include "Models/ByteSum.h"
 #include "Platform/ByteCountFormatter.h"
-#include "Views/Storage/TreemapLayout.h"
 
 #include <QHelpEvent>
 #include <QLabel>
@@ -52,7 +52,7 @@ BreakdownBar::BreakdownBar(QWidget *parent) : QWidget(parent)
 void BreakdownBar::setNodes(const QList<FolderSizeNode> &nodes)
 {
     m_entries = StorageCategories::typeBreakdown(nodes);
-    m_total = TreemapLayout::saturatedTotal(nodes);
+    m_total = ByteSum::ofSizes(nodes, &FolderSizeNode::totalBytes);
     Ui::clearLayout(m_legend);
     for (qsizetype i = 0; i < std::min<qsizetype>(m_entries.size(), kLegendItems); ++i) {
         const StorageCategories::Entry &e = m_entries.at(i);

@@ -1,12 +1,12 @@
 #include "Views/Storage/StorageBrowserVM.h"
 
+#include "Models/ByteSum.h"
 #include "Platform/DialogProvider.h"
 #include "Platform/FileBrowser.h"
 #include "Platform/PathText.h"
 #include "State/AppState.h"
 #include "State/Navigator.h"
 #include "State/TrashAction.h"
-#include "Views/Storage/TreemapLayout.h"
 
 #include <QCollator>
 #include <QFileInfo>
@@ -143,7 +143,7 @@ QList<FolderSizeNode> StorageBrowserVM::sortedNodes() const
 
 qint64 StorageBrowserVM::currentTotal() const
 {
-    return TreemapLayout::saturatedTotal(currentNodes());
+    return ByteSum::ofSizes(currentNodes(), &FolderSizeNode::totalBytes);
 }
 
 void StorageBrowserVM::navigate(const QUrl &folder)

@@ -1,10 +1,10 @@
 #include "Views/Storage/StorageCategories.h"
 
+#include "Models/ByteSum.h"
 #include "Platform/PathText.h"
 #include "Platform/Theme.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -38,12 +38,6 @@ QString lookUp(const QList<QPair<QStringList, const char *>> &table, const QStri
     return QString::fromLatin1(fallback);
 }
 
-qint64 saturatedAdd(qint64 a, qint64 b)
-{
-    b = std::max<qint64>(b, 0);
-    return a > std::numeric_limits<qint64>::max() - b ? std::numeric_limits<qint64>::max() : a + b;
-}
-
 }
 
 StorageCategories::Category StorageCategories::extLabelColor(const QString &ext)
@@ -65,7 +59,7 @@ QList<StorageCategories::Entry> StorageCategories::typeBreakdown(const QList<Fol
         if (found == entries.end())
             entries.append({category.label, std::max<qint64>(node.totalBytes, 0), category.tint});
         else
-            found->bytes = saturatedAdd(found->bytes, node.totalBytes);
+            found->bytes = ByteSum::add(found->bytes, std::max<qint64>(node.totalBytes, 0));
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.bytes > b.bytes; });
     return entries;

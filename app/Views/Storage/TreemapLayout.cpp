@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -180,12 +179,4 @@ bool TreemapLayout::adjacent(const QRectF &a, const QRectF &b)
     const bool touchHorizontally =
         std::abs(a.right() - b.left()) < kTolerance || std::abs(b.right() - a.left()) < kTolerance;
     return (xOverlap && touchVertically) || (yOverlap && touchHorizontally);
-}
-
-qint64 TreemapLayout::saturatedTotal(const QList<FolderSizeNode> &nodes)
-{
-    Wide total = 0;
-    for (const FolderSizeNode &node : nodes)
-        total += std::max<qint64>(node.totalBytes, 0);
-    return total > Wide(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(total);
 }

@@ -40,7 +40,4 @@ public:
     // Whether two tiles share an edge, within a tolerance of 2 points: they must overlap by more
     // than 2 points along the edge, so tiles meeting at a corner are not neighbours.
     static bool adjacent(const QRectF &a, const QRectF &b);
-
-    // The sum of the children's sizes, saturated at the largest 64-bit count (no wrap-around).
-    static qint64 saturatedTotal(const QList<FolderSizeNode> &nodes);
 };

@@ -1,5 +1,7 @@
 #include "Views/Storage/TreemapLayout.h"
 
+#include "Models/ByteSum.h"
+
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -216,7 +218,7 @@ void tst_TreemapLayout::sizesBeyondSixtyFourBitsStillDivideTheField()
 {
     const qint64 big = std::numeric_limits<qint64>::max() / 2;
     QList<FolderSizeNode> nodes = nodesOf({big, big, big, big});
-    const qint64 total = TreemapLayout::saturatedTotal(nodes);
+    const qint64 total = ByteSum::ofSizes(nodes, &FolderSizeNode::totalBytes);
     QCOMPARE(total, std::numeric_limits<qint64>::max());
     const QList<Tile> tiles = TreemapLayout::layout(nodes, total, QSizeF(400, 400));
     QCOMPARE(tiles.size(), 4);
