@@ -1,10 +1,11 @@
 #include "Platform/DeepSizeWalk.h"
 
 #include "Platform/FolderListing.h"
-#include "Platform/LinuxCalls.h"
+#include "Platform/FolderStream.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/PathText.h"
 #include "Platform/TopSizeList.h"
+#include "Platform/VirtualFileSystem.h"
 #include "Platform/WalkQueue.h"
 
 #include <QFile>
@@ -24,19 +25,9 @@
 #include <thread>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#if SORVANE_LINUX_CALLS
-#include <linux/magic.h>
-#include <sys/statfs.h>
-#include <sys/sysmacros.h>
-#elif defined(__APPLE__)
-#include <sys/mount.h>
-#include <sys/param.h>
-#endif
 
 namespace Platform {
 
@@ -94,72 +85,6 @@ bool isPackageBytes(const char *name, size_t len)
     return false;
 }
 
-#if SORVANE_LINUX_CALLS
-// devtmpfs shares tmpfs's magic number, so it is told apart by the mount table.
-bool isDevTmpfs(dev_t dev)
-{
-    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
-    if (!mounts.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray wanted = QByteArray::number(major(dev)) + ':' + QByteArray::number(minor(dev));
-    const QList<QByteArray> lines = mounts.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 3 || fields.at(2) != wanted)
-            continue;
-        const qsizetype sep = fields.indexOf("-");
-        if (sep >= 0 && sep + 1 < fields.size() && fields.at(sep + 1) == "devtmpfs")
-            return true;
-    }
-    return false;
-}
-#endif
-
-bool isVirtualFileSystem(int fd, dev_t dev)
-{
-#if SORVANE_LINUX_CALLS
-    struct statfs fs;
-    if (fstatfs(fd, &fs) != 0)
-        return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case PROC_SUPER_MAGIC:
-    case SYSFS_MAGIC:
-    case DEBUGFS_MAGIC:
-    case TRACEFS_MAGIC:
-    case SECURITYFS_MAGIC:
-    case CGROUP_SUPER_MAGIC:
-    case CGROUP2_SUPER_MAGIC:
-    case PSTOREFS_MAGIC:
-    case BPF_FS_MAGIC:
-    case DEVPTS_SUPER_MAGIC:
-    case BINFMTFS_MAGIC:
-    case EFIVARFS_MAGIC:
-    case SELINUX_MAGIC:
-    case NSFS_MAGIC:
-    case 0x62656570UL: // configfs
-    case 0x65735543UL: // fusectl
-    case 0x19800202UL: // mqueue
-        return true;
-    case TMPFS_MAGIC:
-        return isDevTmpfs(dev);
-    default:
-        return false;
-    }
-#elif defined(__APPLE__)
-    // The device files, and the folders the automounter only promises.
-    Q_UNUSED(dev);
-    struct statfs fs;
-    return fstatfs(fd, &fs) == 0
-        && (strcmp(fs.f_fstypename, "devfs") == 0 || strcmp(fs.f_fstypename, "autofs") == 0);
-#else
-    // POSIX cannot tell a file system's kind: every one counts as real.
-    Q_UNUSED(fd);
-    Q_UNUSED(dev);
-    return false;
-#endif
-}
-
-constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // Folders kept open so that their subfolders can be opened relative to them; beyond this a
 // subfolder is opened by its full path instead, which keeps the descriptor count bounded.
 constexpr int kMaxHeldFolders = 64;
@@ -179,14 +104,10 @@ constexpr size_t kSoloVisits = 32;
 
 struct HeldFolder
 {
-    DIR *dir;
+    FolderStream folder;
     std::atomic<int> *held;
-    HeldFolder(DIR *d, std::atomic<int> *counter) : dir(d), held(counter) { held->fetch_add(1); }
-    ~HeldFolder()
-    {
-        closedir(dir);
-        held->fetch_sub(1);
-    }
+    HeldFolder(FolderStream &&f, std::atomic<int> *counter) : folder(std::move(f)), held(counter) { held->fetch_add(1); }
+    ~HeldFolder() { held->fetch_sub(1); }
     HeldFolder(const HeldFolder &) = delete;
     HeldFolder &operator=(const HeldFolder &) = delete;
 };
@@ -362,11 +283,9 @@ private:
 
     void visit(FolderTask &task, Tally &tally)
     {
-        int fd;
-        if (task.parent)
-            fd = openat(dirfd(task.parent->dir), task.path.c_str() + task.nameOffset, kOpenFlags);
-        else
-            fd = open(task.path.c_str(), kOpenFlags);
+        const int fd = task.parent
+            ? FolderStream::openFolder(task.parent->folder.descriptor(), task.path.c_str() + task.nameOffset)
+            : FolderStream::openFolder(AT_FDCWD, task.path.c_str());
         task.parent.reset();
         if (fd < 0)
             return;
@@ -375,11 +294,7 @@ private:
             close(fd);
             return;
         }
-        DIR *dir = fdopendir(fd);
-        if (!dir) {
-            close(fd);
-            return;
-        }
+        FolderStream folder(fd);
 
         struct Child
         {
@@ -388,21 +303,22 @@ private:
         };
         std::vector<Child> children;
         quint32 index = 0;
-        while (dirent *entry = readdir(dir)) {
-            const char *name = entry->d_name;
-            if (name[0] == '.') // hidden, and "." and ".."
+        FolderStream::Entry entry;
+        while (folder.next(entry)) {
+            const char *name = entry.name;
+            if (name[0] == '.') // hidden
                 continue;
             const quint32 at = index++;
-            unsigned char type = entry->d_type;
+            FolderStream::Type type = entry.type;
             struct stat est;
             bool haveStat = false;
-            if (type == DT_UNKNOWN) {
+            if (type == FolderStream::Type::unknown) {
                 if (fstatat(fd, name, &est, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
                 haveStat = true;
-                type = S_ISREG(est.st_mode) ? DT_REG : S_ISDIR(est.st_mode) ? DT_DIR : DT_LNK;
+                type = FolderStream::typeOf(est.st_mode);
             }
-            if (type == DT_REG) {
+            if (type == FolderStream::Type::file) {
                 if (!haveStat && fstatat(fd, name, &est, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
                 if (S_ISREG(est.st_mode)) {
@@ -413,22 +329,18 @@ private:
                     else
                         tally.file(task, name, at, qint64(est.st_size));
                 }
-            } else if (type == DT_DIR) {
+            } else if (type == FolderStream::Type::folder) {
                 if (!isPackageBytes(name, strlen(name)))
                     children.push_back({name, at});
             }
             // Symbolic links, devices, sockets and pipes add nothing.
         }
 
-        if (children.empty()) {
-            closedir(dir);
+        if (children.empty())
             return;
-        }
         std::shared_ptr<HeldFolder> held;
         if (m_held.load() < kMaxHeldFolders)
-            held = std::make_shared<HeldFolder>(dir, &m_held);
-        else
-            closedir(dir);
+            held = std::make_shared<HeldFolder>(std::move(folder), &m_held);
         std::vector<FolderTask> tasks;
         tasks.reserve(children.size());
         // Added in reverse so that they are handed out in listing order.
@@ -594,15 +506,11 @@ SizesTally walkFoldersIn(const OpenFolder &parent, const QString &parentPath, co
     if (!parent.isOpen() || fstat(parent.descriptor(), &st) != 0 || isVirtualFileSystem(parent.descriptor(), st.st_dev))
         return none;
     // The walk's own descriptor of the parent, so that the caller's stays its own.
-    const int fd = fcntl(parent.descriptor(), F_DUPFD_CLOEXEC, 0);
-    DIR *dir = fd >= 0 ? fdopendir(fd) : nullptr;
-    if (!dir) {
-        if (fd >= 0)
-            close(fd);
+    FolderStream folder = FolderStream::over(parent.descriptor());
+    if (!folder.isOpen())
         return none;
-    }
     Walk<SizesTally> walk(false, std::move(none));
-    const auto held = std::make_shared<HeldFolder>(dir, walk.heldCounter());
+    const auto held = std::make_shared<HeldFolder>(std::move(folder), walk.heldCounter());
     const std::string prefix = childPath(QFile::encodeName(parentPath).toStdString(), "");
     std::vector<FolderTask> roots;
     roots.reserve(size_t(names.size()));
@@ -669,27 +577,6 @@ QList<FileEntry> largestFiles(const QString &folder, qsizetype limit)
     for (const Found &f : found)
         out.append(FileEntry{QFile::decodeName(QByteArray::fromStdString(f.path)), f.size});
     return out;
-}
-
-bool isOnVirtualFileSystem(const QString &path)
-{
-#if SORVANE_LINUX_CALLS && defined(O_PATH)
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_PATH);
-#else
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-#endif
-    if (fd < 0)
-        return false;
-    struct stat st;
-    const bool result = fstat(fd, &st) == 0 && isVirtualFileSystem(fd, st.st_dev);
-    close(fd);
-    return result;
-}
-
-bool isOnVirtualFileSystem(int folderFd)
-{
-    struct stat st;
-    return fstat(folderFd, &st) == 0 && isVirtualFileSystem(folderFd, st.st_dev);
 }
 
 }

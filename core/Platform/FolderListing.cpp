@@ -1,27 +1,27 @@
 #include "Platform/FolderListing.h"
 
+#include "Platform/FolderStream.h"
 #include "Platform/OpenFolder.h"
 
 #include <QFile>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace Platform {
 
 namespace {
 
-FolderEntry::Type typeOfMode(mode_t mode)
+FolderEntry::Type entryType(FolderStream::Type type)
 {
-    if (S_ISREG(mode))
-        return FolderEntry::Type::file;
-    if (S_ISDIR(mode))
-        return FolderEntry::Type::folder;
-    if (S_ISLNK(mode))
-        return FolderEntry::Type::link;
-    return FolderEntry::Type::other;
+    switch (type) {
+    case FolderStream::Type::file: return FolderEntry::Type::file;
+    case FolderStream::Type::folder: return FolderEntry::Type::folder;
+    case FolderStream::Type::link: return FolderEntry::Type::link;
+    case FolderStream::Type::other: return FolderEntry::Type::other;
+    case FolderStream::Type::unknown: break;
+    }
+    return FolderEntry::Type::unreadable;
 }
 
 }
@@ -37,27 +37,22 @@ QList<FolderEntry> listFolder(const OpenFolder &folder)
     if (!folder.isOpen())
         return entries;
     // The stream takes a descriptor of its own, so the open folder keeps its one.
-    const int fd = ::fcntl(folder.descriptor(), F_DUPFD_CLOEXEC, 0);
-    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!dir) {
-        if (fd >= 0)
-            ::close(fd);
-        return entries;
-    }
-    while (const dirent *ent = ::readdir(dir)) {
-        const char *raw = ent->d_name;
-        if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
-            continue;
+    FolderStream stream = FolderStream::over(folder.descriptor());
+    FolderStream::Entry listed;
+    while (stream.next(listed)) {
         FolderEntry entry;
-        entry.name = QFile::decodeName(raw);
-        switch (ent->d_type) {
-        case DT_DIR: entry.type = FolderEntry::Type::folder; break;
-        case DT_REG:
-        case DT_LNK:
-        case DT_UNKNOWN: {
+        entry.name = QFile::decodeName(listed.name);
+        switch (listed.type) {
+        case FolderStream::Type::folder:
+        case FolderStream::Type::other: entry.type = entryType(listed.type); break;
+        case FolderStream::Type::file:
+        case FolderStream::Type::link:
+        case FolderStream::Type::unknown: {
+            // The status gives a file's or a link's size; an entry that is gone by then, or
+            // cannot be examined, stays unreadable.
             struct stat st;
-            if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-                entry.type = typeOfMode(st.st_mode);
+            if (::fstatat(stream.descriptor(), listed.name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                entry.type = entryType(FolderStream::typeOf(st.st_mode));
                 if (entry.type == FolderEntry::Type::file || entry.type == FolderEntry::Type::link)
                     entry.size = qint64(st.st_size);
                 if (entry.type == FolderEntry::Type::file) {
@@ -67,11 +62,9 @@ QList<FolderEntry> listFolder(const OpenFolder &folder)
             }
             break;
         }
-        default: entry.type = FolderEntry::Type::other; break;
         }
         entries.append(entry);
     }
-    ::closedir(dir);
     return entries;
 }
 

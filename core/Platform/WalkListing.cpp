@@ -1,10 +1,10 @@
 #include "Platform/WalkListing.h"
 
 #include "Platform/DeepSizeWalk.h"
+#include "Platform/FolderStream.h"
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,25 +13,16 @@ namespace Platform {
 
 namespace {
 
-WalkEntry::Type typeFromMode(mode_t mode)
+WalkEntry::Type walkType(FolderStream::Type type)
 {
-    if (S_ISDIR(mode))
-        return WalkEntry::Type::Directory;
-    if (S_ISREG(mode))
-        return WalkEntry::Type::RegularFile;
-    if (S_ISLNK(mode))
-        return WalkEntry::Type::SymbolicLink;
-    return WalkEntry::Type::Other;
-}
-
-// A listed folder is opened without following a link that took its place meanwhile.
-int openFolderAt(int parentFd, const char *name)
-{
-    int fd;
-    do {
-        fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    switch (type) {
+    case FolderStream::Type::folder: return WalkEntry::Type::Directory;
+    case FolderStream::Type::file: return WalkEntry::Type::RegularFile;
+    case FolderStream::Type::link: return WalkEntry::Type::SymbolicLink;
+    case FolderStream::Type::other: return WalkEntry::Type::Other;
+    case FolderStream::Type::unknown: break;
+    }
+    return WalkEntry::Type::Unknown;
 }
 
 std::optional<FileIdentity> identityOf(int fd)
@@ -49,56 +40,40 @@ bool WalkListing::read(int folderFd, const FileIdentity &identity)
     names.clear();
     offsets.clear();
     types.clear();
-    const int listFd = ::dup(folderFd);
-    DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!dir) {
-        const int failure = errno;
-        if (listFd >= 0)
-            ::close(listFd);
-        errno = failure;
-        return false;
-    }
-    const int dfd = ::dirfd(dir);
-    while (true) {
-        errno = 0;
-        const dirent *ent = ::readdir(dir);
-        if (!ent) {
-            const int failure = errno;
-            ::closedir(dir);
-            errno = failure;
-            if (failure != 0)
-                return false;
-            fd = folderFd;
-            id = identity;
-            return true;
-        }
-        const char *n = ent->d_name;
+    FolderStream stream = FolderStream::over(folderFd);
+    FolderStream::Entry entry;
+    while (stream.next(entry)) {
+        const char *n = entry.name;
         if (n[0] == '.')
-            continue; // hidden, and "." / ".."
+            continue; // hidden
         WalkEntry::Type type;
-        switch (ent->d_type) {
-        case DT_DIR: type = WalkEntry::Type::Directory; break;
-        case DT_REG: type = WalkEntry::Type::RegularFile; break;
-        case DT_LNK: type = WalkEntry::Type::SymbolicLink; break;
-        case DT_UNKNOWN: {
+        if (entry.type == FolderStream::Type::unknown) {
             // Some file systems leave the type out of the listing; ask for this one entry.
             struct stat st;
-            type = ::fstatat(dfd, n, &st, AT_SYMLINK_NOFOLLOW) == 0 ? typeFromMode(st.st_mode) : WalkEntry::Type::Unknown;
-            break;
-        }
-        default: type = WalkEntry::Type::Other; break;
+            type = ::fstatat(stream.descriptor(), n, &st, AT_SYMLINK_NOFOLLOW) == 0
+                ? walkType(FolderStream::typeOf(st.st_mode))
+                : WalkEntry::Type::Unknown;
+        } else {
+            type = walkType(entry.type);
         }
         offsets.push_back(quint32(names.size()));
         names.append(n, qsizetype(std::strlen(n)) + 1);
         types.push_back(static_cast<unsigned char>(type));
     }
+    if (stream.error() != 0) {
+        errno = stream.error();
+        return false;
+    }
+    fd = folderFd;
+    id = identity;
+    return true;
 }
 
 int WalkListing::enter(int parentFd, const char *name, quint64 parentDevice,
                        const std::optional<FileIdentity> &excluded, std::optional<WalkListing> *listing)
 {
     listing->reset();
-    const int fd = openFolderAt(parentFd, name);
+    const int fd = FolderStream::openFolder(parentFd, name);
     if (fd < 0)
         return errno;
     const std::optional<FileIdentity> id = identityOf(fd);
@@ -142,7 +117,7 @@ std::optional<WalkListing> WalkListing::openRoot(const QByteArray &path)
 
 int WalkListing::reopen(int parentFd, const char *name, const FileIdentity &identity)
 {
-    const int fd = openFolderAt(parentFd, name);
+    const int fd = FolderStream::openFolder(parentFd, name);
     if (fd < 0)
         return -1;
     if (identityOf(fd) != std::optional<FileIdentity>(identity)) {
