@@ -4,6 +4,7 @@
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
 #include "Components/BusyIndicator.h"
+#include "Views/Preflight/PreflightSummaryVM.h"
 #include "Views/Preflight/PreflightSummaryView.h"
 
 #include "TestHome.h"
@@ -14,7 +15,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-using Action = PreflightSummaryView::ConfirmAction;
+using Action = PreflightSummaryVM::ConfirmAction;
 using S = Screen;
 
 using ViewTesting::shotPath;
@@ -68,7 +69,7 @@ QStringList lines(QWidget *card)
     return out;
 }
 
-PreflightSummaryView::Inputs inputs(const QStringList &sources, const QString &destination)
+PreflightSummaryVM::Inputs inputs(const QStringList &sources, const QString &destination)
 {
     return {sources, destination};
 }
@@ -96,8 +97,8 @@ BackupDestination tst_PreflightSummaryView::destination(const QString &name)
 
 void tst_PreflightSummaryView::confirmAction_data()
 {
-    QTest::addColumn<PreflightSummaryView::Inputs>("checked");
-    QTest::addColumn<PreflightSummaryView::Inputs>("now");
+    QTest::addColumn<PreflightSummaryVM::Inputs>("checked");
+    QTest::addColumn<PreflightSummaryVM::Inputs>("now");
     QTest::addColumn<Action>("action");
     QTest::newRow("unchanged") << inputs({"/a", "/b"}, "/d") << inputs({"/a", "/b"}, "/d") << Action::Start;
     QTest::newRow("folder added") << inputs({"/a"}, "/d") << inputs({"/a", "/b"}, "/d") << Action::CheckAgain;
@@ -109,15 +110,15 @@ void tst_PreflightSummaryView::confirmAction_data()
 
 void tst_PreflightSummaryView::confirmAction()
 {
-    QFETCH(PreflightSummaryView::Inputs, checked);
-    QFETCH(PreflightSummaryView::Inputs, now);
+    QFETCH(PreflightSummaryVM::Inputs, checked);
+    QFETCH(PreflightSummaryVM::Inputs, now);
     QFETCH(Action, action);
-    QCOMPARE(PreflightSummaryView::confirmActionFor(checked, now), action);
+    QCOMPARE(PreflightSummaryVM::confirmActionFor(checked, now), action);
     // Another spelling of the same folder is the same folder.
     const BackupSource a(QUuid::createUuid(), QUrl::fromLocalFile("/x/y/"), true);
     const BackupSource b(QUuid::createUuid(), QUrl::fromLocalFile("/x/./y"), true);
-    QCOMPARE(PreflightSummaryView::inputsOf({a}, std::nullopt).sourcePaths,
-             PreflightSummaryView::inputsOf({b}, std::nullopt).sourcePaths);
+    QCOMPARE(PreflightSummaryVM::inputsOf({a}, std::nullopt).sourcePaths,
+             PreflightSummaryVM::inputsOf({b}, std::nullopt).sourcePaths);
 }
 
 void tst_PreflightSummaryView::resultStates_data()
