@@ -50,15 +50,17 @@ void PreflightSummaryVM::check()
     emit isAnalyzingChanged();
     emit changed();
 
+    QFuture<PreflightResult> work =
+        m_provider ? m_provider(sources, destination)
+                   : QtConcurrent::run([sources, destination] { return PreflightService::run(sources, destination); });
     // A check that a newer one overtook, or whose screen has gone, leaves no trace.
-    m_checks.deliver(this, QtConcurrent::run([sources, destination] { return PreflightService::run(sources, destination); }),
-                     [this](const PreflightResult &result) {
-                         m_result = result;
-                         m_isAnalyzing = false;
-                         emit resultChanged();
-                         emit isAnalyzingChanged();
-                         emit changed();
-                     });
+    m_checks.deliver(this, std::move(work), [this](const PreflightResult &result) {
+        m_result = result;
+        m_isAnalyzing = false;
+        emit resultChanged();
+        emit isAnalyzingChanged();
+        emit changed();
+    });
 }
 
 void PreflightSummaryVM::cancel()

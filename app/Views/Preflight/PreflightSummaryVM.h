@@ -4,12 +4,14 @@
 #include "Services/PreflightService.h"
 #include "State/LatestRequest.h"
 
+#include <QFuture>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class AppState;
@@ -36,7 +38,14 @@ public:
     static Inputs inputsOf(const QList<BackupSource> &sources, const std::optional<BackupDestination> &destination);
     static ConfirmAction confirmActionFor(const Inputs &checked, const Inputs &now);
 
+    // Runs the check; the default runs the preflight service on the global thread pool.
+    using Provider = std::function<QFuture<PreflightResult>(const QList<BackupSource> &sources,
+                                                            const std::optional<BackupDestination> &destination)>;
+
     explicit PreflightSummaryVM(AppState &state, QObject *parent = nullptr);
+
+    // Replaces the checking (tests); an empty provider restores the default.
+    void setProvider(Provider provider) { m_provider = std::move(provider); }
 
     // True from the start of a check until its result is in.
     bool isAnalyzing() const { return m_isAnalyzing; }
@@ -58,6 +67,7 @@ signals:
 
 private:
     AppState &m_state;
+    Provider m_provider;
     bool m_isAnalyzing = true;
     std::optional<PreflightResult> m_result;
     Inputs m_checkedInputs;

@@ -11,9 +11,13 @@
 #include "../ViewTesting.h"
 
 #include <QLabel>
+#include <QPromise>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 using Action = PreflightSummaryVM::ConfirmAction;
 using S = Screen;
@@ -38,6 +42,8 @@ private slots:
     void confirmWithoutDestination();
     void disabledConfirmReads_data();
     void disabledConfirmReads();
+    void overtakenCheckLeavesNoTrace_data();
+    void overtakenCheckLeavesNoTrace();
 
 private:
     void onlyDocuments(AppState &state);
@@ -272,6 +278,54 @@ void tst_PreflightSummaryView::disabledConfirmReads()
     QVERIFY(!confirm->isEnabled());
     const double contrast = ViewTesting::textContrast(confirm);
     QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
+}
+
+void tst_PreflightSummaryView::overtakenCheckLeavesNoTrace_data()
+{
+    QTest::addColumn<bool>("olderEndsFirst");
+    QTest::newRow("older check ends first") << true;
+    QTest::newRow("older check ends last") << false;
+}
+
+// A check asked for again (the folders changed before "Confirm & Start") overtakes the one still
+// counting: only the newer check's result is shown and may start the run, whichever ends first.
+void tst_PreflightSummaryView::overtakenCheckLeavesNoTrace()
+{
+    QFETCH(bool, olderEndsFirst);
+    AppState state;
+    PreflightSummaryVM vm(state);
+    std::vector<std::unique_ptr<QPromise<PreflightResult>>> checks;
+    vm.setProvider([&](const QList<BackupSource> &, const std::optional<BackupDestination> &) {
+        checks.push_back(std::make_unique<QPromise<PreflightResult>>());
+        checks.back()->start();
+        return checks.back()->future();
+    });
+    const auto finish = [&](size_t which, QStringList errors) {
+        PreflightResult result;
+        result.estimatedFileCount = qint64(which) + 1;
+        result.errors = errors;
+        checks.at(which)->addResult(result);
+        checks.at(which)->finish();
+    };
+    vm.check();
+    vm.check();
+    QCOMPARE(checks.size(), size_t(2));
+    if (olderEndsFirst) {
+        finish(0, {});
+        QTest::qWait(20);
+        QVERIFY(vm.isAnalyzing());
+        QVERIFY(!vm.result());
+        QVERIFY(!vm.canConfirm());
+    }
+    finish(1, {"Destination folder does not exist or is not a directory."});
+    QTRY_VERIFY(!vm.isAnalyzing());
+    if (!olderEndsFirst) {
+        finish(0, {});
+        QTest::qWait(20);
+    }
+    QVERIFY(!vm.isAnalyzing());
+    QCOMPARE(vm.result()->estimatedFileCount, qint64(2));
+    QVERIFY(!vm.canConfirm());
 }
 
 QTEST_MAIN(tst_PreflightSummaryView)
