@@ -2,7 +2,7 @@
 
 #include "Components/MessageBoxes.h"
 #include "Platform/Opener.h"
-#include "Views/Backup/ReportFolders.h"
+#include "Platform/ReportFolders.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

@@ -12,6 +12,7 @@
 #include "State/AlertTexts.h"
 #include "State/ConfigurationSync.h"
 #include "State/Navigator.h"
+#include "State/RunRecorder.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -75,18 +76,7 @@ AppState::AppState(QObject *parent) : QObject(parent)
             },
             Qt::QueuedConnection);
     });
-    connect(
-        m_engine, &BackupEngine::isRunningChanged, this,
-        [this](bool running) {
-            const bool started = !m_engineWasRunning && running;
-            const bool ended = m_engineWasRunning && !running;
-            m_engineWasRunning = running;
-            if (started)
-                onRunStarted();
-            if (ended)
-                handleEngineCompletion();
-        },
-        Qt::QueuedConnection);
+    new RunRecorder(*this, this);
 
     m_sync = new ConfigurationSync([this] { return currentConfiguration(); }, this);
     connect(m_sync, &ConfigurationSync::storedConfigurationChanged, this, &AppState::adopt);
@@ -320,49 +310,6 @@ void AppState::pickDestination()
     request.message = tr("Select a folder or external drive to store your backups.");
     if (const std::optional<QUrl> folder = AppPlatform::DialogProvider::current().chooseOne(request, nullptr))
         setSelectedDestination(BackupDestination(QUuid::createUuid(), *folder));
-}
-
-void AppState::handleEngineCompletion()
-{
-    const std::optional<BackupReport> report = m_engine->lastReport();
-    if (!report) {
-        recordFailedRun();
-        return;
-    }
-    setLastReport(report);
-    setLastBackupTime(report->completedAt);
-    // The report decides, by the same rule the command-line tool reads it with: a stopped run
-    // carries the runner's notice (a stop asked for after the last file too).
-    const BackupOutcome::Kind end = BackupOutcome::of(*report);
-    const std::optional<RiskAlert> alert = AlertTexts::runAlert(end, *report);
-    setAlerts(alert ? QList<RiskAlert>{*alert} : QList<RiskAlert>());
-    persistState();
-    ActivityRecorder::record(ActivityEntry::Kind::backup, AlertTexts::runTitle(end), AlertTexts::runDetail(*report),
-                             report->bytesCopied, report->filesCopied);
-}
-
-// A run that ended without a report could not even make its folders. Its reason stays on the
-// dashboard until the next run starts, and the activity log keeps it.
-void AppState::recordFailedRun()
-{
-    const std::optional<QString> reason = m_engine->lastError();
-    if (!reason)
-        return;
-    const RiskAlert alert = AlertTexts::failedRun(*reason);
-    m_failureAlertId = alert.id;
-    setAlerts({alert});
-    ActivityRecorder::record(ActivityEntry::Kind::backup, alert.title, *reason, 0, 0);
-}
-
-void AppState::onRunStarted()
-{
-    if (m_failureAlertId.isNull())
-        return;
-    QList<RiskAlert> kept = m_alerts;
-    kept.removeIf([this](const RiskAlert &a) { return a.id == m_failureAlertId; });
-    m_failureAlertId = QUuid();
-    if (kept.size() != m_alerts.size())
-        setAlerts(kept);
 }
 
 AppConfiguration AppState::currentConfiguration() const

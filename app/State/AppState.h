@@ -117,8 +117,6 @@ public:
     void pickCustomFolder();
     // Lets the user choose the destination folder (through the dialog provider).
     void pickDestination();
-    // Records the report of a finished run; driven by the engine, not by screens.
-    void handleEngineCompletion();
 
     // Where the health score and the application list come from. Tests replace them; the
     // defaults are the real services. A provider returns at once and calls `done` later on the
@@ -146,6 +144,8 @@ signals:
 private:
     // Only the Navigator changes screen.
     friend class Navigator;
+    // The end of a run is recorded here by the RunRecorder alone.
+    friend class RunRecorder;
     void setSelectedScreen(std::optional<Screen> screen);
 
     void persistState();
@@ -154,8 +154,6 @@ private:
     void setLastReport(const std::optional<BackupReport> &report);
     void setLastBackupTime(const std::optional<QDateTime> &time);
     void setAlerts(const QList<RiskAlert> &alerts);
-    void recordFailedRun();
-    void onRunStarted();
 
     std::optional<Screen> m_selectedScreen = Screen::dashboard;
     bool m_isOnboardingCompleted = false;
@@ -173,10 +171,8 @@ private:
 
     ConfigurationSync *m_sync = nullptr;
     bool m_loading = false;            // saves during loading are made once, at its end
-    bool m_engineWasRunning = false;   // to react only when a run ends
     bool m_engineNoticePending = false; // a forwarded engine notice waits for the main loop
     LatestRequest m_healthRequests;    // of overlapping health computations the newest counts
-    QUuid m_failureAlertId;            // the alert of a run that failed, until the next starts
 };
 
 Q_DECLARE_METATYPE(std::optional<BackupDestination>)

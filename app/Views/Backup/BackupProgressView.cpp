@@ -1,10 +1,6 @@
 #include "Views/Backup/BackupProgressView.h"
 
 #include "Components/EmptyStateView.h"
-#include "Models/BackupOutcome.h"
-#include "Services/BackupEngine.h"
-#include "State/AppState.h"
-#include "Platform/FileBrowser.h"
 #include "Components/ProgressRing.h"
 #include "Components/Ui.h"
 
@@ -23,7 +19,7 @@ constexpr int kLineWidth = 400; // the widest the headline and the current file'
 
 BackupProgressView::BackupProgressView(AppState &state, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_viewModel(new BackupProgressVM(state, this))
 {
     m_stack = new QStackedLayout(this);
     m_idle = buildIdle();
@@ -34,51 +30,10 @@ BackupProgressView::BackupProgressView(AppState &state, QWidget *parent)
     m_stack->addWidget(m_idle);
     m_stack->addWidget(m_running);
     m_stack->addWidget(m_finished);
-    connect(&m_state, &AppState::changed, this, &BackupProgressView::refresh);
+    connect(m_viewModel, &BackupProgressVM::modeChanged, this, &BackupProgressView::rebuildFinished);
+    connect(m_viewModel, &BackupProgressVM::changed, this, &BackupProgressView::refresh);
+    rebuildFinished();
     refresh();
-}
-
-BackupProgressView::Mode BackupProgressView::modeFor(bool isRunning, bool hasReport, bool isCancelled, bool hasError)
-{
-    if (isRunning)
-        return Mode::Running;
-    if (hasReport)
-        return isCancelled ? Mode::Cancelled : Mode::Finished;
-    if (hasError)
-        return Mode::Failed;
-    return Mode::Idle;
-}
-
-bool BackupProgressView::wasCancelled(const std::optional<BackupReport> &report)
-{
-    return BackupOutcome::of(report) == BackupOutcome::Kind::cancelled;
-}
-
-int BackupProgressView::percentComplete(const BackupProgress &progress)
-{
-    if (progress.totalFilesEstimate <= 0)
-        return 0;
-    const qint64 handled = qint64(progress.filesCopied) + qint64(progress.filesSkipped);
-    return int(qBound<qint64>(qint64(0), handled * 100 / progress.totalFilesEstimate, qint64(100)));
-}
-
-BackupProgressView::Outcome BackupProgressView::outcomeFor(Mode mode, const BackupReport *report)
-{
-    switch (mode) {
-    case Mode::Cancelled:
-        return {QStringLiteral("stop.circle"), Theme::color(Color::orange), tr("Backup Cancelled")};
-    case Mode::Failed:
-        return {QStringLiteral("xmark.octagon.fill"), Theme::color(Color::red), tr("Backup Failed")};
-    case Mode::Finished:
-        if (report && report->errors.isEmpty())
-            return {QStringLiteral("checkmark.seal.fill"), Theme::color(Color::green), tr("Backup Complete")};
-        return {QStringLiteral("exclamationmark.triangle.fill"), Theme::color(Color::orange),
-                tr("Backup Finished with Warnings")};
-    case Mode::Idle:
-    case Mode::Running:
-        break;
-    }
-    return {};
 }
 
 QWidget *BackupProgressView::statItem(const QString &value, const QString &labelText, const QString &icon,
@@ -161,7 +116,7 @@ QWidget *BackupProgressView::buildRunning()
     auto *cancel = Ui::button(tr("Cancel Backup"), Ui::ButtonStyle::bordered);
     cancel->setObjectName(QStringLiteral("cancelBackup"));
     cancel->setMinimumHeight(32);
-    connect(cancel, &QPushButton::clicked, this, [this] { m_state.engine()->cancel(); });
+    connect(cancel, &QPushButton::clicked, m_viewModel, &BackupProgressVM::cancelBackup);
     col->addWidget(cancel, 0, Qt::AlignHCenter);
 
     outer->addWidget(box, 0, Qt::AlignHCenter);
@@ -171,53 +126,39 @@ QWidget *BackupProgressView::buildRunning()
 
 void BackupProgressView::refresh()
 {
-    BackupEngine *engine = m_state.engine();
-    const Mode next = modeFor(engine->isRunning(), engine->lastReport().has_value(), wasCancelled(engine->lastReport()),
-                              engine->lastError().has_value());
-    if (next == Mode::Running) {
-        const BackupProgress &progress = engine->progress();
-        const int percent = percentComplete(progress);
+    using Mode = BackupProgressVM::Mode;
+    const Mode mode = m_viewModel->mode();
+    if (mode == Mode::Running) {
+        const BackupProgress &progress = m_viewModel->progress();
         m_ring->setFraction(progress.fractionCompleted());
-        m_percent->setText(tr("%1%").arg(percent));
+        m_percent->setText(m_viewModel->percentText());
         // A long folder name is shortened in the middle; the whole line is in the tool tip.
-        const QString headline = tr("Backing up to %1").arg(runningDestinationName());
+        const QString headline = m_viewModel->headline();
         m_headline->setText(m_headline->fontMetrics().elidedText(headline, Qt::ElideMiddle, kLineWidth));
         m_headline->setToolTip(Ui::plainToolTip(headline));
-        QString current = progress.currentFile.isEmpty() ? QStringLiteral("Scanning files\u2026") : progress.currentFile;
-        m_currentFile->setText(m_currentFile->fontMetrics().elidedText(current, Qt::ElideMiddle, kLineWidth));
+        m_currentFile->setText(
+            m_currentFile->fontMetrics().elidedText(m_viewModel->currentFileLine(), Qt::ElideMiddle, kLineWidth));
         m_copied->setText(QString::number(progress.filesCopied));
         m_skipped->setText(QString::number(progress.filesSkipped));
         m_size->setText(progress.copiedSizeFormatted());
     }
-    if (next != m_mode) {
-        m_mode = next;
-        if (next != Mode::Running && next != Mode::Idle)
-            rebuildFinished();
-    }
-    switch (m_mode) {
+    switch (mode) {
     case Mode::Idle: m_stack->setCurrentWidget(m_idle); break;
     case Mode::Running: m_stack->setCurrentWidget(m_running); break;
     default: m_stack->setCurrentWidget(m_finished); break;
     }
 }
 
-QString BackupProgressView::runningDestinationName() const
-{
-    // The folder the running job writes into, not one chosen since it started.
-    if (const std::optional<BackupJob> &job = m_state.engine()->currentJob())
-        return job->destination.displayName();
-    const std::optional<BackupDestination> destination = m_state.selectedDestination();
-    return destination ? destination->displayName() : QStringLiteral("\u2026");
-}
-
+// The page of a run that ended is built once for each end, from what the view model says of it.
 void BackupProgressView::rebuildFinished()
 {
+    using Mode = BackupProgressVM::Mode;
+    const Mode mode = m_viewModel->mode();
+    if (mode == Mode::Running || mode == Mode::Idle)
+        return;
     Ui::clearLayoutLater(m_finishedLayout);
-    BackupEngine *engine = m_state.engine();
-    const std::optional<BackupReport> report = engine->lastReport();
-    const Mode mode = modeFor(engine->isRunning(), report.has_value(), wasCancelled(report),
-                              engine->lastError().has_value());
-    const Outcome outcome = outcomeFor(mode, report ? &*report : nullptr);
+    const std::optional<BackupReport> report = m_viewModel->report();
+    const BackupProgressVM::Outcome outcome = m_viewModel->outcome();
 
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("finishedState"));
@@ -231,7 +172,7 @@ void BackupProgressView::rebuildFinished()
 
     if (mode == Mode::Failed) {
         // The reason usually names a path; it wraps anywhere so that all of it shows.
-        auto *message = Ui::wrappedLabel(engine->lastError().value_or(QString()), TextStyle::subheadline, Ui::kWholePath,
+        auto *message = Ui::wrappedLabel(m_viewModel->failureReason(), TextStyle::subheadline, Ui::kWholePath,
                                          Color::secondaryLabel);
         message->setObjectName(QStringLiteral("failureMessage"));
         message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -243,12 +184,12 @@ void BackupProgressView::rebuildFinished()
         auto *back = Ui::button(tr("Back to Dashboard"), Ui::ButtonStyle::bordered);
         back->setObjectName(QStringLiteral("backToDashboard"));
         back->setMinimumHeight(32);
-        connect(back, &QPushButton::clicked, this, [this] { m_state.navigator()->open(Screen::dashboard); });
+        connect(back, &QPushButton::clicked, m_viewModel, &BackupProgressVM::backToDashboard);
         col->addWidget(back, 0, Qt::AlignHCenter);
     } else if (report) {
         // The run's own manifest or report files could not be written: said here in full, since
         // the report screen lists only the first problems and these may come after many.
-        const QStringList recordFailures = BackupOutcome::recordFailures(*report);
+        const QStringList recordFailures = m_viewModel->recordFailures();
         if (!recordFailures.isEmpty()) {
             auto *message = Ui::wrappedLabel(recordFailures.join(QLatin1Char('\n')), TextStyle::subheadline,
                                              Ui::kWholePath, Color::secondaryLabel);
@@ -298,7 +239,7 @@ void BackupProgressView::rebuildFinished()
         open->setObjectName(QStringLiteral("openPersonalFiles"));
         open->setMinimumHeight(36);
         const QString personal = report->personalFilesPath;
-        connect(open, &QPushButton::clicked, this, [this, personal] { FileBrowser::showFolder(personal, this); });
+        connect(open, &QPushButton::clicked, this, [this, personal] { m_viewModel->openPersonalFiles(personal, this); });
         pathCol->addWidget(open);
         // A row, not an alignment: only a row gives the wrapped path the height of its lines.
         auto *pathRowCentred = new QHBoxLayout;
@@ -313,11 +254,11 @@ void BackupProgressView::rebuildFinished()
         auto *full = Ui::button(tr("View Full Report"), Ui::ButtonStyle::bordered);
         full->setObjectName(QStringLiteral("viewFullReport"));
         full->setMinimumHeight(32);
-        connect(full, &QPushButton::clicked, this, [this] { m_state.navigator()->open(Screen::backupReport); });
+        connect(full, &QPushButton::clicked, m_viewModel, &BackupProgressVM::viewFullReport);
         auto *back = Ui::button(tr("Back to Dashboard"), Ui::ButtonStyle::bordered);
         back->setObjectName(QStringLiteral("backToDashboard"));
         back->setMinimumHeight(32);
-        connect(back, &QPushButton::clicked, this, [this] { m_state.navigator()->open(Screen::dashboard); });
+        connect(back, &QPushButton::clicked, m_viewModel, &BackupProgressVM::backToDashboard);
         buttons->addWidget(full);
         buttons->addWidget(back);
         buttons->addStretch(1);

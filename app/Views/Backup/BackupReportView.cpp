@@ -6,7 +6,7 @@
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
 #include "Platform/FileBrowser.h"
-#include "Views/Backup/ReportFolders.h"
+#include "Platform/ReportFolders.h"
 #include "Components/Ui.h"
 
 #include <QEvent>

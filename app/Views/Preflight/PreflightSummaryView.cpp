@@ -2,31 +2,21 @@
 
 #include "L10n.h"
 #include "Platform/ByteCountFormatter.h"
-#include "Services/BackupEngine.h"
-#include "State/AppState.h"
 #include "Components/BusyIndicator.h"
 #include "Components/Ui.h"
+#include "Views/Preflight/PreflightSummaryVM.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 using Theme::Color;
 using Theme::TextStyle;
 
 namespace {
 constexpr int kMessageLines = 6;
-
-QString cleaned(const QUrl &url)
-{
-    const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
-    return path.isEmpty() ? QString() : QDir::cleanPath(path);
-}
 
 QWidget *estimateRow(const QString &name, const QString &value, Color valueColor, const QString &objectName)
 {
@@ -68,7 +58,7 @@ QWidget *messageCard(const QString &icon, const QString &title, const QStringLis
 
 PreflightSummaryView::PreflightSummaryView(AppState &state, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_viewModel(new PreflightSummaryVM(state, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 16, 0, 0);
@@ -85,40 +75,31 @@ PreflightSummaryView::PreflightSummaryView(AppState &state, QWidget *parent)
     m_body = new QVBoxLayout;
     m_body->setSpacing(24);
     column->addLayout(m_body, 1);
-    runCheck();
+    connect(m_viewModel, &PreflightSummaryVM::changed, this, &PreflightSummaryView::showState);
+    m_viewModel->check();
 }
 
-PreflightSummaryView::Inputs PreflightSummaryView::inputsOf(const QList<BackupSource> &sources,
-                                                            const std::optional<BackupDestination> &destination)
+bool PreflightSummaryView::isAnalyzing() const
 {
-    Inputs inputs;
-    for (const BackupSource &source : sources)
-        inputs.sourcePaths << cleaned(source.url);
-    if (destination)
-        inputs.destinationPath = cleaned(destination->url);
-    return inputs;
+    return m_viewModel->isAnalyzing();
 }
 
-PreflightSummaryView::ConfirmAction PreflightSummaryView::confirmActionFor(const Inputs &checked, const Inputs &now)
+const std::optional<PreflightResult> &PreflightSummaryView::result() const
 {
-    if (now.destinationPath.isEmpty())
-        return ConfirmAction::NoDestination;
-    if (checked.sourcePaths != now.sourcePaths || checked.destinationPath != now.destinationPath)
-        return ConfirmAction::CheckAgain;
-    return ConfirmAction::Start;
+    return m_viewModel->result();
 }
 
-void PreflightSummaryView::clearBody()
+void PreflightSummaryView::showState()
 {
     Ui::clearLayoutLater(m_body);
+    if (m_viewModel->isAnalyzing())
+        showAnalyzing();
+    else if (const std::optional<PreflightResult> &r = m_viewModel->result())
+        showResult(*r);
 }
 
-void PreflightSummaryView::runCheck()
+void PreflightSummaryView::showAnalyzing()
 {
-    m_isAnalyzing = true;
-    m_result.reset();
-    clearBody();
-
     auto *spinnerBox = new QWidget;
     spinnerBox->setObjectName(QStringLiteral("analyzing"));
     auto *col = new QVBoxLayout(spinnerBox);
@@ -131,28 +112,10 @@ void PreflightSummaryView::runCheck()
     col->addWidget(Ui::label(L10n::Preflight::analyzing(), TextStyle::body, Color::secondaryLabel), 0, Qt::AlignHCenter);
     col->addStretch(1);
     m_body->addWidget(spinnerBox, 1);
-
-    const QList<BackupSource> sources = m_state.allEnabledSources();
-    const std::optional<BackupDestination> destination = m_state.selectedDestination();
-    m_checkedInputs = inputsOf(sources, destination);
-
-    // The watcher belongs to the screen: when the screen goes, a late result goes nowhere.
-    delete m_watcher;
-    m_watcher = new QFutureWatcher<PreflightResult>(this);
-    connect(m_watcher, &QFutureWatcher<PreflightResult>::finished, this, [this] {
-        m_result = m_watcher->result();
-        m_isAnalyzing = false;
-        showResult();
-    });
-    m_watcher->setFuture(QtConcurrent::run([sources, destination] { return PreflightService::run(sources, destination); }));
 }
 
-void PreflightSummaryView::showResult()
+void PreflightSummaryView::showResult(const PreflightResult &r)
 {
-    clearBody();
-    if (!m_result)
-        return;
-    const PreflightResult &r = *m_result;
     const bool canProceed = r.canProceed();
 
     auto *scroll = new QScrollArea;
@@ -200,44 +163,16 @@ void PreflightSummaryView::showResult()
     auto *cancelButton = Ui::button(L10n::Preflight::cancel(), Ui::ButtonStyle::bordered, QString(), Ui::ButtonSize::large);
     cancelButton->setObjectName(QStringLiteral("cancel"));
     cancelButton->setMinimumWidth(100);
-    connect(cancelButton, &QPushButton::clicked, this, &PreflightSummaryView::cancel);
+    connect(cancelButton, &QPushButton::clicked, m_viewModel, &PreflightSummaryVM::cancel);
     // A button reads "&" as the mark of its shortcut letter; the text shows it as written.
     auto *confirm = Ui::button(QString(L10n::Preflight::confirmBackup()).replace(u'&', QStringLiteral("&&")),
                                Ui::ButtonStyle::prominent, QString(), Ui::ButtonSize::large);
     confirm->setObjectName(QStringLiteral("confirm"));
     confirm->setMinimumWidth(120);
-    confirm->setEnabled(canProceed);
-    connect(confirm, &QPushButton::clicked, this, &PreflightSummaryView::confirmAndStart);
+    confirm->setEnabled(m_viewModel->canConfirm());
+    connect(confirm, &QPushButton::clicked, m_viewModel, &PreflightSummaryVM::confirmAndStart);
     buttons->addWidget(cancelButton);
     buttons->addWidget(confirm);
     buttons->addStretch(1);
     m_body->addWidget(buttonBox);
-}
-
-void PreflightSummaryView::cancel()
-{
-    m_state.navigator()->open(Screen::dashboard);
-}
-
-void PreflightSummaryView::confirmAndStart()
-{
-    if (!m_result || !m_result->canProceed())
-        return;
-    const QList<BackupSource> sources = m_state.allEnabledSources();
-    const std::optional<BackupDestination> destination = m_state.selectedDestination();
-    switch (confirmActionFor(m_checkedInputs, inputsOf(sources, destination))) {
-    case ConfirmAction::NoDestination:
-        // The dashboard's own check raises the "No Destination Selected" alert.
-        m_state.startBackup();
-        m_state.navigator()->open(Screen::dashboard);
-        return;
-    case ConfirmAction::CheckAgain:
-        runCheck();
-        return;
-    case ConfirmAction::Start:
-        break;
-    }
-    const std::optional<BackupDestination> chosen = destination;
-    m_state.engine()->startBackup(BackupJob(sources, *chosen, QDateTime::currentDateTimeUtc()));
-    m_state.navigator()->open(Screen::backupProgress);
 }

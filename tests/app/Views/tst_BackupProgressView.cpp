@@ -17,7 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using Mode = BackupProgressView::Mode;
+using Mode = BackupProgressVM::Mode;
 
 using ViewTesting::shotPath;
 using ViewTesting::labelText;
@@ -86,7 +86,7 @@ void tst_BackupProgressView::modes()
     QFETCH(bool, cancelled);
     QFETCH(bool, hasError);
     QFETCH(Mode, mode);
-    QCOMPARE(BackupProgressView::modeFor(running, hasReport, cancelled, hasError), mode);
+    QCOMPARE(BackupProgressVM::modeFor(running, hasReport, cancelled, hasError), mode);
 }
 
 void tst_BackupProgressView::percent_data()
@@ -114,7 +114,7 @@ void tst_BackupProgressView::percent()
     p.filesCopied = copied;
     p.filesSkipped = skipped;
     p.totalFilesEstimate = estimate;
-    QCOMPARE(BackupProgressView::percentComplete(p), percent);
+    QCOMPARE(BackupProgressVM::percentComplete(p), percent);
 }
 
 void tst_BackupProgressView::outcomes_data()
@@ -137,7 +137,7 @@ void tst_BackupProgressView::outcomes()
     QFETCH(QString, title);
     QFETCH(QString, symbol);
     const BackupReport r = report(errors);
-    const auto outcome = BackupProgressView::outcomeFor(mode, &r);
+    const auto outcome = BackupProgressVM::outcomeFor(mode, &r);
     QCOMPARE(outcome.title, title);
     QCOMPARE(outcome.symbol, symbol);
 }

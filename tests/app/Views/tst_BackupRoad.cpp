@@ -125,7 +125,7 @@ void tst_BackupRoad::wholeBackupFromTheWindow()
     QCOMPARE(state.selectedScreen(), std::optional<S>(S::backupProgress));
     auto *progress = shown<BackupProgressView>(main);
     QVERIFY(progress);
-    QTRY_COMPARE(progress->mode(), BackupProgressView::Mode::Finished);
+    QTRY_COMPARE(progress->mode(), BackupProgressVM::Mode::Finished);
     QCOMPARE(progress->findChild<QLabel *>("outcomeTitle")->text(), QString("Backup Complete"));
     QCOMPARE(progress->findChild<QLabel *>("finishedCopied")->text(), QString("4"));
     QTRY_VERIFY(progress->isVisible()); // a new screen shows once the event loop turns
@@ -239,7 +239,7 @@ void tst_BackupRoad::cancelFromTheProgressScreen()
         // Only the user changes the screen: it stays on the cancelled run.
         QCOMPARE(state.selectedScreen(), std::optional<S>(S::backupProgress));
         QVERIFY(progress);
-        QCOMPARE(progress->mode(), BackupProgressView::Mode::Cancelled);
+        QCOMPARE(progress->mode(), BackupProgressVM::Mode::Cancelled);
     }
     QCOMPARE(BackupConfigStore::shared().load().lastReport->id, state.lastReport()->id);
     const QJsonArray log = QJsonDocument::fromJson(TestFiles::read(m_home.sorvaneDataFolder() + "/activity.json")).array();

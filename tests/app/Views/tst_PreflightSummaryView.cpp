@@ -4,17 +4,22 @@
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
 #include "Components/BusyIndicator.h"
+#include "Views/Preflight/PreflightSummaryVM.h"
 #include "Views/Preflight/PreflightSummaryView.h"
 
 #include "TestHome.h"
 #include "../ViewTesting.h"
 
 #include <QLabel>
+#include <QPromise>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
 
-using Action = PreflightSummaryView::ConfirmAction;
+#include <memory>
+#include <vector>
+
+using Action = PreflightSummaryVM::ConfirmAction;
 using S = Screen;
 
 using ViewTesting::shotPath;
@@ -37,6 +42,8 @@ private slots:
     void confirmWithoutDestination();
     void disabledConfirmReads_data();
     void disabledConfirmReads();
+    void overtakenCheckLeavesNoTrace_data();
+    void overtakenCheckLeavesNoTrace();
 
 private:
     void onlyDocuments(AppState &state);
@@ -68,7 +75,7 @@ QStringList lines(QWidget *card)
     return out;
 }
 
-PreflightSummaryView::Inputs inputs(const QStringList &sources, const QString &destination)
+PreflightSummaryVM::Inputs inputs(const QStringList &sources, const QString &destination)
 {
     return {sources, destination};
 }
@@ -96,8 +103,8 @@ BackupDestination tst_PreflightSummaryView::destination(const QString &name)
 
 void tst_PreflightSummaryView::confirmAction_data()
 {
-    QTest::addColumn<PreflightSummaryView::Inputs>("checked");
-    QTest::addColumn<PreflightSummaryView::Inputs>("now");
+    QTest::addColumn<PreflightSummaryVM::Inputs>("checked");
+    QTest::addColumn<PreflightSummaryVM::Inputs>("now");
     QTest::addColumn<Action>("action");
     QTest::newRow("unchanged") << inputs({"/a", "/b"}, "/d") << inputs({"/a", "/b"}, "/d") << Action::Start;
     QTest::newRow("folder added") << inputs({"/a"}, "/d") << inputs({"/a", "/b"}, "/d") << Action::CheckAgain;
@@ -109,15 +116,15 @@ void tst_PreflightSummaryView::confirmAction_data()
 
 void tst_PreflightSummaryView::confirmAction()
 {
-    QFETCH(PreflightSummaryView::Inputs, checked);
-    QFETCH(PreflightSummaryView::Inputs, now);
+    QFETCH(PreflightSummaryVM::Inputs, checked);
+    QFETCH(PreflightSummaryVM::Inputs, now);
     QFETCH(Action, action);
-    QCOMPARE(PreflightSummaryView::confirmActionFor(checked, now), action);
+    QCOMPARE(PreflightSummaryVM::confirmActionFor(checked, now), action);
     // Another spelling of the same folder is the same folder.
     const BackupSource a(QUuid::createUuid(), QUrl::fromLocalFile("/x/y/"), true);
     const BackupSource b(QUuid::createUuid(), QUrl::fromLocalFile("/x/./y"), true);
-    QCOMPARE(PreflightSummaryView::inputsOf({a}, std::nullopt).sourcePaths,
-             PreflightSummaryView::inputsOf({b}, std::nullopt).sourcePaths);
+    QCOMPARE(PreflightSummaryVM::inputsOf({a}, std::nullopt).sourcePaths,
+             PreflightSummaryVM::inputsOf({b}, std::nullopt).sourcePaths);
 }
 
 void tst_PreflightSummaryView::resultStates_data()
@@ -271,6 +278,54 @@ void tst_PreflightSummaryView::disabledConfirmReads()
     QVERIFY(!confirm->isEnabled());
     const double contrast = ViewTesting::textContrast(confirm);
     QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
+}
+
+void tst_PreflightSummaryView::overtakenCheckLeavesNoTrace_data()
+{
+    QTest::addColumn<bool>("olderEndsFirst");
+    QTest::newRow("older check ends first") << true;
+    QTest::newRow("older check ends last") << false;
+}
+
+// A check asked for again (the folders changed before "Confirm & Start") overtakes the one still
+// counting: only the newer check's result is shown and may start the run, whichever ends first.
+void tst_PreflightSummaryView::overtakenCheckLeavesNoTrace()
+{
+    QFETCH(bool, olderEndsFirst);
+    AppState state;
+    PreflightSummaryVM vm(state);
+    std::vector<std::unique_ptr<QPromise<PreflightResult>>> checks;
+    vm.setProvider([&](const QList<BackupSource> &, const std::optional<BackupDestination> &) {
+        checks.push_back(std::make_unique<QPromise<PreflightResult>>());
+        checks.back()->start();
+        return checks.back()->future();
+    });
+    const auto finish = [&](size_t which, QStringList errors) {
+        PreflightResult result;
+        result.estimatedFileCount = qint64(which) + 1;
+        result.errors = errors;
+        checks.at(which)->addResult(result);
+        checks.at(which)->finish();
+    };
+    vm.check();
+    vm.check();
+    QCOMPARE(checks.size(), size_t(2));
+    if (olderEndsFirst) {
+        finish(0, {});
+        QTest::qWait(20);
+        QVERIFY(vm.isAnalyzing());
+        QVERIFY(!vm.result());
+        QVERIFY(!vm.canConfirm());
+    }
+    finish(1, {"Destination folder does not exist or is not a directory."});
+    QTRY_VERIFY(!vm.isAnalyzing());
+    if (!olderEndsFirst) {
+        finish(0, {});
+        QTest::qWait(20);
+    }
+    QVERIFY(!vm.isAnalyzing());
+    QCOMPARE(vm.result()->estimatedFileCount, qint64(2));
+    QVERIFY(!vm.canConfirm());
 }
 
 QTEST_MAIN(tst_PreflightSummaryView)

@@ -1,4 +1,4 @@
-#include "Views/Backup/ReportFolders.h"
+#include "Platform/ReportFolders.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,0 +1,69 @@
+#include "State/RunRecorder.h"
+
+#include "Models/ActivityEntry.h"
+#include "Models/BackupOutcome.h"
+#include "Services/BackupEngine.h"
+#include "State/ActivityRecorder.h"
+#include "State/AlertTexts.h"
+#include "State/AppState.h"
+
+RunRecorder::RunRecorder(AppState &state, QObject *parent) : QObject(parent), m_state(state)
+{
+    // Received on a later turn of the main loop, never inside the engine's own change; the
+    // connection ends with this object, so a late notice finds nothing.
+    connect(
+        m_state.engine(), &BackupEngine::isRunningChanged, this,
+        [this](bool running) {
+            const bool started = !m_engineWasRunning && running;
+            const bool ended = m_engineWasRunning && !running;
+            m_engineWasRunning = running;
+            if (started)
+                onRunStarted();
+            if (ended)
+                handleEngineCompletion();
+        },
+        Qt::QueuedConnection);
+}
+
+void RunRecorder::handleEngineCompletion()
+{
+    const std::optional<BackupReport> report = m_state.engine()->lastReport();
+    if (!report) {
+        recordFailedRun();
+        return;
+    }
+    m_state.setLastReport(report);
+    m_state.setLastBackupTime(report->completedAt);
+    // The report decides, by the same rule the command-line tool reads it with: a stopped run
+    // carries the runner's notice (a stop asked for after the last file too).
+    const BackupOutcome::Kind end = BackupOutcome::of(*report);
+    const std::optional<RiskAlert> alert = AlertTexts::runAlert(end, *report);
+    m_state.setAlerts(alert ? QList<RiskAlert>{*alert} : QList<RiskAlert>());
+    m_state.persistState();
+    ActivityRecorder::record(ActivityEntry::Kind::backup, AlertTexts::runTitle(end), AlertTexts::runDetail(*report),
+                             report->bytesCopied, report->filesCopied);
+}
+
+// A run that ended without a report could not even make its folders. Its reason stays on the
+// dashboard until the next run starts, and the activity log keeps it.
+void RunRecorder::recordFailedRun()
+{
+    const std::optional<QString> reason = m_state.engine()->lastError();
+    if (!reason)
+        return;
+    const RiskAlert alert = AlertTexts::failedRun(*reason);
+    m_failureAlertId = alert.id;
+    m_state.setAlerts({alert});
+    ActivityRecorder::record(ActivityEntry::Kind::backup, alert.title, *reason, 0, 0);
+}
+
+void RunRecorder::onRunStarted()
+{
+    if (m_failureAlertId.isNull())
+        return;
+    QList<RiskAlert> kept = m_state.alerts();
+    kept.removeIf([this](const RiskAlert &a) { return a.id == m_failureAlertId; });
+    m_failureAlertId = QUuid();
+    if (kept.size() != m_state.alerts().size())
+        m_state.setAlerts(kept);
+}

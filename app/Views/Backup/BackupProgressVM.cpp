@@ -1,0 +1,146 @@
+#include "Views/Backup/BackupProgressVM.h"
+
+#include "Models/BackupOutcome.h"
+#include "Platform/FileBrowser.h"
+#include "Platform/Theme.h"
+#include "Services/BackupEngine.h"
+#include "State/AppState.h"
+
+using Theme::Color;
+
+BackupProgressVM::BackupProgressVM(AppState &state, QObject *parent) : QObject(parent), m_state(state)
+{
+    m_mode = currentMode();
+    connect(&m_state, &AppState::changed, this, &BackupProgressVM::update);
+}
+
+BackupProgressVM::Mode BackupProgressVM::modeFor(bool isRunning, bool hasReport, bool isCancelled, bool hasError)
+{
+    if (isRunning)
+        return Mode::Running;
+    if (hasReport)
+        return isCancelled ? Mode::Cancelled : Mode::Finished;
+    if (hasError)
+        return Mode::Failed;
+    return Mode::Idle;
+}
+
+bool BackupProgressVM::wasCancelled(const std::optional<BackupReport> &report)
+{
+    return BackupOutcome::of(report) == BackupOutcome::Kind::cancelled;
+}
+
+int BackupProgressVM::percentComplete(const BackupProgress &progress)
+{
+    if (progress.totalFilesEstimate <= 0)
+        return 0;
+    const qint64 handled = qint64(progress.filesCopied) + qint64(progress.filesSkipped);
+    return int(qBound<qint64>(qint64(0), handled * 100 / progress.totalFilesEstimate, qint64(100)));
+}
+
+BackupProgressVM::Outcome BackupProgressVM::outcomeFor(Mode mode, const BackupReport *report)
+{
+    switch (mode) {
+    case Mode::Cancelled:
+        return {QStringLiteral("stop.circle"), Theme::color(Color::orange), tr("Backup Cancelled")};
+    case Mode::Failed:
+        return {QStringLiteral("xmark.octagon.fill"), Theme::color(Color::red), tr("Backup Failed")};
+    case Mode::Finished:
+        if (report && report->errors.isEmpty())
+            return {QStringLiteral("checkmark.seal.fill"), Theme::color(Color::green), tr("Backup Complete")};
+        return {QStringLiteral("exclamationmark.triangle.fill"), Theme::color(Color::orange),
+                tr("Backup Finished with Warnings")};
+    case Mode::Idle:
+    case Mode::Running:
+        break;
+    }
+    return {};
+}
+
+BackupProgressVM::Mode BackupProgressVM::currentMode() const
+{
+    BackupEngine *engine = m_state.engine();
+    return modeFor(engine->isRunning(), engine->lastReport().has_value(), wasCancelled(engine->lastReport()),
+                   engine->lastError().has_value());
+}
+
+void BackupProgressVM::update()
+{
+    const Mode next = currentMode();
+    if (next != m_mode) {
+        m_mode = next;
+        emit modeChanged();
+    }
+    emit changed();
+}
+
+const BackupProgress &BackupProgressVM::progress() const
+{
+    return m_state.engine()->progress();
+}
+
+QString BackupProgressVM::percentText() const
+{
+    return tr("%1%").arg(percentComplete(progress()));
+}
+
+QString BackupProgressVM::headline() const
+{
+    // The folder the running job writes into, not one chosen since it started.
+    QString name;
+    if (const std::optional<BackupJob> &job = m_state.engine()->currentJob())
+        name = job->destination.displayName();
+    else if (const std::optional<BackupDestination> &destination = m_state.selectedDestination())
+        name = destination->displayName();
+    else
+        name = QStringLiteral("\u2026");
+    return tr("Backing up to %1").arg(name);
+}
+
+QString BackupProgressVM::currentFileLine() const
+{
+    const QString &current = progress().currentFile;
+    return current.isEmpty() ? QStringLiteral("Scanning files\u2026") : current;
+}
+
+std::optional<BackupReport> BackupProgressVM::report() const
+{
+    return m_state.engine()->lastReport();
+}
+
+QString BackupProgressVM::failureReason() const
+{
+    return m_state.engine()->lastError().value_or(QString());
+}
+
+QStringList BackupProgressVM::recordFailures() const
+{
+    const std::optional<BackupReport> shown = report();
+    return shown ? BackupOutcome::recordFailures(*shown) : QStringList();
+}
+
+BackupProgressVM::Outcome BackupProgressVM::outcome() const
+{
+    const std::optional<BackupReport> shown = report();
+    return outcomeFor(m_mode, shown ? &*shown : nullptr);
+}
+
+void BackupProgressVM::cancelBackup()
+{
+    m_state.engine()->cancel();
+}
+
+void BackupProgressVM::openPersonalFiles(const QString &path, QWidget *from)
+{
+    FileBrowser::showFolder(path, from);
+}
+
+void BackupProgressVM::viewFullReport()
+{
+    m_state.navigator()->open(Screen::backupReport);
+}
+
+void BackupProgressVM::backToDashboard()
+{
+    m_state.navigator()->open(Screen::dashboard);
+}
