@@ -7,7 +7,6 @@
 #include "Services/AppScanner.h"
 #include "Services/BackupEngine.h"
 #include "Services/BackupRunner.h"
-#include "Services/HealthScoreService.h"
 #include "State/ActivityRecorder.h"
 #include "State/AlertTexts.h"
 #include "State/ConfigurationSync.h"
@@ -19,28 +18,10 @@
 
 namespace {
 
-AppState::HealthProvider &healthProvider()
-{
-    static AppState::HealthProvider provider;
-    return provider;
-}
-
 AppState::AppsProvider &appsProvider()
 {
     static AppState::AppsProvider provider;
     return provider;
-}
-
-void defaultHealth(const std::optional<QDateTime> &lastBackupTime, QObject *context,
-                   std::function<void(HealthScore)> done)
-{
-    auto *watcher = new QFutureWatcher<HealthScore>(context);
-    QObject::connect(watcher, &QFutureWatcher<HealthScore>::finished, context, [watcher, done] {
-        watcher->deleteLater();
-        if (watcher->future().isResultReadyAt(0))
-            done(watcher->result());
-    });
-    watcher->setFuture(HealthScoreService::compute(lastBackupTime));
 }
 
 void defaultApps(QObject *context, std::function<void(QList<AppInfo>)> done)
@@ -58,6 +39,7 @@ AppState::AppState(QObject *parent) : QObject(parent)
 {
     m_engine = new BackupEngine(this);
     m_navigator = new Navigator(*this, this);
+    m_health = new HealthMonitor(*this, this);
     m_recommendedFolders = RecommendedFolderCatalogue::builtInFolders();
 
     // Both subscriptions deliver on a later turn of the main loop, never inside the engine's
@@ -173,17 +155,6 @@ void AppState::resetToDefaults()
     setCustomSources({});
 }
 
-void AppState::refreshHealthScore()
-{
-    const HealthProvider provider = healthProvider() ? healthProvider() : HealthProvider(defaultHealth);
-    // An older computation that ends after a newer request must not replace its result.
-    provider(m_lastBackupTime, this, m_healthRequests.guard(this, [this](const HealthScore &score) {
-        m_healthScore = score;
-        emit healthScoreChanged();
-        emit changed();
-    }));
-}
-
 void AppState::setScannedApps(const QList<AppInfo> &apps)
 {
     m_scannedApps = apps;
@@ -216,11 +187,6 @@ void AppState::scanApps()
         self->setScannedApps(apps);
         self->setAppScanning(false);
     });
-}
-
-void AppState::setHealthProvider(HealthProvider provider)
-{
-    healthProvider() = std::move(provider);
 }
 
 void AppState::setAppsProvider(AppsProvider provider)

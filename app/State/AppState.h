@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Models/AppInfo.h"
-#include "Models/HealthScore.h"
 #include "Models/Models.h"
 #include "Services/BackupEngine.h"
+#include "State/HealthMonitor.h"
 #include "State/LatestRequest.h"
 #include "State/Navigator.h"
 #include "State/TrashAction.h"
@@ -27,8 +27,8 @@ class ConfigurationSync;
 //
 // It is the facade the screens observe, and holds no machinery of its own: keeping config.json
 // in step is ConfigurationSync's, the screens and their order are the ScreenCatalogue's, moving
-// between screens is the Navigator's, the alerts' words are AlertTexts' and every activity entry
-// goes through ActivityRecorder.
+// between screens is the Navigator's, the health score is the HealthMonitor's, the alerts' words
+// are AlertTexts' and every activity entry goes through ActivityRecorder.
 //
 // Persisted part (config.json): the folders, the destination, the last report and its time.
 // Every assignment to the folders or the destination saves at once; so does a finished run. What
@@ -45,7 +45,6 @@ class AppState : public QObject
     Q_PROPERTY(QList<RecommendedFolder> recommendedFolders READ recommendedFolders WRITE setRecommendedFolders NOTIFY recommendedFoldersChanged)
     Q_PROPERTY(QList<BackupSource> customSources READ customSources WRITE setCustomSources NOTIFY customSourcesChanged)
     Q_PROPERTY(std::optional<BackupDestination> selectedDestination READ selectedDestination WRITE setSelectedDestination NOTIFY selectedDestinationChanged)
-    Q_PROPERTY(std::optional<HealthScore> healthScore READ healthScore NOTIFY healthScoreChanged)
     Q_PROPERTY(QList<AppInfo> scannedApps READ scannedApps WRITE setScannedApps NOTIFY scannedAppsChanged)
     Q_PROPERTY(bool isAppScanning READ isAppScanning WRITE setAppScanning NOTIFY isAppScanningChanged)
     Q_PROPERTY(std::optional<BackupReport> lastReport READ lastReport NOTIFY lastReportChanged)
@@ -67,6 +66,8 @@ public:
     BackupEngine *engine() const { return m_engine; }
     // How screens open one another; never replaced.
     Navigator *navigator() const { return m_navigator; }
+    // The health score of this run; never replaced.
+    HealthMonitor *health() const { return m_health; }
 
     const QList<RecommendedFolder> &recommendedFolders() const { return m_recommendedFolders; }
     void setRecommendedFolders(const QList<RecommendedFolder> &folders); // saves
@@ -88,10 +89,6 @@ public:
     QList<BackupSource> previewSources() const;
     // Desktop, Documents and Pictures on, the rest off, no custom folders.
     void resetToDefaults();
-
-    const std::optional<HealthScore> &healthScore() const { return m_healthScore; }
-    // Starts a new health computation; of overlapping ones the latest request's result stays.
-    void refreshHealthScore();
 
     const QList<AppInfo> &scannedApps() const { return m_scannedApps; }
     void setScannedApps(const QList<AppInfo> &apps);
@@ -118,14 +115,11 @@ public:
     // Lets the user choose the destination folder (through the dialog provider).
     void pickDestination();
 
-    // Where the health score and the application list come from. Tests replace them; the
-    // defaults are the real services. A provider returns at once and calls `done` later on the
-    // main thread (never after the state is gone).
-    using HealthProvider = std::function<void(const std::optional<QDateTime> &lastBackupTime,
-                                              QObject *context, std::function<void(HealthScore)> done)>;
+    // Where the application list comes from. Tests replace it; the default is the real
+    // service. A provider returns at once and calls `done` later on the main thread (never after
+    // the state is gone).
     using AppsProvider = std::function<void(QObject *context, std::function<void(QList<AppInfo>)> done)>;
-    static void setHealthProvider(HealthProvider provider); // empty restores the default
-    static void setAppsProvider(AppsProvider provider);
+    static void setAppsProvider(AppsProvider provider); // empty restores the default
 
 signals:
     void changed();
@@ -134,7 +128,6 @@ signals:
     void recommendedFoldersChanged();
     void customSourcesChanged();
     void selectedDestinationChanged();
-    void healthScoreChanged();
     void scannedAppsChanged();
     void isAppScanningChanged();
     void lastReportChanged();
@@ -159,10 +152,10 @@ private:
     bool m_isOnboardingCompleted = false;
     BackupEngine *m_engine = nullptr;
     Navigator *m_navigator = nullptr;
+    HealthMonitor *m_health = nullptr;
     QList<RecommendedFolder> m_recommendedFolders;
     QList<BackupSource> m_customSources;
     std::optional<BackupDestination> m_selectedDestination;
-    std::optional<HealthScore> m_healthScore;
     QList<AppInfo> m_scannedApps;
     bool m_isAppScanning = false;
     std::optional<BackupReport> m_lastReport;
@@ -172,10 +165,8 @@ private:
     ConfigurationSync *m_sync = nullptr;
     bool m_loading = false;            // saves during loading are made once, at its end
     bool m_engineNoticePending = false; // a forwarded engine notice waits for the main loop
-    LatestRequest m_healthRequests;    // of overlapping health computations the newest counts
 };
 
 Q_DECLARE_METATYPE(std::optional<BackupDestination>)
 Q_DECLARE_METATYPE(std::optional<BackupReport>)
-Q_DECLARE_METATYPE(std::optional<HealthScore>)
 Q_DECLARE_METATYPE(std::optional<QDateTime>)

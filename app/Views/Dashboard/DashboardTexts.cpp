@@ -1,6 +1,5 @@
 #include "Views/Dashboard/DashboardTexts.h"
 
-#include "Platform/Clock.h"
 #include "Platform/DateText.h"
 #include "Platform/Theme.h"
 #include "Models/BackupOutcome.h"
@@ -11,26 +10,10 @@
 namespace DashboardTexts {
 
 namespace {
-std::function<QDateTime()> &clock()
-{
-    static std::function<QDateTime()> c;
-    return c;
-}
-
 QString tr(const char *text)
 {
     return QCoreApplication::translate("DashboardView", text);
 }
-}
-
-QDateTime now()
-{
-    return clock() ? clock()() : Platform::Clock::now().toLocalTime();
-}
-
-void setClock(std::function<QDateTime()> c)
-{
-    clock() = std::move(c);
 }
 
 QString greeting(const QDateTime &localTime)

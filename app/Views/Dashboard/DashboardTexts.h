@@ -8,16 +8,12 @@
 #include <QDateTime>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 // What the dashboard says and in which colour, as plain functions of the state and of the
-// current time, so that every text and colour can be checked without drawing anything.
+// current time (which the caller reads from Platform::Clock), so that every text and colour can
+// be checked without drawing anything.
 namespace DashboardTexts {
-
-// The clock the dashboard reads; tests pin it.
-QDateTime now();
-void setClock(std::function<QDateTime()> clock); // empty restores the system clock
 
 // "Good morning." 5–11, "Good afternoon." 12–16, "Good evening." 17–20, else "Working late?".
 QString greeting(const QDateTime &localTime);

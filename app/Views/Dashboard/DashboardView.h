@@ -1,48 +1,23 @@
 #pragma once
 
 #include "Components/ProgressPanel.h"
-#include "Components/ClickableArea.h"
-#include "State/AppState.h"
+#include "Views/Dashboard/InsightCard.h"
 
 #include <QPointer>
 #include <QWidget>
 
+class AppState;
+class DashboardVM;
+class HealthScore;
 class QGridLayout;
-class QPushButton;
 class QScrollArea;
 class QTimer;
 class QVBoxLayout;
 
-// One of the four tappable summary cards; a tap anywhere on it opens its screen.
-class InsightCard : public ClickableArea
-{
-    Q_OBJECT
-    Q_PROPERTY(QString title READ title)
-    Q_PROPERTY(QString value READ value)
-    Q_PROPERTY(QString subtitle READ subtitle)
-    Q_PROPERTY(QColor color READ color)
-
-public:
-    InsightCard(const QString &title, const QString &value, const QString &subtitle, const QString &icon,
-                const QColor &color, Screen screen, QWidget *parent = nullptr);
-    QString title() const { return m_title; }
-    QString value() const { return m_value; }
-    QString subtitle() const { return m_subtitle; }
-    QColor color() const { return m_color; }
-    Screen screen() const { return m_screen; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_title, m_value, m_subtitle;
-    QColor m_color;
-    Screen m_screen;
-};
-
 // The screen shown at start: a greeting with the two main actions, the health score, four
 // insight cards, the protected folders, the alerts and, while a backup runs, its progress.
-// Everything is drawn from AppState; the view keeps nothing of its own.
+// Everything is drawn from its DashboardVM, which reads AppState; the view keeps nothing of its
+// own and hands every click to the view model.
 class DashboardView : public QWidget
 {
     Q_OBJECT
@@ -54,6 +29,7 @@ public:
     // turn of the event loop).
     void refresh();
 
+    DashboardVM *vm() const { return m_vm; }
     QList<InsightCard *> insightCards() const;
     ProgressPanel *progressPanel() const { return m_progressPanel; }
 
@@ -71,9 +47,11 @@ private:
     QWidget *buildInsightGrid();
     QWidget *buildBackupSection();
     QWidget *buildAlertsSection();
+    void addProgressPanel();
+    void showLeavingProgressPanel(const QRect &where);
     void layoutInsightCards();
 
-    AppState &m_state;
+    DashboardVM *m_vm;
     QScrollArea *m_scroll;
     QWidget *m_content;
     QVBoxLayout *m_column;
@@ -81,7 +59,6 @@ private:
     QList<QPointer<InsightCard>> m_cards;
     QPointer<ProgressPanel> m_progressPanel;
     QTimer *m_refreshTimer;
-    QTimer *m_progressTimer;
     int m_insightColumns = 0;
     bool m_hadProgressPanel = false;
 };

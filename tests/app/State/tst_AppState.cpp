@@ -76,7 +76,7 @@ private slots:
     void initTestCase()
     {
         // Health and application scans are not what these tests are about; they end at once.
-        AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+        HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
         AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
     }
 
@@ -575,7 +575,7 @@ private slots:
     void newestHealthRequestWins()
     {
         QList<std::function<void(HealthScore)>> pending;
-        AppState::setHealthProvider([&](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)> done) {
+        HealthMonitor::setProvider([&](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)> done) {
             pending.append(done);
         });
         auto score = [](HealthScore::Grade g, qint64 points) {
@@ -583,19 +583,19 @@ private slots:
         };
         {
             AppState state;
-            state.refreshHealthScore();
-            state.refreshHealthScore();
+            state.health()->refreshHealthScore();
+            state.health()->refreshHealthScore();
             QCOMPARE(pending.size(), 2);
             pending[1](score(HealthScore::Grade::a, 90)); // the newer one ends first
             pending[0](score(HealthScore::Grade::f, 10)); // the older one ends late
-            QVERIFY(state.healthScore());
-            QCOMPARE(state.healthScore()->points(), 90);
-            state.refreshHealthScore();
-            QCOMPARE(state.healthScore()->points(), 90); // kept while the next one runs
+            QVERIFY(state.health()->healthScore());
+            QCOMPARE(state.health()->healthScore()->points(), 90);
+            state.health()->refreshHealthScore();
+            QCOMPARE(state.health()->healthScore()->points(), 90); // kept while the next one runs
         }
         // A result that arrives after the state is gone touches nothing.
         pending[2](score(HealthScore::Grade::b, 75));
-        AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+        HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
     }
 
     void appScanRunsOnlyWhenNeeded()

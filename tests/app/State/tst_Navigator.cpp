@@ -25,7 +25,7 @@ private:
 
 void tst_Navigator::initTestCase()
 {
-    AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+    HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
     AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
 }
 

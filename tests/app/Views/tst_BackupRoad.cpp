@@ -195,7 +195,7 @@ void tst_BackupRoad::cancelFromTheProgressScreen()
     QVERIFY(FixtureTree::build(home, tree));
     QVERIFY(TestFiles::makeDir(home + "/CancelDrive"));
 
-    AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+    HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
     AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
     SorvaneApp app;
     AppState &state = app.state();
@@ -245,7 +245,7 @@ void tst_BackupRoad::cancelFromTheProgressScreen()
     const QJsonArray log = QJsonDocument::fromJson(TestFiles::read(m_home.sorvaneDataFolder() + "/activity.json")).array();
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.first().toObject().value("title").toString(), QString("Backup cancelled"));
-    AppState::setHealthProvider({});
+    HealthMonitor::setProvider({});
     AppState::setAppsProvider({});
 }
 

@@ -35,7 +35,7 @@ private:
 
 void tst_EmptyStates::initTestCase()
 {
-    AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+    HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
     AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
 }
 

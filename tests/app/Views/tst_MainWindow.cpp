@@ -139,7 +139,7 @@ private slots:
     {
         QFETCH(QString, control);
         QFETCH(S, screen);
-        AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+        HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
         AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
         SorvaneApp app;
         AppState &state = app.state();
@@ -160,7 +160,7 @@ private slots:
         QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() / 2, target->height() / 2));
         QTRY_COMPARE(window->mainView()->detail()->screen(), std::optional<S>(screen));
         QTRY_VERIFY(!dashboard);
-        AppState::setHealthProvider({});
+        HealthMonitor::setProvider({});
         AppState::setAppsProvider({});
         QFile::remove(BackupConfigStore::shared().configPath()); // the next tests start afresh
     }
@@ -215,7 +215,7 @@ private slots:
 
     void minimumSizeKeepsEveryTextWhole()
     {
-        AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+        HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
         AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
         SorvaneApp app;
         app.state().setOnboardingCompleted(true);

@@ -213,7 +213,7 @@ void tst_ScreensAtMinimumSize::initTestCase()
     QVERIFY(FixtureTree::build(m_home.path(), {"Library/Caches/" + kFolderName + "/blob:2000000000",
                                                "Library/Caches/" + kDestinationName + ".plist:200000000",
                                                "Library/Logs/" + kFolderName + ".log:4096"}));
-    AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)> done) {
+    HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)> done) {
         done(HealthScore(HealthScore::Grade::b, 78, "Your last backup was today. Disk is 50% full.", 500'000'000'000,
                          1'000'000'000'000, 1'200'000'000, 38, 20, 20));
     });
@@ -222,7 +222,7 @@ void tst_ScreensAtMinimumSize::initTestCase()
 
 void tst_ScreensAtMinimumSize::cleanupTestCase()
 {
-    AppState::setHealthProvider({});
+    HealthMonitor::setProvider({});
     AppState::setAppsProvider({});
 }
 

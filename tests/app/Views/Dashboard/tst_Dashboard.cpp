@@ -3,6 +3,7 @@
 #include "Components/ProgressPanel.h"
 #include "Components/RiskAlertCard.h"
 #include "Components/SourceRowCard.h"
+#include "Platform/Clock.h"
 #include "Platform/DialogProvider.h"
 #include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
@@ -77,9 +78,9 @@ private:
 private slots:
     void initTestCase()
     {
-        AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+        HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
         AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
-        DashboardTexts::setClock([] { return kNow; });
+        Platform::Clock::setNow([] { return kNow; });
         m_shots = QDir::currentPath() + "/screenshots";
         QDir().mkpath(m_shots);
     }
@@ -346,7 +347,7 @@ private slots:
 
     void loadedHeroCardAndTaps()
     {
-        AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)> done) {
+        HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)> done) {
             done(score(430'000'000'000, 500'000'000'000));
         });
         AppState state;
@@ -380,14 +381,14 @@ private slots:
         }
         find<QPushButton>(&view, "quickClean")->click();
         QCOMPARE(state.selectedScreen(), std::optional<S>(S::junkCleaner));
-        AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+        HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
     }
 
     void comingIntoViewRefreshesBoth()
     {
         int health = 0;
         int apps = 0;
-        AppState::setHealthProvider([&](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) { ++health; });
+        HealthMonitor::setProvider([&](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) { ++health; });
         AppState::setAppsProvider([&](QObject *, std::function<void(QList<AppInfo>)>) { ++apps; });
         AppState state;
         { DashboardView a(state); }
@@ -395,8 +396,31 @@ private slots:
         QCOMPARE(health, 2);
         QCOMPARE(apps, 1); // the first scan still runs
         QVERIFY(state.isAppScanning());
-        AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+        HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
         AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+    }
+
+    // The score belongs to the run of the application, not to the screen: coming back to the
+    // dashboard shows the last score at once while a new one is computed.
+    void comingBackShowsTheLastScore()
+    {
+        QList<std::function<void(HealthScore)>> pending;
+        HealthMonitor::setProvider([&](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)> done) {
+            pending.append(done);
+        });
+        AppState state;
+        {
+            DashboardView first(state);
+            QCOMPARE(pending.size(), 1);
+            pending[0](score(100, 1000, HealthScore::Grade::a));
+            QTRY_VERIFY(find<QWidget>(&first, "healthHeroCard"));
+        }
+        DashboardView second(state);
+        QCOMPARE(pending.size(), 2);
+        QVERIFY(find<QWidget>(&second, "healthHeroCard"));
+        QVERIFY(!find<QWidget>(&second, "loadingHeroCard"));
+        QCOMPARE(find<QWidget>(&second, "gradeBadge")->property("letter").toString(), QStringLiteral("A"));
+        HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
     }
 
     void backupNowWithEverythingSetOpensPreflight()

@@ -93,7 +93,7 @@ private:
 
 void tst_OrganizerView::initTestCase()
 {
-    AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+    HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
     AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
 }
 

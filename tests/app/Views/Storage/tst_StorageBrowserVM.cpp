@@ -77,7 +77,7 @@ private:
 
 void tst_StorageBrowserVM::initTestCase()
 {
-    AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+    HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
     AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
 }
 

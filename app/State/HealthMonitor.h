@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Models/HealthScore.h"
+#include "State/LatestRequest.h"
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class AppState;
+
+// The health score of this run of the application and its recomputation. One per application,
+// owned by AppState and reached as AppState::health(), so the score outlives the dashboard that
+// shows it: coming back to the screen shows the last score while a new one is computed.
+//
+// The score is unset until the first computation of the run has ended and is never stored.
+// Every refresh starts a computation of its own; when they overlap, the result of the latest
+// request stays, whichever ends last.
+class HealthMonitor : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(std::optional<HealthScore> healthScore READ healthScore NOTIFY healthScoreChanged)
+
+public:
+    // Where the score comes from. Tests replace it; the default is the health score service.
+    // A provider returns at once and calls `done` later on the main thread (never after
+    // `context` is gone).
+    using Provider = std::function<void(const std::optional<QDateTime> &lastBackupTime, QObject *context,
+                                        std::function<void(HealthScore)> done)>;
+    static void setProvider(Provider provider); // empty restores the default
+
+    explicit HealthMonitor(AppState &state, QObject *parent = nullptr);
+
+    const std::optional<HealthScore> &healthScore() const { return m_healthScore; }
+    // Starts a new computation from the state's last backup time and returns at once.
+    void refreshHealthScore();
+
+signals:
+    void healthScoreChanged();
+
+private:
+    AppState &m_state;
+    std::optional<HealthScore> m_healthScore;
+    LatestRequest m_requests;
+};
+
+Q_DECLARE_METATYPE(std::optional<HealthScore>)

@@ -1,0 +1,51 @@
+#include "Views/Dashboard/ScoreBand.h"
+
+#include "Platform/Theme.h"
+#include "Views/Dashboard/DashboardTexts.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+ScoreBand::ScoreBand(const QString &label, qint64 points, qint64 maximum, const QColor &color, QWidget *parent)
+    : QWidget(parent), m_points(points), m_maximum(maximum), m_color(color)
+{
+    m_caption = DashboardTexts::bandCaption(label, points, maximum);
+    setObjectName(QStringLiteral("band_") + label);
+    setMinimumWidth(40);
+    setFixedHeight(28);
+    setToolTip(m_caption);
+}
+
+double ScoreBand::fillWidth(qint64 points, qint64 maximum, double width)
+{
+    if (maximum <= 0)
+        return 0;
+    return qBound(0.0, double(points) * width / double(maximum), width);
+}
+
+void ScoreBand::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double w = width();
+    QPainterPath track;
+    track.addRoundedRect(QRectF(0, 2, w, 6), 3, 3);
+    p.fillPath(track, Theme::color(Theme::Color::secondaryLabel, 0.15));
+    const double fw = fillWidth(m_points, m_maximum, w);
+    if (fw > 0) {
+        QPainterPath fill;
+        fill.addRoundedRect(QRectF(0, 2, fw, 6), 3, 3);
+        p.fillPath(fill, Theme::withOpacity(m_color, 0.8));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_color);
+    p.drawEllipse(QRectF(0, 16.5, 5, 5));
+    QFont f = font();
+    f.setPixelSize(9);
+    f.setWeight(QFont::Medium);
+    p.setFont(f);
+    p.setPen(Theme::color(Theme::Color::secondaryLabel));
+    const QRectF textRect(9, 12, w - 9, 14);
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(f).elidedText(m_caption, Qt::ElideRight, int(textRect.width())));
+}

@@ -1,0 +1,57 @@
+#include "Services/BackupConfigStore.h"
+#include "Services/BackupEngine.h"
+#include "State/AppState.h"
+#include "TestHome.h"
+
+#include <QtTest>
+
+class tst_HealthMonitor : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestHome m_home;
+
+private slots:
+    void initTestCase() { AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {}); }
+    void cleanupTestCase()
+    {
+        HealthMonitor::setProvider({});
+        AppState::setAppsProvider({});
+    }
+    void init() { QFile::remove(BackupConfigStore::shared().configPath()); }
+
+    // The score weighs the time since the last backup: each computation must be given the time
+    // the state holds when it is asked for, also one a run has just set.
+    void asksWithTheLastBackupTime_data()
+    {
+        QTest::addColumn<bool>("afterARun");
+        QTest::newRow("never backed up") << false;
+        QTest::newRow("after a run") << true;
+    }
+    void asksWithTheLastBackupTime()
+    {
+        QFETCH(bool, afterARun);
+        QList<std::optional<QDateTime>> asked;
+        HealthMonitor::setProvider([&](const std::optional<QDateTime> &lastBackupTime, QObject *,
+                                       std::function<void(HealthScore)>) { asked.append(lastBackupTime); });
+        AppState state;
+        std::optional<QDateTime> expected;
+        if (afterARun) {
+            const QDateTime end = QDateTime(QDate(2026, 12, 10), QTime(8, 30), Qt::UTC);
+            state.engine()->setRunning(true);
+            state.engine()->setLastReport(BackupReport(QUuid::createUuid(), end.addSecs(-60), end, {}, "/d", "/d/p", 1,
+                                                       0, 1, {}, "/m"));
+            state.engine()->setRunning(false);
+            QTRY_VERIFY(state.lastBackupTime());
+            expected = end;
+        }
+        state.health()->refreshHealthScore();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].has_value(), afterARun);
+        QCOMPARE(asked[0].value_or(QDateTime()), expected.value_or(QDateTime()));
+    }
+};
+
+QTEST_MAIN(tst_HealthMonitor)
+#include "tst_HealthMonitor.moc"

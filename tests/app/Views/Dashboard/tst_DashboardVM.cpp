@@ -1,0 +1,151 @@
+#include "Services/BackupConfigStore.h"
+#include "Services/BackupEngine.h"
+#include "State/AppState.h"
+#include "TestHome.h"
+#include "Views/Dashboard/DashboardVM.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using S = Screen;
+
+namespace {
+
+enum class Change { destination, customFolder, recommendedFolder, alert, healthScore, appsScanned, runStarts, runEnds };
+
+BackupReport finishedReport()
+{
+    const QDateTime end = QDateTime::currentDateTimeUtc();
+    return BackupReport(QUuid::createUuid(), end, end, {}, "/d", "/d/p", 1, 0, 1, {}, "/m");
+}
+
+}
+
+Q_DECLARE_METATYPE(Change)
+
+class tst_DashboardVM : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestHome m_home;
+    QList<std::function<void(HealthScore)>> m_health;
+    QList<std::function<void(QList<AppInfo>)>> m_apps;
+
+private slots:
+    void initTestCase()
+    {
+        HealthMonitor::setProvider([this](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)> done) {
+            m_health.append(done);
+        });
+        AppState::setAppsProvider([this](QObject *, std::function<void(QList<AppInfo>)> done) { m_apps.append(done); });
+    }
+
+    void cleanupTestCase()
+    {
+        HealthMonitor::setProvider({});
+        AppState::setAppsProvider({});
+    }
+
+    void init()
+    {
+        QFile::remove(BackupConfigStore::shared().configPath());
+        m_health.clear();
+        m_apps.clear();
+    }
+
+    // Every change of what the screen draws reaches it; one that did not would leave the
+    // dashboard showing old figures until something else happened to change.
+    void changesThatRedraw_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::newRow("destination chosen") << Change::destination;
+        QTest::newRow("folder added") << Change::customFolder;
+        QTest::newRow("offered folder switched off") << Change::recommendedFolder;
+        QTest::newRow("alert raised") << Change::alert;
+        QTest::newRow("health score arrives") << Change::healthScore;
+        QTest::newRow("application list arrives") << Change::appsScanned;
+        QTest::newRow("run starts") << Change::runStarts;
+        QTest::newRow("run ends") << Change::runEnds;
+    }
+    void changesThatRedraw()
+    {
+        QFETCH(Change, change);
+        AppState state;
+        DashboardVM vm(state);
+        vm.appear();
+        QCOMPARE(m_health.size(), 1);
+        QCOMPARE(m_apps.size(), 1);
+        if (change == Change::runEnds) {
+            state.engine()->setRunning(true);
+            QCoreApplication::processEvents();
+        }
+        QSignalSpy changed(&vm, &DashboardVM::changed);
+        switch (change) {
+        case Change::destination:
+            state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/d")));
+            break;
+        case Change::customFolder: state.addCustomSource(QUrl::fromLocalFile("/srv/projects")); break;
+        case Change::recommendedFolder: state.setRecommendedFolderEnabled(0, !state.recommendedFolders()[0].isEnabled); break;
+        case Change::alert: vm.startBackup(); break; // no destination: an alert, not a screen
+        case Change::healthScore:
+            m_health[0](HealthScore(HealthScore::Grade::a, 95, "detail", 1, 2, 3, 40, 30, 25));
+            break;
+        case Change::appsScanned: m_apps[0]({}); break;
+        case Change::runStarts: state.engine()->setRunning(true); break;
+        case Change::runEnds:
+            state.engine()->setLastReport(finishedReport());
+            state.engine()->setRunning(false);
+            break;
+        }
+        QTRY_VERIFY(changed.size() > 0);
+    }
+
+    void actionsOpenTheirScreens_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<S>("screen");
+        QTest::newRow("Quick Clean") << "quickClean" << S::junkCleaner;
+        QTest::newRow("Manage") << "manageFolders" << S::protectedItems;
+        QTest::newRow("View Report") << "viewReport" << S::backupReport;
+        QTest::newRow("Backup Now, all set") << "startBackup" << S::preflight;
+    }
+    void actionsOpenTheirScreens()
+    {
+        QFETCH(QString, action);
+        QFETCH(S, screen);
+        AppState state;
+        state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/d")));
+        DashboardVM vm(state);
+        using Action = void (DashboardVM::*)();
+        const QHash<QString, Action> actions{{"quickClean", &DashboardVM::quickClean},
+                                             {"manageFolders", &DashboardVM::manageFolders},
+                                             {"viewReport", &DashboardVM::viewReport},
+                                             {"startBackup", &DashboardVM::startBackup}};
+        QVERIFY(actions.contains(action));
+        (vm.*actions.value(action))();
+        QCOMPARE(state.selectedScreen(), std::optional<S>(screen));
+    }
+
+    // The engine reports every copied file; the screen hears of a burst once, with the figures
+    // of its end.
+    void aBurstOfProgressIsPassedOnOnce()
+    {
+        AppState state;
+        DashboardVM vm(state);
+        state.engine()->setRunning(true);
+        state.engine()->setTotalEstimate(1000);
+        QSignalSpy progress(&vm, &DashboardVM::progressChanged);
+        for (int i = 0; i < 500; ++i)
+            state.engine()->incrementCopied(1000, QStringLiteral("file-%1").arg(i));
+        QCOMPARE(progress.size(), 0);
+        QTRY_COMPARE(progress.size(), 1);
+        QCOMPARE(vm.progress().filesCopied, qint64(500));
+        QTest::qWait(300);
+        QCOMPARE(progress.size(), 1);
+        state.engine()->setRunning(false);
+    }
+};
+
+QTEST_MAIN(tst_DashboardVM)
+#include "tst_DashboardVM.moc"
