@@ -26,7 +26,7 @@ namespace {
 int level(const QString &folder)
 {
     AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-    AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+    InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
     AppState state;
     StorageBrowserView view(state);
     view.resize(1000, 800);

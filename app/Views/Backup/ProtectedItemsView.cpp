@@ -1,7 +1,6 @@
 #include "Views/Backup/ProtectedItemsView.h"
 
 #include "Components/MessageBoxes.h"
-#include "State/AppState.h"
 #include "Components/SectionHeader.h"
 #include "Components/SwitchToggle.h"
 #include "Components/Ui.h"
@@ -69,9 +68,10 @@ QWidget *rowSeparator()
 }
 }
 
-RecommendedFolderRow::RecommendedFolderRow(AppState &state, const RecommendedFolder &folder, QWidget *parent)
+RecommendedFolderRow::RecommendedFolderRow(ProtectedItemsVM &viewModel, const RecommendedFolder &folder,
+                                           QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_viewModel(viewModel)
     , m_id(folder.id)
 {
     setObjectName(QStringLiteral("recommendedRow"));
@@ -103,16 +103,7 @@ RecommendedFolderRow::RecommendedFolderRow(AppState &state, const RecommendedFol
     m_switch->setObjectName(QStringLiteral("folderSwitch"));
     m_switch->setAccessibleName(folder.name);
     row->addWidget(m_switch);
-    connect(m_switch, &SwitchToggle::toggled, this, [this](bool on) {
-        QList<RecommendedFolder> folders = m_state.recommendedFolders();
-        for (RecommendedFolder &f : folders) {
-            if (f.id == m_id && f.isEnabled != on) {
-                f.isEnabled = on;
-                m_state.setRecommendedFolders(folders);
-                return;
-            }
-        }
-    });
+    connect(m_switch, &SwitchToggle::toggled, this, [this](bool on) { m_viewModel.setFolderEnabled(m_id, on); });
     m_tile->set(folder.icon,
                 folder.isEnabled ? Theme::color(Color::accent, 0.12) : Theme::color(Color::secondaryLabel, 0.07),
                 folder.isEnabled ? Theme::color(Color::accent) : Theme::color(Color::secondaryLabel));
@@ -169,8 +160,7 @@ void RecommendedFolderRow::setTile(bool enabled, bool animated)
 
 ProtectedItemsView::ProtectedItemsView(AppState &state, const NotBackedUp &notBackedUp, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
-    , m_notBackedUp(notBackedUp)
+    , m_viewModel(new ProtectedItemsVM(state, notBackedUp, this))
 {
     QVBoxLayout *column = Ui::scrollingColumn(this, 32, 28);
 
@@ -203,7 +193,7 @@ ProtectedItemsView::ProtectedItemsView(AppState &state, const NotBackedUp &notBa
     auto *add = Ui::button(tr("Add Folder"), Ui::ButtonStyle::bordered, QStringLiteral("plus.circle.fill"));
     add->setObjectName(QStringLiteral("addFolder"));
     m_add = add;
-    connect(add, &QPushButton::clicked, this, [this] { m_state.pickCustomFolder(); });
+    connect(add, &QPushButton::clicked, m_viewModel, &ProtectedItemsVM::pickCustomFolder);
     customHeader->setAction(add);
     custom->addWidget(customHeader);
     m_customBlock = new QVBoxLayout;
@@ -218,7 +208,7 @@ ProtectedItemsView::ProtectedItemsView(AppState &state, const NotBackedUp &notBa
     never->addWidget(new SectionHeader(tr("What Sorvane does not back up")));
     auto *neverRows = new QVBoxLayout;
     neverRows->setSpacing(8);
-    for (const auto &[title, detail] : m_notBackedUp) {
+    for (const auto &[title, detail] : m_viewModel->notBackedUp()) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("notBackedUpRow"));
         auto *rowLayout = new QHBoxLayout(row);
@@ -241,8 +231,8 @@ ProtectedItemsView::ProtectedItemsView(AppState &state, const NotBackedUp &notBa
     column->addStretch(1);
 
     // Only the folder lists redraw the screen; a running backup's progress must not.
-    connect(&m_state, &AppState::recommendedFoldersChanged, this, &ProtectedItemsView::refresh);
-    connect(&m_state, &AppState::customSourcesChanged, this, &ProtectedItemsView::refresh);
+    connect(m_viewModel, &ProtectedItemsVM::recommendedFoldersChanged, this, &ProtectedItemsView::refresh);
+    connect(m_viewModel, &ProtectedItemsVM::customSourcesChanged, this, &ProtectedItemsView::refresh);
     refresh();
 }
 
@@ -268,7 +258,7 @@ QWidget *ProtectedItemsView::customSourceRow(const BackupSource &source)
     auto *remove = Ui::removeButton(20);
     m_removeButtons << remove;
     const BackupSource copy = source;
-    connect(remove, &QPushButton::clicked, this, [this, copy] { m_state.removeCustomSource(copy); });
+    connect(remove, &QPushButton::clicked, this, [this, copy] { m_viewModel->removeCustomSource(copy); });
     layout->addWidget(remove);
     return row;
 }
@@ -285,15 +275,15 @@ void ProtectedItemsView::requestReset()
     box->setObjectName(QStringLiteral("resetConfirmation"));
     reset->setObjectName(QStringLiteral("confirmReset"));
     cancel->setObjectName(QStringLiteral("cancelReset"));
-    connect(reset, &QPushButton::clicked, this, [this] { m_state.resetToDefaults(); });
-    connect(box, &QDialog::finished, this, [this] { m_showResetAlert = false; });
-    m_showResetAlert = true;
+    connect(reset, &QPushButton::clicked, m_viewModel, &ProtectedItemsVM::resetToDefaults);
+    connect(box, &QDialog::finished, this, [this] { m_viewModel->setShowResetAlert(false); });
+    m_viewModel->setShowResetAlert(true);
     box->open();
 }
 
 void ProtectedItemsView::refresh()
 {
-    const QList<RecommendedFolder> folders = m_state.recommendedFolders();
+    const QList<RecommendedFolder> folders = m_viewModel->recommendedFolders();
     bool sameRows = folders.size() == m_rows.size();
     for (int i = 0; sameRows && i < folders.size(); ++i)
         sameRows = m_rows.at(i)->folderId() == folders.at(i).id;
@@ -306,13 +296,13 @@ void ProtectedItemsView::refresh()
         for (int i = 0; i < folders.size(); ++i) {
             if (i > 0)
                 m_recommendedRows->addWidget(rowSeparator());
-            auto *row = new RecommendedFolderRow(m_state, folders.at(i));
+            auto *row = new RecommendedFolderRow(*m_viewModel, folders.at(i));
             m_rows.append(row);
             m_recommendedRows->addWidget(row);
         }
     }
 
-    const QList<BackupSource> custom = m_state.customSources();
+    const QList<BackupSource> custom = m_viewModel->customSources();
     QList<QUuid> ids;
     for (const BackupSource &s : custom)
         ids << s.id;

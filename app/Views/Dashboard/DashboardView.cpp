@@ -6,6 +6,7 @@
 #include "Components/SourceRowCard.h"
 #include "Components/Ui.h"
 #include "Services/BackupEngine.h"
+#include "State/FolderPicker.h"
 #include "Views/Dashboard/DashboardTexts.h"
 
 #include <QGraphicsOpacityEffect>
@@ -238,10 +239,11 @@ DashboardView::DashboardView(AppState &state, QWidget *parent) : QWidget(parent)
     });
 
     for (auto signal : {&AppState::healthScoreChanged, &AppState::lastBackupTimeChanged, &AppState::lastReportChanged,
-                        &AppState::isAppScanningChanged, &AppState::scannedAppsChanged,
                         &AppState::selectedDestinationChanged, &AppState::recommendedFoldersChanged,
                         &AppState::customSourcesChanged, &AppState::alertsChanged})
         connect(&m_state, signal, this, &DashboardView::scheduleRefresh);
+    for (auto signal : {&InstalledApps::isAppScanningChanged, &InstalledApps::scannedAppsChanged})
+        connect(m_state.installedApps(), signal, this, &DashboardView::scheduleRefresh);
     connect(m_state.engine(), &BackupEngine::isRunningChanged, this, &DashboardView::scheduleRefresh);
     connect(m_state.engine(), &BackupEngine::progressChanged, this, [this] {
         if (!m_progressTimer->isActive())
@@ -251,7 +253,7 @@ DashboardView::DashboardView(AppState &state, QWidget *parent) : QWidget(parent)
     refresh();
     // Coming into view: a new health computation, then the application list if there is none.
     m_state.refreshHealthScore();
-    m_state.refreshAppsIfNeeded();
+    m_state.installedApps()->refreshAppsIfNeeded();
 }
 
 void DashboardView::scheduleRefresh()
@@ -474,6 +476,7 @@ QWidget *DashboardView::buildInsightGrid()
     m_insightGrid->setVerticalSpacing(14);
 
     const auto &score = m_state.healthScore();
+    const InstalledApps *apps = m_state.installedApps();
     const QDateTime now = DashboardTexts::now();
     using S = Screen;
     struct CardContent
@@ -490,8 +493,8 @@ QWidget *DashboardView::buildInsightGrid()
          DashboardTexts::backupColor(m_state.lastBackupTime(), now), S::backupReport},
         {QStringLiteral("Junk"), DashboardTexts::junkValue(score), QStringLiteral("cached files found"),
          QStringLiteral("trash.fill"), Theme::color(Theme::Color::orange), S::junkCleaner},
-        {QStringLiteral("Apps"), DashboardTexts::appsValue(m_state.isAppScanning(), m_state.scannedApps()),
-         DashboardTexts::appsSubtitle(m_state.isAppScanning(), m_state.scannedApps()),
+        {QStringLiteral("Apps"), DashboardTexts::appsValue(apps->isAppScanning(), apps->scannedApps()),
+         DashboardTexts::appsSubtitle(apps->isAppScanning(), apps->scannedApps()),
          QStringLiteral("app.badge.checkmark"), Theme::color(Theme::Color::purple), S::appManager},
     };
     for (const CardContent &s : cards) {
@@ -560,7 +563,7 @@ QWidget *DashboardView::buildBackupSection()
     dest->addWidget(path, 1);
     auto *change = Ui::button(tr("Change"), Ui::ButtonStyle::link, QString(), Ui::ButtonSize::regular, destRow);
     change->setObjectName(QStringLiteral("change"));
-    connect(change, &QPushButton::clicked, this, [this] { m_state.pickDestination(); });
+    connect(change, &QPushButton::clicked, this, [this] { FolderPicker::pickDestination(m_state); });
     dest->addWidget(change);
     section->addWidget(destRow);
 

@@ -78,7 +78,7 @@ private slots:
     void initTestCase()
     {
         AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-        AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+        InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
         DashboardTexts::setClock([] { return kNow; });
         m_shots = QDir::currentPath() + "/screenshots";
         QDir().mkpath(m_shots);
@@ -388,15 +388,15 @@ private slots:
         int health = 0;
         int apps = 0;
         AppState::setHealthProvider([&](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) { ++health; });
-        AppState::setAppsProvider([&](QObject *, std::function<void(QList<AppInfo>)>) { ++apps; });
+        InstalledApps::setAppsProvider([&](QObject *, std::function<void(QList<AppInfo>)>) { ++apps; });
         AppState state;
         { DashboardView a(state); }
         { DashboardView b(state); }
         QCOMPARE(health, 2);
         QCOMPARE(apps, 1); // the first scan still runs
-        QVERIFY(state.isAppScanning());
+        QVERIFY(state.installedApps()->isAppScanning());
         AppState::setHealthProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-        AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+        InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
     }
 
     void backupNowWithEverythingSetOpensPreflight()
