@@ -2,6 +2,7 @@
 
 #include "Models/Models.h"
 #include "Views/Backup/ProtectedItemsVM.h"
+#include "Views/Backup/RecommendedFolderRow.h"
 
 #include <QList>
 #include <QPair>
@@ -11,34 +12,8 @@
 #include <QWidget>
 
 class AppState;
-class QLabel;
 class Panel;
 class QVBoxLayout;
-class SwitchToggle;
-class QVariantAnimation;
-
-// One recommended folder with its on/off switch. The switch goes to the screen's view model,
-// which writes the folder back into the application state's list, and that saves it.
-class RecommendedFolderRow : public QWidget
-{
-    Q_OBJECT
-public:
-    RecommendedFolderRow(ProtectedItemsVM &viewModel, const RecommendedFolder &folder, QWidget *parent = nullptr);
-    QUuid folderId() const { return m_id; }
-    void update(const RecommendedFolder &folder);
-    QWidget *switchControl() const;
-
-private:
-    void setTile(bool enabled, bool animated);
-
-    ProtectedItemsVM &m_viewModel;
-    QUuid m_id;
-    class SymbolTile *m_tile = nullptr;
-    QLabel *m_name = nullptr;
-    QLabel *m_description = nullptr;
-    QWidget *m_notFound = nullptr;
-    SwitchToggle *m_switch = nullptr;
-};
 
 // Where the user chooses what the backup protects: the recommended folders with their
 // switches, the custom folders, and what is never backed up. It builds its rows from its view
