@@ -84,14 +84,14 @@ int main(int argc, char **argv)
     });
     std::printf("  search typed letter by letter (%lld lists): %8.3f ms\n", static_cast<long long>(typed.size()), typing);
 
-    AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)> done) { done({}); });
+    InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)> done) { done({}); });
     AppState state;
     AppManagerView view(state);
     view.resize(1100, 800);
     view.show();
     QCoreApplication::processEvents();
     const double firstFill = medianMs(1, [&] {
-        state.setScannedApps(apps);
+        state.installedApps()->setScannedApps(apps);
         QCoreApplication::processEvents();
     });
     std::printf("  screen takes the scanned list:          %8.3f ms\n", firstFill);
@@ -108,6 +108,6 @@ int main(int argc, char **argv)
     std::printf("  screen follows a typed search:          %8.3f ms\n", searching);
     const double paint = medianMs(runs, [&] { view.grab(); });
     std::printf("  screen paints (visible rows only):      %8.3f ms\n", paint);
-    AppState::setAppsProvider({});
+    InstalledApps::setAppsProvider({});
     return 0;
 }

@@ -27,7 +27,7 @@ namespace {
 int level(const QString &folder)
 {
     HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-    AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+    InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
     AppState state;
     StorageBrowserView view(state);
     view.resize(1000, 800);

@@ -2,9 +2,7 @@
 
 #include "Models/ActivityEntry.h"
 #include "Models/RecommendedFolderCatalogue.h"
-#include "Platform/DialogProvider.h"
 #include "Platform/FolderIdentity.h"
-#include "Services/AppScanner.h"
 #include "Services/BackupEngine.h"
 #include "Services/BackupRunner.h"
 #include "State/ActivityRecorder.h"
@@ -18,20 +16,6 @@
 
 namespace {
 
-AppState::AppsProvider &appsProvider()
-{
-    static AppState::AppsProvider provider;
-    return provider;
-}
-
-void defaultApps(QObject *context, std::function<void(QList<AppInfo>)> done)
-{
-    auto *watcher = new QFutureWatcher<QList<AppInfo>>(context);
-    QObject::connect(watcher, &QFutureWatcher<QList<AppInfo>>::finished, context, [watcher, done] {
-        watcher->deleteLater();
-        done(watcher->future().isResultReadyAt(0) ? watcher->result() : QList<AppInfo>());
-    });
-    watcher->setFuture(AppScanner::scan());
 }
 }
 
@@ -40,6 +24,8 @@ AppState::AppState(QObject *parent) : QObject(parent)
     m_engine = new BackupEngine(this);
     m_navigator = new Navigator(*this, this);
     m_health = new HealthMonitor(*this, this);
+    m_installedApps = new InstalledApps(this);
+    connect(m_installedApps, &InstalledApps::changed, this, &AppState::changed);
     m_recommendedFolders = RecommendedFolderCatalogue::builtInFolders();
 
     // Both subscriptions deliver on a later turn of the main loop, never inside the engine's
@@ -155,43 +141,6 @@ void AppState::resetToDefaults()
     setCustomSources({});
 }
 
-void AppState::setScannedApps(const QList<AppInfo> &apps)
-{
-    m_scannedApps = apps;
-    emit scannedAppsChanged();
-    emit changed();
-}
-
-void AppState::setAppScanning(bool scanning)
-{
-    m_isAppScanning = scanning;
-    emit isAppScanningChanged();
-    emit changed();
-}
-
-void AppState::refreshAppsIfNeeded()
-{
-    if (!m_scannedApps.isEmpty() || m_isAppScanning)
-        return;
-    scanApps();
-}
-
-void AppState::scanApps()
-{
-    setAppScanning(true);
-    const AppsProvider provider = appsProvider() ? appsProvider() : AppsProvider(defaultApps);
-    QPointer<AppState> self(this);
-    provider(this, [self](QList<AppInfo> apps) {
-        if (!self)
-            return;
-        self->setScannedApps(apps);
-        self->setAppScanning(false);
-    });
-}
-
-void AppState::setAppsProvider(AppsProvider provider)
-{
-    appsProvider() = std::move(provider);
 }
 
 void AppState::setLastReport(const std::optional<BackupReport> &report)
@@ -253,29 +202,6 @@ void AppState::removeCustomSource(const BackupSource &source)
     setCustomSources(sources);
 }
 
-void AppState::pickCustomFolder()
-{
-    AppPlatform::OpenPanelRequest request;
-    request.canChooseFiles = false;
-    request.canChooseDirectories = true;
-    request.allowsMultipleSelection = true;
-    request.prompt = tr("Add Folder");
-    request.message = tr("Select folders to protect.");
-    const QList<QUrl> urls = AppPlatform::DialogProvider::current().runOpenPanel(request, nullptr);
-    for (const QUrl &url : urls)
-        addCustomSource(url);
-}
-
-void AppState::pickDestination()
-{
-    AppPlatform::OpenPanelRequest request;
-    request.canChooseFiles = false;
-    request.canChooseDirectories = true;
-    request.canCreateDirectories = true;
-    request.prompt = tr("Choose Backup Destination");
-    request.message = tr("Select a folder or external drive to store your backups.");
-    if (const std::optional<QUrl> folder = AppPlatform::DialogProvider::current().chooseOne(request, nullptr))
-        setSelectedDestination(BackupDestination(QUuid::createUuid(), *folder));
 }
 
 AppConfiguration AppState::currentConfiguration() const

@@ -4,6 +4,7 @@
 #include "Models/Models.h"
 #include "Services/BackupEngine.h"
 #include "State/HealthMonitor.h"
+#include "State/InstalledApps.h"
 #include "State/LatestRequest.h"
 #include "State/Navigator.h"
 #include "State/TrashAction.h"
@@ -27,8 +28,9 @@ class ConfigurationSync;
 //
 // It is the facade the screens observe, and holds no machinery of its own: keeping config.json
 // in step is ConfigurationSync's, the screens and their order are the ScreenCatalogue's, moving
-// between screens is the Navigator's, the health score is the HealthMonitor's, the alerts' words
-// are AlertTexts' and every activity entry goes through ActivityRecorder.
+// between screens is the Navigator's, the health score is the HealthMonitor's, the applications
+// found are InstalledApps', the alerts' words are AlertTexts' and every activity entry goes through
+// ActivityRecorder. Choosing folders in a dialog is FolderPicker's; what is chosen comes back here.
 //
 // Persisted part (config.json): the folders, the destination, the last report and its time.
 // Every assignment to the folders or the destination saves at once; so does a finished run. What
@@ -45,8 +47,7 @@ class AppState : public QObject
     Q_PROPERTY(QList<RecommendedFolder> recommendedFolders READ recommendedFolders WRITE setRecommendedFolders NOTIFY recommendedFoldersChanged)
     Q_PROPERTY(QList<BackupSource> customSources READ customSources WRITE setCustomSources NOTIFY customSourcesChanged)
     Q_PROPERTY(std::optional<BackupDestination> selectedDestination READ selectedDestination WRITE setSelectedDestination NOTIFY selectedDestinationChanged)
-    Q_PROPERTY(QList<AppInfo> scannedApps READ scannedApps WRITE setScannedApps NOTIFY scannedAppsChanged)
-    Q_PROPERTY(bool isAppScanning READ isAppScanning WRITE setAppScanning NOTIFY isAppScanningChanged)
+    Q_PROPERTY(InstalledApps *installedApps READ installedApps CONSTANT)
     Q_PROPERTY(std::optional<BackupReport> lastReport READ lastReport NOTIFY lastReportChanged)
     Q_PROPERTY(std::optional<QDateTime> lastBackupTime READ lastBackupTime NOTIFY lastBackupTimeChanged)
     Q_PROPERTY(QList<RiskAlert> alerts READ alerts NOTIFY alertsChanged)
@@ -68,6 +69,8 @@ public:
     Navigator *navigator() const { return m_navigator; }
     // The health score of this run; never replaced.
     HealthMonitor *health() const { return m_health; }
+    // The applications the last scan found; never replaced. Its changes are also changed().
+    InstalledApps *installedApps() const { return m_installedApps; }
 
     const QList<RecommendedFolder> &recommendedFolders() const { return m_recommendedFolders; }
     void setRecommendedFolders(const QList<RecommendedFolder> &folders); // saves
@@ -90,15 +93,6 @@ public:
     // Desktop, Documents and Pictures on, the rest off, no custom folders.
     void resetToDefaults();
 
-    const QList<AppInfo> &scannedApps() const { return m_scannedApps; }
-    void setScannedApps(const QList<AppInfo> &apps);
-    bool isAppScanning() const { return m_isAppScanning; }
-    void setAppScanning(bool scanning);
-    // Scans the installed applications when none were found yet and no scan runs.
-    void refreshAppsIfNeeded();
-    // Scans them again whatever the list holds: isAppScanning is true until the new list has
-    // replaced the old one in a single assignment. Callers keep a second scan from starting.
-    void scanApps();
 
     const std::optional<BackupReport> &lastReport() const { return m_lastReport; }
     const std::optional<QDateTime> &lastBackupTime() const { return m_lastBackupTime; }
@@ -110,16 +104,6 @@ public:
     void addCustomSource(const QUrl &url);
     // Removes every custom folder with the source's id (and saves, also when none matched).
     void removeCustomSource(const BackupSource &source);
-    // Lets the user choose folders to protect and adds them (through the dialog provider).
-    void pickCustomFolder();
-    // Lets the user choose the destination folder (through the dialog provider).
-    void pickDestination();
-
-    // Where the application list comes from. Tests replace it; the default is the real
-    // service. A provider returns at once and calls `done` later on the main thread (never after
-    // the state is gone).
-    using AppsProvider = std::function<void(QObject *context, std::function<void(QList<AppInfo>)> done)>;
-    static void setAppsProvider(AppsProvider provider); // empty restores the default
 
 signals:
     void changed();
@@ -128,8 +112,6 @@ signals:
     void recommendedFoldersChanged();
     void customSourcesChanged();
     void selectedDestinationChanged();
-    void scannedAppsChanged();
-    void isAppScanningChanged();
     void lastReportChanged();
     void lastBackupTimeChanged();
     void alertsChanged();
@@ -153,11 +135,10 @@ private:
     BackupEngine *m_engine = nullptr;
     Navigator *m_navigator = nullptr;
     HealthMonitor *m_health = nullptr;
+    InstalledApps *m_installedApps = nullptr;
     QList<RecommendedFolder> m_recommendedFolders;
     QList<BackupSource> m_customSources;
     std::optional<BackupDestination> m_selectedDestination;
-    QList<AppInfo> m_scannedApps;
-    bool m_isAppScanning = false;
     std::optional<BackupReport> m_lastReport;
     std::optional<QDateTime> m_lastBackupTime;
     QList<RiskAlert> m_alerts;

@@ -1,60 +1,19 @@
 #include "Views/Backup/ProtectedItemsView.h"
 
 #include "Components/MessageBoxes.h"
-#include "State/AppState.h"
 #include "Components/SectionHeader.h"
-#include "Components/SwitchToggle.h"
 #include "Components/Ui.h"
+#include "Views/Backup/SymbolTile.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 using Theme::Color;
 using Theme::TextStyle;
-
-// The 36-point rounded square behind a folder's symbol.
-class SymbolTile : public QWidget
-{
-public:
-    explicit SymbolTile(QWidget *parent = nullptr)
-        : QWidget(parent)
-    {
-        setFixedSize(36, 36);
-        m_symbol = new AppPlatform::SymbolView(QString(), 18, QColor(), this);
-        m_symbol->setGeometry(9, 9, 18, 18);
-    }
-    void set(const QString &icon, const QColor &fill, const QColor &tint)
-    {
-        m_icon = icon;
-        m_fill = fill;
-        m_symbol->setSymbolName(icon);
-        m_symbol->setColor(tint);
-        update();
-    }
-    QString icon() const { return m_icon; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 8, 8);
-        p.fillPath(path, m_fill);
-    }
-
-private:
-    AppPlatform::SymbolView *m_symbol = nullptr;
-    QString m_icon;
-    QColor m_fill;
-};
 
 namespace {
 Panel *listCard()
@@ -69,108 +28,9 @@ QWidget *rowSeparator()
 }
 }
 
-RecommendedFolderRow::RecommendedFolderRow(AppState &state, const RecommendedFolder &folder, QWidget *parent)
-    : QWidget(parent)
-    , m_state(state)
-    , m_id(folder.id)
-{
-    setObjectName(QStringLiteral("recommendedRow"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 10, 14, 10);
-    row->setSpacing(14);
-    m_tile = new SymbolTile;
-    row->addWidget(m_tile);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    m_name = Ui::label(folder.name, TextStyle::subheadline, Color::label, QFont::Medium);
-    m_name->setObjectName(QStringLiteral("folderName"));
-    m_description = Ui::label(folder.description, TextStyle::caption, Color::secondaryLabel);
-    m_description->setWordWrap(true);
-    texts->addWidget(m_name);
-    texts->addWidget(m_description);
-    row->addLayout(texts, 1);
-
-    auto *badge = Ui::panel(Theme::color(Color::secondaryLabel, 0.1), 6);
-    badge->setObjectName(QStringLiteral("notFound"));
-    auto *badgeLayout = new QHBoxLayout(badge);
-    badgeLayout->setContentsMargins(8, 3, 8, 3);
-    badgeLayout->addWidget(Ui::label(tr("Not found"), TextStyle::caption, Color::secondaryLabel));
-    m_notFound = badge;
-    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    row->addWidget(badge, 0, Qt::AlignVCenter);
-
-    m_switch = new SwitchToggle;
-    m_switch->setObjectName(QStringLiteral("folderSwitch"));
-    m_switch->setAccessibleName(folder.name);
-    row->addWidget(m_switch);
-    connect(m_switch, &SwitchToggle::toggled, this, [this](bool on) {
-        QList<RecommendedFolder> folders = m_state.recommendedFolders();
-        for (RecommendedFolder &f : folders) {
-            if (f.id == m_id && f.isEnabled != on) {
-                f.isEnabled = on;
-                m_state.setRecommendedFolders(folders);
-                return;
-            }
-        }
-    });
-    m_tile->set(folder.icon,
-                folder.isEnabled ? Theme::color(Color::accent, 0.12) : Theme::color(Color::secondaryLabel, 0.07),
-                folder.isEnabled ? Theme::color(Color::accent) : Theme::color(Color::secondaryLabel));
-    update(folder);
-}
-
-void RecommendedFolderRow::update(const RecommendedFolder &folder)
-{
-    const bool exists = folder.exists();
-    Ui::setLabelColor(m_name, exists ? Color::label : Color::secondaryLabel);
-    m_name->setText(folder.name);
-    m_description->setText(folder.description);
-    m_notFound->setVisible(!exists);
-    const bool wasOn = m_switch->isChecked();
-    {
-        const QSignalBlocker block(m_switch);
-        m_switch->setChecked(folder.isEnabled);
-    }
-    m_switch->update();
-    setTile(folder.isEnabled, wasOn != folder.isEnabled);
-}
-
-QWidget *RecommendedFolderRow::switchControl() const
-{
-    return m_switch;
-}
-
-void RecommendedFolderRow::setTile(bool enabled, bool animated)
-{
-    const QString icon = m_tile->icon();
-    const QColor fillTo = enabled ? Theme::color(Color::accent, 0.12) : Theme::color(Color::secondaryLabel, 0.07);
-    const QColor tintTo = enabled ? Theme::color(Color::accent) : Theme::color(Color::secondaryLabel);
-    if (!animated) {
-        m_tile->set(icon, fillTo, tintTo);
-        return;
-    }
-    const QColor fillFrom = enabled ? Theme::color(Color::secondaryLabel, 0.07) : Theme::color(Color::accent, 0.12);
-    const QColor tintFrom = enabled ? Theme::color(Color::secondaryLabel) : Theme::color(Color::accent);
-    auto *anim = new QVariantAnimation(this);
-    anim->setDuration(200);
-    anim->setEasingCurve(QEasingCurve::InOutQuad);
-    anim->setStartValue(0.0);
-    anim->setEndValue(1.0);
-    auto mix = [](const QColor &a, const QColor &b, double t) {
-        return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                                a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-    };
-    connect(anim, &QVariantAnimation::valueChanged, this, [=, this](const QVariant &v) {
-        const double t = v.toDouble();
-        m_tile->set(icon, mix(fillFrom, fillTo, t), mix(tintFrom, tintTo, t));
-    });
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
 ProtectedItemsView::ProtectedItemsView(AppState &state, const NotBackedUp &notBackedUp, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
-    , m_notBackedUp(notBackedUp)
+    , m_viewModel(new ProtectedItemsVM(state, notBackedUp, this))
 {
     QVBoxLayout *column = Ui::scrollingColumn(this, 32, 28);
 
@@ -203,7 +63,7 @@ ProtectedItemsView::ProtectedItemsView(AppState &state, const NotBackedUp &notBa
     auto *add = Ui::button(tr("Add Folder"), Ui::ButtonStyle::bordered, QStringLiteral("plus.circle.fill"));
     add->setObjectName(QStringLiteral("addFolder"));
     m_add = add;
-    connect(add, &QPushButton::clicked, this, [this] { m_state.pickCustomFolder(); });
+    connect(add, &QPushButton::clicked, m_viewModel, &ProtectedItemsVM::pickCustomFolder);
     customHeader->setAction(add);
     custom->addWidget(customHeader);
     m_customBlock = new QVBoxLayout;
@@ -218,7 +78,7 @@ ProtectedItemsView::ProtectedItemsView(AppState &state, const NotBackedUp &notBa
     never->addWidget(new SectionHeader(tr("What Sorvane does not back up")));
     auto *neverRows = new QVBoxLayout;
     neverRows->setSpacing(8);
-    for (const auto &[title, detail] : m_notBackedUp) {
+    for (const auto &[title, detail] : m_viewModel->notBackedUp()) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("notBackedUpRow"));
         auto *rowLayout = new QHBoxLayout(row);
@@ -241,8 +101,8 @@ ProtectedItemsView::ProtectedItemsView(AppState &state, const NotBackedUp &notBa
     column->addStretch(1);
 
     // Only the folder lists redraw the screen; a running backup's progress must not.
-    connect(&m_state, &AppState::recommendedFoldersChanged, this, &ProtectedItemsView::refresh);
-    connect(&m_state, &AppState::customSourcesChanged, this, &ProtectedItemsView::refresh);
+    connect(m_viewModel, &ProtectedItemsVM::recommendedFoldersChanged, this, &ProtectedItemsView::refresh);
+    connect(m_viewModel, &ProtectedItemsVM::customSourcesChanged, this, &ProtectedItemsView::refresh);
     refresh();
 }
 
@@ -268,7 +128,7 @@ QWidget *ProtectedItemsView::customSourceRow(const BackupSource &source)
     auto *remove = Ui::removeButton(20);
     m_removeButtons << remove;
     const BackupSource copy = source;
-    connect(remove, &QPushButton::clicked, this, [this, copy] { m_state.removeCustomSource(copy); });
+    connect(remove, &QPushButton::clicked, this, [this, copy] { m_viewModel->removeCustomSource(copy); });
     layout->addWidget(remove);
     return row;
 }
@@ -285,15 +145,15 @@ void ProtectedItemsView::requestReset()
     box->setObjectName(QStringLiteral("resetConfirmation"));
     reset->setObjectName(QStringLiteral("confirmReset"));
     cancel->setObjectName(QStringLiteral("cancelReset"));
-    connect(reset, &QPushButton::clicked, this, [this] { m_state.resetToDefaults(); });
-    connect(box, &QDialog::finished, this, [this] { m_showResetAlert = false; });
-    m_showResetAlert = true;
+    connect(reset, &QPushButton::clicked, m_viewModel, &ProtectedItemsVM::resetToDefaults);
+    connect(box, &QDialog::finished, this, [this] { m_viewModel->setShowResetAlert(false); });
+    m_viewModel->setShowResetAlert(true);
     box->open();
 }
 
 void ProtectedItemsView::refresh()
 {
-    const QList<RecommendedFolder> folders = m_state.recommendedFolders();
+    const QList<RecommendedFolder> folders = m_viewModel->recommendedFolders();
     bool sameRows = folders.size() == m_rows.size();
     for (int i = 0; sameRows && i < folders.size(); ++i)
         sameRows = m_rows.at(i)->folderId() == folders.at(i).id;
@@ -306,13 +166,13 @@ void ProtectedItemsView::refresh()
         for (int i = 0; i < folders.size(); ++i) {
             if (i > 0)
                 m_recommendedRows->addWidget(rowSeparator());
-            auto *row = new RecommendedFolderRow(m_state, folders.at(i));
+            auto *row = new RecommendedFolderRow(*m_viewModel, folders.at(i));
             m_rows.append(row);
             m_recommendedRows->addWidget(row);
         }
     }
 
-    const QList<BackupSource> custom = m_state.customSources();
+    const QList<BackupSource> custom = m_viewModel->customSources();
     QList<QUuid> ids;
     for (const BackupSource &s : custom)
         ids << s.id;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Models/Models.h"
+#include "Views/Backup/ProtectedItemsVM.h"
+#include "Views/Backup/RecommendedFolderRow.h"
 
 #include <QList>
 #include <QPair>
@@ -10,46 +12,23 @@
 #include <QWidget>
 
 class AppState;
-class QLabel;
 class Panel;
 class QVBoxLayout;
-class SwitchToggle;
-class QVariantAnimation;
-
-// One recommended folder with its on/off switch. Writing the switch writes the folder back
-// into the application state's list, which saves it.
-class RecommendedFolderRow : public QWidget
-{
-    Q_OBJECT
-public:
-    RecommendedFolderRow(AppState &state, const RecommendedFolder &folder, QWidget *parent = nullptr);
-    QUuid folderId() const { return m_id; }
-    void update(const RecommendedFolder &folder);
-    QWidget *switchControl() const;
-
-private:
-    void setTile(bool enabled, bool animated);
-
-    AppState &m_state;
-    QUuid m_id;
-    class SymbolTile *m_tile = nullptr;
-    QLabel *m_name = nullptr;
-    QLabel *m_description = nullptr;
-    QWidget *m_notFound = nullptr;
-    SwitchToggle *m_switch = nullptr;
-};
 
 // Where the user chooses what the backup protects: the recommended folders with their
-// switches, the custom folders, and what is never backed up.
+// switches, the custom folders, and what is never backed up. It builds its rows from its view
+// model and hands every click to it.
 class ProtectedItemsView : public QWidget
 {
     Q_OBJECT
 public:
-    using NotBackedUp = QList<QPair<QString, QString>>;
+    using NotBackedUp = ProtectedItemsVM::NotBackedUp;
 
     ProtectedItemsView(AppState &state, const NotBackedUp &notBackedUp, QWidget *parent = nullptr);
 
-    bool showResetAlert() const { return m_showResetAlert; }
+    ProtectedItemsVM *viewModel() const { return m_viewModel; }
+    bool showResetAlert() const { return m_viewModel->showResetAlert(); }
+    // Asks whether to reset, in a sheet that does not block.
     void requestReset();
 
 private:
@@ -57,9 +36,7 @@ private:
     void orderTabs();
     QWidget *customSourceRow(const BackupSource &source);
 
-    AppState &m_state;
-    bool m_showResetAlert = false;
-    NotBackedUp m_notBackedUp;
+    ProtectedItemsVM *m_viewModel = nullptr;
     Panel *m_recommendedCard = nullptr;
     QVBoxLayout *m_recommendedRows = nullptr;
     QList<RecommendedFolderRow *> m_rows;

@@ -89,7 +89,7 @@ AppDetailPanel::AppDetailPanel(const AppInfo &app, AppState &state, OnRemoved on
           app, [&state] { return state.keptFolders(); },
           [&state] {
               QStringList ids;
-              for (const AppInfo &installed : state.scannedApps())
+              for (const AppInfo &installed : state.installedApps()->scannedApps())
                   ids << installed.bundleID();
               return ids;
           },

@@ -4,7 +4,7 @@
 
 AppManagerVM::AppManagerVM(AppState &state, QObject *parent) : QObject(parent), m_state(state)
 {
-    connect(&m_state, &AppState::scannedAppsChanged, this, &AppManagerVM::filteredAppsChanged);
+    connect(m_state.installedApps(), &InstalledApps::scannedAppsChanged, this, &AppManagerVM::filteredAppsChanged);
 }
 
 void AppManagerVM::setSelectedApp(const std::optional<AppInfo> &app)
@@ -45,19 +45,19 @@ void AppManagerVM::setSearchText(const QString &text)
 
 QList<AppInfo> AppManagerVM::filteredApps() const
 {
-    return AppList::filtered(m_state.scannedApps(), {m_filterCategory, m_sortBy, m_searchText});
+    return AppList::filtered(m_state.installedApps()->scannedApps(), {m_filterCategory, m_sortBy, m_searchText});
 }
 
 void AppManagerVM::scanApps()
 {
     setSelectedApp(std::nullopt);
-    m_state.scanApps();
+    m_state.installedApps()->scanApps();
 }
 
 void AppManagerVM::handleRemoved(const AppInfo &app)
 {
-    QList<AppInfo> remaining = m_state.scannedApps();
+    QList<AppInfo> remaining = m_state.installedApps()->scannedApps();
     if (remaining.removeIf([&](const AppInfo &listed) { return listed.id() == app.id(); }) > 0)
-        m_state.setScannedApps(remaining);
+        m_state.installedApps()->setScannedApps(remaining);
     setSelectedApp(std::nullopt);
 }

@@ -100,8 +100,8 @@ AppManagerView::AppManagerView(AppState &state, QWidget *parent)
     m_split = split;
     connect(split, &QSplitter::splitterMoved, this, [this] { m_listWidthChosen = true; });
 
-    connect(&m_state, &AppState::isAppScanningChanged, this, &AppManagerView::showContent);
-    connect(&m_state, &AppState::scannedAppsChanged, this, &AppManagerView::showContent);
+    connect(m_state.installedApps(), &InstalledApps::isAppScanningChanged, this, &AppManagerView::showContent);
+    connect(m_state.installedApps(), &InstalledApps::scannedAppsChanged, this, &AppManagerView::showContent);
     connect(m_viewModel, &AppManagerVM::filteredAppsChanged, this, &AppManagerView::showList);
     connect(m_viewModel, &AppManagerVM::filterCategoryChanged, this, &AppManagerView::showFilter);
     connect(m_viewModel, &AppManagerVM::selectedAppChanged, this, &AppManagerView::showDetail);
@@ -253,10 +253,10 @@ void AppManagerView::resizeEvent(QResizeEvent *event)
 
 void AppManagerView::showContent()
 {
-    const bool scanning = m_state.isAppScanning();
+    const bool scanning = m_state.installedApps()->isAppScanning();
     if (scanning)
         m_content->setCurrentWidget(m_scanningPage);
-    else if (m_state.scannedApps().isEmpty())
+    else if (m_state.installedApps()->scannedApps().isEmpty())
         m_content->setCurrentWidget(m_emptyPage);
     else
         m_content->setCurrentWidget(m_listPage);
@@ -270,7 +270,7 @@ void AppManagerView::showContent()
 
 void AppManagerView::showCount()
 {
-    const qsizetype total = m_state.scannedApps().size();
+    const qsizetype total = m_state.installedApps()->scannedApps().size();
     m_count->setVisible(total > 0);
     m_count->setText(tr("%1 of %2 apps").arg(m_model->rowCount()).arg(total));
 }

@@ -4,6 +4,7 @@
 #include "Platform/Theme.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
+#include "State/FolderPicker.h"
 #include "Views/Dashboard/DashboardTexts.h"
 
 #include <QTimer>
@@ -26,10 +27,12 @@ DashboardVM::DashboardVM(AppState &state, QObject *parent) : QObject(parent), m_
     connect(m_progressTimer, &QTimer::timeout, this, &DashboardVM::progressChanged);
 
     connect(m_state.health(), &HealthMonitor::healthScoreChanged, this, &DashboardVM::changed);
-    for (auto signal : {&AppState::lastBackupTimeChanged, &AppState::lastReportChanged, &AppState::isAppScanningChanged,
-                        &AppState::scannedAppsChanged, &AppState::selectedDestinationChanged,
-                        &AppState::recommendedFoldersChanged, &AppState::customSourcesChanged, &AppState::alertsChanged})
+    for (auto signal : {&AppState::lastBackupTimeChanged, &AppState::lastReportChanged,
+                        &AppState::selectedDestinationChanged, &AppState::recommendedFoldersChanged,
+                        &AppState::customSourcesChanged, &AppState::alertsChanged})
         connect(&m_state, signal, this, &DashboardVM::changed);
+    for (auto signal : {&InstalledApps::isAppScanningChanged, &InstalledApps::scannedAppsChanged})
+        connect(m_state.installedApps(), signal, this, &DashboardVM::changed);
     connect(m_state.engine(), &BackupEngine::isRunningChanged, this, &DashboardVM::changed);
     connect(m_state.engine(), &BackupEngine::progressChanged, this, [this] {
         if (!m_progressTimer->isActive())
@@ -40,7 +43,7 @@ DashboardVM::DashboardVM(AppState &state, QObject *parent) : QObject(parent), m_
 void DashboardVM::appear()
 {
     m_state.health()->refreshHealthScore();
-    m_state.refreshAppsIfNeeded();
+    m_state.installedApps()->refreshAppsIfNeeded();
 }
 
 QString DashboardVM::greeting() const
@@ -66,6 +69,7 @@ const std::optional<HealthScore> &DashboardVM::healthScore() const
 QList<DashboardVM::Insight> DashboardVM::insights() const
 {
     const std::optional<HealthScore> &score = healthScore();
+    const InstalledApps *apps = m_state.installedApps();
     const QDateTime now = localNow();
     return {
         {QStringLiteral("Storage"), DashboardTexts::storageValue(score), DashboardTexts::storageSubtitle(score),
@@ -75,8 +79,8 @@ QList<DashboardVM::Insight> DashboardVM::insights() const
          DashboardTexts::backupColor(m_state.lastBackupTime(), now), Screen::backupReport},
         {QStringLiteral("Junk"), DashboardTexts::junkValue(score), QStringLiteral("cached files found"),
          QStringLiteral("trash.fill"), Theme::color(Theme::Color::orange), Screen::junkCleaner},
-        {QStringLiteral("Apps"), DashboardTexts::appsValue(m_state.isAppScanning(), m_state.scannedApps()),
-         DashboardTexts::appsSubtitle(m_state.isAppScanning(), m_state.scannedApps()),
+        {QStringLiteral("Apps"), DashboardTexts::appsValue(apps->isAppScanning(), apps->scannedApps()),
+         DashboardTexts::appsSubtitle(apps->isAppScanning(), apps->scannedApps()),
          QStringLiteral("app.badge.checkmark"), Theme::color(Theme::Color::purple), Screen::appManager},
     };
 }
@@ -152,5 +156,5 @@ void DashboardVM::recalculate()
 
 void DashboardVM::changeDestination()
 {
-    m_state.pickDestination();
+    FolderPicker::pickDestination(m_state);
 }

@@ -1,6 +1,7 @@
 #include "Views/Onboarding/OnboardingView.h"
 
 #include "State/AppState.h"
+#include "State/FolderPicker.h"
 #include "Components/Ui.h"
 
 #include <QLabel>
@@ -282,5 +283,5 @@ void OnboardingView::primaryAction()
 
 void OnboardingView::chooseDestination()
 {
-    m_state.pickDestination();
+    FolderPicker::pickDestination(m_state);
 }

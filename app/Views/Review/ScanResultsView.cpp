@@ -184,7 +184,7 @@ void ScanResultsView::startScan()
 {
     if (m_viewModel->isScanning())
         return;
-    m_viewModel->runScan(m_state.lastBackupTime(), m_state.scannedApps());
+    m_viewModel->runScan(m_state.lastBackupTime(), m_state.installedApps()->scannedApps());
 }
 
 void ScanResultsView::refresh()

@@ -1,8 +1,8 @@
 #include "Views/Settings/SettingsView.h"
 
-#include "State/AppState.h"
 #include "Components/SectionHeader.h"
 #include "Components/Ui.h"
+#include "Views/Settings/SettingsVM.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -64,15 +64,13 @@ QWidget *oneLine(const QString &text)
 
 SettingsView::SettingsView(AppState &state, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_viewModel(new SettingsVM(state, this))
 {
     QScrollArea *scroll = nullptr;
     m_column = Ui::scrollingColumn(this, 20, 20, &scroll);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Only what the form shows rebuilds it: a running backup's progress must not.
-    connect(&m_state, &AppState::selectedDestinationChanged, this, &SettingsView::rebuild);
-    connect(&m_state, &AppState::recommendedFoldersChanged, this, &SettingsView::rebuild);
-    connect(&m_state, &AppState::customSourcesChanged, this, &SettingsView::rebuild);
+    connect(m_viewModel, &SettingsVM::formChanged, this, &SettingsView::rebuild);
     rebuild();
 }
 
@@ -90,7 +88,7 @@ QWidget *SettingsView::destinationSection()
     QHBoxLayout *layout = nullptr;
     QWidget *row = hRow(&layout);
     row->setObjectName(QStringLiteral("destinationRow"));
-    const std::optional<BackupDestination> destination = m_state.selectedDestination();
+    const std::optional<BackupDestination> destination = m_viewModel->destination();
     if (destination) {
         layout->addWidget(Ui::symbol(QStringLiteral("externaldrive.fill"), 18, Theme::color(Color::accent)));
         auto *texts = new QVBoxLayout;
@@ -105,7 +103,7 @@ QWidget *SettingsView::destinationSection()
         layout->addLayout(texts, 1);
         auto *change = Ui::button(tr("Change"), Ui::ButtonStyle::link);
         change->setObjectName(QStringLiteral("changeDestination"));
-        connect(change, &QPushButton::clicked, this, [this] { m_state.pickDestination(); });
+        connect(change, &QPushButton::clicked, m_viewModel, &SettingsVM::pickDestination);
         layout->addWidget(change);
     } else {
         layout->addWidget(Ui::symbol(QStringLiteral("externaldrive.badge.exclamationmark"), 18, Theme::color(Color::orange)));
@@ -114,7 +112,7 @@ QWidget *SettingsView::destinationSection()
         layout->addWidget(none, 1);
         auto *choose = Ui::button(tr("Choose\u2026"), Ui::ButtonStyle::bordered);
         choose->setObjectName(QStringLiteral("chooseDestination"));
-        connect(choose, &QPushButton::clicked, this, [this] { m_state.pickDestination(); });
+        connect(choose, &QPushButton::clicked, m_viewModel, &SettingsVM::pickDestination);
         layout->addWidget(choose);
     }
     const QString footer =
@@ -128,9 +126,7 @@ QWidget *SettingsView::destinationSection()
 QWidget *SettingsView::foldersSection()
 {
     QList<QWidget *> rows;
-    for (const RecommendedFolder &folder : m_state.recommendedFolders()) {
-        if (!folder.isEnabled)
-            continue;
+    for (const RecommendedFolder &folder : m_viewModel->enabledRecommendedFolders()) {
         QHBoxLayout *layout = nullptr;
         QWidget *row = hRow(&layout);
         row->setObjectName(QStringLiteral("recommendedRow"));
@@ -139,7 +135,7 @@ QWidget *SettingsView::foldersSection()
         layout->addWidget(Ui::label(tr("Recommended"), TextStyle::caption, Color::secondaryLabel));
         rows << row;
     }
-    for (const BackupSource &source : m_state.customSources()) {
+    for (const BackupSource &source : m_viewModel->customSources()) {
         QHBoxLayout *layout = nullptr;
         QWidget *row = hRow(&layout);
         row->setObjectName(QStringLiteral("customRow"));
@@ -152,13 +148,13 @@ QWidget *SettingsView::foldersSection()
         layout->addLayout(texts, 1);
         auto *remove = Ui::removeButton(18);
         const BackupSource copy = source;
-        connect(remove, &QPushButton::clicked, this, [this, copy] { m_state.removeCustomSource(copy); });
+        connect(remove, &QPushButton::clicked, this, [this, copy] { m_viewModel->removeCustomSource(copy); });
         layout->addWidget(remove);
         rows << row;
     }
     auto *add = Ui::button(tr("Add Custom Folder\u2026"), Ui::ButtonStyle::link, QStringLiteral("plus"));
     add->setObjectName(QStringLiteral("addCustomFolder"));
-    connect(add, &QPushButton::clicked, this, [this] { m_state.pickCustomFolder(); });
+    connect(add, &QPushButton::clicked, m_viewModel, &SettingsVM::pickCustomFolder);
     QHBoxLayout *layout = nullptr;
     QWidget *addRow = hRow(&layout);
     layout->addWidget(add);

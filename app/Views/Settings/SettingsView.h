@@ -4,15 +4,18 @@
 
 class AppState;
 class QVBoxLayout;
+class SettingsVM;
 
 // The settings form: the backup destination, the folders that are protected (custom ones can
-// be added and removed here) and a few fixed lines about the product. It keeps nothing of its
-// own: every change goes through the application state, which saves it.
+// be added and removed here) and a few fixed lines about the product. It builds the form from its
+// view model and hands every click to it.
 class SettingsView : public QWidget
 {
     Q_OBJECT
 public:
     explicit SettingsView(AppState &state, QWidget *parent = nullptr);
+
+    SettingsVM *viewModel() const { return m_viewModel; }
 
 private:
     void rebuild();
@@ -20,6 +23,6 @@ private:
     QWidget *foldersSection();
     QWidget *aboutSection();
 
-    AppState &m_state;
+    SettingsVM *m_viewModel = nullptr;
     QVBoxLayout *m_column = nullptr;
 };

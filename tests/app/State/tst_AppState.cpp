@@ -7,6 +7,7 @@
 #include "Services/BackupEngine.h"
 #include "Services/BackupRunner.h"
 #include "State/AppState.h"
+#include "State/FolderPicker.h"
 #include "Views/ScreenCatalogue.h"
 #include "TestHome.h"
 #include "../ViewTesting.h"
@@ -77,7 +78,7 @@ private slots:
     {
         // Health and application scans are not what these tests are about; they end at once.
         HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-        AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+        InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
     }
 
     void init()
@@ -548,14 +549,14 @@ private slots:
                                 {},
                                 {QUrl::fromLocalFile("/mnt/usb")},
                                 {}};
-        state.pickCustomFolder();
+        FolderPicker::pickCustomFolder(state);
         QCOMPARE(state.customSources().size(), 2);
         QCOMPARE(state.customSources()[1].url, QUrl::fromLocalFile("/p/two"));
-        state.pickCustomFolder(); // cancelled
+        FolderPicker::pickCustomFolder(state); // cancelled
         QCOMPARE(state.customSources().size(), 2);
-        state.pickDestination();
+        FolderPicker::pickDestination(state);
         QCOMPARE(state.selectedDestination()->path(), QStringLiteral("/mnt/usb"));
-        state.pickDestination(); // cancelled: unchanged
+        FolderPicker::pickDestination(state); // cancelled: unchanged
         QCOMPARE(state.selectedDestination()->path(), QStringLiteral("/mnt/usb"));
 
         const auto &folders = dialogs->openRequests[0];
@@ -568,7 +569,7 @@ private slots:
         QCOMPARE(dest.message, QStringLiteral("Select a folder or external drive to store your backups."));
 
         dialogs->openAnswers.append(QList<QUrl>{QUrl()}); // an answer that names nothing
-        state.pickDestination();
+        FolderPicker::pickDestination(state);
         QCOMPARE(state.selectedDestination()->path(), QStringLiteral("/mnt/usb"));
     }
 
@@ -602,26 +603,26 @@ private slots:
     {
         int scans = 0;
         std::function<void(QList<AppInfo>)> finish;
-        AppState::setAppsProvider([&](QObject *, std::function<void(QList<AppInfo>)> done) {
+        InstalledApps::setAppsProvider([&](QObject *, std::function<void(QList<AppInfo>)> done) {
             ++scans;
             finish = done;
         });
         AppState state;
-        state.refreshAppsIfNeeded();
-        QVERIFY(state.isAppScanning());
-        state.refreshAppsIfNeeded(); // already scanning
+        state.installedApps()->refreshAppsIfNeeded();
+        QVERIFY(state.installedApps()->isAppScanning());
+        state.installedApps()->refreshAppsIfNeeded(); // already scanning
         QCOMPARE(scans, 1);
         finish({});
-        QVERIFY(!state.isAppScanning());
-        state.refreshAppsIfNeeded(); // nothing found: scans again
+        QVERIFY(!state.installedApps()->isAppScanning());
+        state.installedApps()->refreshAppsIfNeeded(); // nothing found: scans again
         QCOMPARE(scans, 2);
         const AppInfo app(QUuid::createUuid(), "Editor", "org.example.editor", QUrl::fromLocalFile("/Applications/Editor.app"),
                           "1.0", std::nullopt, 0, std::nullopt);
         finish({app});
-        QCOMPARE(state.scannedApps().size(), 1);
-        state.refreshAppsIfNeeded(); // a list is there
+        QCOMPARE(state.installedApps()->scannedApps().size(), 1);
+        state.installedApps()->refreshAppsIfNeeded(); // a list is there
         QCOMPARE(scans, 2);
-        AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+        InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
     }
 
     void finishedRunIsRecorded_data()

@@ -196,7 +196,7 @@ void tst_BackupRoad::cancelFromTheProgressScreen()
     QVERIFY(TestFiles::makeDir(home + "/CancelDrive"));
 
     HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-    AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+    InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
     SorvaneApp app;
     AppState &state = app.state();
     for (int i = 0; i < state.recommendedFolders().size(); ++i)
@@ -246,7 +246,7 @@ void tst_BackupRoad::cancelFromTheProgressScreen()
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.first().toObject().value("title").toString(), QString("Backup cancelled"));
     HealthMonitor::setProvider({});
-    AppState::setAppsProvider({});
+    InstalledApps::setAppsProvider({});
 }
 
 QTEST_MAIN(tst_BackupRoad)

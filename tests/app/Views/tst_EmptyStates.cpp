@@ -36,7 +36,7 @@ private:
 void tst_EmptyStates::initTestCase()
 {
     HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-    AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+    InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
 }
 
 void tst_EmptyStates::look_data()

@@ -140,7 +140,7 @@ private slots:
         QFETCH(QString, control);
         QFETCH(S, screen);
         HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-        AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+        InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
         SorvaneApp app;
         AppState &state = app.state();
         state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/backup")));
@@ -161,7 +161,7 @@ private slots:
         QTRY_COMPARE(window->mainView()->detail()->screen(), std::optional<S>(screen));
         QTRY_VERIFY(!dashboard);
         HealthMonitor::setProvider({});
-        AppState::setAppsProvider({});
+        InstalledApps::setAppsProvider({});
         QFile::remove(BackupConfigStore::shared().configPath()); // the next tests start afresh
     }
 
@@ -216,7 +216,7 @@ private slots:
     void minimumSizeKeepsEveryTextWhole()
     {
         HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-        AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+        InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
         SorvaneApp app;
         app.state().setOnboardingCompleted(true);
         MainWindow *window = app.openMainWindow();

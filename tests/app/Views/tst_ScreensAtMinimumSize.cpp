@@ -217,13 +217,13 @@ void tst_ScreensAtMinimumSize::initTestCase()
         done(HealthScore(HealthScore::Grade::b, 78, "Your last backup was today. Disk is 50% full.", 500'000'000'000,
                          1'000'000'000'000, 1'200'000'000, 38, 20, 20));
     });
-    AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)> done) { done({}); });
+    InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)> done) { done({}); });
 }
 
 void tst_ScreensAtMinimumSize::cleanupTestCase()
 {
     HealthMonitor::setProvider({});
-    AppState::setAppsProvider({});
+    InstalledApps::setAppsProvider({});
 }
 
 void tst_ScreensAtMinimumSize::everyControlIsInView_data()
@@ -387,13 +387,13 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
         // finds none in the test's home folder.
         const QString bundle = m_home.filePath("Applications/" + kFolderName + ".app");
         QVERIFY(QDir().mkpath(bundle));
-        state.setScannedApps({AppInfo(QUuid::createUuid(), kDestinationName, "com.example.long", QUrl::fromLocalFile(bundle),
-                                      "12.3.4", QDateTime::currentDateTimeUtc().addDays(-200), 7,
-                                      QDateTime::currentDateTimeUtc().addDays(-900))});
+        state.installedApps()->setScannedApps(
+            {AppInfo(QUuid::createUuid(), kDestinationName, "com.example.long", QUrl::fromLocalFile(bundle), "12.3.4",
+                     QDateTime::currentDateTimeUtc().addDays(-200), 7, QDateTime::currentDateTimeUtc().addDays(-900))});
         main->sidebar()->activate(S::appManager);
         auto *manager = qobject_cast<AppManagerView *>(main->detail()->currentView());
         QVERIFY(manager);
-        manager->viewModel()->setSelectedApp(state.scannedApps().first());
+        manager->viewModel()->setSelectedApp(state.installedApps()->scannedApps().first());
         QTRY_VERIFY(!manager->detailPanel()->viewModel()->isLoadingLeftovers());
         break;
     }

@@ -650,8 +650,8 @@ void tst_AppDetailPanel::anotherApplicationsFilesStay()
         QVERIFY(TestFiles::write(home(f), QByteArray(30, 'x')));
     const AppInfo editor = AppFixtures::app("Photo Editor", 400, 3, std::nullopt, editorBundle, "com.example.photoeditor");
     const AppInfo lite = AppFixtures::app("Photo Editor Lite", 2, 30, std::nullopt, liteBundle, "com.example.photoeditor.lite");
-    m_state->setScannedApps({lite, editor});
-    const auto forget = qScopeGuard([this] { m_state->setScannedApps({}); });
+    m_state->installedApps()->setScannedApps({lite, editor});
+    const auto forget = qScopeGuard([this] { m_state->installedApps()->setScannedApps({}); });
 
     AppDetailPanel panel(editor, *m_state, {});
     QTRY_VERIFY(!panel.viewModel()->isLoadingLeftovers());

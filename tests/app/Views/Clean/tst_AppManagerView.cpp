@@ -99,7 +99,7 @@ private:
 void tst_AppManagerView::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    AppState::setAppsProvider([this](QObject *, std::function<void(QList<AppInfo>)> done) {
+    InstalledApps::setAppsProvider([this](QObject *, std::function<void(QList<AppInfo>)> done) {
         ++m_scans;
         m_finishScan = std::move(done);
     });
@@ -108,7 +108,7 @@ void tst_AppManagerView::initTestCase()
 
 void tst_AppManagerView::init()
 {
-    m_state->setScannedApps({});
+    m_state->installedApps()->setScannedApps({});
     m_scans = 0;
     m_finishScan = {};
     QFile::remove(ActivityStore::shared().filePath());
@@ -119,7 +119,7 @@ void tst_AppManagerView::init()
 
 void tst_AppManagerView::cleanup()
 {
-    if (m_state->isAppScanning() && m_finishScan)
+    if (m_state->installedApps()->isAppScanning() && m_finishScan)
         m_finishScan({});
 }
 
@@ -149,7 +149,7 @@ void tst_AppManagerView::startsEmptyWithoutScanning()
 
 void tst_AppManagerView::scansFromTheScreen()
 {
-    m_state->setScannedApps(AppFixtures::mixed());
+    m_state->installedApps()->setScannedApps(AppFixtures::mixed());
     AppManagerView view(*m_state);
     view.resize(900, 640);
     view.show();
@@ -159,7 +159,7 @@ void tst_AppManagerView::scansFromTheScreen()
     QTest::mouseClick(view.findChild<QPushButton *>("rescanApps"), Qt::LeftButton);
     // The selection goes at once and the scan is under way before it answers.
     QCOMPARE(view.viewModel()->selectedApp(), std::nullopt);
-    QVERIFY(m_state->isAppScanning());
+    QVERIFY(m_state->installedApps()->isAppScanning());
     QCOMPARE(m_scans, 1);
     QVERIFY(shown(&view, "scanningPlaceholder"));
     QVERIFY(shown(&view, "noSelectionView"));
@@ -172,14 +172,14 @@ void tst_AppManagerView::scansFromTheScreen()
 
     const QList<AppInfo> found = AppFixtures::mixed().mid(0, 4);
     m_finishScan(found);
-    QCOMPARE(m_state->scannedApps(), found);
-    QVERIFY(!m_state->isAppScanning());
+    QCOMPARE(m_state->installedApps()->scannedApps(), found);
+    QVERIFY(!m_state->installedApps()->isAppScanning());
     QVERIFY(shown(&view, "appListPage"));
     QVERIFY(rescan->isEnabled());
     QCOMPARE(ViewTesting::labelText(&view, "appCount"), QString("4 of 4 apps"));
 
     // "Scan Now" of the empty state scans too.
-    m_state->setScannedApps({});
+    m_state->installedApps()->setScannedApps({});
     QVERIFY(shown(&view, "emptyState"));
     QTest::mouseClick(view.findChild<QPushButton *>("scanNow"), Qt::LeftButton);
     QCOMPARE(m_scans, 2);
@@ -192,7 +192,7 @@ void tst_AppManagerView::scanStartedElsewhereShowsScanning()
 {
     AppManagerView view(*m_state);
     view.show();
-    m_state->refreshAppsIfNeeded(); // as the dashboard does
+    m_state->installedApps()->refreshAppsIfNeeded(); // as the dashboard does
     QVERIFY(shown(&view, "scanningPlaceholder"));
     QVERIFY(!view.findChild<QPushButton *>("rescanApps")->isEnabled());
     m_finishScan(AppFixtures::mixed());
@@ -226,7 +226,7 @@ void tst_AppManagerView::filterSearchAndSort()
     QFETCH(SortOption, sortBy);
     QFETCH(QStringList, rows);
 
-    m_state->setScannedApps(AppFixtures::mixed());
+    m_state->installedApps()->setScannedApps(AppFixtures::mixed());
     AppManagerView view(*m_state);
     view.resize(900, 640);
     view.show();
@@ -265,7 +265,7 @@ void tst_AppManagerView::filterSearchAndSort()
 
 void tst_AppManagerView::filterAndSearchKeepTheSelection()
 {
-    m_state->setScannedApps(AppFixtures::mixed());
+    m_state->installedApps()->setScannedApps(AppFixtures::mixed());
     AppManagerView view(*m_state);
     view.resize(900, 640);
     view.show();
@@ -299,7 +299,7 @@ void tst_AppManagerView::filterAndSearchKeepTheSelection()
 
 void tst_AppManagerView::sortMenuOffersEveryOrder()
 {
-    m_state->setScannedApps(AppFixtures::mixed());
+    m_state->installedApps()->setScannedApps(AppFixtures::mixed());
     AppManagerView view(*m_state);
     view.show();
     auto *sort = view.findChild<QToolButton *>("sortMenu");
@@ -326,7 +326,7 @@ void tst_AppManagerView::removalDropsTheRow()
     const QString bundle = home("Applications/Doomed.app");
     QVERIFY(makeBundle(bundle, {{"CFBundleIdentifier", "com.example.doomed"}}));
     apps.append(AppFixtures::app("Doomed", 500, 1, std::nullopt, bundle, "com.example.doomed"));
-    m_state->setScannedApps(apps);
+    m_state->installedApps()->setScannedApps(apps);
     AppManagerView view(*m_state);
     view.resize(900, 640);
     view.show();
@@ -339,19 +339,19 @@ void tst_AppManagerView::removalDropsTheRow()
     QTest::mouseClick(view.detailPanel()->findChild<QPushButton *>("removeApp"), Qt::LeftButton);
     QVERIFY(!QFileInfo::exists(bundle));
     QVERIFY(!rowNames(view).contains("Doomed"));
-    QCOMPARE(m_state->scannedApps().size(), 9);
+    QCOMPARE(m_state->installedApps()->scannedApps().size(), 9);
     QCOMPARE(ViewTesting::labelText(&view, "appCount"), QString("9 of 9 apps"));
     QCOMPARE(view.viewModel()->selectedApp(), std::nullopt);
     QCOMPARE(view.detailPanel(), nullptr);
     QVERIFY(shown(&view, "noSelectionView"));
     // The other applications keep their order.
-    QCOMPARE(AppFixtures::names(m_state->scannedApps()), AppFixtures::names(AppFixtures::mixed()));
+    QCOMPARE(AppFixtures::names(m_state->installedApps()->scannedApps()), AppFixtures::names(AppFixtures::mixed()));
 
     // The handler called for an application no longer listed only clears the selection.
     clickRow(view, "Counter");
     const AppInfo gone = apps.last();
     view.viewModel()->handleRemoved(gone);
-    QCOMPARE(m_state->scannedApps().size(), 9);
+    QCOMPARE(m_state->installedApps()->scannedApps().size(), 9);
     QCOMPARE(view.viewModel()->selectedApp(), std::nullopt);
 }
 
@@ -361,7 +361,7 @@ void tst_AppManagerView::switchingAppsStartsEachPanelAfresh()
 {
     FakeLeftoverScans scans;
     FakeStore store;
-    m_state->setScannedApps(AppFixtures::mixed());
+    m_state->installedApps()->setScannedApps(AppFixtures::mixed());
     AppManagerView view(*m_state);
     view.resize(900, 640);
     view.show();
@@ -402,8 +402,9 @@ void tst_AppManagerView::switchingDuringSlowLeftoverScanThenRemoving()
     QVERIFY(makeBundle(secondBundle, {{"CFBundleIdentifier", "com.example.second"}}));
     const QString firstCache = home("Library/Caches/com.example.first");
     QVERIFY(TestFiles::write(firstCache + "/data", QByteArray(500, 'x')));
-    m_state->setScannedApps({AppFixtures::app("First", 400, 1, std::nullopt, firstBundle, "com.example.first"),
-                             AppFixtures::app("Second", 300, 1, std::nullopt, secondBundle, "com.example.second")});
+    m_state->installedApps()->setScannedApps(
+        {AppFixtures::app("First", 400, 1, std::nullopt, firstBundle, "com.example.first"),
+         AppFixtures::app("Second", 300, 1, std::nullopt, secondBundle, "com.example.second")});
     AppManagerView view(*m_state);
     view.resize(900, 640);
     view.show();
@@ -430,7 +431,7 @@ void tst_AppManagerView::switchingDuringSlowLeftoverScanThenRemoving()
     QCOMPARE(entry.value("detail").toString(), QString("App + 0 leftover files moved to Trash"));
     QCOMPARE(entry.value("bytesAffected").toInteger(), qint64(0));
     QCOMPARE(entry.value("itemCount").toInteger(), qint64(1));
-    QCOMPARE(AppFixtures::names(m_state->scannedApps()), QStringList{"First"});
+    QCOMPARE(AppFixtures::names(m_state->installedApps()->scannedApps()), QStringList{"First"});
 }
 
 // The real question: Return takes its default, "Cancel", and nothing moves.
@@ -439,7 +440,8 @@ void tst_AppManagerView::returnInTheRemovalDialogMovesNothing()
     FakeLeftoverScans scans;
     const QString bundle = home("Applications/Kept.app");
     QVERIFY(makeBundle(bundle, {{"CFBundleIdentifier", "com.example.kept"}}));
-    m_state->setScannedApps({AppFixtures::app("Kept", 400, 1, std::nullopt, bundle, "com.example.kept")});
+    m_state->installedApps()->setScannedApps(
+        {AppFixtures::app("Kept", 400, 1, std::nullopt, bundle, "com.example.kept")});
     AppManagerView view(*m_state);
     view.resize(900, 640);
     view.show();
@@ -462,7 +464,7 @@ void tst_AppManagerView::returnInTheRemovalDialogMovesNothing()
     QVERIFY(QFileInfo::exists(bundle));
     QVERIFY(!QFileInfo::exists(ActivityStore::shared().filePath())
             || QJsonDocument::fromJson(TestFiles::read(ActivityStore::shared().filePath())).array().isEmpty());
-    QCOMPARE(m_state->scannedApps().size(), 1);
+    QCOMPARE(m_state->installedApps()->scannedApps().size(), 1);
 }
 
 void tst_AppManagerView::screenshots()

@@ -79,7 +79,7 @@ private slots:
     void initTestCase()
     {
         HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-        AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+        InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
         Platform::Clock::setNow([] { return kNow; });
         m_shots = QDir::currentPath() + "/screenshots";
         QDir().mkpath(m_shots);
@@ -389,7 +389,7 @@ private slots:
         int health = 0;
         int apps = 0;
         HealthMonitor::setProvider([&](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) { ++health; });
-        AppState::setAppsProvider([&](QObject *, std::function<void(QList<AppInfo>)>) { ++apps; });
+        InstalledApps::setAppsProvider([&](QObject *, std::function<void(QList<AppInfo>)>) { ++apps; });
         AppState state;
         { DashboardView a(state); }
         { DashboardView b(state); }
@@ -397,7 +397,7 @@ private slots:
         QCOMPARE(apps, 1); // the first scan still runs
         QVERIFY(state.isAppScanning());
         HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-        AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+        InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
     }
 
     // The score belongs to the run of the application, not to the screen: coming back to the

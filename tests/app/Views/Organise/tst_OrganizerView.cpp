@@ -94,7 +94,7 @@ private:
 void tst_OrganizerView::initTestCase()
 {
     HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-    AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+    InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
 }
 
 void tst_OrganizerView::init()

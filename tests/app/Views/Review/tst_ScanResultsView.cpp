@@ -76,7 +76,7 @@ private:
 void tst_ScanResultsView::initTestCase()
 {
     HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-    AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+    InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
 }
 
 // What the screen shows for each state of the view model.

@@ -78,7 +78,7 @@ private:
 void tst_StorageBrowserVM::initTestCase()
 {
     HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-    AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+    InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
 }
 
 // R: A (a.bin 100, A1/deep.bin 200), B (b.bin 150), c.txt 50.  S: beta, Alpha, alpha.

@@ -143,7 +143,7 @@ private:
 void tst_StorageBrowserView::initTestCase()
 {
     HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-    AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+    InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
 }
 
 // Home: Documents (report.pdf 3000, notes/a.txt 500, .secret 9999 hidden), Downloads (movie.MOV

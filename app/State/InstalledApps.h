@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Models/AppInfo.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+
+// The applications found on this computer, as the last scan left them, and whether a scan runs
+// now. One per application, owned by AppState (reach it as AppState::installedApps()); the list
+// outlives every screen and is not kept from one run of the application to the next. The
+// application manager shows and rescans it, the dashboard counts it, the full scan and the
+// detail panel read it.
+class InstalledApps : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<AppInfo> scannedApps READ scannedApps WRITE setScannedApps NOTIFY scannedAppsChanged)
+    Q_PROPERTY(bool isAppScanning READ isAppScanning WRITE setAppScanning NOTIFY isAppScanningChanged)
+
+public:
+    explicit InstalledApps(QObject *parent = nullptr);
+
+    const QList<AppInfo> &scannedApps() const { return m_scannedApps; }
+    void setScannedApps(const QList<AppInfo> &apps);
+    bool isAppScanning() const { return m_isAppScanning; }
+    void setAppScanning(bool scanning);
+    // Scans the installed applications when none were found yet and no scan runs.
+    void refreshAppsIfNeeded();
+    // Scans them again whatever the list holds: isAppScanning is true until the new list has
+    // replaced the old one in a single assignment. Callers keep a second scan from starting.
+    void scanApps();
+
+    // Where the application list comes from. Tests replace it; the default is the real scanner.
+    // A provider returns at once and calls `done` later on the main thread (never after this
+    // object is gone).
+    using AppsProvider = std::function<void(QObject *context, std::function<void(QList<AppInfo>)> done)>;
+    static void setAppsProvider(AppsProvider provider); // empty restores the default
+
+signals:
+    void changed();
+    void scannedAppsChanged();
+    void isAppScanningChanged();
+
+private:
+    QList<AppInfo> m_scannedApps;
+    bool m_isAppScanning = false;
+};
