@@ -11,13 +11,6 @@
 #include "State/Navigator.h"
 #include "State/RunRecorder.h"
 
-#include <QFutureWatcher>
-#include <QPointer>
-
-namespace {
-
-}
-}
 
 AppState::AppState(QObject *parent) : QObject(parent)
 {
@@ -141,8 +134,6 @@ void AppState::resetToDefaults()
     setCustomSources({});
 }
 
-}
-
 void AppState::setLastReport(const std::optional<BackupReport> &report)
 {
     m_lastReport = report;
@@ -200,8 +191,6 @@ void AppState::removeCustomSource(const BackupSource &source)
     QList<BackupSource> sources = m_customSources;
     sources.removeIf([&](const BackupSource &s) { return s.id == source.id; });
     setCustomSources(sources);
-}
-
 }
 
 AppConfiguration AppState::currentConfiguration() const

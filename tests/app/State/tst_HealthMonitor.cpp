@@ -13,11 +13,11 @@ private:
     TestHome m_home;
 
 private slots:
-    void initTestCase() { AppState::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {}); }
+    void initTestCase() { InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {}); }
     void cleanupTestCase()
     {
         HealthMonitor::setProvider({});
-        AppState::setAppsProvider({});
+        InstalledApps::setAppsProvider({});
     }
     void init() { QFile::remove(BackupConfigStore::shared().configPath()); }
 

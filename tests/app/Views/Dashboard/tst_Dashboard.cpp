@@ -395,7 +395,7 @@ private slots:
         { DashboardView b(state); }
         QCOMPARE(health, 2);
         QCOMPARE(apps, 1); // the first scan still runs
-        QVERIFY(state.isAppScanning());
+        QVERIFY(state.installedApps()->isAppScanning());
         HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
         InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
     }

@@ -38,13 +38,13 @@ private slots:
         HealthMonitor::setProvider([this](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)> done) {
             m_health.append(done);
         });
-        AppState::setAppsProvider([this](QObject *, std::function<void(QList<AppInfo>)> done) { m_apps.append(done); });
+        InstalledApps::setAppsProvider([this](QObject *, std::function<void(QList<AppInfo>)> done) { m_apps.append(done); });
     }
 
     void cleanupTestCase()
     {
         HealthMonitor::setProvider({});
-        AppState::setAppsProvider({});
+        InstalledApps::setAppsProvider({});
     }
 
     void init()
