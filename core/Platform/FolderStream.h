@@ -30,7 +30,8 @@ public:
     // inside.
     explicit FolderStream(int folderFd);
     // Reads the folder open at `folderFd` through a descriptor of its own: `folderFd` stays open
-    // and the caller's.
+    // and the caller's. The two share one read position, so a folder lists whole through the
+    // first stream over it only.
     static FolderStream over(int folderFd);
     ~FolderStream();
     FolderStream(FolderStream &&other) noexcept;
