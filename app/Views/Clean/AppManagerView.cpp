@@ -1,6 +1,7 @@
 #include "Views/Clean/AppManagerView.h"
 
 #include "Components/BusyIndicator.h"
+#include "Components/StyledListView.h"
 #include "Components/Ui.h"
 #include "State/AppState.h"
 #include "Views/Clean/AppDetailPanel.h"
@@ -221,16 +222,12 @@ QWidget *AppManagerView::listPage()
     searchRow->addWidget(m_search);
     column->addLayout(searchRow);
 
-    m_list = new QListView;
-    m_list->setObjectName(QStringLiteral("appList"));
+    m_list = new StyledListView(QStringLiteral("appList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
     m_list->setUniformItemSizes(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setMouseTracking(true);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
     column->addWidget(m_list, 1);
     return page;
 }

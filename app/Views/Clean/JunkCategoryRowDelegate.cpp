@@ -3,7 +3,7 @@
 #include "Platform/Theme.h"
 #include "Views/Clean/JunkCategoryListModel.h"
 #include "Views/Clean/JunkCleanerVM.h"
-#include "Views/Clean/JunkCleanerView.h"
+#include "Views/Clean/JunkLook.h"
 
 #include <QPainter>
 
@@ -59,7 +59,7 @@ void JunkCategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         highlight = Theme::color(Color::secondaryLabel, 0.08);
     paintRoundedHighlight(painter, option, highlight);
 
-    const QColor tint = JunkCleanerView::categoryColor(index.data(JunkCategoryListModel::IdRole).toString());
+    const QColor tint = JunkLook::categoryColor(index.data(JunkCategoryListModel::IdRole).toString());
     const auto state = JunkCleanerVM::SelectionState(index.data(JunkCategoryListModel::SelectionStateRole).toInt());
     const bool tickable = index.data(JunkCategoryListModel::TickableRole).toBool();
     // A category with nothing that may be ticked (all of it already in the Trash) shows no

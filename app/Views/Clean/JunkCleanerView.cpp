@@ -2,6 +2,8 @@
 
 #include "Components/BusyIndicator.h"
 #include "Components/MessageBoxes.h"
+#include "Components/StyledListView.h"
+#include "Components/StyledSplitter.h"
 #include "Components/Ui.h"
 #include "Platform/ByteCountFormatter.h"
 #include "State/AppState.h"
@@ -9,8 +11,8 @@
 #include "Views/Clean/JunkCategoryRowDelegate.h"
 #include "Views/Clean/JunkCleanerVM.h"
 #include "Views/Clean/JunkItemPanel.h"
+#include "Views/Clean/JunkLook.h"
 
-#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
@@ -20,8 +22,6 @@
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 using Theme::Color;
 using Theme::TextStyle;
@@ -41,12 +41,8 @@ JunkCleanerView::JunkCleanerView(AppState &state, QWidget *parent)
     m_viewModel->setKeptFolders([&state] { return state.keptFolders(); });
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *split = new QSplitter(Qt::Horizontal);
+    auto *split = new StyledSplitter;
     split->setObjectName(QStringLiteral("junkSplit"));
-    split->setChildrenCollapsible(false);
-    split->setHandleWidth(1);
-    split->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }")
-                             .arg(Theme::color(Color::separator).name(QColor::HexArgb)));
     split->addWidget(makeLeftPane());
     m_itemPanel = new JunkItemPanel(m_viewModel);
     m_itemPanel->setMinimumWidth(300);
@@ -127,15 +123,11 @@ QWidget *JunkCleanerView::makeLeftPane()
     allClean->addStretch(1);
     m_content->addWidget(m_allClean);
 
-    m_list = new QListView;
-    m_list->setObjectName(QStringLiteral("categoryList"));
+    m_list = new StyledListView(QStringLiteral("categoryList"), 6);
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setMouseTracking(true);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; padding-top: 6px; }"));
     m_content->addWidget(m_list);
     column->addLayout(m_content, 1);
 
@@ -273,40 +265,10 @@ void JunkCleanerView::showSelection()
 
 QColor JunkCleanerView::categoryColor(const QString &categoryID)
 {
-    if (categoryID == u"userCaches")
-        return Theme::color(Color::blue);
-    if (categoryID == u"userLogs")
-        return Theme::color(Color::mint);
-    if (categoryID == u"xcode")
-        return QColor::fromRgbF(0, 0.5, 1.0, 1.0);
-    if (categoryID == u"iosBackups")
-        return Theme::color(Color::purple);
-    if (categoryID == u"browserCache")
-        return Theme::color(Color::teal);
-    if (categoryID == u"trash")
-        return Theme::color(Color::orange);
-    return Theme::color(Color::secondaryLabel);
+    return JunkLook::categoryColor(categoryID);
 }
 
 QString JunkCleanerView::itemIcon(const QUrl &url)
 {
-    const QString path = url.toLocalFile();
-    if (QFileInfo(path).isDir())
-        return QStringLiteral("folder.fill");
-    const QString extension = QFileInfo(path).suffix();
-    if (extension == u"plist")
-        return QStringLiteral("doc.badge.gearshape");
-    if (extension == u"log" || extension == u"crash")
-        return QStringLiteral("doc.text.fill");
-    return QStringLiteral("doc.fill");
-}
-
-QColor JunkCleanerView::sizeColor(qint64 bytes)
-{
-    const double gibibytes = double(bytes) * std::pow(2.0, -30);
-    if (gibibytes >= 1.0)
-        return Theme::color(Color::red);
-    if (gibibytes >= 0.1)
-        return Theme::color(Color::orange);
-    return Theme::color(Color::label);
+    return JunkLook::itemSymbol(url);
 }

@@ -3,8 +3,8 @@
 #include "Components/Ui.h"
 #include "Platform/PathText.h"
 #include "Platform/Theme.h"
-#include "Views/Clean/JunkCleanerView.h"
 #include "Views/Clean/JunkItemListModel.h"
+#include "Views/Clean/JunkLook.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -90,7 +90,7 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const int sizeWidth = QFontMetrics(sizeFont).horizontalAdvance(size);
     const int sizeRight = rowButtons.first().rect.left() - kSpacing;
     painter->setFont(sizeFont);
-    painter->setPen(JunkCleanerView::sizeColor(index.data(JunkItemListModel::BytesRole).toLongLong()));
+    painter->setPen(JunkLook::sizeColor(index.data(JunkItemListModel::BytesRole).toLongLong()));
     painter->drawText(QRect(sizeRight - sizeWidth, option.rect.top(), sizeWidth + 1, option.rect.height()),
                       Qt::AlignRight | Qt::AlignVCenter, size);
 

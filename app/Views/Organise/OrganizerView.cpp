@@ -4,6 +4,8 @@
 #include "Components/ClickableArea.h"
 #include "Components/EmptyStateView.h"
 #include "Components/MessageBoxes.h"
+#include "Components/StyledListView.h"
+#include "Components/StyledSplitter.h"
 #include "Components/Ui.h"
 #include "Platform/DialogProvider.h"
 #include "Platform/FileBrowser.h"
@@ -40,13 +42,9 @@ QString quickTargetSymbol(QuickTarget target)
 
 QListView *plainList(const QString &name)
 {
-    auto *list = new QListView;
-    list->setObjectName(name);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *list = new StyledListView(name);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setMouseTracking(true);
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
     return list;
 }
 
@@ -79,11 +77,8 @@ OrganizerView::OrganizerView(AppState &state, QWidget *parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *split = new QSplitter(Qt::Horizontal);
+    auto *split = new StyledSplitter;
     split->setObjectName(QStringLiteral("organiserSplit"));
-    split->setChildrenCollapsible(false);
-    split->setHandleWidth(1);
-    split->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(Theme::color(Color::separator).name(QColor::HexArgb)));
     split->addWidget(buildLeftPanel());
     split->addWidget(buildRightPanel());
     split->setStretchFactor(0, 0);

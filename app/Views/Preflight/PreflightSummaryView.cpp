@@ -1,5 +1,6 @@
 #include "Views/Preflight/PreflightSummaryView.h"
 
+#include "Components/Card.h"
 #include "L10n.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Services/BackupEngine.h"
@@ -165,7 +166,7 @@ void PreflightSummaryView::showResult()
     cards->setContentsMargins(32, 0, 32, 0);
     cards->setSpacing(20);
 
-    auto *estimate = Ui::panel(Theme::color(Color::controlBackground), 12);
+    auto *estimate = new Card(1.0, Card::Edge::none);
     estimate->setObjectName(QStringLiteral("estimateCard"));
     auto *est = new QVBoxLayout(estimate);
     est->setContentsMargins(16, 16, 16, 16);

@@ -1,6 +1,7 @@
 #include "Views/Review/ScanResultsView.h"
 
 #include "Components/BusyIndicator.h"
+#include "Components/StyledListView.h"
 #include "Components/Ui.h"
 #include "Platform/DateText.h"
 #include "Platform/Opener.h"
@@ -132,18 +133,14 @@ ScanResultsView::ScanResultsView(AppState &state, QWidget *parent)
     results->addWidget(banner);
 
     // The rows grow the list to their full height; the screen scrolls, not the list.
-    m_list = new QListView;
-    m_list->setObjectName(QStringLiteral("findingList"));
+    m_list = new StyledListView(QStringLiteral("findingList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setMouseTracking(true);
     m_list->setFocusPolicy(Qt::TabFocus);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
     results->addWidget(m_list);
     column->addWidget(m_results);
     column->addStretch(1);
