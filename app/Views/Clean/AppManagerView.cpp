@@ -1,6 +1,7 @@
 #include "Views/Clean/AppManagerView.h"
 
 #include "Components/BusyIndicator.h"
+#include "Components/StatePage.h"
 #include "Components/StyledListView.h"
 #include "Components/Ui.h"
 #include "State/AppState.h"
@@ -38,15 +39,11 @@ constexpr int kDetailRoom = 360;
 // A placeholder: its items stacked in the middle of the space it is given.
 QWidget *centredPage(const QString &name, int margin, int spacing, const QList<QWidget *> &items)
 {
-    auto *page = new QWidget;
+    auto *page = new StatePage(spacing);
     page->setObjectName(name);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(margin, margin, margin, margin);
-    column->setSpacing(spacing);
-    column->addStretch(1);
+    page->setMargins(QMargins(margin, margin, margin, margin));
     for (QWidget *item : items)
-        column->addWidget(item, 0, Qt::AlignHCenter);
-    column->addStretch(1);
+        page->addCentred(item);
     return page;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Components/BusyIndicator.h"
 #include "Components/MessageBoxes.h"
+#include "Components/StatePage.h"
 #include "Components/StyledListView.h"
 #include "Components/StyledSplitter.h"
 #include "Components/Ui.h"
@@ -97,30 +98,21 @@ QWidget *JunkCleanerView::makeLeftPane()
     column->addWidget(Ui::divider());
 
     m_content = new QStackedLayout;
-    m_scanning = new QWidget;
-    m_scanning->setObjectName(QStringLiteral("scanningState"));
-    auto *scanning = new QVBoxLayout(m_scanning);
-    scanning->setSpacing(12);
-    scanning->addStretch(1);
-    scanning->addWidget(new BusyIndicator(24), 0, Qt::AlignHCenter);
-    scanning->addWidget(Ui::label(tr("Scanning\u2026"), TextStyle::subheadline, Color::secondaryLabel), 0,
-                        Qt::AlignHCenter);
-    scanning->addStretch(1);
+    auto *scanning = new StatePage(12);
+    scanning->setObjectName(QStringLiteral("scanningState"));
+    scanning->addCentred(new BusyIndicator(24));
+    scanning->addCentred(Ui::label(tr("Scanning\u2026"), TextStyle::subheadline, Color::secondaryLabel));
+    m_scanning = scanning;
     m_content->addWidget(m_scanning);
 
-    m_allClean = new QWidget;
-    m_allClean->setObjectName(QStringLiteral("allCleanState"));
-    auto *allClean = new QVBoxLayout(m_allClean);
-    allClean->setSpacing(8);
-    allClean->addStretch(1);
-    allClean->addWidget(Ui::symbol(QStringLiteral("checkmark.circle.fill"), 34, Theme::color(Color::green)), 0,
-                        Qt::AlignHCenter);
+    auto *allClean = new StatePage(8);
+    allClean->setObjectName(QStringLiteral("allCleanState"));
+    allClean->addCentred(Ui::symbol(QStringLiteral("checkmark.circle.fill"), 34, Theme::color(Color::green)));
     auto *allCleanTitle = Ui::label(tr("All clean!"), TextStyle::headline);
     allCleanTitle->setObjectName(QStringLiteral("allCleanTitle"));
-    allClean->addWidget(allCleanTitle, 0, Qt::AlignHCenter);
-    allClean->addWidget(Ui::label(tr("No junk found."), TextStyle::subheadline, Color::secondaryLabel), 0,
-                        Qt::AlignHCenter);
-    allClean->addStretch(1);
+    allClean->addCentred(allCleanTitle);
+    allClean->addCentred(Ui::label(tr("No junk found."), TextStyle::subheadline, Color::secondaryLabel));
+    m_allClean = allClean;
     m_content->addWidget(m_allClean);
 
     m_list = new StyledListView(QStringLiteral("categoryList"), 6);

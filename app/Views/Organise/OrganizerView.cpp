@@ -4,6 +4,7 @@
 #include "Components/ClickableArea.h"
 #include "Components/EmptyStateView.h"
 #include "Components/MessageBoxes.h"
+#include "Components/StatePage.h"
 #include "Components/StyledListView.h"
 #include "Components/StyledSplitter.h"
 #include "Components/Ui.h"
@@ -51,17 +52,10 @@ QListView *plainList(const QString &name)
 // A state of the left panel between two stretches: a symbol or an indicator over its lines.
 QWidget *centredState(QWidget *top, const QList<QLabel *> &lines, int spacing)
 {
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setSpacing(spacing);
-    column->addStretch(1);
-    column->addWidget(top, 0, Qt::AlignHCenter);
-    for (QLabel *line : lines) {
-        line->setAlignment(Qt::AlignHCenter);
-        line->setWordWrap(true);
-        column->addWidget(line);
-    }
-    column->addStretch(1);
+    auto *page = new StatePage(spacing);
+    page->addCentred(top);
+    for (QLabel *line : lines)
+        page->addLine(line);
     return page;
 }
 

@@ -1,6 +1,7 @@
 #include "Views/Preflight/PreflightSummaryView.h"
 
 #include "Components/Card.h"
+#include "Components/StatePage.h"
 #include "L10n.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Services/BackupEngine.h"
@@ -120,17 +121,14 @@ void PreflightSummaryView::runCheck()
     m_result.reset();
     clearBody();
 
-    auto *spinnerBox = new QWidget;
+    auto *spinnerBox = new StatePage(-1);
     spinnerBox->setObjectName(QStringLiteral("analyzing"));
-    auto *col = new QVBoxLayout(spinnerBox);
-    col->addStretch(1);
     // The platform's spinner at one and a half times its size.
     auto *spinner = new BusyIndicator(30);
     spinner->setObjectName(QStringLiteral("spinner"));
-    col->addWidget(spinner, 0, Qt::AlignHCenter);
-    col->addSpacing(8);
-    col->addWidget(Ui::label(L10n::Preflight::analyzing(), TextStyle::body, Color::secondaryLabel), 0, Qt::AlignHCenter);
-    col->addStretch(1);
+    spinnerBox->addCentred(spinner);
+    spinnerBox->addSpacing(8);
+    spinnerBox->addCentred(Ui::label(L10n::Preflight::analyzing(), TextStyle::body, Color::secondaryLabel));
     m_body->addWidget(spinnerBox, 1);
 
     const QList<BackupSource> sources = m_state.allEnabledSources();

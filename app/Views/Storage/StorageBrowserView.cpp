@@ -3,6 +3,7 @@
 #include "Components/BusyIndicator.h"
 #include "Components/Card.h"
 #include "Components/MessageBoxes.h"
+#include "Components/StatePage.h"
 #include "Components/StyledListView.h"
 #include "Components/Ui.h"
 #include "Platform/ByteCountFormatter.h"
@@ -267,26 +268,23 @@ QWidget *StorageBrowserView::makeScanning()
 
 QWidget *StorageBrowserView::makePrompt()
 {
-    auto *prompt = new QWidget;
+    auto *prompt = new StatePage(16, StatePage::Placement::top);
     prompt->setObjectName(QStringLiteral("pickPrompt"));
-    auto *col = new QVBoxLayout(prompt);
-    col->setContentsMargins(48, 48, 48, 48);
-    col->setSpacing(16);
-    col->addWidget(Ui::symbol(QStringLiteral("folder.badge.magnifyingglass"), 48,
-                              Theme::color(Color::secondaryLabel, 0.4)),
-                   0, Qt::AlignHCenter);
+    prompt->setMargins(QMargins(48, 48, 48, 48));
+    prompt->addCentred(Ui::symbol(QStringLiteral("folder.badge.magnifyingglass"), 48,
+                                  Theme::color(Color::secondaryLabel, 0.4)));
     auto *title = Ui::label(tr("Choose a Folder to Explore"), TextStyle::title3, Color::label, QFont::DemiBold);
     title->setAlignment(Qt::AlignHCenter);
-    col->addWidget(title, 0, Qt::AlignHCenter);
+    prompt->addCentred(title);
     auto *message = Ui::label(tr("Use the shortcuts above or \"Choose Folder\" to browse any location on your Mac."),
                               TextStyle::subheadline, Color::secondaryLabel);
     message->setAlignment(Qt::AlignHCenter);
     Ui::fitWrapped(message, 340);
-    col->addWidget(message, 0, Qt::AlignHCenter);
+    prompt->addCentred(message);
     auto *choose = Ui::button(tr("Choose Folder"), Ui::ButtonStyle::prominent, QStringLiteral("folder.badge.plus"));
     choose->setObjectName(QStringLiteral("promptChooseFolder"));
     connect(choose, &QPushButton::clicked, m_vm, &StorageBrowserVM::pickFolder);
-    col->addWidget(choose, 0, Qt::AlignHCenter);
+    prompt->addCentred(choose);
     return prompt;
 }
 
