@@ -11,10 +11,10 @@ using Theme::Color;
 using Theme::TextStyle;
 
 namespace {
-constexpr int kSideMargin = 10;
+constexpr int kSideMargin = Theme::RowMetrics::sideColumnInset;
 constexpr int kVerticalMargin = 7;
-constexpr int kSpacing = 10;
-constexpr int kIndicatorSize = 16;
+constexpr int kSpacing = Theme::RowMetrics::narrowGap;
+constexpr int kIndicatorSize = Theme::RowMetrics::checkBox;
 constexpr int kIconColumn = 20;
 
 QString itemCountText(qint64 count)

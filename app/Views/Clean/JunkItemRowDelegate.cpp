@@ -15,12 +15,12 @@ using Theme::Color;
 using Theme::TextStyle;
 
 namespace {
-constexpr int kSideMargin = 14;
-constexpr int kVerticalMargin = 6;
-constexpr int kSpacing = 12;
-constexpr int kCheckBoxSize = 16;
+constexpr int kSideMargin = Theme::RowMetrics::panelInset;
+constexpr int kVerticalMargin = Theme::RowMetrics::verticalPadding;
+constexpr int kSpacing = Theme::RowMetrics::gap;
+constexpr int kCheckBoxSize = Theme::RowMetrics::checkBox;
 constexpr int kIconColumn = 24;
-constexpr int kIconSize = 18;
+constexpr int kIconSize = Theme::RowMetrics::symbol;
 
 QString revealHelp()
 {
