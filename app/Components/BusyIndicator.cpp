@@ -30,11 +30,6 @@ BusyIndicator::BusyIndicator(int size, QWidget *parent)
     });
 }
 
-bool BusyIndicator::isSpinning() const
-{
-    return m_turn->state() == QAbstractAnimation::Running;
-}
-
 void BusyIndicator::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

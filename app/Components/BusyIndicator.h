@@ -12,7 +12,6 @@ class BusyIndicator : public QWidget
 public:
     explicit BusyIndicator(int size, QWidget *parent = nullptr);
     QSize sizeHint() const override { return {m_size, m_size}; }
-    bool isSpinning() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

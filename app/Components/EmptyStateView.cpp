@@ -4,7 +4,6 @@
 #include "Platform/SymbolIcons.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace {
 constexpr int kMargin = 16;
@@ -17,32 +16,28 @@ EmptyStateView::EmptyStateView(const QString &title, const QString &message, con
 
 EmptyStateView::EmptyStateView(const QString &title, const QString &message, const QString &icon, const Look &look,
                                QWidget *parent)
-    : QWidget(parent), m_title(title), m_message(message), m_icon(icon), m_look(look)
+    : StatePage(0, Placement::middle, parent), m_title(title), m_message(message), m_icon(icon), m_look(look)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    outer->setSpacing(0);
-    outer->addStretch(1);
+    setMargins(QMargins(kMargin, kMargin, kMargin, kMargin));
 
     auto *symbol = Ui::symbol(icon, look.symbolSize,
                               Theme::color(Theme::Color::secondaryLabel, look.symbolOpacity), this);
     symbol->setObjectName(QStringLiteral("emptyStateSymbol"));
-    outer->addWidget(symbol, 0, Qt::AlignHCenter);
-    outer->addSpacing(look.spacing);
+    addCentred(symbol);
+    addSpacing(look.spacing);
 
     m_titleLabel = Ui::label(title, look.titleStyle, look.titleColor, look.titleWeight);
     m_titleLabel->setObjectName(QStringLiteral("emptyStateTitle"));
     m_titleLabel->setAlignment(Qt::AlignHCenter);
     m_titleLabel->setWordWrap(true);
-    outer->addWidget(m_titleLabel, 0, Qt::AlignHCenter);
-    outer->addSpacing(look.textSpacing);
+    addCentred(m_titleLabel);
+    addSpacing(look.textSpacing);
 
     m_messageLabel = Ui::label(message, look.messageStyle, Theme::Color::secondaryLabel);
     m_messageLabel->setObjectName(QStringLiteral("emptyStateMessage"));
     m_messageLabel->setAlignment(Qt::AlignHCenter);
     m_messageLabel->setWordWrap(true);
-    outer->addWidget(m_messageLabel, 0, Qt::AlignHCenter);
-    outer->addStretch(1);
+    addCentred(m_messageLabel);
     // The texts follow the width it is given; its own minimum never holds a panel open.
     setMinimumWidth(2 * kMargin + look.symbolSize);
     fitMessage();
@@ -50,7 +45,7 @@ EmptyStateView::EmptyStateView(const QString &title, const QString &message, con
 
 void EmptyStateView::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    StatePage::resizeEvent(event);
     fitMessage();
 }
 

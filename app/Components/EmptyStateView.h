@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Components/StatePage.h"
 #include "Platform/Theme.h"
 
 #include <QFont>
-#include <QWidget>
 
 class QLabel;
 
 // A centred placeholder: a large dimmed symbol above a title and a message.
-class EmptyStateView : public QWidget
+class EmptyStateView : public StatePage
 {
     Q_OBJECT
 

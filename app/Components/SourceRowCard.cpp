@@ -9,11 +9,8 @@
 #include <QVBoxLayout>
 
 SourceRowCard::SourceRowCard(const BackupSource &source, std::function<void()> onRemove, QWidget *parent)
-    : Panel(parent), m_source(source), m_onRemove(std::move(onRemove))
+    : Card(0.5, Edge::hairline, parent), m_source(source), m_onRemove(std::move(onRemove))
 {
-    setRadius(12);
-    setFill(Theme::color(Theme::Color::controlBackground, 0.5));
-    setOutline(Theme::color(Theme::Color::secondaryLabel, 0.1), 1);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Components/Panel.h"
+#include "Components/Card.h"
 #include "Models/Models.h"
 
 #include <functional>
@@ -9,7 +9,7 @@ class QPushButton;
 
 // One protected folder: its symbol in a tinted circle, its name and full path, and a remove
 // button only when the owner gives a remove action.
-class SourceRowCard : public Panel
+class SourceRowCard : public Card
 {
     Q_OBJECT
 

@@ -9,11 +9,8 @@
 
 StatusCard::StatusCard(const QString &title, const QString &value, const QString &icon, const QColor &color,
                        QWidget *parent)
-    : Panel(parent), m_title(title), m_value(value), m_icon(icon), m_color(color)
+    : Card(0.5, Edge::hairline, parent), m_title(title), m_value(value), m_icon(icon), m_color(color)
 {
-    setRadius(12);
-    setFill(Theme::color(Theme::Color::controlBackground, 0.5));
-    setOutline(Theme::color(Theme::Color::secondaryLabel, 0.1), 1);
     setMinimumWidth(kMinimumWidth);
 
     auto *column = new QVBoxLayout(this);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Components/Panel.h"
+#include "Components/Card.h"
 
 // One labelled figure: a tinted symbol above a title and a bold value.
-class StatusCard : public Panel
+class StatusCard : public Card
 {
     Q_OBJECT
 

@@ -537,13 +537,6 @@ void SymbolView::setColor(const QColor &color)
     update();
 }
 
-void SymbolView::setSymbolSize(int size)
-{
-    m_size = size;
-    updateGeometry();
-    update();
-}
-
 QSize SymbolView::sizeHint() const
 {
     return {m_size, m_size};

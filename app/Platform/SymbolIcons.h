@@ -49,7 +49,6 @@ public:
     QColor color() const { return m_color; }
     void setColor(const QColor &color);
     int symbolSize() const { return m_size; }
-    void setSymbolSize(int size);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -59,6 +59,29 @@ enum class TextStyle {
     caption2,
 };
 
+// The sizes the list rows share, so that rows of one kind line up and read alike from screen to
+// screen. A delegate takes its margins, gaps and the sizes of its check box and symbol from here;
+// a value of its own stays only where its row is really another kind.
+namespace RowMetrics {
+// The room between a row's edge and its content, by where the list stands: a narrow side
+// column, a list in a panel, a row drawn as a card, a list across a whole screen.
+constexpr int sideColumnInset = 10;
+constexpr int panelInset = 14;
+constexpr int cardInset = 16;
+constexpr int screenInset = 20;
+// The room between the parts of a row (check box, symbol, texts, size), tighter where the
+// column is narrow.
+constexpr int narrowGap = 10;
+constexpr int gap = 12;
+constexpr int wideGap = 14;
+// Above and below the texts of a compact row.
+constexpr int verticalPadding = 6;
+constexpr int checkBox = 16;
+// A row's symbol beside its name; a large one stands for a whole item (a folder, an event).
+constexpr int symbol = 18;
+constexpr int largeSymbol = 36;
+}
+
 bool isDark();
 // Chooses the appearance; by default it follows the lightness of the desktop's window colour.
 void setDark(bool dark);

@@ -30,7 +30,6 @@ void DetailView::showScreen(std::optional<Screen> screen)
         old->hide();
         old->deleteLater();
     }
-    emit screenShown(screen);
 }
 
 QWidget *DetailView::createWelcomeView(QWidget *parent)

@@ -28,9 +28,6 @@ public:
     // The placeholder shown while no screen is selected.
     static QWidget *createWelcomeView(QWidget *parent = nullptr);
 
-signals:
-    void screenShown(std::optional<Screen> screen);
-
 private:
     AppState &m_state;
     QVBoxLayout *m_layout;

@@ -1,5 +1,6 @@
 #include "Views/MainView.h"
 
+#include "Components/StyledSplitter.h"
 #include "Platform/Theme.h"
 #include "Views/DetailView.h"
 #include "Views/SidebarView.h"
@@ -11,11 +12,7 @@ MainView::MainView(AppState &state, QWidget *parent) : QWidget(parent), m_state(
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_splitter = new QSplitter(Qt::Horizontal, this);
-    m_splitter->setChildrenCollapsible(false);
-    m_splitter->setHandleWidth(1);
-    m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }")
-                                  .arg(Theme::color(Theme::Color::separator).name(QColor::HexArgb)));
+    m_splitter = new StyledSplitter(this);
 
     m_sidebar = new SidebarView(state, m_splitter);
     m_sidebar->setMinimumWidth(kSidebarMinimum);

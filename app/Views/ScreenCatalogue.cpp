@@ -12,7 +12,6 @@
 #include "Views/Review/ActivityLogView.h"
 #include "Views/Review/ScanResultsView.h"
 #include "Views/Restore/RestoreBrowserView.h"
-#include "Views/ScreenPlaceholderView.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Storage/StorageBrowserView.h"
 
@@ -42,12 +41,6 @@ struct Row
     Group group;
     Factory create;
 };
-
-template<Screen screen>
-QWidget *placeholder(AppState &, QWidget *parent)
-{
-    return new ScreenPlaceholderView(screen, parent);
-}
 
 // One row per screen, in declaration order; within a sidebar section the rows keep this order.
 constexpr Row kRows[] = {

@@ -1,5 +1,6 @@
 #include "Views/Backup/ProtectedItemsView.h"
 
+#include "Components/Card.h"
 #include "Components/MessageBoxes.h"
 #include "Components/SectionHeader.h"
 #include "Components/Ui.h"
@@ -16,12 +17,6 @@ using Theme::Color;
 using Theme::TextStyle;
 
 namespace {
-Panel *listCard()
-{
-    auto *card = Ui::panel(Theme::color(Color::controlBackground), 12, Theme::color(Color::secondaryLabel, 0.1));
-    return card;
-}
-
 QWidget *rowSeparator()
 {
     return Ui::divider(Theme::color(Color::secondaryLabel, 0.08));
@@ -48,7 +43,7 @@ ProtectedItemsView::ProtectedItemsView(AppState &state, const NotBackedUp &notBa
     recommended->setSpacing(10);
     recommended->addWidget(new SectionHeader(QStringLiteral("Recommended Folders"), QStringLiteral("star.fill"),
                                              Theme::color(Color::accent)));
-    m_recommendedCard = listCard();
+    m_recommendedCard = new Card;
     m_recommendedCard->setObjectName(QStringLiteral("recommendedCard"));
     m_recommendedRows = new QVBoxLayout(m_recommendedCard);
     m_recommendedRows->setContentsMargins(0, 0, 0, 0);
@@ -198,7 +193,7 @@ void ProtectedItemsView::refresh()
         orderTabs();
         return;
     }
-    auto *card = listCard();
+    auto *card = new Card;
     card->setObjectName(QStringLiteral("customCard"));
     auto *rows = new QVBoxLayout(card);
     rows->setContentsMargins(0, 0, 0, 0);

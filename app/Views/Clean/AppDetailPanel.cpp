@@ -1,6 +1,7 @@
 #include "Views/Clean/AppDetailPanel.h"
 
 #include "Components/BusyIndicator.h"
+#include "Components/Card.h"
 #include "Components/MessageBoxes.h"
 #include "Components/SectionHeader.h"
 #include "Components/Ui.h"
@@ -225,7 +226,7 @@ QWidget *AppDetailPanel::usageSection()
     QWidget *section =
         sectionBox(&column, new SectionHeader(tr("Usage"), QStringLiteral("chart.bar.fill"), Theme::color(Color::blue)));
 
-    auto *figures = Ui::panel(Theme::color(Color::controlBackground), 12, Theme::color(Color::secondaryLabel, 0.1));
+    auto *figures = new Card;
     figures->setObjectName(QStringLiteral("usageFigures"));
     auto *row = new QHBoxLayout(figures);
     // Less room at the sides than above and below: the three values keep more of their width
@@ -275,7 +276,7 @@ void AppDetailPanel::showStoreSection()
 {
     Ui::clearLayoutLater(m_storeArea);
     if (const std::optional<iTunesAppInfo> &info = m_viewModel->itunesInfo()) {
-        auto *box = Ui::panel(Theme::color(Color::controlBackground), 12, Theme::color(Color::secondaryLabel, 0.1));
+        auto *box = new Card;
         box->setObjectName(QStringLiteral("storeResult"));
         auto *column = new QVBoxLayout(box);
         column->setContentsMargins(14, 14, 14, 14);
@@ -327,7 +328,7 @@ void AppDetailPanel::showLeftovers()
     }
     const QList<AppLeftover> &leftovers = m_viewModel->leftovers();
     if (leftovers.isEmpty()) {
-        auto *box = Ui::panel(Theme::color(Color::controlBackground), 12);
+        auto *box = new Card(1.0, Card::Edge::none);
         box->setObjectName(QStringLiteral("leftoversEmpty"));
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(14, 14, 14, 14);
@@ -335,7 +336,7 @@ void AppDetailPanel::showLeftovers()
         m_leftoverArea->addWidget(box);
         return;
     }
-    auto *box = Ui::panel(Theme::color(Color::controlBackground), 12, Theme::color(Color::secondaryLabel, 0.1));
+    auto *box = new Card;
     box->setObjectName(QStringLiteral("leftoverList"));
     auto *rows = new QVBoxLayout(box);
     rows->setContentsMargins(0, 0, 0, 0);

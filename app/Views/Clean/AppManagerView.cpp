@@ -1,6 +1,8 @@
 #include "Views/Clean/AppManagerView.h"
 
 #include "Components/BusyIndicator.h"
+#include "Components/StatePage.h"
+#include "Components/StyledListView.h"
 #include "Components/Ui.h"
 #include "State/AppState.h"
 #include "Views/Clean/AppDetailPanel.h"
@@ -37,15 +39,11 @@ constexpr int kDetailRoom = 360;
 // A placeholder: its items stacked in the middle of the space it is given.
 QWidget *centredPage(const QString &name, int margin, int spacing, const QList<QWidget *> &items)
 {
-    auto *page = new QWidget;
+    auto *page = new StatePage(spacing);
     page->setObjectName(name);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(margin, margin, margin, margin);
-    column->setSpacing(spacing);
-    column->addStretch(1);
+    page->setMargins(QMargins(margin, margin, margin, margin));
     for (QWidget *item : items)
-        column->addWidget(item, 0, Qt::AlignHCenter);
-    column->addStretch(1);
+        page->addCentred(item);
     return page;
 }
 
@@ -221,16 +219,12 @@ QWidget *AppManagerView::listPage()
     searchRow->addWidget(m_search);
     column->addLayout(searchRow);
 
-    m_list = new QListView;
-    m_list->setObjectName(QStringLiteral("appList"));
+    m_list = new StyledListView(QStringLiteral("appList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
     m_list->setUniformItemSizes(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setMouseTracking(true);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
     column->addWidget(m_list, 1);
     return page;
 }

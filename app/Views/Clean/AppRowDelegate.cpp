@@ -12,11 +12,11 @@
 #include <QTextLayout>
 
 namespace {
-constexpr int kSideMargin = 10;
+constexpr int kSideMargin = Theme::RowMetrics::sideColumnInset;
 constexpr int kVerticalPadding = 4;
 constexpr int kRowInset = 4; // between the row's highlight and the row's edge
 constexpr int kIconSize = 32;
-constexpr int kSpacing = 10;
+constexpr int kSpacing = Theme::RowMetrics::narrowGap;
 constexpr int kBadgeFontPixels = 9;
 
 QFont nameFont()

@@ -3,7 +3,7 @@
 #include "Platform/Theme.h"
 #include "Views/Clean/JunkCategoryListModel.h"
 #include "Views/Clean/JunkCleanerVM.h"
-#include "Views/Clean/JunkCleanerView.h"
+#include "Views/Clean/JunkLook.h"
 
 #include <QPainter>
 
@@ -11,10 +11,10 @@ using Theme::Color;
 using Theme::TextStyle;
 
 namespace {
-constexpr int kSideMargin = 10;
+constexpr int kSideMargin = Theme::RowMetrics::sideColumnInset;
 constexpr int kVerticalMargin = 7;
-constexpr int kSpacing = 10;
-constexpr int kIndicatorSize = 16;
+constexpr int kSpacing = Theme::RowMetrics::narrowGap;
+constexpr int kIndicatorSize = Theme::RowMetrics::checkBox;
 constexpr int kIconColumn = 20;
 
 QString itemCountText(qint64 count)
@@ -59,7 +59,7 @@ void JunkCategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         highlight = Theme::color(Color::secondaryLabel, 0.08);
     paintRoundedHighlight(painter, option, highlight);
 
-    const QColor tint = JunkCleanerView::categoryColor(index.data(JunkCategoryListModel::IdRole).toString());
+    const QColor tint = JunkLook::categoryColor(index.data(JunkCategoryListModel::IdRole).toString());
     const auto state = JunkCleanerVM::SelectionState(index.data(JunkCategoryListModel::SelectionStateRole).toInt());
     const bool tickable = index.data(JunkCategoryListModel::TickableRole).toBool();
     // A category with nothing that may be ticked (all of it already in the Trash) shows no

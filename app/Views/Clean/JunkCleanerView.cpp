@@ -2,6 +2,9 @@
 
 #include "Components/BusyIndicator.h"
 #include "Components/MessageBoxes.h"
+#include "Components/StatePage.h"
+#include "Components/StyledListView.h"
+#include "Components/StyledSplitter.h"
 #include "Components/Ui.h"
 #include "Platform/ByteCountFormatter.h"
 #include "State/AppState.h"
@@ -9,8 +12,8 @@
 #include "Views/Clean/JunkCategoryRowDelegate.h"
 #include "Views/Clean/JunkCleanerVM.h"
 #include "Views/Clean/JunkItemPanel.h"
+#include "Views/Clean/JunkLook.h"
 
-#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
@@ -20,8 +23,6 @@
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 using Theme::Color;
 using Theme::TextStyle;
@@ -41,12 +42,8 @@ JunkCleanerView::JunkCleanerView(AppState &state, QWidget *parent)
     m_viewModel->setKeptFolders([&state] { return state.keptFolders(); });
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *split = new QSplitter(Qt::Horizontal);
+    auto *split = new StyledSplitter;
     split->setObjectName(QStringLiteral("junkSplit"));
-    split->setChildrenCollapsible(false);
-    split->setHandleWidth(1);
-    split->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }")
-                             .arg(Theme::color(Color::separator).name(QColor::HexArgb)));
     split->addWidget(makeLeftPane());
     m_itemPanel = new JunkItemPanel(m_viewModel);
     m_itemPanel->setMinimumWidth(300);
@@ -101,41 +98,28 @@ QWidget *JunkCleanerView::makeLeftPane()
     column->addWidget(Ui::divider());
 
     m_content = new QStackedLayout;
-    m_scanning = new QWidget;
-    m_scanning->setObjectName(QStringLiteral("scanningState"));
-    auto *scanning = new QVBoxLayout(m_scanning);
-    scanning->setSpacing(12);
-    scanning->addStretch(1);
-    scanning->addWidget(new BusyIndicator(24), 0, Qt::AlignHCenter);
-    scanning->addWidget(Ui::label(tr("Scanning\u2026"), TextStyle::subheadline, Color::secondaryLabel), 0,
-                        Qt::AlignHCenter);
-    scanning->addStretch(1);
+    auto *scanning = new StatePage(12);
+    scanning->setObjectName(QStringLiteral("scanningState"));
+    scanning->addCentred(new BusyIndicator(24));
+    scanning->addCentred(Ui::label(tr("Scanning\u2026"), TextStyle::subheadline, Color::secondaryLabel));
+    m_scanning = scanning;
     m_content->addWidget(m_scanning);
 
-    m_allClean = new QWidget;
-    m_allClean->setObjectName(QStringLiteral("allCleanState"));
-    auto *allClean = new QVBoxLayout(m_allClean);
-    allClean->setSpacing(8);
-    allClean->addStretch(1);
-    allClean->addWidget(Ui::symbol(QStringLiteral("checkmark.circle.fill"), 34, Theme::color(Color::green)), 0,
-                        Qt::AlignHCenter);
+    auto *allClean = new StatePage(8);
+    allClean->setObjectName(QStringLiteral("allCleanState"));
+    allClean->addCentred(Ui::symbol(QStringLiteral("checkmark.circle.fill"), 34, Theme::color(Color::green)));
     auto *allCleanTitle = Ui::label(tr("All clean!"), TextStyle::headline);
     allCleanTitle->setObjectName(QStringLiteral("allCleanTitle"));
-    allClean->addWidget(allCleanTitle, 0, Qt::AlignHCenter);
-    allClean->addWidget(Ui::label(tr("No junk found."), TextStyle::subheadline, Color::secondaryLabel), 0,
-                        Qt::AlignHCenter);
-    allClean->addStretch(1);
+    allClean->addCentred(allCleanTitle);
+    allClean->addCentred(Ui::label(tr("No junk found."), TextStyle::subheadline, Color::secondaryLabel));
+    m_allClean = allClean;
     m_content->addWidget(m_allClean);
 
-    m_list = new QListView;
-    m_list->setObjectName(QStringLiteral("categoryList"));
+    m_list = new StyledListView(QStringLiteral("categoryList"), 6);
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setMouseTracking(true);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; padding-top: 6px; }"));
     m_content->addWidget(m_list);
     column->addLayout(m_content, 1);
 
@@ -273,40 +257,10 @@ void JunkCleanerView::showSelection()
 
 QColor JunkCleanerView::categoryColor(const QString &categoryID)
 {
-    if (categoryID == u"userCaches")
-        return Theme::color(Color::blue);
-    if (categoryID == u"userLogs")
-        return Theme::color(Color::mint);
-    if (categoryID == u"xcode")
-        return QColor::fromRgbF(0, 0.5, 1.0, 1.0);
-    if (categoryID == u"iosBackups")
-        return Theme::color(Color::purple);
-    if (categoryID == u"browserCache")
-        return Theme::color(Color::teal);
-    if (categoryID == u"trash")
-        return Theme::color(Color::orange);
-    return Theme::color(Color::secondaryLabel);
+    return JunkLook::categoryColor(categoryID);
 }
 
 QString JunkCleanerView::itemIcon(const QUrl &url)
 {
-    const QString path = url.toLocalFile();
-    if (QFileInfo(path).isDir())
-        return QStringLiteral("folder.fill");
-    const QString extension = QFileInfo(path).suffix();
-    if (extension == u"plist")
-        return QStringLiteral("doc.badge.gearshape");
-    if (extension == u"log" || extension == u"crash")
-        return QStringLiteral("doc.text.fill");
-    return QStringLiteral("doc.fill");
-}
-
-QColor JunkCleanerView::sizeColor(qint64 bytes)
-{
-    const double gibibytes = double(bytes) * std::pow(2.0, -30);
-    if (gibibytes >= 1.0)
-        return Theme::color(Color::red);
-    if (gibibytes >= 0.1)
-        return Theme::color(Color::orange);
-    return Theme::color(Color::label);
+    return JunkLook::itemSymbol(url);
 }

@@ -31,12 +31,10 @@ public:
     QListView *categoryList() const { return m_list; }
     JunkItemPanel *itemPanel() const { return m_itemPanel; }
 
-    // The colour of a category by its id (secondary for an id not known).
+    // The colour of a category by its id and the symbol of an item, as JunkLook gives them to
+    // every part of the screen.
     static QColor categoryColor(const QString &categoryID);
-    // The symbol of an item: a folder's, or by its file's extension (case matters).
     static QString itemIcon(const QUrl &url);
-    // The colour of an item's size: red from 1 GiB, orange from a tenth of that, else primary.
-    static QColor sizeColor(qint64 bytes);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -2,7 +2,7 @@
 
 #include "Platform/PathText.h"
 #include "Views/Clean/JunkCleanerVM.h"
-#include "Views/Clean/JunkCleanerView.h"
+#include "Views/Clean/JunkLook.h"
 
 JunkItemListModel::JunkItemListModel(const JunkCleanerVM *viewModel, QObject *parent)
     : KeyedListModel<JunkItem>([](const JunkItem &i) { return i.id.toString(QUuid::WithoutBraces); }, parent)
@@ -20,7 +20,7 @@ QString JunkItemListModel::iconOf(const JunkItem &item) const
 {
     auto known = m_icons.constFind(item.id);
     if (known == m_icons.cend())
-        known = m_icons.insert(item.id, JunkCleanerView::itemIcon(item.url()));
+        known = m_icons.insert(item.id, JunkLook::itemSymbol(item.url()));
     return *known;
 }
 

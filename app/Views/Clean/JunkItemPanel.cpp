@@ -2,12 +2,13 @@
 
 #include "Components/EmptyStateView.h"
 #include "Components/MessageBoxes.h"
+#include "Components/StyledListView.h"
 #include "Components/Ui.h"
 #include "Platform/FileBrowser.h"
 #include "Views/Clean/JunkCleanerVM.h"
-#include "Views/Clean/JunkCleanerView.h"
 #include "Views/Clean/JunkItemListModel.h"
 #include "Views/Clean/JunkItemRowDelegate.h"
+#include "Views/Clean/JunkLook.h"
 
 #include <QLabel>
 #include <QListView>
@@ -61,18 +62,14 @@ JunkItemPanel::JunkItemPanel(JunkCleanerVM *viewModel, QWidget *parent)
     column->addLayout(header);
     column->addWidget(Ui::divider());
 
-    m_list = new QListView;
-    m_list->setObjectName(QStringLiteral("itemList"));
+    m_list = new StyledListView(QStringLiteral("itemList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
     // Every row has the same height: the list never measures tens of thousands of rows.
     m_list->setUniformItemSizes(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setMouseTracking(true);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
     column->addWidget(m_list, 1);
     m_pages->addWidget(m_detail);
 
@@ -110,7 +107,7 @@ void JunkItemPanel::showCategory()
     const bool otherCategory = m_title->property("categoryID").toString() != category->id;
     m_title->setProperty("categoryID", category->id);
     m_icon->setSymbolName(category->icon);
-    m_icon->setColor(JunkCleanerView::categoryColor(category->id));
+    m_icon->setColor(JunkLook::categoryColor(category->id));
     m_title->setText(category->title);
     // " items · " whatever the count: the line reads as a tally.
     m_countLine->setText(tr("%1 items \u00B7 %2 total").arg(category->items.size()).arg(category->formattedSize()));

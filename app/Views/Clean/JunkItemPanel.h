@@ -24,7 +24,6 @@ public:
     explicit JunkItemPanel(JunkCleanerVM *viewModel, QWidget *parent = nullptr);
 
     QListView *itemList() const { return m_list; }
-    JunkItemListModel *itemModel() const { return m_model; }
     // Whether the placeholder is shown instead of a category.
     bool showsPlaceholder() const;
 

@@ -3,8 +3,8 @@
 #include "Components/Ui.h"
 #include "Platform/PathText.h"
 #include "Platform/Theme.h"
-#include "Views/Clean/JunkCleanerView.h"
 #include "Views/Clean/JunkItemListModel.h"
+#include "Views/Clean/JunkLook.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -15,12 +15,12 @@ using Theme::Color;
 using Theme::TextStyle;
 
 namespace {
-constexpr int kSideMargin = 14;
-constexpr int kVerticalMargin = 6;
-constexpr int kSpacing = 12;
-constexpr int kCheckBoxSize = 16;
+constexpr int kSideMargin = Theme::RowMetrics::panelInset;
+constexpr int kVerticalMargin = Theme::RowMetrics::verticalPadding;
+constexpr int kSpacing = Theme::RowMetrics::gap;
+constexpr int kCheckBoxSize = Theme::RowMetrics::checkBox;
 constexpr int kIconColumn = 24;
-constexpr int kIconSize = 18;
+constexpr int kIconSize = Theme::RowMetrics::symbol;
 
 QString revealHelp()
 {
@@ -90,7 +90,7 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const int sizeWidth = QFontMetrics(sizeFont).horizontalAdvance(size);
     const int sizeRight = rowButtons.first().rect.left() - kSpacing;
     painter->setFont(sizeFont);
-    painter->setPen(JunkCleanerView::sizeColor(index.data(JunkItemListModel::BytesRole).toLongLong()));
+    painter->setPen(JunkLook::sizeColor(index.data(JunkItemListModel::BytesRole).toLongLong()));
     painter->drawText(QRect(sizeRight - sizeWidth, option.rect.top(), sizeWidth + 1, option.rect.height()),
                       Qt::AlignRight | Qt::AlignVCenter, size);
 

@@ -10,11 +10,11 @@ using Theme::Color;
 using Theme::TextStyle;
 
 namespace {
-constexpr int kMargin = 20;
-constexpr int kPadding = 6;
-constexpr int kGap = 12;
-constexpr int kCheck = 15;
-constexpr int kSymbol = 18;
+constexpr int kMargin = Theme::RowMetrics::screenInset;
+constexpr int kPadding = Theme::RowMetrics::verticalPadding;
+constexpr int kGap = Theme::RowMetrics::gap;
+constexpr int kCheck = Theme::RowMetrics::checkBox - 1; // the dense file list takes a smaller check
+constexpr int kSymbol = Theme::RowMetrics::symbol;
 }
 
 FileRowDelegate::FileRowDelegate(QObject *parent) : CheckableRowDelegate(parent)

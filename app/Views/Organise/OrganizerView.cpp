@@ -4,6 +4,9 @@
 #include "Components/ClickableArea.h"
 #include "Components/EmptyStateView.h"
 #include "Components/MessageBoxes.h"
+#include "Components/StatePage.h"
+#include "Components/StyledListView.h"
+#include "Components/StyledSplitter.h"
 #include "Components/Ui.h"
 #include "Platform/DialogProvider.h"
 #include "Platform/FileBrowser.h"
@@ -40,30 +43,19 @@ QString quickTargetSymbol(QuickTarget target)
 
 QListView *plainList(const QString &name)
 {
-    auto *list = new QListView;
-    list->setObjectName(name);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *list = new StyledListView(name);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setMouseTracking(true);
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
     return list;
 }
 
 // A state of the left panel between two stretches: a symbol or an indicator over its lines.
 QWidget *centredState(QWidget *top, const QList<QLabel *> &lines, int spacing)
 {
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setSpacing(spacing);
-    column->addStretch(1);
-    column->addWidget(top, 0, Qt::AlignHCenter);
-    for (QLabel *line : lines) {
-        line->setAlignment(Qt::AlignHCenter);
-        line->setWordWrap(true);
-        column->addWidget(line);
-    }
-    column->addStretch(1);
+    auto *page = new StatePage(spacing);
+    page->addCentred(top);
+    for (QLabel *line : lines)
+        page->addLine(line);
     return page;
 }
 
@@ -79,11 +71,8 @@ OrganizerView::OrganizerView(AppState &state, QWidget *parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *split = new QSplitter(Qt::Horizontal);
+    auto *split = new StyledSplitter;
     split->setObjectName(QStringLiteral("organiserSplit"));
-    split->setChildrenCollapsible(false);
-    split->setHandleWidth(1);
-    split->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(Theme::color(Color::separator).name(QColor::HexArgb)));
     split->addWidget(buildLeftPanel());
     split->addWidget(buildRightPanel());
     split->setStretchFactor(0, 0);

@@ -9,11 +9,11 @@ using Theme::Color;
 using Theme::TextStyle;
 
 namespace {
-constexpr int kMargin = 10;
+constexpr int kMargin = Theme::RowMetrics::sideColumnInset;
 constexpr int kPadding = 7;
-constexpr int kGap = 10;
-constexpr int kCheck = 16;
-constexpr int kSymbol = 18;
+constexpr int kGap = Theme::RowMetrics::narrowGap;
+constexpr int kCheck = Theme::RowMetrics::checkBox;
+constexpr int kSymbol = Theme::RowMetrics::symbol;
 }
 
 ProposalRowDelegate::ProposalRowDelegate(QObject *parent) : CheckableRowDelegate(parent)

@@ -1,5 +1,7 @@
 #include "Views/Preflight/PreflightSummaryView.h"
 
+#include "Components/Card.h"
+#include "Components/StatePage.h"
 #include "L10n.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Components/BusyIndicator.h"
@@ -100,17 +102,14 @@ void PreflightSummaryView::showState()
 
 void PreflightSummaryView::showAnalyzing()
 {
-    auto *spinnerBox = new QWidget;
+    auto *spinnerBox = new StatePage(-1);
     spinnerBox->setObjectName(QStringLiteral("analyzing"));
-    auto *col = new QVBoxLayout(spinnerBox);
-    col->addStretch(1);
     // The platform's spinner at one and a half times its size.
     auto *spinner = new BusyIndicator(30);
     spinner->setObjectName(QStringLiteral("spinner"));
-    col->addWidget(spinner, 0, Qt::AlignHCenter);
-    col->addSpacing(8);
-    col->addWidget(Ui::label(L10n::Preflight::analyzing(), TextStyle::body, Color::secondaryLabel), 0, Qt::AlignHCenter);
-    col->addStretch(1);
+    spinnerBox->addCentred(spinner);
+    spinnerBox->addSpacing(8);
+    spinnerBox->addCentred(Ui::label(L10n::Preflight::analyzing(), TextStyle::body, Color::secondaryLabel));
     m_body->addWidget(spinnerBox, 1);
 }
 
@@ -128,7 +127,7 @@ void PreflightSummaryView::showResult(const PreflightResult &r)
     cards->setContentsMargins(32, 0, 32, 0);
     cards->setSpacing(20);
 
-    auto *estimate = Ui::panel(Theme::color(Color::controlBackground), 12);
+    auto *estimate = new Card(1.0, Card::Edge::none);
     estimate->setObjectName(QStringLiteral("estimateCard"));
     auto *est = new QVBoxLayout(estimate);
     est->setContentsMargins(16, 16, 16, 16);

@@ -1,5 +1,6 @@
 #include "Views/Restore/NewMacRecoveryView.h"
 
+#include "Components/Card.h"
 #include "Platform/DateText.h"
 #include "Platform/DialogProvider.h"
 #include "Components/SectionHeader.h"
@@ -16,14 +17,6 @@
 
 using Theme::Color;
 using Theme::TextStyle;
-
-namespace {
-Panel *outlinedCard(double fillOpacity = 0.5)
-{
-    auto *card = Ui::panel(Theme::color(Color::controlBackground, fillOpacity), 12, Theme::color(Color::secondaryLabel, 0.1));
-    return card;
-}
-}
 
 NewMacRecoveryView::NewMacRecoveryView(QWidget *parent)
     : QWidget(parent)
@@ -52,7 +45,7 @@ NewMacRecoveryView::NewMacRecoveryView(QWidget *parent)
     checklist->setSpacing(14);
     for (int i = 0; i < m_steps.size(); ++i) {
         const Step &step = m_steps.at(i);
-        auto *card = outlinedCard();
+        auto *card = new Card(0.5);
         card->setObjectName(QStringLiteral("stepCard"));
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(16, 16, 16, 16);
@@ -160,7 +153,7 @@ QWidget *NewMacRecoveryView::infoRow(const QString &labelText, const QString &va
 
 QWidget *NewMacRecoveryView::manifestSummary(const BackupManifest &manifest)
 {
-    auto *card = outlinedCard();
+    auto *card = new Card(0.5);
     card->setObjectName(QStringLiteral("manifestSummary"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);

@@ -2,6 +2,7 @@
 
 #include "Components/EmptyStateView.h"
 #include "Components/SectionHeader.h"
+#include "Components/StyledListView.h"
 #include "Components/Ui.h"
 #include "Platform/FileBrowser.h"
 #include "Views/Restore/RestoreBrowserVM.h"
@@ -49,17 +50,13 @@ RestoreBrowserView::RestoreBrowserView(QWidget *parent)
     m_snapshotTitle->setObjectName(QStringLiteral("snapshotTitle"));
     section->addWidget(header);
     // The rows grow the list to their full height; the screen scrolls, not the list.
-    m_list = new QListView;
-    m_list->setObjectName(QStringLiteral("snapshotList"));
+    m_list = new StyledListView(QStringLiteral("snapshotList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setMouseTracking(true);
     m_list->setFocusPolicy(Qt::TabFocus);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
     section->addWidget(m_list);
     body->addWidget(m_snapshotSection);
     column->addLayout(body);

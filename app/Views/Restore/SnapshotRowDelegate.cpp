@@ -7,9 +7,9 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int kHorizontalMargin = 16;
+constexpr int kHorizontalMargin = Theme::RowMetrics::cardInset;
 constexpr int kVerticalMargin = 10;
-constexpr int kSymbolSize = 18;
+constexpr int kSymbolSize = Theme::RowMetrics::symbol;
 constexpr int kSpacing = 6;
 constexpr qreal kRadius = 10;
 

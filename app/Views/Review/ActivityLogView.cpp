@@ -2,6 +2,7 @@
 
 #include "Components/EmptyStateView.h"
 #include "Components/MessageBoxes.h"
+#include "Components/StyledListView.h"
 #include "Components/Ui.h"
 #include "Services/ActivityStore.h"
 #include "Views/Review/ActivityListModel.h"
@@ -106,17 +107,13 @@ void ActivityLogView::build()
     noMatch->addStretch(1);
     m_content->addWidget(m_noMatchPage);
 
-    m_list = new QListView;
-    m_list->setObjectName(QStringLiteral("activityList"));
+    m_list = new StyledListView(QStringLiteral("activityList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new ActivityRowDelegate(m_list, m_list));
-    m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Rows are laid out again for a new width: a detail may wrap onto a second line.
     m_list->setResizeMode(QListView::Adjust);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
     m_content->addWidget(m_list);
     column->addWidget(m_content, 1);
 }

@@ -16,10 +16,10 @@ using Theme::Color;
 using Theme::TextStyle;
 
 namespace {
-constexpr int kMargin = 20;
-constexpr int kPadding = 6;
-constexpr int kCircle = 36;
-constexpr int kGap = 14;
+constexpr int kMargin = Theme::RowMetrics::screenInset;
+constexpr int kPadding = Theme::RowMetrics::verticalPadding;
+constexpr int kCircle = Theme::RowMetrics::largeSymbol;
+constexpr int kGap = Theme::RowMetrics::wideGap;
 constexpr int kLineGap = 3;
 constexpr int kHeadingTop = 12;
 constexpr int kHeadingBottom = 4;

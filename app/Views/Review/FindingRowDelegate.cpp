@@ -13,9 +13,9 @@ using Theme::Color;
 using Theme::TextStyle;
 
 namespace {
-constexpr int kInsetH = 16;
+constexpr int kInsetH = Theme::RowMetrics::cardInset;
 constexpr int kInsetV = 12;
-constexpr int kGap = 14;
+constexpr int kGap = Theme::RowMetrics::wideGap;
 constexpr int kDot = 8;
 constexpr int kHeadingTop = 8;   // the space between one card and the next heading
 constexpr int kHeadingBottom = 6;

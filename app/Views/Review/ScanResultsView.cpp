@@ -1,6 +1,8 @@
 #include "Views/Review/ScanResultsView.h"
 
 #include "Components/BusyIndicator.h"
+#include "Components/StatePage.h"
+#include "Components/StyledListView.h"
 #include "Components/Ui.h"
 #include "Platform/DateText.h"
 #include "Platform/Opener.h"
@@ -23,26 +25,13 @@ using Theme::TextStyle;
 namespace {
 QWidget *centredColumn(const QList<QWidget *> &items, int spacing)
 {
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 60, 0, 60);
-    column->setSpacing(spacing);
+    auto *page = new StatePage(spacing, StatePage::Placement::top);
+    page->setMargins(QMargins(0, 60, 0, 60));
     for (QWidget *item : items) {
-        if (auto *label = qobject_cast<QLabel *>(item)) {
-            label->setAlignment(Qt::AlignHCenter);
-            label->setWordWrap(true);
-            label->setMaximumWidth(400);
-            // Centred by stretches beside it rather than by the column's alignment: an aligned
-            // item gets its preferred size, and a wrapping label's preferred height is that of
-            // a width it is not given, which cut its lines off.
-            auto *row = new QHBoxLayout;
-            row->addStretch();
-            row->addWidget(label, 1);
-            row->addStretch();
-            column->addLayout(row);
-            continue;
-        }
-        column->addWidget(item, 0, Qt::AlignHCenter);
+        if (auto *label = qobject_cast<QLabel *>(item))
+            page->addLine(label, 400);
+        else
+            page->addCentred(item);
     }
     return page;
 }
@@ -132,18 +121,14 @@ ScanResultsView::ScanResultsView(AppState &state, QWidget *parent)
     results->addWidget(banner);
 
     // The rows grow the list to their full height; the screen scrolls, not the list.
-    m_list = new QListView;
-    m_list->setObjectName(QStringLiteral("findingList"));
+    m_list = new StyledListView(QStringLiteral("findingList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setMouseTracking(true);
     m_list->setFocusPolicy(Qt::TabFocus);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
     results->addWidget(m_list);
     column->addWidget(m_results);
     column->addStretch(1);

@@ -13,11 +13,11 @@
 using Theme::Color;
 
 namespace {
-constexpr int kPadH = 14;
+constexpr int kPadH = Theme::RowMetrics::panelInset;
 constexpr int kPadV = 9;
 constexpr int kRank = 24;
 constexpr int kIcon = 30;
-constexpr int kGap = 12;
+constexpr int kGap = Theme::RowMetrics::gap;
 constexpr int kButton = 22;
 constexpr int kButtonGap = 4;
 }

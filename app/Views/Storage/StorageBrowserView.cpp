@@ -1,7 +1,10 @@
 #include "Views/Storage/StorageBrowserView.h"
 
 #include "Components/BusyIndicator.h"
+#include "Components/Card.h"
 #include "Components/MessageBoxes.h"
+#include "Components/StatePage.h"
+#include "Components/StyledListView.h"
 #include "Components/Ui.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/PathText.h"
@@ -10,6 +13,7 @@
 #include "Views/Storage/BreakdownBar.h"
 #include "Views/Storage/LargestFileRowDelegate.h"
 #include "Views/Storage/LargestFilesListModel.h"
+#include "Views/Storage/StorageChips.h"
 #include "Views/Storage/StorageNodeListModel.h"
 #include "Views/Storage/StorageNodeRowDelegate.h"
 #include "Views/Storage/TreemapView.h"
@@ -37,86 +41,15 @@ using Order = StorageBrowserVM::SortOrder;
 
 namespace {
 
-QString hexColor(const QColor &c)
-{
-    return c.name(QColor::HexArgb);
-}
-
-// A chip of the shortcut bar or a segment of the mode picker: tinted with the accent colour
-// while it stands for what is shown.
-void styleChip(QPushButton *chip, bool highlighted)
-{
-    const QColor fill = highlighted ? Theme::color(Color::accent, 0.15) : Theme::color(Color::secondaryLabel, 0.08);
-    const QColor text = highlighted ? Theme::color(Color::accent) : Theme::color(Color::label);
-    chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid transparent;"
-                                       " border-radius: 8px; padding: 4px 8px; }"
-                                       "QPushButton:hover { background: %3; }"
-                                       "QPushButton:focus { border-color: %4; }"
-                                       "QPushButton:disabled { color: %5; }")
-                            .arg(hexColor(fill), hexColor(text),
-                                 hexColor(Theme::withOpacity(highlighted ? Theme::color(Color::accent)
-                                                                         : Theme::color(Color::secondaryLabel),
-                                                             0.2)),
-                                 hexColor(Theme::color(Color::focusRing)), hexColor(Theme::color(Color::disabledLabel))));
-    const QString symbol = chip->property("chipSymbol").toString();
-    if (!symbol.isEmpty()) {
-        chip->setIcon(AppPlatform::Symbols::icon(symbol, text, 12, 4));
-        chip->setIconSize(QSize(16, 12));
-    }
-    chip->setProperty("highlighted", highlighted);
-}
-
-// One segment of the view picker: the segments share one rounded outline, the chosen one filled
-// with the accent colour.
-void styleSegment(QAbstractButton *segment, bool chosen)
-{
-    const int position = segment->property("segmentPosition").toInt();
-    const QString left = position < 0 ? QStringLiteral("6px") : QStringLiteral("0px");
-    const QString right = position > 0 ? QStringLiteral("6px") : QStringLiteral("0px");
-    const QColor fill = chosen ? Theme::color(Color::accent) : Theme::color(Color::secondaryLabel, 0.08);
-    const QColor text = chosen ? Theme::color(Color::labelOnAccent) : Theme::color(Color::label);
-    const QColor line = Theme::color(Color::secondaryLabel, 0.25);
-    segment->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; %4"
-                       " border-top-left-radius: %5; border-bottom-left-radius: %5;"
-                       " border-top-right-radius: %6; border-bottom-right-radius: %6; padding: 4px 6px; }"
-                       "QPushButton:hover { background: %7; }"
-                       "QPushButton:focus { border-color: %8; }")
-            .arg(hexColor(fill), hexColor(text), hexColor(line),
-                 position > 0 || position == 0 ? QStringLiteral("border-left: none;") : QString(), left, right,
-                 hexColor(chosen ? Theme::color(Color::accent) : Theme::color(Color::secondaryLabel, 0.2)),
-                 hexColor(Theme::color(Color::focusRing))));
-}
-
-QPushButton *chip(const QString &text, const QString &symbol)
-{
-    auto *b = new QPushButton(text);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFocusPolicy(Qt::TabFocus);
-    b->setFont(Theme::font(TextStyle::caption, QFont::Medium));
-    b->setProperty("chipSymbol", symbol);
-    styleChip(b, false);
-    return b;
-}
-
 QListView *rowList(const QString &name)
 {
-    auto *list = new QListView;
-    list->setObjectName(name);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *list = new StyledListView(name);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setUniformItemSizes(true);
     list->setMouseTracking(true);
     list->setFocusPolicy(Qt::TabFocus);
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
     return list;
-}
-
-Panel *card()
-{
-    return Ui::panel(Theme::color(Color::controlBackground), 12, Theme::color(Color::secondaryLabel, 0.1));
 }
 
 }
@@ -305,7 +238,7 @@ QWidget *StorageBrowserView::makeShortcuts()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     for (const Shortcut &s : shortcuts()) {
-        auto *c = chip(s.name, s.symbol);
+        auto *c = StorageChips::chip(s.name, s.symbol);
         c->setObjectName(QStringLiteral("shortcut_") + s.name);
         connect(c, &QPushButton::clicked, this, [this, name = s.name] {
             // Read anew: the home folder is what it is at the click.
@@ -322,7 +255,7 @@ QWidget *StorageBrowserView::makeShortcuts()
 
 QWidget *StorageBrowserView::makeScanning()
 {
-    auto *panel = Ui::panel(Theme::color(Color::controlBackground, 0.6), 12);
+    auto *panel = new Card(0.6, Card::Edge::none);
     panel->setObjectName(QStringLiteral("scanningView"));
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(20, 20, 20, 20);
@@ -335,26 +268,23 @@ QWidget *StorageBrowserView::makeScanning()
 
 QWidget *StorageBrowserView::makePrompt()
 {
-    auto *prompt = new QWidget;
+    auto *prompt = new StatePage(16, StatePage::Placement::top);
     prompt->setObjectName(QStringLiteral("pickPrompt"));
-    auto *col = new QVBoxLayout(prompt);
-    col->setContentsMargins(48, 48, 48, 48);
-    col->setSpacing(16);
-    col->addWidget(Ui::symbol(QStringLiteral("folder.badge.magnifyingglass"), 48,
-                              Theme::color(Color::secondaryLabel, 0.4)),
-                   0, Qt::AlignHCenter);
+    prompt->setMargins(QMargins(48, 48, 48, 48));
+    prompt->addCentred(Ui::symbol(QStringLiteral("folder.badge.magnifyingglass"), 48,
+                                  Theme::color(Color::secondaryLabel, 0.4)));
     auto *title = Ui::label(tr("Choose a Folder to Explore"), TextStyle::title3, Color::label, QFont::DemiBold);
     title->setAlignment(Qt::AlignHCenter);
-    col->addWidget(title, 0, Qt::AlignHCenter);
+    prompt->addCentred(title);
     auto *message = Ui::label(tr("Use the shortcuts above or \"Choose Folder\" to browse any location on your Mac."),
                               TextStyle::subheadline, Color::secondaryLabel);
     message->setAlignment(Qt::AlignHCenter);
     Ui::fitWrapped(message, 340);
-    col->addWidget(message, 0, Qt::AlignHCenter);
+    prompt->addCentred(message);
     auto *choose = Ui::button(tr("Choose Folder"), Ui::ButtonStyle::prominent, QStringLiteral("folder.badge.plus"));
     choose->setObjectName(QStringLiteral("promptChooseFolder"));
     connect(choose, &QPushButton::clicked, m_vm, &StorageBrowserVM::pickFolder);
-    col->addWidget(choose, 0, Qt::AlignHCenter);
+    prompt->addCentred(choose);
     return prompt;
 }
 
@@ -384,7 +314,7 @@ QWidget *StorageBrowserView::makeBrowse()
     col->addWidget(m_breakdown);
 
     // List mode: the children in one item view on a card.
-    m_listPanel = card();
+    m_listPanel = new Card;
     m_listPanel->setObjectName(QStringLiteral("nodeListCard"));
     auto *listLayout = new QVBoxLayout(m_listPanel);
     listLayout->setContentsMargins(0, 2, 0, 2);
@@ -431,7 +361,7 @@ QWidget *StorageBrowserView::makeLargest()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    auto *loading = Ui::panel(Theme::color(Color::controlBackground), 12);
+    auto *loading = new Card(1.0, Card::Edge::none);
     loading->setObjectName(QStringLiteral("largestLoading"));
     auto *loadingRow = new QHBoxLayout(loading);
     loadingRow->setContentsMargins(20, 20, 20, 20);
@@ -447,7 +377,7 @@ QWidget *StorageBrowserView::makeLargest()
     m_noFiles->setContentsMargins(20, 20, 20, 20);
     col->addWidget(m_noFiles);
 
-    auto *cardPanel = card();
+    auto *cardPanel = new Card;
     cardPanel->setObjectName(QStringLiteral("largestCard"));
     auto *cardCol = new QVBoxLayout(cardPanel);
     cardCol->setContentsMargins(0, 0, 0, 2);
@@ -616,7 +546,7 @@ void StorageBrowserView::showShortcuts()
         c->setEnabled(QFileInfo::exists(all.at(i).path));
         const bool highlighted = current && currentPath == all.at(i).path;
         if (c->property("highlighted").toBool() != highlighted)
-            styleChip(c, highlighted);
+            StorageChips::style(c, highlighted);
     }
 }
 
@@ -626,7 +556,7 @@ void StorageBrowserView::showMode()
     if (QAbstractButton *segment = m_modes->button(int(mode)))
         segment->setChecked(true);
     for (QAbstractButton *b : m_modes->buttons())
-        styleSegment(b, b->isChecked());
+        StorageChips::styleSegment(b, b->isChecked());
     m_listPanel->setVisible(mode == Mode::list);
     m_treemap->setVisible(mode == Mode::treemap);
     m_largestPage->setVisible(mode == Mode::largest);

@@ -11,9 +11,9 @@
 using Theme::Color;
 
 namespace {
-constexpr int kPadH = 14;
-constexpr int kIcon = 36;
-constexpr int kGap = 14;
+constexpr int kPadH = Theme::RowMetrics::panelInset;
+constexpr int kIcon = Theme::RowMetrics::largeSymbol;
+constexpr int kGap = Theme::RowMetrics::wideGap;
 constexpr int kButton = 24;
 constexpr int kButtonGap = 4;
 constexpr int kChevron = 14;

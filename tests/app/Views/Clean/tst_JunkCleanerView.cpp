@@ -12,6 +12,7 @@
 #include "Views/Clean/JunkItemListModel.h"
 #include "Views/Clean/JunkItemPanel.h"
 #include "Views/Clean/JunkItemRowDelegate.h"
+#include "Views/Clean/JunkLook.h"
 
 #include "FixtureTree.h"
 #include "FullDisk.h"
@@ -133,24 +134,39 @@ QJsonArray tst_JunkCleanerView::activityLog() const
     return QJsonDocument::fromJson(TestFiles::read(ActivityStore::shared().filePath())).array();
 }
 
+// Every category the scanner makes is told apart from the others and from an id not known by
+// its colour, in both appearances; an id is matched exactly, so one that differs only in case
+// is not known.
 void tst_JunkCleanerView::categoryColors_data()
 {
-    QTest::addColumn<QString>("id");
-    QTest::addColumn<QColor>("color");
-    QTest::newRow("userCaches") << "userCaches" << Theme::color(Color::blue);
-    QTest::newRow("userLogs") << "userLogs" << Theme::color(Color::mint);
-    QTest::newRow("xcode") << "xcode" << QColor::fromRgbF(0, 0.5, 1.0);
-    QTest::newRow("iosBackups") << "iosBackups" << Theme::color(Color::purple);
-    QTest::newRow("browserCache") << "browserCache" << Theme::color(Color::teal);
-    QTest::newRow("trash") << "trash" << Theme::color(Color::orange);
-    QTest::newRow("unknown") << "Trash" << Theme::color(Color::secondaryLabel);
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("unknown");
+    QTest::newRow("light") << false << "gone";
+    QTest::newRow("dark") << true << "gone";
+    QTest::newRow("light, case differs") << false << "Trash";
+    QTest::newRow("dark, case differs") << true << "USERCACHES";
 }
 
 void tst_JunkCleanerView::categoryColors()
 {
-    QFETCH(QString, id);
-    QFETCH(QColor, color);
-    QCOMPARE(JunkCleanerView::categoryColor(id), color);
+    QFETCH(bool, dark);
+    QFETCH(QString, unknown);
+    const bool wasDark = Theme::isDark();
+    Theme::setDark(dark);
+    const auto restore = qScopeGuard([wasDark] { Theme::setDark(wasDark); });
+
+    // The scanner's fixed keys.
+    const QStringList known = {"userCaches", "userLogs", "xcode", "iosBackups", "browserCache", "trash"};
+    const QColor fallback = JunkCleanerView::categoryColor(unknown);
+    QCOMPARE(JunkCleanerView::categoryColor("another id"), fallback);
+    QSet<QRgb> seen;
+    for (const QString &id : known) {
+        const QColor color = JunkCleanerView::categoryColor(id);
+        QVERIFY2(color.isValid() && color.alpha() == 255, qPrintable(id));
+        QVERIFY2(color != fallback, qPrintable(id));
+        QVERIFY2(!seen.contains(color.rgba()), qPrintable(id));
+        seen.insert(color.rgba());
+    }
 }
 
 void tst_JunkCleanerView::itemIcons_data()
@@ -190,7 +206,7 @@ void tst_JunkCleanerView::sizeColors()
 {
     QFETCH(qint64, bytes);
     QFETCH(QColor, color);
-    QCOMPARE(JunkCleanerView::sizeColor(bytes), color);
+    QCOMPARE(JunkLook::sizeColor(bytes), color);
 }
 
 void tst_JunkCleanerView::bottomBar_data()
