@@ -1,16 +1,12 @@
 #include "State/AppState.h"
 
-#include "Models/ActivityEntry.h"
 #include "Models/RecommendedFolderCatalogue.h"
 #include "Platform/FolderIdentity.h"
 #include "Services/BackupEngine.h"
-#include "Services/BackupRunner.h"
-#include "State/ActivityRecorder.h"
 #include "State/AlertTexts.h"
 #include "State/ConfigurationSync.h"
 #include "State/Navigator.h"
 #include "State/RunRecorder.h"
-
 
 AppState::AppState(QObject *parent) : QObject(parent)
 {

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "Models/AppInfo.h"
 #include "Models/Models.h"
 #include "Services/BackupEngine.h"
 #include "State/HealthMonitor.h"
 #include "State/InstalledApps.h"
-#include "State/LatestRequest.h"
 #include "State/Navigator.h"
 #include "State/TrashAction.h"
 
@@ -16,7 +14,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <functional>
 #include <optional>
 
 class ConfigurationSync;
