@@ -20,44 +20,24 @@ QString shown(const QString &text)
 }
 
 ActivityListModel::ActivityListModel(QObject *parent)
-    : KeyedListModel<ActivityRow>(
-          [](const ActivityRow &row) {
-              return row.entry ? row.entry->id.toString(QUuid::WithoutBraces) : QStringLiteral("day:") + row.day;
-          },
-          parent)
+    : GroupedListModel<ActivityEntry>([](const ActivityEntry &entry) { return entry.id.toString(QUuid::WithoutBraces); }, parent)
 {
 }
 
 void ActivityListModel::setDays(const QList<ActivityLogVM::Day> &days)
 {
-    QList<ActivityRow> rows;
-    for (const ActivityLogVM::Day &day : days) {
-        rows.append(ActivityRow{day.label, std::nullopt});
-        for (const ActivityEntry &entry : day.entries)
-            rows.append(ActivityRow{QString(), entry});
-    }
-    setRows(rows);
+    QList<Group> groups;
+    for (const ActivityLogVM::Day &day : days)
+        groups.append(Group{day.label, day.label, day.entries});
+    setGroups(groups);
 }
 
-QVariant ActivityListModel::data(const QModelIndex &index, int role) const
+QVariant ActivityListModel::itemData(const ActivityEntry &entry, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount())
-        return QVariant();
-    const ActivityRow &row = rowAt(index.row());
-    if (!row.entry) {
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::AccessibleTextRole: return row.day;
-        case IsHeadingRole: return true;
-        default: return QVariant();
-        }
-    }
-    const ActivityEntry &entry = *row.entry;
     switch (role) {
     case Qt::DisplayRole: return shown(entry.title);
     case Qt::AccessibleTextRole: return shown(entry.title) + QStringLiteral(", ") + shown(entry.detail);
     case Qt::ToolTipRole: return Ui::plainToolTip(shown(entry.title) + u'\n' + shown(entry.detail));
-    case IsHeadingRole: return false;
     case KindRole: return int(entry.kind);
     case DetailRole: return shown(entry.detail);
     case SizeRole: return entry.formattedBytes();

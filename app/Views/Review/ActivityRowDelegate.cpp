@@ -10,7 +10,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 using Theme::Color;
 using Theme::TextStyle;
@@ -21,8 +20,6 @@ constexpr int kPadding = Theme::RowMetrics::verticalPadding;
 constexpr int kCircle = Theme::RowMetrics::largeSymbol;
 constexpr int kGap = Theme::RowMetrics::wideGap;
 constexpr int kLineGap = 3;
-constexpr int kHeadingTop = 12;
-constexpr int kHeadingBottom = 4;
 
 QFont titleFont()
 {
@@ -40,10 +37,6 @@ QFont timeFont()
 {
     return Theme::font(TextStyle::caption2);
 }
-QFont headingFont()
-{
-    return Theme::font(TextStyle::caption, QFont::DemiBold);
-}
 
 // The widest age text, so that the text column does not shift from row to row.
 int timeColumnWidth()
@@ -53,7 +46,8 @@ int timeColumnWidth()
 }
 }
 
-ActivityRowDelegate::ActivityRowDelegate(QAbstractItemView *view, QObject *parent) : RowDelegate(parent), m_view(view)
+ActivityRowDelegate::ActivityRowDelegate(QAbstractItemView *view, QObject *parent)
+    : GroupedRowDelegate({.inset = kMargin, .above = 12, .aboveFirst = 12, .below = 4}, parent), m_view(view)
 {
 }
 
@@ -81,43 +75,6 @@ QColor ActivityRowDelegate::color(ActivityEntry::Kind kind)
     return Theme::color(Color::secondaryLabel);
 }
 
-QStringList ActivityRowDelegate::detailLines(const QString &detail, const QFont &font, int width)
-{
-    if (detail.isEmpty() || width <= 0)
-        return {};
-    const QFontMetrics fm(font);
-    // Line breaks in a stored detail would hide the lines after them; they read as spaces.
-    QString text = detail;
-    text.replace(u'\n', u' ').replace(u'\r', u' ');
-    // Two lines hold no more characters than the narrowest ones would fill: laying out more
-    // only costs time, on every row at every width.
-    const int narrowest = qMax(1, qMin(fm.horizontalAdvance(u'.'), fm.horizontalAdvance(u' ')));
-    const qsizetype room = 2 * (width / narrowest + 1);
-    if (text.size() > room) {
-        text.truncate(text.at(room - 1).isHighSurrogate() ? room - 1 : room);
-        text.append(u'\u2026');
-    }
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    while (lines.size() < 2) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == 1) {
-            lines << fm.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
-}
-
 int ActivityRowDelegate::rowWidth(const QStyleOptionViewItem &option) const
 {
     if (m_view)
@@ -128,8 +85,8 @@ int ActivityRowDelegate::rowWidth(const QStyleOptionViewItem &option) const
 QSize ActivityRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int width = rowWidth(option);
-    if (index.data(ActivityListModel::IsHeadingRole).toBool())
-        return QSize(width, kHeadingTop + QFontMetrics(headingFont()).height() + kHeadingBottom);
+    if (isHeading(index))
+        return QSize(width, headingHeight(index));
     const int textWidth = width - 2 * kMargin - kCircle - 2 * kGap - timeColumnWidth();
     if (textWidth != m_linesWidth || m_lines.size() > 4 * ActivityStore::maxEntries) {
         m_lines.clear();
@@ -146,21 +103,14 @@ QSize ActivityRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
 
 void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    if (isHeading(index))
+        return paintHeading(painter, option.rect, index);
+
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect row = option.rect;
     const int left = row.left() + kMargin;
     const int right = row.right() + 1 - kMargin;
-
-    if (index.data(ActivityListModel::IsHeadingRole).toBool()) {
-        painter->setFont(headingFont());
-        painter->setPen(Theme::color(Color::secondaryLabel));
-        const QRect text(left, row.top() + kHeadingTop, right - left, row.height() - kHeadingTop - kHeadingBottom);
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                          painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width()));
-        painter->restore();
-        return;
-    }
 
     const auto kind = static_cast<ActivityEntry::Kind>(index.data(ActivityListModel::KindRole).toInt());
     const QColor tint = color(kind);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Components/RowDelegate.h"
+#include "Components/GroupedRowDelegate.h"
 #include "Models/ActivityEntry.h"
 
 #include <QColor>
@@ -11,7 +11,7 @@ class QAbstractItemView;
 
 // Paints the activity log's rows: a day's heading, or an entry with its kind's symbol on a
 // tinted circle, its title and size tag, up to two lines of detail and its age on the right.
-class ActivityRowDelegate : public RowDelegate
+class ActivityRowDelegate : public GroupedRowDelegate
 {
     Q_OBJECT
 
@@ -24,9 +24,6 @@ public:
     // The screen's own presentation of the kinds.
     static QString symbol(ActivityEntry::Kind kind);
     static QColor color(ActivityEntry::Kind kind);
-
-    // The detail as shown: wrapped at `width`, at most two lines, the last cut short.
-    static QStringList detailLines(const QString &detail, const QFont &font, int width);
 
 private:
     int rowWidth(const QStyleOptionViewItem &option) const;

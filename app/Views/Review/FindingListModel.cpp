@@ -3,12 +3,7 @@
 #include "Views/Review/FindingAction.h"
 
 FindingListModel::FindingListModel(QObject *parent)
-    : KeyedListModel<FindingRow>(
-          [](const FindingRow &row) {
-              return row.finding ? row.finding->id().toString(QUuid::WithoutBraces)
-                                 : QStringLiteral("category:") + ScanFinding::rawValue(row.category);
-          },
-          parent)
+    : GroupedListModel<ScanFinding>([](const ScanFinding &finding) { return finding.id().toString(QUuid::WithoutBraces); }, parent)
 {
 }
 
@@ -20,52 +15,31 @@ QList<ScanFinding::Category> FindingListModel::categoryOrder()
 
 void FindingListModel::setFindings(const QList<ScanFinding> &findings)
 {
-    QList<FindingRow> rows;
+    QList<Group> groups;
     for (ScanFinding::Category category : categoryOrder()) {
-        QList<FindingRow> group;
+        Group group{ScanFinding::rawValue(category), ScanFinding::rawValue(category).toUpper(), {}};
         for (const ScanFinding &finding : findings)
             if (finding.category() == category)
-                group.append(FindingRow{category, finding, group.isEmpty(), false});
-        if (group.isEmpty())
-            continue;
-        group.last().lastInGroup = true;
-        rows.append(FindingRow{category, std::nullopt, false, false});
-        rows += group;
+                group.items.append(finding);
+        groups.append(group);
     }
-    setRows(rows);
+    setGroups(groups);
 }
 
 const ScanFinding *FindingListModel::findingAt(int row) const
 {
-    if (row < 0 || row >= rowCount() || !rowAt(row).finding)
-        return nullptr;
-    return &*rowAt(row).finding;
+    return itemAt(row);
 }
 
-QVariant FindingListModel::data(const QModelIndex &index, int role) const
+QVariant FindingListModel::itemData(const ScanFinding &f, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount())
-        return QVariant();
-    const FindingRow &row = rowAt(index.row());
-    if (!row.finding) {
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::AccessibleTextRole: return ScanFinding::rawValue(row.category).toUpper();
-        case IsHeadingRole: return true;
-        default: return QVariant();
-        }
-    }
-    const ScanFinding &f = *row.finding;
     switch (role) {
     case Qt::DisplayRole: return f.title();
     case Qt::AccessibleTextRole: return f.title() + QStringLiteral(", ") + f.detail();
-    case IsHeadingRole: return false;
     case DetailRole: return f.detail();
     case SizeRole: return f.formattedSize();
     case LargeRole: return f.sizeBytes() > 1'073'741'824;
     case SeverityRole: return ScanFinding::rawValue(f.severity());
-    case FirstRole: return row.firstInGroup;
-    case LastRole: return row.lastInGroup;
     case ActionTextRole: {
         const std::optional<FindingAction> action = FindingAction::of(f);
         return action ? action->buttonText : QString();

@@ -1,7 +1,6 @@
 #include "Views/Review/FindingRowDelegate.h"
 
 #include "Platform/Theme.h"
-#include "Views/Review/ActivityRowDelegate.h"
 #include "Views/Review/FindingListModel.h"
 
 #include <QAbstractItemView>
@@ -17,8 +16,6 @@ constexpr int kInsetH = Theme::RowMetrics::cardInset;
 constexpr int kInsetV = 12;
 constexpr int kGap = Theme::RowMetrics::wideGap;
 constexpr int kDot = 8;
-constexpr int kHeadingTop = 8;   // the space between one card and the next heading
-constexpr int kHeadingBottom = 6;
 constexpr int kRowGap = 1;
 constexpr qreal kRadius = 12;
 
@@ -43,20 +40,18 @@ QColor severityColor(int severity)
     default: return Theme::color(Color::green);
     }
 }
-
-bool isHeading(const QModelIndex &index)
-{
-    return index.data(FindingListModel::IsHeadingRole).toBool();
-}
 }
 
-FindingRowDelegate::FindingRowDelegate(QObject *parent) : RowDelegate(parent)
+// The headings stand over the cards, a little in from their edges, and the space above a
+// heading is the space between one card and the next.
+FindingRowDelegate::FindingRowDelegate(QObject *parent)
+    : GroupedRowDelegate({.inset = 4, .above = 8, .aboveFirst = 0, .below = 6}, parent)
 {
 }
 
 QRect FindingRowDelegate::cardRect(const QRect &rowRect, const QModelIndex &index) const
 {
-    return rowRect.adjusted(0, 0, 0, index.data(FindingListModel::LastRole).toBool() ? 0 : -kRowGap);
+    return rowRect.adjusted(0, 0, 0, index.data(FindingListModel::LastInGroupRole).toBool() ? 0 : -kRowGap);
 }
 
 QList<RowDelegate::Button> FindingRowDelegate::buttons(const QRect &rowRect, const QModelIndex &index) const
@@ -82,15 +77,14 @@ int FindingRowDelegate::textWidth(const QRect &card, const QModelIndex &index) c
 int FindingRowDelegate::rowHeight(const QModelIndex &index, int width) const
 {
     if (isHeading(index))
-        return (index.row() == 0 ? 0 : kHeadingTop) + QFontMetrics(Theme::font(TextStyle::caption, QFont::DemiBold)).height()
-            + kHeadingBottom;
+        return headingHeight(index);
     const QRect card(0, 0, width, 100);
-    const int lines = int(ActivityRowDelegate::detailLines(index.data(FindingListModel::DetailRole).toString(), detailFont(),
+    const int lines = int(detailLines(index.data(FindingListModel::DetailRole).toString(), detailFont(),
                                                            textWidth(card, index))
                               .size());
     const int text = QFontMetrics(titleFont()).height() + (lines ? 2 + lines * QFontMetrics(detailFont()).height() : 0);
     const int button = buttons(card, index).isEmpty() ? 0 : buttonSize(QStringLiteral("Fix")).height();
-    return 2 * kInsetV + qMax(text, button) + (index.data(FindingListModel::LastRole).toBool() ? 0 : kRowGap);
+    return 2 * kInsetV + qMax(text, button) + (index.data(FindingListModel::LastInGroupRole).toBool() ? 0 : kRowGap);
 }
 
 QSize FindingRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -102,25 +96,17 @@ QSize FindingRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
 
 void FindingRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    if (isHeading(index))
+        return paintHeading(painter, option.rect, index);
+
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (isHeading(index)) {
-        const QFont font = Theme::font(TextStyle::caption, QFont::DemiBold);
-        painter->setFont(font);
-        painter->setPen(Theme::color(Color::secondaryLabel));
-        const int height = QFontMetrics(font).height();
-        painter->drawText(QRect(option.rect.left() + 4, option.rect.bottom() + 1 - kHeadingBottom - height,
-                                option.rect.width() - 8, height),
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, index.data().toString());
-        painter->restore();
-        return;
-    }
 
     // The card: rounded at the top of its first row and the bottom of its last, with a faint
     // outline, the rows one point apart.
     const QRect card = cardRect(option.rect, index);
-    const bool first = index.data(FindingListModel::FirstRole).toBool();
-    const bool last = index.data(FindingListModel::LastRole).toBool();
+    const bool first = index.data(FindingListModel::FirstInGroupRole).toBool();
+    const bool last = index.data(FindingListModel::LastInGroupRole).toBool();
     QPainterPath shape;
     const QRectF r(card);
     shape.addRoundedRect(r, kRadius, kRadius);
@@ -151,7 +137,7 @@ void FindingRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const int x = left + kDot + kGap;
     const int width = textWidth(card, index);
     const QStringList lines =
-        ActivityRowDelegate::detailLines(index.data(FindingListModel::DetailRole).toString(), detailFont(), width);
+        detailLines(index.data(FindingListModel::DetailRole).toString(), detailFont(), width);
     const int titleHeight = QFontMetrics(titleFont()).height();
     const int detailHeight = QFontMetrics(detailFont()).height();
     const int textHeight = titleHeight + (lines.isEmpty() ? 0 : 2 + int(lines.size()) * detailHeight);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Components/RowDelegate.h"
+#include "Components/GroupedRowDelegate.h"
 
 // Paints the findings: a category's heading, and each finding as a row of its category's card —
 // a dot in the severity's colour, the title over up to two lines of detail, the size (red above
 // 1 GiB) and the button that deals with it.
-class FindingRowDelegate : public RowDelegate
+class FindingRowDelegate : public GroupedRowDelegate
 {
     Q_OBJECT
 
