@@ -116,8 +116,8 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes)
         return Declined;
     }
 
-    // Only what actually went to the Trash is counted as freed; an item already in the Trash is
-    // neither moved again nor counted. The scan looked in the home folder: each move starts
+    // Only what actually went to the Trash is counted as freed — a link put in an item's place
+    // frees only itself; an item already in the Trash is neither moved again nor counted. The scan looked in the home folder: each move starts
     // there without following a link below it, so a folder swapped for a link while the
     // question waited leads nowhere else; and whatever is, holds or lies inside a folder that
     // is backed up, or the destination, stays — as they are when the user has answered.
@@ -137,9 +137,10 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes)
             if (isInTrash(category, path))
                 continue;
             QString reason;
-            if (Platform::moveToTrashWithin(home, path, &keep, nullptr, &reason)) {
+            Platform::TrashedItem trashed;
+            if (Platform::moveToTrashWithin(home, path, &keep, &trashed, &reason)) {
                 ++moved;
-                freed += item.sizeBytes;
+                freed += trashed.freedBytes(item.sizeBytes);
             } else {
                 failures << reason;
             }

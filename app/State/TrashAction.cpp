@@ -35,13 +35,18 @@ TrashAction::Result TrashAction::moveAndRecord(const Request &request, int choic
     result.choice = choice;
     const QList<Item> &items = request.choices.at(choice).items;
     // Learnt after the answer: the folders may have changed while the question was open.
-    const Platform::KeptFolders keep(request.kept.backedUp, request.kept.destination);
+    const Platform::KeptFolders keep(request.kept.backedUp, request.kept.destination,
+                                     request.pickedByUser ? Platform::KeptFolders::ChosenBy::user
+                                                          : Platform::KeptFolders::ChosenBy::program);
     for (qsizetype i = 0; i < items.size(); ++i) {
         const Item &item = items.at(i);
         QString reason;
         const QString within = item.within.isEmpty() ? QFileInfo(QDir::cleanPath(item.path)).absolutePath() : item.within;
-        if (Platform::moveToTrashWithin(within, item.path, &keep, nullptr, &reason)) {
-            result.moved.append(item);
+        Platform::TrashedItem trashed;
+        if (Platform::moveToTrashWithin(within, item.path, &keep, &trashed, &reason)) {
+            Item moved = item;
+            moved.bytes = trashed.freedBytes(item.bytes);
+            result.moved.append(moved);
             continue;
         }
         result.notMoved.append({item, reason});

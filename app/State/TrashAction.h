@@ -19,12 +19,12 @@ class QWidget;
 //   manager's "with leftovers" and "bundle only"), each with its own items.
 // - Every item of the chosen choice is tried once, in order, through the platform's Trash; a
 //   failure is kept with its reason and the next item follows, unless the items after it
-//   depend on the one that failed: those are then left where they are. An item that is, holds
-//   or lies inside a folder that must stay, or that is no longer reached from where it was
-//   listed without a link, is such a failure — decided at its move, not when the question was
-//   asked.
-// - One activity entry is appended for the items that moved, with their count and bytes only;
-//   none when nothing moved or the request describes no entry.
+//   depend on the one that failed: those are then left where they are. An item that is or
+//   holds a folder that must stay, one that lies inside such a folder (unless the user picked
+//   it, see Request::pickedByUser), or one that is no longer reached from where it was listed
+//   without a link, is such a failure — decided at its move, not when the question was asked.
+// - One activity entry is appended for the items that moved, with their count and the bytes
+//   they freed only; none when nothing moved or the request describes no entry.
 // Everything runs on the calling (main) thread.
 class TrashAction
 {
@@ -32,7 +32,9 @@ public:
     struct Item
     {
         QString path;
-        qint64 bytes = 0; // as the screen measured it; counted only when the item moved
+        // As the screen measured it; counted only when the item moved, and in `moved` as what
+        // the move freed (a link found in the item's place frees only itself).
+        qint64 bytes = 0;
         QString key;      // the screen's own name for the item (an id), handed back as given
         // The items after this one depend on it (an application and its leftovers): when it
         // cannot be moved, none of them is tried.
@@ -91,6 +93,10 @@ public:
         // What must never leave, checked at each move: besides the home folder, the folders
         // that are backed up and the backup destination.
         Kept kept;
+        // One item the user picked and confirmed: it may go from inside a kept folder (the
+        // Trash gives it back, the backup still holds it); the kept folders themselves, and
+        // what holds them, still stay. Lists the program found by itself leave this false.
+        bool pickedByUser = false;
         // Words the entry from the result (called only when something moved); empty for a
         // screen that records nothing.
         std::function<Note(const Result &)> note;

@@ -31,7 +31,8 @@ std::pair<quint64, quint64> identityOf(const struct stat &st)
 
 }
 
-KeptFolders::KeptFolders(const QStringList &backedUp, const QString &destination)
+KeptFolders::KeptFolders(const QStringList &backedUp, const QString &destination, ChosenBy chosenBy)
+    : m_chosenBy(chosenBy)
 {
     learn(m_home, homeDirectory());
     for (const QString &folder : backedUp)
@@ -118,6 +119,8 @@ QString KeptFolders::reasonToKeep(int folderFd, const QString &name) const
         return QStringLiteral("it holds the backup destination.");
     if (folder && m_backedUp.holders.contains(item))
         return QStringLiteral("it holds a folder that is backed up.");
+    if (m_chosenBy == ChosenBy::user)
+        return QString();
     const QSet<Identity> *inside = enclosing(folderFd);
     if (inside == &m_destination.folders)
         return QStringLiteral("it lies inside the backup destination.");

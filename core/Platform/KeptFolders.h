@@ -13,15 +13,20 @@ namespace Platform {
 // so any spelling of one (through a link, with "..", with a trailing slash) is the same folder,
 // and a sibling whose name merely starts alike is another.
 //
-// An item must stay when it is one of them or holds one below it; when it lies inside a
-// backed-up folder or the destination. Everything lies inside the home folder, so for the home
-// folder only "is" and "holds" count.
+// An item must stay when it is one of them or holds one below it. What lies inside them
+// depends on who chose the item: items the program found by itself (junk, leftovers) also stay
+// when they lie inside a backed-up folder or the destination; one item the user picked and
+// confirmed may go from there, since the Trash gives it back and the backup still holds it.
+// Everything lies inside the home folder, so for the home folder only "is" and "holds" count.
 class KeptFolders
 {
 public:
+    enum class ChosenBy { program, user };
+
     // Learns what the folders are now; one that cannot be found is left out. The home folder
     // (Platform::homeDirectory()) is always kept.
-    explicit KeptFolders(const QStringList &backedUp = {}, const QString &destination = QString());
+    explicit KeptFolders(const QStringList &backedUp = {}, const QString &destination = QString(),
+                         ChosenBy chosenBy = ChosenBy::program);
 
     // Why the item `name` of the open folder `folderFd` must stay where it is; empty when it
     // may go. The item itself is never followed: a link is only a link.
@@ -47,6 +52,7 @@ private:
     Kept m_home;
     Kept m_backedUp;
     Kept m_destination;
+    ChosenBy m_chosenBy;
 };
 
 }

@@ -105,6 +105,16 @@ OpenFolder &OpenFolder::operator=(OpenFolder &&other) noexcept
 
 OpenFolder OpenFolder::subfolder(const QString &name, bool create) const
 {
+    return child(name, kReadFlags, create);
+}
+
+OpenFolder OpenFolder::passage(const QString &name) const
+{
+    return child(name, kPassFlags, false);
+}
+
+OpenFolder OpenFolder::child(const QString &name, int flags, bool create) const
+{
     OpenFolder sub;
     if (!isOpen()) {
         sub.m_error = m_error ? m_error : EBADF;
@@ -121,8 +131,18 @@ OpenFolder OpenFolder::subfolder(const QString &name, bool create) const
         sub.m_error = errno;
         return sub;
     }
-    sub.m_fd = openNoFollow(m_fd, native, kReadFlags, &sub.m_error);
+    sub.m_fd = openNoFollow(m_fd, native, flags, &sub.m_error);
     return sub;
+}
+
+OpenFolder OpenFolder::trusted(const QString &path)
+{
+    OpenFolder folder;
+    const int fd = path.isEmpty() ? -1 : ::open(QFile::encodeName(path).constData(), kPassFlags & ~O_NOFOLLOW);
+    if (fd < 0)
+        folder.m_error = path.isEmpty() ? ENOENT : errno;
+    folder.m_fd = fd;
+    return folder;
 }
 
 bool OpenFolder::holds(const QString &name) const

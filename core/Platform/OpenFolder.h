@@ -35,10 +35,19 @@ public:
     // The subfolder `name` (one path component) of this folder, made first when `create` is set
     // and nothing of that name exists. Never a symbolic link, by the rule above.
     OpenFolder subfolder(const QString &name, bool create = false) const;
+    // The subfolder `name` only to pass through or to work in by name (move an item out of it):
+    // it need not be readable, and it is never a symbolic link, by the rule above.
+    OpenFolder passage(const QString &name) const;
     // Whether anything at all, a dangling symbolic link included, is named `name` here.
     bool holds(const QString &name) const;
 
+    // The folder at `path` as its caller trusts it, opened to pass through: a link there is
+    // followed, since whoever named the place chose where it leads.
+    static OpenFolder trusted(const QString &path);
+
 private:
+    OpenFolder child(const QString &name, int flags, bool create) const;
+
     int m_fd = -1;
     int m_error = 0;
 };

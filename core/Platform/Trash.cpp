@@ -2,6 +2,7 @@
 
 #include "Platform/Clock.h"
 #include "Platform/KeptFolders.h"
+#include "Platform/OpenFolder.h"
 #include "Platform/SystemError.h"
 #include "Platform/SystemFolders.h"
 
@@ -12,14 +13,16 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#ifdef Q_OS_LINUX
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <optional>
+#ifdef __APPLE__
+#include <sys/param.h>
 #endif
+
+#include <optional>
 
 namespace Platform {
 
@@ -32,7 +35,99 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
-#ifdef Q_OS_LINUX
+// The item as the move finds it: the folder holding it, reached from the place it was listed
+// in one folder at a time without following a link and held open, and the item's own name
+// and status there. Only findItem() makes one, so the last step of a move, which differs by
+// system, never starts from a path.
+struct FoundItem
+{
+    OpenFolder folder;
+    struct stat folderStatus = {};
+    QString name;
+    struct stat status = {};
+    // Its real place: the listed place's real path, then the names below it, which are real
+    // folders as just opened.
+    QByteArray realPath;
+};
+
+// Why the walk could not go on at `path`, a folder on the way.
+QString blockedReason(int code, const QString &path)
+{
+    switch (code) {
+    case ELOOP:
+        return QStringLiteral("\"%1\" is now a symbolic link, which is never followed.").arg(path);
+    case ENOTDIR:
+        return QStringLiteral("\"%1\" is no longer a folder.").arg(path);
+    case ENOENT:
+        return QStringLiteral("\"%1\" does not exist.").arg(path);
+    default:
+        return QStringLiteral("\"%1\": %2").arg(path, errorText(code));
+    }
+}
+
+// Walks from `base` (followed: the caller trusts the place it listed) down to the item named
+// by `parts`, and decides there, at the move, whether it may go.
+bool findItem(const QString &base, const QStringList &parts, const KeptFolders *keep, FoundItem *found,
+              QString *error)
+{
+    OpenFolder folder = OpenFolder::trusted(base);
+    if (!folder.isOpen())
+        return fail(error, blockedReason(folder.error(), base));
+    QString walked = base == u'/' ? QString() : base;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        walked += u'/' + parts.at(i);
+        OpenFolder next = folder.passage(parts.at(i));
+        if (!next.isOpen())
+            return fail(error, blockedReason(next.error(), walked));
+        folder = std::move(next);
+    }
+    found->name = parts.last();
+    walked += u'/' + found->name;
+    if (::fstatat(folder.descriptor(), QFile::encodeName(found->name).constData(), &found->status,
+                  AT_SYMLINK_NOFOLLOW) != 0)
+        return fail(error, blockedReason(errno, walked));
+    if (::fstat(folder.descriptor(), &found->folderStatus) != 0)
+        return fail(error, errorText(errno));
+    if (keep) {
+        const QString reason = keep->reasonToKeep(folder.descriptor(), found->name);
+        if (!reason.isEmpty())
+            return fail(error, reason);
+    }
+    QString realBase = QFileInfo(base).canonicalFilePath();
+    if (realBase.isEmpty())
+        realBase = base;
+    const QString below = parts.join(u'/');
+    found->realPath = QFile::encodeName(realBase == u'/' ? u'/' + below : realBase + u'/' + below);
+    found->folder = std::move(folder);
+    return true;
+}
+
+#ifdef __APPLE__
+// The system's Trash takes a path, so it is given the one the system itself tells for the
+// opened folder (no link in it), and only while that path still leads to the opened folder
+// and to the item found there.
+bool placeInTrash(const FoundItem &item, QString *trashedPath, QString *error)
+{
+    char folderPath[MAXPATHLEN] = {};
+    if (::fcntl(item.folder.descriptor(), F_GETPATH, folderPath) != 0)
+        return fail(error, errorText(errno));
+    const QByteArray itemPath = QByteArray(folderPath) + '/' + QFile::encodeName(item.name);
+    struct stat folderNow = {};
+    struct stat itemNow = {};
+    if (::lstat(folderPath, &folderNow) != 0 || folderNow.st_dev != item.folderStatus.st_dev
+        || folderNow.st_ino != item.folderStatus.st_ino || ::lstat(itemPath.constData(), &itemNow) != 0
+        || itemNow.st_dev != item.status.st_dev || itemNow.st_ino != item.status.st_ino)
+        return fail(error, QStringLiteral("it changed place while it was being moved."));
+    QFile file(QFile::decodeName(itemPath));
+    if (!file.moveToTrash()) {
+        const QString reason = file.errorString();
+        return fail(error, reason.isEmpty() ? QStringLiteral("unknown error") : reason);
+    }
+    if (trashedPath)
+        *trashedPath = file.fileName();
+    return true;
+}
+#else
 // Longest name (in bytes) an item keeps in the Trash: its information file adds ".trashinfo",
 // and the file system allows 255 bytes. Longer names are shortened there; the information file
 // keeps the whole original path.
@@ -124,67 +219,30 @@ QByteArray trashedName(const QString &name, int attempt)
     return QFile::encodeName(head) + suffix;
 }
 
-// A descriptor that is closed when it goes out of scope.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    void reset(int fd)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-// Why the folder `name` below `parent` cannot be opened without following a link.
-QString notAFolderReason(int parent, const QByteArray &name, int code, const QString &path)
-{
-    struct stat st = {};
-    if (::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-        return QStringLiteral("\"%1\" is now a symbolic link, which is never followed.").arg(path);
-    if (code == ENOTDIR)
-        return QStringLiteral("\"%1\" is no longer a folder.").arg(path);
-    return QStringLiteral("\"%1\": %2").arg(path, errorText(code));
-}
-
 // The desktop Trash's own protocol: claim a unique information file first (O_EXCL), write the
 // item's original place into it, then rename the item into files/. `recorded` is that place as
 // the information file holds it: the whole path, or for a volume's Trash the path below the
 // volume's top folder. It is percent-encoded as the desktop Trash requires, so a line break or
-// a "%" in a name comes back unchanged. The item is renamed out of the folder open as
-// `folderFd`, so that no link put on its way since it was checked can steer the move.
-bool moveIntoTrash(int folderFd, const QString &name, const QByteArray &trash, const QByteArray &recorded,
-                   QString *trashedPath, QString *error)
+// a "%" in a name comes back unchanged. The item is renamed out of its open folder, so that
+// no link put on its way since it was found can steer the move.
+bool moveIntoTrash(const FoundItem &item, const QByteArray &trash, const QByteArray &recorded, QString *trashedPath,
+                   QString *error)
 {
-    const Descriptor files(::open((trash + "/files").constData(), kFolderFlags));
-    const Descriptor infos(::open((trash + "/info").constData(), kFolderFlags));
-    if (files.get() < 0 || infos.get() < 0)
+    const OpenFolder files(QFile::decodeName(trash + "/files"));
+    const OpenFolder infos(QFile::decodeName(trash + "/info"));
+    if (!files.isOpen() || !infos.isOpen())
         return fail(error, QStringLiteral("the Trash folder \"%1\" cannot be opened: %2")
-                               .arg(QFile::decodeName(trash), errorText(errno)));
-    const QByteArray item = QFile::encodeName(name);
+                               .arg(QFile::decodeName(trash), errorText(files.isOpen() ? infos.error() : files.error())));
+    const QByteArray name = QFile::encodeName(item.name);
     const QByteArray info = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(QFile::decodeName(recorded), "/")
                             + "\nDeletionDate="
                             + Clock::now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8()
                             + "\n";
     for (int attempt = 0; attempt < 10000; ++attempt) {
-        const QByteArray unique = trashedName(name, attempt);
+        const QByteArray unique = trashedName(item.name, attempt);
         const QByteArray infoName = unique + ".trashinfo";
-        const int fd = ::openat(infos.get(), infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                0600);
+        const int fd = ::openat(infos.descriptor(), infoName.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -194,18 +252,17 @@ bool moveIntoTrash(int folderFd, const QString &name, const QByteArray &trash, c
         const int writeError = errno;
         const bool closed = ::close(fd) == 0;
         if (!written || !closed) {
-            ::unlinkat(infos.get(), infoName.constData(), 0);
+            ::unlinkat(infos.descriptor(), infoName.constData(), 0);
             return fail(error, QStringLiteral("the Trash's information file cannot be written: %1")
                                    .arg(errorText(written ? EIO : writeError)));
         }
-        struct stat st = {};
-        if (::fstatat(files.get(), unique.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
-            ::unlinkat(infos.get(), infoName.constData(), 0);
+        if (files.holds(QFile::decodeName(unique))) {
+            ::unlinkat(infos.descriptor(), infoName.constData(), 0);
             continue;
         }
-        if (::renameat(folderFd, item.constData(), files.get(), unique.constData()) != 0) {
+        if (::renameat(item.folder.descriptor(), name.constData(), files.descriptor(), unique.constData()) != 0) {
             const int code = errno;
-            ::unlinkat(infos.get(), infoName.constData(), 0);
+            ::unlinkat(infos.descriptor(), infoName.constData(), 0);
             return fail(error, errorText(code));
         }
         if (trashedPath)
@@ -219,62 +276,38 @@ bool moveIntoTrash(int folderFd, const QString &name, const QByteArray &trash, c
 // item unencoded (a line break cuts the name, "%20" turns into a space on restoring) and which
 // gives up badly on long names. Items on the home Trash's volume go there; items elsewhere go
 // to their own volume's Trash, since a move across volumes would be a copy.
-//
-// The folders from `base` down to the item's own are opened one by one, none of them through
-// a symbolic link; the item is then renamed relative to the last one. A folder on the way that
-// has become a link, or anything else than a folder, since the item was listed stops the move.
-bool moveToLinuxTrash(const QString &base, const QStringList &parts, const QString &homeTrashPath,
-                      const KeptFolders *keep, QString *trashedPath, QString *error)
+bool placeInTrash(const FoundItem &item, QString *trashedPath, QString *error)
 {
-    // The base is the caller's to trust: a link there is followed, as the place was listed.
-    Descriptor folder(::open(QFile::encodeName(base).constData(), kFolderFlags & ~O_NOFOLLOW));
-    if (folder.get() < 0)
-        return fail(error, QStringLiteral("\"%1\": %2").arg(base, errorText(errno)));
-    QString walked = base == u'/' ? QString() : base;
-    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        const QByteArray name = QFile::encodeName(parts.at(i));
-        walked += u'/' + parts.at(i);
-        const int next = ::openat(folder.get(), name.constData(), kFolderFlags);
-        if (next < 0)
-            return fail(error, notAFolderReason(folder.get(), name, errno, walked));
-        folder.reset(next);
-    }
-    const QString name = parts.last();
-    struct stat itemStat = {};
-    if (::fstatat(folder.get(), QFile::encodeName(name).constData(), &itemStat, AT_SYMLINK_NOFOLLOW) != 0)
-        return fail(error, errorText(errno));
-    if (keep) {
-        const QString reason = keep->reasonToKeep(folder.get(), name);
-        if (!reason.isEmpty())
-            return fail(error, reason);
-    }
-
-    // The item's place as it is recorded for restoring: the base's real place, then the names
-    // below it, which are real folders as just opened.
-    QString realBase = QFileInfo(base).canonicalFilePath();
-    if (realBase.isEmpty())
-        realBase = base;
-    const QString below = parts.join(u'/');
-    const QByteArray item = QFile::encodeName(realBase == u'/' ? u'/' + below : realBase + u'/' + below);
-    const QByteArray folderBytes = item.left(qMax<qsizetype>(item.lastIndexOf('/'), 1));
-
-    struct stat folderStat = {};
+    // Without the data folder there is no home Trash to find the item in; refuse rather than
+    // misplace it.
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty() || !QDir().mkpath(dataHome))
+        return fail(error, QStringLiteral("the data folder \"%1\" cannot be made.").arg(dataHome));
+    const QString homeTrashPath = homeTrashFolder();
+    if (!prepareHomeTrash(homeTrashPath, error))
+        return false;
     const QByteArray homeTrash = QFile::encodeName(homeTrashPath);
     dev_t homeDevice = 0;
-    if (::fstat(folder.get(), &folderStat) != 0 || !deviceOf(homeTrash + "/files", &homeDevice))
+    if (!deviceOf(homeTrash + "/files", &homeDevice))
         return fail(error, errorText(errno));
-    if (folderStat.st_dev == homeDevice)
-        return moveIntoTrash(folder.get(), name, homeTrash, item, trashedPath, error);
+    if (item.folderStatus.st_dev == homeDevice)
+        return moveIntoTrash(item, homeTrash, item.realPath, trashedPath, error);
 
-    const QByteArray top = volumeTop(folderBytes, folderStat.st_dev);
+    const QByteArray folderPath = item.realPath.left(qMax<qsizetype>(item.realPath.lastIndexOf('/'), 1));
+    const QByteArray top = volumeTop(folderPath, item.folderStatus.st_dev);
     const auto trash = volumeTrash(top);
     if (!trash)
         return fail(error, QStringLiteral("no Trash can be made on the volume at \"%1\".").arg(QFile::decodeName(top)));
-    const QByteArray recorded = top == "/" ? item.mid(1) : item.mid(top.size() + 1);
-    return moveIntoTrash(folder.get(), name, *trash, recorded, trashedPath, error);
+    const QByteArray recorded = top == "/" ? item.realPath.mid(1) : item.realPath.mid(top.size() + 1);
+    return moveIntoTrash(item, *trash, recorded, trashedPath, error);
 }
 #endif
 
+}
+
+qint64 TrashedItem::freedBytes(qint64 measured) const
+{
+    return isFolder ? measured : ownBytes;
 }
 
 bool moveToTrash(const QString &path, QString *trashedPath, QString *error)
@@ -282,10 +315,15 @@ bool moveToTrash(const QString &path, QString *trashedPath, QString *error)
     if (path.isEmpty())
         return fail(error, QStringLiteral("\"%1\" does not exist.").arg(path));
     const QFileInfo info(QDir::cleanPath(path));
-    return moveToTrashWithin(info.absolutePath(), info.absoluteFilePath(), nullptr, trashedPath, error);
+    TrashedItem trashed;
+    if (!moveToTrashWithin(info.absolutePath(), info.absoluteFilePath(), nullptr, &trashed, error))
+        return false;
+    if (trashedPath)
+        *trashedPath = trashed.path;
+    return true;
 }
 
-bool moveToTrashWithin(const QString &base, const QString &path, const KeptFolders *keep, QString *trashedPath,
+bool moveToTrashWithin(const QString &base, const QString &path, const KeptFolders *keep, TrashedItem *trashed,
                        QString *error)
 {
     const QString cannot = QStringLiteral("Cannot move \"%1\" to the Trash: ").arg(path);
@@ -299,37 +337,19 @@ bool moveToTrashWithin(const QString &base, const QString &path, const KeptFolde
         return fail(error, cannot + QStringLiteral("it is not an item inside a folder."));
     if (parts.isEmpty() || parts.contains(QStringLiteral("..")))
         return fail(error, cannot + QStringLiteral("it does not lie inside \"%1\".").arg(top));
-    const QString item = prefix + parts.join(u'/');
-    // exists() follows links; a dangling link is still an item to trash.
-    const QFileInfo info(item);
-    if (!info.exists() && !info.isSymLink())
-        return fail(error, QStringLiteral("\"%1\" does not exist.").arg(path));
-#ifdef Q_OS_LINUX
-    // Without the data folder there is no home Trash to find the item in; refuse rather than
-    // misplace it.
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (dataHome.isEmpty() || !QDir().mkpath(dataHome))
-        return fail(error, cannot + QStringLiteral("the data folder \"%1\" cannot be made.").arg(dataHome));
-    const QString trash = homeTrashFolder();
+    // Whether the item is there, and what stands on its way, is found by the walk itself: a
+    // look along the path would follow a link put where a folder was.
+    FoundItem item;
     QString reason;
-    if (!prepareHomeTrash(trash, &reason) || !moveToLinuxTrash(top, parts, trash, keep, trashedPath, &reason))
+    QString trashedPath;
+    if (!findItem(top, parts, keep, &item, &reason) || !placeInTrash(item, &trashedPath, &reason))
         return fail(error, cannot + reason);
-    return true;
-#else
-    if (keep) {
-        const QString reason = keep->reasonToKeep(item);
-        if (!reason.isEmpty())
-            return fail(error, cannot + reason);
+    if (trashed) {
+        trashed->path = trashedPath;
+        trashed->isFolder = S_ISDIR(item.status.st_mode);
+        trashed->ownBytes = trashed->isFolder ? 0 : qint64(item.status.st_size);
     }
-    QFile file(item);
-    if (!file.moveToTrash()) {
-        const QString reason = file.errorString();
-        return fail(error, cannot + (reason.isEmpty() ? QStringLiteral("unknown error") : reason));
-    }
-    if (trashedPath)
-        *trashedPath = file.fileName();
     return true;
-#endif
 }
 
 QString homeTrashFolder()

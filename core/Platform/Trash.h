@@ -12,14 +12,29 @@ class KeptFolders;
 // The folder holding the item is trusted as the path names it.
 bool moveToTrash(const QString &path, QString *trashedPath = nullptr, QString *error = nullptr);
 
+// What a move to the Trash took, as the move found it.
+struct TrashedItem
+{
+    QString path;          // where it now lies
+    bool isFolder = false;
+    qint64 ownBytes = 0;   // when it is not a folder: its own size (a link's is that of the text it holds)
+
+    // What the move freed, for an item that measured `measured` bytes when it was listed: a
+    // folder counts as measured (only a new walk could tell more); anything else counts what it
+    // was at the move, so a link put in the item's place frees only itself.
+    qint64 freedBytes(qint64 measured) const;
+};
+
 // The same for an item listed below `base`, the place that was scanned or shown: the folders
 // between `base` and the item are opened one at a time without following a symbolic link, and
 // the item is moved out of the last one. Refused, with the item left where it is, when one of
-// them has become a link or something else than a folder since the listing, when `path` does
-// not lie below `base` (a ".." in it included) or, with `keep` given, when the item is or holds
-// a kept folder or lies inside one — all decided at the move itself. `base` itself is followed.
+// them has become a link or something else than a folder since the listing (the reason names
+// it), when `path` does not lie below `base` (a ".." in it included) or, with `keep` given,
+// when `keep` says the item must stay — all decided at the move itself. `base` itself is
+// followed. Only the very last step, placing the opened item in the system's Trash, differs
+// from one system to another; it starts from the folder opened here, never from a path.
 bool moveToTrashWithin(const QString &base, const QString &path, const KeptFolders *keep = nullptr,
-                       QString *trashedPath = nullptr, QString *error = nullptr);
+                       TrashedItem *trashed = nullptr, QString *error = nullptr);
 
 // The current user's home Trash: ~/.Trash on macOS; elsewhere the desktop's home Trash,
 // <data folder>/Trash ($XDG_DATA_HOME, by default ~/.local/share). Only tells where it is; does

@@ -199,9 +199,9 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
         cancelled = !copySource(enabled.at(i), target, ownFolder, engine, tally);
     }
     // A stopped run must never pass for a complete one, in the report or anywhere else. A stop
-    // asked for after the last file still counts: the report is what both programs go by, and
-    // whoever asked must not be told later that the run went through as if untouched.
-    if (cancelled || engine.isCancelled())
+    // asked for once the last file was copied left nothing out: the run is complete, and the
+    // report, which both programs go by, must not say that files are missing.
+    if (cancelled)
         tally.error(cancelledText());
 
     QString manifestPath = Platform::joinedPath(latest, QStringLiteral("recovery-manifest.json"));

@@ -17,6 +17,8 @@ private slots:
     void initTestCase();
     void decidesByWhatTheFoldersAre_data();
     void decidesByWhatTheFoldersAre();
+    void whatLiesInsideGoesOnlyWhenTheUserPickedIt_data();
+    void whatLiesInsideGoesOnlyWhenTheUserPickedIt();
 
 private:
     QString expand(const QString &spelled) const
@@ -97,6 +99,50 @@ void tst_KeptFolders::decidesByWhatTheFoldersAre()
     const Platform::KeptFolders keep(backedUp.isEmpty() ? QStringList() : QStringList{expand(backedUp)},
                                      expand(destination));
     QCOMPARE(keep.reasonToKeep(expand(item)), reason);
+}
+
+// The folders themselves, and what holds them, stay whoever chose the item; what lies inside
+// them stays only when the program found it by itself.
+void tst_KeptFolders::whatLiesInsideGoesOnlyWhenTheUserPickedIt_data()
+{
+    QTest::addColumn<QString>("backedUp");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("foundByProgram"); // the reason when the program found the item
+    QTest::addColumn<QString>("pickedByUser");   // and when the user picked it
+
+    const QString keep = "~/Library/Application Support/Keep";
+    QTest::newRow("a file inside a backed-up folder")
+        << "~/KeepLink" << "" << keep + "/save.dat" << "it lies inside a folder that is backed up." << "";
+    QTest::newRow("inside the destination") << "" << "~/BackupsLink" << "@/Drive/Backups/run"
+                                            << "it lies inside the backup destination." << "";
+    QTest::newRow("the backed-up folder itself") << "~/KeepLink" << "" << keep << "it is a folder that is backed up."
+                                                 << "it is a folder that is backed up.";
+    QTest::newRow("a folder holding it") << keep << "" << "~/Library" << "it holds a folder that is backed up."
+                                         << "it holds a folder that is backed up.";
+    QTest::newRow("the destination itself") << "" << "~/BackupsLink" << "@/Drive/Backups/"
+                                            << "it is the backup destination." << "it is the backup destination.";
+    QTest::newRow("a folder holding the destination") << "" << "@/Drive/Backups" << "@/Drive"
+                                                      << "it holds the backup destination."
+                                                      << "it holds the backup destination.";
+    QTest::newRow("the home folder") << keep << "" << "~" << "it is the home folder." << "it is the home folder.";
+    QTest::newRow("a folder holding the home folder") << "" << "" << "~/.." << "it holds the home folder."
+                                                      << "it holds the home folder.";
+}
+
+void tst_KeptFolders::whatLiesInsideGoesOnlyWhenTheUserPickedIt()
+{
+    QFETCH(QString, backedUp);
+    QFETCH(QString, destination);
+    QFETCH(QString, item);
+    QFETCH(QString, foundByProgram);
+    QFETCH(QString, pickedByUser);
+    const QStringList backedUpFolders = backedUp.isEmpty() ? QStringList() : QStringList{expand(backedUp)};
+    using ChosenBy = Platform::KeptFolders::ChosenBy;
+    QCOMPARE(Platform::KeptFolders(backedUpFolders, expand(destination), ChosenBy::program).reasonToKeep(expand(item)),
+             foundByProgram);
+    QCOMPARE(Platform::KeptFolders(backedUpFolders, expand(destination), ChosenBy::user).reasonToKeep(expand(item)),
+             pickedByUser);
 }
 
 QTEST_GUILESS_MAIN(tst_KeptFolders)

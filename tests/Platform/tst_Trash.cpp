@@ -254,7 +254,10 @@ private slots:
                                                   << "symbolic link";
         QTest::newRow("a folder higher up became a link") << "" << item << "Library->Decoy" << ""
                                                           << "symbolic link";
-        QTest::newRow("its folder became a file") << "" << item << "Library/Caches->" << "" << "does not exist";
+        QTest::newRow("its folder became a link to where nothing is") << "" << item << "Library/Caches->Nowhere" << ""
+                                                                      << "Caches\" is now a symbolic link";
+        QTest::newRow("its folder became a file") << "" << item << "Library/Caches->" << ""
+                                                  << "Caches\" is no longer a folder";
         QTest::newRow("the place listed is followed") << "Lib" << "Lib/Caches/Projects" << "" << "" << "";
         QTest::newRow("climbing out with ..") << "Library" << "Library/Caches/../../Documents/Projects" << "" << ""
                                               << "does not lie inside";
@@ -290,7 +293,8 @@ private slots:
         std::optional<Platform::KeptFolders> keep;
         if (!backedUp.isEmpty())
             keep.emplace(QStringList{home.filePath(backedUp)});
-        QString trashed, error;
+        Platform::TrashedItem trashed;
+        QString error;
         const bool moved = Platform::moveToTrashWithin(home.filePath(base), home.filePath(item),
                                                        keep ? &*keep : nullptr, &trashed, &error);
         for (const char *precious : {"Documents/Projects/plan.txt", "Decoy/Caches/Projects/plan.txt"})
@@ -305,7 +309,9 @@ private slots:
         }
         QVERIFY2(moved, qPrintable(error));
         QVERIFY(!QFileInfo::exists(home.filePath("Library/Caches/Projects")));
-        QCOMPARE(TestFiles::read(trashed + "/cache.bin"), QByteArray("cache"));
+        QCOMPARE(TestFiles::read(trashed.path + "/cache.bin"), QByteArray("cache"));
+        QVERIFY(trashed.isFolder);
+        QCOMPARE(trashed.freedBytes(5), qint64(5));
         // Restored, it goes back to its real place, not to a spelling that may lead elsewhere.
         const QByteArray info = TestFiles::read(home.dataHome() + "/Trash/info/Projects.trashinfo");
         QCOMPARE(infoPathValue(info),

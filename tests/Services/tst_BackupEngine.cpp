@@ -3,6 +3,7 @@
 #include "FixedClock.h"
 #include "PermissionsEnforced.h"
 #include "Models/BackupManifest.h"
+#include "Models/BackupOutcome.h"
 #include "Platform/FileCopy.h"
 #include "Platform/MachineInfo.h"
 #include "Services/BackupEngine.h"
@@ -100,6 +101,7 @@ private slots:
     void cancelWhileIdle();
     void cancelDuringARun_data();
     void cancelDuringARun();
+    void cancelAfterTheLastFileLeavesTheRunComplete();
     void itemFailuresAreCountedAndReported();
     void aBusyMainThreadLosesNothing();
     void destroyingTheEngineWindsTheRunDown();
@@ -497,6 +499,38 @@ void tst_BackupEngine::cancelDuringARun()
     const QString md = machineFolder(t + "/Dest") + "/Reports/backup-report-"
                        + report.startedAt.toUTC().toString("yyyyMMdd-HHmmss") + ".md";
     QVERIFY(TestFiles::read(md).contains("- " + BackupRunner::cancelledText().toUtf8()));
+}
+
+// A stop asked for once every file was copied, while the run still had its manifest and
+// reports to write: nothing was left out, so the run is complete and must not say otherwise.
+void tst_BackupEngine::cancelAfterTheLastFileLeavesTheRunComplete()
+{
+    const QString t = m_dir->path();
+    // As many files as changes may wait for the main thread (the estimate is one more): with
+    // the main thread held, the run pauses right after announcing its last file, before it
+    // looks for a stop once more.
+    constexpr int kFiles = 8192;
+    for (int i = 0; i < kFiles; ++i)
+        QVERIFY(TestFiles::write(QString("%1/src/f%2").arg(t).arg(i), "x"));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    BackupEngine engine;
+    engine.startBackup(BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+    const QString copied = machineFolder(t + "/Dest") + "/Latest/Personal Files/src";
+    QVERIFY(waitWithoutEvents([&] { return QDir(copied).entryList(QDir::Files).size() == kFiles; }));
+    engine.cancel();
+    // The run is still held: the stop came before its end.
+    QThread::msleep(100);
+    QVERIFY(QDir(machineFolder(t + "/Dest") + "/Reports").entryList({"*.md"}, QDir::Files).isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return !engine.isRunning(); }, 60000));
+
+    QVERIFY(engine.lastReport());
+    const BackupReport report = *engine.lastReport();
+    QCOMPARE(report.filesCopied, qint64(kFiles));
+    QCOMPARE(report.errors, QStringList());
+    QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::completed);
+    const QString md = machineFolder(t + "/Dest") + "/Reports/backup-report-"
+                       + report.startedAt.toUTC().toString("yyyyMMdd-HHmmss") + ".md";
+    QVERIFY(!TestFiles::read(md).contains(BackupRunner::cancelledText().toUtf8()));
 }
 
 void tst_BackupEngine::itemFailuresAreCountedAndReported()

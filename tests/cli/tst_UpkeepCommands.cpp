@@ -299,41 +299,62 @@ void tst_UpkeepCommands::cleanNeverReachesThroughLinks()
 
 // The answer may come long after the listing: a folder on the way to a listed item that is
 // replaced by a link meanwhile ("a->b": the folder a becomes a link to b) must not send what
-// the link leads to into the Trash, nor count it as freed.
+// the link leads to into the Trash, nor count it as freed; the reason names the link, also
+// when nothing of the list lies where it leads. A link put in the item's own place is only a
+// link: it alone moves, and frees only its own size.
 void tst_UpkeepCommands::cleanFollowsNoLinkPutThereWhileAsking_data()
 {
     QTest::addColumn<QString>("swap");
-    QTest::newRow("the Caches folder leads to the documents") << "Library/Caches->Documents";
-    QTest::newRow("the Library leads elsewhere") << "Library->outside";
+    QTest::addColumn<bool>("linkMoves");
+    QTest::newRow("the Caches folder leads to the documents") << "Library/Caches->Documents" << false;
+    QTest::newRow("the Library leads elsewhere") << "Library->outside" << false;
+    QTest::newRow("the Caches folder leads where nothing is") << "Library/Caches->nowhere" << false;
+    QTest::newRow("the item itself leads to the documents") << "Library/Caches/Projects->Documents/Projects" << true;
 }
 
 void tst_UpkeepCommands::cleanFollowsNoLinkPutThereWhileAsking()
 {
     QFETCH(QString, swap);
+    QFETCH(bool, linkMoves);
     QVERIFY(FixtureTree::build(m_home.path(), {"Library/Caches/Projects/build.o:3000", "Documents/Projects/plan.txt:100",
                                                "outside/Caches/Projects/plan.txt:100"}));
     const QString folder = m_home.path() + '/' + swap.section("->", 0, 0);
+    const QString target = m_home.path() + '/' + swap.section("->", 1);
     const auto cleanUp = qScopeGuard([&] {
         QFile::remove(folder);
         QDir(folder + ".listed").removeRecursively();
-        for (const char *gone : {"/outside", "/Documents"})
+        for (const char *gone : {"/outside", "/Documents", "/Library"})
             QDir(m_home.path() + gone).removeRecursively();
+        QDir(trashFiles()).removeRecursively();
+        QFile::remove(ActivityStore::shared().filePath());
     });
 
     PtySession tty;
     QVERIFY(tty.start({"clean"}));
     QVERIFY(tty.waitFor("[y/N] "));
     QVERIFY(QFile::rename(folder, folder + ".listed"));
-    QVERIFY(QFile::link(m_home.path() + '/' + swap.section("->", 1), folder));
+    QVERIFY(QFile::link(target, folder));
     tty.type("y\n");
     QVERIFY(tty.waitForExit());
 
     const QByteArray text = tty.output();
-    QVERIFY2(text.contains("0 items moved to Trash.") && text.contains("1 items could not be moved.")
-                 && text.contains("is now a symbolic link, which is never followed."),
-             text.constData());
     QCOMPARE(TestFiles::read(m_home.path() + "/Documents/Projects/plan.txt"), QByteArray(100, 'x'));
     QCOMPARE(TestFiles::read(m_home.path() + "/outside/Caches/Projects/plan.txt"), QByteArray(100, 'x'));
+    if (linkMoves) {
+        const qint64 linkBytes = QFile::encodeName(target).size();
+        QVERIFY2(text.contains("1 items moved to Trash. " + Platform::formatByteCount(linkBytes).toUtf8() + " freed.")
+                     && !text.contains("could not be moved"),
+                 text.constData());
+        QCOMPARE(QFileInfo(trashFiles() + "/Projects").symLinkTarget(), target);
+        QCOMPARE(TestFiles::read(folder + ".listed/build.o"), QByteArray(3000, 'x'));
+        const QList<ActivityEntry> entries = activity();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().bytesAffected, linkBytes);
+        return;
+    }
+    QVERIFY2(text.contains("0 items moved to Trash.") && text.contains("1 items could not be moved.")
+                 && text.contains("\"" + QFile::encodeName(folder) + "\" is now a symbolic link, which is never followed."),
+             text.constData());
     QVERIFY(QDir(trashFiles()).isEmpty());
     for (const ActivityEntry &entry : activity())
         QCOMPARE(entry.itemCount, qint64(0));

@@ -178,7 +178,13 @@ void AppDetailVM::requestRemoval(QWidget *parent)
         return;
     const bool bundleMoved = !result.moved.isEmpty() && result.moved.first().key == bundle.key;
     if (!bundleMoved) {
-        setRemovalError(notMoved);
+        // The move's own reason follows: a folder swapped for a link says so here.
+        QString reason;
+        for (const TrashAction::Failure &failure : result.notMoved) {
+            if (failure.item.key == bundle.key)
+                reason = failure.reason;
+        }
+        setRemovalError(reason.isEmpty() ? notMoved : notMoved + u'\n' + reason);
         return;
     }
     m_recordNote = result.recorded ? QString() : ActivityRecorder::failureNote(result.recordError);

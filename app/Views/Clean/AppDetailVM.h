@@ -65,7 +65,8 @@ public:
     // counts what really moved, and removed() is emitted last. When the bundle could not move,
     // nothing else is tried, nothing is recorded and removalError() says so.
     void requestRemoval(QWidget *parent = nullptr);
-    // Empty, or the one line telling that the last removal did not happen.
+    // Empty, or the line telling that the last removal did not happen, followed on a line of its
+    // own by the move's reason when the move itself refused.
     const QString &removalError() const { return m_removalError; }
     // Set before removed() when the removal moved the application but its activity entry could
     // not be written: the note to show with it. Empty otherwise.

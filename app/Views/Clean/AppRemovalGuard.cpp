@@ -79,9 +79,9 @@ QString bundleBase(const QString &path)
     for (const QString &folder : Platform::applicationFolders()) {
         const QString candidate = QDir::cleanPath(folder);
         if (isInside(clean, candidate))
-            return candidate;
+            return QFileInfo(candidate).path();
     }
-    return QFileInfo(clean).path();
+    return QFileInfo(QFileInfo(clean).path()).path();
 }
 
 }

@@ -25,8 +25,10 @@ bool leftoverMayMove(const QString &path, const Platform::KeptFolders &keep);
 // system Library for the system's own folders; empty for a path in no searched folder.
 QString leftoverBase(const QString &path);
 
-// The folder an application bundle was found in, which its move starts at: the application
-// folder holding it, or else the folder it lies in.
+// Where an application bundle's move starts: the folder holding the application folder the
+// bundle was found in (for a bundle in no application folder, the folder above its own). The
+// application folder is then opened like every folder below the start, never through a link:
+// one swapped for a link to another folder while the question was open leads nowhere else.
 QString bundleBase(const QString &path);
 
 }

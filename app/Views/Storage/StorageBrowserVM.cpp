@@ -283,6 +283,7 @@ void StorageBrowserVM::trash(const FolderSizeNode &node, QWidget *parent)
     }
     request.choices = {{tr("Move to Trash"), {item}}};
     request.kept = m_state.keptFolders();
+    request.pickedByUser = true;
     const TrashAction::Result result = TrashAction::run(request, parent);
     setPendingDelete(std::nullopt);
     if (!result.confirmed())

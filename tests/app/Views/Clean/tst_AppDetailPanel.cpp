@@ -86,6 +86,8 @@ private slots:
     void leftoverOutsideTheLibraryStays();
     void leftoversThatMustStay_data();
     void leftoversThatMustStay();
+    void bundleFollowsNoLinkPutThereWhileAsked_data();
+    void bundleFollowsNoLinkPutThereWhileAsked();
     void unwrittenLogIsNoted_data();
     void unwrittenLogIsNoted();
     void anotherApplicationsFilesStay();
@@ -488,7 +490,10 @@ void tst_AppDetailPanel::removalThatCannotHappen()
         QVERIFY(removed.isEmpty());
         if (fault != "bundle gone")
             QVERIFY(QFileInfo::exists(bundle));
-        const QString error = fault == "cancel" ? QString() : QString("Could not move \"Example\" to the Trash.");
+        QString error = fault == "cancel" ? QString() : QString("Could not move \"Example\" to the Trash.");
+        // A move that was tried and refused adds its own reason on a line of its own.
+        if (fault == "bundle locked")
+            error += QString("\nCannot move \"%1\" to the Trash: Permission denied").arg(bundle);
         QCOMPARE(shown(&panel, "removalError"), !error.isEmpty());
         QCOMPARE(panel.viewModel()->removalError(), error);
         if (!error.isEmpty())
@@ -597,6 +602,52 @@ void tst_AppDetailPanel::leftoversThatMustStay()
     QVERIFY2(stayed.first().contains(home("Library/Application Support/Keep"))
                  && stayed.first().contains(whileAsked.isEmpty() ? "a folder that is backed up" : "symbolic link"),
              qPrintable(stayed.first()));
+}
+
+// The application folder swapped, while the question is open, for a link to a folder holding
+// another bundle of the same name: neither bundle moves, whichever button is chosen, and the
+// panel says why.
+void tst_AppDetailPanel::bundleFollowsNoLinkPutThereWhileAsked_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("with its leftovers") << 0;
+    QTest::newRow("the application only") << 1;
+}
+
+void tst_AppDetailPanel::bundleFollowsNoLinkPutThereWhileAsked()
+{
+    QFETCH(int, answer);
+    FakeLeftoverScans scans;
+    const AppInfo app = makeExample({});
+    QVERIFY(makeBundle(home("Elsewhere/Applications/Example.app"), {{"CFBundleIdentifier", "com.other.app"}}));
+    QVERIFY(TestFiles::write(home("Elsewhere/Applications/Example.app/Contents/other.txt"), "keep me"));
+    QVERIFY(TestFiles::write(home("Library/Caches/com.example.app/data"), "cache"));
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(home("Applications"));
+        QDir(home("Applications.listed")).removeRecursively();
+        QDir(home("Elsewhere")).removeRecursively();
+    });
+    QList<AppInfo> removed;
+    AppDetailPanel panel(app, *m_state, [&](const AppInfo &a) { removed.append(a); });
+    scans.answer(0, {AppLeftover(QUrl::fromLocalFile(home("Library/Caches/com.example.app")), 5,
+                                 AppLeftover::Kind::cache)});
+    QTRY_VERIFY(!panel.viewModel()->isLoadingLeftovers());
+
+    auto provider = ChangingWhileAsked::swappingForLink(home("Applications"), home("Elsewhere/Applications"), answer);
+    auto previous = AppPlatform::DialogProvider::install(std::move(provider));
+    const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
+    panel.viewModel()->requestRemoval();
+
+    QCOMPARE(TestFiles::read(home("Elsewhere/Applications/Example.app/Contents/other.txt")), QByteArray("keep me"));
+    QVERIFY(QFileInfo(home("Applications.listed/Example.app/Contents/Info.plist")).isFile());
+    QCOMPARE(TestFiles::read(home("Library/Caches/com.example.app/data")), QByteArray("cache"));
+    QVERIFY(QDir(Platform::homeTrashFilesFolder()).isEmpty());
+    QVERIFY(activityLog().isEmpty());
+    QVERIFY(removed.isEmpty());
+    const QString error = panel.viewModel()->removalError();
+    QVERIFY2(error.startsWith("Could not move \"Example\" to the Trash.\n")
+                 && error.contains("\"" + home("Applications") + "\" is now a symbolic link, which is never followed."),
+             qPrintable(error));
 }
 
 void tst_AppDetailPanel::unwrittenLogIsNoted_data()

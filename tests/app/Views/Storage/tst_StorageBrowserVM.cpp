@@ -109,6 +109,7 @@ void tst_StorageBrowserVM::init()
 // "trash-largest X" (a confirmed move of the largest file named X), "gone X" (X vanishes from
 // the disk behind the browser's back), "swap X->Y" (the folder X is replaced by a link to Y,
 // the old one kept aside), "backup X" (X, as spelled, becomes a folder that is backed up),
+// "destination X" (X, as spelled, becomes the backup destination),
 // "refused X" (a confirmed move of the current level's X that must not happen).
 void tst_StorageBrowserVM::events_data()
 {
@@ -211,6 +212,27 @@ void tst_StorageBrowserVM::events_data()
     QTest::newRow("a folder holding one backed up stays")
         << QStringList{"nav R", "done 0", "backup R/A/A1", "refused A", "done 1"} << "R" << false << "List"
         << "A,B,c.txt" << "" << 2 << 0;
+    // One item the user picked and confirmed may go from inside a folder that must stay: the
+    // Trash gives it back, and the backup still holds it.
+    QTest::newRow("a file inside a folder backed up goes")
+        << QStringList{"nav R", "done 0", "drill A", "done 1", "backup R/A", "trash a.bin", "done 2"} << "R>A"
+        << false << "List" << "A1" << "" << 3 << 0;
+    QTest::newRow("a folder inside a folder backed up goes")
+        << QStringList{"nav R", "done 0", "drill A", "done 1", "backup R/A", "trash A1", "done 2"} << "R>A"
+        << false << "List" << "a.bin" << "" << 3 << 0;
+    QTest::newRow("a largest file inside a folder backed up goes")
+        << QStringList{"nav R", "done 0", "backup R/A", "mode Largest Files", "found 0", "trash-largest deep.bin",
+                       "done 1"}
+        << "R" << false << "Largest Files" << "B,A,c.txt" << "b.bin,a.bin,c.txt" << 2 << 2;
+    QTest::newRow("a file inside the destination goes")
+        << QStringList{"nav R", "done 0", "destination R/B", "drill B", "done 1", "trash b.bin", "done 2"} << "R>B"
+        << false << "List" << "" << "" << 3 << 0;
+    QTest::newRow("the destination itself stays")
+        << QStringList{"nav R", "done 0", "destination R/B/", "refused B", "done 1"} << "R" << false << "List"
+        << "A,B,c.txt" << "" << 2 << 0;
+    QTest::newRow("a folder holding the destination stays")
+        << QStringList{"nav R", "done 0", "destination R/A/A1", "refused A", "done 1"} << "R" << false << "List"
+        << "A,B,c.txt" << "" << 2 << 0;
     QTest::newRow("a folder moved takes its files off the largest list")
         << QStringList{"nav R", "done 0", "mode Largest Files", "found 0", "trash A", "done 1"} << "R" << false
         << "Largest Files" << "B,c.txt" << "b.bin,c.txt" << 2 << 2;
@@ -287,6 +309,8 @@ void tst_StorageBrowserVM::events()
             QVERIFY(QFile::link(root(arg.section("->", 1)), folder));
         } else if (verb == "backup") {
             state.addCustomSource(QUrl::fromLocalFile(root(arg)));
+        } else if (verb == "destination") {
+            state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(root(arg))));
         } else if (verb == "gone") {
             QVERIFY(QFile::remove(root("R/" + arg)));
         } else if (verb == "trash-largest") {
