@@ -1,6 +1,11 @@
 #include "Platform/LegacySettings.h"
 
+#include "Platform/RegularFile.h"
+#include "Services/StoreFiles.h"
+
+#include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace AppPlatform {
 
@@ -11,10 +16,44 @@ std::unique_ptr<LegacySettings> &slot()
     return settings;
 }
 
-QSettings userSettings()
+// The user's own settings file of organisation and application "Sorvane", where the system's
+// settings live on this platform.
+QString userSettingsPath()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Sorvane"),
-                     QStringLiteral("Sorvane"));
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Sorvane/Sorvane.conf");
+}
+
+// QSettings reads its file whole, whatever it is: a named pipe there would hold the window
+// before it ever shows, a link to a device would be read until memory runs out. It is handed
+// only a regular file of bounded size, or none (it is looked at just before QSettings reads it;
+// one put there in between is not seen). A refused file is told once and read as no settings.
+bool mayBeRead(const QString &path)
+{
+    QFile file;
+    QString why;
+    switch (Platform::openRegularFile(path, file, StoreFiles::kReadLimit, nullptr, &why)) {
+    case Platform::RegularFileOpening::opened:
+    case Platform::RegularFileOpening::missing:
+        return true;
+    case Platform::RegularFileOpening::notRegular:
+    case Platform::RegularFileOpening::tooLarge:
+    case Platform::RegularFileOpening::failed:
+        break;
+    }
+    static bool told = false;
+    if (!std::exchange(told, true))
+        StoreFiles::printLine(QStringLiteral("Legacy settings not read: ") + why);
+    return false;
+}
+
+// Only that one file: no file of other scopes is read besides it.
+std::optional<QSettings> userSettings()
+{
+    const QString path = userSettingsPath();
+    if (!mayBeRead(path))
+        return std::nullopt;
+    return std::make_optional<QSettings>(path, QSettings::IniFormat);
 }
 }
 
@@ -69,19 +108,23 @@ std::unique_ptr<LegacySettings> LegacySettings::install(std::unique_ptr<LegacySe
 
 bool QSettingsLegacySettings::contains(const QString &key) const
 {
-    return userSettings().contains(key);
+    const std::optional<QSettings> settings = userSettings();
+    return settings && settings->contains(key);
 }
 
 QVariant QSettingsLegacySettings::value(const QString &key) const
 {
-    return userSettings().value(key);
+    const std::optional<QSettings> settings = userSettings();
+    return settings ? settings->value(key) : QVariant();
 }
 
 void QSettingsLegacySettings::remove(const QString &key)
 {
-    QSettings s = userSettings();
-    s.remove(key);
-    s.sync();
+    std::optional<QSettings> settings = userSettings();
+    if (!settings)
+        return;
+    settings->remove(key);
+    settings->sync();
 }
 
 ScopedInMemoryLegacySettings::ScopedInMemoryLegacySettings()

@@ -329,15 +329,16 @@ std::optional<QByteArray> withoutTextArray(const QByteArray &bytes, const QList<
 }
 
 std::optional<QByteArray> withoutTextArray(QIODevice &device, const QList<QByteArrayView> &path,
-                                           const std::function<void(QByteArrayView)> &seen)
+                                           const std::function<void(QByteArrayView)> &seen, qint64 maxBytes)
 {
     QByteArray piece(64 * 1024, Qt::Uninitialized);
     bool failed = false;
+    qint64 total = 0;
     std::optional<QByteArray> rest = TextArrayCutter([&]() -> QByteArrayView {
                                          const qint64 got = device.read(piece.data(), piece.size());
-                                         if (got < 0)
+                                         if (got < 0 || (maxBytes >= 0 && (total += got) > maxBytes))
                                              failed = true;
-                                         if (got <= 0)
+                                         if (got <= 0 || failed)
                                              return {};
                                          const QByteArrayView view(piece.constData(), got);
                                          if (seen)

@@ -20,8 +20,10 @@ namespace Platform::Json {
 std::optional<QByteArray> withoutTextArray(const QByteArray &bytes, const QList<QByteArrayView> &path);
 // The same, read from `device` a piece at a time, so that the array's texts are never held;
 // `seen`, when given, is shown every piece as it is read. Nothing also when the device cannot
-// be read; it is then wherever the reading stopped.
+// be read, or holds more than `maxBytes` (no bound when negative); it is then wherever the
+// reading stopped.
 std::optional<QByteArray> withoutTextArray(QIODevice &device, const QList<QByteArrayView> &path,
-                                           const std::function<void(QByteArrayView)> &seen = {});
+                                           const std::function<void(QByteArrayView)> &seen = {},
+                                           qint64 maxBytes = -1);
 
 }

@@ -1,5 +1,7 @@
 #include "Platform/MachineInfo.h"
 
+#include "Platform/RegularFile.h"
+
 #include <QFile>
 #include <QMutex>
 #include <QSysInfo>
@@ -13,8 +15,8 @@ std::optional<QString> nameOverride;
 
 QByteArray readSmallFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (openRegularFile(path, file, -1) != RegularFileOpening::opened)
         return QByteArray();
     return file.read(64 * 1024);
 }

@@ -24,6 +24,61 @@ namespace Platform {
 
 namespace {
 
+MoveSystemCalls &testCalls()
+{
+    static MoveSystemCalls calls;
+    return calls;
+}
+
+int callLink(int fromFd, const char *from, int toFd, const char *to)
+{
+    // Flags 0: a link is linked itself, not followed.
+    return testCalls().link ? testCalls().link(fromFd, from, toFd, to) : ::linkat(fromFd, from, toFd, to, 0);
+}
+
+// The codes by which a file system or the kernel refuses a hard link as such: FAT and exFAT have
+// none, and fs.protected_hardlinks refuses a link to another user's file. The name is not taken
+// then, and a claim can still be made on it.
+bool linksRefused(int code)
+{
+    return code == EPERM || code == EMLINK || code == ENOTSUP || code == EOPNOTSUPP || code == ENOSYS;
+}
+
+// The name claimed by an empty file that only this call made (O_EXCL never takes an existing
+// name, nor follows a link standing there), then the file renamed onto its own claim. The claim
+// is checked to be still ours, the same empty file, right before the rename: a claim taken away
+// and replaced meanwhile refuses the move, as a name taken before would. A window remains between
+// that check and the rename, in which a process allowed to change this folder could put a file of
+// its own in the claim's place and have it replaced; no call of the system closes it where
+// neither an exclusive rename nor a hard link is to be had.
+int renameOntoClaim(int fromFd, const char *from, int toFd, const char *to)
+{
+    const int claim = ::openat(toFd, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (claim < 0)
+        return -1;
+    struct stat claimed;
+    const bool known = ::fstat(claim, &claimed) == 0;
+    ::close(claim);
+    const auto stillOurs = [&] {
+        struct stat now;
+        return known && ::fstatat(toFd, to, &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode)
+            && now.st_dev == claimed.st_dev && now.st_ino == claimed.st_ino && now.st_size == 0;
+    };
+    if (testCalls().claimed)
+        testCalls().claimed();
+    if (!stillOurs()) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (::renameat(fromFd, from, toFd, to) == 0)
+        return 0;
+    const int saved = errno;
+    if (stillOurs())
+        ::unlinkat(toFd, to, 0);
+    errno = saved;
+    return -1;
+}
+
 // For systems and file systems without an exclusive rename.
 int renameByLinking(int fromFd, const char *from, int toFd, const char *to)
 {
@@ -42,9 +97,12 @@ int renameByLinking(int fromFd, const char *from, int toFd, const char *to)
         errno = saved;
         return -1;
     }
-    // A hard link never replaces anything; flags 0: a link is linked itself, not followed.
-    if (::linkat(fromFd, from, toFd, to, 0) != 0)
-        return -1;
+    // A hard link never replaces anything.
+    if (callLink(fromFd, from, toFd, to) != 0) {
+        if (!linksRefused(errno))
+            return -1;
+        return renameOntoClaim(fromFd, from, toFd, to);
+    }
     if (::unlinkat(fromFd, from, 0) != 0) {
         const int saved = errno;
         ::unlinkat(toFd, to, 0);
@@ -71,18 +129,28 @@ bool moveAt(int fromFd, const QString &from, int toFd, const QString &to, QStrin
 int renameWithoutReplacing(int fromFd, const char *from, int toFd, const char *to)
 {
 #if SORVANE_LINUX_CALLS
-    if (::syscall(SYS_renameat2, fromFd, from, toFd, to, RENAME_NOREPLACE) == 0)
+    const int renamed = testCalls().exclusiveRename
+        ? testCalls().exclusiveRename(fromFd, from, toFd, to)
+        : int(::syscall(SYS_renameat2, fromFd, from, toFd, to, RENAME_NOREPLACE));
+    if (renamed == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
         return -1;
 #elif defined(__APPLE__)
-    if (::renameatx_np(fromFd, from, toFd, to, RENAME_EXCL) == 0)
+    const int renamed = testCalls().exclusiveRename ? testCalls().exclusiveRename(fromFd, from, toFd, to)
+                                                    : ::renameatx_np(fromFd, from, toFd, to, RENAME_EXCL);
+    if (renamed == 0)
         return 0;
     if (errno != EINVAL && errno != ENOTSUP)
         return -1;
 #endif
     // No exclusive rename here, or not on this file system.
     return renameByLinking(fromFd, from, toFd, to);
+}
+
+void setMoveSystemCallsForTesting(const MoveSystemCalls &calls)
+{
+    testCalls() = calls;
 }
 
 bool somethingExistsAt(const QString &path)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace Platform {
 
 class OpenFolder;
@@ -20,8 +22,22 @@ bool moveItemWithoutReplacing(const OpenFolder &fromFolder, const QString &fromN
 // renameat() that refuses, with EEXIST, when anything is at the new name: the system's own
 // exclusive rename where there is one; else a hard link and an unlink for a file, and for a
 // folder the rename onto an empty folder made for it a moment before (a rename puts a folder
-// only in the place of an empty folder). Returns 0, or -1 with errno set.
+// only in the place of an empty folder). Where hard links are refused (FAT, exFAT, another
+// user's file under protected hard links) a file is renamed onto an empty file made for it a
+// moment before. Never a copy. Returns 0, or -1 with errno set.
 int renameWithoutReplacing(int fromFd, const char *from, int toFd, const char *to);
+
+// The system calls the rename above makes, for tests to refuse a step the way a file system
+// does; a member left empty is the real call. `exclusiveRename` stands for the system's own
+// exclusive rename (where the build uses one); `claimed` runs once the claim on a new name is made.
+struct MoveSystemCalls
+{
+    std::function<int(int fromFd, const char *from, int toFd, const char *to)> exclusiveRename;
+    std::function<int(int fromFd, const char *from, int toFd, const char *to)> link;
+    std::function<void()> claimed;
+};
+// Not for concurrent use with running moves; give an empty set to return to the real calls.
+void setMoveSystemCallsForTesting(const MoveSystemCalls &calls);
 
 // True when something, even a dangling symbolic link, exists at `path`.
 bool somethingExistsAt(const QString &path);

@@ -43,9 +43,11 @@ LogReading readLog(const QString &path)
     using Status = LogReading::Status;
     LogReading reading;
     QFile file(path);
-    switch (StoreFiles::openForReading(file)) {
+    // No bound on the file's size here: only its first kReadLimit bytes are ever read.
+    switch (StoreFiles::openForReading(file, nullptr, -1)) {
     case StoreFiles::ReadResult::missing: return reading;
-    case StoreFiles::ReadResult::unreadable: reading.status = Status::unreadable; return reading;
+    case StoreFiles::ReadResult::unreadable:
+    case StoreFiles::ReadResult::refused: reading.status = Status::unreadable; return reading;
     case StoreFiles::ReadResult::read: break;
     }
     const auto unreadable = [&reading] {
@@ -199,8 +201,19 @@ QList<ActivityEntry> ActivityStore::load() const
     return readLog(m_filePath).entries;
 }
 
+ActivityStore::Loaded ActivityStore::loadWithExtent() const
+{
+    LogReading reading = readLog(m_filePath);
+    return Loaded{std::move(reading.entries), reading.status == LogReading::Status::partial};
+}
+
+QString ActivityStore::keptWholeName() const
+{
+    return m_filePath + QStringLiteral(".full-<date and time>");
+}
+
 template<typename Change>
-bool ActivityStore::rewrite(Change change, QString *error)
+bool ActivityStore::rewrite(Change change, QString *error, QString *keptAs)
 {
     // When the lock cannot be had the write goes ahead all the same: a folder without room for
     // a lock file fails the write too, and a holder that keeps the lock for seconds is stuck.
@@ -226,6 +239,8 @@ bool ActivityStore::rewrite(Change change, QString *error)
         if (!kept)
             return false;
         StoreFiles::printLine(QStringLiteral("Kept the activity log, too long to read whole, as %1").arg(*kept));
+        if (keptAs)
+            *keptAs = *kept;
         break;
     }
     }
@@ -248,12 +263,12 @@ bool ActivityStore::append(const ActivityEntry &entry, QString *error)
             if (entries.size() > maxEntries)
                 entries.resize(maxEntries);
         },
-        error);
+        error, nullptr);
 }
 
-bool ActivityStore::clear(QString *error)
+bool ActivityStore::clear(QString *error, QString *keptAs)
 {
-    return rewrite([](QList<ActivityEntry> &entries) { entries.clear(); }, error);
+    return rewrite([](QList<ActivityEntry> &entries) { entries.clear(); }, error, keptAs);
 }
 
 QString ActivityStore::exportCSV() const

@@ -37,14 +37,25 @@ public:
     // readLimit bytes; empty when the file is missing or what was read does not decode.
     QList<ActivityEntry> load() const;
     QList<ActivityEntry> entries() const { return load(); }
+    // load(), and whether the log held more than was read (more entries, or more bytes).
+    struct Loaded
+    {
+        QList<ActivityEntry> entries;
+        bool partial = false;
+    };
+    Loaded loadWithExtent() const;
+    // The name a log not read whole is kept under once it is set aside, its date and time left
+    // open: "<folder>/activity.json.full-<date and time>".
+    QString keptWholeName() const;
 
     // Puts the entry first and keeps the newest 500. A log that does not decode is kept aside
     // as "activity.json.corrupt-<UTC stamp>" before it is replaced, one not read whole as
     // "activity.json.full-<UTC stamp>". False (and *error) when the
     // log could not be written (a full disk); the file then holds what it held before.
     bool append(const ActivityEntry &entry, QString *error = nullptr);
-    // Leaves an empty list (the same keeping-aside and failure apply).
-    bool clear(QString *error = nullptr);
+    // Leaves an empty list (the same keeping-aside and failure apply); `keptAs`, when given,
+    // gets the path a log not read whole was kept under.
+    bool clear(QString *error = nullptr, QString *keptAs = nullptr);
 
     // The log as CSV: header "Timestamp,Type,Title,Detail,Items,Size", one line per entry,
     // joined by "\n" with none after the last. Commas in Title and Detail become semicolons;
@@ -55,7 +66,7 @@ public:
 
 private:
     template<typename Change>
-    bool rewrite(Change change, QString *error);
+    bool rewrite(Change change, QString *error, QString *keptAs);
 
     QString m_filePath;
 };

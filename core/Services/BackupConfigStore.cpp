@@ -1,6 +1,7 @@
 #include "Services/BackupConfigStore.h"
 
 #include "Platform/AtomicSave.h"
+#include "Platform/ByteCountFormatter.h"
 #include "Platform/Clock.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/SystemFolders.h"
@@ -41,6 +42,13 @@ QJsonObject withoutReportErrors(const QJsonObject &top)
 }
 
 enum class LastReport { decoded, leftOut };
+
+// A file that is no configuration file at all (a pipe, a device, one far too large) is not read;
+// it is told as an undecodable one is, and kept aside the same way before the next save.
+void printRefusal(const QString &why)
+{
+    StoreFiles::printLine(QStringLiteral("Failed to read config: ") + why);
+}
 
 const QList<QByteArrayView> kErrorTextsPath{"lastReport", "errors"};
 
@@ -125,8 +133,17 @@ BackupConfigStore::BackupConfigStore(const QString &folder)
 AppConfiguration BackupConfigStore::load() const
 {
     QByteArray bytes;
-    if (StoreFiles::readFile(m_configPath, &bytes) != StoreFiles::ReadResult::read)
+    QString refusal;
+    switch (StoreFiles::readFile(m_configPath, &bytes, nullptr, &refusal)) {
+    case StoreFiles::ReadResult::read:
+        break;
+    case StoreFiles::ReadResult::refused:
+        printRefusal(refusal);
         return AppConfiguration();
+    case StoreFiles::ReadResult::missing:
+    case StoreFiles::ReadResult::unreadable:
+        return AppConfiguration();
+    }
     QString error;
     if (auto configuration = decode(bytes, &error))
         return *configuration;
@@ -139,17 +156,29 @@ BackupConfigStore::Settings BackupConfigStore::loadSettings() const
     Settings settings;
     QFile file(m_configPath);
     std::optional<StoreFiles::FileStamp> stamp;
-    if (StoreFiles::openForReading(file, &stamp) != StoreFiles::ReadResult::read)
+    QString refusal;
+    switch (StoreFiles::openForReading(file, &stamp, StoreFiles::kReadLimit, &refusal)) {
+    case StoreFiles::ReadResult::read:
+        break;
+    case StoreFiles::ReadResult::refused:
+        printRefusal(refusal);
         return settings;
+    case StoreFiles::ReadResult::missing:
+    case StoreFiles::ReadResult::unreadable:
+        return settings;
+    }
     const bool racy = stamp && stamp->racy;
 
     // Read a piece at a time with the error texts left out: a report may hold very many, and
     // they are not wanted here.
     QCryptographicHash hash(StoreFiles::kDigestAlgorithm);
-    const auto rest = Platform::Json::withoutTextArray(file, kErrorTextsPath, [&](QByteArrayView piece) {
-        if (racy)
-            hash.addData(piece);
-    });
+    const auto rest = Platform::Json::withoutTextArray(
+        file, kErrorTextsPath,
+        [&](QByteArrayView piece) {
+            if (racy)
+                hash.addData(piece);
+        },
+        StoreFiles::kReadLimit);
     QString error;
     bool parsed = false;
     std::optional<AppConfiguration> configuration;
@@ -159,8 +188,14 @@ BackupConfigStore::Settings BackupConfigStore::loadSettings() const
         settings.digest = racy ? hash.result() : QByteArray();
     } else {
         QByteArray bytes;
-        if (!file.seek(0) || (bytes = file.readAll(), file.error() != QFileDevice::NoError))
+        if (!file.seek(0) || (bytes = file.read(StoreFiles::kReadLimit + 1), file.error() != QFileDevice::NoError))
             return settings;
+        if (bytes.size() > StoreFiles::kReadLimit) {
+            // It grew past the bound while it was read.
+            printRefusal(QStringLiteral("\"%1\" is larger than %2.")
+                             .arg(m_configPath, Platform::formatByteCount(StoreFiles::kReadLimit)));
+            return settings;
+        }
         configuration = decode(bytes, &error, LastReport::leftOut);
         settings.digest = racy ? StoreFiles::digestOf(bytes) : QByteArray();
     }

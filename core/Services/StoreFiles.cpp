@@ -1,14 +1,20 @@
 #include "Services/StoreFiles.h"
 
+#include "Platform/ByteCountFormatter.h"
 #include "Platform/FileCopy.h"
+#include "Platform/MoveItem.h"
+#include "Platform/RegularFile.h"
 #include "Platform/StatTimes.h"
+#include "Platform/SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace StoreFiles {
@@ -52,31 +58,45 @@ std::optional<FileStamp> stampOf(const QString &path)
     return stampOf(status);
 }
 
-ReadResult openForReading(QFile &file, std::optional<FileStamp> *stamp)
+ReadResult openForReading(QFile &file, std::optional<FileStamp> *stamp, qint64 maxBytes, QString *refusal)
 {
-    const QFileInfo info(file.fileName());
-    if (!info.exists() && !info.isSymLink())
-        return ReadResult::missing;
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = file.fileName();
+    struct stat status;
+    switch (Platform::openRegularFile(path, file, maxBytes, &status, refusal)) {
+    case Platform::RegularFileOpening::opened:
+        break;
+    case Platform::RegularFileOpening::missing:
+        // A link that leads nowhere is something at the name all the same: not to be written
+        // through unseen.
+        return Platform::somethingExistsAt(path) ? ReadResult::unreadable : ReadResult::missing;
+    case Platform::RegularFileOpening::notRegular:
+    case Platform::RegularFileOpening::tooLarge:
+        return ReadResult::refused;
+    case Platform::RegularFileOpening::failed:
         return ReadResult::unreadable;
-    if (stamp) {
-        struct stat status;
-        if (::fstat(file.handle(), &status) == 0)
-            *stamp = stampOf(status);
-        else
-            stamp->reset();
     }
+    if (stamp)
+        *stamp = stampOf(status);
     return ReadResult::read;
 }
 
-ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileStamp> *stamp)
+ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileStamp> *stamp, QString *refusal)
 {
     QFile file(path);
-    if (const ReadResult opened = openForReading(file, stamp); opened != ReadResult::read)
+    if (const ReadResult opened = openForReading(file, stamp, kReadLimit, refusal); opened != ReadResult::read)
         return opened;
-    *bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // One byte past the bound: a file that grew since it was opened is refused too.
+    *bytes = file.read(kReadLimit + 1);
+    if (file.error() != QFileDevice::NoError) {
+        bytes->clear();
         return ReadResult::unreadable;
+    }
+    if (bytes->size() > kReadLimit) {
+        bytes->clear();
+        if (refusal)
+            *refusal = QStringLiteral("\"%1\" is larger than %2.").arg(path, Platform::formatByteCount(kReadLimit));
+        return ReadResult::refused;
+    }
     return ReadResult::read;
 }
 
@@ -88,26 +108,41 @@ QByteArray digestOf(QByteArrayView bytes)
 std::optional<QByteArray> digestOfFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (openForReading(file) != ReadResult::read)
         return std::nullopt;
     QCryptographicHash hash(kDigestAlgorithm);
-    if (!hash.addData(&file) || file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return hash.result();
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    for (qint64 total = 0;;) {
+        const qint64 got = file.read(piece.data(), piece.size());
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            return hash.result();
+        total += got;
+        if (total > kReadLimit)
+            return std::nullopt;
+        hash.addData(QByteArrayView(piece.constData(), got));
+    }
 }
 
 std::optional<QString> keepAside(const QString &path, const QDateTime &now, QString *error, const QString &word)
 {
     const QString base = path + u'.' + word + u'-' + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QByteArray from = QFile::encodeName(path);
     QString target = base;
-    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
-        target = base + u'-' + QString::number(n);
-    if (!QFile::rename(path, target)) {
-        if (error)
-            *error = QStringLiteral("Cannot rename \"%1\" to \"%2\".").arg(path, target);
-        return std::nullopt;
+    int code = EEXIST;
+    // Far more numbers than one second's keeping aside ever takes, and still an end.
+    for (int n = 2; code == EEXIST && n <= 1000; ++n) {
+        if (Platform::renameWithoutReplacing(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(target).constData())
+            == 0)
+            return target;
+        code = errno;
+        if (code == EEXIST)
+            target = base + u'-' + QString::number(n);
     }
-    return target;
+    if (error)
+        *error = QStringLiteral("Cannot rename \"%1\" to \"%2\": %3").arg(path, target, Platform::errorText(code));
+    return std::nullopt;
 }
 
 void printLine(const QString &line)

@@ -42,24 +42,42 @@ std::optional<FileStamp> stampOf(const QString &path);
 // The stamp of a file already open, from what fstat() told of it.
 FileStamp stampOf(const struct stat &status);
 
-enum class ReadResult { missing, unreadable, read };
-// Reads a whole file; "missing" when nothing is there. `stamp`, when given, gets the stamp of
-// the file read, taken before it was read: a change while it is read moves it.
-ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileStamp> *stamp = nullptr);
+enum class ReadResult {
+    missing,
+    unreadable,
+    refused, // not a regular file (a pipe, a device, a folder), or larger than the bound
+    read,
+};
+// What the stores read at most of a file, far beyond what they write (a configuration whose last
+// report holds a million error texts stays below it): a file grown past it, or a device, would
+// otherwise be read until memory runs out.
+constexpr qint64 kReadLimit = 256 * 1024 * 1024;
+// Reads a whole file (a regular file of at most kReadLimit bytes: see Platform::RegularFile);
+// "missing" when nothing is there. `stamp`, when given, gets the stamp of the file read, taken
+// before it was read: a change while it is read moves it. `refusal`, when given, says why a file
+// was refused.
+ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileStamp> *stamp = nullptr,
+                    QString *refusal = nullptr);
 // Opens `file` (named already) for reading as readFile() does, for a reader that takes it a
-// piece at a time; "read" when it is open.
-ReadResult openForReading(QFile &file, std::optional<FileStamp> *stamp = nullptr);
+// piece at a time and bounds its reading itself; "read" when it is open (the file then holds the
+// descriptor opened, without its name). A file larger than
+// `maxBytes` (no bound when negative) is refused.
+ReadResult openForReading(QFile &file, std::optional<FileStamp> *stamp = nullptr, qint64 maxBytes = kReadLimit,
+                          QString *refusal = nullptr);
 
 // A digest of a file's bytes, to tell whether it still holds what was read before (SHA-1: fast,
 // and only accidents are to be told apart, not chosen collisions). The digest of the file at
-// `path` is made a piece at a time rather than from the whole; nothing when it cannot be read.
+// `path` is made a piece at a time rather than from the whole; nothing when it cannot be read as
+// readFile() would read it.
 QByteArray digestOf(QByteArrayView bytes);
 std::optional<QByteArray> digestOfFile(const QString &path);
 constexpr QCryptographicHash::Algorithm kDigestAlgorithm = QCryptographicHash::Sha1;
 
 // Renames a file that cannot be decoded to "<name>.<word>-<UTC yyyyMMdd-HHmmss>" beside
 // itself (with "-2", "-3"… when that name is taken) so that the next save does not destroy
-// what the user may still want. Gives the new path, or nothing with *error.
+// what the user may still want. The rename never replaces anything, not even a link put at the
+// new name meanwhile, and is never a copy: a name found taken at the move gives the next number.
+// Gives the new path, or nothing with *error.
 std::optional<QString> keepAside(const QString &path, const QDateTime &now, QString *error,
                                  const QString &word = QStringLiteral("corrupt"));
 

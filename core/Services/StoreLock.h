@@ -14,7 +14,8 @@ public:
     enum class State {
         locked,
         // No lock file can be made there (the folder is gone or not writable): the write that
-        // follows fails the same way.
+        // follows fails the same way. Also when something that is no lock file (a pipe, a
+        // link, a large file) stands at the lock's name.
         unavailable,
         // Another holder kept the lock for the whole wait.
         busy,

@@ -1,5 +1,6 @@
 #include "FixedClock.h"
 #include "FullDisk.h"
+#include "HostileFile.h"
 #include "Platform/JsonCoding.h"
 #include "Services/ActivityStore.h"
 #include "StdoutCapture.h"
@@ -173,6 +174,50 @@ private slots:
         QCOMPARE(store.load().size(), clearInstead ? 0 : 1);
     }
 
+    // What stands at activity.json or its lock's name and is no file of ours is neither waited on
+    // nor read: the log reads as empty, and a write keeps the thing aside and goes on.
+    void foreignThingAtTheNamesIsNeverRead_data()
+    {
+        QTest::addColumn<QString>("atLog");
+        QTest::addColumn<QString>("atLock");
+        QTest::newRow("named pipe") << "pipe" << "";
+        QTest::newRow("link to /dev/zero") << "link to /dev/zero" << "";
+        QTest::newRow("link to a named pipe") << "link to a pipe" << "";
+        QTest::newRow("folder") << "folder" << "";
+        QTest::newRow("named pipe as the lock") << "" << "pipe";
+        QTest::newRow("link to /dev/zero as the lock") << "" << "link to /dev/zero";
+        QTest::newRow("large file as the lock") << "" << "file past the bound";
+    }
+    void foreignThingAtTheNamesIsNeverRead()
+    {
+        QFETCH(QString, atLog);
+        QFETCH(QString, atLock);
+        TestHome home;
+        ActivityStore store(home.filePath("data"));
+        if (!atLog.isEmpty())
+            QVERIFY(HostileFile::place(atLog, store.filePath()));
+        if (!atLock.isEmpty())
+            QVERIFY(HostileFile::place(atLock, store.filePath() + ".lock", 1024 * 1024));
+        StdoutCapture quiet;
+        QVERIFY(store.load().isEmpty());
+        QCOMPARE(store.exportCSV(), QStringLiteral("Timestamp,Type,Title,Detail,Items,Size"));
+        QCOMPARE(quiet.finish(), QString());
+
+        StdoutCapture out;
+        {
+            const FixedClock clock(kNow);
+            QVERIFY(store.append(makeEntry("after")));
+        }
+        const QString text = out.finish();
+        QCOMPARE(store.load().size(), 1);
+        const QStringList kept =
+            QDir(home.filePath("data")).entryList({"activity.json.corrupt-*"}, QDir::AllEntries | QDir::System);
+        QCOMPARE(kept, atLog.isEmpty() ? QStringList() : QStringList{"activity.json.corrupt-20261214-165305"});
+        QCOMPARE(text, atLog.isEmpty() ? QString()
+                                       : QStringLiteral("Kept the unreadable activity log as %1\n")
+                                             .arg(home.filePath("data/" + kept.first())));
+    }
+
     // The log is read an entry at a time; what it makes of a document is what a parse of the
     // whole document would make of it.
     void readsAsTheWholeDocumentDecodes_data()
@@ -247,12 +292,15 @@ private slots:
         QCOMPARE(read.size(), shown);
         for (int i = 0; i < read.size(); ++i)
             QCOMPARE(read.at(i).title, QStringLiteral("entry %1").arg(i));
+        QCOMPARE(store.loadWithExtent().partial, keptAside);
+        QCOMPARE(store.loadWithExtent().entries.size(), shown);
 
         StdoutCapture out;
         {
             const FixedClock clock(kNow);
             QVERIFY(store.append(makeEntry("after")));
         }
+        QVERIFY(!store.loadWithExtent().partial);
         const QString text = out.finish();
         const QStringList kept = QDir(home.filePath("data")).entryList({"activity.json.*-*"}, QDir::Files);
         QCOMPARE(kept.size(), keptAside ? 1 : 0);

@@ -1,4 +1,5 @@
 #include "FullDisk.h"
+#include "HostileFile.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/StoreFiles.h"
 #include "StdoutCapture.h"
@@ -11,6 +12,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <sys/stat.h>
 
 
 namespace {
@@ -332,6 +335,60 @@ private slots:
         QCOMPARE(stored.customSources.size(), folders.isEmpty() ? 0 : 1);
         QCOMPARE(stored.selectedDestination.has_value(), !folders.isEmpty());
         QCOMPARE(QDir(home.filePath("data")).entryList({"config.json.corrupt-*"}, QDir::Files).size(), keptAside);
+    }
+
+    // What stands at config.json or its lock's name and is no file of ours (a pipe, a device,
+    // a file far too large) is neither waited on nor read: loading says so and gives the empty
+    // configuration, a save keeps the thing aside (never writing through it) and goes on.
+    void foreignThingAtTheNamesIsNeverRead_data()
+    {
+        QTest::addColumn<QString>("atConfig");
+        QTest::addColumn<QString>("atLock");
+        QTest::newRow("named pipe") << "pipe" << "";
+        QTest::newRow("link to /dev/zero") << "link to /dev/zero" << "";
+        QTest::newRow("link to a named pipe") << "link to a pipe" << "";
+        QTest::newRow("file past the bound") << "file past the bound" << "";
+        QTest::newRow("named pipe as the lock") << "" << "pipe";
+        QTest::newRow("link to /dev/zero as the lock") << "" << "link to /dev/zero";
+    }
+    void foreignThingAtTheNamesIsNeverRead()
+    {
+        QFETCH(QString, atConfig);
+        QFETCH(QString, atLock);
+        TestHome home;
+        BackupConfigStore store(home.filePath("data"));
+        if (!atConfig.isEmpty())
+            QVERIFY(HostileFile::place(atConfig, store.configPath(), StoreFiles::kReadLimit));
+        if (!atLock.isEmpty())
+            QVERIFY(HostileFile::place(atLock, store.configPath() + ".lock"));
+        struct stat before = {};
+        QCOMPARE(::lstat(QFile::encodeName(store.configPath()).constData(), &before) == 0, !atConfig.isEmpty());
+
+        StdoutCapture loadOut;
+        QVERIFY(store.load().enabledRecommendedFolders.isEmpty());
+        QVERIFY(store.loadSettings().configuration.enabledRecommendedFolders.isEmpty());
+        const QString loadText = loadOut.finish();
+        if (!atConfig.isEmpty())
+            QCOMPARE(loadText, QStringLiteral("Failed to read config: \"%1\" is %2.\n")
+                                   .arg(store.configPath(), atConfig == "file past the bound" ? "larger than 268.4 MB"
+                                                                                              : "not a regular file")
+                                   .repeated(2));
+        else
+            QCOMPARE(loadText, QString());
+
+        StdoutCapture saveOut;
+        QVERIFY(store.save(fullConfiguration()));
+        const QString saveText = saveOut.finish();
+        QCOMPARE(store.load().enabledRecommendedFolders, (QStringList{"Documents", "Pictures"}));
+        const QStringList kept = QDir(home.filePath("data")).entryList({"config.json.corrupt-*"}, QDir::AllEntries | QDir::System);
+        QCOMPARE(kept.size(), atConfig.isEmpty() ? 0 : 1);
+        if (!atConfig.isEmpty()) {
+            // The very thing that stood there, moved aside whole.
+            struct stat after = {};
+            QCOMPARE(::lstat(QFile::encodeName(home.filePath("data/" + kept.first())).constData(), &after), 0);
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(saveText, QStringLiteral("Kept the undecodable configuration as %1\n").arg(home.filePath("data/" + kept.first())));
+        }
     }
 
     void storeOverAnExistingFolderIsQuiet()

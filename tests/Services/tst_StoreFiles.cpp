@@ -1,10 +1,23 @@
+#include "Platform/MoveItem.h"
+#include "HostileFile.h"
 #include "Services/StoreFiles.h"
 #include "TestHome.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(StoreFiles::ReadResult)
+
+using HostileFile::makeLink;
 
 class tst_StoreFiles : public QObject
 {
@@ -39,6 +52,114 @@ private slots:
         QCOMPARE(*digest, StoreFiles::digestOf(onDisk));
         QCOMPARE(*digest == StoreFiles::digestOf(known), same);
         QVERIFY(!StoreFiles::digestOfFile(home.filePath("missing.json")));
+    }
+
+    // Only a regular file of bounded size is read: a pipe would block the open for ever, a
+    // device or an endless file would be read until memory runs out. Nothing here waits.
+    void onlyBoundedRegularFilesAreRead_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<StoreFiles::ReadResult>("result");
+        QTest::newRow("regular file") << "file" << StoreFiles::ReadResult::read;
+        QTest::newRow("nothing") << "" << StoreFiles::ReadResult::missing;
+        QTest::newRow("named pipe") << "pipe" << StoreFiles::ReadResult::refused;
+        QTest::newRow("link to /dev/zero") << "link to /dev/zero" << StoreFiles::ReadResult::refused;
+        QTest::newRow("link to a named pipe") << "link to a pipe" << StoreFiles::ReadResult::refused;
+        QTest::newRow("folder") << "folder" << StoreFiles::ReadResult::refused;
+        QTest::newRow("file past the bound") << "file past the bound" << StoreFiles::ReadResult::refused;
+        QTest::newRow("dangling link") << "dangling link" << StoreFiles::ReadResult::unreadable;
+    }
+    void onlyBoundedRegularFilesAreRead()
+    {
+        QFETCH(QString, what);
+        QFETCH(StoreFiles::ReadResult, result);
+        TestHome home;
+        const QString path = home.filePath("config.json");
+        if (!what.isEmpty())
+            QVERIFY(HostileFile::place(what, path, StoreFiles::kReadLimit));
+        QByteArray bytes;
+        QString refusal;
+        QCOMPARE(StoreFiles::readFile(path, &bytes, nullptr, &refusal), result);
+        QCOMPARE(StoreFiles::digestOfFile(path).has_value(), result == StoreFiles::ReadResult::read);
+        if (result == StoreFiles::ReadResult::refused) {
+            QVERIFY(bytes.isEmpty());
+            QVERIFY2(refusal.contains(path) && (refusal.contains("not a regular file") || refusal.contains("larger than")),
+                     qPrintable(refusal));
+        }
+    }
+
+    // Keeping a file aside never replaces what stands at the chosen name, nor writes through a
+    // link there: it takes the next number.
+    void keepingAsideTakesTheNextFreeName_data()
+    {
+        QTest::addColumn<QString>("atName");
+        QTest::newRow("a file") << "file";
+        QTest::newRow("a link leading outside") << "link out";
+        QTest::newRow("a dangling link leading outside") << "dangling link out";
+        QTest::newRow("a folder") << "folder";
+    }
+    void keepingAsideTakesTheNextFreeName()
+    {
+        QFETCH(QString, atName);
+        TestHome home;
+        const QDateTime now(QDate(2026, 12, 14), QTime(17, 0, 1), Qt::UTC);
+        const QString path = home.filePath("data/activity.json");
+        const QString taken = path + ".full-20261214-170001";
+        const QString outside = home.filePath("outside/precious.txt");
+        QVERIFY(TestFiles::write(path, "the log"));
+        QVERIFY(TestFiles::write(outside, "precious"));
+        if (atName == "file")
+            QVERIFY(TestFiles::write(taken, "kept before"));
+        else if (atName == "link out")
+            QVERIFY(makeLink(outside, taken));
+        else if (atName == "dangling link out")
+            QVERIFY(makeLink(home.filePath("outside/new.txt"), taken));
+        else
+            QVERIFY(QDir().mkpath(taken));
+
+        QString error;
+        QCOMPARE(StoreFiles::keepAside(path, now, &error, "full"), std::optional<QString>(taken + "-2"));
+        QCOMPARE(TestFiles::read(taken + "-2"), QByteArray("the log"));
+        QCOMPARE(TestFiles::read(outside), QByteArray("precious"));
+        QVERIFY(!QFileInfo::exists(home.filePath("outside/new.txt")));
+        QVERIFY(!Platform::somethingExistsAt(path));
+    }
+
+    // A link put at the chosen name between any look at it and the rename is never written
+    // through: the rename itself refuses a taken name, and is never a copy.
+    void keepingAsideNeverWritesThroughALinkPutMeanwhile()
+    {
+        TestHome home;
+        const QDateTime now(QDate(2026, 12, 14), QTime(17, 0, 1), Qt::UTC);
+        const QString path = home.filePath("data/activity.json");
+        const QByteArray taken = QFile::encodeName(path + ".full-20261214-170001");
+        const QString outside = home.filePath("outside/precious.txt");
+        const QByteArray outsideName = QFile::encodeName(outside);
+        QVERIFY(TestFiles::write(outside, "precious"));
+
+        std::atomic<bool> stop = false;
+        std::thread attacker([&] {
+            struct stat st;
+            while (!stop.load()) {
+                ::symlink(outsideName.constData(), taken.constData());
+                if (::lstat(taken.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+                    ::unlink(taken.constData());
+            }
+        });
+        for (int i = 0; i < 300; ++i) {
+            QVERIFY(TestFiles::write(path, "the log"));
+            const std::optional<QString> kept = StoreFiles::keepAside(path, now, nullptr, "full");
+            if (kept) {
+                QCOMPARE(QFileInfo(*kept).isSymLink(), false);
+                QCOMPARE(TestFiles::read(*kept), QByteArray("the log"));
+                QFile::remove(*kept);
+            }
+            if (TestFiles::read(outside) != "precious")
+                break;
+        }
+        stop = true;
+        attacker.join();
+        QCOMPARE(TestFiles::read(outside), QByteArray("precious"));
     }
 
     // The stamp follows the file at the name: the same file keeps it, a file put in its place

@@ -1,5 +1,6 @@
 #include "CliFixtures.h"
 #include "CliRunner.h"
+#include "HostileFile.h"
 #include "TestHome.h"
 
 #include "Platform/DateText.h"
@@ -41,6 +42,8 @@ private slots:
     void outcomeOfTheLastRun();
     void preflight_data();
     void preflight();
+    void foreignConfigIsRefused_data();
+    void foreignConfigIsRefused();
 
 private:
     BackupReport report(const QStringList &errors, double durationSeconds = 12) const;
@@ -352,6 +355,29 @@ void tst_StatusCommands::preflight()
     else
         QVERIFY(!object.value("warnings").toArray().isEmpty()); // listed in JSON although hidden in text
     QCOMPARE(object.value("canProceed").toBool(), jsonErrors == 0);
+}
+
+
+// A configuration file that is no file (a named pipe, a link to a device) is neither waited on
+// nor read to the end: the tool says so and goes on as with no configuration.
+void tst_StatusCommands::foreignConfigIsRefused_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("named pipe") << "pipe";
+    QTest::newRow("link to /dev/zero") << "link to /dev/zero";
+}
+
+void tst_StatusCommands::foreignConfigIsRefused()
+{
+    QFETCH(QString, what);
+    QVERIFY(TestFiles::makeDir(m_home.sorvaneDataFolder()));
+    QVERIFY(HostileFile::place(what, configPath(m_home)));
+    const CliRun run = runSorvane({"status"}, {}, {}, 20000);
+    QVERIFY(run.finished);
+    QCOMPARE(run.text(), QStringLiteral("Failed to read config: \"%1\" is not a regular file.\n"
+                                        "Sorvane is not configured yet. Run 'sorvane help' for config commands.\n")
+                             .arg(configPath(m_home)));
+    QCOMPARE(run.exitCode, 3);
 }
 
 QTEST_GUILESS_MAIN(tst_StatusCommands)

@@ -1,5 +1,6 @@
 #include "CliFixtures.h"
 #include "CliRunner.h"
+#include "HostileFile.h"
 #include "FixtureTree.h"
 #include "PtySession.h"
 #include "SmallDisk.h"
@@ -46,6 +47,7 @@ private slots:
     void organisePreview();
     void organiseMovesAndLogs();
     void organiseOnAFullDiskKeepsTheLog();
+    void organiseWithAPipeAsTheLog();
     void organiseLogsOnlyWhatMoved_data();
     void organiseLogsOnlyWhatMoved();
     void organiseJson();
@@ -476,6 +478,26 @@ void tst_UpkeepCommands::organiseMovesAndLogs()
     const CliRun again = runSorvane({"organise", inbox});
     QCOMPARE(again.exitCode, 0);
     QVERIFY(again.text().endsWith("Nothing to organise — no loose files found in Inbox.\n"));
+}
+
+// A named pipe where the log belongs neither holds the run up nor takes its entry: it is kept
+// aside and the run is logged in a new log.
+void tst_UpkeepCommands::organiseWithAPipeAsTheLog()
+{
+    makeInbox();
+    const QString inbox = m_home.path() + "/Inbox";
+    const QString log = m_home.sorvaneDataFolder() + "/activity.json";
+    QVERIFY(TestFiles::makeDir(m_home.sorvaneDataFolder()));
+    QVERIFY(HostileFile::makePipe(log));
+    const CliRun run = runSorvane({"organise", "--yes", inbox}, {}, {}, 20000);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.text().contains("Kept the unreadable activity log as " + log + ".corrupt-"), qPrintable(run.text()));
+    QVERIFY(run.output.endsWith("3 files moved.\n"));
+    QCOMPARE(activity().size(), 1);
+    const QStringList kept = QDir(m_home.sorvaneDataFolder()).entryList({"activity.json.corrupt-*"}, QDir::System);
+    QCOMPARE(kept.size(), 1);
+    QFile::remove(m_home.sorvaneDataFolder() + "/" + kept.first());
 }
 
 // The files are sorted all the same; the log keeps its entries and the user hears that this

@@ -1,7 +1,8 @@
 #include "Views/Restore/ManifestFile.h"
 
+#include "Platform/RegularFile.h"
+
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -21,14 +22,20 @@ Loaded failure(const QString &reason)
 Loaded load(const QString &path)
 {
     // A pipe or a device would block the window on opening or never end; a folder has no bytes.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
+    // Judged on what was opened, so that nothing put in the file's place meanwhile is read.
+    QFile file;
+    QString why;
+    switch (Platform::openRegularFile(path, file, kMaximumBytes, nullptr, &why)) {
+    case Platform::RegularFileOpening::opened:
+        break;
+    case Platform::RegularFileOpening::notRegular:
         return failure(QStringLiteral("The chosen item is not a regular file."));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(file.errorString());
-    if (file.size() > kMaximumBytes)
+    case Platform::RegularFileOpening::tooLarge:
         return failure(QStringLiteral("The file is larger than 10 MB, too large to be a recovery manifest."));
+    case Platform::RegularFileOpening::missing:
+    case Platform::RegularFileOpening::failed:
+        return failure(why);
+    }
     // Read one byte past the limit so that a file that grows, or reports no size, is caught too.
     const QByteArray data = file.read(kMaximumBytes + 1);
     if (file.error() != QFileDevice::NoError)

@@ -26,7 +26,21 @@ void ActivityLogVM::setFilterKind(std::optional<ActivityEntry::Kind> kind)
 
 void ActivityLogVM::load()
 {
-    setEntries(m_store.load());
+    ActivityStore::Loaded loaded = m_store.loadWithExtent();
+    m_readInPart = loaded.partial;
+    m_keptAs.clear();
+    setEntries(loaded.entries);
+}
+
+QString ActivityLogVM::extentNote() const
+{
+    if (m_readInPart)
+        return tr("Older activity was not read: the log is too long to read whole. It is kept whole as "
+                  "\u201C%1\u201D the next time the log is written.")
+            .arg(m_store.keptWholeName());
+    if (!m_keptAs.isEmpty())
+        return tr("The whole earlier log, too long to read, is kept as \u201C%1\u201D.").arg(m_keptAs);
+    return QString();
 }
 
 void ActivityLogVM::setEntries(const QList<ActivityEntry> &entries)
@@ -89,7 +103,7 @@ qint64 ActivityLogVM::totalBytes(const QList<ActivityEntry> &entries)
 QString ActivityLogVM::summaryLine() const
 {
     if (m_entries.isEmpty())
-        return QStringLiteral("No actions recorded");
+        return m_readInPart ? QStringLiteral("No actions read") : QStringLiteral("No actions recorded");
     const qsizetype count = m_entries.size();
     return QStringLiteral("%1 action%2 \u00B7 %3 freed total")
         .arg(count)
@@ -106,11 +120,14 @@ ActivityLogVM::Result ActivityLogVM::clear(QWidget *parent)
     if (!AppPlatform::DialogProvider::current().runConfirmation(request, parent))
         return {};
     Result result;
-    if (!m_store.clear(&result.error)) {
+    QString keptAs;
+    if (!m_store.clear(&result.error, &keptAs)) {
         result.outcome = Outcome::failed;
         return result;
     }
     result.outcome = Outcome::done;
+    m_readInPart = false;
+    m_keptAs = keptAs;
     setEntries({});
     return result;
 }

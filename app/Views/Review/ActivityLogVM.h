@@ -45,6 +45,12 @@ public:
 
     // Reads the stored log afresh.
     void load();
+    // Whether the log held more than was read (a log another writer let grow): its older
+    // entries are not in the list, and the next write keeps the whole of it aside.
+    bool readInPart() const { return m_readInPart; }
+    // What the screen says of a log read only in part, or of one kept aside by its clearing
+    // (with the path it is kept under); empty otherwise.
+    QString extentNote() const;
 
     // The entries of the chosen kind (all without a filter), in log order.
     QList<ActivityEntry> filtered() const;
@@ -76,5 +82,7 @@ private:
 
     ActivityStore &m_store;
     QList<ActivityEntry> m_entries;
+    bool m_readInPart = false;
+    QString m_keptAs; // where the clearing kept a log not read whole
     std::optional<ActivityEntry::Kind> m_filterKind;
 };

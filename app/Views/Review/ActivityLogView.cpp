@@ -83,6 +83,15 @@ void ActivityLogView::build()
     column->addLayout(toolbar);
     column->addWidget(Ui::divider());
 
+    // One line or two, only while there is something to say of the log's extent.
+    m_extentNote = Ui::label(QString(), TextStyle::caption, Color::secondaryLabel);
+    m_extentNote->setObjectName(QStringLiteral("extentNote"));
+    m_extentNote->setWordWrap(true);
+    m_extentNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_extentNote->setContentsMargins(20, 8, 20, 8);
+    m_extentNote->hide();
+    column->addWidget(m_extentNote);
+
     m_content = new QStackedWidget;
     EmptyStateView::Look look;
     look.symbolOpacity = 0.3;
@@ -126,9 +135,17 @@ void ActivityLogView::refresh()
     if (at >= 0)
         m_filter->setCurrentIndex(at);
 
+    const QString note = m_viewModel->extentNote();
+    m_extentNote->setText(note);
+    m_extentNote->setVisible(!note.isEmpty());
+
     const QList<ActivityLogVM::Day> days = m_viewModel->grouped();
     m_model->setDays(days);
-    if (m_viewModel->entries().isEmpty()) {
+    if (m_viewModel->entries().isEmpty() && m_viewModel->readInPart()) {
+        // Not "No activity yet": there is activity, only none of it could be read.
+        m_noMatch->setText(tr("No entries could be read"));
+        m_content->setCurrentWidget(m_noMatchPage);
+    } else if (m_viewModel->entries().isEmpty()) {
         m_content->setCurrentWidget(m_empty);
     } else if (days.isEmpty()) {
         m_noMatch->setText(tr("No %1 entries").arg(kind ? ActivityEntry::rawValue(*kind) : QString()));

@@ -38,6 +38,7 @@ private:
     ActivityLogVM *m_viewModel = nullptr;
     ActivityListModel *m_model = nullptr;
     QLabel *m_summary = nullptr;
+    QLabel *m_extentNote = nullptr;
     QComboBox *m_filter = nullptr;
     QStackedWidget *m_content = nullptr;
     QWidget *m_empty = nullptr;

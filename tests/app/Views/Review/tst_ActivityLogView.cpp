@@ -12,6 +12,7 @@
 #include "../../ViewTesting.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QListView>
 #include <QMessageBox>
 #include <QStackedWidget>
@@ -108,6 +109,8 @@ private slots:
     void exportThatCannotBeWrittenSaysSo_data();
     void exportThatCannotBeWrittenSaysSo();
     void fullLogIsListed();
+    void logReadInPartSaysSo_data();
+    void logReadInPartSaysSo();
     void longTextsAreCutForTheRow_data();
     void longTextsAreCutForTheRow();
 
@@ -454,6 +457,65 @@ void tst_ActivityLogView::fullLogIsListed()
     view.list()->scrollToBottom();
     QCOMPARE(view.list()->indexAt(QPoint(30, view.list()->viewport()->height() - 5)).row(),
              view.listModel()->rowCount() - 1);
+}
+
+// A log another writer let grow past what is read is not shown as all there is: the screen says
+// that older activity was not read and where the whole log is kept, and a clearing, which keeps
+// it aside, names the file it was kept as.
+void tst_ActivityLogView::logReadInPartSaysSo_data()
+{
+    QTest::addColumn<int>("readable"); // entries before the one past the byte limit
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("first entry past the byte limit") << 0 << true << "noMatchPage" << "No actions read";
+    QTest::newRow("two entries, then one past the byte limit")
+        << 2 << true << "activityList" << "2 actions \u00B7 20 bytes freed total";
+    QTest::newRow("whole log") << 2 << false << "activityList" << "2 actions \u00B7 20 bytes freed total";
+}
+
+void tst_ActivityLogView::logReadInPartSaysSo()
+{
+    QFETCH(int, readable);
+    QFETCH(bool, partial);
+    QFETCH(QString, page);
+    QFETCH(QString, summary);
+    QByteArrayList items;
+    for (int i = 0; i < readable; ++i)
+        items << QJsonDocument(entry(10).toJson()).toJson(QJsonDocument::Compact);
+    if (partial) {
+        ActivityEntry huge = entry(10);
+        huge.detail = QString(ActivityStore::readLimit, u'x');
+        items << QJsonDocument(huge.toJson()).toJson(QJsonDocument::Compact);
+    }
+    const QByteArray contents = "[" + items.join(",") + "]";
+    QVERIFY(TestFiles::write(logPath(), contents));
+    ActivityStore store(QFileInfo(logPath()).path());
+    ActivityLogView view(store);
+    QCOMPARE(shownPage(view), page);
+    QCOMPARE(ViewTesting::labelText(&view, "summaryLine"), summary);
+    if (page == "noMatchPage")
+        QCOMPARE(ViewTesting::labelText(&view, "noMatch"), QStringLiteral("No entries could be read"));
+    auto *note = view.findChild<QLabel *>("extentNote");
+    QVERIFY(note);
+    QCOMPARE(note->isHidden(), !partial);
+    if (!partial)
+        return;
+    QCOMPARE(note->text(), QStringLiteral("Older activity was not read: the log is too long to read whole. It is kept "
+                                          "whole as \u201C%1.full-<date and time>\u201D the next time the log is written.")
+                               .arg(logPath()));
+
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers << 0;
+    view.findChild<QPushButton *>("clear")->click();
+    const QStringList kept = QDir(QFileInfo(logPath()).path()).entryList({"activity.json.full-*"}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const QString keptPath = QFileInfo(logPath()).path() + "/" + kept.first();
+    QCOMPARE(TestFiles::read(keptPath), contents);
+    QCOMPARE(shownPage(view), QStringLiteral("emptyState"));
+    QVERIFY(!note->isHidden());
+    QCOMPARE(note->text(), QStringLiteral("The whole earlier log, too long to read, is kept as \u201C%1\u201D.").arg(keptPath));
+    QCOMPARE(ViewTesting::labelText(&view, "summaryLine"), QStringLiteral("No actions recorded"));
 }
 
 // A log written by another program may hold texts of megabytes: a row is handed only what it

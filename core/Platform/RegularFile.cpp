@@ -1,0 +1,103 @@
+#include "Platform/RegularFile.h"
+
+#include "Platform/ByteCountFormatter.h"
+#include "Platform/SystemError.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+RegularFileOpening refuse(RegularFileOpening why, const QString &path, qint64 maxBytes, int code, QString *error)
+{
+    if (error) {
+        switch (why) {
+        case RegularFileOpening::notRegular:
+            *error = QStringLiteral("\"%1\" is not a regular file.").arg(path);
+            break;
+        case RegularFileOpening::tooLarge:
+            *error = QStringLiteral("\"%1\" is larger than %2.").arg(path, formatByteCount(maxBytes));
+            break;
+        default:
+            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, errorText(code));
+            break;
+        }
+    }
+    return why;
+}
+
+}
+
+RegularFileOpening openRegularFile(const QString &path, QFile &file, qint64 maxBytes, struct stat *status,
+                                   QString *error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd = -1;
+    do {
+        // O_NONBLOCK: the open of a named pipe without a writer returns at once instead of
+        // waiting for one; for a regular file it changes nothing.
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int code = errno;
+        if (code == ENOENT || code == ENOTDIR)
+            return refuse(RegularFileOpening::missing, path, maxBytes, code, error);
+        // A socket cannot be opened at all; a link that loops is no file to read either.
+        if (code == ENXIO || code == ELOOP)
+            return refuse(RegularFileOpening::notRegular, path, maxBytes, code, error);
+        return refuse(RegularFileOpening::failed, path, maxBytes, code, error);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return refuse(RegularFileOpening::failed, path, maxBytes, code, error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(RegularFileOpening::notRegular, path, maxBytes, 0, error);
+    }
+    if (maxBytes >= 0 && st.st_size > maxBytes) {
+        ::close(fd);
+        return refuse(RegularFileOpening::tooLarge, path, maxBytes, 0, error);
+    }
+    // Reads from here on may wait for the disk as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(RegularFileOpening::failed, path, maxBytes, EIO, error);
+    }
+    if (status)
+        *status = st;
+    return RegularFileOpening::opened;
+}
+
+RegularFileOpening readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, struct stat *status,
+                                   QString *error)
+{
+    QFile file;
+    const RegularFileOpening opened = openRegularFile(path, file, maxBytes, status, error);
+    if (opened != RegularFileOpening::opened)
+        return opened;
+    // One byte past the bound, so that a file that grew since fstat() is caught too.
+    *bytes = maxBytes >= 0 ? file.read(maxBytes + 1) : file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        bytes->clear();
+        if (error)
+            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
+        return RegularFileOpening::failed;
+    }
+    if (maxBytes >= 0 && bytes->size() > maxBytes) {
+        bytes->clear();
+        return refuse(RegularFileOpening::tooLarge, path, maxBytes, 0, error);
+    }
+    return RegularFileOpening::opened;
+}
+
+}
