@@ -132,19 +132,28 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes)
     QStringList failures; // each item left in place, with why
     qint64 freed = 0;
     for (const Category &category : categories) {
-        for (const Item &item : category.items) {
-            const QString path = QDir::cleanPath(item.path());
+        // A file that several moved items hold through hard links counts once.
+        QList<bool> movedHere(category.items.size(), false);
+        for (qsizetype i = 0; i < category.items.size(); ++i) {
+            const QString path = QDir::cleanPath(category.items.at(i).path());
             if (isInTrash(category, path))
                 continue;
             QString reason;
             Platform::TrashedItem trashed;
             if (Platform::moveToTrashWithin(home, path, &keep, &trashed, &reason)) {
                 ++moved;
-                freed += trashed.freedBytes(item.sizeBytes);
+                // A folder counts as it was measured, shared files once; anything else counts
+                // what it was at the move, so a link put in its place frees only itself.
+                if (trashed.isFolder || trashed.ownBytes == category.items.at(i).sizeBytes)
+                    movedHere[i] = true;
+                else
+                    freed += trashed.ownBytes;
             } else {
                 failures << reason;
             }
         }
+        for (const qint64 size : category.sizesCountedOnce(movedHere))
+            freed += size;
     }
     const ActivityEntry entry(QUuid::createUuid(), Platform::Clock::now(), ActivityEntry::Kind::clean,
                               QStringLiteral("Junk files moved to Trash (CLI)"),

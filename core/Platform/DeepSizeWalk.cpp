@@ -193,6 +193,31 @@ void countEachFileOnce(std::vector<LinkedFile> &found, Count count)
     found.shrink_to_fit();
 }
 
+// Each file of `found` once for every starting folder it was met in, however many of its names
+// that folder holds, into `shares`; a file met in several is also listed among the shared ones.
+void shareOut(std::vector<LinkedFile> &found, DeepSizeWalk::Shares &shares)
+{
+    std::sort(found.begin(), found.end(), [](const LinkedFile &a, const LinkedFile &b) {
+        return std::tie(a.device, a.inode, a.root) < std::tie(b.device, b.inode, b.root);
+    });
+    for (size_t i = 0; i < found.size();) {
+        size_t end = i;
+        DeepSizeWalk::Shares::SharedFile file{found[i].size, {}};
+        for (; end < found.size() && found[end].device == found[i].device && found[end].inode == found[i].inode; ++end) {
+            const qsizetype root = qsizetype(found[end].root);
+            if (!file.entries.isEmpty() && file.entries.last() == root)
+                continue;
+            file.entries.append(root);
+            shares.sizes[root] += found[end].size;
+        }
+        if (file.entries.size() > 1 && file.size > 0)
+            shares.shared.append(std::move(file));
+        i = end;
+    }
+    found.clear();
+    found.shrink_to_fit();
+}
+
 // Walks one tree with the calling thread plus helpers from the walk pool. `Tally` gathers what
 // one thread finds: `file(task, name, index, size)` for every counted regular file with one
 // name, `linked(task, name, index, LinkedFile)` for one with several, and `merge(Tally &&)` to
@@ -419,20 +444,22 @@ struct SizesTally
         linkedFiles.insert(linkedFiles.end(), other.linkedFiles.begin(), other.linkedFiles.end());
     }
 
-    // A file with several names counts for the first starting folder (in the order given) that
-    // holds one of them, so the totals still add up to the whole measured once.
-    QList<qint64> result()
+    // Each starting folder's own total, every file in it counted once, and the files that
+    // several of them hold.
+    DeepSizeWalk::Shares shares()
     {
         handOver();
-        countEachFileOnce(linkedFiles, [this](quint32 at, qint64 size) {
-            (*totals)[at].fetch_add(size, std::memory_order_relaxed);
-        });
-        QList<qint64> out;
-        out.reserve(qsizetype(totals->size()));
+        DeepSizeWalk::Shares out;
+        out.sizes.reserve(qsizetype(totals->size()));
         for (const std::atomic<qint64> &total : *totals)
-            out.append(total.load(std::memory_order_relaxed));
+            out.sizes.append(total.load(std::memory_order_relaxed));
+        shareOut(linkedFiles, out);
         return out;
     }
+
+    // A file with several names counts for the first starting folder (in the order given) that
+    // holds one of them, so the totals still add up to the whole measured once.
+    QList<qint64> result() { return shares().firstHolderSizes(); }
 };
 
 struct Found
@@ -458,7 +485,11 @@ struct LargestTally
     {
         if (size < 1 || !list.mightAdmit(size))
             return;
-        list.offer(Found{childPath(task.path, name), size, orderPath(task.order.get(), index)});
+        // A file whose path is not faithful as text could be shown, but never moved.
+        std::string path = childPath(task.path, name);
+        if (!isFaithfulAsText(QByteArray::fromStdString(path)))
+            return;
+        list.offer(Found{std::move(path), size, orderPath(task.order.get(), index)});
     }
     // Every name of a file is a place it can be found and moved from.
     void linked(const FolderTask &task, const char *name, quint32 index, const LinkedFile &found)
@@ -482,7 +513,29 @@ qint64 totalSize(const QString &folder)
     return walk.run(folder).result();
 }
 
-QList<qint64> totalSizes(const QStringList &folders)
+qint64 Shares::whole() const
+{
+    qint64 total = 0;
+    for (qint64 size : sizes)
+        total += size;
+    for (const SharedFile &file : shared)
+        total -= file.size * (file.entries.size() - 1);
+    return total;
+}
+
+QList<qint64> Shares::firstHolderSizes() const
+{
+    QList<qint64> out = sizes;
+    for (const SharedFile &file : shared) {
+        for (qsizetype i = 1; i < file.entries.size(); ++i)
+            out[file.entries.at(i)] -= file.size;
+    }
+    return out;
+}
+
+namespace {
+
+SizesTally walkFolders(const QStringList &folders)
 {
     std::vector<FolderTask> roots;
     roots.reserve(size_t(folders.size()));
@@ -491,7 +544,19 @@ QList<qint64> totalSizes(const QStringList &folders)
             roots.push_back(std::move(*root));
     }
     Walk<SizesTally> walk(false, SizesTally(size_t(folders.size())));
-    return walk.run(std::move(roots)).result();
+    return walk.run(std::move(roots));
+}
+
+}
+
+QList<qint64> totalSizes(const QStringList &folders)
+{
+    return walkFolders(folders).result();
+}
+
+Shares measureFolders(const QStringList &folders)
+{
+    return walkFolders(folders).shares();
 }
 
 namespace {
@@ -539,10 +604,10 @@ QList<qint64> totalSizes(const OpenFolder &parent, const QString &parentPath, co
     return walkFoldersIn(parent, parentPath, names).result();
 }
 
-QList<qint64> entrySizes(const OpenFolder &parent, const QString &parentPath, const QList<FolderEntry> &entries)
+Shares measureEntries(const OpenFolder &parent, const QString &parentPath, const QList<FolderEntry> &entries)
 {
     // One measurement of the whole level: a file with several names, in the level itself or in
-    // any of its folders, counts once, for the entry listed first that holds it.
+    // any of its folders, is known as one file wherever its names lie.
     QStringList folderNames;
     folderNames.reserve(entries.size());
     for (const FolderEntry &entry : entries)
@@ -560,10 +625,16 @@ QList<qint64> entrySizes(const OpenFolder &parent, const QString &parentPath, co
         else
             own[size_t(i)] = entry.size;
     }
-    QList<qint64> sizes = tally.result();
-    for (qsizetype i = 0; i < sizes.size(); ++i)
-        sizes[i] += own[size_t(i)];
-    return sizes;
+    Shares shares = tally.shares();
+    for (qsizetype i = 0; i < shares.sizes.size(); ++i)
+        shares.sizes[i] += own[size_t(i)];
+    return shares;
+}
+
+QList<qint64> entrySizes(const OpenFolder &parent, const QString &parentPath, const QList<FolderEntry> &entries)
+{
+    // A file with several names counts once, for the entry listed first that holds it.
+    return measureEntries(parent, parentPath, entries).firstHolderSizes();
 }
 
 QList<FileEntry> largestFiles(const QString &folder, qsizetype limit)

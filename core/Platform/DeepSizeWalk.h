@@ -44,9 +44,10 @@ namespace DeepSizeWalk {
 // folder, a symbolic link or on a kernel virtual file system.
 qint64 totalSize(const QString &folder);
 
-// The totals of several folders, each what totalSize() gives for it, in the order given. They
-// are walked together by one pool, so many small folders cost about what one folder holding
-// them all would, not one walk each.
+// The totals of several folders, each what totalSize() gives for it, in the order given, except
+// that a file with names in several of them counts for the first only, so that the totals add
+// up to the whole. They are walked together by one pool, so many small folders cost about what
+// one folder holding them all would, not one walk each.
 QList<qint64> totalSizes(const QStringList &folders);
 // The same for the folders `names` in `parent`, an open folder whose path is `parentPath`: each
 // is opened relative to `parent`, never through a symbolic link in its place, so what is sized
@@ -58,6 +59,32 @@ QList<qint64> totalSizes(const OpenFolder &parent, const QString &parentPath, co
 // own size from the listing.
 QList<qint64> entrySizes(const OpenFolder &parent, const QString &parentPath, const QList<FolderEntry> &entries);
 
+// Several entries measured at once, where one file may have names (hard links) in more than
+// one of them.
+struct Shares
+{
+    // Each entry's own size: every file below it counted once, whatever else holds it too.
+    QList<qint64> sizes;
+    // The files met in more than one entry: each one's size and the entries (indexes into
+    // `sizes`, ascending) that hold it.
+    struct SharedFile
+    {
+        qint64 size = 0;
+        QList<qsizetype> entries;
+    };
+    QList<SharedFile> shared;
+
+    // The sizes added up with every file counted once.
+    qint64 whole() const;
+    // Each shared file counted for the first entry that holds it only: sizes that add up to
+    // whole().
+    QList<qint64> firstHolderSizes() const;
+};
+
+// As entrySizes() and totalSizes(), telling each entry's own size and which files they share.
+Shares measureEntries(const OpenFolder &parent, const QString &parentPath, const QList<FolderEntry> &entries);
+Shares measureFolders(const QStringList &folders);
+
 struct FileEntry
 {
     QString path;
@@ -66,8 +93,9 @@ struct FileEntry
 
 // The `limit` largest regular files of at least 1 byte below `folder`, largest first. Files
 // of equal size stay in walk order (depth first, each folder in its listing order), and of two
-// equal files competing for the last place the one met first stays. The result does not
-// depend on how the work was spread over threads.
+// equal files competing for the last place the one met first stays. A file whose path is not
+// faithful as text (isFaithfulAsText) is left out. The result does not depend on how the work
+// was spread over threads.
 QList<FileEntry> largestFiles(const QString &folder, qsizetype limit);
 
 // Whether `path` lies on a kernel virtual file system that no walk enters.

@@ -2,6 +2,7 @@
 
 #include "Platform/FolderStream.h"
 #include "Platform/OpenFolder.h"
+#include "Platform/PathText.h"
 
 #include <QFile>
 
@@ -41,7 +42,10 @@ QList<FolderEntry> listFolder(const OpenFolder &folder)
     FolderStream::Entry listed;
     while (stream.next(listed)) {
         FolderEntry entry;
-        entry.name = QFile::decodeName(listed.name);
+        const QByteArray native(listed.name);
+        if (!isFaithfulAsText(native))
+            continue;
+        entry.name = QFile::decodeName(native);
         switch (listed.type) {
         case FolderStream::Type::folder:
         case FolderStream::Type::other: entry.type = entryType(listed.type); break;

@@ -34,7 +34,9 @@ struct FolderEntry
 };
 
 // The entries directly in `folder`, in the order the file system lists them; "." and ".." are
-// left out, hidden names are not (callers that pass them over say so). A type comes from the
+// left out, hidden names are not (callers that pass them over say so). A name whose bytes do not
+// come back unchanged from its text (not UTF-8) is left out too: no tool could open, move or
+// record it by that text, so none offers it. A type comes from the
 // listing itself where the file system gives one, from the entry's own status otherwise; the
 // status of a regular file or a link is read for its size.
 //

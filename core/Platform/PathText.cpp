@@ -1,5 +1,7 @@
 #include "Platform/PathText.h"
 
+#include <QFile>
+
 namespace Platform {
 
 QString withoutTrailingSlashes(QString path)
@@ -19,6 +21,11 @@ QString lastPathComponent(const QString &path)
     if (path == u"/")
         return path;
     return path.section(u'/', -1);
+}
+
+bool isFaithfulAsText(const QByteArray &native)
+{
+    return QFile::encodeName(QFile::decodeName(native)) == native;
 }
 
 QString joinedPath(const QString &folder, const QString &name)

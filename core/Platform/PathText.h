@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -25,6 +26,12 @@ inline QStringView pathExtension(QStringView name)
         return {};
     return name.mid(dot + 1);
 }
+
+// Whether a name or path as the file system holds it (bytes) comes back unchanged from its text
+// form. Paths travel through the program as text, and the text of bytes that are not UTF-8
+// stands for other bytes: such a name could be listed, but never opened, moved or recorded
+// again, so the upkeep tools leave it out.
+bool isFaithfulAsText(const QByteArray &native);
 
 // `name` below `folder` with exactly one slash between; an empty name gives the folder itself.
 QString joinedPath(const QString &folder, const QString &name);

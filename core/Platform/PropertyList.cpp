@@ -4,14 +4,19 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QVariantList>
 
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Platform {
 
@@ -32,7 +37,8 @@ using PlistHolder = std::unique_ptr<void, PlistDeleter>;
 
 // The XML reader descends once per nested container; count the nesting before handing the
 // text over, so a file of a million opening tags is turned away instead of overflowing the
-// stack.
+// stack, and count the elements, so that no text within the size cap builds more objects than
+// a binary file may.
 //
 // The library also stops the process with an assertion when a dictionary key holds a NUL
 // character, so text that can spell one (a raw NUL byte or a character reference to 0) is
@@ -42,6 +48,7 @@ bool xmlAcceptable(const QByteArray &bytes)
     if (bytes.contains('\0'))
         return false;
     int depth = 0;
+    qsizetype elements = 0;
     const char *data = bytes.constData();
     const qsizetype size = bytes.size();
     for (qsizetype i = 0; i < size; ++i) {
@@ -59,6 +66,11 @@ bool xmlAcceptable(const QByteArray &bytes)
         if (data[i] != '<')
             continue;
         qsizetype j = i + 1;
+        // Each element becomes at most one object: the text has no references, so its count
+        // of elements bounds what the reader builds.
+        if (j < size && ((data[j] >= 'a' && data[j] <= 'z') || (data[j] >= 'A' && data[j] <= 'Z'))
+            && ++elements > kMaxPropertyListObjects)
+            return false;
         const bool closing = j < size && data[j] == '/';
         if (closing)
             ++j;
@@ -123,10 +135,48 @@ bool stringObjectHoldsNul(const unsigned char *data, quint64 offset, quint64 end
     return false;
 }
 
-// The binary reader also descends once per nested container, following object references.
-// Walk the reference graph without recursion and refuse anything nested deeper than the
-// limit (a reference cycle counts as unbounded depth). Text holding a NUL is refused for the
-// reason given above. Other structural faults are left to the parser, which rejects them.
+// Where the references of a container object start and how many there are: arrays (0xA) and
+// sets (0xC) hold one per element, dictionaries (0xD) one per key and one per value. Nothing for
+// any other object, or for a header that does not fit before the offset table.
+struct ContainerRefs
+{
+    quint64 pos = 0;
+    quint64 count = 0;
+};
+std::optional<ContainerRefs> containerRefs(const unsigned char *data, quint64 offset, quint64 tableOffset, int refWidth)
+{
+    if (offset >= tableOffset)
+        return std::nullopt;
+    const unsigned char marker = data[offset];
+    const int type = marker >> 4;
+    if (type != 0xA && type != 0xC && type != 0xD)
+        return std::nullopt;
+    quint64 count = marker & 0x0F;
+    quint64 pos = offset + 1;
+    if (count == 0x0F) {
+        if (pos >= tableOffset || (data[pos] >> 4) != 0x1)
+            return std::nullopt;
+        const int width = 1 << (data[pos] & 0x0F);
+        if (width > 8 || pos + 1 + width > tableOffset)
+            return std::nullopt;
+        count = readBigEndian(data + pos + 1, width);
+        pos += 1 + width;
+    }
+    const quint64 available = (tableOffset - pos) / quint64(refWidth);
+    if (count > available || (type == 0xD && count > available / 2))
+        return std::nullopt; // malformed: the parser turns it away
+    return ContainerRefs{pos, type == 0xD ? count * 2 : count};
+}
+
+// The binary form shares objects: a container refers to its elements by number, and one
+// object may be referred to from many places. The reader builds a separate copy of an object
+// for every reference to it, and descends once per nested container. So walk the references
+// as the reader will, without recursion, counting every object it would build — containers,
+// keys and plain values alike — and refuse anything that would unfold into more than
+// kMaxPropertyListObjects or nest deeper than the limit (a reference cycle does both). A file of
+// a few kilobytes can otherwise refer to one array of a million elements a thousand times
+// over. Text holding a NUL is refused for the reason given above. Other structural faults are
+// left to the parser, which rejects them.
 bool binaryAcceptable(const QByteArray &bytes)
 {
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
@@ -144,80 +194,91 @@ bool binaryAcceptable(const QByteArray &bytes)
         || objectCount > (size - tableOffset) / quint64(offsetWidth))
         return true; // malformed: the parser turns it away
 
+    const auto objectOffset = [&](quint64 index) {
+        return readBigEndian(data + tableOffset + index * offsetWidth, offsetWidth);
+    };
     for (quint64 index = 0; index < objectCount; ++index) {
-        const quint64 offset = readBigEndian(data + tableOffset + index * offsetWidth, offsetWidth);
+        const quint64 offset = objectOffset(index);
         if (offset < tableOffset && stringObjectHoldsNul(data, offset, tableOffset))
             return false;
     }
 
-    auto objectOffset = [&](quint64 index) -> std::optional<quint64> {
-        const quint64 offset = readBigEndian(data + tableOffset + index * offsetWidth, offsetWidth);
-        if (offset >= tableOffset)
-            return std::nullopt;
-        return offset;
-    };
-    // Children of a container object: array (0xA), set (0xC) and dictionary (0xD) markers.
-    auto children = [&](quint64 index, QList<quint64> &out) {
-        out.clear();
-        const std::optional<quint64> offset = objectOffset(index);
-        if (!offset)
-            return;
-        const unsigned char marker = data[*offset];
-        const int type = marker >> 4;
-        if (type != 0xA && type != 0xC && type != 0xD)
-            return;
-        quint64 count = marker & 0x0F;
-        quint64 pos = *offset + 1;
-        if (count == 0x0F) {
-            if (pos >= tableOffset || (data[pos] >> 4) != 0x1)
-                return;
-            const int width = 1 << (data[pos] & 0x0F);
-            if (width > 8 || pos + 1 + width > tableOffset)
-                return;
-            count = readBigEndian(data + pos + 1, width);
-            pos += 1 + width;
-        }
-        const quint64 refs = type == 0xD ? count * 2 : count;
-        if (count > tableOffset || refs > (tableOffset - pos) / quint64(refWidth))
-            return;
-        // Dictionary keys are plain strings; only the values (the second half) can nest.
-        const quint64 first = type == 0xD ? count : 0;
-        for (quint64 r = first; r < refs; ++r) {
-            const quint64 child = readBigEndian(data + pos + r * refWidth, refWidth);
-            if (child < objectCount)
-                out.append(child);
-        }
-    };
-
-    // Depth-first walk with an explicit stack; the deepest chain ends the walk early.
+    // Every reference of a container is counted as the container is entered, so a container
+    // of a million elements is refused before any of them is looked at; only the references
+    // that lead to further containers are then followed.
+    quint64 built = 1;
     struct Frame
     {
-        QList<quint64> pending;
+        quint64 pos;
+        quint64 next;
+        quint64 end;
     };
     QList<Frame> stack;
-    QList<quint64> kids;
-    children(topObject, kids);
-    stack.append(Frame{kids});
-    quint64 visited = 0;
-    while (!stack.isEmpty()) {
-        if (stack.size() > kMaxDepth)
+    const auto enter = [&](quint64 index) {
+        const std::optional<ContainerRefs> refs = containerRefs(data, objectOffset(index), tableOffset, refWidth);
+        if (!refs)
+            return true;
+        built += refs->count;
+        if (built > quint64(kMaxPropertyListObjects) || stack.size() >= kMaxDepth)
             return false;
+        stack.append(Frame{refs->pos, 0, refs->count});
+        return true;
+    };
+    if (!enter(topObject))
+        return false;
+    while (!stack.isEmpty()) {
         Frame &top = stack.last();
-        if (top.pending.isEmpty()) {
+        if (top.next == top.end) {
             stack.removeLast();
             continue;
         }
-        const quint64 next = top.pending.takeLast();
-        children(next, kids);
-        if (kids.isEmpty())
-            continue;
-        // A container referenced from many places is expanded once per reference, by the
-        // parser too: bound the expansions so a small file cannot unfold into a huge tree.
-        if (++visited > 4 * objectCount + 1024)
+        // Keys are followed too: the reader builds a key's object before it finds that the
+        // object is no text.
+        const quint64 child = readBigEndian(data + top.pos + top.next * refWidth, refWidth);
+        ++top.next;
+        if (child < objectCount && !enter(child))
             return false;
-        stack.append(Frame{kids});
     }
     return true;
+}
+
+// At most `limit` bytes from the start of the file at `path`; nothing unless it is a regular
+// file. Opened without blocking and checked through the descriptor, so that a named pipe or a
+// device put where a property list belongs (even between a check and the open) is never waited
+// on nor read.
+std::optional<QByteArray> readRegularFilePrefix(const QString &path, qint64 limit)
+{
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    bytes.resize(qsizetype(std::min<qint64>(limit, std::max<qint64>(st.st_size, 0) + 1)));
+    qsizetype got = 0;
+    while (got < limit) {
+        if (got == bytes.size())
+            bytes.resize(qsizetype(std::min<qint64>(limit, qint64(bytes.size()) * 2)));
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    bytes.truncate(got);
+    return bytes;
 }
 
 QVariant toVariant(plist_t node, int depth)
@@ -373,17 +434,10 @@ std::optional<QVariant> parsePropertyList(const QByteArray &bytes)
 
 std::optional<QVariantMap> readPropertyListDictionary(const QString &path)
 {
-    // Regular files only: opening a named pipe placed where a property list belongs would
-    // block the reader for good.
-    if (!QFileInfo(path).isFile())
+    const std::optional<QByteArray> bytes = readRegularFilePrefix(path, kMaxPropertyListBytes + 1);
+    if (!bytes)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // Read one byte past the cap so an oversized file (or one that grows) is recognised
-    // without loading all of it.
-    const QByteArray bytes = file.read(kMaxPropertyListBytes + 1);
-    const std::optional<QVariant> value = parsePropertyList(bytes);
+    const std::optional<QVariant> value = parsePropertyList(*bytes);
     if (!value || value->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     return value->toMap();

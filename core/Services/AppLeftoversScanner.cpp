@@ -37,12 +37,19 @@ qint64 itemSize(const QString &path)
     return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? qint64(st.st_size) : 0;
 }
 
+// Whether an identifier may claim files by their names at all: one of a single part ("com")
+// is carried by nearly every other application's names.
+bool claimsByName(const QString &bundleID)
+{
+    return namesOneComponent(bundleID) && bundleID.split(u'.', Qt::SkipEmptyParts).size() >= 2;
+}
+
 // Whether the identifier stands as whole dot-separated parts of the name: so
 // "ABCDE12345.com.example.app" and "group.com.example.app.shared" carry com.example.app while
 // "group.com.example.application" and "com.example.app2" do not.
-bool carriesAsParts(const QString &name, const QString &bundleID)
+bool carriesAsParts(const QString &name, const QString &bundleID, Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
-    for (qsizetype at = name.indexOf(bundleID); at >= 0; at = name.indexOf(bundleID, at + 1)) {
+    for (qsizetype at = name.indexOf(bundleID, 0, cs); at >= 0; at = name.indexOf(bundleID, at + 1, cs)) {
         const qsizetype end = at + bundleID.size();
         const bool startsPart = at == 0 || name[at - 1] == u'.';
         const bool endsPart = end == name.size() || name[end] == u'.';
@@ -54,11 +61,11 @@ bool carriesAsParts(const QString &name, const QString &bundleID)
 
 // The application's own preference file or one of its further ones ("<id>.<more>.plist"),
 // never another application's whose identifier merely begins alike.
-bool preferenceNameMatches(const QString &name, const QString &bundleID)
+bool preferenceNameMatches(const QString &name, const QString &bundleID, Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
-    if (name == bundleID + QStringLiteral(".plist"))
+    if (name.compare(bundleID + QStringLiteral(".plist"), cs) == 0)
         return true;
-    return name.startsWith(bundleID + u'.') && QFileInfo(name).suffix() == QLatin1String("plist");
+    return name.startsWith(bundleID + u'.', cs) && QFileInfo(name).suffix().compare(QLatin1String("plist"), cs) == 0;
 }
 
 // Direct children of `folder`, hidden ones left out, by name; nothing when a link stands at
@@ -90,28 +97,29 @@ QStringList AppLeftoversScanner::searchedFolders()
     return folders;
 }
 
-QList<AppLeftover> AppLeftoversScanner::scan(const QString &bundleID, const QString &appName,
-                                              const QStringList &installedBundleIDs)
+namespace {
+
+// A location is a name in a Library folder. Everything is offered for the Trash with the
+// application, so the folder must be reached from the home folder (or the system Library)
+// without a symbolic link on the way; the leftover itself may be a link, listed and moved as
+// the link and never followed.
+struct Location
+{
+    QString folder;
+    QString within;
+    QString name;
+    AppLeftover::Kind kind;
+};
+
+// The places named after the application's identifier and name, in the order they are listed.
+QList<Location> fixedLocations(const QString &bundleID, const QString &appName)
 {
     using Kind = AppLeftover::Kind;
     const QString home = Platform::homeDirectory();
     const QString library = home + QStringLiteral("/Library");
     const QString systemLibrary = Platform::systemLibraryFolder();
-    const bool idUsable = namesOneComponent(bundleID);
-    const bool nameUsable = namesOneComponent(appName);
+    const bool idUsable = claimsByName(bundleID);
     const QString &id = bundleID;
-
-    // A location is a name in a Library folder. Everything is offered for the Trash with the
-    // application, so the folder must be reached from the home folder (or the system Library)
-    // without a symbolic link on the way; the leftover itself may be a link, listed and moved
-    // as the link and never followed.
-    struct Location
-    {
-        QString folder;
-        QString within;
-        QString name;
-        Kind kind;
-    };
     QList<Location> fixed;
     if (idUsable) {
         fixed.append({library + "/Preferences", home, id + ".plist", Kind::preferences});
@@ -119,7 +127,7 @@ QList<AppLeftover> AppLeftoversScanner::scan(const QString &bundleID, const QStr
         fixed.append({library + "/Caches", home, id, Kind::cache});
         fixed.append({library + "/Application Support", home, id, Kind::support});
     }
-    if (nameUsable)
+    if (namesOneComponent(appName))
         fixed.append({library + "/Application Support", home, appName, Kind::support});
     if (idUsable) {
         fixed.append({library + "/Containers", home, id, Kind::container});
@@ -132,19 +140,63 @@ QList<AppLeftover> AppLeftoversScanner::scan(const QString &bundleID, const QStr
         fixed.append({systemLibrary + "/LaunchAgents", systemLibrary, id + ".plist", Kind::launchAgent});
         fixed.append({systemLibrary + "/LaunchDaemons", systemLibrary, id + ".plist", Kind::launchAgent});
     }
+    return fixed;
+}
+
+QString groupContainersFolder()
+{
+    return Platform::homeDirectory() + QStringLiteral("/Library/Group Containers");
+}
+
+QString preferencesFolder()
+{
+    return Platform::homeDirectory() + QStringLiteral("/Library/Preferences");
+}
+
+} // namespace
+
+bool AppLeftoversScanner::wouldClaim(const QString &path, const QString &bundleID, const QString &appName)
+{
+    const QString clean = QDir::cleanPath(path);
+    const qsizetype slash = clean.lastIndexOf(u'/');
+    const QString folder = clean.left(slash);
+    const QString name = clean.mid(slash + 1);
+    // The file system of the platform takes names without regard to letter case, and so does
+    // the system with identifiers: what might be the other application's is taken to be.
+    constexpr Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+    for (const Location &location : fixedLocations(bundleID, appName)) {
+        if (QDir::cleanPath(location.folder).compare(folder, cs) == 0 && location.name.compare(name, cs) == 0)
+            return true;
+    }
+    if (!claimsByName(bundleID))
+        return false;
+    if (folder.compare(QDir::cleanPath(groupContainersFolder()), cs) == 0)
+        return carriesAsParts(name, bundleID, cs);
+    if (folder.compare(QDir::cleanPath(preferencesFolder()), cs) == 0)
+        return preferenceNameMatches(name, bundleID, cs);
+    return false;
+}
+
+QList<AppLeftover> AppLeftoversScanner::scan(const QString &bundleID, const QString &appName,
+                                              const QStringList &installedBundleIDs)
+{
+    using Kind = AppLeftover::Kind;
+    const QString home = Platform::homeDirectory();
+    const QString &id = bundleID;
 
     // An application and its beta or light edition share the start of their identifiers, so
     // "com.example.editor.lite.plist" is met when looking for com.example.editor. The name
     // belongs to whichever installed identifier it carries most closely: one longer than ours
-    // that it holds as whole parts takes it, and it must then stay when this one is removed.
+    // that it holds as whole parts (in any letter case, as the system compares identifiers)
+    // takes it, and it must then stay when this one is removed.
     QStringList closerIDs;
     for (const QString &other : installedBundleIDs) {
-        if (other.size() > bundleID.size())
+        if (other.size() > bundleID.size() && claimsByName(other))
             closerIDs << other;
     }
     const auto belongsToAnother = [&](const QString &name) {
         return std::any_of(closerIDs.cbegin(), closerIDs.cend(),
-                           [&](const QString &other) { return carriesAsParts(name, other); });
+                           [&](const QString &other) { return carriesAsParts(name, other, Qt::CaseInsensitive); });
     };
 
     QList<AppLeftover> result;
@@ -159,7 +211,7 @@ QList<AppLeftover> AppLeftoversScanner::scan(const QString &bundleID, const QStr
         result.append(AppLeftover(QUrl::fromLocalFile(clean), itemSize(clean), kind));
     };
 
-    for (const Location &location : std::as_const(fixed)) {
+    for (const Location &location : fixedLocations(bundleID, appName)) {
         const QString path = location.folder + u'/' + location.name;
         if (!Platform::OpenFolder(location.folder, location.within).isOpen())
             continue;
@@ -167,13 +219,13 @@ QList<AppLeftover> AppLeftoversScanner::scan(const QString &bundleID, const QStr
             add(path, location.kind);
     }
 
-    if (idUsable) {
-        const QString groups = library + QStringLiteral("/Group Containers");
+    if (claimsByName(bundleID)) {
+        const QString groups = groupContainersFolder();
         for (const QString &name : listNames(groups, home)) {
             if (carriesAsParts(name, id))
                 add(groups + u'/' + name, Kind::container);
         }
-        const QString preferences = library + QStringLiteral("/Preferences");
+        const QString preferences = preferencesFolder();
         for (const QString &name : listNames(preferences, home)) {
             if (preferenceNameMatches(name, id))
                 add(preferences + u'/' + name, Kind::preferences);

@@ -56,11 +56,86 @@ QStringList browserEntriesInCaches()
     return names;
 }
 
-void sortLargestFirst(QList<JunkScanner::CompactItem> &items)
+qint64 countedOnce(qint64 itemSum, const QList<JunkCategory::SharedFile> &shared)
 {
-    std::stable_sort(items.begin(), items.end(), [](const JunkScanner::CompactItem &a, const JunkScanner::CompactItem &b) {
-        return a.sizeBytes > b.sizeBytes;
-    });
+    for (const JunkCategory::SharedFile &file : shared)
+        itemSum -= file.sizeBytes * (file.items.size() - 1);
+    return itemSum;
+}
+
+// Each chosen item's size with every file it shares with a chosen item before it left out, so
+// that the sizes add up to what the chosen items hold together; 0 for an item not chosen.
+template <class Items, class IsChosen>
+QList<qint64> sizesOfChosen(const Items &items, const QList<JunkCategory::SharedFile> &shared, IsChosen isChosen)
+{
+    QList<qint64> sizes(items.size(), 0);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (isChosen(i))
+            sizes[i] = items.at(i).sizeBytes;
+    }
+    for (const JunkCategory::SharedFile &file : shared) {
+        bool counted = false;
+        for (qsizetype at : file.items) {
+            if (!isChosen(at))
+                continue;
+            if (counted)
+                sizes[at] -= file.sizeBytes;
+            counted = true;
+        }
+    }
+    return sizes;
+}
+
+// The shared files of the items that remain, given each old item's new index (or -1 when it
+// is gone): one that fewer than two remaining items hold is shared no more.
+QList<JunkCategory::SharedFile> remapShared(const QList<JunkCategory::SharedFile> &shared, const QList<qsizetype> &newIndex)
+{
+    QList<JunkCategory::SharedFile> out;
+    for (const JunkCategory::SharedFile &file : shared) {
+        JunkCategory::SharedFile kept{file.sizeBytes, {}};
+        for (qsizetype old : file.items) {
+            if (newIndex.at(old) >= 0)
+                kept.items.append(newIndex.at(old));
+        }
+        std::sort(kept.items.begin(), kept.items.end());
+        if (kept.items.size() > 1)
+            out.append(std::move(kept));
+    }
+    return out;
+}
+
+// The files that the measured entries share, as shared files of the items they became (each
+// entry's item index, or -1 for an entry that became none).
+QList<JunkCategory::SharedFile> sharedAmong(const Platform::DeepSizeWalk::Shares &measured, const QList<qsizetype> &newIndex)
+{
+    QList<JunkCategory::SharedFile> shared;
+    shared.reserve(measured.shared.size());
+    for (const Platform::DeepSizeWalk::Shares::SharedFile &file : measured.shared)
+        shared.append({file.size, file.entries});
+    return remapShared(shared, newIndex);
+}
+
+// The measured entries `names` of `folder` that hold at least one byte, as items, largest first
+// (a stable sort: equal sizes keep the given order), with the files they share.
+JunkScanner::CompactCategory sizedItems(const QString &folder, QStringList names,
+                                        const Platform::DeepSizeWalk::Shares &measured)
+{
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (measured.sizes.at(i) >= 1)
+            order.append(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return measured.sizes.at(a) > measured.sizes.at(b); });
+    JunkScanner::CompactCategory found;
+    found.items.reserve(order.size());
+    QList<qsizetype> newIndex(names.size(), -1);
+    for (qsizetype at : order) {
+        newIndex[at] = found.items.size();
+        found.items.append({folder, std::move(names[at]), measured.sizes.at(at)});
+    }
+    found.shared = sharedAmong(measured, newIndex);
+    return found;
 }
 
 }
@@ -94,8 +169,9 @@ QString JunkItem::formattedSize() const
     return Platform::formatByteCount(sizeBytes);
 }
 
-JunkCategory::JunkCategory(const QString &id, const QString &title, const QString &icon, const QList<JunkItem> &items)
-    : id(id), title(title), icon(icon), items(items)
+JunkCategory::JunkCategory(const QString &id, const QString &title, const QString &icon, const QList<JunkItem> &items,
+                           const QList<SharedFile> &shared)
+    : id(id), title(title), icon(icon), items(items), shared(shared)
 {
 }
 
@@ -104,7 +180,26 @@ qint64 JunkCategory::totalBytes() const
     qint64 total = 0;
     for (const JunkItem &item : items)
         total += item.sizeBytes;
-    return total;
+    return countedOnce(total, shared);
+}
+
+QList<qint64> JunkCategory::sizesCountedOnce(const QSet<QUuid> &ids) const
+{
+    return sizesOfChosen(items, shared, [&](qsizetype i) { return ids.contains(items.at(i).id); });
+}
+
+JunkCategory JunkCategory::without(const QSet<QUuid> &ids) const
+{
+    QList<JunkItem> remaining;
+    remaining.reserve(items.size());
+    QList<qsizetype> newIndex(items.size(), -1);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (ids.contains(items.at(i).id))
+            continue;
+        newIndex[i] = remaining.size();
+        remaining.append(items.at(i));
+    }
+    return JunkCategory(id, title, icon, remaining, remapShared(shared, newIndex));
 }
 
 QString JunkCategory::formattedSize() const
@@ -122,7 +217,12 @@ qint64 JunkScanner::CompactCategory::totalBytes() const
     qint64 total = 0;
     for (const CompactItem &item : items)
         total += item.sizeBytes;
-    return total;
+    return countedOnce(total, shared);
+}
+
+QList<qint64> JunkScanner::CompactCategory::sizesCountedOnce(const QList<bool> &chosen) const
+{
+    return sizesOfChosen(items, shared, [&](qsizetype i) { return chosen.value(i); });
 }
 
 JunkCategory JunkScanner::CompactCategory::expanded() const
@@ -131,7 +231,7 @@ JunkCategory JunkScanner::CompactCategory::expanded() const
     full.reserve(items.size());
     for (const CompactItem &item : items)
         full << JunkItem(item.folder, item.name, item.sizeBytes);
-    return JunkCategory(id, title, icon, full);
+    return JunkCategory(id, title, icon, full, shared);
 }
 
 QFuture<QList<JunkCategory>> JunkScanner::scan()
@@ -172,8 +272,7 @@ QList<JunkScanner::CompactCategory> JunkScanner::scanCompactSync(const QString &
     return found;
 }
 
-QList<JunkScanner::CompactItem> JunkScanner::topLevelItems(const QString &folder, const QString &within,
-                                                           const QStringList &leaveOut)
+JunkScanner::CompactCategory JunkScanner::topLevelItems(const QString &folder, const QString &within, const QStringList &leaveOut)
 {
     // Listed and sized through the one folder opened: what is sized is what was listed.
     const Platform::OpenFolder opened(folder, within);
@@ -185,21 +284,18 @@ QList<JunkScanner::CompactItem> JunkScanner::topLevelItems(const QString &folder
     });
     // All the folder items in one walk: a Caches folder of thousands of small items would
     // otherwise start a walk per item.
-    const QList<qint64> sizes = Platform::DeepSizeWalk::entrySizes(opened, folder, entries);
-
-    QList<CompactItem> items;
-    items.reserve(entries.size());
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (sizes.at(i) >= 1)
-            items << CompactItem{folder, std::move(entries[i].name), sizes.at(i)};
-    }
+    const Platform::DeepSizeWalk::Shares measured = Platform::DeepSizeWalk::measureEntries(opened, folder, entries);
+    QStringList names;
+    names.reserve(entries.size());
+    for (Platform::FolderEntry &entry : entries)
+        names.append(std::move(entry.name));
     entries.clear();
-    items.squeeze();
-    sortLargestFirst(items);
-    return items;
+    CompactCategory sized = sizedItems(folder, std::move(names), measured);
+    sized.items.squeeze();
+    return sized;
 }
 
-QList<JunkScanner::CompactItem> JunkScanner::fixedPathItems(const QString &home, const QStringList &relativePaths)
+JunkScanner::CompactCategory JunkScanner::fixedPathItems(const QString &home, const QStringList &relativePaths)
 {
     QStringList paths;
     for (const QString &relative : relativePaths) {
@@ -209,45 +305,59 @@ QList<JunkScanner::CompactItem> JunkScanner::fixedPathItems(const QString &home,
         if (Platform::OpenFolder(path, home).isOpen())
             paths << path;
     }
-    const QList<qint64> sizes = Platform::DeepSizeWalk::totalSizes(paths);
-    QList<CompactItem> items;
+    const Platform::DeepSizeWalk::Shares measured = Platform::DeepSizeWalk::measureFolders(paths);
+    // Each item keeps its own folder text: the fixed paths lie in different folders. They stay
+    // in the order of the table.
+    CompactCategory found;
+    QList<qsizetype> newIndex(paths.size(), -1);
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        if (sizes.at(i) < 1)
+        if (measured.sizes.at(i) < 1)
             continue;
         const qsizetype slash = paths.at(i).lastIndexOf(u'/');
-        items << CompactItem{paths.at(i).left(slash), paths.at(i).mid(slash + 1), sizes.at(i)};
+        newIndex[i] = found.items.size();
+        found.items << CompactItem{paths.at(i).left(slash), paths.at(i).mid(slash + 1), measured.sizes.at(i)};
     }
-    return items;
+    found.shared = sharedAmong(measured, newIndex);
+    return found;
+}
+
+JunkScanner::CompactCategory JunkScanner::categoryOf(const QString &id, const QString &title, const QString &icon,
+                                                    CompactCategory found)
+{
+    found.id = id;
+    found.title = title;
+    found.icon = icon;
+    return found;
 }
 
 JunkScanner::CompactCategory JunkScanner::scanUserCaches(const QString &home)
 {
-    return {QStringLiteral("userCaches"), QStringLiteral("User Caches"), QStringLiteral("arrow.clockwise.circle.fill"),
-            topLevelItems(home + kCachesPath, home, browserEntriesInCaches())};
+    return categoryOf(QStringLiteral("userCaches"), QStringLiteral("User Caches"), QStringLiteral("arrow.clockwise.circle.fill"),
+                      topLevelItems(home + kCachesPath, home, browserEntriesInCaches()));
 }
 
 JunkScanner::CompactCategory JunkScanner::scanUserLogs(const QString &home)
 {
-    return {QStringLiteral("userLogs"), QStringLiteral("Log Files"), QStringLiteral("doc.text.fill"),
-            topLevelItems(home + QStringLiteral("/Library/Logs"), home)};
+    return categoryOf(QStringLiteral("userLogs"), QStringLiteral("Log Files"), QStringLiteral("doc.text.fill"),
+                      topLevelItems(home + QStringLiteral("/Library/Logs"), home));
 }
 
 JunkScanner::CompactCategory JunkScanner::scanXcode(const QString &home)
 {
-    return {QStringLiteral("xcode"), QStringLiteral("Xcode & Simulators"), QStringLiteral("hammer.fill"),
-            fixedPathItems(home, developerPaths())};
+    return categoryOf(QStringLiteral("xcode"), QStringLiteral("Xcode & Simulators"), QStringLiteral("hammer.fill"),
+                      fixedPathItems(home, developerPaths()));
 }
 
 JunkScanner::CompactCategory JunkScanner::scaniOSBackups(const QString &home)
 {
-    return {QStringLiteral("iosBackups"), QStringLiteral("iOS Device Backups"), QStringLiteral("iphone.fill"),
-            topLevelItems(home + QStringLiteral("/Library/Application Support/MobileSync/Backup"), home)};
+    return categoryOf(QStringLiteral("iosBackups"), QStringLiteral("iOS Device Backups"), QStringLiteral("iphone.fill"),
+                      topLevelItems(home + QStringLiteral("/Library/Application Support/MobileSync/Backup"), home));
 }
 
 JunkScanner::CompactCategory JunkScanner::scanBrowserCaches(const QString &home)
 {
-    return {QStringLiteral("browserCache"), QStringLiteral("Browser Caches"), QStringLiteral("globe"),
-            fixedPathItems(home, browserPaths())};
+    return categoryOf(QStringLiteral("browserCache"), QStringLiteral("Browser Caches"), QStringLiteral("globe"),
+                      fixedPathItems(home, browserPaths()));
 }
 
 JunkScanner::CompactCategory JunkScanner::scanTrash()
@@ -255,6 +365,6 @@ JunkScanner::CompactCategory JunkScanner::scanTrash()
     // The folder holding the Trash is the user's own choice; the Trash's own folders below it
     // must be real ones.
     const QString trash = Platform::homeTrashFolder();
-    return {QStringLiteral("trash"), QStringLiteral("Trash"), QStringLiteral("trash.fill"),
-            topLevelItems(Platform::homeTrashFilesFolder(), trash.section(u'/', 0, -2))};
+    return categoryOf(QStringLiteral("trash"), QStringLiteral("Trash"), QStringLiteral("trash.fill"),
+                      topLevelItems(Platform::homeTrashFilesFolder(), trash.section(u'/', 0, -2)));
 }

@@ -2,6 +2,7 @@
 
 #include <QFuture>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
@@ -33,24 +34,48 @@ private:
 
 // A group of junk items under a fixed key ("userCaches", "userLogs", "xcode", "iosBackups",
 // "browserCache", "trash"); screens key their colours on it.
+//
+// A file with several names (hard links) in several items counts in each of them, since moving
+// any one item leaves it to the others; the category's total counts it once.
 struct JunkCategory
 {
+    // A file that several items of the category hold: its size and those items (indexes into
+    // `items`, ascending).
+    struct SharedFile
+    {
+        qint64 sizeBytes = 0;
+        QList<qsizetype> items;
+    };
+
     JunkCategory() = default;
-    JunkCategory(const QString &id, const QString &title, const QString &icon, const QList<JunkItem> &items);
+    JunkCategory(const QString &id, const QString &title, const QString &icon, const QList<JunkItem> &items,
+                 const QList<SharedFile> &shared = {});
 
     QString id;
     QString title;
     QString icon;
     QList<JunkItem> items;
+    QList<SharedFile> shared;
 
+    // The items' sizes added up, each shared file counted once.
     qint64 totalBytes() const;
     QString formattedSize() const;
+    // For each item, in order: its size when its id is among `ids`, less every file it shares
+    // with such an item before it; 0 for the others. They add up to what those items hold
+    // together, each file once.
+    QList<qint64> sizesCountedOnce(const QSet<QUuid> &ids) const;
+    // The category as it stands once the items `ids` are gone: a shared file that only one
+    // remaining item holds is no longer shared.
+    JunkCategory without(const QSet<QUuid> &ids) const;
 };
 
 // Measures what the user could reclaim under the home folder, in six fixed categories. Reads
 // only; never moves or deletes anything. Sizes come from the shared deep-size walk (hidden
 // entries and package contents left out, links never followed). Items of one category never
-// overlap another's, so the category totals add up without counting a byte twice.
+// overlap another's, so the category totals add up without counting a byte twice. Each item
+// is as large as what it holds, every file in it counted once, so no item is left out because
+// its files were counted under another; a file that several items of a category hold through
+// hard links counts once in the category's total.
 //
 // Every item is offered for the Trash, so none may lie behind a symbolic link: a category
 // folder or fixed path that is a link, or that has a link anywhere on the way down from the
@@ -78,8 +103,11 @@ public:
         QString title;
         QString icon;
         QList<CompactItem> items;
+        QList<JunkCategory::SharedFile> shared; // as JunkCategory::shared
 
         qint64 totalBytes() const;
+        // As JunkCategory::sizesCountedOnce(), for the items whose places in `chosen` are true.
+        QList<qint64> sizesCountedOnce(const QList<bool> &chosen) const;
         // As a JunkCategory, each item with a fresh id.
         JunkCategory expanded() const;
     };
@@ -98,10 +126,11 @@ public:
     static QList<CompactCategory> scanCompactSync(const QString &home);
 
 private:
-    // The items directly in `folder`, which must be reached from `within` without a link.
-    static QList<CompactItem> topLevelItems(const QString &folder, const QString &within,
-                                            const QStringList &leaveOut = {});
-    static QList<CompactItem> fixedPathItems(const QString &home, const QStringList &relativePaths);
+    // The items directly in `folder`, which must be reached from `within` without a link, and
+    // the files they share; the category's texts are left empty.
+    static CompactCategory topLevelItems(const QString &folder, const QString &within, const QStringList &leaveOut = {});
+    static CompactCategory fixedPathItems(const QString &home, const QStringList &relativePaths);
+    static CompactCategory categoryOf(const QString &id, const QString &title, const QString &icon, CompactCategory found);
     static CompactCategory scanUserCaches(const QString &home);
     static CompactCategory scanUserLogs(const QString &home);
     static CompactCategory scanXcode(const QString &home);

@@ -77,6 +77,10 @@ private slots:
             << QStringList{"w/", "w2/a:1"} << "w2" << "w" << QStringList{};
         QTest::newRow("climbing out of the starting folder")
             << QStringList{"w/x/", "real/a:1"} << "w/x/../../real" << "w" << QStringList{};
+        // Text stands for other bytes there: such a name could be listed but never opened or moved.
+        QTest::newRow("names that are not UTF-8 are left out")
+            << QStringList{"t/ok:1", "t/\\xff:2", "t/caf\\xff.txt:3", "t/dir\\xff/x:4"} << "t" << ""
+            << QStringList{"ok:file:1"};
         QTest::newRow("deep, every folder real")
             << QStringList{"w/a/b/c/f:2"} << "w/a/b/c" << "w" << QStringList{"f:file:2"};
     }

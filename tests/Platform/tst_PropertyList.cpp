@@ -1,5 +1,7 @@
 #include "Platform/PropertyList.h"
 
+#include "BinaryPropertyList.h"
+
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +60,27 @@ QByteArray deeplyNestedBinary(int depth)
     put64(16, 0);
     put64(24, quint64(tableOffset));
     return body + trailer;
+}
+
+// An ordinary-looking top dictionary whose "Payload" is `payload`, built by `build` in `plist`.
+template <class Build>
+QByteArray dictionaryHolding(Build build)
+{
+    BinaryPropertyList plist;
+    const int idKey = plist.addText("CFBundleIdentifier");
+    const int id = plist.addText("com.example.bomb");
+    const int payloadKey = plist.addText("Payload");
+    const int payload = build(plist);
+    const int top = plist.addDictionary({idKey, payloadKey}, {id, payload});
+    return plist.bytes(top);
+}
+
+QByteArray xmlArrayOfTrue(int count)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Payload</key><array>";
+    for (int i = 0; i < count; ++i)
+        xml += "<true/>";
+    return xml + "</array></dict></plist>";
 }
 
 QByteArray deeplyNestedXml(int depth)
@@ -130,6 +153,30 @@ private slots:
         QTest::newRow("binary key holding a NUL") << nulKey;
         QTest::newRow("xml key holding a NUL reference")
             << QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a&#x00;b</key><string>v</string></dict></plist>");
+        // Small files that unfold into more values than any real property list holds: the
+        // reader builds a copy of an object for every reference to it.
+        QTest::newRow("binary: one array referred to many times")
+            << dictionaryHolding([](BinaryPropertyList &p) {
+                   const int value = p.addTrue();
+                   const int inner = p.addRepeatedArray(value, 20000);
+                   return p.addRepeatedArray(inner, 50);
+               });
+        QTest::newRow("binary: keys referring to one large array")
+            << dictionaryHolding([](BinaryPropertyList &p) {
+                   const int value = p.addTrue();
+                   const int inner = p.addRepeatedArray(value, 20000);
+                   QList<int> keys, values;
+                   for (int i = 0; i < 50; ++i) {
+                       keys << inner;
+                       values << value;
+                   }
+                   return p.addDictionary(keys, values);
+               });
+        QTest::newRow("binary: one flat array of more values than the bound")
+            << dictionaryHolding([](BinaryPropertyList &p) {
+                   return p.addRepeatedArray(p.addTrue(), Platform::kMaxPropertyListObjects);
+               });
+        QTest::newRow("xml: more elements than the bound") << xmlArrayOfTrue(Platform::kMaxPropertyListObjects);
         QByteArray oversized = xml;
         oversized.replace("Pixel Editor", QByteArray(Platform::kMaxPropertyListBytes, 'x'));
         QTest::newRow("larger than the cap") << oversized;
@@ -159,6 +206,16 @@ private slots:
 
         QVERIFY(Platform::parsePropertyList(deeplyNestedBinary(20)));
         QVERIFY(Platform::parsePropertyList(deeplyNestedXml(20)));
+
+        // Large, but within the bound, in either form.
+        const int within = Platform::kMaxPropertyListObjects - 100;
+        const QByteArray flat = dictionaryHolding([&](BinaryPropertyList &p) { return p.addRepeatedArray(p.addTrue(), within); });
+        std::optional<QVariant> large = Platform::parsePropertyList(flat);
+        QVERIFY(large);
+        QCOMPARE(large->toMap().value("Payload").toList().size(), within);
+        large = Platform::parsePropertyList(xmlArrayOfTrue(within));
+        QVERIFY(large);
+        QCOMPARE(large->toMap().value("Payload").toList().size(), within);
     }
 
     void missingFileFolderOrPipe()

@@ -286,9 +286,18 @@ private slots:
             << true;
         QTest::newRow("another copy of the same identifier")
             << editor << QStringList{editor, editor} << "Group Containers/group." + editor << true;
-        // Names are compared as written, as the scan itself compares them.
+        // The system takes identifiers without regard to letter case: one installed in other
+        // letters is the same application and keeps what carries it.
         QTest::newRow("the longer identifier in other letter case")
-            << editor << QStringList{"com.example.PhotoEditor.Lite"} << "Preferences/" + lite + ".plist" << true;
+            << editor << QStringList{"com.example.PhotoEditor.Lite"} << "Preferences/" + lite + ".plist" << false;
+        QTest::newRow("the longer identifier's files in other letter case")
+            << "com.example.case" << QStringList{"com.example.case.Canary"}
+            << "Preferences/com.example.case.canary.plist" << false;
+        QTest::newRow("the longer identifier's group container in other letter case")
+            << "com.example.case" << QStringList{"com.example.case.Canary"}
+            << "Group Containers/group.com.example.case.CANARY" << false;
+        QTest::newRow("an installed identifier of one part claims nothing")
+            << "com.ex" << QStringList{"com.ex", "helpers"} << "Preferences/com.ex.helpers.plist" << true;
         QTest::newRow("the longer identifier as part of a longer last part")
             << editor << QStringList{lite} << "Preferences/" + lite + "r.plist" << true;
     }
@@ -321,6 +330,11 @@ private slots:
         QTest::newRow("dot-dot name") << "com.none" << ".." << QList<Row>{};
         QTest::newRow("name with a slash") << "com.none" << "Example App/../Example App" << QList<Row>{};
         QTest::newRow("empty name") << "com.none" << "" << QList<Row>{};
+        // An identifier of one part would carry the first part of every other application's
+        // names ("com.apple.finder.plist" carries "com").
+        QTest::newRow("identifier of one part") << "com" << "Example App" << onlyByName;
+        QTest::newRow("identifier of one part and a final dot") << "com." << "Example App" << onlyByName;
+        QTest::newRow("identifier of one part after a dot") << ".com" << "Example App" << onlyByName;
     }
     void unusableNamesNameNoLocation()
     {
@@ -333,6 +347,11 @@ private slots:
         file(lib("Group Containers/group.x/f"), 1);
         file(lib("Caches/big"), 1);
         file(lib("Containers/c/f"), 1);
+        file(lib("Preferences/com.plist"), 1);
+        file(lib("Preferences/com.apple.finder.plist"), 1);
+        file(lib("Preferences/com.othervendor.tool.plist"), 1);
+        file(lib("Group Containers/group.com.apple.notes/f"), 1);
+        file(lib("Caches/com/f"), 1);
         QCOMPARE(scan(bundleID, appName), expected);
     }
 };

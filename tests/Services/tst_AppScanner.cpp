@@ -5,12 +5,15 @@
 #include "Platform/PropertyList.h"
 
 #include "AppBundle.h"
+#include "BinaryPropertyList.h"
 #include "TestHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using Platform::PropertyListFormat;
 
@@ -284,6 +287,38 @@ private slots:
         QCOMPARE(calls, count);
         QVERIFY2(peak <= AppScanner::kMaxLoadsInFlight, qPrintable(QString::number(peak)));
         QVERIFY2(peak > 1, "loads should overlap");
+    }
+
+    // An Info.plist that is not what it claims to be costs its own application its place in
+    // the list, as an unreadable one does, and never stalls the scan or fills the memory: the
+    // bomb below is a file of 1 MB that a reader copying every reference unfolds into fifty
+    // million values.
+    void hostileInfoPlistLeavesItsApplicationOut_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("references unfolding into fifty million values") << "bomb";
+        QTest::newRow("a named pipe") << "pipe";
+        QTest::newRow("a link to an endless device") << "device";
+        QTest::newRow("a folder") << "folder";
+    }
+    void hostileInfoPlistLeavesItsApplicationOut()
+    {
+        QFETCH(QString, kind);
+        QVERIFY(makeBundle(m_userApps + "/Fine.app", info("com.example.fine", "Fine")));
+        const QString plist = m_userApps + "/Bomb.app/Contents/Info.plist";
+        QVERIFY(QDir().mkpath(m_userApps + "/Bomb.app/Contents"));
+        if (kind == "bomb")
+            QVERIFY(TestFiles::write(plist, BinaryPropertyList::referenceBomb(50, 1000000)));
+        else if (kind == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(plist).constData(), 0600), 0);
+        else if (kind == "device")
+            QVERIFY(QFile::link("/dev/zero", plist));
+        else
+            QVERIFY(QDir().mkpath(plist));
+        QStringList names;
+        for (const AppInfo &app : runScan())
+            names << app.name();
+        QCOMPARE(names, QStringList{"Fine"});
     }
 
     // A lister that never answers costs its application the usage facts, not the scan.

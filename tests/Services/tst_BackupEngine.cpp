@@ -1,5 +1,6 @@
 #include "BackupFixture.h"
 #include "DeepTree.h"
+#include "FixtureTree.h"
 #include "FixedClock.h"
 #include "PermissionsEnforced.h"
 #include "Models/BackupManifest.h"
@@ -117,6 +118,7 @@ private slots:
     void sparseFilesStaySparse();
     void namesWithLineBreaksAreCopiedAsTheyAre_data();
     void namesWithLineBreaksAreCopiedAsTheyAre();
+    void namesThatAreNotUtf8AreCopiedByteForByte();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -992,6 +994,27 @@ void tst_BackupEngine::namesWithLineBreaksAreCopiedAsTheyAre()
     copied.sort();
     QCOMPARE(copied, expected);
     verifyCopy(copyRoot, t + "/src");
+}
+
+// The upkeep tools leave names that are not UTF-8 alone, since their text stands for other
+// bytes; the backup walks and copies by the names' own bytes, so it keeps them whole.
+void tst_BackupEngine::namesThatAreNotUtf8AreCopiedByteForByte()
+{
+    const QString t = m_dir->path();
+    QVERIFY(FixtureTree::build(t, {"src/plain.txt:5", "src/\\xff:7", "src/dir\\xff/in\\xff.txt:9"}));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
+    QVERIFY2(engine.lastReport(), qPrintable(engine.lastError().value_or(QString())));
+    QCOMPARE(engine.lastReport()->errors, QStringList());
+    QCOMPARE(engine.lastReport()->filesCopied, qint64(3));
+    QCOMPARE(engine.lastReport()->bytesCopied, qint64(21));
+    const QByteArray copyRoot = QFile::encodeName(machineFolder(t + "/Dest") + "/Latest/Personal Files/src");
+    for (const auto &[name, size] : {std::pair<QByteArray, qint64>{"/\xff", 7}, {"/dir\xff/in\xff.txt", 9}}) {
+        struct stat st;
+        QVERIFY2(::lstat((copyRoot + name).constData(), &st) == 0 && S_ISREG(st.st_mode), name.toHex().constData());
+        QCOMPARE(qint64(st.st_size), size);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_BackupEngine)

@@ -35,6 +35,8 @@ private slots:
         QTest::newRow("a bundle child itself is sized whole")
             << QStringList{"t/Tool.app/Contents/bin:5000"} << QStringList{"Tool.app:5000:d"};
         QTest::newRow("zero-byte file stays") << QStringList{"t/zero:0"} << QStringList{"zero:0:f"};
+        QTest::newRow("names that are not UTF-8 are left out; inside a folder they count")
+            << QStringList{"t/\\xff:50", "t/dir\\xff/x:60", "t/ok/in\\xff:7"} << QStringList{"ok:7:d"};
     }
     void scanLevel()
     {

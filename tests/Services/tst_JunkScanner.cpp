@@ -85,6 +85,12 @@ private slots:
         QTest::newRow("a file with several names in one item counts once")
             << QStringList{Caches + "com.x/a:40", Caches + "com.x/sub/b=>" + Caches + "com.x/a", Caches + "com.x/c:2"}
             << QStringList{"userCaches=com.x:42"};
+        // A name whose bytes are not UTF-8 could be listed but never moved by its text: no such
+        // file or folder is an item, while one inside a folder item goes with the folder.
+        QTest::newRow("names that are not UTF-8 are no items")
+            << QStringList{Caches + "\\xff:50", Caches + "dir\\xff/x:60", Caches + "ok/x:5", Caches + "ok/in\\xff:7",
+                           Trash + "\\xff.txt:9"}
+            << QStringList{"userCaches=ok:12"};
         QTest::newRow("large sparse cache")
             << QStringList{Caches + "vm/disk.img:" + QString::number(3LL << 30)}
             << QStringList{"userCaches=vm:" + QString::number(3LL << 30)};
@@ -220,6 +226,69 @@ private slots:
         const auto found = JunkScanner::scanSync();
         QFile::setPermissions(logs, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(describe(found), QStringList{"userCaches=c:5"});
+    }
+
+    // A file with several names (hard links) in several items: every item shows what it holds,
+    // each file counted once within it, so none disappears because its files were counted
+    // under another; the category's total counts each file once.
+    void hardLinkedFilesAcrossItems_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("expected"); // "id=name:size,…" with the items sorted by name
+        QTest::addColumn<QList<qint64>>("totals");
+        QTest::addColumn<qint64>("restTotal"); // the first category without its first item
+        const qint64 big = 50LL << 20;
+        const QString bigText = QString::number(big);
+        QTest::newRow("three cache folders sharing one file")
+            << QStringList{Caches + "com.a/big:" + bigText, Caches + "com.b/big=>" + Caches + "com.a/big",
+                           Caches + "com.c/big=>" + Caches + "com.a/big", Caches + "com.c/small:10"}
+            << QStringList{"userCaches=com.a:" + bigText + ",com.b:" + bigText + ",com.c:" + QString::number(big + 10)}
+            << QList<qint64>{big + 10} << big;
+        QTest::newRow("a file in the folder itself and in an item")
+            << QStringList{Logs + "a.log:100", Logs + "old/a.log=>" + Logs + "a.log", Logs + "old/b.log:1"}
+            << QStringList{"userLogs=a.log:100,old:101"} << QList<qint64>{101} << qint64(100);
+        QTest::newRow("two names in one item and one in another")
+            << QStringList{Caches + "com.x/a:40", Caches + "com.x/b=>" + Caches + "com.x/a",
+                           Caches + "com.y/a=>" + Caches + "com.x/a"}
+            << QStringList{"userCaches=com.x:40,com.y:40"} << QList<qint64>{40} << qint64(40);
+        QTest::newRow("fixed developer folders sharing a file")
+            << QStringList{Xcode + "DerivedData/d:1000", Xcode + "Archives/d=>" + Xcode + "DerivedData/d",
+                           Xcode + "Archives/e:5"}
+            << QStringList{"xcode=Archives:1005,DerivedData:1000"} << QList<qint64>{1005} << qint64(1005);
+    }
+    void hardLinkedFilesAcrossItems()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, expected);
+        QFETCH(QList<qint64>, totals);
+        QFETCH(qint64, restTotal);
+        TestHome home;
+        QVERIFY(FixtureTree::build(home.path(), entries));
+        const QList<JunkCategory> found = JunkScanner::scanSync();
+        QStringList described;
+        QList<qint64> gotTotals;
+        for (const JunkCategory &c : found) {
+            QStringList items;
+            for (const JunkItem &i : c.items)
+                items << QStringLiteral("%1:%2").arg(i.name()).arg(i.sizeBytes);
+            items.sort();
+            described << c.id + u'=' + items.join(u',');
+            gotTotals << c.totalBytes();
+        }
+        QCOMPARE(described, expected);
+        QCOMPARE(gotTotals, totals);
+
+        // The compact form the command-line tool lists agrees.
+        const QList<JunkScanner::CompactCategory> compact = JunkScanner::scanCompactSync(home.path());
+        QCOMPARE(compact.size(), found.size());
+        for (qsizetype i = 0; i < compact.size(); ++i)
+            QCOMPARE(compact.at(i).totalBytes(), totals.at(i));
+
+        // Once the first item is gone, what remains counts each file once among the rest.
+        const JunkCategory &category = found.first();
+        const JunkCategory rest = category.without({category.items.first().id});
+        QCOMPARE(rest.items.size(), category.items.size() - 1);
+        QCOMPARE(rest.totalBytes(), restTotal);
     }
 
     void asyncScanGivesTheSameResult()

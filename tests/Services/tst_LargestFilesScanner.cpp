@@ -28,6 +28,9 @@ private slots:
             << 50 << QStringList{"real:7"};
         QTest::newRow("sparse sizes are logical")
             << QStringList{"r/vm.img:" + big, "r/small:1"} << 5 << QStringList{"vm.img:" + big, "small:1"};
+        QTest::newRow("paths that are not UTF-8 are left out")
+            << QStringList{"r/\\xff:100", "r/dir\\xff/b:90", "r/d/c\\xff.bin:80", "r/ok:5"} << 50
+            << QStringList{"ok:5"};
         QTest::newRow("missing root") << QStringList{} << 50 << QStringList{};
     }
     void scan()

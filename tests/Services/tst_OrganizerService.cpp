@@ -116,6 +116,9 @@ private slots:
             << QStringList{"Images:i.png:10:Images/i.png", "Documents:d.pdf:10:Documents/d.pdf",
                            "Videos:v.mp4:10:Videos/v.mp4", "Audio:a.mp3:10:Audio/a.mp3",
                            "Archives:z.zip:10:Archives/z.zip"};
+        QTest::newRow("names that are not UTF-8 are left out")
+            << QStringList{"f/\\xff.png:30", "f/caf\\xff.pdf:20", "f/ok.png:1"}
+            << QStringList{"Images:ok.png:1:Images/ok.png"};
         // A link moves as itself, so it counts as itself: the size of the file it points to
         // lies elsewhere and is neither counted nor moved.
         QTest::newRow("links to files take part as links, links to folders do not")

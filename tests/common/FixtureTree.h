@@ -12,6 +12,8 @@
 //   "a/link->target" a symbolic link (the target is used as written, "%1" in it standing for
 //                    the root, so a link can point at another entry by its absolute path)
 //   "a/c=>a/b.txt"   a second name (hard link) for the file made before as "a/b.txt"
+// In a file's or a folder's path, the four characters \xff (written "\\xff" in a C++ literal)
+// stand for the single byte 0xff, so a test can make names that are not UTF-8.
 // Parent folders are made as needed. Returns false (with a warning) when anything fails.
 namespace FixtureTree {
 bool build(const QString &root, const QStringList &entries);

@@ -88,13 +88,7 @@ AppDetailPanel::AppDetailPanel(const AppInfo &app, AppState &state, OnRemoved on
     : QWidget(parent)
     , m_viewModel(new AppDetailVM(
           app, [&state] { return state.keptFolders(); },
-          [&state] {
-              QStringList ids;
-              for (const AppInfo &installed : state.installedApps()->scannedApps())
-                  ids << installed.bundleID();
-              return ids;
-          },
-          this))
+          [&state] { return state.installedApps()->scannedApps(); }, this))
     , m_onRemoved(std::move(onRemoved))
 {
     setObjectName(QStringLiteral("appDetailPanel"));

@@ -12,6 +12,8 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 namespace {
 
 // One line for a leftover that stays, with the reason the Trash gave (which names it already)
@@ -55,11 +57,11 @@ void AppDetailVM::setStoreProvider(StoreProvider provider)
 }
 
 AppDetailVM::AppDetailVM(const AppInfo &app, std::function<TrashAction::Kept()> keptFolders,
-                         std::function<QStringList()> installedBundleIDs, QObject *parent)
+                         std::function<QList<AppInfo>()> installedApps, QObject *parent)
     : QObject(parent)
     , m_app(app)
     , m_keptFolders(std::move(keptFolders))
-    , m_installedBundleIDs(std::move(installedBundleIDs))
+    , m_installedApps(std::move(installedApps))
 {
 }
 
@@ -77,7 +79,11 @@ void AppDetailVM::loadLeftovers()
     emit leftoversChanged();
     const LeftoversProvider provider = leftoversProvider() ? leftoversProvider() : LeftoversProvider(scanLeftovers);
     // The list and the flag change together, and only for the newest scan of this application.
-    const QStringList installed = m_installedBundleIDs ? m_installedBundleIDs() : QStringList();
+    QStringList installed;
+    if (m_installedApps) {
+        for (const AppInfo &other : m_installedApps())
+            installed << other.bundleID();
+    }
     m_leftoverScans.deliver(this, provider(m_app.bundleID(), m_app.name(), installed),
                             [this, appId = m_app.id()](const QList<AppLeftover> &found) {
                                 if (appId != m_app.id())
@@ -140,8 +146,27 @@ void AppDetailVM::requestRemoval(QWidget *parent)
     QList<TrashAction::Item> withLeftovers{bundle};
     QStringList staying; // leftovers listed that will not go, told before the user answers
     if (!m_isLoadingLeftovers) {
+        QList<AppInfo> others = m_installedApps ? m_installedApps() : QList<AppInfo>();
+        others.removeIf([&](const AppInfo &other) {
+            return other.id() == m_app.id() || QDir::cleanPath(other.url().toLocalFile()) == bundlePath;
+        });
         for (const AppLeftover &leftover : std::as_const(m_leftovers)) {
             const QString path = leftover.url.toLocalFile();
+            // What another installed application would claim stays with it: a second copy of
+            // this one (the same identifier, in any letter case) still uses every file of it.
+            const auto owner = std::find_if(others.cbegin(), others.cend(), [&](const AppInfo &other) {
+                return AppLeftoversScanner::wouldClaim(path, other.bundleID(), other.name());
+            });
+            if (owner != others.cend()) {
+                const QString where = QDir::cleanPath(owner->url().toLocalFile());
+                staying << stayedLine(path, owner->bundleID().compare(m_app.bundleID(), Qt::CaseInsensitive) == 0
+                                                ? tr("another copy of this application (%1) stays installed at "
+                                                     "\u201C%2\u201D and uses it")
+                                                      .arg(owner->bundleID(), where)
+                                                : tr("\u201C%1\u201D, which stays installed at \u201C%2\u201D, uses it")
+                                                      .arg(owner->name(), where));
+                continue;
+            }
             if (AppRemovalGuard::leftoverMayMove(path, keep)) {
                 withLeftovers.append({path, leftover.sizeBytes, leftover.id.toString(QUuid::WithoutBraces), false,
                                       AppRemovalGuard::leftoverBase(path)});

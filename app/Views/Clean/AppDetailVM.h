@@ -33,11 +33,11 @@ public:
     static void setStoreProvider(StoreProvider provider);
 
     // `keptFolders` gives, when a removal is asked for and again when it is carried out, the
-    // folders that must never leave; `installedBundleIDs`, when leftovers are looked for, the
-    // identifiers of every installed application, so that files of another one are never taken
-    // for this one's.
+    // folders that must never leave; `installedApps`, when leftovers are looked for and when a
+    // removal is asked for, every installed application (`app` among them), so that files of
+    // another one — a second copy of this one included — are never taken for this one's.
     AppDetailVM(const AppInfo &app, std::function<TrashAction::Kept()> keptFolders,
-                std::function<QStringList()> installedBundleIDs, QObject *parent = nullptr);
+                std::function<QList<AppInfo>()> installedApps, QObject *parent = nullptr);
 
     const AppInfo &app() const { return m_app; }
 
@@ -86,7 +86,7 @@ private:
 
     const AppInfo m_app;
     std::function<TrashAction::Kept()> m_keptFolders;
-    std::function<QStringList()> m_installedBundleIDs;
+    std::function<QList<AppInfo>()> m_installedApps;
     QList<AppLeftover> m_leftovers;
     bool m_isLoadingLeftovers = true;
     std::optional<iTunesAppInfo> m_itunesInfo;

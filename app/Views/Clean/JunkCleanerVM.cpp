@@ -37,11 +37,11 @@ qint64 JunkCleanerVM::totalSelectedBytes() const
 {
     if (m_selectedItemIDs.isEmpty())
         return 0;
+    // A file that several selected items hold through hard links counts once.
     qint64 total = 0;
     for (const JunkCategory &category : m_categories)
-        for (const JunkItem &item : category.items)
-            if (m_selectedItemIDs.contains(item.id))
-                total += item.sizeBytes;
+        for (const qint64 size : category.sizesCountedOnce(m_selectedItemIDs))
+            total += size;
     return total;
 }
 
@@ -176,14 +176,19 @@ void JunkCleanerVM::clean(QWidget *parent)
     const QString home = Platform::homeDirectory();
     QHash<QString, QString> categoryOf; // item id -> category id
     qint64 bytes = 0;
+    const QSet<QUuid> chosen = m_selectedItemIDs & m_tickable;
     for (const JunkCategory &category : std::as_const(m_categories)) {
-        for (const JunkItem &item : category.items) {
-            if (!m_selectedItemIDs.contains(item.id) || !m_tickable.contains(item.id))
+        // Each chosen item carries only what no chosen item before it holds too (hard links), so
+        // that the bytes of what moves count each file once.
+        const QList<qint64> sizes = category.sizesCountedOnce(chosen);
+        for (qsizetype i = 0; i < category.items.size(); ++i) {
+            const JunkItem &item = category.items.at(i);
+            if (!chosen.contains(item.id))
                 continue;
             const QString key = item.id.toString(QUuid::WithoutBraces);
-            choice.items.append({item.path(), item.sizeBytes, key, false, home});
+            choice.items.append({item.path(), sizes.at(i), key, false, home});
             categoryOf.insert(key, category.id);
-            bytes += item.sizeBytes;
+            bytes += sizes.at(i);
         }
     }
     if (choice.items.isEmpty())
@@ -238,13 +243,9 @@ void JunkCleanerVM::dropMoved(const QSet<QUuid> &moved)
     setSelection(m_selectedItemIDs - moved);
     QList<JunkCategory> remaining;
     for (const JunkCategory &category : std::as_const(m_categories)) {
-        QList<JunkItem> items;
-        items.reserve(category.items.size());
-        for (const JunkItem &item : category.items)
-            if (!moved.contains(item.id))
-                items.append(item);
-        if (!items.isEmpty())
-            remaining.append(JunkCategory(category.id, category.title, category.icon, items));
+        JunkCategory left = category.without(moved);
+        if (!left.items.isEmpty())
+            remaining.append(std::move(left));
     }
     m_tickable -= moved;
     setCategories(remaining);

@@ -91,6 +91,8 @@ private slots:
     void unwrittenLogIsNoted_data();
     void unwrittenLogIsNoted();
     void anotherApplicationsFilesStay();
+    void filesOfAnotherCopyStay_data();
+    void filesOfAnotherCopyStay();
 
 private:
     QString home(const QString &relative) const { return m_home.path() + "/" + relative; }
@@ -721,6 +723,61 @@ void tst_AppDetailPanel::anotherApplicationsFilesStay()
     for (const QString &f : liteFiles)
         QVERIFY2(QFileInfo::exists(home(f)), qPrintable(f));
     QVERIFY(QFileInfo::exists(liteBundle));
+}
+
+// Two copies of one application ("Foo Copy.app" beside "Foo.app"): the copy that stays uses
+// every file named after their identifier, which the system takes in any letter case. Removing
+// one copy with its files moves that bundle only, and the question says why the files stay.
+void tst_AppDetailPanel::filesOfAnotherCopyStay_data()
+{
+    QTest::addColumn<QString>("copyID"); // empty: no second copy installed
+    QTest::addColumn<bool>("filesStay");
+    QTest::newRow("the same identifier") << "com.example.foo" << true;
+    QTest::newRow("the same identifier in other letter case") << "com.Example.FOO" << true;
+    QTest::newRow("no other copy") << "" << false;
+    QTest::newRow("another application") << "com.example.bar" << false;
+}
+
+void tst_AppDetailPanel::filesOfAnotherCopyStay()
+{
+    QFETCH(QString, copyID);
+    QFETCH(bool, filesStay);
+    const QString fooBundle = home("Applications/Foo.app");
+    const QString copyBundle = home("Applications/Foo Copy.app");
+    QVERIFY(makeBundle(fooBundle, {{"CFBundleIdentifier", "com.example.foo"}, {"CFBundleName", "Foo"}}));
+    const QStringList files{"Library/Preferences/com.example.foo.plist", "Library/Caches/com.example.foo/cache.db"};
+    for (const QString &f : files)
+        QVERIFY(TestFiles::write(home(f), QByteArray(30, 'x')));
+    const AppInfo foo = AppFixtures::app("Foo", 400, 3, std::nullopt, fooBundle, "com.example.foo");
+    QList<AppInfo> installed{foo};
+    if (!copyID.isEmpty()) {
+        QVERIFY(makeBundle(copyBundle, {{"CFBundleIdentifier", copyID}, {"CFBundleName", "Foo"}}));
+        installed << AppFixtures::app("Foo", 400, 3, std::nullopt, copyBundle, copyID);
+    }
+    m_state->installedApps()->setScannedApps(installed);
+    const auto forget = qScopeGuard([this] { m_state->installedApps()->setScannedApps({}); });
+
+    AppDetailPanel panel(foo, *m_state, {});
+    QTRY_VERIFY(!panel.viewModel()->isLoadingLeftovers());
+    QCOMPARE(panel.viewModel()->leftovers().size(), 2);
+
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers.append(0);
+    panel.viewModel()->requestRemoval();
+    verifyInTrash(fooBundle);
+    QCOMPARE(dialogs->confirmationRequests.size(), 1);
+    const QString message = dialogs->confirmationRequests.first().message;
+    for (const QString &f : files) {
+        const QString leftover = home(f.section('/', 0, 2));
+        QCOMPARE(QFileInfo::exists(leftover), filesStay);
+        QCOMPARE(message.contains("\u201C" + leftover + "\u201D stays where it is: another copy of this application ("
+                                  + copyID + ") stays installed at \u201C" + copyBundle + "\u201D and uses it"),
+                 filesStay);
+    }
+    QCOMPARE(panel.viewModel()->leftoversThatStayed().size(), filesStay ? 2 : 0);
+    QCOMPARE(activityLog().first().toObject().value("itemCount").toInteger(), qint64(filesStay ? 1 : 3));
+    if (!copyID.isEmpty())
+        QVERIFY(QFileInfo::exists(copyBundle));
 }
 
 QTEST_MAIN(tst_AppDetailPanel)

@@ -3,6 +3,8 @@
 #include "Platform/DialogProvider.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
+#include "FixtureTree.h"
+#include "Services/JunkScanner.h"
 #include "TestHome.h"
 #include "Views/Clean/JunkCleanerVM.h"
 
@@ -49,6 +51,8 @@ private slots:
     void cleanAsksWithTheSelection();
     void cleanLeavesWhatMustStay_data();
     void cleanLeavesWhatMustStay();
+    void filesSharedByItemsCountOnce_data();
+    void filesSharedByItemsCountOnce();
 
 private:
     // Makes the files of `entries` and the categories listing them, in the order given.
@@ -439,6 +443,46 @@ void tst_JunkCleanerVM::cleanAsksWithTheSelection()
 // A ticked item whose folder became a link while the question was open, or that lies in a
 // folder backed up (named through a link), stays listed and ticked and is counted as not moved;
 // what the link leads to stays where it is.
+// Three cache folders holding one file through hard links (and a small file in one of them):
+// each is listed with all it holds, while what is ticked, what moves and what is left count
+// that file once.
+void tst_JunkCleanerVM::filesSharedByItemsCountOnce_data()
+{
+    QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<qint64>("selectedBytes");
+    QTest::addColumn<qint64>("leftBytes"); // the category's total after the move
+    QTest::newRow("all three") << QStringList{"com.a", "com.b", "com.c"} << qint64(1010) << qint64(0);
+    QTest::newRow("the two holding only the shared file") << QStringList{"com.a", "com.b"} << qint64(1000)
+                                                          << qint64(1010);
+    QTest::newRow("one of them") << QStringList{"com.b"} << qint64(1000) << qint64(1010);
+}
+
+void tst_JunkCleanerVM::filesSharedByItemsCountOnce()
+{
+    QFETCH(QStringList, ticked);
+    QFETCH(qint64, selectedBytes);
+    QFETCH(qint64, leftBytes);
+    const QString caches = "Library/Caches/";
+    QVERIFY(FixtureTree::build(m_home.path(), {caches + "com.a/big:1000", caches + "com.b/big=>" + caches + "com.a/big",
+                                                caches + "com.c/big=>" + caches + "com.a/big",
+                                                caches + "com.c/small:10"}));
+    JunkCleanerVM vm;
+    scanReady(vm, JunkScanner::scanSync());
+    QCOMPARE(vm.categories().size(), 1);
+    QCOMPARE(vm.categories().first().items.size(), 3);
+    QCOMPARE(vm.categories().first().totalBytes(), qint64(1010));
+    tick(vm, ticked);
+    QCOMPARE(vm.totalSelectedBytes(), selectedBytes);
+
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers << std::optional<int>(0);
+    vm.clean();
+    QCOMPARE(dialogs->confirmationRequests.size(), 1);
+    QVERIFY(dialogs->confirmationRequests.first().message.contains(Platform::formatByteCount(selectedBytes)));
+    QCOMPARE(activityLog().first().toObject().value("bytesAffected").toInteger(), selectedBytes);
+    QCOMPARE(vm.categories().isEmpty() ? qint64(0) : vm.categories().first().totalBytes(), leftBytes);
+}
+
 void tst_JunkCleanerVM::cleanLeavesWhatMustStay_data()
 {
     QTest::addColumn<QString>("whileAsked"); // "a->b": the folder a becomes a link to b
