@@ -516,6 +516,7 @@ void tst_ActivityLogView::logReadInPartSaysSo()
     QVERIFY(!note->isHidden());
     QCOMPARE(note->text(), QStringLiteral("The whole earlier log, too long to read, is kept as \u201C%1\u201D.").arg(keptPath));
     QCOMPARE(ViewTesting::labelText(&view, "summaryLine"), QStringLiteral("No actions recorded"));
+    QVERIFY(QFile::remove(keptPath)); // the home is shared by the rows
 }
 
 // A log written by another program may hold texts of megabytes: a row is handed only what it
