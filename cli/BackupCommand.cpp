@@ -79,6 +79,23 @@ int SorvaneCLI::runBackup(bool autoYes)
     // next file, with its manifest, its report and its record all still written.
     InterruptWatch interrupt;
     QObject::connect(&interrupt, &InterruptWatch::interrupted, &waitLoop, [&] { engine.cancel(); });
+    // The words are out before the watch ends: a signal caught up to then is handed back in the
+    // status (main() ends the tool by it), and one that comes later acts as usual, with nothing
+    // left unsaid or unrecorded. A signal that came once nothing was left to copy stopped
+    // nothing: the run is told and kept as completed, and the signal as what ends the tool.
+    const auto ending = [&interrupt](int status, bool completed) {
+        CliIO::flush();
+        interrupt.stop();
+        const int signalNumber = interrupt.signalNumber();
+        if (signalNumber == 0)
+            return status;
+        if (completed) {
+            CliIO::print(QStringLiteral("Note: %1 came after the backup had completed; the tool ends by it.")
+                             .arg(QLatin1StringView(InterruptWatch::signalName(signalNumber))));
+            CliIO::flush();
+        }
+        return interrupt.exitStatus();
+    };
 
     engine.startBackup(BackupJob(sources, *config.selectedDestination, Platform::Clock::now()));
     printer.update(engine.progress());
@@ -97,7 +114,7 @@ int SorvaneCLI::runBackup(bool autoYes)
         // made); without it the user would have nothing to check.
         if (engine.lastError())
             CliIO::print(CliText::safe(*engine.lastError()));
-        return interrupt.signalNumber() != 0 ? interrupt.exitStatus() : BackupWithoutReport;
+        return ending(BackupWithoutReport, false);
     }
     const BackupOutcome::Kind outcome = BackupOutcome::of(*report);
 
@@ -119,7 +136,7 @@ int SorvaneCLI::runBackup(bool autoYes)
                                     "'sorvane report' will not show it. Its reports are in the destination.")
                          .arg(outcome == BackupOutcome::Kind::cancelled ? QStringLiteral("cancelled")
                                                                         : QStringLiteral("completed")));
-        return interrupt.signalNumber() != 0 ? interrupt.exitStatus() : SaveFailed;
+        return ending(SaveFailed, outcome != BackupOutcome::Kind::cancelled);
     }
 
     // The run's own manifest and report files are named in full: they are what a restore needs,
@@ -144,6 +161,6 @@ int SorvaneCLI::runBackup(bool autoYes)
     if (!report->errors.isEmpty())
         CliIO::print(QStringLiteral("Note: There were %1 warnings. Run 'sorvane report' to view.").arg(report->errors.size()));
     if (!logged)
-        CliIO::print(QStringLiteral("Note: The activity log could not be updated: ") + CliText::safe(logError));
-    return interrupt.signalNumber() != 0 ? interrupt.exitStatus() : Success;
+        CliIO::print(CliText::safe(ActivityStore::failureNote(logError)));
+    return ending(Success, outcome != BackupOutcome::Kind::cancelled);
 }

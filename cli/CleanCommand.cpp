@@ -163,7 +163,7 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes)
     const bool logged = ActivityStore::shared().append(entry, &logError);
     CliIO::print(QStringLiteral("%1 items moved to Trash. %2 freed.").arg(moved).arg(Platform::formatByteCount(freed)));
     if (!logged)
-        CliIO::print(QStringLiteral("Note: The activity log could not be updated: ") + safe(logError));
+        CliIO::print(safe(ActivityStore::failureNote(logError)));
     if (!failures.isEmpty()) {
         CliIO::print(QStringLiteral("%1 items could not be moved.").arg(failures.size()));
         for (const QString &reason : std::as_const(failures))

@@ -4,8 +4,8 @@
 #include "CliText.h"
 
 #include "Models/Models.h"
+#include "Models/ProtectedFolders.h"
 #include "Models/RecommendedFolderCatalogue.h"
-#include "Platform/FolderIdentity.h"
 #include "Platform/PathText.h"
 #include "Services/BackupConfigStore.h"
 
@@ -87,17 +87,18 @@ int SorvaneCLI::configureDestination(const QStringList &args)
         if (const auto typed = optionValue(args, QStringLiteral("--add-source"))) {
             const QString path = CliText::absoluteCleanPath(*typed);
             if (QFileInfo(path).isDir()) {
-                // A folder reached by another path (a link to it, a link it was stored by) is
-                // already backed up: a second entry would only copy the same files twice.
-                const auto known = std::find_if(config.customSources.cbegin(), config.customSources.cend(),
-                                                [&](const BackupSource &s) {
-                                                    return Platform::isSameFolder(Platform::localPath(s.url), path);
-                                                });
-                if (known != config.customSources.cend()) {
+                // A folder already backed up, as a custom or an enabled recommended folder, by
+                // this path or another (a link to it), is not added: a second entry would only
+                // copy the same files twice.
+                if (const auto known = ProtectedFolders::alreadyBackedUp(config, QUrl::fromLocalFile(path))) {
                     const QString stored = QDir::cleanPath(Platform::localPath(known->url));
-                    notice(stored == path ? QStringLiteral("Source already exists.")
-                                          : QStringLiteral("Source already exists as '") + safe(stored)
-                                                + QStringLiteral("'."));
+                    if (!known->recommendedName.isEmpty())
+                        notice(QStringLiteral("Source already exists as the recommended folder '")
+                               + safe(known->recommendedName) + QStringLiteral("'."));
+                    else if (stored == path)
+                        notice(QStringLiteral("Source already exists."));
+                    else
+                        notice(QStringLiteral("Source already exists as '") + safe(stored) + QStringLiteral("'."));
                 } else {
                     config.customSources.append(BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(path), true));
                     done(QStringLiteral("Added custom source: ") + safe(*typed));
@@ -122,6 +123,10 @@ int SorvaneCLI::configureDestination(const QStringList &args)
                 notice(QStringLiteral("Error: Unknown recommended folder '") + safe(*name) + QStringLiteral("'."));
             } else if (config.enabledRecommendedFolders.contains(*name)) {
                 notice(QStringLiteral("Folder is already enabled."));
+            } else if (const auto known = ProtectedFolders::alreadyBackedUp(
+                           config, ProtectedFolders::recommendedFolderUrl(*name))) {
+                notice(QStringLiteral("Folder is already backed up as '")
+                       + safe(QDir::cleanPath(Platform::localPath(known->url))) + QStringLiteral("'."));
             } else {
                 config.enabledRecommendedFolders.append(*name);
                 done(QStringLiteral("Enabled recommended folder: ") + safe(*name));

@@ -27,12 +27,7 @@ void onSignal(int signalNumber)
         // Asked twice: the user wants out now. The shell gets its terminal back and sees the
         // process end by the signal itself.
         TerminalUI::giveTerminalBackFromSignal();
-        ::signal(signalNumber, SIG_DFL);
-        sigset_t unblock;
-        sigemptyset(&unblock);
-        sigaddset(&unblock, signalNumber);
-        ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-        ::raise(signalNumber);
+        InterruptWatch::raiseWithDefaultAction(signalNumber);
         ::_exit(128 + signalNumber); // only if the signal did not end the process
     }
     g_caught = signalNumber;
@@ -81,18 +76,23 @@ InterruptWatch::InterruptWatch(QObject *parent)
 
 InterruptWatch::~InterruptWatch()
 {
-    for (int i = 0; i < kWatchedCount; ++i) {
-        if (g_installed[i]) {
-            ::sigaction(kWatchedSignals[i], &g_previous[i], nullptr);
-            g_installed[i] = false;
-        }
-    }
+    stop();
     delete m_notifier;
     m_notifier = nullptr;
     for (int &fd : g_pipe) {
         if (fd >= 0)
             ::close(fd);
         fd = -1;
+    }
+}
+
+void InterruptWatch::stop()
+{
+    for (int i = 0; i < kWatchedCount; ++i) {
+        if (g_installed[i]) {
+            ::sigaction(kWatchedSignals[i], &g_previous[i], nullptr);
+            g_installed[i] = false;
+        }
     }
 }
 
@@ -107,4 +107,40 @@ void InterruptWatch::drain()
         m_announced = true;
         emit interrupted(int(g_caught));
     }
+}
+
+int InterruptWatch::signalOfExitStatus(int status)
+{
+    for (const int watched : kWatchedSignals) {
+        if (status == 128 + watched)
+            return watched;
+    }
+    return 0;
+}
+
+const char *InterruptWatch::signalName(int signalNumber)
+{
+    switch (signalNumber) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "a signal";
+    }
+}
+
+void InterruptWatch::raiseWithDefaultAction(int signalNumber)
+{
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signalNumber, &action, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signalNumber);
+    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    ::raise(signalNumber);
 }

@@ -5,7 +5,8 @@
 class QSocketNotifier;
 
 // Turns the first SIGINT, SIGTERM or SIGHUP that reaches the tool while it lives into a signal
-// on the main thread, so that a run can be stopped the orderly way and still leave its record.
+// on the main thread, so that a run can be stopped the orderly way and still leave its record;
+// the tool then passes the signal on by ending itself by it (raiseWithDefaultAction).
 // The handler only writes a byte to a pipe (async-signal-safe); the event loop reads it. A
 // second such signal ends the process at once, by that signal, after giving the terminal back.
 // A signal the user set to be ignored (nohup) stays ignored. One watch at a time.
@@ -16,10 +17,25 @@ public:
     explicit InterruptWatch(QObject *parent = nullptr);
     ~InterruptWatch() override;
 
+    // Gives the signals their former actions back: from here on, one that comes acts as it would
+    // without the watch. What was caught before stays known.
+    void stop();
+
     // The first signal caught, 0 while none came.
     int signalNumber() const;
     // The exit status shells expect of a process ended by that signal: 128 + its number.
     int exitStatus() const { return 128 + signalNumber(); }
+
+    // The signal a command's exit status stands for: 128 + SIGINT, SIGTERM or SIGHUP is how a
+    // command tells that one of them stopped it; 0 for any other status.
+    static int signalOfExitStatus(int status);
+    // The signal's usual name ("SIGTERM").
+    static const char *signalName(int signalNumber);
+    // Raises `signalNumber` with its default action, unblocked: SIGINT, SIGTERM and SIGHUP end
+    // the process by that signal, so that the caller sees what stopped it (a shell running a
+    // script stops the script on Ctrl-C only when the program it waited for died of SIGINT);
+    // SIGTSTP stops it until continued. Async-signal-safe.
+    static void raiseWithDefaultAction(int signalNumber);
 
 signals:
     void interrupted(int signalNumber);

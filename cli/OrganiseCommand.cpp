@@ -114,7 +114,7 @@ int SorvaneCLI::runOrganise(const QStringList &args, bool isJSON, bool autoYes)
     const bool logged = ActivityStore::shared().append(entry, &logError);
     CliIO::print(QStringLiteral("%1 files moved.").arg(outcome.moved));
     if (!logged)
-        CliIO::print(QStringLiteral("Note: The activity log could not be updated: ") + safe(logError));
+        CliIO::print(safe(ActivityStore::failureNote(logError)));
     if (!outcome.errors.isEmpty()) {
         CliIO::print(QStringLiteral("%1 errors:").arg(outcome.errors.size()));
         for (const QString &error : outcome.errors)

@@ -12,7 +12,8 @@ struct BackupSource;
 // stopped by SIGTERM or SIGHUP, which ends the menu too).
 //   0 success or nothing to do, 1 declined or no report, 2 unknown command or folder not found,
 //   3 not configured, 4 preflight errors, 5 a backup that made no report, 128 + the signal's
-//   number for a backup stopped by SIGINT (130), SIGTERM (143) or SIGHUP (129).
+//   number for a backup during which SIGINT (130), SIGTERM (143) or SIGHUP (129) came: main()
+//   then ends the process by that signal itself, once the run is recorded and told.
 class SorvaneCLI
 {
 public:

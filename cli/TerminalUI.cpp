@@ -2,6 +2,7 @@
 
 #include "CliIO.h"
 #include "CliText.h"
+#include "InterruptWatch.h"
 #include "Platform/LinuxCalls.h"
 
 #include <cerrno>
@@ -73,8 +74,7 @@ void restoreAndDie(int signalNumber)
     // write(2) is async-signal-safe; the stdio buffer is not touched here.
     if (giveTerminalBack())
         writeRaw(kShowCursorAfterSignal, sizeof(kShowCursorAfterSignal) - 1);
-    ::signal(signalNumber, SIG_DFL);
-    ::raise(signalNumber);
+    InterruptWatch::raiseWithDefaultAction(signalNumber);
 }
 
 // Ctrl-Z: the shell gets a normal terminal and a visible cursor while the menu is stopped, and
@@ -84,15 +84,7 @@ void suspendAndResume(int signalNumber)
     const int savedErrno = errno;
     if (g_rawModeActive && setTerminalInForeground(g_savedSettings, TCSANOW))
         writeRaw(kShowCursorAfterSignal, sizeof(kShowCursorAfterSignal) - 1);
-    struct sigaction stop = {};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    ::sigaction(signalNumber, &stop, nullptr);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, signalNumber);
-    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    ::raise(signalNumber); // stops here until SIGCONT
+    InterruptWatch::raiseWithDefaultAction(signalNumber); // stops here until SIGCONT
 
     struct sigaction again = {};
     again.sa_handler = suspendAndResume;

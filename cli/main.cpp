@@ -1,4 +1,5 @@
 #include "CliIO.h"
+#include "InterruptWatch.h"
 #include "SorvaneCLI.h"
 
 #include <QCoreApplication>
@@ -15,5 +16,9 @@ int main(int argc, char **argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     const int status = SorvaneCLI::main(arguments);
     CliIO::flush();
+    // A command that a signal stopped has kept its record and said so; the signal itself is now
+    // passed on, so that a calling script stops as it would for any program it stops.
+    if (const int signalNumber = InterruptWatch::signalOfExitStatus(status))
+        InterruptWatch::raiseWithDefaultAction(signalNumber);
     return status;
 }

@@ -25,10 +25,10 @@ constexpr int kHeadingWidth = 440;
 // fits); the box then still fits a small screen.
 constexpr int kWidestMessage = 800;
 
-QMessageBox *alertBox(QWidget *parent, const QString &shownTitle, const QString &shownMessage)
+// Title and message are shown exactly as given: the names they hold, quotes and all, are the
+// user's, and the texts themselves quote names the one way both programs do.
+QMessageBox *alertBox(QWidget *parent, const QString &title, const QString &message)
 {
-    const QString title = windowQuotes(shownTitle);
-    const QString message = windowQuotes(shownMessage);
     auto *box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
@@ -63,33 +63,6 @@ QMessageBox *alertBox(QWidget *parent, const QString &shownTitle, const QString 
     }
     return box;
 }
-}
-
-QString windowQuotes(const QString &text)
-{
-    const auto opens = [&text](qsizetype at) {
-        return at == 0 || text.at(at - 1).isSpace() || text.at(at - 1) == u'(' || text.at(at - 1) == u'[';
-    };
-    const auto closes = [&text](qsizetype at) {
-        if (at + 1 == text.size())
-            return true;
-        const QChar next = text.at(at + 1);
-        return next.isSpace() || QStringView(u".,:;!?)]").contains(next);
-    };
-    QString out = text;
-    for (qsizetype at = 0; at < out.size(); ++at) {
-        if (out.at(at) != u'"' || !opens(at))
-            continue;
-        qsizetype end = at + 1;
-        while (end < out.size() && !(out.at(end) == u'"' && closes(end)))
-            ++end;
-        if (end == out.size())
-            break;
-        out[at] = u'\u201C';
-        out[end] = u'\u201D';
-        at = end;
-    }
-    return out;
 }
 
 QMessageBox *confirmationBox(QWidget *parent, const QString &title, const QString &message,

@@ -21,10 +21,4 @@ QMessageBox *confirmationBox(QWidget *parent, const QString &title, const QStrin
 // Says that something could not be done, with one "OK" button.
 QMessageBox *noticeBox(QWidget *parent, const QString &title, const QString &message);
 
-// A message of the core (which words it for the command line, quoting names with straight
-// quotes) with the window's quotes: a straight quote that opens a name (at the start, or after a
-// space or bracket) and the next one that closes it (before the end, a space or punctuation)
-// become “ and ”; a quote inside a name stays as it is. Both boxes above apply it to their texts.
-QString windowQuotes(const QString &text);
-
 }

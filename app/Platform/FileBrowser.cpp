@@ -42,17 +42,17 @@ void showFolder(const QString &path, QWidget *from)
     const QString folder = ReportFolders::folderToOpen(path);
     if (folder.isEmpty()) {
         sayNotOpened(from, path.isEmpty() ? tr("The report names no folder here.")
-                                          : tr("Neither \u201C%1\u201D nor a folder above it can be found.").arg(path));
+                                          : tr("Neither \"%1\" nor a folder above it can be found.").arg(path));
         return;
     }
-    const auto failed = sayingNotOpened(from, tr("No file browser could show \u201C%1\u201D.").arg(folder));
+    const auto failed = sayingNotOpened(from, tr("No file browser could show \"%1\".").arg(folder));
     if (!AppPlatform::Opener::current().openFolder(folder, from, failed))
         failed();
 }
 
 void revealItem(const QString &path, QWidget *from)
 {
-    const auto failed = sayingNotOpened(from, tr("No file browser could show \u201C%1\u201D.").arg(path));
+    const auto failed = sayingNotOpened(from, tr("No file browser could show \"%1\".").arg(path));
     if (!AppPlatform::Opener::current().reveal(path, from, failed))
         failed();
 }

@@ -3,7 +3,6 @@
 #include "Platform/Clock.h"
 #include "Services/ActivityStore.h"
 
-#include <QCoreApplication>
 #include <QUuid>
 
 namespace ActivityRecorder {
@@ -14,12 +13,6 @@ bool record(ActivityEntry::Kind kind, const QString &title, const QString &detai
     return ActivityStore::shared().append(
         ActivityEntry(QUuid::createUuid(), Platform::Clock::now(), kind, title, detail, bytesAffected, itemCount),
         error);
-}
-
-QString failureNote(const QString &error)
-{
-    const QString note = QCoreApplication::translate("ActivityRecorder", "Note: The activity log could not be updated");
-    return error.isEmpty() ? note + u'.' : note + QStringLiteral(": ") + error;
 }
 
 }

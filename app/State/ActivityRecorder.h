@@ -13,8 +13,4 @@ namespace ActivityRecorder {
 bool record(ActivityEntry::Kind kind, const QString &title, const QString &detail, qint64 bytesAffected,
             qint64 itemCount, QString *error = nullptr);
 
-// What a screen says under its result when the entry could not be written, in the words the
-// command-line tool prints: "Note: The activity log could not be updated: <error>".
-QString failureNote(const QString &error);
-
 }

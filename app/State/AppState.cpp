@@ -1,7 +1,7 @@
 #include "State/AppState.h"
 
+#include "Models/ProtectedFolders.h"
 #include "Models/RecommendedFolderCatalogue.h"
-#include "Platform/FolderIdentity.h"
 #include "Services/BackupEngine.h"
 #include "State/AlertTexts.h"
 #include "State/ConfigurationSync.h"
@@ -167,16 +167,10 @@ void AppState::startBackup()
 
 void AppState::addCustomSource(const QUrl &url)
 {
-    // Also a folder reached by another path (a link to it) is already backed up: a second
-    // entry would only copy the same files twice.
-    const QString key = ConfigurationSync::folderKey(url);
-    for (const BackupSource &source : allEnabledSources()) {
-        if (ConfigurationSync::folderKey(source.url) == key)
-            return;
-        if (url.isLocalFile() && source.url.isLocalFile()
-            && Platform::isSameFolder(source.url.toLocalFile(), url.toLocalFile()))
-            return;
-    }
+    // A folder already backed up, by this path or another (a link to it), is not added: a second
+    // entry would only copy the same files twice. The tool's "config --add-source" asks the same.
+    if (ProtectedFolders::alreadyBackedUp(currentConfiguration(), url))
+        return;
     QList<BackupSource> sources = m_customSources;
     sources.append(BackupSource(QUuid::createUuid(), url, true));
     setCustomSources(sources);

@@ -7,6 +7,7 @@
 #include "Services/StoreFiles.h"
 #include "Services/StoreLock.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -285,4 +286,10 @@ QString ActivityStore::exportCSV() const
         }.join(u','));
     }
     return lines.join(u'\n');
+}
+
+QString ActivityStore::failureNote(const QString &error)
+{
+    const QString note = QCoreApplication::translate("ActivityStore", "Note: The activity log could not be updated");
+    return error.isEmpty() ? note + u'.' : note + QStringLiteral(": ") + error;
 }

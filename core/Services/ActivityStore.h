@@ -64,6 +64,11 @@ public:
     // as text instead of running it.
     QString exportCSV() const;
 
+    // What both programs say after their work when its entry could not be added:
+    // "Note: The activity log could not be updated: <error>", or with a full stop when no
+    // reason is known.
+    static QString failureNote(const QString &error);
+
 private:
     template<typename Change>
     bool rewrite(Change change, QString *error, QString *keptAs);

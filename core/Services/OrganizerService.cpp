@@ -262,14 +262,14 @@ OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizePr
             const Platform::OpenFolder &from = folders.folder(parentOf(source));
             if (!from.isOpen()) {
                 fail(folderFailure(from, QCoreApplication::translate("OrganizerService",
-                                                                     "the folder “%1” is now reached through a symbolic link."),
+                                                                     "the folder \"%1\" is now reached through a symbolic link."),
                                    parentOf(source)));
                 continue;
             }
             const Platform::OpenFolder &into = folders.category(parentOf(targetFolder), Platform::lastPathComponent(targetFolder));
             if (!into.isOpen()) {
                 fail(folderFailure(into, QCoreApplication::translate("OrganizerService",
-                                                                     "“%1” is a symbolic link; nothing is moved into it."),
+                                                                     "\"%1\" is a symbolic link; nothing is moved into it."),
                                    targetFolder));
                 continue;
             }
@@ -290,7 +290,7 @@ OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizePr
                     }
                 }
                 if (target.isEmpty()) {
-                    fail(QCoreApplication::translate("OrganizerService", "No free name left in the folder “%1”.")
+                    fail(QCoreApplication::translate("OrganizerService", "No free name left in the folder \"%1\".")
                              .arg(Platform::lastPathComponent(targetFolder)));
                     continue;
                 }

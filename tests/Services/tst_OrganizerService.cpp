@@ -329,7 +329,7 @@ private slots:
         QVERIFY(result.errors.at(0).startsWith("a.png: "));
         QVERIFY(result.errors.at(1).startsWith("b.png: "));
         if (QFileInfo(folder + "/Images").isSymLink())
-            QCOMPARE(result.errors.at(0), QStringLiteral("a.png: “Images” is a symbolic link; nothing is moved into it."));
+            QCOMPARE(result.errors.at(0), QStringLiteral("a.png: \"Images\" is a symbolic link; nothing is moved into it."));
         QStringList after = before;
         after.removeOne("f/c.pdf");
         after << "f/Documents" << "f/Documents/c.pdf";
@@ -349,8 +349,8 @@ private slots:
         QVERIFY(QFile::link(tmp.path() + "/moved", folder));
         const auto result = OrganizerService::execute(proposals, allIds(proposals));
         QCOMPARE(result.moved, 0);
-        QCOMPARE(result.errors, (QStringList{"a.png: the folder “f” is now reached through a symbolic link.",
-                                             "c.pdf: the folder “f” is now reached through a symbolic link."}));
+        QCOMPARE(result.errors, (QStringList{"a.png: the folder \"f\" is now reached through a symbolic link.",
+                                             "c.pdf: the folder \"f\" is now reached through a symbolic link."}));
         QCOMPARE(filesBelow(tmp.path() + "/moved"), (QStringList{"a.png", "c.pdf"}));
     }
 

@@ -5,6 +5,7 @@
 // from the outside (the test keeps its own descriptor of the terminal open for that).
 
 #include <QByteArray>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QString>
@@ -143,6 +144,22 @@ public:
     }
 
     void sendSignal(int signalNumber) { ::kill(m_pid, signalNumber); }
+
+    // Whether a signal sent to the program still waits to be taken (it is blocked, or the
+    // program has not run since); false once its handler has had it, or when the program is gone.
+    bool signalPending(int signalNumber) const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_pid));
+        if (m_pid <= 0 || !status.open(QIODevice::ReadOnly))
+            return false;
+        const quint64 bit = quint64(1) << (signalNumber - 1);
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if ((line.startsWith("SigPnd:") || line.startsWith("ShdPnd:"))
+                && (line.mid(7).trimmed().toULongLong(nullptr, 16) & bit))
+                return true;
+        }
+        return false;
+    }
 
     // Waits for the tool to end, collecting what it still prints. Returns false on time-out.
     bool waitForExit(int timeoutMs = 10000)

@@ -1,5 +1,6 @@
 #include "CliFixtures.h"
 #include "CliRunner.h"
+#include "PtySession.h"
 #include "SmallDisk.h"
 #include "SorvaneCLI.h"
 #include "TestHome.h"
@@ -11,7 +12,9 @@
 #include "Services/BackupConfigStore.h"
 
 #include <QDirIterator>
+#include <QLockFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -36,6 +39,7 @@ private slots:
     void reportFilesThatCannotBeWritten();
     void signalCancelsTheRun_data();
     void signalCancelsTheRun();
+    void signalAfterTheLastFileLeavesACompletedRun();
 
 private:
     void configure(bool withMissingFolder);
@@ -279,16 +283,20 @@ void tst_BackupCommand::reportFilesThatCannotBeWritten()
 void tst_BackupCommand::signalCancelsTheRun_data()
 {
     QTest::addColumn<int>("signalNumber");
-    QTest::newRow("Ctrl-C") << int(SIGINT);
-    QTest::newRow("kill") << int(SIGTERM);
-    QTest::newRow("terminal closed") << int(SIGHUP);
+    QTest::addColumn<bool>("inAScript"); // Ctrl-C typed while a shell script runs the tool
+    QTest::newRow("Ctrl-C") << int(SIGINT) << false;
+    QTest::newRow("kill") << int(SIGTERM) << false;
+    QTest::newRow("terminal closed") << int(SIGHUP) << false;
+    QTest::newRow("Ctrl-C in a script") << int(SIGINT) << true;
 }
 
 // A signal stops the run the way the window's Cancel does: the run ends at the next file,
-// leaves its manifest, report and record, says it was cancelled and ends as shells expect.
+// leaves its manifest, report and record, says it was cancelled, and then ends the tool by the
+// signal itself, so that a script that ran the tool stops there as well.
 void tst_BackupCommand::signalCancelsTheRun()
 {
     QFETCH(int, signalNumber);
+    QFETCH(bool, inAScript);
     const QString bulk = m_root + "/many";
     constexpr int kFiles = 30000;
     if (!QFileInfo::exists(bulk + "/done")) {
@@ -302,26 +310,26 @@ void tst_BackupCommand::signalCancelsTheRun()
     QVERIFY(writeConfig(m_home, config));
     QVERIFY(ActivityStore::shared().clear());
 
-    QProcess process;
-    process.setProgram(QStringLiteral(SORVANE_CLI_PATH));
-    process.setArguments({"backup", "--yes"});
-    process.start();
-    QVERIFY(process.waitForStarted(10000));
-    process.closeWriteChannel();
-    // Once files are being copied, the signal comes.
-    QByteArray output;
-    const QRegularExpression copying("\r\\[ [1-9]");
-    while (!copying.match(QString::fromUtf8(output)).hasMatch()) {
-        QVERIFY2(process.state() == QProcess::Running && process.waitForReadyRead(60000), output.constData());
-        output += process.readAllStandardOutput();
+    PtySession tty;
+    if (inAScript) {
+        const QString bash = QStandardPaths::findExecutable("bash");
+        if (bash.isEmpty())
+            QSKIP("no bash to run the script");
+        QVERIFY(tty.startProgram(bash, {"-c", "'" SORVANE_CLI_PATH "' backup --yes; echo \"next $?\""}));
+    } else {
+        QVERIFY(tty.start({"backup", "--yes"}));
     }
-    QCOMPARE(::kill(pid_t(process.processId()), signalNumber), 0);
-    QVERIFY(process.waitForFinished(60000));
-    output += process.readAllStandardOutput();
-    const QString text = QString::fromUtf8(output);
+    // Once files are being copied, the signal comes.
+    QVERIFY2(tty.waitForMatch(QRegularExpression("\r\\[ [1-9]"), 60000).hasMatch(), tty.output().constData());
+    if (inAScript)
+        tty.type("\x03");
+    else
+        tty.sendSignal(signalNumber);
+    QVERIFY(tty.waitForExit(60000));
+    const QString text = QString::fromUtf8(tty.output());
 
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 128 + signalNumber);
+    QCOMPARE(tty.terminatingSignal(), signalNumber);
+    QVERIFY2(!text.contains("next"), qPrintable(text.right(400)));
     QVERIFY2(QRegularExpression("\n\nFinishing...\nBackup cancelled. \\d+ files were copied before it stopped.\n").match(text).hasMatch(),
              qPrintable(text.right(400)));
     const auto saved = readConfig(m_home);
@@ -338,6 +346,36 @@ void tst_BackupCommand::signalCancelsTheRun()
     QCOMPARE(log.first().kind, ActivityEntry::Kind::backup);
     QCOMPARE(log.first().title, QString("Backup cancelled"));
     QCOMPARE(log.first().itemCount, saved->lastReport->filesCopied);
+}
+
+// A kill that comes once every file is copied, while the run is being recorded, stops nothing:
+// the run is recorded and told as completed, and the kill is named as what ends the tool.
+void tst_BackupCommand::signalAfterTheLastFileLeavesACompletedRun()
+{
+    configure(false);
+    // The run is recorded under the configuration's lock: held here, it keeps the tool at that
+    // step until the kill has been taken.
+    QLockFile lock(configPath(m_home) + ".lock");
+    QVERIFY(lock.tryLock());
+    PtySession tty;
+    QVERIFY(tty.start({"backup", "--yes"}));
+    QVERIFY2(tty.waitFor("\n\nFinishing...\n", 1, 60000), tty.output().constData());
+    tty.sendSignal(SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(!tty.signalPending(SIGTERM), 10000);
+    lock.unlock();
+    QVERIFY(tty.waitForExit(30000));
+    const QString text = QString::fromUtf8(tty.output());
+
+    QCOMPARE(tty.terminatingSignal(), SIGTERM);
+    QVERIFY2(text.endsWith("\n\nFinishing...\nBackup completed successfully.\n"
+                           "Note: SIGTERM came after the backup had completed; the tool ends by it.\n"),
+             qPrintable(text.right(400)));
+    const auto saved = readConfig(m_home);
+    QVERIFY(saved && saved->lastReport);
+    QVERIFY(saved->lastReport->errors.isEmpty());
+    QCOMPARE(saved->lastReport->filesCopied, 3);
+    const CliRun status = runSorvane({"status"});
+    QVERIFY2(status.text().contains(" Status: Completed\n"), qPrintable(status.text()));
 }
 
 QTEST_GUILESS_MAIN(tst_BackupCommand)

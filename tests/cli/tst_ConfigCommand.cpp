@@ -10,7 +10,7 @@
 
 // The "config" command: listing, and every change with the folders given absolute, relative
 // or with a final slash. "@" in the table stands for the fixture folder, which is also the
-// working folder of the tool.
+// working folder of the tool, and "~" for the home folder.
 class tst_ConfigCommand : public QObject
 {
     Q_OBJECT
@@ -26,7 +26,7 @@ private slots:
     void parallelChangesAreAllKept();
 
 private:
-    QString at(QString text) const { return text.replace(u'@', m_root); }
+    QString at(QString text) const { return text.replace(u'@', m_root).replace(u'~', m_home.path()); }
     QStringList at(QStringList texts) const
     {
         for (QString &t : texts)
@@ -46,6 +46,8 @@ void tst_ConfigCommand::initTestCase()
         QVERIFY(TestFiles::makeDir(m_root + '/' + dir));
     QVERIFY(TestFiles::write(m_root + "/note.txt", "x"));
     QVERIFY(QFile::link(m_root + "/src1", m_root + "/src1link"));
+    QVERIFY(TestFiles::makeDir(m_home.path() + "/Documents/Work"));
+    QVERIFY(QFile::link(m_home.path() + "/Documents", m_home.path() + "/DocsLink"));
 }
 
 void tst_ConfigCommand::init() { removeConfig(m_home); }
@@ -121,6 +123,27 @@ void tst_ConfigCommand::changes_data()
     QTest::newRow("adding the folder a link already there leads to")
         << none << QStringList{"@/src1link"} << QStringList{"--add-source", "@/src1/"}
         << "Source already exists as '@/src1link'.\n" << false << "" << none << QStringList{"@/src1link"};
+    // An enabled recommended folder is backed up as much as a custom one: adding it again, by
+    // any path, or enabling a folder that is already a custom one, would copy it twice.
+    QTest::newRow("adding an enabled recommended folder")
+        << QStringList{"Documents"} << none << QStringList{"--add-source", "~/Documents/"}
+        << "Source already exists as the recommended folder 'Documents'.\n" << false << "" << QStringList{"Documents"} << none;
+    QTest::newRow("adding a link to an enabled recommended folder")
+        << QStringList{"Documents"} << none << QStringList{"--add-source", "~/DocsLink"}
+        << "Source already exists as the recommended folder 'Documents'.\n" << false << "" << QStringList{"Documents"} << none;
+    QTest::newRow("adding a folder inside an enabled recommended folder")
+        << QStringList{"Documents"} << none << QStringList{"--add-source", "~/Documents/Work"}
+        << "Added custom source: ~/Documents/Work\n" << true << "" << QStringList{"Documents"}
+        << QStringList{"~/Documents/Work"};
+    QTest::newRow("adding a recommended folder that is not enabled")
+        << QStringList{"Music"} << none << QStringList{"--add-source", "~/Documents"}
+        << "Added custom source: ~/Documents\n" << true << "" << QStringList{"Music"} << QStringList{"~/Documents"};
+    QTest::newRow("enabling a folder that is a custom one")
+        << none << QStringList{"~/Documents"} << QStringList{"--enable", "Documents"}
+        << "Folder is already backed up as '~/Documents'.\n" << false << "" << none << QStringList{"~/Documents"};
+    QTest::newRow("enabling a folder that a custom link leads to")
+        << none << QStringList{"~/DocsLink"} << QStringList{"--enable", "Documents"}
+        << "Folder is already backed up as '~/DocsLink'.\n" << false << "" << none << QStringList{"~/DocsLink"};
     QTest::newRow("a stored folder that is gone compares by its path")
         << none << QStringList{"@/gone"} << QStringList{"--add-source", "src2"}
         << "Added custom source: src2\n" << true << "" << none << QStringList{"@/gone", "@/src2"};

@@ -129,7 +129,7 @@ AppDetailPanel::AppDetailPanel(const AppInfo &app, AppState &state, OnRemoved on
         if (!m_viewModel->recordNote().isEmpty())
             notes << m_viewModel->recordNote();
         if (!notes.isEmpty()) {
-            QMessageBox *notice = Ui::noticeBox(window(), tr("\u201C%1\u201D was moved to the Trash").arg(removed.name()),
+            QMessageBox *notice = Ui::noticeBox(window(), tr("\"%1\" was moved to the Trash").arg(removed.name()),
                                                 notes.join(u'\n'));
             notice->setObjectName(QStringLiteral("recordNote"));
             notice->open();

@@ -2,9 +2,9 @@
 
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/KeptFolders.h"
+#include "Services/ActivityStore.h"
 #include "Services/AppLeftoversScanner.h"
 #include "Services/iTunesLookupService.h"
-#include "State/ActivityRecorder.h"
 #include "State/TrashAction.h"
 #include "Views/Clean/AppRemovalGuard.h"
 
@@ -22,7 +22,7 @@ QString stayedLine(const QString &path, const QString &reason)
 {
     if (reason.startsWith(QStringLiteral("Cannot move")))
         return reason;
-    return AppDetailVM::tr("\u201C%1\u201D stays where it is: %2").arg(path, reason);
+    return AppDetailVM::tr("\"%1\" stays where it is: %2").arg(path, reason);
 }
 
 AppDetailVM::LeftoversProvider &leftoversProvider()
@@ -212,7 +212,7 @@ void AppDetailVM::requestRemoval(QWidget *parent)
         setRemovalError(reason.isEmpty() ? notMoved : notMoved + u'\n' + reason);
         return;
     }
-    m_recordNote = result.recorded ? QString() : ActivityRecorder::failureNote(result.recordError);
+    m_recordNote = result.recorded ? QString() : ActivityStore::failureNote(result.recordError);
     m_leftoversThatStayed = result.choice == 0 ? staying : QStringList();
     for (const TrashAction::Failure &failure : result.notMoved)
         m_leftoversThatStayed << stayedLine(failure.item.path, failure.reason);

@@ -4,7 +4,7 @@
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 #include "Platform/Trash.h"
-#include "State/ActivityRecorder.h"
+#include "Services/ActivityStore.h"
 #include "State/TrashAction.h"
 
 #include <QHash>
@@ -233,7 +233,7 @@ void JunkCleanerVM::clean(QWidget *parent)
     if (m_notMovedCount == int(result.notMoved.size()) && m_notMovedCount > 0)
         emit notMovedCountChanged(); // the same count, maybe other reasons
     setNotMovedCount(int(result.notMoved.size()));
-    setRecordNote(result.moved.isEmpty() || result.recorded ? QString() : ActivityRecorder::failureNote(result.recordError));
+    setRecordNote(result.moved.isEmpty() || result.recorded ? QString() : ActivityStore::failureNote(result.recordError));
     if (!moved.isEmpty())
         dropMoved(moved);
 }

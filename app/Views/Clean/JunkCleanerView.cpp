@@ -1,7 +1,6 @@
 #include "Views/Clean/JunkCleanerView.h"
 
 #include "Components/BusyIndicator.h"
-#include "Components/MessageBoxes.h"
 #include "Components/StatePage.h"
 #include "Components/StyledListView.h"
 #include "Components/StyledSplitter.h"
@@ -251,7 +250,7 @@ void JunkCleanerView::showSelection()
     // The reasons, for whoever wants to know which items stayed and why.
     m_notMoved->setToolTip(m_viewModel->notMovedReasons().mid(0, 10).join(u'\n'));
     m_notMoved->setVisible(notMoved > 0 && !scanning);
-    m_recordNote->setText(Ui::windowQuotes(m_viewModel->recordNote()));
+    m_recordNote->setText(m_viewModel->recordNote());
     m_recordNote->setVisible(!m_viewModel->recordNote().isEmpty() && !scanning);
 }
 

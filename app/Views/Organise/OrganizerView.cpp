@@ -11,7 +11,7 @@
 #include "Platform/DialogProvider.h"
 #include "Platform/FileBrowser.h"
 #include "Platform/PathText.h"
-#include "State/ActivityRecorder.h"
+#include "Services/ActivityStore.h"
 #include "State/AppState.h"
 #include "State/Navigator.h"
 #include "Views/Organise/FileListModel.h"
@@ -408,7 +408,7 @@ void OrganizerView::organise()
     if (!answer)
         return;
     const OrganizerVM::Outcome outcome = m_viewModel->execute();
-    const QString note = outcome.moved > 0 && !outcome.recorded ? ActivityRecorder::failureNote(outcome.recordError)
+    const QString note = outcome.moved > 0 && !outcome.recorded ? ActivityStore::failureNote(outcome.recordError)
                                                                 : QString();
     if (outcome.errors.isEmpty() && note.isEmpty())
         return;

@@ -172,6 +172,6 @@ void ActivityLogView::exportLog()
     // The system's reason names the file already, as a rule; the file is named once.
     const QString message = result.error.contains(result.path)
         ? result.error
-        : tr("\u201C%1\u201D could not be written. %2").arg(result.path, result.error);
+        : tr("\"%1\" could not be written. %2").arg(result.path, result.error);
     Ui::noticeBox(this, tr("The activity log could not be exported"), message)->open();
 }

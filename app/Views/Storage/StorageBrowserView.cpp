@@ -82,7 +82,7 @@ StorageBrowserView::StorageBrowserView(AppState &state, QWidget *parent)
     connect(m_vm, &StorageBrowserVM::isLoadingLargestChanged, this, &StorageBrowserView::showLargest);
     connect(m_vm, &StorageBrowserVM::trashFailed, this, [this](const QString &name, const QString &reason) {
         QMessageBox *notice =
-            Ui::noticeBox(window(), tr("\u201C%1\u201D was not moved to the Trash.").arg(name), reason);
+            Ui::noticeBox(window(), tr("\"%1\" was not moved to the Trash.").arg(name), reason);
         notice->setObjectName(QStringLiteral("trashFailed"));
         notice->open();
     });

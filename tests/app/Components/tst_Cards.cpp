@@ -181,9 +181,9 @@ private slots:
         QTest::addColumn<bool>("shortened");
         QTest::newRow("short") << "Move 3 items to Trash?" << false;
         QTest::newRow("long name without spaces")
-            << "Remove \u201C" + QString(240, u'x') + "-end.app\u201D?" << true;
+            << "Remove \"" + QString(240, u'x') + "-end.app\"?" << true;
         QTest::newRow("long name with spaces")
-            << "Remove \u201C" + QStringList(QList<QString>(40, "word")).join(u' ') + " end.app\u201D?" << true;
+            << "Remove \"" + QStringList(QList<QString>(40, "word")).join(u' ') + " end.app\"?" << true;
     }
     void confirmationHeadingKeepsALongNameInTheBox()
     {
@@ -200,8 +200,8 @@ private slots:
         QCOMPARE(box->windowTitle(), heading->text());
         QCOMPARE(heading->text() != title, shortened);
         if (shortened) {
-            QVERIFY(heading->text().startsWith("Remove \u201C"));
-            QVERIFY(heading->text().endsWith("end.app\u201D?"));
+            QVERIFY(heading->text().startsWith("Remove \""));
+            QVERIFY(heading->text().endsWith("end.app\"?"));
             QCOMPARE(ViewTesting::shownToolTip(heading->toolTip()), title);
         }
         box->grab().save(ViewTesting::shotPath("confirmation-" + QString(QTest::currentDataTag()).replace(' ', '-')));

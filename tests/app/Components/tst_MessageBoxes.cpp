@@ -1,56 +1,61 @@
 #include "Components/MessageBoxes.h"
+#include "Services/ActivityStore.h"
 
 #include <QLabel>
 #include <QMessageBox>
 #include <QtTest>
 
-// The core words its reasons for the command line, naming files in straight quotes; the window's
-// alerts name them in its own quotes, the same in the title and in the message.
 class tst_MessageBoxes : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void windowQuotes_data();
-    void windowQuotes();
-    void noticeUsesOneQuoteStyle();
+    void textsShownAsGiven_data();
+    void textsShownAsGiven();
     void longPathStaysReadable_data();
     void longPathStaysReadable();
 };
 
-void tst_MessageBoxes::windowQuotes_data()
+void tst_MessageBoxes::textsShownAsGiven_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("asks"); // a confirmation, else a notice
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    const QString organise = "Files will be moved into named subfolders inside \"%1\". Moved files can be put back by "
+                             "hand; nothing is deleted.";
+    QTest::newRow("removing an application") << true << "Remove \"Example\"?" << "";
+    QTest::newRow("removing an application whose name holds a quote") << true << "Remove \"5\" Floppy\"?" << "";
+    QTest::newRow("removing an application named by a quote") << true << "Remove \"\"\"?" << "";
+    QTest::newRow("moving an item to the Trash") << true << "Move \"report.pdf\" to Trash?" << "";
+    QTest::newRow("moving an item whose name holds quotes")
+        << true << "Move \"say \"hi\".txt\" to Trash?" << "";
+    QTest::newRow("organising") << true << "Move 2 files into subfolders?" << organise.arg("Downloads");
+    QTest::newRow("organising a folder whose name holds a quote")
+        << true << "Move 1 file into subfolders?" << organise.arg("Tom's \"best\" (2)");
     QTest::newRow("a reason naming a path")
-        << "Cannot write \"/home/u/out.csv\": No space left on device"
-        << "Cannot write \u201C/home/u/out.csv\u201D: No space left on device";
-    QTest::newRow("two names") << "Cannot rename \"a.json\" to \"b.json\"." << "Cannot rename \u201Ca.json\u201D to \u201Cb.json\u201D.";
-    QTest::newRow("at the start and end") << "\"x.bin\"" << "\u201Cx.bin\u201D";
-    QTest::newRow("a quote inside a name stays") << "Cannot move \"/tmp/a\"b.txt\" to the Trash: denied"
-                                                 << "Cannot move \u201C/tmp/a\"b.txt\u201D to the Trash: denied";
-    QTest::newRow("in brackets") << "(\"x\")" << "(\u201Cx\u201D)";
-    QTest::newRow("a lone quote stays") << "5\" disk, \"open" << "5\" disk, \"open";
-    QTest::newRow("window quotes already") << "\u201Cx.bin\u201D was not moved" << "\u201Cx.bin\u201D was not moved";
-    QTest::newRow("no quotes") << "Permission denied" << "Permission denied";
-    QTest::newRow("empty") << "" << "";
+        << false << "\"x.bin\" was not moved to the Trash."
+        << "Cannot move \"/home/u/x.bin\" to the Trash: Permission denied";
+    QTest::newRow("a reason naming a path that holds a quote")
+        << false << "\"a\"b.txt\" was not moved to the Trash."
+        << "Cannot move \"/tmp/a\"b.txt\" to the Trash: denied";
+    QTest::newRow("the activity log not updated")
+        << false << "2 files organised"
+        << ActivityStore::failureNote("Cannot write \"/home/u/.local/share/Sorvane/activity.json\": No space left on device");
 }
 
-void tst_MessageBoxes::windowQuotes()
+// The alerts show their texts as they are given: the names between straight double quotes as
+// both programs write them, and whatever a name itself holds, quotes included.
+void tst_MessageBoxes::textsShownAsGiven()
 {
-    QFETCH(QString, text);
-    QFETCH(QString, shown);
-    QCOMPARE(Ui::windowQuotes(text), shown);
-}
-
-void tst_MessageBoxes::noticeUsesOneQuoteStyle()
-{
+    QFETCH(bool, asks);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
     QWidget parent;
-    QMessageBox *box = Ui::noticeBox(&parent, QStringLiteral("\u201Cx.bin\u201D was not moved to the Trash."),
-                                     QStringLiteral("Cannot move \"/home/u/x.bin\" to the Trash: Permission denied"));
-    QCOMPARE(box->text(), QStringLiteral("\u201Cx.bin\u201D was not moved to the Trash."));
-    QCOMPARE(box->informativeText(), QStringLiteral("Cannot move \u201C/home/u/x.bin\u201D to the Trash: Permission denied"));
-    QVERIFY(!box->informativeText().contains(u'"'));
+    QMessageBox *box = asks ? Ui::confirmationBox(&parent, title, message, QStringLiteral("Move to Trash"))
+                            : Ui::noticeBox(&parent, title, message);
+    QCOMPARE(box->text(), title);
+    QCOMPARE(box->windowTitle(), title);
+    QCOMPARE(box->informativeText(), message);
 }
 
 void tst_MessageBoxes::longPathStaysReadable_data()
@@ -69,12 +74,12 @@ void tst_MessageBoxes::longPathStaysReadable()
     QFETCH(int, folderNameLength);
     QFETCH(bool, wholeOnALine);
     const QString path = "/home/u/" + QStringLiteral("\u00C4u\u00DFerstLangerOrdnername").repeated(20).left(folderNameLength);
-    const QString message = "Cannot move \u201C" + path + "\u201D to the Trash: it is a folder that is backed up.";
+    const QString message = "Cannot move \"" + path + "\" to the Trash: it is a folder that is backed up.";
     QWidget parent;
     QMessageBox *box = Ui::noticeBox(&parent, QStringLiteral("Not moved"), message);
     auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
     QVERIFY(text);
-    const int pathWidth = QFontMetrics(text->font()).horizontalAdvance("\u201C" + path + "\u201D");
+    const int pathWidth = QFontMetrics(text->font()).horizontalAdvance('"' + path + '"');
     QCOMPARE(text->minimumWidth() >= pathWidth, wholeOnALine);
     QVERIFY(text->minimumWidth() <= 800);
     QCOMPARE(text->toolTip().isEmpty(), wholeOnALine);

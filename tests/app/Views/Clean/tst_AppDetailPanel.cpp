@@ -682,9 +682,9 @@ void tst_AppDetailPanel::unwrittenLogIsNoted()
     QCOMPARE(notice != nullptr, logFull);
     if (!notice)
         return;
-    QCOMPARE(notice->text(), QStringLiteral("\u201CExample\u201D was moved to the Trash"));
-    QCOMPARE(notice->informativeText(), "Note: The activity log could not be updated: Cannot write \u201C"
-                                            + ActivityStore::shared().filePath() + "\u201D: No space left on device");
+    QCOMPARE(notice->text(), QStringLiteral("\"Example\" was moved to the Trash"));
+    QCOMPARE(notice->informativeText(), "Note: The activity log could not be updated: Cannot write \""
+                                            + ActivityStore::shared().filePath() + "\": No space left on device");
 }
 
 // Two installed editions of one program: removing the plain one with its files leaves the

@@ -490,8 +490,8 @@ void tst_JunkCleanerView::unwrittenLogIsNoted()
     button(view.get(), "moveToTrash")->click();
     QVERIFY(!QFileInfo::exists(m_home.filePath("Junk/userLogs/a.log")));
     QCOMPARE(note->isVisible(), logFull);
-    QCOMPARE(note->text(), logFull ? "Note: The activity log could not be updated: Cannot write \u201C"
-                                         + ActivityStore::shared().filePath() + "\u201D: No space left on device"
+    QCOMPARE(note->text(), logFull ? "Note: The activity log could not be updated: Cannot write \""
+                                         + ActivityStore::shared().filePath() + "\": No space left on device"
                                    : QString());
     QCOMPARE(view->viewModel()->recordNote().isEmpty(), !logFull);
     if (logFull)
@@ -518,7 +518,7 @@ void tst_JunkCleanerView::revealWithoutFileBrowserSaysSo()
     auto *notice = view->findChild<QMessageBox *>("openFailure");
     QVERIFY(notice);
     QCOMPARE(notice->text(), QStringLiteral("The folder could not be opened."));
-    QCOMPARE(notice->informativeText(), "No file browser could show \u201C" + m_home.filePath("Junk/userLogs/a.log") + "\u201D.");
+    QCOMPARE(notice->informativeText(), "No file browser could show \"" + m_home.filePath("Junk/userLogs/a.log") + "\".");
 }
 
 void tst_JunkCleanerView::emptiedShownCategoryGivesWayToTheFirst()

@@ -376,7 +376,7 @@ void tst_OrganizerView::revealShowsTheFileWhereItIs()
     QCOMPARE(notice != nullptr, !canOpen);
     if (notice) {
         QCOMPARE(notice->text(), QStringLiteral("The folder could not be opened."));
-        QCOMPARE(notice->informativeText(), "No file browser could show \u201C" + downloads() + "/a.png\u201D.");
+        QCOMPARE(notice->informativeText(), "No file browser could show \"" + downloads() + "/a.png\".");
     }
 }
 
@@ -416,8 +416,8 @@ void tst_OrganizerView::unwrittenLogIsNoted()
     if (!notice)
         return;
     QCOMPARE(notice->text(), title);
-    const QString note = "Note: The activity log could not be updated: Cannot write \u201C"
-                         + ActivityStore::shared().filePath() + "\u201D: No space left on device";
+    const QString note = "Note: The activity log could not be updated: Cannot write \""
+                         + ActivityStore::shared().filePath() + "\": No space left on device";
     QVERIFY2(notice->informativeText().endsWith(note), qPrintable(notice->informativeText()));
     QCOMPARE(notice->informativeText() == note, !oneStuck);
     QCOMPARE(ActivityStore::shared().load().isEmpty(), true);

@@ -426,10 +426,10 @@ void tst_ActivityLogView::exportThatCannotBeWrittenSaysSo()
     view.findChild<QPushButton *>("export")->click();
     QVERIFY(notice(view));
     QCOMPARE(notice(view)->text(), QStringLiteral("The activity log could not be exported"));
-    // The file is named once, in the window's quotes.
+    // The file is named once, between straight quotes as every name is.
     const QString message = notice(view)->informativeText();
     QCOMPARE(message.count(target), 1);
-    QVERIFY2(message.contains(u'\u201C' + target + u'\u201D') && !message.contains(u'"'), qPrintable(message));
+    QVERIFY2(message.contains(u'"' + target + u'"') && !message.contains(u'\u201C'), qPrintable(message));
     if (fullDisk)
         QCOMPARE(TestFiles::read(target), QByteArray("old export"));
     else

@@ -512,7 +512,7 @@ void tst_StorageBrowserView::revealShowsTheItem()
     QCOMPARE(notice != nullptr, !canOpen);
     if (notice) {
         QCOMPARE(notice->text(), QStringLiteral("The folder could not be opened."));
-        QCOMPARE(notice->informativeText(), "No file browser could show \u201C" + documents + "\u201D.");
+        QCOMPARE(notice->informativeText(), "No file browser could show \"" + documents + "\".");
     }
 }
 
