@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test suite; then builds the core and the tool
-# once more with POSIX calls only (build-portable/) and runs their tests there too.
+# once more with POSIX calls only (build-portable/) and runs their tests there too, and checks
+# that its programs call nothing outside the POSIX calls they are allowed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -11,10 +12,51 @@ export QT_QPA_PLATFORM=offscreen
 if [ "${SORVANE_SANITIZE:-0}" = 1 ]; then
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
+
+# Root reads, writes and enters every folder whatever its permissions, so where the suite runs
+# as root (as it does in CI) the tests of folders that cannot be read or written skip. Each of
+# them runs once more as an unprivileged user, where it must pass and must not skip.
+unprivileged_tests=(
+  "tst_DeepSizeWalk unreadableFolderIsPassedOver"
+  "tst_JunkScanner unreadableCategoryFolderIsAbsent"
+  "tst_PreflightService unwritableDestinationAndUnreadableSource"
+  "tst_UpkeepCommands cleanCountsWhatCouldNotBeMoved"
+)
+unprivileged_user=nobody
+run_unprivileged() {
+  local dir=$1 tests scratch entry name function output group
+  [ "$(id -u)" -eq 0 ] || return 0
+  tests=$(cd "$dir/tests" && pwd)
+  group=$(id -gn "$unprivileged_user")
+  # Everything the user writes goes into a folder of its own: the build tree stays root's.
+  scratch=$(mktemp -d)
+  chown "$unprivileged_user:$group" "$scratch"
+  mkdir -p "$scratch/home/.local/share"
+  chown -R "$unprivileged_user:$group" "$scratch/home"
+  for entry in "${unprivileged_tests[@]}"; do
+    read -r name function <<<"$entry"
+    if ! output=$(cd "$scratch" && setpriv --reuid="$unprivileged_user" --regid="$group" --clear-groups \
+        env HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/.local/share" XDG_CONFIG_HOME="$scratch/home/.config" \
+        XDG_CACHE_HOME="$scratch/home/.cache" TMPDIR="$scratch" LC_ALL=C.UTF-8 TZ=UTC \
+        "$tests/$name" "$function" 2>&1) ||
+       ! grep -q '^Totals: .*, 0 failed, 0 skipped' <<<"$output"; then
+      printf '%s\n' "$output"
+      echo "$name $function failed or skipped as user $unprivileged_user ($dir)" >&2
+      rm -rf "$scratch"
+      return 1
+    fi
+    echo "$name $function: passed as user $unprivileged_user ($dir)"
+  done
+  rm -rf "$scratch"
+}
+
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+run_unprivileged "$build_dir"
 
 # The sanitizer run and a run given its own build folder check one build only.
 if [ "${SORVANE_SANITIZE:-0}" != 1 ] && [ -z "${SORVANE_BUILD_DIR:-}" ]; then
   SORVANE_PORTABLE=1 scripts/build.sh
+  scripts/check-imports.sh build-portable
   ctest --test-dir build-portable --output-on-failure -j "$(nproc)"
+  run_unprivileged build-portable
 fi

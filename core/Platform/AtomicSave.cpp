@@ -1,5 +1,6 @@
 #include "Platform/AtomicSave.h"
 
+#include "Platform/DiskSync.h"
 #include "Platform/SystemError.h"
 
 #include <QFile>
@@ -28,7 +29,7 @@ ssize_t callWrite(int fd, const void *data, size_t size)
 
 int callSync(int fd)
 {
-    return testCalls().sync ? testCalls().sync(fd) : ::fsync(fd);
+    return testCalls().sync ? testCalls().sync(fd) : syncToDisk(fd);
 }
 
 int callClose(int fd)
@@ -147,7 +148,7 @@ bool saveAtomically(const QString &path, const std::function<bool(const PieceWri
     // Make the new name itself last; a folder that cannot be synced changes nothing above.
     const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
-        ::fsync(folderFd);
+        syncToDisk(folderFd);
         ::close(folderFd);
     }
     return true;

@@ -1,5 +1,6 @@
 #include "Platform/FileCopy.h"
 
+#include "Platform/DiskSync.h"
 #include "Platform/FileDataCopy.h"
 #include "Platform/LinuxCalls.h"
 #include "Platform/MoveItem.h"
@@ -224,6 +225,18 @@ QByteArray temporaryName()
     return '.' + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper() + ".tmp";
 }
 
+bool isTemporaryName(const char *name)
+{
+    // "." + 8-4-4-4-12 upper-case hexadecimal digits + ".tmp": 41 bytes in all.
+    static constexpr char kForm[] = ".XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX.tmp";
+    for (size_t i = 0; i + 1 < sizeof kForm; ++i) {
+        const char c = name[i];
+        if (kForm[i] != 'X' ? c != kForm[i] : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return name[sizeof kForm - 1] == '\0';
+}
+
 std::optional<QByteArray> linkTextAt(int dirFd, const char *name)
 {
     QByteArray text(256, Qt::Uninitialized);
@@ -386,7 +399,7 @@ namespace {
 bool fillLanding(const Landing &landing, const QByteArray &bytes, int *failure)
 {
     const bool ok = !failsForTesting(WriteStep::Write) && writeAll(landing.fd, bytes.constData(), size_t(bytes.size()))
-                    && !failsForTesting(WriteStep::Sync) && ::fsync(landing.fd) == 0
+                    && !failsForTesting(WriteStep::Sync) && syncToDisk(landing.fd) == 0
                     && !failsForTesting(WriteStep::Naming);
     if (!ok)
         *failure = errno;
@@ -415,7 +428,7 @@ bool writeFileInFolder(int dirFd, const char *name, const QByteArray &bytes, QSt
         setError(error, failure);
         return false;
     }
-    ::fsync(dirFd); // the new name on the disk too; the file itself is already there
+    syncToDisk(dirFd); // the new name on the disk too; the file itself is already there
     return true;
 }
 
@@ -460,7 +473,7 @@ bool writeNewFileInFolder(int dirFd, const char *name, const QByteArray &bytes, 
         setError(error, failure);
         return false;
     }
-    ::fsync(dirFd);
+    syncToDisk(dirFd);
     return true;
 }
 

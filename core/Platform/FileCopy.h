@@ -62,6 +62,8 @@ std::optional<QByteArray> removeLinkAt(int dirFd, const char *name, int *failure
 
 // The name of a fresh temporary file: "." + an upper-case UUID + ".tmp".
 QByteArray temporaryName();
+// Whether `name` has exactly that form, as one of those files left by a copy that was killed.
+bool isTemporaryName(const char *name);
 
 // Creates folder with every missing parent; an existing folder is no failure.
 bool makePath(const QByteArray &folder, QString *error = nullptr);

@@ -1,5 +1,6 @@
 #include "Platform/KeptFolders.h"
 
+#include "Platform/LinuxCalls.h"
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +17,7 @@ namespace Platform {
 
 namespace {
 
-#ifdef O_PATH
+#if SORVANE_LINUX_CALLS && defined(O_PATH)
 constexpr int kPassFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 #else
 constexpr int kPassFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
@@ -145,8 +147,11 @@ QString KeptFolders::reasonToKeep(const QString &path) const
     const qsizetype slash = item.lastIndexOf(u'/');
     const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : item.left(slash);
     const int fd = ::open(QFile::encodeName(folder).constData(), kPassFlags);
-    if (fd < 0)
-        return QString();
+    if (fd < 0) {
+        // A folder that is there but cannot be opened (read, where it must be read to be opened):
+        // the item is still known by its path, and what lies above it, unseen, is taken for inside.
+        return errno == ENOENT || errno == ENOTDIR ? QString() : reasonToKeep(AT_FDCWD, item);
+    }
     const QString reason = reasonToKeep(fd, name);
     ::close(fd);
     return reason;

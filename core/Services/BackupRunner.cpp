@@ -4,8 +4,11 @@
 #include "Models/BackupOutcome.h"
 #include "Platform/Clock.h"
 #include "Platform/ConfinedTree.h"
+#include "Platform/CopyLeftovers.h"
 #include "Platform/DeepEnumerator.h"
 #include "Platform/FileCopy.h"
+#include "Platform/FolderLock.h"
+#include "Platform/FolderStream.h"
 #include "Platform/MachineInfo.h"
 #include "Platform/PathText.h"
 #include "Services/BackupReportWriter.h"
@@ -20,6 +23,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using Platform::ConfinedTree;
 using Platform::DeepEnumerator;
@@ -106,6 +110,13 @@ QString BackupRunner::removedLinkText(const QByteArray &path, const QByteArray &
            + QFile::decodeName(target) + QLatin1Char(')');
 }
 
+QString BackupRunner::removedLeftoversText(qint64 count, const QByteArray &folder)
+{
+    return (count == 1 ? QStringLiteral("Removed 1 leftover temporary file of an interrupted copy from ")
+                       : QStringLiteral("Removed %1 leftover temporary files of interrupted copies from ").arg(count))
+           + QFile::decodeName(folder);
+}
+
 namespace {
 
 // Writes one of the run's own files into a folder of its tree. A link standing at the file's
@@ -166,6 +177,24 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
         engine.setRunning(false);
         return;
     }
+    // A copy that was killed leaves its hidden temporary file in the copy for good: no later run
+    // copies a hidden name, so none would ever replace it. Such files are the run's own making,
+    // never the user's (hidden and ".tmp" items of a source are never copied), so they are
+    // removed outright rather than moved to the Trash, where the fragment of a large file would
+    // only take the backup drive's room again. Only while no other run writes into this copy:
+    // its temporaries are there too. The lock is held to the end, for the runs that come meanwhile.
+    const int latestFd = tree.folder(latestRelative);
+    Platform::FolderLock runsInCopy(latestFd);
+    if (runsInCopy.alone()) {
+        const int personalFd = Platform::FolderStream::openFolder(latestFd, "Personal Files");
+        if (personalFd >= 0) {
+            if (const qint64 removed = Platform::removeCopyLeftovers(personalFd))
+                tally.error(removedLeftoversText(removed, tree.pathOf(latestRelative + "/Personal Files")));
+            ::close(personalFd);
+        }
+        runsInCopy.share();
+    }
+
     // A destination inside a source would otherwise have the run copy its own copies over and
     // over until the disk is full; the estimate keeps out of them too.
     Platform::FileIdentity ownFolder;

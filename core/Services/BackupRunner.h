@@ -34,6 +34,10 @@ public:
     // What the run says of a link it removed from its own tree to put a folder or file there:
     // "Removed link: <path> (pointed to <target>)".
     static QString removedLinkText(const QByteArray &path, const QByteArray &target);
+    // What the run says of the temporary files of killed copies it removed from "Personal
+    // Files": "Removed 1 leftover temporary file of an interrupted copy from <folder>", or
+    // "Removed <count> leftover temporary files of interrupted copies from <folder>".
+    static QString removedLeftoversText(qint64 count, const QByteArray &folder);
 
 private:
     struct Tally;

@@ -1,4 +1,6 @@
+#include "PermissionsEnforced.h"
 #include "Platform/KeptFolders.h"
+#include "Platform/LinuxCalls.h"
 #include "TestHome.h"
 
 #include <QFile>
@@ -19,6 +21,8 @@ private slots:
     void decidesByWhatTheFoldersAre();
     void whatLiesInsideGoesOnlyWhenTheUserPickedIt_data();
     void whatLiesInsideGoesOnlyWhenTheUserPickedIt();
+    void foldersThatCannotBeRead_data();
+    void foldersThatCannotBeRead();
 
 private:
     QString expand(const QString &spelled) const
@@ -143,6 +147,51 @@ void tst_KeptFolders::whatLiesInsideGoesOnlyWhenTheUserPickedIt()
              foundByProgram);
     QCOMPARE(Platform::KeptFolders(backedUpFolders, expand(destination), ChosenBy::user).reasonToKeep(expand(item)),
              pickedByUser);
+}
+
+// Folders on the way that can be passed through but not read. Where folders can be opened just
+// to pass through them (Linux), the answer is what the folders are; elsewhere a folder has to be
+// read to be opened, and what cannot be looked at is taken for inside a kept folder.
+void tst_KeptFolders::foldersThatCannotBeRead_data()
+{
+    QTest::addColumn<QString>("locked");      // made passable only: no reading
+    QTest::addColumn<QString>("backedUp");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("reasonPassing"); // where folders open just to pass through
+    QTest::addColumn<QString>("reasonReading"); // where opening a folder reads it
+
+    const QString inside = "it lies inside a folder that is backed up.";
+    QTest::newRow("the destination itself") << "@/Drive" << "" << "@/Drive/Backups" << "@/Drive/Backups"
+                                            << "it is the backup destination." << "it is the backup destination.";
+    QTest::newRow("a folder that is backed up itself") << "~/Library/Application Support" << "~/KeepLink" << ""
+                                                       << "~/Library/Application Support/Keep"
+                                                       << "it is a folder that is backed up."
+                                                       << "it is a folder that is backed up.";
+    QTest::newRow("beside the destination") << "@/Drive" << "" << "@/Drive/Backups" << "@/Drive/Other" << ""
+                                            << inside;
+    QTest::newRow("a cache, further down") << "~/Library" << "~/KeepLink" << "" << "~/Library/Caches/com.example.app"
+                                           << "" << inside;
+}
+
+void tst_KeptFolders::foldersThatCannotBeRead()
+{
+    QFETCH(QString, locked);
+    QFETCH(QString, backedUp);
+    QFETCH(QString, destination);
+    QFETCH(QString, item);
+    QFETCH(QString, reasonPassing);
+    QFETCH(QString, reasonReading);
+    const Platform::KeptFolders keep(backedUp.isEmpty() ? QStringList() : QStringList{expand(backedUp)},
+                                     expand(destination));
+    const PermissionsEnforced permissions;
+    if (!permissions.isActive())
+        QSKIP("permission bits cannot be enforced here");
+    const QFileDevice::Permissions before = QFile::permissions(expand(locked));
+    QVERIFY(QFile::setPermissions(expand(locked), QFile::WriteOwner | QFile::ExeOwner));
+    const QString reason = keep.reasonToKeep(expand(item));
+    QVERIFY(QFile::setPermissions(expand(locked), before));
+    QCOMPARE(reason, SORVANE_LINUX_CALLS ? reasonPassing : reasonReading);
 }
 
 QTEST_GUILESS_MAIN(tst_KeptFolders)

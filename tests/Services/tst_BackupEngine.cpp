@@ -16,6 +16,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <sys/file.h>
+
 namespace {
 
 QString machineFolder(const QString &destination) { return destination + "/Sorvane/Test Mac"; }
@@ -119,6 +121,8 @@ private slots:
     void namesWithLineBreaksAreCopiedAsTheyAre_data();
     void namesWithLineBreaksAreCopiedAsTheyAre();
     void namesThatAreNotUtf8AreCopiedByteForByte();
+    void leftoversOfKilledCopiesAreRemoved_data();
+    void leftoversOfKilledCopiesAreRemoved();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -1015,6 +1019,84 @@ void tst_BackupEngine::namesThatAreNotUtf8AreCopiedByteForByte()
         QVERIFY2(::lstat((copyRoot + name).constData(), &st) == 0 && S_ISREG(st.st_mode), name.toHex().constData());
         QCOMPARE(qint64(st.st_size), size);
     }
+}
+
+void tst_BackupEngine::leftoversOfKilledCopiesAreRemoved_data()
+{
+    // Relative to the test's folder; "P" is the backup's "Personal Files", "U" the name a copy
+    // gives its temporary file.
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("gone");
+    QTest::addColumn<bool>("otherRun"); // another run writes into the same copy meanwhile
+    const QString p = "Dest/Sorvane/Test Mac/Latest/Personal Files";
+    const QString u = ".1B4E28BA-2FA1-11D2-883F-0016D3CCA427.tmp";
+    const QString u2 = ".0F8FAD5B-D9CB-469F-A165-70867728950E.tmp";
+    QTest::newRow("beside the copied files") << QStringList{p + "/Work/" + u + ":300"} << QStringList{p + "/Work/" + u}
+                                             << false;
+    QTest::newRow("two, deep down and in a copy whose source is gone")
+        << QStringList{p + "/Work/sub/deeper/" + u + ":10", p + "/Gone/" + u2 + ":70000"}
+        << QStringList{p + "/Work/sub/deeper/" + u, p + "/Gone/" + u2} << false;
+    QTest::newRow("in a hidden folder of the copy") << QStringList{p + "/.config/" + u + ":10"}
+                                                    << QStringList{p + "/.config/" + u} << false;
+    QTest::newRow("names of another form stay")
+        << QStringList{p + "/Work/.1b4e28ba-2fa1-11d2-883f-0016d3cca427.tmp:10",
+                       p + "/Work/.{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}.tmp:10",
+                       p + "/Work/.1B4E28BA-2FA1-11D2-883F-0016D3CCA427.tmp.part:10",
+                       p + "/Work/1B4E28BA-2FA1-11D2-883F-0016D3CCA427.tmp:10", p + "/Work/.notes.tmp:10"}
+        << QStringList() << false;
+    QTest::newRow("a folder or a link of that name stays")
+        << QStringList{p + "/Work/" + u + "/inside.txt:10", "outside/keep.txt:10", p + "/Work/" + u2 + "->%1/outside/keep.txt"}
+        << QStringList() << false;
+    QTest::newRow("nothing reached through a link")
+        << QStringList{"outside/" + u + ":10", p + "/Work/elsewhere->%1/outside"} << QStringList() << false;
+    QTest::newRow("nothing outside Personal Files")
+        << QStringList{"Dest/Sorvane/Test Mac/Latest/" + u + ":10", "Dest/Sorvane/Test Mac/Reports/" + u + ":10",
+                       "Dest/" + u + ":10"}
+        << QStringList() << false;
+    QTest::newRow("not while another run writes there") << QStringList{p + "/Work/" + u + ":300"} << QStringList()
+                                                        << true;
+}
+
+void tst_BackupEngine::leftoversOfKilledCopiesAreRemoved()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, gone);
+    QFETCH(bool, otherRun);
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::write(t + "/Work/a.txt", "a"));
+    QVERIFY(TestFiles::write(t + "/Work/sub/b.txt", "b"));
+    QVERIFY(FixtureTree::build(t, entries));
+    const QString latest = machineFolder(t + "/Dest") + "/Latest";
+    int otherRunsLock = -1;
+    if (otherRun) {
+        otherRunsLock = ::open(QFile::encodeName(latest).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(otherRunsLock >= 0);
+        QCOMPARE(::flock(otherRunsLock, LOCK_SH), 0);
+    }
+    const auto unlock = qScopeGuard([&] {
+        if (otherRunsLock >= 0)
+            ::close(otherRunsLock);
+    });
+
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/Work")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
+    QVERIFY2(engine.lastReport(), qPrintable(engine.lastError().value_or(QString())));
+    const BackupReport report = *engine.lastReport();
+
+    for (const QString &entry : std::as_const(entries)) {
+        const QString rel = entry.section("->", 0, 0).section(':', 0, 0);
+        const QFileInfo item(t + '/' + rel);
+        QVERIFY2((item.exists() || item.isSymLink()) != gone.contains(rel), qPrintable(rel));
+    }
+    QCOMPARE(TestFiles::read(latest + "/Personal Files/Work/a.txt"), QByteArray("a"));
+    QStringList said;
+    if (gone.size() == 1)
+        said << "Removed 1 leftover temporary file of an interrupted copy from " + latest + "/Personal Files";
+    else if (!gone.isEmpty())
+        said << QString("Removed %1 leftover temporary files of interrupted copies from ").arg(gone.size()) + latest
+                    + "/Personal Files";
+    QCOMPARE(report.errors, said);
+    QCOMPARE(engine.progress().errors, said);
 }
 
 QTEST_GUILESS_MAIN(tst_BackupEngine)

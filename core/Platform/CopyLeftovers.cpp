@@ -1,0 +1,84 @@
+#include "Platform/CopyLeftovers.h"
+
+#include "Platform/FileCopy.h"
+#include "Platform/FolderStream.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+// Every level of the walk holds its folder open; this keeps the descriptors a walk can take
+// well below what a process is given, also on systems that give only 256.
+constexpr size_t kMostLevels = 100;
+
+struct Level
+{
+    int fd = -1;
+    std::vector<QByteArray> folders; // subfolders still to be walked
+};
+
+// Lists the folder open at `fd`: removes the leftovers among its entries and gathers its
+// subfolders. A folder that cannot be listed to its end keeps what was not reached.
+void sweep(Level &level, qint64 &removed)
+{
+    FolderStream stream = FolderStream::over(level.fd);
+    FolderStream::Entry entry;
+    while (stream.next(entry)) {
+        FolderStream::Type type = entry.type;
+        if (type == FolderStream::Type::unknown) {
+            struct stat st;
+            if (::fstatat(level.fd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = FolderStream::typeOf(st.st_mode);
+        }
+        if (type == FolderStream::Type::folder) {
+            level.folders.emplace_back(entry.name);
+        } else if (type == FolderStream::Type::file && isTemporaryName(entry.name)) {
+            // Looked at once more just before: what stands there now must still be a file.
+            struct stat st;
+            if (::fstatat(level.fd, entry.name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+                && ::unlinkat(level.fd, entry.name, 0) == 0)
+                ++removed;
+        }
+    }
+}
+
+}
+
+qint64 removeCopyLeftovers(int folderFd)
+{
+    qint64 removed = 0;
+    std::vector<Level> levels;
+    const int own = FolderStream::openFolder(folderFd, ".");
+    if (own < 0)
+        return 0;
+    levels.push_back(Level{own, {}});
+    sweep(levels.back(), removed);
+    while (!levels.empty()) {
+        Level &top = levels.back();
+        if (top.folders.empty() || levels.size() >= kMostLevels) {
+            ::close(top.fd);
+            levels.pop_back();
+            continue;
+        }
+        const QByteArray name = std::move(top.folders.back());
+        top.folders.pop_back();
+        // Never through a link that took the listed folder's place.
+        const int fd = FolderStream::openFolder(top.fd, name.constData());
+        if (fd < 0)
+            continue;
+        levels.push_back(Level{fd, {}});
+        sweep(levels.back(), removed);
+    }
+    return removed;
+}
+
+}

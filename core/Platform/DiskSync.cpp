@@ -1,0 +1,23 @@
+#include "Platform/DiskSync.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Platform {
+
+int syncToDisk(int fd)
+{
+#ifdef __APPLE__
+    if (::fcntl(fd, F_FULLFSYNC) == 0)
+        return 0;
+    // Refused, not failed: file systems without the request (network shares, some external
+    // drives) answer so. Any other answer is a failure of the data itself.
+    if (errno != ENOTSUP && errno != EOPNOTSUPP && errno != EINVAL && errno != ENOTTY)
+        return -1;
+#endif
+    return ::fsync(fd);
+}
+
+}

@@ -1,0 +1,51 @@
+#include "Platform/FolderLock.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+int lockRetrying(int fd, int operation)
+{
+    int result;
+    do {
+        result = ::flock(fd, operation);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+}
+
+FolderLock::FolderLock(int folderFd)
+{
+    // A descriptor opened anew, not a copy: the lock belongs to this holder alone, also against
+    // another holder in the same process.
+    m_fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0)
+        return;
+    // Asked for at once, never waited for: a holder that tidies does so only when it is alone.
+    m_alone = lockRetrying(m_fd, LOCK_EX | LOCK_NB) == 0;
+    if (!m_alone && errno == EWOULDBLOCK)
+        lockRetrying(m_fd, LOCK_SH);
+}
+
+FolderLock::~FolderLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void FolderLock::share()
+{
+    if (!m_alone)
+        return;
+    m_alone = false;
+    lockRetrying(m_fd, LOCK_SH);
+}
+
+}
