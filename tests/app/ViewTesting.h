@@ -13,7 +13,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QAbstractItemModelTester>
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QImage>
 #include <QLabel>
 #include <QString>
@@ -161,6 +163,28 @@ inline int rowNamed(QAbstractItemView *list, const QString &text)
             return true;
         }
     return false;
+}
+
+
+// Puts Qt's model tester on the model of every list inside `view` (and on the model under a
+// proxy), for as long as that model lives: each announcement that contradicts what the model
+// answers fails the running test. Returns how many models it watches.
+inline int testListModels(QWidget *view)
+{
+    int watched = 0;
+    const auto watch = [&](QAbstractItemModel *model) {
+        if (!model || model->property("modelTested").toBool())
+            return;
+        model->setProperty("modelTested", true);
+        new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
+        ++watched;
+    };
+    for (QAbstractItemView *list : view->findChildren<QAbstractItemView *>()) {
+        watch(list->model());
+        if (auto *proxy = qobject_cast<QAbstractProxyModel *>(list->model()))
+            watch(proxy->sourceModel());
+    }
+    return watched;
 }
 
 }

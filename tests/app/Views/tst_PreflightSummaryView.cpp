@@ -10,6 +10,7 @@
 #include "TestHome.h"
 #include "../ViewTesting.h"
 
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QPromise>
 #include <QProgressBar>
@@ -158,7 +159,7 @@ void tst_PreflightSummaryView::resultStates()
     if (withMissingFolder)
         state.addCustomSource(QUrl::fromLocalFile(m_home.path() + "/Gone"));
 
-    PreflightSummaryView view(state);
+    PreflightSummaryView view(new PreflightSummaryVM(state));
     QVERIFY(view.isAnalyzing());
     QVERIFY(view.findChild<QWidget *>("analyzing"));
     // While it counts, a spinning indicator: no bar that looks like a share done.
@@ -193,7 +194,7 @@ void tst_PreflightSummaryView::cancelGoesBack()
 {
     AppState state;
     state.navigator()->open(S::preflight);
-    PreflightSummaryView view(state);
+    PreflightSummaryView view(new PreflightSummaryVM(state));
     QTRY_VERIFY(!view.isAnalyzing());
     view.findChild<QPushButton *>("cancel")->click();
     QCOMPARE(state.selectedScreen(), std::optional<S>(S::dashboard));
@@ -206,7 +207,7 @@ void tst_PreflightSummaryView::confirmStartsWhatWasChecked()
     onlyDocuments(state);
     state.setSelectedDestination(destination("Drive"));
     state.navigator()->open(S::preflight);
-    PreflightSummaryView view(state);
+    PreflightSummaryView view(new PreflightSummaryVM(state));
     QTRY_VERIFY(!view.isAnalyzing());
     view.findChild<QPushButton *>("confirm")->click();
     QVERIFY(state.engine()->isRunning());
@@ -221,7 +222,7 @@ void tst_PreflightSummaryView::confirmAfterFoldersChangedChecksAgain()
     AppState state;
     onlyDocuments(state);
     state.setSelectedDestination(destination("Drive"));
-    PreflightSummaryView view(state);
+    PreflightSummaryView view(new PreflightSummaryVM(state));
     QTRY_VERIFY(!view.isAnalyzing());
     state.addCustomSource(QUrl::fromLocalFile(m_home.path() + "/Gone"));
     view.findChild<QPushButton *>("confirm")->click();
@@ -240,7 +241,7 @@ void tst_PreflightSummaryView::confirmWithoutDestination()
     AppState state;
     onlyDocuments(state);
     state.setSelectedDestination(destination("Drive"));
-    PreflightSummaryView view(state);
+    PreflightSummaryView view(new PreflightSummaryVM(state));
     QTRY_VERIFY(!view.isAnalyzing());
     state.setSelectedDestination(std::nullopt);
     view.findChild<QPushButton *>("confirm")->click();
@@ -266,7 +267,7 @@ void tst_PreflightSummaryView::disabledConfirmReads()
     AppState state;
     onlyDocuments(state);
     state.setSelectedDestination(std::nullopt);
-    PreflightSummaryView view(state);
+    PreflightSummaryView view(new PreflightSummaryVM(state));
     view.resize(860, 620);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -307,12 +308,18 @@ void tst_PreflightSummaryView::overtakenCheckLeavesNoTrace()
         checks.at(which)->addResult(result);
         checks.at(which)->finish();
     };
+    // The screen's own watcher was put on each check before this one, so once this one has heard
+    // of the end, the screen has had its chance to take the result.
+    QFutureWatcher<PreflightResult> heard;
+    QSignalSpy heardEnd(&heard, &QFutureWatcherBase::finished);
+    const auto hear = [&](size_t which) { heardEnd.clear(); heard.setFuture(checks.at(which)->future()); };
     vm.check();
     vm.check();
     QCOMPARE(checks.size(), size_t(2));
     if (olderEndsFirst) {
         finish(0, {});
-        QTest::qWait(20);
+        hear(0);
+        QTRY_COMPARE(heardEnd.size(), 1);
         QVERIFY(vm.isAnalyzing());
         QVERIFY(!vm.result());
         QVERIFY(!vm.canConfirm());
@@ -321,7 +328,8 @@ void tst_PreflightSummaryView::overtakenCheckLeavesNoTrace()
     QTRY_VERIFY(!vm.isAnalyzing());
     if (!olderEndsFirst) {
         finish(0, {});
-        QTest::qWait(20);
+        hear(0);
+        QTRY_COMPARE(heardEnd.size(), 1);
     }
     QVERIFY(!vm.isAnalyzing());
     QCOMPARE(vm.result()->estimatedFileCount, qint64(2));
