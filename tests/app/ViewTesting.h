@@ -16,6 +16,8 @@
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
+#include <QFutureWatcher>
+#include <QSignalSpy>
 #include <QImage>
 #include <QLabel>
 #include <QString>
@@ -185,6 +187,19 @@ inline int testListModels(QWidget *view)
             watch(proxy->sourceModel());
     }
     return watched;
+}
+
+
+// Waits until the end of `future` has reached a watcher put on it now. A view model's own
+// watcher was put on it earlier, so by then the view model has had its chance to take (or drop)
+// the result: what it shows afterwards is what it made of it.
+template<typename T>
+[[nodiscard]] inline bool endHeard(const QFuture<T> &future)
+{
+    QFutureWatcher<T> heard;
+    QSignalSpy ended(&heard, &QFutureWatcherBase::finished);
+    heard.setFuture(future);
+    return QTest::qWaitFor([&] { return ended.size() == 1; });
 }
 
 }

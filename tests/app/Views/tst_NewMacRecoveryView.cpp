@@ -13,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QFutureWatcher>
 #include <QPromise>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -281,16 +280,11 @@ void tst_NewMacRecoveryView::latestLoadWins()
         reads.at(which)->addResult(loaded);
         reads.at(which)->finish();
     };
-    // The view model's own watcher was put on each read before this one: once this one has
-    // heard of the end, the view model has had its chance to take the result.
-    QFutureWatcher<ManifestFile::Loaded> heard;
-    QSignalSpy heardEnd(&heard, &QFutureWatcherBase::finished);
     const ManifestFile::Loaded older{std::nullopt, "Could not read manifest: older"};
     const ManifestFile::Loaded newer{sampleManifest(), QString()};
     if (olderEndsFirst) {
         finish(0, older);
-        heard.setFuture(reads.at(0)->future());
-        QTRY_COMPARE(heardEnd.size(), 1);
+        QVERIFY(ViewTesting::endHeard(reads.at(0)->future()));
         QVERIFY(vm.isLoading());
         QVERIFY(!vm.loadError());
     }
@@ -298,8 +292,7 @@ void tst_NewMacRecoveryView::latestLoadWins()
     QTRY_VERIFY(!vm.isLoading());
     if (!olderEndsFirst) {
         finish(0, older);
-        heard.setFuture(reads.at(0)->future());
-        QTRY_COMPARE(heardEnd.size(), 1);
+        QVERIFY(ViewTesting::endHeard(reads.at(0)->future()));
     }
     QVERIFY(vm.manifest());
     QCOMPARE(vm.manifest()->deviceName, sampleManifest().deviceName);

@@ -10,7 +10,6 @@
 #include "TestHome.h"
 #include "../ViewTesting.h"
 
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QPromise>
 #include <QProgressBar>
@@ -308,18 +307,12 @@ void tst_PreflightSummaryView::overtakenCheckLeavesNoTrace()
         checks.at(which)->addResult(result);
         checks.at(which)->finish();
     };
-    // The screen's own watcher was put on each check before this one, so once this one has heard
-    // of the end, the screen has had its chance to take the result.
-    QFutureWatcher<PreflightResult> heard;
-    QSignalSpy heardEnd(&heard, &QFutureWatcherBase::finished);
-    const auto hear = [&](size_t which) { heardEnd.clear(); heard.setFuture(checks.at(which)->future()); };
     vm.check();
     vm.check();
     QCOMPARE(checks.size(), size_t(2));
     if (olderEndsFirst) {
         finish(0, {});
-        hear(0);
-        QTRY_COMPARE(heardEnd.size(), 1);
+        QVERIFY(ViewTesting::endHeard(checks.at(0)->future()));
         QVERIFY(vm.isAnalyzing());
         QVERIFY(!vm.result());
         QVERIFY(!vm.canConfirm());
@@ -328,8 +321,7 @@ void tst_PreflightSummaryView::overtakenCheckLeavesNoTrace()
     QTRY_VERIFY(!vm.isAnalyzing());
     if (!olderEndsFirst) {
         finish(0, {});
-        hear(0);
-        QTRY_COMPARE(heardEnd.size(), 1);
+        QVERIFY(ViewTesting::endHeard(checks.at(0)->future()));
     }
     QVERIFY(!vm.isAnalyzing());
     QCOMPARE(vm.result()->estimatedFileCount, qint64(2));

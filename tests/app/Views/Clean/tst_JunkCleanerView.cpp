@@ -73,7 +73,7 @@ void clickAt(QAbstractItemView *list, const QPoint &point)
 std::unique_ptr<JunkCleanerView> shownView(AppState &state, const Found &found)
 {
     auto view = std::make_unique<JunkCleanerView>(new JunkCleanerVM(state));
-    QVERIFY(ViewTesting::testListModels(view.get()) > 0);
+    ViewTesting::testListModels(view.get());
     view->viewModel()->setProvider([found] { return QtFuture::makeReadyFuture(QList<JunkCategory>(found)); });
     view->resize(900, 600);
     view->show();

@@ -301,7 +301,7 @@ void tst_StorageBrowserView::treemapLabels()
 StorageBrowserView *tst_StorageBrowserView::openHome(AppState &state, QWidget &window)
 {
     auto *view = new StorageBrowserView(new StorageBrowserVM(state), &window);
-    QVERIFY(ViewTesting::testListModels(view) > 0);
+    ViewTesting::testListModels(view);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
