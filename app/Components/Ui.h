@@ -27,8 +27,10 @@ class QWidget;
 //                             (a path, selectable, "Copy Path"); all are an ElidedLabel
 //   a screen's heading        Ui::screenHeader (bold title, secondary line, action button)
 //   a group's title           SectionHeader (optional symbol, optional trailing action)
-//   a card, a grouped list,   Ui::panel / Panel (rounded fill, optional outline and shadow),
-//     a chip, a tinted note     Ui::divider between rows
+//   a card, a chip,           Ui::panel / Panel (rounded fill, optional outline and shadow),
+//     a tinted note             Ui::divider between a card's parts
+//   a list of rows            StyledListView over a KeyedListModel (a GroupedListModel for a
+//                             list in groups), painted by one RowDelegate: no widget per row
 //   a button                  Ui::button with a ButtonStyle (bordered, prominent, link,
 //                             destructive), Ui::symbolButton for a symbol alone,
 //                             Ui::removeButton for the red minus that takes a row away
@@ -37,7 +39,8 @@ class QWidget;
 //   a scrolling screen        Ui::scrollingColumn
 //   a tappable card           ClickableArea
 //   progress, work, on/off    ProgressRing, BusyIndicator, SwitchToggle
-//   nothing to show yet       EmptyStateView
+//   nothing to show yet,      StatePage (EmptyStateView is one)
+//     waiting, scanning
 //   an alert                  Ui::confirmationBox, Ui::noticeBox (MessageBoxes.h)
 //
 // Arguments come in one order throughout: what is shown (a text, a symbol), its text style or

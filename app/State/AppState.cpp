@@ -11,7 +11,11 @@
 AppState::AppState(QObject *parent) : QObject(parent)
 {
     m_engine = new BackupEngine(this);
-    m_navigator = new Navigator(*this, this);
+    m_navigator = new Navigator(this);
+    connect(m_navigator, &Navigator::selectedChanged, this, [this] {
+        emit selectedScreenChanged();
+        emit changed();
+    });
     m_health = new HealthMonitor(*this, this);
     m_installedApps = new InstalledApps(this);
     connect(m_installedApps, &InstalledApps::changed, this, &AppState::changed);
@@ -48,13 +52,6 @@ AppState::AppState(QObject *parent) : QObject(parent)
 }
 
 AppState::~AppState() = default;
-
-void AppState::setSelectedScreen(std::optional<Screen> screen)
-{
-    m_selectedScreen = screen;
-    emit selectedScreenChanged();
-    emit changed();
-}
 
 void AppState::setOnboardingCompleted(bool completed)
 {
@@ -162,7 +159,7 @@ void AppState::startBackup()
         return;
     }
     setAlerts({});
-    setSelectedScreen(Screen::preflight);
+    m_navigator->open(Screen::preflight);
 }
 
 void AppState::addCustomSource(const QUrl &url)

@@ -55,7 +55,7 @@ public:
     ~AppState() override;
 
     // The screen the detail column shows; the Navigator changes it.
-    std::optional<Screen> selectedScreen() const { return m_selectedScreen; }
+    std::optional<Screen> selectedScreen() const { return m_navigator->selected(); }
 
     bool isOnboardingCompleted() const { return m_isOnboardingCompleted; }
     void setOnboardingCompleted(bool completed);
@@ -114,12 +114,8 @@ signals:
     void alertsChanged();
 
 private:
-    // Only the Navigator changes screen.
-    friend class Navigator;
     // The end of a run is recorded here by the RunRecorder alone.
     friend class RunRecorder;
-    void setSelectedScreen(std::optional<Screen> screen);
-
     void persistState();
     AppConfiguration currentConfiguration() const;
     void adopt(const AppConfiguration &configuration);
@@ -127,7 +123,6 @@ private:
     void setLastBackupTime(const std::optional<QDateTime> &time);
     void setAlerts(const QList<RiskAlert> &alerts);
 
-    std::optional<Screen> m_selectedScreen = Screen::dashboard;
     bool m_isOnboardingCompleted = false;
     BackupEngine *m_engine = nullptr;
     Navigator *m_navigator = nullptr;

@@ -1,22 +1,28 @@
 #include "State/Navigator.h"
 
 #include "Platform/OpenFolder.h"
-#include "State/AppState.h"
 
 #include <QDir>
 
-Navigator::Navigator(AppState &state, QObject *parent) : QObject(parent), m_state(state)
+Navigator::Navigator(QObject *parent) : QObject(parent)
 {
 }
 
 void Navigator::open(Screen screen)
 {
-    m_state.setSelectedScreen(screen);
+    select(screen);
 }
 
 void Navigator::clear()
 {
-    m_state.setSelectedScreen(std::nullopt);
+    select(std::nullopt);
+}
+
+// Announced on every call, also when the screen stays the same.
+void Navigator::select(std::optional<Screen> screen)
+{
+    m_selected = screen;
+    emit selectedChanged();
 }
 
 bool Navigator::openWithFolder(Screen screen, const QUrl &folder)

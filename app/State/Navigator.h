@@ -7,12 +7,10 @@
 
 #include <optional>
 
-class AppState;
-
 // How one screen opens another, with or without handing it a folder (the storage browser hands
 // a folder to the organiser). One per application, owned by AppState; screens reach it as
-// AppState::navigator(). It is the only way to change screen: AppState publishes the selected
-// screen but lets only the Navigator write it.
+// AppState::navigator(). It is the only way to change screen: it alone holds the selected
+// screen, which AppState publishes as its own.
 //
 // A hand-over selects the screen first and then announces the folder. The detail column builds
 // the selected screen's view while the selection changes, so the screen is there and listening
@@ -44,7 +42,10 @@ public:
     };
     Q_ENUM(Screen)
 
-    explicit Navigator(AppState &state, QObject *parent = nullptr);
+    explicit Navigator(QObject *parent = nullptr);
+
+    // The screen the detail column shows; none for its welcome. The dashboard at first.
+    std::optional<Screen> selected() const { return m_selected; }
 
     // Selects the screen.
     void open(Screen screen);
@@ -66,11 +67,14 @@ public:
     static std::optional<QString> handableFolder(const QUrl &folder);
 
 signals:
+    void selectedChanged();
     // A folder handed to `screen`, announced once that screen is the selected one.
     void folderHandedOver(Screen screen, const QUrl &folder);
 
 private:
-    AppState &m_state;
+    void select(std::optional<Screen> screen);
+
+    std::optional<Screen> m_selected = Screen::dashboard;
 };
 
 // Screens are named without their class everywhere.

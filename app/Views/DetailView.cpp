@@ -1,6 +1,7 @@
 #include "Views/DetailView.h"
 
 #include "Components/EmptyStateView.h"
+#include "Views/Onboarding/OnboardingVM.h"
 #include "Views/Onboarding/OnboardingView.h"
 #include "Views/ScreenCatalogue.h"
 
@@ -40,5 +41,5 @@ QWidget *DetailView::createWelcomeView(QWidget *parent)
 
 QWidget *DetailView::createOnboardingView(AppState &state, QWidget *parent)
 {
-    return new OnboardingView(state, parent);
+    return new OnboardingView(new OnboardingVM(state), parent);
 }

@@ -1,18 +1,28 @@
 #include "Views/ScreenCatalogue.h"
 
+#include "Views/Backup/BackupProgressVM.h"
 #include "Views/Backup/BackupProgressView.h"
 #include "Views/Backup/BackupReportView.h"
+#include "Views/Backup/ProtectedItemsVM.h"
 #include "Views/Backup/ProtectedItemsView.h"
+#include "Views/Clean/AppManagerVM.h"
 #include "Views/Clean/AppManagerView.h"
+#include "Views/Clean/JunkCleanerVM.h"
 #include "Views/Clean/JunkCleanerView.h"
+#include "Views/Dashboard/DashboardVM.h"
 #include "Views/Dashboard/DashboardView.h"
+#include "Views/Organise/OrganizerVM.h"
 #include "Views/Organise/OrganizerView.h"
+#include "Views/Preflight/PreflightSummaryVM.h"
 #include "Views/Preflight/PreflightSummaryView.h"
 #include "Views/Restore/NewMacRecoveryView.h"
-#include "Views/Review/ActivityLogView.h"
-#include "Views/Review/ScanResultsView.h"
 #include "Views/Restore/RestoreBrowserView.h"
+#include "Views/Review/ActivityLogView.h"
+#include "Views/Review/ScanResultsVM.h"
+#include "Views/Review/ScanResultsView.h"
+#include "Views/Settings/SettingsVM.h"
 #include "Views/Settings/SettingsView.h"
+#include "Views/Storage/StorageBrowserVM.h"
 #include "Views/Storage/StorageBrowserView.h"
 
 #include <QCoreApplication>
@@ -31,6 +41,9 @@ QString tr(const char *text)
 // The sidebar's sections, in their order; `none` for the screens the program opens itself.
 enum class Group { protect, clean, organise, review, bottom, none };
 
+// Builds the screen's view model from the state and hands the view that alone; a view whose
+// view model needs nothing of the state builds its own, and the backup report, which only shows
+// the state, takes it whole.
 using Factory = QWidget *(*)(AppState &state, QWidget *parent);
 
 struct Row
@@ -45,23 +58,23 @@ struct Row
 // One row per screen, in declaration order; within a sidebar section the rows keep this order.
 constexpr Row kRows[] = {
     {Screen::dashboard, "Dashboard", "square.grid.2x2.fill", Group::protect,
-     [](AppState &s, QWidget *p) -> QWidget * { return new DashboardView(s, p); }},
+     [](AppState &s, QWidget *p) -> QWidget * { return new DashboardView(new DashboardVM(s), p); }},
     {Screen::protectedItems, "Protected Items", "shield.fill", Group::protect,
-     [](AppState &s, QWidget *p) -> QWidget * { return new ProtectedItemsView(s, notBackedUpItems(), p); }},
+     [](AppState &s, QWidget *p) -> QWidget * { return new ProtectedItemsView(new ProtectedItemsVM(s, notBackedUpItems()), p); }},
     {Screen::preflight, "Preflight Check", "checklist", Group::none,
-     [](AppState &s, QWidget *p) -> QWidget * { return new PreflightSummaryView(s, p); }},
+     [](AppState &s, QWidget *p) -> QWidget * { return new PreflightSummaryView(new PreflightSummaryVM(s), p); }},
     {Screen::backupProgress, "Backup Progress", "arrow.clockwise.circle", Group::none,
-     [](AppState &s, QWidget *p) -> QWidget * { return new BackupProgressView(s, p); }},
+     [](AppState &s, QWidget *p) -> QWidget * { return new BackupProgressView(new BackupProgressVM(s), p); }},
     {Screen::appManager, "App Manager", "app.badge.checkmark", Group::clean,
-     [](AppState &s, QWidget *p) -> QWidget * { return new AppManagerView(s, p); }},
+     [](AppState &s, QWidget *p) -> QWidget * { return new AppManagerView(new AppManagerVM(s), p); }},
     {Screen::junkCleaner, "Junk Cleaner", "trash.fill", Group::clean,
-     [](AppState &s, QWidget *p) -> QWidget * { return new JunkCleanerView(s, p); }},
+     [](AppState &s, QWidget *p) -> QWidget * { return new JunkCleanerView(new JunkCleanerVM(s), p); }},
     {Screen::storageBrowser, "Storage Browser", "chart.bar.doc.horizontal", Group::clean,
-     [](AppState &s, QWidget *p) -> QWidget * { return new StorageBrowserView(s, p); }},
+     [](AppState &s, QWidget *p) -> QWidget * { return new StorageBrowserView(new StorageBrowserVM(s), p); }},
     {Screen::organizer, "Smart Organizer", "folder.badge.gearshape", Group::organise,
-     [](AppState &s, QWidget *p) -> QWidget * { return new OrganizerView(s, p); }},
+     [](AppState &s, QWidget *p) -> QWidget * { return new OrganizerView(new OrganizerVM(s), p); }},
     {Screen::scanResults, "Scan Results", "magnifyingglass.circle.fill", Group::review,
-     [](AppState &s, QWidget *p) -> QWidget * { return new ScanResultsView(s, p); }},
+     [](AppState &s, QWidget *p) -> QWidget * { return new ScanResultsView(new ScanResultsVM(s), p); }},
     {Screen::activityLog, "Activity Log", "clock.arrow.circlepath", Group::review,
      [](AppState &, QWidget *p) -> QWidget * { return new ActivityLogView(p); }},
     {Screen::backupReport, "Backup Report", "doc.text.magnifyingglass", Group::review,
@@ -71,7 +84,7 @@ constexpr Row kRows[] = {
     {Screen::recovery, "New Mac Recovery", "sparkles", Group::review,
      [](AppState &, QWidget *p) -> QWidget * { return new NewMacRecoveryView(p); }},
     {Screen::settings, "Settings", "gear", Group::bottom,
-     [](AppState &s, QWidget *p) -> QWidget * { return new SettingsView(s, p); }},
+     [](AppState &s, QWidget *p) -> QWidget * { return new SettingsView(new SettingsVM(s), p); }},
 };
 
 constexpr bool rowsInDeclarationOrder()

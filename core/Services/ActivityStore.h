@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-#include <QUrl>
 
 // The activity log in activity.json beside the configuration: newest first, at most 500
 // entries. Both programs append to it, so append() and clear() hold a lock file
@@ -30,7 +29,6 @@ public:
     ActivityStore();                              // the per-user data folder; creates it
     explicit ActivityStore(const QString &folder); // another folder (tests); creates it
 
-    QUrl fileURL() const { return QUrl::fromLocalFile(m_filePath); }
     QString filePath() const { return m_filePath; }
 
     // The entries in file order, the newest 500 of a longer log, and those that end within

@@ -5,7 +5,6 @@
 
 #include <QMutex>
 #include <QString>
-#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -31,7 +30,6 @@ public:
     explicit BackupConfigStore(const QString &folder);
     virtual ~BackupConfigStore() = default;
 
-    QUrl configURL() const { return QUrl::fromLocalFile(m_configPath); }
     QString configPath() const { return m_configPath; }
 
     // The stored configuration; the empty one when there is no file or it does not decode.

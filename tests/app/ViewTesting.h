@@ -13,7 +13,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QAbstractItemModelTester>
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
+#include <QFutureWatcher>
+#include <QSignalSpy>
 #include <QImage>
 #include <QLabel>
 #include <QString>
@@ -161,6 +165,41 @@ inline int rowNamed(QAbstractItemView *list, const QString &text)
             return true;
         }
     return false;
+}
+
+
+// Puts Qt's model tester on the model of every list inside `view` (and on the model under a
+// proxy), for as long as that model lives: each announcement that contradicts what the model
+// answers fails the running test. Returns how many models it watches.
+inline int testListModels(QWidget *view)
+{
+    int watched = 0;
+    const auto watch = [&](QAbstractItemModel *model) {
+        if (!model || model->property("modelTested").toBool())
+            return;
+        model->setProperty("modelTested", true);
+        new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
+        ++watched;
+    };
+    for (QAbstractItemView *list : view->findChildren<QAbstractItemView *>()) {
+        watch(list->model());
+        if (auto *proxy = qobject_cast<QAbstractProxyModel *>(list->model()))
+            watch(proxy->sourceModel());
+    }
+    return watched;
+}
+
+
+// Waits until the end of `future` has reached a watcher put on it now. A view model's own
+// watcher was put on it earlier, so by then the view model has had its chance to take (or drop)
+// the result: what it shows afterwards is what it made of it.
+template<typename T>
+[[nodiscard]] inline bool endHeard(const QFuture<T> &future)
+{
+    QFutureWatcher<T> heard;
+    QSignalSpy ended(&heard, &QFutureWatcherBase::finished);
+    heard.setFuture(future);
+    return QTest::qWaitFor([&] { return ended.size() == 1; });
 }
 
 }

@@ -17,10 +17,11 @@ namespace {
 constexpr int kLineWidth = 400; // the widest the headline and the current file's line become
 }
 
-BackupProgressView::BackupProgressView(AppState &state, QWidget *parent)
+BackupProgressView::BackupProgressView(BackupProgressVM *viewModel, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(new BackupProgressVM(state, this))
+    , m_viewModel(viewModel)
 {
+    m_viewModel->setParent(this);
     m_stack = new QStackedLayout(this);
     m_idle = buildIdle();
     m_running = buildRunning();

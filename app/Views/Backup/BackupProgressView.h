@@ -5,7 +5,6 @@
 #include <QString>
 #include <QWidget>
 
-class AppState;
 class QStackedLayout;
 class QLabel;
 class ProgressRing;
@@ -18,7 +17,8 @@ class BackupProgressView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit BackupProgressView(AppState &state, QWidget *parent = nullptr);
+    // Takes `viewModel` over.
+    explicit BackupProgressView(BackupProgressVM *viewModel, QWidget *parent = nullptr);
 
     BackupProgressVM *viewModel() const { return m_viewModel; }
     BackupProgressVM::Mode mode() const { return m_viewModel->mode(); }

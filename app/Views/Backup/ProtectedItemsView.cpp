@@ -23,10 +23,11 @@ QWidget *rowSeparator()
 }
 }
 
-ProtectedItemsView::ProtectedItemsView(AppState &state, const NotBackedUp &notBackedUp, QWidget *parent)
+ProtectedItemsView::ProtectedItemsView(ProtectedItemsVM *viewModel, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(new ProtectedItemsVM(state, notBackedUp, this))
+    , m_viewModel(viewModel)
 {
+    m_viewModel->setParent(this);
     QVBoxLayout *column = Ui::scrollingColumn(this, 32, 28);
 
     auto *reset =

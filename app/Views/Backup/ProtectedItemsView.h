@@ -11,7 +11,6 @@
 #include <QUuid>
 #include <QWidget>
 
-class AppState;
 class Panel;
 class QVBoxLayout;
 
@@ -24,7 +23,8 @@ class ProtectedItemsView : public QWidget
 public:
     using NotBackedUp = ProtectedItemsVM::NotBackedUp;
 
-    ProtectedItemsView(AppState &state, const NotBackedUp &notBackedUp, QWidget *parent = nullptr);
+    // Takes `viewModel` over.
+    explicit ProtectedItemsView(ProtectedItemsVM *viewModel, QWidget *parent = nullptr);
 
     ProtectedItemsVM *viewModel() const { return m_viewModel; }
     bool showResetAlert() const { return m_viewModel->showResetAlert(); }

@@ -9,7 +9,6 @@
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/FileBrowser.h"
 #include "Platform/Theme.h"
-#include "State/AppState.h"
 #include "Views/Clean/AppDetailVM.h"
 #include "Views/Clean/UsageCategoryLook.h"
 
@@ -84,13 +83,12 @@ QWidget *busyRow(const QString &text, const QString &name)
 
 }
 
-AppDetailPanel::AppDetailPanel(const AppInfo &app, AppState &state, OnRemoved onRemoved, QWidget *parent)
+AppDetailPanel::AppDetailPanel(AppDetailVM *viewModel, OnRemoved onRemoved, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(new AppDetailVM(
-          app, [&state] { return state.keptFolders(); },
-          [&state] { return state.installedApps()->scannedApps(); }, this))
+    , m_viewModel(viewModel)
     , m_onRemoved(std::move(onRemoved))
 {
+    m_viewModel->setParent(this);
     setObjectName(QStringLiteral("appDetailPanel"));
     QVBoxLayout *column = Ui::scrollingColumn(this, 28, 24);
     column->addWidget(header());

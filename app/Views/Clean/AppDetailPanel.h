@@ -7,7 +7,6 @@
 #include <functional>
 
 class AppDetailVM;
-class AppState;
 class QLabel;
 class QVBoxLayout;
 
@@ -22,8 +21,8 @@ class AppDetailPanel : public QWidget
 public:
     using OnRemoved = std::function<void(const AppInfo &)>;
 
-    // Starts the leftover scan at once.
-    AppDetailPanel(const AppInfo &app, AppState &state, OnRemoved onRemoved, QWidget *parent = nullptr);
+    // Takes `viewModel` over and starts its leftover scan at once.
+    AppDetailPanel(AppDetailVM *viewModel, OnRemoved onRemoved, QWidget *parent = nullptr);
 
     const AppInfo &app() const;
     AppDetailVM *viewModel() const { return m_viewModel; }

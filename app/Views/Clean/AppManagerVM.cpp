@@ -1,10 +1,31 @@
 #include "Views/Clean/AppManagerVM.h"
 
 #include "State/AppState.h"
+#include "Views/Clean/AppDetailVM.h"
 
 AppManagerVM::AppManagerVM(AppState &state, QObject *parent) : QObject(parent), m_state(state)
 {
     connect(m_state.installedApps(), &InstalledApps::scannedAppsChanged, this, &AppManagerVM::filteredAppsChanged);
+    connect(m_state.installedApps(), &InstalledApps::isAppScanningChanged, this, &AppManagerVM::scanChanged);
+    connect(m_state.installedApps(), &InstalledApps::scannedAppsChanged, this, &AppManagerVM::scanChanged);
+}
+
+bool AppManagerVM::isScanning() const
+{
+    return m_state.installedApps()->isAppScanning();
+}
+
+qsizetype AppManagerVM::appCount() const
+{
+    return m_state.installedApps()->scannedApps().size();
+}
+
+AppDetailVM *AppManagerVM::detailFor(const AppInfo &app) const
+{
+    AppState &state = m_state;
+    return new AppDetailVM(
+        app, [&state] { return state.keptFolders(); },
+        [&state] { return state.installedApps()->scannedApps(); });
 }
 
 void AppManagerVM::setSelectedApp(const std::optional<AppInfo> &app)

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class AppDetailVM;
 class AppState;
 
 // What the application manager shows and does, without a widget: the application picked for
@@ -25,8 +26,6 @@ public:
 
     explicit AppManagerVM(AppState &state, QObject *parent = nullptr);
 
-    AppState &state() const { return m_state; }
-
     const std::optional<AppInfo> &selectedApp() const { return m_selectedApp; }
     void setSelectedApp(const std::optional<AppInfo> &app);
     const std::optional<Category> &filterCategory() const { return m_filterCategory; }
@@ -35,6 +34,14 @@ public:
     void setSortBy(SortOption option);
     const QString &searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
+
+    // Whether the applications are being scanned, and how many the last scan found.
+    bool isScanning() const;
+    qsizetype appCount() const;
+
+    // The view model of the detail column for `app`, with nothing found or asked yet; the
+    // caller owns it.
+    AppDetailVM *detailFor(const AppInfo &app) const;
 
     // The scanned applications that the category and the search text keep, in the chosen order;
     // worked out anew on every read.
@@ -51,6 +58,8 @@ signals:
     void filterCategoryChanged();
     void sortByChanged();
     void searchTextChanged();
+    // isScanning() or appCount() may answer differently.
+    void scanChanged();
     // filteredApps() may answer differently: the applications or one of the three values changed.
     void filteredAppsChanged();
 

@@ -4,7 +4,6 @@
 #include "Components/StatePage.h"
 #include "Components/StyledListView.h"
 #include "Components/Ui.h"
-#include "State/AppState.h"
 #include "Views/Clean/AppDetailPanel.h"
 #include "Views/Clean/AppListModel.h"
 #include "Views/Clean/AppManagerVM.h"
@@ -49,13 +48,13 @@ QWidget *centredPage(const QString &name, int margin, int spacing, const QList<Q
 
 }
 
-AppManagerView::AppManagerView(AppState &state, QWidget *parent)
+AppManagerView::AppManagerView(AppManagerVM *viewModel, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
-    , m_viewModel(new AppManagerVM(state, this))
+    , m_viewModel(viewModel)
     , m_model(new AppListModel(this))
     , m_delegate(new AppRowDelegate(this))
 {
+    m_viewModel->setParent(this);
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *split = new QSplitter(Qt::Horizontal);
@@ -98,8 +97,7 @@ AppManagerView::AppManagerView(AppState &state, QWidget *parent)
     m_split = split;
     connect(split, &QSplitter::splitterMoved, this, [this] { m_listWidthChosen = true; });
 
-    connect(m_state.installedApps(), &InstalledApps::isAppScanningChanged, this, &AppManagerView::showContent);
-    connect(m_state.installedApps(), &InstalledApps::scannedAppsChanged, this, &AppManagerView::showContent);
+    connect(m_viewModel, &AppManagerVM::scanChanged, this, &AppManagerView::showContent);
     connect(m_viewModel, &AppManagerVM::filteredAppsChanged, this, &AppManagerView::showList);
     connect(m_viewModel, &AppManagerVM::filterCategoryChanged, this, &AppManagerView::showFilter);
     connect(m_viewModel, &AppManagerVM::selectedAppChanged, this, &AppManagerView::showDetail);
@@ -247,10 +245,10 @@ void AppManagerView::resizeEvent(QResizeEvent *event)
 
 void AppManagerView::showContent()
 {
-    const bool scanning = m_state.installedApps()->isAppScanning();
+    const bool scanning = m_viewModel->isScanning();
     if (scanning)
         m_content->setCurrentWidget(m_scanningPage);
-    else if (m_state.installedApps()->scannedApps().isEmpty())
+    else if (m_viewModel->appCount() == 0)
         m_content->setCurrentWidget(m_emptyPage);
     else
         m_content->setCurrentWidget(m_listPage);
@@ -264,7 +262,7 @@ void AppManagerView::showContent()
 
 void AppManagerView::showCount()
 {
-    const qsizetype total = m_state.installedApps()->scannedApps().size();
+    const qsizetype total = m_viewModel->appCount();
     m_count->setVisible(total > 0);
     m_count->setText(tr("%1 of %2 apps").arg(m_model->rowCount()).arg(total));
 }
@@ -329,7 +327,7 @@ void AppManagerView::showDetail()
     const std::optional<AppInfo> &selected = m_viewModel->selectedApp();
     m_hint->setVisible(!selected);
     if (selected) {
-        m_panel = new AppDetailPanel(*selected, m_state, [vm = m_viewModel](const AppInfo &removed) {
+        m_panel = new AppDetailPanel(m_viewModel->detailFor(*selected), [vm = m_viewModel](const AppInfo &removed) {
             vm->handleRemoved(removed);
         });
         m_detailColumn->addWidget(m_panel);

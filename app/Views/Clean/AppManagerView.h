@@ -11,7 +11,6 @@ class AppDetailPanel;
 class AppListModel;
 class AppManagerVM;
 class AppRowDelegate;
-class AppState;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -32,7 +31,8 @@ class AppManagerView : public QWidget
 public:
     using SortOption = AppList::SortOption;
 
-    explicit AppManagerView(AppState &state, QWidget *parent = nullptr);
+    // Takes `viewModel` over.
+    explicit AppManagerView(AppManagerVM *viewModel, QWidget *parent = nullptr);
 
     AppManagerVM *viewModel() const { return m_viewModel; }
     QListView *listView() const { return m_list; }
@@ -58,7 +58,6 @@ private:
     void showDetail();
     void selectionChangedByUser();
 
-    AppState &m_state;
     AppManagerVM *m_viewModel;
     AppListModel *m_model;
     AppRowDelegate *m_delegate;

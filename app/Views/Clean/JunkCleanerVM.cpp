@@ -5,6 +5,7 @@
 #include "Platform/SystemFolders.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
+#include "State/AppState.h"
 #include "State/TrashAction.h"
 
 #include <QHash>
@@ -26,6 +27,11 @@ bool isInTrash(const JunkCategory &category, const JunkItem &item)
 
 JunkCleanerVM::JunkCleanerVM(QObject *parent) : QObject(parent), m_provider(scanInBackground)
 {
+}
+
+JunkCleanerVM::JunkCleanerVM(AppState &state, QObject *parent) : JunkCleanerVM(parent)
+{
+    setKeptFolders([&state] { return state.keptFolders(); });
 }
 
 void JunkCleanerVM::setProvider(Provider provider)

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class AppState;
 class QWidget;
 
 // What the junk cleaner shows and does, without a widget: the categories of the last scan, the
@@ -46,6 +47,8 @@ public:
     using Provider = std::function<QFuture<QList<JunkCategory>>()>;
 
     explicit JunkCleanerVM(QObject *parent = nullptr);
+    // The screen's own: moves leave alone what the state keeps.
+    explicit JunkCleanerVM(AppState &state, QObject *parent = nullptr);
 
     const QList<JunkCategory> &categories() const { return m_categories; }
     const std::optional<QString> &selectedCategoryID() const { return m_selectedCategoryID; }

@@ -6,7 +6,6 @@
 #include "Components/StyledSplitter.h"
 #include "Components/Ui.h"
 #include "Platform/ByteCountFormatter.h"
-#include "State/AppState.h"
 #include "Views/Clean/JunkCategoryListModel.h"
 #include "Views/Clean/JunkCategoryRowDelegate.h"
 #include "Views/Clean/JunkCleanerVM.h"
@@ -32,13 +31,13 @@ constexpr int kLeftIdeal = 280;
 constexpr int kLeftMaximum = 320;
 }
 
-JunkCleanerView::JunkCleanerView(AppState &state, QWidget *parent)
+JunkCleanerView::JunkCleanerView(JunkCleanerVM *viewModel, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(new JunkCleanerVM(this))
+    , m_viewModel(viewModel)
     , m_model(new JunkCategoryListModel(m_viewModel, this))
     , m_delegate(new JunkCategoryRowDelegate(this))
 {
-    m_viewModel->setKeptFolders([&state] { return state.keptFolders(); });
+    m_viewModel->setParent(this);
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *split = new StyledSplitter;

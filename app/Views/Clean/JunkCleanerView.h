@@ -5,7 +5,6 @@
 #include <QUrl>
 #include <QWidget>
 
-class AppState;
 class JunkCategoryListModel;
 class JunkCategoryRowDelegate;
 class JunkCleanerVM;
@@ -25,7 +24,8 @@ class JunkCleanerView : public QWidget
     Q_OBJECT
 
 public:
-    explicit JunkCleanerView(AppState &state, QWidget *parent = nullptr);
+    // Takes `viewModel` over.
+    explicit JunkCleanerView(JunkCleanerVM *viewModel, QWidget *parent = nullptr);
 
     JunkCleanerVM *viewModel() const { return m_viewModel; }
     QListView *categoryList() const { return m_list; }

@@ -44,8 +44,9 @@ QWidget *vbox(QWidget *parent, int spacing, QVBoxLayout **layout, QMargins margi
 
 }
 
-DashboardView::DashboardView(AppState &state, QWidget *parent) : QWidget(parent), m_vm(new DashboardVM(state, this))
+DashboardView::DashboardView(DashboardVM *viewModel, QWidget *parent) : QWidget(parent), m_vm(viewModel)
 {
+    m_vm->setParent(this);
     m_column = Ui::scrollingColumn(this, 32, 28, &m_scroll);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

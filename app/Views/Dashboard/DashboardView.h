@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class AppState;
 class DashboardVM;
 class HealthScore;
 class QGridLayout;
@@ -23,7 +22,8 @@ class DashboardView : public QWidget
     Q_OBJECT
 
 public:
-    explicit DashboardView(AppState &state, QWidget *parent = nullptr);
+    // Takes `viewModel` over.
+    explicit DashboardView(DashboardVM *viewModel, QWidget *parent = nullptr);
 
     // Redraws from the state at once (changes are otherwise gathered and drawn on the next
     // turn of the event loop).

@@ -1,8 +1,7 @@
 #include "Views/Onboarding/OnboardingView.h"
 
-#include "State/AppState.h"
-#include "State/FolderPicker.h"
 #include "Components/Ui.h"
+#include "Views/Onboarding/OnboardingVM.h"
 
 #include <QLabel>
 #include <QParallelAnimationGroup>
@@ -87,10 +86,11 @@ QLabel *centredText(const QString &text, TextStyle style, Color color, QFont::We
 }
 }
 
-OnboardingView::OnboardingView(AppState &state, QWidget *parent)
+OnboardingView::OnboardingView(OnboardingVM *viewModel, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_viewModel(viewModel)
 {
+    m_viewModel->setParent(this);
     // The steps live in a frame of exactly 620 by 520, centred in whatever room the window gives.
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -113,13 +113,13 @@ OnboardingView::OnboardingView(AppState &state, QWidget *parent)
     barLayout->setContentsMargins(0, 0, 0, 0);
     m_back = Ui::button(tr("Back"), Ui::ButtonStyle::bordered);
     m_back->setObjectName(QStringLiteral("back"));
-    connect(m_back, &QPushButton::clicked, this, &OnboardingView::back);
+    connect(m_back, &QPushButton::clicked, m_viewModel, &OnboardingVM::back);
     barLayout->addWidget(m_back);
     barLayout->addStretch(1);
     m_primary = Ui::button(tr("Continue"), Ui::ButtonStyle::prominent);
     m_primary->setObjectName(QStringLiteral("primary"));
     m_primary->setDefault(true);
-    connect(m_primary, &QPushButton::clicked, this, &OnboardingView::primaryAction);
+    connect(m_primary, &QPushButton::clicked, m_viewModel, &OnboardingVM::primaryAction);
     barLayout->addWidget(m_primary);
     column->addWidget(bar, 0, Qt::AlignHCenter);
     bar->setMinimumWidth(460);
@@ -130,9 +130,10 @@ OnboardingView::OnboardingView(AppState &state, QWidget *parent)
         connect(shortcut, &QShortcut::activated, m_primary, &QPushButton::click);
     }
 
-    connect(&m_state, &AppState::selectedDestinationChanged, this, &OnboardingView::refreshDestination);
+    connect(m_viewModel, &OnboardingVM::destinationChanged, this, &OnboardingView::refreshDestination);
+    connect(m_viewModel, &OnboardingVM::stepChanged, this, &OnboardingView::showStep);
     refreshDestination();
-    setStep(0);
+    showStep();
 }
 
 QList<OnboardingView::Feature> OnboardingView::features()
@@ -218,7 +219,7 @@ QWidget *OnboardingView::destinationStep()
 
     m_choose = Ui::button(QString(), Ui::ButtonStyle::bordered, QString(), Ui::ButtonSize::large);
     m_choose->setObjectName(QStringLiteral("chooseDestination"));
-    connect(m_choose, &QPushButton::clicked, this, &OnboardingView::chooseDestination);
+    connect(m_choose, &QPushButton::clicked, m_viewModel, &OnboardingVM::chooseDestination);
     col->addWidget(m_choose, 0, Qt::AlignHCenter);
 
     m_destinationPath = Ui::label(QString(), TextStyle::caption, Color::secondaryLabel);
@@ -236,7 +237,7 @@ QWidget *OnboardingView::destinationStep()
 
 void OnboardingView::refreshDestination()
 {
-    const std::optional<BackupDestination> destination = m_state.selectedDestination();
+    const std::optional<BackupDestination> destination = m_viewModel->destination();
     if (destination) {
         // A long name is shortened in the middle, whole in the tool tip. A button reads "&" as
         // the mark of its shortcut letter; the folder's name shows as written.
@@ -258,30 +259,15 @@ void OnboardingView::refreshDestination()
     }
 }
 
-void OnboardingView::setStep(int step)
+int OnboardingView::step() const
 {
-    m_step = step;
+    return m_viewModel->step();
+}
+
+void OnboardingView::showStep()
+{
+    const int step = m_viewModel->step();
     m_stack->setCurrent(step);
     m_back->setVisible(step > 0);
-    m_primary->setText(step == 1 ? tr("Get Started") : tr("Continue"));
-}
-
-void OnboardingView::back()
-{
-    if (m_step > 0)
-        setStep(m_step - 1);
-}
-
-void OnboardingView::primaryAction()
-{
-    if (m_step == 1) {
-        m_state.setOnboardingCompleted(true);
-        return;
-    }
-    setStep(m_step + 1);
-}
-
-void OnboardingView::chooseDestination()
-{
-    FolderPicker::pickDestination(m_state);
+    m_primary->setText(step == OnboardingVM::lastStep ? tr("Get Started") : tr("Continue"));
 }

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-class AppState;
+class OnboardingVM;
 class QLabel;
 class QPushButton;
 class SlideStack;
@@ -21,23 +21,20 @@ public:
         QString body;
     };
 
-    explicit OnboardingView(AppState &state, QWidget *parent = nullptr);
+    // Takes `viewModel` over.
+    explicit OnboardingView(OnboardingVM *viewModel, QWidget *parent = nullptr);
 
-    int step() const { return m_step; }
+    OnboardingVM *viewModel() const { return m_viewModel; }
+    int step() const;
     static QList<Feature> features();
-
-    void back();
-    void primaryAction();
-    void chooseDestination();
 
 private:
     QWidget *welcomeStep();
     QWidget *destinationStep();
-    void setStep(int step);
+    void showStep();
     void refreshDestination();
 
-    AppState &m_state;
-    int m_step = 0;
+    OnboardingVM *m_viewModel = nullptr;
     SlideStack *m_stack = nullptr;
     QPushButton *m_back = nullptr;
     QPushButton *m_primary = nullptr;

@@ -5,6 +5,7 @@
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 #include "State/ActivityRecorder.h"
+#include "State/AppState.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -70,6 +71,17 @@ QUrl OrganizerVM::folderOf(QuickTarget target)
 OrganizerVM::OrganizerVM(QObject *parent)
     : QObject(parent), m_proposer(proposeInBackground), m_mover(&OrganizerService::execute)
 {
+}
+
+OrganizerVM::OrganizerVM(AppState &state, QObject *parent) : OrganizerVM(parent)
+{
+    // The navigator hands over only a real local folder, and only while this screen is shown.
+    connect(state.navigator(), &Navigator::folderHandedOver, this, [this](Screen screen, const QUrl &folder) {
+        if (screen != Screen::organizer || !Navigator::handableFolder(folder))
+            return;
+        setActiveTarget(std::nullopt);
+        scan(folder);
+    });
 }
 
 void OrganizerVM::setProposer(Proposer proposer)

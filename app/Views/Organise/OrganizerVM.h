@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class AppState;
 class QWidget;
 
 // What the organiser shows and does, without a widget: the folder being sorted, the proposed
@@ -61,6 +62,9 @@ public:
     };
 
     explicit OrganizerVM(QObject *parent = nullptr);
+    // The screen's own: a folder another screen hands over is scanned at once, in place of
+    // whatever was shown.
+    explicit OrganizerVM(AppState &state, QObject *parent = nullptr);
 
     void setProposer(Proposer proposer); // empty restores the default
     void setMover(Mover mover);          // empty restores the default

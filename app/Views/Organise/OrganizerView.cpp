@@ -12,7 +12,6 @@
 #include "Platform/FileBrowser.h"
 #include "Platform/PathText.h"
 #include "Services/ActivityStore.h"
-#include "State/AppState.h"
 #include "State/Navigator.h"
 #include "Views/Organise/FileListModel.h"
 #include "Views/Organise/FileRowDelegate.h"
@@ -61,14 +60,15 @@ QWidget *centredState(QWidget *top, const QList<QLabel *> &lines, int spacing)
 
 }
 
-OrganizerView::OrganizerView(AppState &state, QWidget *parent)
+OrganizerView::OrganizerView(OrganizerVM *viewModel, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(new OrganizerVM(this))
+    , m_viewModel(viewModel)
     , m_categoryModel(new ProposalListModel(this))
     , m_fileModel(new FileListModel(this))
     , m_categoryDelegate(new ProposalRowDelegate(this))
     , m_fileDelegate(new FileRowDelegate(this))
 {
+    m_viewModel->setParent(this);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *split = new StyledSplitter;
@@ -83,14 +83,6 @@ OrganizerView::OrganizerView(AppState &state, QWidget *parent)
     connect(split, &QSplitter::splitterMoved, this, [this] { m_splitMovedByUser = true; });
 
     connect(m_viewModel, &OrganizerVM::changed, this, &OrganizerView::refresh);
-    // While shown, a folder handed over by another screen is scanned at once, in place of
-    // whatever was shown; the navigator hands over only a real local folder.
-    connect(state.navigator(), &Navigator::folderHandedOver, this, [this](Screen screen, const QUrl &folder) {
-        if (screen != Screen::organizer || !Navigator::handableFolder(folder))
-            return;
-        m_viewModel->setActiveTarget(std::nullopt);
-        m_viewModel->scan(folder);
-    });
     refresh();
 }
 

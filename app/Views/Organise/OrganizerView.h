@@ -4,7 +4,6 @@
 
 #include <QWidget>
 
-class AppState;
 namespace AppPlatform {
 class SymbolView;
 }
@@ -30,7 +29,8 @@ class OrganizerView : public QWidget
     Q_OBJECT
 
 public:
-    explicit OrganizerView(AppState &state, QWidget *parent = nullptr);
+    // Takes `viewModel` over.
+    explicit OrganizerView(OrganizerVM *viewModel, QWidget *parent = nullptr);
 
     OrganizerVM *viewModel() const { return m_viewModel; }
     QListView *categoryList() const { return m_categories; }

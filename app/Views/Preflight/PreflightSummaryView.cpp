@@ -58,10 +58,11 @@ QWidget *messageCard(const QString &icon, const QString &title, const QStringLis
 }
 }
 
-PreflightSummaryView::PreflightSummaryView(AppState &state, QWidget *parent)
+PreflightSummaryView::PreflightSummaryView(PreflightSummaryVM *viewModel, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(new PreflightSummaryVM(state, this))
+    , m_viewModel(viewModel)
 {
+    m_viewModel->setParent(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 16, 0, 0);
     column->setSpacing(24);

@@ -7,7 +7,6 @@
 
 #include <optional>
 
-class AppState;
 class PreflightSummaryVM;
 class QVBoxLayout;
 
@@ -18,7 +17,8 @@ class PreflightSummaryView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PreflightSummaryView(AppState &state, QWidget *parent = nullptr);
+    // Takes `viewModel` over.
+    explicit PreflightSummaryView(PreflightSummaryVM *viewModel, QWidget *parent = nullptr);
 
     PreflightSummaryVM *viewModel() const { return m_viewModel; }
     bool isAnalyzing() const;

@@ -7,6 +7,7 @@
 #include "Components/SymbolBadge.h"
 #include "Components/Ui.h"
 #include "Views/Restore/ManifestFile.h"
+#include "Views/Restore/NewMacRecoveryVM.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -20,7 +21,9 @@ using Theme::TextStyle;
 
 NewMacRecoveryView::NewMacRecoveryView(QWidget *parent)
     : QWidget(parent)
+    , m_viewModel(new NewMacRecoveryVM(this))
 {
+    connect(m_viewModel, &NewMacRecoveryVM::changed, this, &NewMacRecoveryView::rebuildManifestSection);
     m_steps = {
         {QStringLiteral("doc.fill"), Theme::color(Color::accent), QStringLiteral("Restore personal files"),
          QStringLiteral("Open your backup drive and copy Personal Files back to your new Mac manually, or use the Restore Browser.")},
@@ -100,39 +103,40 @@ void NewMacRecoveryView::loadManifest()
     request.message = QStringLiteral("Select the recovery-manifest.json from your backup.");
     request.nameFilters = QStringList{QStringLiteral("JSON (*.json)")};
     if (const std::optional<QUrl> manifest = AppPlatform::DialogProvider::current().chooseOne(request, this))
-        loadManifestFile(manifest->toLocalFile());
+        m_viewModel->load(manifest->toLocalFile());
 }
 
-void NewMacRecoveryView::loadManifestFile(const QString &path)
+const std::optional<BackupManifest> &NewMacRecoveryView::manifestData() const
 {
-    ManifestFile::Loaded loaded = ManifestFile::load(path);
-    if (loaded.manifest) {
-        m_manifestData = std::move(loaded.manifest);
-        m_loadError.reset();
-    } else {
-        m_loadError = loaded.error;
-        m_manifestData.reset();
-    }
-    rebuildManifestSection();
+    return m_viewModel->manifest();
+}
+
+const std::optional<QString> &NewMacRecoveryView::loadError() const
+{
+    return m_viewModel->loadError();
 }
 
 void NewMacRecoveryView::rebuildManifestSection()
 {
+    // What is shown stays while another manifest is read.
+    if (m_viewModel->isLoading())
+        return;
     Ui::clearLayoutLater(m_manifestBody);
-    if (m_loadError) {
+    const std::optional<QString> &loadError = m_viewModel->loadError();
+    if (loadError) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("loadErrorRow"));
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(Ui::symbol(QStringLiteral("exclamationmark.circle"), 14, Theme::color(Color::red)));
-        auto *text = Ui::label(*m_loadError, TextStyle::caption, Color::red);
+        auto *text = Ui::label(*loadError, TextStyle::caption, Color::red);
         text->setObjectName(QStringLiteral("loadError"));
         text->setWordWrap(true);
         layout->addWidget(text, 1);
         m_manifestBody->addWidget(row);
     }
-    if (m_manifestData)
-        m_manifestBody->addWidget(manifestSummary(*m_manifestData));
+    if (const std::optional<BackupManifest> &manifest = m_viewModel->manifest())
+        m_manifestBody->addWidget(manifestSummary(*manifest));
 }
 
 QWidget *NewMacRecoveryView::infoRow(const QString &labelText, const QString &value)

@@ -9,10 +9,12 @@
 
 #include <optional>
 
+class NewMacRecoveryVM;
 class QVBoxLayout;
 
 // Helps set up a new Mac from a backup: a fixed checklist, and the summary of a recovery
-// manifest that the user loads. It restores nothing itself and keeps nothing between visits.
+// manifest that the user loads (read by its view model). It restores nothing itself and keeps
+// nothing between visits.
 class NewMacRecoveryView : public QWidget
 {
     Q_OBJECT
@@ -26,21 +28,19 @@ public:
 
     explicit NewMacRecoveryView(QWidget *parent = nullptr);
 
-    const std::optional<BackupManifest> &manifestData() const { return m_manifestData; }
-    const std::optional<QString> &loadError() const { return m_loadError; }
+    NewMacRecoveryVM *viewModel() const { return m_viewModel; }
+    const std::optional<BackupManifest> &manifestData() const;
+    const std::optional<QString> &loadError() const;
     const QList<Step> &steps() const { return m_steps; }
 
     void loadManifest();
-    // Loads the manifest file at path as a confirmed pick would.
-    void loadManifestFile(const QString &path);
 
 private:
     void rebuildManifestSection();
     QWidget *manifestSummary(const BackupManifest &manifest);
     QWidget *infoRow(const QString &label, const QString &value);
 
-    std::optional<BackupManifest> m_manifestData;
-    std::optional<QString> m_loadError;
+    NewMacRecoveryVM *m_viewModel = nullptr;
     QList<Step> m_steps;
     QVBoxLayout *m_manifestBody = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "Views/Review/ScanResultsVM.h"
 
 #include "Services/FullScanService.h"
+#include "State/AppState.h"
 
 namespace {
 QFuture<FullScanReport> fullScan(const std::optional<QDateTime> &lastBackupTime, const QList<AppInfo> &cachedApps)
@@ -9,8 +10,20 @@ QFuture<FullScanReport> fullScan(const std::optional<QDateTime> &lastBackupTime,
 }
 }
 
-ScanResultsVM::ScanResultsVM(QObject *parent) : QObject(parent), m_scanner(fullScan)
+ScanResultsVM::ScanResultsVM(AppState &state, QObject *parent) : QObject(parent), m_state(state), m_scanner(fullScan)
 {
+}
+
+void ScanResultsVM::scan()
+{
+    if (m_isScanning)
+        return;
+    runScan(m_state.lastBackupTime(), m_state.installedApps()->scannedApps());
+}
+
+void ScanResultsVM::openScreen(Screen screen)
+{
+    m_state.navigator()->open(screen);
 }
 
 void ScanResultsVM::setScanner(Scanner scanner)

@@ -3,6 +3,7 @@
 #include "Models/AppInfo.h"
 #include "Models/ScanResult.h"
 #include "State/LatestRequest.h"
+#include "State/Navigator.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -11,6 +12,8 @@
 
 #include <functional>
 #include <optional>
+
+class AppState;
 
 // The full scan of the windowed application, without a widget: whether a scan runs and the
 // report of the last one that finished. The scan runs off the main thread; of two scans that
@@ -26,15 +29,21 @@ public:
     using Scanner = std::function<QFuture<FullScanReport>(const std::optional<QDateTime> &lastBackupTime,
                                                           const QList<AppInfo> &cachedApps)>;
 
-    explicit ScanResultsVM(QObject *parent = nullptr);
+    explicit ScanResultsVM(AppState &state, QObject *parent = nullptr);
 
     void setScanner(Scanner scanner); // empty restores the default
 
     const std::optional<FullScanReport> &report() const { return m_report; }
     bool isScanning() const { return m_isScanning; }
 
+    // Starts a scan over the last backup's time and the applications already scanned, unless one
+    // runs; returns at once.
+    void scan();
     // Starts a scan and returns at once; the previous report stays until the new one arrives.
     void runScan(const std::optional<QDateTime> &lastBackupTime, const QList<AppInfo> &cachedApps);
+
+    // A finding's button that deals with it on another screen.
+    void openScreen(Screen screen);
 
 signals:
     void changed();
@@ -44,6 +53,7 @@ signals:
 private:
     void setScanning(bool scanning);
 
+    AppState &m_state;
     Scanner m_scanner;
     LatestRequest m_scans;
     std::optional<FullScanReport> m_report;

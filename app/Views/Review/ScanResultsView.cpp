@@ -6,8 +6,6 @@
 #include "Components/Ui.h"
 #include "Platform/DateText.h"
 #include "Platform/Opener.h"
-#include "State/AppState.h"
-#include "State/Navigator.h"
 #include "Views/Dashboard/DashboardTexts.h"
 #include "Views/Review/FindingAction.h"
 #include "Views/Review/FindingListModel.h"
@@ -37,13 +35,13 @@ QWidget *centredColumn(const QList<QWidget *> &items, int spacing)
 }
 }
 
-ScanResultsView::ScanResultsView(AppState &state, QWidget *parent)
+ScanResultsView::ScanResultsView(ScanResultsVM *viewModel, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
-    , m_viewModel(new ScanResultsVM(this))
+    , m_viewModel(viewModel)
     , m_model(new FindingListModel(this))
     , m_delegate(new FindingRowDelegate(this))
 {
+    m_viewModel->setParent(this);
     QVBoxLayout *column = Ui::scrollingColumn(this, 32, 24);
 
     m_scanButton = Ui::button(tr("Full Scan"), Ui::ButtonStyle::prominent, QStringLiteral("magnifyingglass"));
@@ -167,9 +165,7 @@ QString ScanResultsView::reclaimLine(const FullScanReport &report)
 
 void ScanResultsView::startScan()
 {
-    if (m_viewModel->isScanning())
-        return;
-    m_viewModel->runScan(m_state.lastBackupTime(), m_state.installedApps()->scannedApps());
+    m_viewModel->scan();
 }
 
 void ScanResultsView::refresh()
@@ -228,7 +224,7 @@ void ScanResultsView::act(const QModelIndex &index)
     if (!action)
         return;
     if (action->screen) {
-        m_state.navigator()->open(*action->screen);
+        m_viewModel->openScreen(*action->screen);
         return;
     }
     if (FindingAction::isWebAddress(action->url))

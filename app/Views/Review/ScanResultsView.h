@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class AppState;
 class FindingListModel;
 class FindingRowDelegate;
 class FullScanReport;
@@ -21,7 +20,8 @@ class ScanResultsView : public QWidget
     Q_OBJECT
 
 public:
-    explicit ScanResultsView(AppState &state, QWidget *parent = nullptr);
+    // Takes `viewModel` over.
+    explicit ScanResultsView(ScanResultsVM *viewModel, QWidget *parent = nullptr);
 
     ScanResultsVM *viewModel() const { return m_viewModel; }
     FindingListModel *findingModel() const { return m_model; }
@@ -42,7 +42,6 @@ private:
     void fitListHeight();
     void act(const QModelIndex &index);
 
-    AppState &m_state;
     ScanResultsVM *m_viewModel = nullptr;
     FindingListModel *m_model = nullptr;
     FindingRowDelegate *m_delegate = nullptr;

@@ -62,10 +62,11 @@ QWidget *oneLine(const QString &text)
 }
 }
 
-SettingsView::SettingsView(AppState &state, QWidget *parent)
+SettingsView::SettingsView(SettingsVM *viewModel, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(new SettingsVM(state, this))
+    , m_viewModel(viewModel)
 {
+    m_viewModel->setParent(this);
     QScrollArea *scroll = nullptr;
     m_column = Ui::scrollingColumn(this, 20, 20, &scroll);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

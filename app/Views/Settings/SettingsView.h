@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class AppState;
 class QVBoxLayout;
 class SettingsVM;
 
@@ -13,7 +12,8 @@ class SettingsView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SettingsView(AppState &state, QWidget *parent = nullptr);
+    // Takes `viewModel` over.
+    explicit SettingsView(SettingsVM *viewModel, QWidget *parent = nullptr);
 
     SettingsVM *viewModel() const { return m_viewModel; }
 

@@ -9,7 +9,6 @@
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
-#include "State/AppState.h"
 #include "Views/Storage/BreakdownBar.h"
 #include "Views/Storage/LargestFileRowDelegate.h"
 #include "Views/Storage/LargestFilesListModel.h"
@@ -54,15 +53,15 @@ QListView *rowList(const QString &name)
 
 }
 
-StorageBrowserView::StorageBrowserView(AppState &state, QWidget *parent)
+StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
-    , m_vm(new StorageBrowserVM(state, this))
+    , m_vm(viewModel)
     , m_nodeModel(new StorageNodeListModel(this))
     , m_nodeDelegate(new StorageNodeRowDelegate(m_nodeModel, this))
     , m_largestModel(new LargestFilesListModel(this))
     , m_largestDelegate(new LargestFileRowDelegate(m_largestModel, this))
 {
+    m_vm->setParent(this);
     QVBoxLayout *column = Ui::scrollingColumn(this, 32, 20);
     column->addWidget(makeHeader());
     column->addWidget(makeShortcuts());

@@ -9,7 +9,6 @@
 
 #include <optional>
 
-class AppState;
 class BreakdownBar;
 class ElidedLabel;
 class LargestFileRowDelegate;
@@ -35,7 +34,8 @@ class StorageBrowserView : public QWidget
     Q_OBJECT
 
 public:
-    explicit StorageBrowserView(AppState &state, QWidget *parent = nullptr);
+    // Takes `viewModel` over.
+    explicit StorageBrowserView(StorageBrowserVM *viewModel, QWidget *parent = nullptr);
 
     StorageBrowserVM *viewModel() const { return m_vm; }
     QListView *nodeList() const { return m_nodeList; }
@@ -77,7 +77,6 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void onLargestButton(const QModelIndex &index, const QString &name);
 
-    AppState &m_state;
     StorageBrowserVM *m_vm;
     StorageNodeListModel *m_nodeModel;
     StorageNodeRowDelegate *m_nodeDelegate;

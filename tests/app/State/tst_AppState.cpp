@@ -444,9 +444,13 @@ private slots:
         if (!folders)
             for (int i = 0; i < state.recommendedFolders().size(); ++i)
                 state.setRecommendedFolderEnabled(i, false);
+        // The preflight opens through the Navigator, like every other change of screen.
+        QSignalSpy opened(state.navigator(), &Navigator::selectedChanged);
         state.startBackup();
+        QCOMPARE(opened.size(), alert.isEmpty() ? 1 : 0);
         if (alert.isEmpty()) {
             QVERIFY(state.alerts().isEmpty());
+            QCOMPARE(state.navigator()->selected(), std::optional<S>(S::preflight));
             QCOMPARE(state.selectedScreen(), std::optional<S>(S::preflight));
         } else {
             QCOMPARE(state.alerts().size(), 1);

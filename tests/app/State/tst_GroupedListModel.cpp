@@ -1,5 +1,7 @@
 #include "State/GroupedListModel.h"
 
+#include "../ModelMirror.h"
+
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QtTest>
@@ -75,6 +77,8 @@ void tst_GroupedListModel::rows_data()
     QTest::newRow("a group added above keeps the selection") << "B=1,2" << "A=0 B=1,2" << "#a 0<> #b 1< 2>" << "2" << true;
     QTest::newRow("the group's last item leaves") << "A=1,2 B=3" << "A=1 B=3" << "#a 1<> #b 3<>" << "1" << true;
     QTest::newRow("a group empties and goes") << "A=1 B=2" << "A= B=2" << "#b 2<>" << "2" << true;
+    QTest::newRow("two neighbours change their ends") << "A=1,2,3" << "A=2,3" << "#a 2< 3>" << "3" << true;
+    QTest::newRow("a group's ends move in at both sides") << "A=1,2,3,4" << "A=2,3" << "#a 2< 3>" << "2" << true;
 }
 
 void tst_GroupedListModel::rows()
@@ -90,9 +94,12 @@ void tst_GroupedListModel::rows()
     QItemSelectionModel selection(&model);
     if (!selected.isEmpty())
         selection.select(model.index(*model.rowOf(selected)), QItemSelectionModel::ClearAndSelect);
+    const ModelMirror mirror(&model, {Qt::DisplayRole, GroupedRows::IsHeadingRole, GroupedRows::FirstInGroupRole,
+                                      GroupedRows::LastInGroupRole});
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
 
     model.setGroups(groupsOf(after));
+    QCOMPARE(mirror.rows(), mirror.actual());
 
     QCOMPARE(textOf(model), rows);
     QCOMPARE(resets.size(), 0);

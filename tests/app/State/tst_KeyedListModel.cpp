@@ -1,5 +1,7 @@
 #include "State/KeyedListModel.h"
 
+#include "../ModelMirror.h"
+
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QtTest>
@@ -66,6 +68,10 @@ void tst_KeyedListModel::updatesInPlace_data()
     QTest::newRow("added in front and between") << "A B C" << "X A Y B C" << "B" << "B" << 0 << false;
     QTest::newRow("removed around it") << "A B C D E" << "B D" << "D" << "D" << 0 << false;
     QTest::newRow("its value changed") << "A B C" << "A B=2 C" << "B" << "B" << 1 << false;
+    QTest::newRow("two neighbours changed") << "A B C D" << "A B=2 C=2 D" << "B" << "B" << 2 << false;
+    QTest::newRow("neighbours changed at the end") << "A B C" << "A B=2 C=2" << "C" << "C" << 2 << false;
+    QTest::newRow("neighbours changed around a new row") << "A B C" << "A=2 X B=2 C" << "B" << "B" << 2 << false;
+    QTest::newRow("neighbours once a row between left") << "A B C" << "A=2 C=2" << "A" << "A" << 2 << false;
     QTest::newRow("it left") << "A B C" << "A C" << "B" << "" << 0 << false;
     QTest::newRow("all replaced") << "A B C" << "X Y" << "A" << "" << 0 << false;
     QTest::newRow("from empty") << "" << "A B" << "" << "" << 0 << false;
@@ -88,6 +94,7 @@ void tst_KeyedListModel::updatesInPlace()
     QItemSelectionModel selection(&model);
     if (!selected.isEmpty())
         selection.select(model.index(*model.rowOf(selected)), QItemSelectionModel::ClearAndSelect);
+    const ModelMirror mirror(&model);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     int changed = 0;
     connect(&model, &QAbstractItemModel::dataChanged, this,
@@ -99,6 +106,7 @@ void tst_KeyedListModel::updatesInPlace()
     for (const Row &row : rowsOf(after))
         expected << row.key + "=" + row.value;
     QCOMPARE(textOf(model), expected.join(u' '));
+    QCOMPARE(mirror.rows(), mirror.actual());
     QCOMPARE(resets.size(), reset ? 1 : 0);
     QCOMPARE(changed, changedRows);
     const QModelIndexList nowSelected = selection.selectedIndexes();

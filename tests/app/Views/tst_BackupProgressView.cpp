@@ -3,6 +3,7 @@
 #include "Platform/Opener.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
+#include "Views/Backup/BackupProgressVM.h"
 #include "Views/Backup/BackupProgressView.h"
 #include "Views/Backup/BackupReportView.h"
 #include "Components/ProgressRing.h"
@@ -149,7 +150,7 @@ void tst_BackupProgressView::screenFollowsTheEngine()
     AppState state;
     state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/Volumes/Backup Drive")));
     BackupEngine *engine = state.engine();
-    BackupProgressView view(state);
+    BackupProgressView view(new BackupProgressVM(state));
     view.resize(860, 620);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -232,7 +233,7 @@ void tst_BackupProgressView::outcomeIsTheReports()
     QFETCH(QString, recordFailures);
     AppState state;
     BackupEngine *engine = state.engine();
-    BackupProgressView view(state);
+    BackupProgressView view(new BackupProgressVM(state));
     view.resize(860, 620);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -269,7 +270,7 @@ void tst_BackupProgressView::failedRunShowsItsError()
     QFETCH(QString, shot);
     AppState state;
     BackupEngine *engine = state.engine();
-    BackupProgressView view(state);
+    BackupProgressView view(new BackupProgressVM(state));
     view.resize(860, 620);
     engine->setRunning(true);
     engine->setLastError(error);
@@ -297,7 +298,7 @@ void tst_BackupProgressView::headlineNamesTheRunningJobsFolder()
     AppState state;
     const BackupDestination first(QUuid::createUuid(), QUrl::fromLocalFile(dir.path() + "/First"));
     state.setSelectedDestination(first);
-    BackupProgressView view(state);
+    BackupProgressView view(new BackupProgressVM(state));
     // The run's changes reach the main thread only through its event loop, so the run is
     // still going on when the user picks another destination here.
     state.engine()->startBackup(BackupJob({}, first, QDateTime::currentDateTimeUtc()));
@@ -313,7 +314,7 @@ void tst_BackupProgressView::buttonsNavigateAndOpenFolders()
     QVERIFY(TestFiles::makeDir(dir.path() + "/Latest"));
     AppPlatform::ScopedRecordingOpener opener;
     AppState state;
-    BackupProgressView view(state);
+    BackupProgressView view(new BackupProgressVM(state));
     state.engine()->setRunning(true);
     state.engine()->setLastReport(report({}, 3, dir.path() + "/Latest/Personal Files"));
     state.engine()->setRunning(false);
@@ -392,7 +393,7 @@ void tst_BackupProgressView::openingWithoutAFileBrowserSaysSo()
     state.engine()->setRunning(false);
     QTRY_VERIFY(state.lastReport());
     std::unique_ptr<QWidget> view(button == "openPersonalFiles"
-                                      ? static_cast<QWidget *>(new BackupProgressView(state))
+                                      ? static_cast<QWidget *>(new BackupProgressView(new BackupProgressVM(state)))
                                       : static_cast<QWidget *>(new BackupReportView(state)));
     view->resize(900, 700);
     view->show();

@@ -13,6 +13,7 @@
 #include "Views/MainView.h"
 #include "Views/Onboarding/OnboardingView.h"
 #include "Views/Preflight/PreflightSummaryView.h"
+#include "Views/Restore/NewMacRecoveryVM.h"
 #include "Views/Restore/NewMacRecoveryView.h"
 #include "Views/Restore/RestoreBrowserView.h"
 #include "Views/SidebarView.h"
@@ -169,6 +170,7 @@ void tst_BackupRoad::wholeBackupFromTheWindow()
     QVERIFY(recovery);
     dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(machine + "/Latest/recovery-manifest.json")};
     buttonNamed(recovery, "loadManifest")->click();
+    QTRY_VERIFY(!recovery->viewModel()->isLoading());
     QVERIFY2(recovery->manifestData(), qPrintable(recovery->loadError().value_or(QString())));
     QCOMPARE(recovery->manifestData()->sourceFolders.size(), 3);
 }

@@ -82,7 +82,7 @@ void tst_EmptyStates::look()
     if (screen == u"junk")
         view = std::make_unique<JunkItemPanel>(&junk);
     else if (screen == u"organiser")
-        view = std::make_unique<OrganizerView>(state);
+        view = std::make_unique<OrganizerView>(new OrganizerVM(state));
     else if (screen == u"activity")
         view = std::make_unique<ActivityLogView>(store);
     else

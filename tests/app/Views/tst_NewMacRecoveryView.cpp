@@ -4,6 +4,7 @@
 #include "Services/ManifestGenerator.h"
 #include "Components/ElidedLabel.h"
 #include "Views/Restore/ManifestFile.h"
+#include "Views/Restore/NewMacRecoveryVM.h"
 #include "Views/Restore/NewMacRecoveryView.h"
 
 #include "TestHome.h"
@@ -12,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPromise>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -34,6 +36,9 @@ private slots:
     void summaryShowsManifest();
     void stateTransitions();
     void checklistIsFixed();
+    void latestLoadWins_data();
+    void latestLoadWins();
+    void summaryStaysWhileReading();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -117,6 +122,7 @@ void tst_NewMacRecoveryView::loading()
     NewMacRecoveryView view;
     dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(path)};
     view.findChild<QPushButton *>("loadManifest")->click();
+    QTRY_VERIFY(!view.viewModel()->isLoading());
     QCOMPARE(dialogs->openRequests.size(), 1);
     const AppPlatform::OpenPanelRequest request = dialogs->openRequests.first();
     QVERIFY(request.canChooseFiles && !request.canChooseDirectories && !request.allowsMultipleSelection);
@@ -155,6 +161,7 @@ void tst_NewMacRecoveryView::specialItemsRefused()
     NewMacRecoveryView view;
     dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(path)};
     view.findChild<QPushButton *>("loadManifest")->click();
+    QTRY_VERIFY(!view.viewModel()->isLoading());
     QVERIFY(!view.manifestData());
     QVERIFY(view.loadError());
     QCOMPARE(*view.loadError(), QString("Could not read manifest: The chosen item is not a regular file."));
@@ -171,7 +178,7 @@ void tst_NewMacRecoveryView::summaryShowsManifest()
     view.grab().save(shotPath("recovery-empty"));
     dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(path)};
     view.findChild<QPushButton *>("loadManifest")->click();
-    QCoreApplication::processEvents();
+    QTRY_VERIFY(view.findChild<QWidget *>("manifestSummary"));
     view.grab().save(shotPath("recovery-loaded"));
 
     QStringList values;
@@ -208,10 +215,12 @@ void tst_NewMacRecoveryView::stateTransitions()
 
     dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(bad)};
     load->click();
+    QTRY_VERIFY(!view.viewModel()->isLoading());
     QVERIFY(view.loadError() && !view.manifestData());
 
     dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(good)};
     load->click();
+    QTRY_VERIFY(!view.viewModel()->isLoading());
     QCoreApplication::processEvents();
     QVERIFY(!view.loadError() && view.manifestData());
     QVERIFY(!view.findChild<QWidget *>("loadErrorRow"));
@@ -222,6 +231,7 @@ void tst_NewMacRecoveryView::stateTransitions()
 
     dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(m_dir.filePath("missing.json"))};
     load->click();
+    QTRY_VERIFY(!view.viewModel()->isLoading());
     QCoreApplication::processEvents();
     QVERIFY(view.loadError() && !view.manifestData());
     QVERIFY(!view.findChild<QWidget *>("manifestSummary"));
@@ -242,6 +252,76 @@ void tst_NewMacRecoveryView::checklistIsFixed()
     QCOMPARE(icons, QStringList({"doc.fill", "terminal.fill", "checklist"}));
     QCOMPARE(view.findChildren<QWidget *>("stepCard").size(), 3);
     QCOMPARE(ManifestFile::appsLine({}), QString());
+}
+
+void tst_NewMacRecoveryView::latestLoadWins_data()
+{
+    QTest::addColumn<bool>("olderEndsFirst");
+    QTest::newRow("older ends first") << true;
+    QTest::newRow("older ends last") << false;
+}
+
+// A manifest picked again before the first one was read: only the later pick is shown, whichever
+// read ends first.
+void tst_NewMacRecoveryView::latestLoadWins()
+{
+    QFETCH(bool, olderEndsFirst);
+    NewMacRecoveryVM vm;
+    QList<std::shared_ptr<QPromise<ManifestFile::Loaded>>> reads;
+    vm.setProvider([&](const QString &) {
+        reads << std::make_shared<QPromise<ManifestFile::Loaded>>();
+        reads.last()->start();
+        return reads.last()->future();
+    });
+    vm.load("older.json");
+    vm.load("newer.json");
+    QCOMPARE(reads.size(), 2);
+    const auto finish = [&](int which, const ManifestFile::Loaded &loaded) {
+        reads.at(which)->addResult(loaded);
+        reads.at(which)->finish();
+    };
+    const ManifestFile::Loaded older{std::nullopt, "Could not read manifest: older"};
+    const ManifestFile::Loaded newer{sampleManifest(), QString()};
+    if (olderEndsFirst) {
+        finish(0, older);
+        QVERIFY(ViewTesting::endHeard(reads.at(0)->future()));
+        QVERIFY(vm.isLoading());
+        QVERIFY(!vm.loadError());
+    }
+    finish(1, newer);
+    QTRY_VERIFY(!vm.isLoading());
+    if (!olderEndsFirst) {
+        finish(0, older);
+        QVERIFY(ViewTesting::endHeard(reads.at(0)->future()));
+    }
+    QVERIFY(vm.manifest());
+    QCOMPARE(vm.manifest()->deviceName, sampleManifest().deviceName);
+    QVERIFY(!vm.loadError());
+}
+
+// A manifest on a slow disk: the summary shown stays until the next one has been read.
+void tst_NewMacRecoveryView::summaryStaysWhileReading()
+{
+    const QString good = writeFile("shown.json", sampleManifest().encodedFile());
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    NewMacRecoveryView view;
+    auto *load = view.findChild<QPushButton *>("loadManifest");
+    dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(good)};
+    load->click();
+    QTRY_VERIFY(view.findChild<QWidget *>("manifestSummary"));
+
+    QPromise<ManifestFile::Loaded> slow;
+    slow.start();
+    view.viewModel()->setProvider([&](const QString &) { return slow.future(); });
+    dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(m_dir.filePath("missing.json"))};
+    load->click();
+    QVERIFY(view.viewModel()->isLoading());
+    QCoreApplication::processEvents();
+    QVERIFY(view.findChild<QWidget *>("manifestSummary"));
+    slow.addResult(ManifestFile::Loaded{std::nullopt, "Could not read manifest: gone"});
+    slow.finish();
+    QTRY_VERIFY(view.findChild<QWidget *>("loadErrorRow"));
+    QTRY_VERIFY(!view.findChild<QWidget *>("manifestSummary"));
 }
 
 QTEST_MAIN(tst_NewMacRecoveryView)

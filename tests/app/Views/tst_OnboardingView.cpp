@@ -1,5 +1,6 @@
 #include "Platform/DialogProvider.h"
 #include "State/AppState.h"
+#include "Views/Onboarding/OnboardingVM.h"
 #include "Views/Onboarding/OnboardingView.h"
 
 #include "TestHome.h"
@@ -54,7 +55,7 @@ void tst_OnboardingView::walkThrough()
     QFETCH(QString, primary);
     QFETCH(bool, backShown);
     AppState state;
-    OnboardingView view(state);
+    OnboardingView view(new OnboardingVM(state));
     view.resize(620, 520);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -80,7 +81,7 @@ void tst_OnboardingView::walkThrough()
 void tst_OnboardingView::returnPressesPrimary()
 {
     AppState state;
-    OnboardingView view(state);
+    OnboardingView view(new OnboardingVM(state));
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.activateWindow();
@@ -92,7 +93,7 @@ void tst_OnboardingView::destinationChoice()
 {
     QVERIFY(TestFiles::makeDir(m_home.path() + "/External"));
     AppState state;
-    OnboardingView view(state);
+    OnboardingView view(new OnboardingVM(state));
     view.resize(620, 520);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -133,7 +134,7 @@ void tst_OnboardingView::destinationNameAsWritten()
     QVERIFY(TestFiles::makeDir(m_home.path() + "/" + folder));
     AppState state;
     state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_home.path() + "/" + folder)));
-    OnboardingView view(state);
+    OnboardingView view(new OnboardingVM(state));
     auto *choose = view.findChild<QPushButton *>("chooseDestination");
     QVERIFY(QKeySequence::mnemonic(choose->text()).isEmpty());
     QCOMPARE(QString(choose->text()).replace("&&", "&"), folder);

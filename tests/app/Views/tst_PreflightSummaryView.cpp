@@ -158,7 +158,7 @@ void tst_PreflightSummaryView::resultStates()
     if (withMissingFolder)
         state.addCustomSource(QUrl::fromLocalFile(m_home.path() + "/Gone"));
 
-    PreflightSummaryView view(state);
+    PreflightSummaryView view(new PreflightSummaryVM(state));
     QVERIFY(view.isAnalyzing());
     QVERIFY(view.findChild<QWidget *>("analyzing"));
     // While it counts, a spinning indicator: no bar that looks like a share done.
@@ -193,7 +193,7 @@ void tst_PreflightSummaryView::cancelGoesBack()
 {
     AppState state;
     state.navigator()->open(S::preflight);
-    PreflightSummaryView view(state);
+    PreflightSummaryView view(new PreflightSummaryVM(state));
     QTRY_VERIFY(!view.isAnalyzing());
     view.findChild<QPushButton *>("cancel")->click();
     QCOMPARE(state.selectedScreen(), std::optional<S>(S::dashboard));
@@ -206,7 +206,7 @@ void tst_PreflightSummaryView::confirmStartsWhatWasChecked()
     onlyDocuments(state);
     state.setSelectedDestination(destination("Drive"));
     state.navigator()->open(S::preflight);
-    PreflightSummaryView view(state);
+    PreflightSummaryView view(new PreflightSummaryVM(state));
     QTRY_VERIFY(!view.isAnalyzing());
     view.findChild<QPushButton *>("confirm")->click();
     QVERIFY(state.engine()->isRunning());
@@ -221,7 +221,7 @@ void tst_PreflightSummaryView::confirmAfterFoldersChangedChecksAgain()
     AppState state;
     onlyDocuments(state);
     state.setSelectedDestination(destination("Drive"));
-    PreflightSummaryView view(state);
+    PreflightSummaryView view(new PreflightSummaryVM(state));
     QTRY_VERIFY(!view.isAnalyzing());
     state.addCustomSource(QUrl::fromLocalFile(m_home.path() + "/Gone"));
     view.findChild<QPushButton *>("confirm")->click();
@@ -240,7 +240,7 @@ void tst_PreflightSummaryView::confirmWithoutDestination()
     AppState state;
     onlyDocuments(state);
     state.setSelectedDestination(destination("Drive"));
-    PreflightSummaryView view(state);
+    PreflightSummaryView view(new PreflightSummaryVM(state));
     QTRY_VERIFY(!view.isAnalyzing());
     state.setSelectedDestination(std::nullopt);
     view.findChild<QPushButton *>("confirm")->click();
@@ -266,7 +266,7 @@ void tst_PreflightSummaryView::disabledConfirmReads()
     AppState state;
     onlyDocuments(state);
     state.setSelectedDestination(std::nullopt);
-    PreflightSummaryView view(state);
+    PreflightSummaryView view(new PreflightSummaryVM(state));
     view.resize(860, 620);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -312,7 +312,7 @@ void tst_PreflightSummaryView::overtakenCheckLeavesNoTrace()
     QCOMPARE(checks.size(), size_t(2));
     if (olderEndsFirst) {
         finish(0, {});
-        QTest::qWait(20);
+        QVERIFY(ViewTesting::endHeard(checks.at(0)->future()));
         QVERIFY(vm.isAnalyzing());
         QVERIFY(!vm.result());
         QVERIFY(!vm.canConfirm());
@@ -321,7 +321,7 @@ void tst_PreflightSummaryView::overtakenCheckLeavesNoTrace()
     QTRY_VERIFY(!vm.isAnalyzing());
     if (!olderEndsFirst) {
         finish(0, {});
-        QTest::qWait(20);
+        QVERIFY(ViewTesting::endHeard(checks.at(0)->future()));
     }
     QVERIFY(!vm.isAnalyzing());
     QCOMPARE(vm.result()->estimatedFileCount, qint64(2));

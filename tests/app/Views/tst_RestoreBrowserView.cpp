@@ -149,6 +149,7 @@ void tst_RestoreBrowserView::screenStates()
     AppPlatform::ScopedScriptedDialogs dialogs;
     AppPlatform::ScopedRecordingOpener opener;
     RestoreBrowserView view;
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(860, 620);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -214,6 +215,7 @@ void tst_RestoreBrowserView::openButtonsShowFoldersOnly()
     AppPlatform::ScopedScriptedDialogs dialogs;
     AppPlatform::ScopedRecordingOpener opener;
     RestoreBrowserView view;
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(dir.path())};
     findNamed<QPushButton>(&view, "openBackupFolder")->click();
     QPushButton *openLatest = nullptr;
@@ -228,6 +230,7 @@ void tst_RestoreBrowserView::longRootPathWraps()
     const QString deep = m_home.path() + "/" + QString("AFolderNameWithoutAnySpaces_").repeated(8) + "/Sorvane/Mac";
     QVERIFY(QDir().mkpath(deep + "/Latest"));
     RestoreBrowserView view;
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(860, 620);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -249,6 +252,7 @@ void tst_RestoreBrowserView::longRootPathWraps()
 void tst_RestoreBrowserView::theLaterReadWins()
 {
     RestoreBrowserView view;
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     QMap<QString, QPromise<SnapshotFolder::Contents> *> pending;
     std::vector<std::unique_ptr<QPromise<SnapshotFolder::Contents>>> promises;
     view.viewModel()->setProvider([&](const QUrl &root) {

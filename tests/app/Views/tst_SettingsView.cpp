@@ -2,6 +2,7 @@
 #include "Services/BackupEngine.h"
 #include "Components/ElidedLabel.h"
 #include "State/AppState.h"
+#include "Views/Settings/SettingsVM.h"
 #include "Views/Settings/SettingsView.h"
 
 #include "TestHome.h"
@@ -49,7 +50,7 @@ void tst_SettingsView::destinationRow()
     QVERIFY(TestFiles::makeDir(m_home.path() + "/Backups"));
     AppState state;
     state.setSelectedDestination(std::nullopt);
-    SettingsView view(state);
+    SettingsView view(new SettingsVM(state));
     AppPlatform::ScopedScriptedDialogs dialogs;
     QVERIFY(view.findChild<QLabel *>("noDestination"));
     QVERIFY(!view.findChild<QPushButton *>("changeDestination"));
@@ -81,7 +82,7 @@ void tst_SettingsView::folderRows()
     for (RecommendedFolder &f : folders)
         f.isEnabled = false;
     state.setRecommendedFolders(folders);
-    SettingsView view(state);
+    SettingsView view(new SettingsVM(state));
     // Nothing enabled and no custom folder: only the add button.
     QCOMPARE(view.findChildren<QWidget *>("recommendedRow").size(), 0);
     QCOMPARE(view.findChildren<QWidget *>("customRow").size(), 0);
@@ -112,7 +113,7 @@ void tst_SettingsView::folderRows()
 void tst_SettingsView::aboutRowsAreFixed()
 {
     AppState state;
-    SettingsView view(state);
+    SettingsView view(new SettingsVM(state));
     QStringList values;
     for (QLabel *l : view.findChildren<QLabel *>("aboutValue"))
         values << l->text();
@@ -124,7 +125,7 @@ void tst_SettingsView::backupProgressLeavesTheFormAlone()
     // The settings window may stay open during a backup; the run's progress must not rebuild
     // the form under the user's pointer on every file.
     AppState state;
-    SettingsView view(state);
+    SettingsView view(new SettingsVM(state));
     QPointer<QWidget> row = view.findChild<QWidget *>("destinationRow");
     QVERIFY(row);
     state.engine()->setRunning(true);
@@ -143,7 +144,7 @@ void tst_SettingsView::settingsWindowSize()
     AppState state;
     state.setSelectedDestination(BackupDestination(
         QUuid::createUuid(), QUrl::fromLocalFile(m_home.path() + "/a/very/long/path/that/goes/on/and/on/for/ever/Backups")));
-    SettingsView view(state);
+    SettingsView view(new SettingsVM(state));
     view.resize(450, 300);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));

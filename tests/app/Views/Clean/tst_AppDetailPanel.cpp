@@ -9,6 +9,7 @@
 #include "State/AppState.h"
 #include "Views/Clean/AppDetailPanel.h"
 #include "Views/Clean/AppDetailVM.h"
+#include "Views/Clean/AppManagerVM.h"
 #include "Views/Clean/UsageCategoryLook.h"
 
 #include "AppBundle.h"
@@ -166,7 +167,7 @@ void tst_AppDetailPanel::leftoverStates()
 
     FakeLeftoverScans scans;
     const AppInfo app = AppFixtures::app("Example", 3, 10);
-    AppDetailPanel panel(app, *m_state, {});
+    AppDetailPanel panel(AppManagerVM(*m_state).detailFor(app), {});
     panel.resize(560, 700);
     panel.show();
     // The scanning state from the first frame, before any scan has answered.
@@ -246,7 +247,7 @@ void tst_AppDetailPanel::storeStates()
     FakeLeftoverScans scans;
     FakeStore store;
     const AppInfo app = AppFixtures::app("Café Ölmühle Pro", 3, 10);
-    AppDetailPanel panel(app, *m_state, {});
+    AppDetailPanel panel(AppManagerVM(*m_state).detailFor(app), {});
     panel.resize(560, 900);
     panel.show();
     // Nothing is looked up until the button is pressed.
@@ -293,7 +294,7 @@ void tst_AppDetailPanel::unreachableStoreShowsNotFound()
     Platform::setAppStoreSearchAddress(QString("http://127.0.0.1:%1/search").arg(port));
     Platform::setHttpTimeoutMs(5000);
 
-    AppDetailPanel panel(AppFixtures::app("Example", 3, 10), *m_state, {});
+    AppDetailPanel panel(AppManagerVM(*m_state).detailFor(AppFixtures::app("Example", 3, 10)), {});
     panel.show();
     QTest::mouseClick(panel.findChild<QPushButton *>("storeLookUp"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(shown(&panel, "storeNotFound"), 15000);
@@ -339,7 +340,7 @@ void tst_AppDetailPanel::headerAndUsage()
     QFETCH(QString, version);
 
     FakeLeftoverScans scans;
-    AppDetailPanel panel(app, *m_state, {});
+    AppDetailPanel panel(AppManagerVM(*m_state).detailFor(app), {});
     panel.resize(560, 700);
     panel.show();
     QCOMPARE(app.usageCategory(), category);
@@ -384,7 +385,7 @@ void tst_AppDetailPanel::removesAppAndLeftovers()
 
     const AppInfo app = makeExample(leftovers);
     QList<AppInfo> removed;
-    AppDetailPanel panel(app, *m_state, [&](const AppInfo &a) { removed.append(a); });
+    AppDetailPanel panel(AppManagerVM(*m_state).detailFor(app), [&](const AppInfo &a) { removed.append(a); });
     panel.show();
     QTRY_VERIFY(!panel.viewModel()->isLoadingLeftovers());
     QCOMPARE(panel.viewModel()->leftovers().size(), leftovers.size());
@@ -458,7 +459,7 @@ void tst_AppDetailPanel::removalThatCannotHappen()
     const AppInfo app = makeExample({3000, 40});
     const QString bundle = app.url().toLocalFile();
     QList<AppInfo> removed;
-    AppDetailPanel panel(app, *m_state, [&](const AppInfo &a) { removed.append(a); });
+    AppDetailPanel panel(AppManagerVM(*m_state).detailFor(app), [&](const AppInfo &a) { removed.append(a); });
     panel.show();
     QTRY_VERIFY(!panel.viewModel()->isLoadingLeftovers());
     QCOMPARE(panel.viewModel()->leftovers().size(), 2);
@@ -518,7 +519,7 @@ void tst_AppDetailPanel::leftoverOutsideTheLibraryStays()
     const AppInfo app = makeExample({});
     QVERIFY(TestFiles::write(home("Library/Preferences/com.example.app.plist"), QByteArray(40, 'x')));
     QVERIFY(TestFiles::write(home("Documents/precious.txt"), "keep me"));
-    AppDetailPanel panel(app, *m_state, {});
+    AppDetailPanel panel(AppManagerVM(*m_state).detailFor(app), {});
     scans.answer(0, {AppLeftover(QUrl::fromLocalFile(home("Documents/precious.txt")), 7, AppLeftover::Kind::other),
                      AppLeftover(QUrl::fromLocalFile(home("Library/Preferences/com.example.app.plist")), 40,
                                  AppLeftover::Kind::preferences),
@@ -577,7 +578,7 @@ void tst_AppDetailPanel::leftoversThatMustStay()
         QDir(home("Library.listed")).removeRecursively();
     });
 
-    AppDetailPanel panel(app, *m_state, {});
+    AppDetailPanel panel(AppManagerVM(*m_state).detailFor(app), {});
     scans.answer(0, {AppLeftover(QUrl::fromLocalFile(home("Library/Application Support/Keep")), 7,
                                  AppLeftover::Kind::support)});
     QTRY_VERIFY(!panel.viewModel()->isLoadingLeftovers());
@@ -667,7 +668,7 @@ void tst_AppDetailPanel::unwrittenLogIsNoted()
     const AppInfo app = makeExample({});
     QWidget window;
     AppDetailPanel *panel = nullptr;
-    panel = new AppDetailPanel(app, *m_state, [&](const AppInfo &) { panel->deleteLater(); }, &window);
+    panel = new AppDetailPanel(AppManagerVM(*m_state).detailFor(app), [&](const AppInfo &) { panel->deleteLater(); }, &window);
     window.show();
     QTRY_VERIFY(!panel->viewModel()->isLoadingLeftovers());
     AppPlatform::ScopedScriptedDialogs dialogs;
@@ -706,7 +707,7 @@ void tst_AppDetailPanel::anotherApplicationsFilesStay()
     m_state->installedApps()->setScannedApps({lite, editor});
     const auto forget = qScopeGuard([this] { m_state->installedApps()->setScannedApps({}); });
 
-    AppDetailPanel panel(editor, *m_state, {});
+    AppDetailPanel panel(AppManagerVM(*m_state).detailFor(editor), {});
     QTRY_VERIFY(!panel.viewModel()->isLoadingLeftovers());
     QStringList offered;
     for (const AppLeftover &leftover : panel.viewModel()->leftovers())

@@ -125,7 +125,8 @@ void tst_AppManagerView::cleanup()
 
 void tst_AppManagerView::startsEmptyWithoutScanning()
 {
-    AppManagerView view(*m_state);
+    AppManagerView view(new AppManagerVM(*m_state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(900, 640);
     view.show();
     AppManagerVM *vm = view.viewModel();
@@ -150,7 +151,8 @@ void tst_AppManagerView::startsEmptyWithoutScanning()
 void tst_AppManagerView::scansFromTheScreen()
 {
     m_state->installedApps()->setScannedApps(AppFixtures::mixed());
-    AppManagerView view(*m_state);
+    AppManagerView view(new AppManagerVM(*m_state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(900, 640);
     view.show();
     clickRow(view, "Old Game");
@@ -190,7 +192,8 @@ void tst_AppManagerView::scansFromTheScreen()
 
 void tst_AppManagerView::scanStartedElsewhereShowsScanning()
 {
-    AppManagerView view(*m_state);
+    AppManagerView view(new AppManagerVM(*m_state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.show();
     m_state->installedApps()->refreshAppsIfNeeded(); // as the dashboard does
     QVERIFY(shown(&view, "scanningPlaceholder"));
@@ -227,7 +230,8 @@ void tst_AppManagerView::filterSearchAndSort()
     QFETCH(QStringList, rows);
 
     m_state->installedApps()->setScannedApps(AppFixtures::mixed());
-    AppManagerView view(*m_state);
+    AppManagerView view(new AppManagerVM(*m_state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(900, 640);
     view.show();
     auto *combo = view.findChild<QComboBox *>("categoryFilter");
@@ -266,7 +270,8 @@ void tst_AppManagerView::filterSearchAndSort()
 void tst_AppManagerView::filterAndSearchKeepTheSelection()
 {
     m_state->installedApps()->setScannedApps(AppFixtures::mixed());
-    AppManagerView view(*m_state);
+    AppManagerView view(new AppManagerVM(*m_state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(900, 640);
     view.show();
     clickRow(view, "Mail Sorter");
@@ -300,7 +305,8 @@ void tst_AppManagerView::filterAndSearchKeepTheSelection()
 void tst_AppManagerView::sortMenuOffersEveryOrder()
 {
     m_state->installedApps()->setScannedApps(AppFixtures::mixed());
-    AppManagerView view(*m_state);
+    AppManagerView view(new AppManagerVM(*m_state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.show();
     auto *sort = view.findChild<QToolButton *>("sortMenu");
     QCOMPARE(sort->toolTip(), QString("Sort apps"));
@@ -327,7 +333,8 @@ void tst_AppManagerView::removalDropsTheRow()
     QVERIFY(makeBundle(bundle, {{"CFBundleIdentifier", "com.example.doomed"}}));
     apps.append(AppFixtures::app("Doomed", 500, 1, std::nullopt, bundle, "com.example.doomed"));
     m_state->installedApps()->setScannedApps(apps);
-    AppManagerView view(*m_state);
+    AppManagerView view(new AppManagerVM(*m_state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(900, 640);
     view.show();
     clickRow(view, "Doomed");
@@ -362,7 +369,8 @@ void tst_AppManagerView::switchingAppsStartsEachPanelAfresh()
     FakeLeftoverScans scans;
     FakeStore store;
     m_state->installedApps()->setScannedApps(AppFixtures::mixed());
-    AppManagerView view(*m_state);
+    AppManagerView view(new AppManagerVM(*m_state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(900, 640);
     view.show();
     clickRow(view, "Counter");
@@ -405,7 +413,8 @@ void tst_AppManagerView::switchingDuringSlowLeftoverScanThenRemoving()
     m_state->installedApps()->setScannedApps(
         {AppFixtures::app("First", 400, 1, std::nullopt, firstBundle, "com.example.first"),
          AppFixtures::app("Second", 300, 1, std::nullopt, secondBundle, "com.example.second")});
-    AppManagerView view(*m_state);
+    AppManagerView view(new AppManagerVM(*m_state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(900, 640);
     view.show();
 
@@ -442,7 +451,8 @@ void tst_AppManagerView::returnInTheRemovalDialogMovesNothing()
     QVERIFY(makeBundle(bundle, {{"CFBundleIdentifier", "com.example.kept"}}));
     m_state->installedApps()->setScannedApps(
         {AppFixtures::app("Kept", 400, 1, std::nullopt, bundle, "com.example.kept")});
-    AppManagerView view(*m_state);
+    AppManagerView view(new AppManagerVM(*m_state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(900, 640);
     view.show();
     clickRow(view, "Kept");
@@ -474,7 +484,8 @@ void tst_AppManagerView::screenshots()
     window.resize(860, 641);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *view = new AppManagerView(*m_state);
+    auto *view = new AppManagerView(new AppManagerVM(*m_state));
+    QVERIFY(ViewTesting::testListModels(view) > 0);
     layout->addWidget(view);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

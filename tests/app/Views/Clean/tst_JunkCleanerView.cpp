@@ -72,7 +72,8 @@ void clickAt(QAbstractItemView *list, const QPoint &point)
 // Shows a junk cleaner whose scan finds `found`, and waits for it to be listed.
 std::unique_ptr<JunkCleanerView> shownView(AppState &state, const Found &found)
 {
-    auto view = std::make_unique<JunkCleanerView>(state);
+    auto view = std::make_unique<JunkCleanerView>(new JunkCleanerVM(state));
+    ViewTesting::testListModels(view.get());
     view->viewModel()->setProvider([found] { return QtFuture::makeReadyFuture(QList<JunkCategory>(found)); });
     view->resize(900, 600);
     view->show();
@@ -397,7 +398,8 @@ void tst_JunkCleanerView::cleansRealJunkIntoTheTrash()
     QVERIFY(FixtureTree::build(m_home.path(), {"Library/Caches/com.example.editor/cache.db:4000",
                                                "Library/Caches/com.example.viewer/thumbs/1.png:2000",
                                                "Library/Logs/install.log:300"}));
-    auto view = std::make_unique<JunkCleanerView>(m_app->state());
+    auto view = std::make_unique<JunkCleanerView>(new JunkCleanerVM(m_app->state()));
+    QVERIFY(ViewTesting::testListModels(view.get()) > 0);
     view->resize(900, 600);
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));

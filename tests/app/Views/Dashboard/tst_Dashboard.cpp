@@ -13,6 +13,7 @@
 #include "State/AppState.h"
 #include "TestHome.h"
 #include "Views/Dashboard/DashboardTexts.h"
+#include "Views/Dashboard/DashboardVM.h"
 #include "Views/Dashboard/DashboardView.h"
 
 #include <QGraphicsOpacityEffect>
@@ -245,7 +246,7 @@ private slots:
     void sectionsFollowTheState()
     {
         AppState state;
-        DashboardView view(state);
+        DashboardView view(new DashboardVM(state));
         view.refresh();
         grab(&view, "dashboard-first-start");
         QVERIFY(find<QWidget>(&view, "loadingHeroCard"));
@@ -308,7 +309,7 @@ private slots:
         state.engine()->setTotalEstimate(100);
         for (int i = 0; i < 29; ++i)
             state.engine()->incrementCopied(1000, QStringLiteral("photo-%1.jpg").arg(i));
-        DashboardView view(state);
+        DashboardView view(new DashboardVM(state));
         view.refresh();
         grab(&view, "dashboard-running");
         QVERIFY(find<QPushButton>(&view, "cancelBackup"));
@@ -327,7 +328,7 @@ private slots:
     void runStartingWhileShownBringsThePanelIn()
     {
         AppState state;
-        DashboardView view(state);
+        DashboardView view(new DashboardVM(state));
         view.resize(900, 800);
         view.show();
         state.engine()->setRunning(true);
@@ -351,7 +352,7 @@ private slots:
             done(score(430'000'000'000, 500'000'000'000));
         });
         AppState state;
-        DashboardView view(state);
+        DashboardView view(new DashboardVM(state));
         QTRY_VERIFY(find<QWidget>(&view, "healthHeroCard"));
         auto *badge = find<QWidget>(&view, "gradeBadge");
         QCOMPARE(badge->property("letter").toString(), QStringLiteral("B"));
@@ -391,8 +392,8 @@ private slots:
         HealthMonitor::setProvider([&](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) { ++health; });
         InstalledApps::setAppsProvider([&](QObject *, std::function<void(QList<AppInfo>)>) { ++apps; });
         AppState state;
-        { DashboardView a(state); }
-        { DashboardView b(state); }
+        { DashboardView a(new DashboardVM(state)); }
+        { DashboardView b(new DashboardVM(state)); }
         QCOMPARE(health, 2);
         QCOMPARE(apps, 1); // the first scan still runs
         QVERIFY(state.installedApps()->isAppScanning());
@@ -410,12 +411,12 @@ private slots:
         });
         AppState state;
         {
-            DashboardView first(state);
+            DashboardView first(new DashboardVM(state));
             QCOMPARE(pending.size(), 1);
             pending[0](score(100, 1000, HealthScore::Grade::a));
             QTRY_VERIFY(find<QWidget>(&first, "healthHeroCard"));
         }
-        DashboardView second(state);
+        DashboardView second(new DashboardVM(state));
         QCOMPARE(pending.size(), 2);
         QVERIFY(find<QWidget>(&second, "healthHeroCard"));
         QVERIFY(!find<QWidget>(&second, "loadingHeroCard"));
@@ -427,7 +428,7 @@ private slots:
     {
         AppState state;
         state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/d")));
-        DashboardView view(state);
+        DashboardView view(new DashboardVM(state));
         find<QPushButton>(&view, "backupNow")->click();
         QCOMPARE(state.selectedScreen(), std::optional<S>(S::preflight));
     }
@@ -438,7 +439,7 @@ private slots:
         dialogs->openAnswers = {{QUrl::fromLocalFile("/mnt/new")}};
         AppState state;
         state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/old")));
-        DashboardView view(state);
+        DashboardView view(new DashboardVM(state));
         find<QPushButton>(&view, "change")->click();
         QCOMPARE(state.selectedDestination()->path(), QStringLiteral("/mnt/new"));
         find<QPushButton>(&view, "manage")->click();

@@ -5,6 +5,7 @@
 #include "Views/Dashboard/DashboardVM.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 using S = Screen;
@@ -141,7 +142,10 @@ private slots:
         QCOMPARE(progress.size(), 0);
         QTRY_COMPARE(progress.size(), 1);
         QCOMPARE(vm.progress().filesCopied, qint64(500));
-        QTest::qWait(300);
+        // Once nothing is left waiting to be passed on, the burst has been heard of for good.
+        const QList<QTimer *> pending = vm.findChildren<QTimer *>();
+        QCOMPARE(pending.size(), 1);
+        QTRY_VERIFY(!pending.first()->isActive());
         QCOMPARE(progress.size(), 1);
         state.engine()->setRunning(false);
     }

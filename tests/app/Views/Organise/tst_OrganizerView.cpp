@@ -8,6 +8,7 @@
 #include "State/Navigator.h"
 #include "Views/Organise/FileListModel.h"
 #include "Views/Organise/FileRowDelegate.h"
+#include "Views/Organise/OrganizerVM.h"
 #include "Views/Organise/OrganizerView.h"
 #include "Views/Organise/ProposalListModel.h"
 
@@ -107,7 +108,8 @@ void tst_OrganizerView::init()
 void tst_OrganizerView::startState()
 {
     AppState state;
-    OrganizerView view(state);
+    OrganizerView view(new OrganizerVM(state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(860, 640);
     view.show();
     QCOMPARE(leftState(view), QStringLiteral("startState"));
@@ -160,7 +162,8 @@ void tst_OrganizerView::scanStates()
     QFETCH(QStringList, categories);
     QVERIFY(FixtureTree::build(m_home.path(), fixture));
     AppState state;
-    OrganizerView view(state);
+    OrganizerView view(new OrganizerVM(state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(860, 640);
     view.show();
     QPromise<QList<OrganizeProposal>> held;
@@ -216,7 +219,8 @@ void tst_OrganizerView::countsAndQuestion()
     QVERIFY(FixtureTree::build(m_home.path(), fixture));
     AppPlatform::ScopedScriptedDialogs dialogs;
     AppState state;
-    OrganizerView view(state);
+    OrganizerView view(new OrganizerVM(state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(860, 640);
     view.show();
     view.viewModel()->scan(QuickTarget::downloads);
@@ -244,7 +248,8 @@ void tst_OrganizerView::checksFollowClicks()
 {
     QVERIFY(FixtureTree::build(m_home.path(), {"Downloads/a.png:3", "Downloads/b.png:2", "Downloads/c.pdf:9"}));
     AppState state;
-    OrganizerView view(state);
+    OrganizerView view(new OrganizerVM(state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(860, 640);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -278,7 +283,8 @@ void tst_OrganizerView::cancelChangesNothing()
     QVERIFY(FixtureTree::build(m_home.path(), {"Downloads/a.png:3", "Downloads/c.pdf:9"}));
     AppPlatform::ScopedScriptedDialogs dialogs;
     AppState state;
-    OrganizerView view(state);
+    OrganizerView view(new OrganizerVM(state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.viewModel()->scan(QuickTarget::downloads);
     QTRY_COMPARE(leftState(view), QStringLiteral("categoryList"));
     const QList<OrganizeProposal> before = view.viewModel()->proposals();
@@ -298,7 +304,8 @@ void tst_OrganizerView::moveThatFailsStaysListed()
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers << 0;
     AppState state;
-    OrganizerView view(state);
+    OrganizerView view(new OrganizerVM(state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.viewModel()->scan(QuickTarget::downloads);
     QTRY_COMPARE(leftState(view), QStringLiteral("categoryList"));
     QVERIFY(TestFiles::write(downloads() + "/Images", "in the way"));
@@ -332,7 +339,8 @@ void tst_OrganizerView::handedOverFolder()
     QFETCH(bool, taken);
     QVERIFY(FixtureTree::build(m_home.path(), {"Desktop/d.png:1", "Handed/x.pdf:5", "Handed/y.zip:6", "Link->Handed"}));
     AppState state;
-    OrganizerView view(state);
+    OrganizerView view(new OrganizerVM(state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.viewModel()->scan(QuickTarget::desktop);
     QTRY_COMPARE(leftState(view), QStringLiteral("categoryList"));
     state.navigator()->openWithFolder(static_cast<S>(screen), QUrl::fromLocalFile(m_home.filePath(folder)));
@@ -364,7 +372,8 @@ void tst_OrganizerView::revealShowsTheFileWhereItIs()
     AppPlatform::ScopedRecordingOpener opener;
     opener->canOpen = canOpen;
     AppState state;
-    OrganizerView view(state);
+    OrganizerView view(new OrganizerVM(state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(860, 640);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -402,7 +411,8 @@ void tst_OrganizerView::unwrittenLogIsNoted()
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers << 0;
     AppState state;
-    OrganizerView view(state);
+    OrganizerView view(new OrganizerVM(state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.viewModel()->scan(QuickTarget::downloads);
     QTRY_COMPARE(leftState(view), QStringLiteral("categoryList"));
     if (oneStuck)

@@ -232,11 +232,13 @@ void tst_ActivityLogView::showsTheLogByDay()
     ActivityStore store(QFileInfo(logPath()).path());
     {
         ActivityLogView view(store);
+        QVERIFY(ViewTesting::testListModels(&view) > 0);
         QCOMPARE(shownPage(view), QStringLiteral("emptyState"));
         QCOMPARE(ViewTesting::labelText(&view, "summaryLine"), QStringLiteral("No actions recorded"));
     }
     writeFixture();
     ActivityLogView view(store);
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(900, 640);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -276,6 +278,7 @@ void tst_ActivityLogView::filter()
     writeFixture();
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogView view(store);
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     auto *menu = view.findChild<QComboBox *>("filter");
     QCOMPARE(menu->itemText(0), QStringLiteral("All"));
     QCOMPARE(menu->count(), 2 + int(ActivityEntry::allCases().size()));
@@ -306,6 +309,7 @@ void tst_ActivityLogView::clear()
     writeFixture();
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogView view(store);
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.viewModel()->setFilterKind(Kind::appRemove);
     QCOMPARE(shownRows(view.listModel()), (QStringList{"# Today", "=HYPERLINK(\"http://x\")"}));
 
@@ -332,6 +336,7 @@ void tst_ActivityLogView::noMatchThenClear()
     QVERIFY(TestFiles::write(logPath(), QJsonDocument(QJsonArray{entry(10, Kind::backup).toJson()}).toJson()));
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogView view(store);
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     auto *menu = view.findChild<QComboBox *>("filter");
     const int organise = menu->findData(int(Kind::organise));
     menu->setCurrentIndex(organise);
@@ -352,6 +357,7 @@ void tst_ActivityLogView::clearThatCannotBeWrittenKeepsTheLog()
     writeFixture();
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogView view(store);
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.viewModel()->setFilterKind(Kind::backup);
     FullDisk disk(FullDisk::Kind::failingWrites);
     QVERIFY(disk.fill());
@@ -383,6 +389,7 @@ void tst_ActivityLogView::exportWritesTheStoredLog()
         QVERIFY(TestFiles::write(target, QByteArray(10000, 'z')));
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogView view(store);
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     writeFixture(); // written after the screen was built: the export reads what is stored
     if (kind >= 0)
         view.viewModel()->setFilterKind(static_cast<Kind>(kind));
@@ -419,6 +426,7 @@ void tst_ActivityLogView::exportThatCannotBeWrittenSaysSo()
         QVERIFY(TestFiles::write(target, "old export"));
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogView view(store);
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     FullDisk disk(FullDisk::Kind::failingWrites);
     if (fullDisk)
         QVERIFY(disk.fill());
@@ -448,6 +456,7 @@ void tst_ActivityLogView::fullLogIsListed()
     QVERIFY(TestFiles::write(logPath(), QJsonDocument(array).toJson()));
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogView view(store);
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(860, 600);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -543,6 +552,7 @@ void tst_ActivityLogView::longTextsAreCutForTheRow()
     QVERIFY(TestFiles::write(logPath(), QJsonDocument(QJsonArray{e.toJson()}).toJson()));
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogView view(store);
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(860, 600);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -102,7 +102,8 @@ void tst_ScanResultsView::states()
     QFETCH(QString, subtitle);
     QFETCH(QString, button);
     AppState state;
-    ScanResultsView view(state);
+    ScanResultsView view(new ScanResultsVM(state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     QList<QPromise<FullScanReport> *> scans;
     view.viewModel()->setScanner([&](const std::optional<QDateTime> &, const QList<AppInfo> &) {
         scans << new QPromise<FullScanReport>;
@@ -170,7 +171,8 @@ void tst_ScanResultsView::reportsShown()
     QFETCH(QString, reclaimLine);
     QFETCH(QStringList, rows);
     AppState state;
-    ScanResultsView view(state);
+    ScanResultsView view(new ScanResultsVM(state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     const FullScanReport report(kScannedAt, findings, reclaimable,
                                 withScore ? std::optional(score(HealthScore::Grade::b)) : std::nullopt);
     view.viewModel()->setScanner([&](const std::optional<QDateTime> &, const QList<AppInfo> &) {
@@ -198,7 +200,8 @@ void tst_ScanResultsView::reportsShown()
 
 void tst_ScanResultsView::rescanKeepsTheReportUntilTheNewOne()
 {
-    ScanResultsVM vm;
+    AppState state;
+    ScanResultsVM vm(state);
     QList<std::optional<QDateTime>> backups;
     QList<qsizetype> appCounts;
     QPromise<FullScanReport> first, second;
@@ -233,7 +236,8 @@ void tst_ScanResultsView::rescanKeepsTheReportUntilTheNewOne()
 
 void tst_ScanResultsView::onlyTheNewestScanCounts()
 {
-    ScanResultsVM vm;
+    AppState state;
+    ScanResultsVM vm(state);
     QPromise<FullScanReport> older, newer;
     int calls = 0;
     vm.setScanner([&](const std::optional<QDateTime> &, const QList<AppInfo> &) {
@@ -282,7 +286,8 @@ void tst_ScanResultsView::findingButtons()
     AppPlatform::ScopedRecordingOpener opener;
     AppState state;
     state.navigator()->open(S::scanResults);
-    ScanResultsView view(state);
+    ScanResultsView view(new ScanResultsVM(state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     const FullScanReport report(kScannedAt, {finding(Category::storage, "Disk", Severity::medium, 5, action)}, 0, std::nullopt);
     view.viewModel()->setScanner([&](const std::optional<QDateTime> &, const QList<AppInfo> &) {
         return QtFuture::makeReadyFuture(report);

@@ -8,6 +8,7 @@
 #include "State/Navigator.h"
 #include "Views/Storage/BreakdownBar.h"
 #include "Views/Storage/LargestFileRowDelegate.h"
+#include "Views/Storage/StorageBrowserVM.h"
 #include "Views/Storage/StorageBrowserView.h"
 #include "Views/Storage/StorageCategories.h"
 #include "Views/Storage/StorageNodeRowDelegate.h"
@@ -299,7 +300,8 @@ void tst_StorageBrowserView::treemapLabels()
 
 StorageBrowserView *tst_StorageBrowserView::openHome(AppState &state, QWidget &window)
 {
-    auto *view = new StorageBrowserView(state, &window);
+    auto *view = new StorageBrowserView(new StorageBrowserVM(state), &window);
+    ViewTesting::testListModels(view);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
@@ -313,7 +315,8 @@ void tst_StorageBrowserView::beforeAnyFolderIsChosen()
 {
     AppState state;
     QWidget window;
-    auto *view = new StorageBrowserView(state, &window);
+    auto *view = new StorageBrowserView(new StorageBrowserVM(state), &window);
+    QVERIFY(ViewTesting::testListModels(view) > 0);
     (new QVBoxLayout(&window))->addWidget(view);
     window.resize(900, 700);
     window.show();
@@ -578,7 +581,8 @@ void tst_StorageBrowserView::nothingMovesWhileMeasuring()
     QFETCH(bool, beside);
     AppState state;
     QWidget window;
-    auto *view = new StorageBrowserView(state, &window);
+    auto *view = new StorageBrowserView(new StorageBrowserVM(state), &window);
+    QVERIFY(ViewTesting::testListModels(view) > 0);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
@@ -654,7 +658,8 @@ void tst_StorageBrowserView::aRowStepsInOnce()
     QFETCH(int, steps);
     AppState state;
     QWidget window;
-    auto *view = new StorageBrowserView(state, &window);
+    auto *view = new StorageBrowserView(new StorageBrowserVM(state), &window);
+    QVERIFY(ViewTesting::testListModels(view) > 0);
     (new QVBoxLayout(&window))->addWidget(view);
     CountedLevels levels;
     view->viewModel()->setLevelProvider(std::ref(levels));
@@ -701,7 +706,8 @@ void tst_StorageBrowserView::theSecondClickOfADoubleClick()
     // Documents is the second row at home, and its folder notes the second row inside it.
     AppState state;
     QWidget window;
-    auto *view = new StorageBrowserView(state, &window);
+    auto *view = new StorageBrowserView(new StorageBrowserVM(state), &window);
+    QVERIFY(ViewTesting::testListModels(view) > 0);
     (new QVBoxLayout(&window))->addWidget(view);
     CountedLevels counted;
     view->viewModel()->setLevelProvider(std::ref(counted));

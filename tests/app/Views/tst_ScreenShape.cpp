@@ -1,0 +1,71 @@
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+// Every screen talks to the rest of the application through its view model alone: the screen
+// table builds the view model from the state and hands the view only that. A view, panel, list
+// model or delegate that reaches for the state or opens another screen itself breaks the shape
+// for the next screen built after it, so the sources of the screens are read here.
+class tst_ScreenShape : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void onlyViewModelsReachTheState_data();
+    void onlyViewModelsReachTheState();
+};
+
+namespace {
+
+// The backup report only shows what the state holds; it stays a plain view over it.
+const QStringList kPlainViews{QStringLiteral("Backup/BackupReportView.h"), QStringLiteral("Backup/BackupReportView.cpp")};
+
+// The text without its comments: a comment may well name the state.
+QString withoutComments(QString text)
+{
+    static const QRegularExpression block(QStringLiteral(R"(/\*.*?\*/)"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression line(QStringLiteral("//[^\n]*"));
+    return text.remove(block).remove(line);
+}
+
+}
+
+void tst_ScreenShape::onlyViewModelsReachTheState_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir views(QStringLiteral(SORVANE_TEST_SOURCE_DIR "/../app/Views"));
+    QVERIFY(views.exists());
+    int count = 0;
+    QDirIterator it(views.path(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = views.relativeFilePath(path);
+        // The window's own frame (the sidebar, the detail column, the screen table) sits at the
+        // top; the screens sit in their family folders.
+        if (!relative.contains(u'/') || kPlainViews.contains(relative))
+            continue;
+        const QString base = QFileInfo(path).completeBaseName();
+        if (base.endsWith(QLatin1String("VM")))
+            continue;
+        QTest::newRow(qPrintable(relative)) << path;
+        ++count;
+    }
+    QVERIFY(count > 50);
+}
+
+void tst_ScreenShape::onlyViewModelsReachTheState()
+{
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString code = withoutComments(QString::fromUtf8(file.readAll()));
+    static const QRegularExpression state(QStringLiteral(R"(\bAppState\b)"));
+    static const QRegularExpression navigator(QStringLiteral(R"(\bnavigator\s*\(\s*\))"));
+    QVERIFY2(!state.match(code).hasMatch(), "names AppState: only its view model may");
+    QVERIFY2(!navigator.match(code).hasMatch(), "opens a screen itself: only its view model may, through the Navigator");
+}
+
+QTEST_MAIN(tst_ScreenShape)
+#include "tst_ScreenShape.moc"
