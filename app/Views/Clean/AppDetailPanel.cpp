@@ -8,6 +8,7 @@
 #include "Platform/BundleIcon.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/FileBrowser.h"
+#include "Platform/PathText.h"
 #include "Platform/Theme.h"
 #include "State/AppState.h"
 #include "Views/Clean/AppDetailVM.h"
@@ -135,7 +136,7 @@ AppDetailPanel::AppDetailPanel(const AppInfo &app, AppState &state, OnRemoved on
         if (!m_viewModel->recordNote().isEmpty())
             notes << m_viewModel->recordNote();
         if (!notes.isEmpty()) {
-            QMessageBox *notice = Ui::noticeBox(window(), tr("\u201C%1\u201D was moved to the Trash").arg(removed.name()),
+            QMessageBox *notice = Ui::noticeBox(window(), tr("\u201C%1\u201D was moved to the Trash").arg(Platform::visibleText(removed.name())),
                                                 notes.join(u'\n'));
             notice->setObjectName(QStringLiteral("recordNote"));
             notice->open();
