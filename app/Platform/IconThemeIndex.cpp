@@ -70,8 +70,6 @@ IconThemeIndex IconThemeIndex::parse(const QByteArray &text)
         if (!staysInside(dir))
             return refused();
         const QHash<QString, QString> entry = values.value(dir);
-        if (entry.value(QStringLiteral("Type")).compare(QLatin1String("Scalable"), Qt::CaseInsensitive) == 0)
-            continue;
         const int size = entry.value(QStringLiteral("Size")).toInt();
         const int scale = qMax(1, entry.value(QStringLiteral("Scale"), QStringLiteral("1")).toInt());
         if (size <= 0 || size > 4096 || scale > 8)

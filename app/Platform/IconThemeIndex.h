@@ -42,8 +42,8 @@ public:
     static bool staysInside(const QString &entry);
 
     Status status = Status::missing;
-    // Only folders of fixed and threshold images: the scalable ones hold vector images, which
-    // this build cannot draw.
+    // Every folder with a size, scalable ones included: the lookup takes only the PNG images in
+    // them (Adwaita keeps its largest PNGs in folders it calls scalable).
     QList<Folder> folders;
     QStringList parents;
 };
