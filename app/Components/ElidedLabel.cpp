@@ -1,6 +1,7 @@
 #include "Components/ElidedLabel.h"
 
 #include "Components/Ui.h"
+#include "Platform/PathText.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -71,6 +72,11 @@ void ElidedLabel::copyText() const
     QGuiApplication::clipboard()->setText(m_text);
 }
 
+QString ElidedLabel::oneLine() const
+{
+    return Platform::visibleText(m_text);
+}
+
 QString ElidedLabel::fitted(int width, int *lines) const
 {
     width = qMax(1, width);
@@ -78,7 +84,7 @@ QString ElidedLabel::fitted(int width, int *lines) const
     if (m_maxLines == 1) {
         if (lines)
             *lines = 1;
-        return elided(fm, m_text, m_mode, width);
+        return elided(fm, oneLine(), m_mode, width);
     }
     QTextLayout layout(m_text, font());
     QTextOption option;
@@ -130,7 +136,7 @@ int ElidedLabel::heightForWidth(int width) const
 QSize ElidedLabel::sizeHint() const
 {
     const QMargins margins = contentsMargins();
-    const int advance = fontMetrics().horizontalAdvance(m_text);
+    const int advance = fontMetrics().horizontalAdvance(m_maxLines == 1 ? oneLine() : m_text);
     if (m_maxLines == 1)
         return {advance + 1 + margins.left() + margins.right(), heightForWidth(0)};
     const int w = qMin(advance + 2, kWidestWrapped) + margins.left() + margins.right();
@@ -144,7 +150,7 @@ QSize ElidedLabel::minimumSizeHint() const
     if (m_maxLines > 1)
         return {40, fm.lineSpacing()};
     // Room for a few characters either side of the ellipsis.
-    const int least = qMin(fm.horizontalAdvance(m_text) + 1, fm.horizontalAdvance(QStringLiteral("M\u2026M")) * 2);
+    const int least = qMin(fm.horizontalAdvance(oneLine()) + 1, fm.horizontalAdvance(QStringLiteral("M\u2026M")) * 2);
     return {least + margins.left() + margins.right(), heightForWidth(0)};
 }
 

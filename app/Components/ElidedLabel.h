@@ -6,7 +6,8 @@ class QAction;
 
 // The one label for a text that may not fit: a name, a path, a message. It shows the text as
 // plain text, never as markup, on one line cut short with an ellipsis (at the end or in the
-// middle), or wrapped anywhere onto at most maxLines lines, the last one cut short. However
+// middle), or wrapped anywhere onto at most maxLines lines, the last one cut short. On one line
+// a control character of the text (a line break in a file name) shows as "?". However
 // short it is cut, the whole text is its tool tip, and "Copy" in its context menu or Ctrl+C
 // (once clicked) copies the whole text.
 //
@@ -47,6 +48,9 @@ private:
     // a word does not fit, the last cut short with an ellipsis when the text needs more.
     QString fitted(int width, int *lines) const;
     void refit();
+    // The text as one line shows it: a line break or a tab in a name would otherwise break the
+    // line or push what follows out of its place, so every control character shows as "?".
+    QString oneLine() const;
 
     QString m_text;
     Qt::TextElideMode m_mode;

@@ -5,6 +5,11 @@
 #include "Platform/SymbolIcons.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +17,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Ui {
 
@@ -191,7 +198,31 @@ QString plainToolTip(const QString &text)
 {
     if (text.isEmpty())
         return text;
-    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+    // A tip is never wider than about 120 characters, nor than the screen: longer lines are
+    // broken between words where they can be, anywhere within a word (a path) where they cannot.
+    const QFontMetrics metrics(QToolTip::font());
+    int widest = metrics.averageCharWidth() * 120;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        widest = std::min(widest, screen->availableGeometry().width() - 48);
+    widest = std::max(widest, metrics.averageCharWidth() * 10);
+    QStringList lines;
+    for (const QString &paragraph : text.split(u'\n')) {
+        if (metrics.horizontalAdvance(paragraph) <= widest) {
+            lines << paragraph;
+            continue;
+        }
+        QTextLayout layout(paragraph, QToolTip::font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(widest);
+            lines << paragraph.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+    }
+    return QStringLiteral("<p style='white-space:pre'>") + lines.join(u'\n').toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QHBoxLayout *screenHeader(const QString &title, QLabel *subtitle, int lineSpacing, QPushButton *action,

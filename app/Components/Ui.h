@@ -76,7 +76,8 @@ ElidedLabel *pathLabel(const QString &path, Theme::TextStyle style, int maxLines
 void fitWrapped(QLabel *label, int maxWidth);
 
 // A tooltip that shows the text exactly as it is: Qt reads a tooltip that looks like markup as
-// HTML, so a file named "<img src=…>" would otherwise be rendered instead of shown.
+// HTML, so a file named "<img src=…>" would otherwise be rendered instead of shown. Long lines
+// are wrapped, so that the whole text stays on the screen.
 QString plainToolTip(const QString &text);
 
 // A screen's heading: its bold title over a secondary line (made with subtitle(), or any label

@@ -1,6 +1,11 @@
 #include "Platform/SymbolIcons.h"
 
+#include "Platform/BoundedFile.h"
+#include "Platform/IconThemeIndex.h"
+
 #include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -12,6 +17,8 @@
 
 #include <algorithm>
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace AppPlatform {
 namespace Symbols {
@@ -137,61 +144,15 @@ QStringList iconBaseDirs()
     return dirs;
 }
 
-// A folder of fixed-size images of an icon theme, as its index.theme lists it.
-struct ThemeFolder
-{
-    QString path;    // relative to the theme's folder, e.g. "16x16/places"
-    QString context; // the part after the size, e.g. "places"
-    int pixels = 0;  // Size x Scale
-};
-
+// One icon theme as the lookup sees it: the copies of its folder on the search path whose index
+// could be read, what the first of them lists, and the search folders that hold a copy refused.
 struct ThemeIndex
 {
-    QStringList roots; // every copy of the theme's folder on the search path
-    QList<ThemeFolder> folders;
+    QStringList roots; // every usable copy of the theme's folder on the search path
+    QList<IconThemeIndex::Folder> folders;
     QStringList parents;
+    QStringList refusedBases; // search folders whose copy of the theme was refused
 };
-
-// Reads what an index.theme says about the folders of a theme. Only fixed and threshold
-// folders count: the scalable ones hold vector images, which this build cannot draw.
-void readIndexFile(const QString &file, ThemeIndex &index)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    QString section;
-    QStringList listed;
-    QHash<QString, QHash<QString, QString>> values;
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            section = line.mid(1, line.size() - 2);
-            continue;
-        }
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq <= 0)
-            continue;
-        values[section].insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
-    }
-    const QHash<QString, QString> head = values.value(QStringLiteral("Icon Theme"));
-    for (const QString &parent : head.value(QStringLiteral("Inherits")).split(u',', Qt::SkipEmptyParts))
-        index.parents << parent.trimmed();
-    listed << head.value(QStringLiteral("Directories")).split(u',', Qt::SkipEmptyParts)
-           << head.value(QStringLiteral("ScaledDirectories")).split(u',', Qt::SkipEmptyParts);
-    for (QString dir : std::as_const(listed)) {
-        dir = dir.trimmed();
-        const QHash<QString, QString> entry = values.value(dir);
-        if (entry.value(QStringLiteral("Type")).compare(QLatin1String("Scalable"), Qt::CaseInsensitive) == 0)
-            continue;
-        const int size = entry.value(QStringLiteral("Size")).toInt();
-        const int scale = qMax(1, entry.value(QStringLiteral("Scale"), QStringLiteral("1")).toInt());
-        if (size <= 0)
-            continue;
-        index.folders.append({dir, dir.section(u'/', -1), size * scale});
-    }
-}
 
 const ThemeIndex &themeIndex(const QString &theme)
 {
@@ -199,34 +160,116 @@ const ThemeIndex &themeIndex(const QString &theme)
     if (const auto found = indexes.constFind(theme); found != indexes.constEnd())
         return *found;
     ThemeIndex index;
-    for (const QString &base : iconBaseDirs()) {
-        const QString root = base + QLatin1Char('/') + theme;
-        if (!QFileInfo(root).isDir())
-            continue;
-        if (index.roots.isEmpty() || index.folders.isEmpty())
-            readIndexFile(root + QStringLiteral("/index.theme"), index);
-        index.roots << root;
+    if (IconThemeIndex::isThemeName(theme)) {
+        bool listed = false;
+        for (const QString &base : iconBaseDirs()) {
+            const QString root = base + QLatin1Char('/') + theme;
+            if (!QFileInfo(root).isDir())
+                continue;
+            const IconThemeIndex read = IconThemeIndex::read(root + QStringLiteral("/index.theme"));
+            if (read.status == IconThemeIndex::Status::refused) {
+                index.refusedBases << base;
+                continue;
+            }
+            if (!listed && read.status == IconThemeIndex::Status::read) {
+                index.folders = read.folders;
+                index.parents = read.parents;
+                listed = true;
+            }
+            index.roots << root;
+        }
     }
     return *indexes.insert(theme, index);
 }
 
+// However deep a theme's parents go and however many it names, the chain a name is looked up in
+// stays short: real themes inherit one or two others.
+constexpr int kMaxChainDepth = 12;
+constexpr int kMaxChainLength = 24;
+
+struct Chain
+{
+    QStringList themes;
+    bool cut = false;      // a theme had parents beyond the bounds
+    bool refused = false;  // a copy of a theme in it was refused
+    QStringList refusedBases;
+};
+
+// The theme and the themes it inherits, each once (a theme met again, as in a cycle, is not
+// followed again), depth first in the order they are named; made once per theme.
+const Chain &chainFrom(const QString &theme)
+{
+    static QHash<QString, Chain> chains;
+    if (const auto found = chains.constFind(theme); found != chains.constEnd())
+        return *found;
+    Chain chain;
+    const std::function<void(const QString &, int)> add = [&](const QString &name, int depth) {
+        if (name.isEmpty() || chain.themes.contains(name) || name == QLatin1String("hicolor"))
+            return;
+        if (depth >= kMaxChainDepth || chain.themes.size() >= kMaxChainLength) {
+            chain.cut = true;
+            return;
+        }
+        chain.themes << name;
+        const ThemeIndex &index = themeIndex(name);
+        if (!index.refusedBases.isEmpty()) {
+            chain.refused = true;
+            chain.refusedBases << index.refusedBases;
+        }
+        for (const QString &parent : index.parents)
+            add(parent, depth + 1);
+    };
+    add(theme, 0);
+    return *chains.insert(theme, chain);
+}
+
 // The themes a name is looked up in, in order: the desktop's, the ones it inherits, the
 // fallback (Adwaita, which the set-up installs), and hicolor last, as every theme inherits it.
+// Made once for each desktop theme.
 QStringList themeChain()
 {
+    static QHash<QString, QStringList> made;
+    const QString key = QIcon::themeName() + QLatin1Char('\n') + QIcon::fallbackThemeName();
+    if (const auto found = made.constFind(key); found != made.constEnd())
+        return *found;
     QStringList chain;
-    const std::function<void(const QString &)> add = [&](const QString &theme) {
-        if (theme.isEmpty() || chain.contains(theme) || theme == QLatin1String("hicolor"))
-            return;
-        chain << theme;
-        for (const QString &parent : themeIndex(theme).parents)
-            add(parent);
-    };
-    add(QIcon::themeName());
-    add(QIcon::fallbackThemeName());
-    add(QStringLiteral("Adwaita"));
+    for (const QString &start : {QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("Adwaita")})
+        for (const QString &theme : chainFrom(start).themes)
+            if (!chain.contains(theme))
+                chain << theme;
     chain << QStringLiteral("hicolor");
-    return chain;
+    return *made.insert(key, chain);
+}
+
+// Whether a folder of a theme lies inside the theme's folder once every link on the way is
+// followed; asked once per folder, before anything in it is looked at.
+bool folderInsideTheme(const QString &root, const QString &folder)
+{
+    static QHash<QString, bool> answers;
+    const QString key = root + QLatin1Char('\n') + folder;
+    if (const auto found = answers.constFind(key); found != answers.constEnd())
+        return *found;
+    const QString realRoot = QFileInfo(root).canonicalFilePath();
+    const QString realFolder = QFileInfo(root + QLatin1Char('/') + folder).canonicalFilePath();
+    const bool inside = !realRoot.isEmpty() && !realFolder.isEmpty()
+                        && (realFolder == realRoot || realFolder.startsWith(realRoot + QLatin1Char('/')));
+    return *answers.insert(key, inside);
+}
+
+// Whether an image of a theme is a regular file, or a link to one, inside the theme's folder.
+bool imageInsideTheme(const QString &root, const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    if (S_ISREG(st.st_mode))
+        return true;
+    if (!S_ISLNK(st.st_mode))
+        return false;
+    const QFileInfo target(path);
+    const QString realRoot = QFileInfo(root).canonicalFilePath();
+    const QString real = target.canonicalFilePath();
+    return target.isFile() && !realRoot.isEmpty() && real.startsWith(realRoot + QLatin1Char('/'));
 }
 
 // One image of an icon and the pixel size its folder is for.
@@ -247,7 +290,9 @@ constexpr int kLargeSymbolPixels = 64;
 const QList<SizedFile> &iconFiles(const QString &name)
 {
     static QHash<QString, QList<SizedFile>> found;
-    if (const auto it = found.constFind(name); it != found.constEnd())
+    const QStringList chain = themeChain();
+    const QString key = chain.join(QLatin1Char('\n')) + QLatin1Char('\t') + name;
+    if (const auto it = found.constFind(key); it != found.constEnd())
         return *it;
     QStringList fileNames;
     // The monochrome icons of some themes carry a ".symbolic.png" suffix that Qt's own theme
@@ -257,22 +302,24 @@ const QList<SizedFile> &iconFiles(const QString &name)
     fileNames << name + QStringLiteral(".png");
     QList<SizedFile> files;
     int largest = 0;
-    for (const QString &theme : themeChain()) {
+    for (const QString &theme : chain) {
         if (largest >= kLargeSymbolPixels)
             break;
         const ThemeIndex &index = themeIndex(theme);
         QString context; // once found, an icon keeps to its context folder in the other sizes
         int themeLargest = largest;
-        for (const ThemeFolder &folder : index.folders) {
+        for (const IconThemeIndex::Folder &folder : index.folders) {
             if (folder.pixels <= largest || (!context.isEmpty() && folder.context != context))
                 continue;
             if (std::any_of(files.cbegin(), files.cend(), [&](const SizedFile &f) { return f.pixels == folder.pixels; }))
                 continue;
             bool hit = false;
             for (const QString &root : index.roots) {
+                if (!folderInsideTheme(root, folder.path))
+                    continue;
                 for (const QString &fileName : std::as_const(fileNames)) {
                     const QString path = root + QLatin1Char('/') + folder.path + QLatin1Char('/') + fileName;
-                    if (QFileInfo::exists(path)) {
+                    if (imageInsideTheme(root, path)) {
                         files.append({folder.pixels, path});
                         themeLargest = qMax(themeLargest, folder.pixels);
                         hit = true;
@@ -288,7 +335,7 @@ const QList<SizedFile> &iconFiles(const QString &name)
         largest = themeLargest;
     }
     std::sort(files.begin(), files.end(), [](const SizedFile &a, const SizedFile &b) { return a.pixels < b.pixels; });
-    return *found.insert(name, files);
+    return *found.insert(key, files);
 }
 
 // The file that draws best at the given number of pixels: the smallest that is at least as
@@ -301,6 +348,23 @@ QString bestFile(const QList<SizedFile> &files, int pixels)
     return files.isEmpty() ? QString() : files.constLast().path;
 }
 
+// An image of a theme, read whole within a bound (a theme's largest images are a few hundred
+// kilobytes) and decoded only when its size is one an icon can have.
+QImage boundedImage(const QString &path)
+{
+    const std::optional<QByteArray> bytes = Platform::readBoundedRegularFile(path, 4 * 1024 * 1024);
+    if (!bytes)
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > 1024 || size.height() > 1024)
+        return QImage();
+    return reader.read();
+}
+
 // One image file as an icon, read when first drawn and kept.
 QIcon fileIcon(const QString &path)
 {
@@ -308,7 +372,9 @@ QIcon fileIcon(const QString &path)
     if (const auto it = icons.constFind(path); it != icons.constEnd())
         return *it;
     QIcon icon;
-    icon.addFile(path);
+    const QImage image = boundedImage(path);
+    if (!image.isNull())
+        icon.addPixmap(QPixmap::fromImage(image));
     return *icons.insert(path, icon);
 }
 
@@ -412,15 +478,40 @@ void ensureIconTheme()
     if (done)
         return;
     done = true;
-    QStringList paths = QIcon::themeSearchPaths();
-    for (const QString &d : iconBaseDirs())
-        if (!paths.contains(d) && QFileInfo(d).isDir())
-            paths << d;
-    QIcon::setThemeSearchPaths(paths);
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("Adwaita"));
     if (QIcon::fallbackThemeName().isEmpty())
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    // Qt reads the desktop's theme on its own (for the standard icons of dialogs and files),
+    // without bounds: a theme this lookup refuses, or whose chain it cuts short, is never handed
+    // to Qt, and neither is a search folder that holds a refused copy of a theme Qt would read.
+    if (!themeAccepted(QIcon::themeName()))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    if (!themeAccepted(QIcon::fallbackThemeName()))
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    QStringList refusedBases;
+    for (const QString &start : {QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("hicolor")})
+        refusedBases << chainFrom(start).refusedBases << themeIndex(start).refusedBases;
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString &d : iconBaseDirs())
+        if (!paths.contains(d) && QFileInfo(d).isDir())
+            paths << d;
+    for (const QString &refused : std::as_const(refusedBases))
+        paths.removeAll(refused);
+    QIcon::setThemeSearchPaths(paths);
+}
+
+bool themeAccepted(const QString &theme)
+{
+    if (!IconThemeIndex::isThemeName(theme))
+        return false;
+    const Chain &chain = chainFrom(theme);
+    return !chain.cut && !chain.refused;
+}
+
+QStringList themeChainOf(const QString &theme)
+{
+    return chainFrom(theme).themes;
 }
 
 QString themeIconName(const QString &symbol)
@@ -466,12 +557,25 @@ QIcon namedThemeIcon(const QString &name)
         return *it;
     // Qt's own lookup where it finds something it can draw, so the icon looks as it always did;
     // the lookup by name where the desktop's theme has it only as a vector image and is its own
-    // fallback, which would leave Qt with nothing.
-    QIcon icon = QIcon::fromTheme(name);
-    if (icon.isNull() || icon.availableSizes().isEmpty()) {
-        icon = QIcon();
-        for (const SizedFile &f : iconFiles(name))
-            icon.addFile(f.path, QSize(f.pixels, f.pixels));
+    // fallback, which would leave Qt with nothing. Where the desktop's theme draws it small only,
+    // the larger sizes come from the themes further on (Adwaita), as for the symbols: a heading
+    // that shows the icon large never shows a small image blown up.
+    const QIcon themed = QIcon::fromTheme(name);
+    const QList<QSize> sizes = themed.isNull() ? QList<QSize>() : themed.availableSizes();
+    int largest = 0;
+    for (const QSize &size : sizes)
+        largest = std::max(largest, std::min(size.width(), size.height()));
+    if (largest >= kLargeSymbolPixels)
+        return *icons.insert(name, themed);
+    QIcon icon;
+    for (const QSize &size : sizes)
+        icon.addPixmap(themed.pixmap(size));
+    for (const SizedFile &f : iconFiles(name)) {
+        if (f.pixels <= largest)
+            continue;
+        const QImage image = boundedImage(f.path);
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
     }
     return *icons.insert(name, icon);
 }

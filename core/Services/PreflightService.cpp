@@ -94,8 +94,11 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
         return result;
     }
 
+    // The count is what the run will count, item by item: the files it copies and the items it
+    // passes over (a folder the skip rule leaves out, a pipe, a folder it cannot enter). The bytes
+    // are those of what it copies.
     const FileScanner::ScanResult scan = FileScanner::scan(valid);
-    result.estimatedFileCount = scan.fileCount;
+    result.estimatedFileCount = scan.itemCount();
     result.estimatedBytes = scan.totalBytes;
 
     if (const std::optional<QString> error = spaceError(free, scan.totalBytes))

@@ -1,7 +1,10 @@
 #include "BackupFixture.h"
 #include "SmallDisk.h"
+#include "Services/BackupEngine.h"
 #include "Services/FileScanner.h"
 #include "Services/PreflightService.h"
+
+#include <sys/stat.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,6 +27,8 @@ private slots:
     void insidePaths_data();
     void insidePaths();
     void estimatesTheFixtureLikeTheScanner();
+    void estimatesWhatTheRunCounts_data();
+    void estimatesWhatTheRunCounts();
 };
 
 void tst_PreflightService::checks_data()
@@ -222,8 +227,45 @@ void tst_PreflightService::estimatesTheFixtureLikeTheScanner()
     const PreflightResult result =
         PreflightService::run({sourceAt(tree.root)}, destinationAt(dir.path() + "/Dest"));
     BackupFixture::unlock(tree);
-    QCOMPARE(result.estimatedFileCount, qint64(tree.copied.size()));
+    // Every item the run counts: what it copies and what it passes over.
+    QCOMPARE(result.estimatedFileCount, qint64(tree.copied.size() + tree.skippedItems));
     QCOMPARE(result.estimatedBytes, tree.copiedBytes);
+}
+
+// The estimate is what the run then counts, item by item, copied or skipped: a pipe the run
+// passes over, a folder the skip rule leaves out and hidden items it never meets included.
+void tst_PreflightService::estimatesWhatTheRunCounts_data()
+{
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<qint64>("items");
+    QTest::newRow("files only") << QString() << qint64(2);
+    QTest::newRow("a named pipe") << "pipe" << qint64(3);
+    QTest::newRow("a folder the skip rule leaves out") << "node_modules/m.js" << qint64(3);
+    QTest::newRow("a hidden file") << ".hidden" << qint64(2);
+}
+
+void tst_PreflightService::estimatesWhatTheRunCounts()
+{
+    QFETCH(QString, extra);
+    QFETCH(qint64, items);
+    QTemporaryDir dir;
+    const QString src = dir.path() + "/src";
+    QVERIFY(TestFiles::write(src + "/a.txt", "a"));
+    QVERIFY(TestFiles::write(src + "/sub/b.txt", "bb"));
+    if (extra == "pipe")
+        QVERIFY(::mkfifo(QFile::encodeName(src + "/pipe").constData(), 0600) == 0);
+    else if (!extra.isEmpty())
+        QVERIFY(TestFiles::write(src + "/" + extra, "x"));
+    QVERIFY(TestFiles::makeDir(dir.path() + "/Dest"));
+    const PreflightResult result = PreflightService::run({sourceAt(src)}, destinationAt(dir.path() + "/Dest"));
+    QCOMPARE(result.estimatedFileCount, items);
+    QCOMPARE(result.estimatedBytes, qint64(3));
+    BackupEngine engine;
+    engine.startBackup(BackupJob({sourceAt(src)}, destinationAt(dir.path() + "/Dest"), QDateTime::currentDateTimeUtc()));
+    QVERIFY(QTest::qWaitFor([&] { return !engine.isRunning(); }, 60000));
+    QVERIFY(engine.lastReport());
+    QCOMPARE(engine.progress().totalFilesEstimate, result.estimatedFileCount);
+    QCOMPARE(engine.lastReport()->filesCopied + engine.lastReport()->filesSkipped, result.estimatedFileCount);
 }
 
 QTEST_GUILESS_MAIN(tst_PreflightService)

@@ -8,6 +8,7 @@
 #include "Platform/BundleIcon.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/FileBrowser.h"
+#include "Platform/PathText.h"
 #include "Platform/Theme.h"
 #include "Views/Clean/AppDetailVM.h"
 #include "Views/Clean/UsageCategoryLook.h"
@@ -127,7 +128,7 @@ AppDetailPanel::AppDetailPanel(AppDetailVM *viewModel, OnRemoved onRemoved, QWid
         if (!m_viewModel->recordNote().isEmpty())
             notes << m_viewModel->recordNote();
         if (!notes.isEmpty()) {
-            QMessageBox *notice = Ui::noticeBox(window(), tr("\"%1\" was moved to the Trash").arg(removed.name()),
+            QMessageBox *notice = Ui::noticeBox(window(), tr("\"%1\" was moved to the Trash").arg(Platform::visibleText(removed.name())),
                                                 notes.join(u'\n'));
             notice->setObjectName(QStringLiteral("recordNote"));
             notice->open();

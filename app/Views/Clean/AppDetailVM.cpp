@@ -3,6 +3,7 @@
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/KeptFolders.h"
 #include "Services/ActivityStore.h"
+#include "Platform/PathText.h"
 #include "Services/AppLeftoversScanner.h"
 #include "Services/iTunesLookupService.h"
 #include "State/TrashAction.h"
@@ -109,7 +110,7 @@ void AppDetailVM::fetchDescription()
 
 QString AppDetailVM::confirmationTitle() const
 {
-    return tr("Remove \"%1\"?").arg(m_app.name());
+    return tr("Remove \"%1\"?").arg(Platform::visibleText(m_app.name()));
 }
 
 QString AppDetailVM::confirmationMessage() const
@@ -130,7 +131,7 @@ QString AppDetailVM::moveAppOnlyButton()
 void AppDetailVM::requestRemoval(QWidget *parent)
 {
     setRemovalError(QString());
-    const QString notMoved = tr("Could not move \"%1\" to the Trash.").arg(m_app.name());
+    const QString notMoved = tr("Could not move \"%1\" to the Trash.").arg(Platform::visibleText(m_app.name()));
     const TrashAction::Kept kept = m_keptFolders ? m_keptFolders() : TrashAction::Kept();
     const Platform::KeptFolders keep(kept.backedUp, kept.destination);
     const QString bundlePath = QDir::cleanPath(m_app.url().toLocalFile());

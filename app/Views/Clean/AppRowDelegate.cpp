@@ -1,6 +1,7 @@
 #include "Views/Clean/AppRowDelegate.h"
 
 #include "Models/AppInfo.h"
+#include "Platform/PathText.h"
 #include "Platform/Theme.h"
 #include "Views/Clean/AppListModel.h"
 #include "Views/Clean/UsageCategoryLook.h"
@@ -129,7 +130,8 @@ void AppRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     painter->setFont(nameFont());
     painter->setPen(Theme::color(Theme::Color::label));
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, nameRect.width()));
+                      nameMetrics.elidedText(Platform::visibleText(index.data(Qt::DisplayRole).toString()), Qt::ElideRight,
+                                             nameRect.width()));
 
     painter->setFont(descriptionFont());
     painter->setPen(Theme::color(Theme::Color::secondaryLabel));

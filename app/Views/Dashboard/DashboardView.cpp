@@ -13,6 +13,7 @@
 #include "Views/Dashboard/ScoreBand.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QPointer>
 #include <QGridLayout>
 #include <QPropertyAnimation>
 #include <QHBoxLayout>
@@ -114,7 +115,11 @@ void DashboardView::addProgressPanel()
         m_column->addWidget(m_progressPanel);
         return;
     }
-    // A run that starts while the dashboard is shown brings its panel in from below.
+    // A run that starts while the dashboard is shown brings its panel in from below. The fade
+    // draws the panel through an effect of its own, and the panel's shadow is an effect too: one
+    // effect cannot be drawn inside another, so the panel comes in without its shadow and takes
+    // it back, and the fade steps aside, once it has come in.
+    m_progressPanel->setShadow(false);
     auto *holder = new QWidget(m_content);
     auto *holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
@@ -135,6 +140,11 @@ void DashboardView::addProgressPanel()
     holderLayout->setContentsMargins(0, 24, 0, 0);
     connect(rise, &QVariantAnimation::valueChanged, holder,
             [holderLayout](const QVariant &v) { holderLayout->setContentsMargins(0, v.toInt(), 0, 0); });
+    connect(appear, &QAbstractAnimation::finished, holder, [fade, panel = QPointer<ProgressPanel>(m_progressPanel)] {
+        fade->setEnabled(false);
+        if (panel)
+            panel->setShadow(true);
+    });
     appear->start(QAbstractAnimation::DeleteWhenStopped);
     rise->start(QAbstractAnimation::DeleteWhenStopped);
     m_column->addWidget(holder);
@@ -145,6 +155,7 @@ void DashboardView::showLeavingProgressPanel(const QRect &where)
     // The ended run's panel leaves the way it came: down and fading. It stands outside the
     // column, so redraws meanwhile leave it alone, and it removes itself when done.
     auto *leaving = new ProgressPanel(m_vm->progress());
+    leaving->setShadow(false); // drawn through the fade's effect, which cannot hold another
     auto *holder = new QWidget(m_content);
     holder->setObjectName(QStringLiteral("leavingProgressPanel"));
     auto *holderLayout = new QVBoxLayout(holder);

@@ -1,5 +1,6 @@
 #include "Views/Storage/LargestFileRowDelegate.h"
 
+#include "Platform/PathText.h"
 #include "Platform/Theme.h"
 #include "Views/Storage/LargestFilesListModel.h"
 #include "Views/Storage/StorageCategories.h"
@@ -81,8 +82,8 @@ void LargestFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->setFont(nameFont);
     painter->setPen(Theme::color(Color::label));
     painter->drawText(QRect(x, top, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(nameFont).elidedText(file.name(), Qt::ElideMiddle, textWidth));
-    const QString folder = QDir::toNativeSeparators(QFileInfo(file.url.toLocalFile()).path());
+                      QFontMetrics(nameFont).elidedText(Platform::visibleText(file.name()), Qt::ElideMiddle, textWidth));
+    const QString folder = Platform::visibleText(QDir::toNativeSeparators(QFileInfo(file.url.toLocalFile()).path()));
     painter->setFont(pathFont);
     painter->setPen(Theme::color(Color::secondaryLabel));
     painter->drawText(QRect(x, top + nameHeight, textWidth, pathHeight), Qt::AlignLeft | Qt::AlignVCenter,

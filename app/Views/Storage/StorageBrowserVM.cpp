@@ -269,7 +269,7 @@ void StorageBrowserVM::trash(const FolderSizeNode &node, QWidget *parent)
 {
     setPendingDelete(node);
     TrashAction::Request request;
-    request.title = tr("Move \"%1\" to Trash?").arg(node.name);
+    request.title = tr("Move \"%1\" to Trash?").arg(Platform::visibleText(node.name));
     request.message = tr("This cannot be undone from here. You can recover it from the Trash.");
     const QString path = pathOf(node.url);
     // The row names a place below the chosen folder as it was when chosen: the move walks there

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,7 +48,9 @@ QListView *rowList(const QString &name)
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setUniformItemSizes(true);
     list->setMouseTracking(true);
-    list->setFocusPolicy(Qt::TabFocus);
+    // A click on a row gives the list the keys: Up and Down then move along its rows (not the
+    // page) and Return steps into the folder.
+    list->setFocusPolicy(Qt::StrongFocus);
     return list;
 }
 
@@ -62,7 +65,11 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
     , m_largestDelegate(new LargestFileRowDelegate(m_largestModel, this))
 {
     m_vm->setParent(this);
-    QVBoxLayout *column = Ui::scrollingColumn(this, 32, 20);
+    QScrollArea *scroll = nullptr;
+    QVBoxLayout *column = Ui::scrollingColumn(this, 32, 20, &scroll);
+    // The scroll bar keeps its room whether the level needs it or not: a bar that came and went
+    // with the length of the list would move the title row's controls under the pointer.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     column->addWidget(makeHeader());
     column->addWidget(makeShortcuts());
     m_scanning = makeScanning();
@@ -81,7 +88,7 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
     connect(m_vm, &StorageBrowserVM::isLoadingLargestChanged, this, &StorageBrowserView::showLargest);
     connect(m_vm, &StorageBrowserVM::trashFailed, this, [this](const QString &name, const QString &reason) {
         QMessageBox *notice =
-            Ui::noticeBox(window(), tr("\"%1\" was not moved to the Trash.").arg(name), reason);
+            Ui::noticeBox(window(), tr("\"%1\" was not moved to the Trash.").arg(Platform::visibleText(name)), reason);
         notice->setObjectName(QStringLiteral("trashFailed"));
         notice->open();
     });
@@ -105,8 +112,10 @@ QList<StorageBrowserView::Shortcut> StorageBrowserView::shortcuts()
 
 // The title row: the title over the summary, and on the trailing side the controls for the folder
 // shown beside "Choose Folder". A window too narrow for one row keeps the controls on a row of
-// their own below "Choose Folder". Either way the controls keep their room while they are hidden
-// (before a folder is chosen, while a new root is measured), so nothing below them moves.
+// their own below "Choose Folder"; there they keep their room while they are hidden (before a
+// folder is chosen, while a new root is measured), so nothing below them moves. Beside "Choose
+// Folder" they take no height of their own, and their room goes to the summary while they are
+// hidden.
 QWidget *StorageBrowserView::makeHeader()
 {
     auto *header = new QWidget;
@@ -131,9 +140,6 @@ QWidget *StorageBrowserView::makeHeader()
     m_trailing = new QHBoxLayout;
     m_trailing->setSpacing(8);
     m_controls = makeControls();
-    QSizePolicy keepRoom = m_controls->sizePolicy();
-    keepRoom.setRetainSizeWhenHidden(true);
-    m_controls->setSizePolicy(keepRoom);
     m_trailing->addWidget(m_controls);
     m_choose = Ui::button(tr("Choose Folder"), Ui::ButtonStyle::prominent, QStringLiteral("folder.badge.plus"));
     m_choose->setObjectName(QStringLiteral("chooseFolder"));
@@ -154,6 +160,9 @@ void StorageBrowserView::placeHeaderControls()
     if (beside == m_controlsBeside)
         return;
     m_controlsBeside = beside;
+    QSizePolicy room = m_controls->sizePolicy();
+    room.setRetainSizeWhenHidden(!beside);
+    m_controls->setSizePolicy(room);
     if (beside) {
         m_headerGrid->removeWidget(m_controls);
         m_trailing->insertWidget(0, m_controls);
@@ -216,6 +225,17 @@ QWidget *StorageBrowserView::makeControls()
         connect(action, &QAction::triggered, this, [this, order] { m_vm->setSortOrder(order); });
     }
     m_sort->setMenu(menu);
+    // As wide as its widest label, and keeping its room in the modes that hide it: the picker
+    // beside it stays where it is whatever the order or the mode.
+    int widest = 0;
+    for (Order order : StorageBrowserVM::allSortOrders()) {
+        m_sort->setText(sortLabel(order));
+        widest = std::max(widest, m_sort->sizeHint().width());
+    }
+    m_sort->setFixedWidth(widest);
+    QSizePolicy keepRoom = m_sort->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_sort->setSizePolicy(keepRoom);
     row->addWidget(m_sort);
 
     auto *organise = Ui::button(tr("Organise"), Ui::ButtonStyle::bordered, QStringLiteral("folder.badge.gearshape"));
@@ -331,20 +351,17 @@ QWidget *StorageBrowserView::makeBrowse()
     // step in a second time, and on desktops where one click activates, a right click too. The
     // keyboard steps in with Return (eventFilter).
     connect(m_nodeDelegate, &SymbolRowDelegate::rowClicked, this, [this](const QModelIndex &index) {
-        // The second click of a double-click lands on the level the first one opened: it is no
-        // step of its own.
-        if (m_stepClick.isValid() && m_stepClick.elapsed() < QApplication::doubleClickInterval()
-            && m_vm->currentURL() != m_stepFrom)
+        if (!index.isValid() || index.row() >= m_nodeModel->rowCount())
             return;
-        m_stepClick.start();
-        m_stepFrom = m_vm->currentURL();
-        stepInto(index);
+        m_nodeList->setCurrentIndex(index);
+        if (m_nodeModel->rowAt(index.row()).isDirectory)
+            stepByClick(m_nodeModel->rowAt(index.row()));
     });
     m_nodeList->installEventFilter(this);
 
     m_treemap = new TreemapView;
     m_treemap->setObjectName(QStringLiteral("treemap"));
-    connect(m_treemap, &TreemapView::folderClicked, m_vm, [this](const FolderSizeNode &node) { m_vm->drillIn(node); });
+    connect(m_treemap, &TreemapView::folderClicked, this, &StorageBrowserView::stepByClick);
     col->addWidget(m_treemap);
 
     m_largestPage = makeLargest();
@@ -406,8 +423,23 @@ QWidget *StorageBrowserView::makeLargest()
 
 void StorageBrowserView::stepInto(const QModelIndex &index)
 {
-    if (index.isValid() && index.row() < m_nodeModel->rowCount())
+    if (index.isValid() && index.row() < m_nodeModel->rowCount() && m_nodeModel->rowAt(index.row()).isDirectory) {
+        m_keysAfterStep = m_nodeList->hasFocus();
         m_vm->drillIn(m_nodeModel->rowAt(index.row()));
+    }
+}
+
+// The second click of a double-click lands on the level the first one opened, on whatever row or
+// tile is now under the pointer: it is no step of its own.
+void StorageBrowserView::stepByClick(const FolderSizeNode &node)
+{
+    if (m_stepClick.isValid() && m_stepClick.elapsed() < QApplication::doubleClickInterval()
+        && m_vm->currentURL() != m_stepFrom)
+        return;
+    m_stepClick.start();
+    m_stepFrom = m_vm->currentURL();
+    m_keysAfterStep = m_nodeList->hasFocus();
+    m_vm->drillIn(node);
 }
 
 bool StorageBrowserView::eventFilter(QObject *watched, QEvent *event)
@@ -459,6 +491,14 @@ void StorageBrowserView::showState()
     m_prompt->setVisible(!scanning && empty);
     m_browse->setVisible(!scanning && !empty);
     m_controls->setVisible(!empty);
+    // The list gives up the keys while the level it stepped into is measured (it is hidden
+    // meanwhile); it takes them back for the new level, on its first row.
+    if (m_keysAfterStep && m_browse->isVisible() && m_nodeList->isVisible()) {
+        m_keysAfterStep = false;
+        m_nodeList->setFocus(Qt::OtherFocusReason);
+        if (m_nodeModel->rowCount() > 0)
+            m_nodeList->setCurrentIndex(m_nodeModel->index(0, 0));
+    }
 }
 
 void StorageBrowserView::showLevel()
@@ -504,7 +544,7 @@ void StorageBrowserView::showCrumbs()
             if (shown.at(k - 1) != i - 1) {
                 auto *more = Ui::button(QStringLiteral("…"), Ui::ButtonStyle::link);
                 more->setObjectName(QStringLiteral("crumbMore"));
-                more->setToolTip(tr("Go up to %1").arg(stack.at(i - 1).url.fileName()));
+                more->setToolTip(tr("Go up to %1").arg(Platform::visibleText(stack.at(i - 1).url.fileName())));
                 connect(more, &QPushButton::clicked, this, [this, level = i - 1] { m_vm->goToLevel(level); });
                 m_crumbRow->addWidget(more);
                 m_crumbRow->addWidget(Ui::symbol(QStringLiteral("chevron.right"), 10, Theme::color(Color::secondaryLabel)));
@@ -518,7 +558,8 @@ void StorageBrowserView::showCrumbs()
             label->setMinimumWidth(std::min(60, label->sizeHint().width()));
             crumb = label;
         } else {
-            auto *button = Ui::button(QFontMetrics(Theme::font(TextStyle::subheadline)).elidedText(name, Qt::ElideMiddle, 140),
+            auto *button = Ui::button(QFontMetrics(Theme::font(TextStyle::subheadline))
+                                          .elidedText(Platform::visibleText(name), Qt::ElideMiddle, 140),
                                       Ui::ButtonStyle::link);
             button->setFont(Theme::font(TextStyle::subheadline));
             connect(button, &QPushButton::clicked, this, [this, i] { m_vm->goToLevel(i); });
@@ -565,10 +606,15 @@ void StorageBrowserView::showMode()
 void StorageBrowserView::showSort()
 {
     const Order order = m_vm->sortOrder();
-    m_sort->setText(tr("Sort: %1").arg(StorageBrowserVM::rawValue(order)));
+    m_sort->setText(sortLabel(order));
     for (QAction *action : m_sort->menu()->actions())
         action->setChecked(Order(action->data().toInt()) == order);
     m_nodeModel->setLevel(m_vm->sortedNodes(), m_vm->currentTotal());
+}
+
+QString StorageBrowserView::sortLabel(StorageBrowserVM::SortOrder order)
+{
+    return tr("Sort: %1").arg(StorageBrowserVM::rawValue(order));
 }
 
 void StorageBrowserView::showLargest()

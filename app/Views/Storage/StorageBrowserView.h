@@ -70,10 +70,12 @@ private:
     void showShortcuts();
     void showMode();
     void showSort();
+    static QString sortLabel(StorageBrowserVM::SortOrder order);
     void showLargest();
     void fitHeight(QListView *list);
     void onNodeButton(const QModelIndex &index, const QString &name);
     void stepInto(const QModelIndex &index);
+    void stepByClick(const FolderSizeNode &node);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void onLargestButton(const QModelIndex &index, const QString &name);
 
@@ -111,7 +113,9 @@ private:
     QWidget *m_largestCard = nullptr;
     ElidedLabel *m_largestTitle = nullptr;
     QListView *m_largestList = nullptr;
-    // The last click on a row that stepped in, and the folder it was made in.
+    // The last click on a row or a tile that stepped in, and the folder it was made in.
     QElapsedTimer m_stepClick;
     std::optional<QUrl> m_stepFrom;
+    // A step made from the list with its keys: the list takes them back for the new level.
+    bool m_keysAfterStep = false;
 };

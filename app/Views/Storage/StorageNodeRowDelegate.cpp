@@ -1,5 +1,6 @@
 #include "Views/Storage/StorageNodeRowDelegate.h"
 
+#include "Platform/PathText.h"
 #include "Platform/Theme.h"
 #include "Views/Storage/StorageCategories.h"
 #include "Views/Storage/StorageNodeListModel.h"
@@ -82,7 +83,7 @@ void StorageNodeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->setPen(Theme::color(Color::label));
     const int nameWidth = std::max(0, width - sizeWidth - 8);
     painter->drawText(QRect(left, top, nameWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(nameFont).elidedText(node.name, Qt::ElideMiddle, nameWidth));
+                      QFontMetrics(nameFont).elidedText(Platform::visibleText(node.name), Qt::ElideMiddle, nameWidth));
 
     const QRectF track(left, top + lineHeight + 5, width, 4);
     QPainterPath trackPath;

@@ -1,6 +1,7 @@
 #include "Views/Storage/TreemapView.h"
 
 #include "Components/Ui.h"
+#include "Platform/PathText.h"
 #include "Platform/Theme.h"
 
 #include <QHelpEvent>
@@ -109,7 +110,7 @@ void TreemapView::paintTile(QPainter &painter, const TreemapLayout::Tile &tile, 
     const QFontMetricsF nameMetrics(nameFont);
     // At most two lines of the name, broken between words where it can be, the last cut short.
     QStringList lines;
-    const QString name = node.name;
+    const QString name = Platform::visibleText(node.name);
     if (nameMetrics.horizontalAdvance(name) <= text.width()) {
         lines << name;
     } else {

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScreen>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -21,6 +23,8 @@ private slots:
     void fitsItsWidth();
     void copiesTheWholeText_data();
     void copiesTheWholeText();
+    void tipOfALongTextFitsTheScreen_data();
+    void tipOfALongTextFitsTheScreen();
 };
 
 namespace {
@@ -81,7 +85,8 @@ void tst_ElidedLabel::fitsItsWidth()
     QVERIFY2(label.shownText().endsWith(ends), qPrintable(label.shownText()));
     if (!cut)
         QCOMPARE(QString(label.shownText()).remove(u'\n'), text);
-    QCOMPARE(ViewTesting::shownToolTip(label.toolTip()), text);
+    // The whole text, wrapped where it is wider than the screen.
+    QCOMPARE(ViewTesting::shownToolTip(label.toolTip()).remove(u'\n'), text);
     // A wrapped label asks for the height of the lines it shows.
     if (maxLines > 1)
         QCOMPARE(label.heightForWidth(width), shown.size() * label.fontMetrics().lineSpacing() + 2);
@@ -122,6 +127,38 @@ void tst_ElidedLabel::copiesTheWholeText()
         copy->trigger();
     }
     QCOMPARE(QGuiApplication::clipboard()->text(), kPath);
+}
+
+void tst_ElidedLabel::tipOfALongTextFitsTheScreen_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a path without spaces") << kPath + kPath;
+    QTest::newRow("words") << QString("a heading of many words ").repeated(20).trimmed();
+}
+
+// The tip of a shortened heading shows the whole text within the screen, wrapped: none of it is
+// lost past the screen's edge.
+void tst_ElidedLabel::tipOfALongTextFitsTheScreen()
+{
+    QFETCH(QString, text);
+    ElidedLabel label(text, Qt::ElideMiddle);
+    label.resize(200, label.sizeHint().height());
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    QToolTip::showText(label.mapToGlobal(QPoint(5, 5)), label.toolTip(), &label);
+    QWidget *tip = nullptr;
+    QTRY_VERIFY((tip = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == "qtooltip_label" && w->isVisible())
+                return w;
+        return static_cast<QWidget *>(nullptr);
+    }()));
+    const QRect screen = label.screen()->availableGeometry();
+    QVERIFY2(tip->width() <= screen.width(), qPrintable(QString("%1 of %2").arg(tip->width()).arg(screen.width())));
+    const QString shown = ViewTesting::shownToolTip(label.toolTip());
+    QVERIFY(shown.contains(u'\n'));
+    QCOMPARE(QString(shown).remove(u'\n'), QString(text).remove(u'\n'));
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(tst_ElidedLabel)

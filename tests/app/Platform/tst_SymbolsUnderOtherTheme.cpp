@@ -43,14 +43,22 @@ private slots:
         const QString theme = m_home.dataHome() + "/icons/Plainline";
         QVERIFY(TestFiles::write(theme + "/index.theme",
                                  "[Icon Theme]\nName=Plainline\nInherits=hicolor\n"
-                                 "Directories=16x16/places,scalable/mimetypes\n\n"
+                                 "Directories=16x16/places,16x16/apps,scalable/mimetypes\n\n"
                                  "[16x16/places]\nContext=Places\nSize=16\nType=Fixed\n\n"
+                                 "[16x16/apps]\nContext=Applications\nSize=16\nType=Fixed\n\n"
                                  "[scalable/mimetypes]\nContext=MimeTypes\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n"));
         // The theme's own folder symbol: a full square, unlike any symbol of the fallback.
         QImage square(16, 16, QImage::Format_ARGB32);
         square.fill(Qt::black);
         QVERIFY(TestFiles::makeDir(theme + "/16x16/places"));
         QVERIFY(square.save(theme + "/16x16/places/folder-symbolic.png"));
+        // The application icon in a small size only, checkered so that it shows when blown up.
+        QImage checkered(16, 16, QImage::Format_ARGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                checkered.setPixelColor(x, y, (x + y) % 2 ? Qt::black : Qt::white);
+        QVERIFY(TestFiles::makeDir(theme + "/16x16/apps"));
+        QVERIFY(checkered.save(theme + "/16x16/apps/application-x-executable.png"));
         QVERIFY(TestFiles::write(theme + "/scalable/mimetypes/application-x-executable.svg",
                                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"/>\n"));
         QIcon::setThemeName("Plainline");
@@ -103,6 +111,20 @@ private slots:
         const QImage folder =
             provider.icon(QFileIconProvider::Folder).pixmap(48).toImage().convertToFormat(QImage::Format_ARGB32);
         QVERIFY(shown != folder);
+    }
+
+    // A bundle without an icon of its own, shown large (the detail panel's heading), is drawn
+    // from an image of that size, not from the desktop theme's small image blown up; small, it
+    // is still the desktop theme's own.
+    void bundleIconKeepsItsSize()
+    {
+        const QString bundle = m_home.filePath("Applications/Large.app");
+        QVERIFY(TestFiles::makeDir(bundle + "/Contents"));
+        const QIcon icon = bundleIcon(bundle);
+        QVERIFY2(icon.actualSize(QSize(64, 64)).width() >= 64, qPrintable(QString::number(icon.actualSize(QSize(64, 64)).width())));
+        const QImage small = icon.pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(small.pixelColor(0, 0), QColor(Qt::white));
+        QCOMPARE(small.pixelColor(1, 0), QColor(Qt::black));
     }
 };
 

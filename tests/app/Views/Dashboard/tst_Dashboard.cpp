@@ -16,9 +16,11 @@
 #include "Views/Dashboard/DashboardVM.h"
 #include "Views/Dashboard/DashboardView.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using S = Screen;
@@ -344,6 +346,41 @@ private slots:
         QVERIFY(leaving);
         QVERIFY(qobject_cast<QGraphicsOpacityEffect *>(leaving->graphicsEffect()));
         QTRY_VERIFY(!view.findChild<QWidget *>("leavingProgressPanel"));
+    }
+
+    // The panel that comes in with a run and fades out when it is cancelled is drawn without a
+    // single painter warning: its shadow is never drawn inside the fade.
+    void fadingPanelsDrawCleanly()
+    {
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type != QtDebugMsg && text.contains(QLatin1String("QPainter")))
+                warnings << text;
+        });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        AppState state;
+        DashboardView view(state);
+        view.resize(900, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        state.engine()->setRunning(true);
+        QTRY_VERIFY(view.progressPanel());
+        for (int i = 0; i < 5; ++i) {
+            QTest::qWait(60);
+            view.repaint();
+        }
+        find<QPushButton>(&view, "cancelBackup")->click();
+        state.engine()->setRunning(false);
+        view.refresh();
+        QVERIFY(view.findChild<QWidget *>("leavingProgressPanel"));
+        QElapsedTimer waited;
+        waited.start();
+        while (view.findChild<QWidget *>("leavingProgressPanel") && waited.elapsed() < 5000) {
+            view.repaint();
+            QTest::qWait(30);
+        }
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
 
     void loadedHeroCardAndTaps()

@@ -129,6 +129,9 @@ private slots:
     void aRowStepsInOnce();
     void theSecondClickOfADoubleClick_data();
     void theSecondClickOfADoubleClick();
+    void titleRowControlsStayPut();
+    void firstSummaryIsWhole();
+    void aClickGivesTheListTheKeys();
     void treemapAreaIsOutlinedNotFilled_data();
     void treemapAreaIsOutlinedNotFilled();
 
@@ -690,20 +693,23 @@ void tst_StorageBrowserView::aRowStepsInOnce()
 // interval steps in.
 void tst_StorageBrowserView::theSecondClickOfADoubleClick_data()
 {
+    QTest::addColumn<QString>("where");
     QTest::addColumn<int>("interval");
     QTest::addColumn<int>("levels");
-    QTest::newRow("within the interval") << 1000000 << 2;
-    QTest::newRow("after it") << 0 << 3;
+    for (const char *where : {"list", "treemap"}) {
+        QTest::addRow("%s: within the interval", where) << where << 1000000 << 2;
+        QTest::addRow("%s: after it", where) << where << 0 << 3;
+    }
 }
 
 void tst_StorageBrowserView::theSecondClickOfADoubleClick()
 {
+    QFETCH(QString, where);
     QFETCH(int, interval);
     QFETCH(int, levels);
     const int saved = QGuiApplication::styleHints()->mouseDoubleClickInterval();
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(interval);
     const auto restore = qScopeGuard([saved] { QGuiApplication::styleHints()->setMouseDoubleClickInterval(saved); });
-    // Documents is the second row at home, and its folder notes the second row inside it.
     AppState state;
     QWidget window;
     auto *view = new StorageBrowserView(new StorageBrowserVM(state), &window);
@@ -714,16 +720,127 @@ void tst_StorageBrowserView::theSecondClickOfADoubleClick()
     window.resize(900, 800);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    view->findChild<QPushButton *>("shortcut_Home")->click();
-    QTRY_VERIFY(!view->viewModel()->isScanning() && view->viewModel()->stack().size() == 1);
-    QCOMPARE(rowNamed(view->nodeList(), "Documents"), 1);
-    clickRow(view->nodeList(), 1);
-    QTRY_VERIFY(!view->viewModel()->isScanning() && view->viewModel()->stack().size() == 2);
-    QCOMPARE(rowNamed(view->nodeList(), "notes"), 1);
-    clickRow(view->nodeList(), 1);
+    if (where == "list") {
+        // Documents is the second row at home, and its folder notes the second row inside it.
+        view->findChild<QPushButton *>("shortcut_Home")->click();
+        QTRY_VERIFY(!view->viewModel()->isScanning() && view->viewModel()->stack().size() == 1);
+        QCOMPARE(rowNamed(view->nodeList(), "Documents"), 1);
+        clickRow(view->nodeList(), 1);
+        QTRY_VERIFY(!view->viewModel()->isScanning() && view->viewModel()->stack().size() == 2);
+        QCOMPARE(rowNamed(view->nodeList(), "notes"), 1);
+        clickRow(view->nodeList(), 1);
+    } else {
+        // Deep fills most of Documents, and its one folder Level2 all of Deep: the second click
+        // lands on Level2's tile.
+        QVERIFY(TestFiles::write(m_home.filePath("Documents/Deep/Level2/big.bin"), QByteArray(40000, 'b')));
+        view->findChild<QPushButton *>("shortcut_Documents")->click();
+        QTRY_VERIFY(!view->viewModel()->isScanning() && view->viewModel()->stack().size() == 1);
+        view->findChild<QPushButton *>("mode_Treemap")->click();
+        TreemapView *treemap = view->treemap();
+        QVERIFY(treemap->isVisible());
+        const QList<TreemapLayout::Tile> &tiles = treemap->tiles();
+        QVERIFY(!tiles.isEmpty());
+        QCOMPARE(treemap->nodes().at(tiles.first().node).name, QString("Deep"));
+        const QPoint at = tiles.first().rect.center().toPoint();
+        QTest::mouseClick(treemap, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(!view->viewModel()->isScanning() && view->viewModel()->stack().size() == 2);
+        QTRY_VERIFY(treemap->isVisible());
+        QCOMPARE(treemap->nodes().at(treemap->tiles().at(treemap->tileAt(at)).node).name, QString("Level2"));
+        QTest::mouseClick(treemap, Qt::LeftButton, {}, at);
+    }
     QTRY_VERIFY(!view->viewModel()->isScanning());
     QCoreApplication::processEvents();
     QCOMPARE(int(view->viewModel()->stack().size()), levels);
+}
+
+// The view picker stays under the pointer: switching the mode (which hides the sort menu), the
+// order (which changes the menu's text) and a level long enough to scroll move nothing on the
+// title row.
+void tst_StorageBrowserView::titleRowControlsStayPut()
+{
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(TestFiles::write(m_home.filePath(QString("Documents/many/file-%1.txt").arg(i)), QByteArray(10 + i, 'f')));
+    AppState state;
+    QWidget window;
+    auto *view = new StorageBrowserView(state, &window);
+    (new QVBoxLayout(&window))->addWidget(view);
+    window.resize(1200, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    view->findChild<QPushButton *>("shortcut_Documents")->click();
+    QTRY_VERIFY(!view->viewModel()->isScanning() && view->viewModel()->stack().size() == 1);
+    auto *picker = view->findChild<QWidget *>("viewPicker");
+    auto *choose = view->findChild<QWidget *>("chooseFolder");
+    const auto placeOf = [&](QWidget *w) {
+        QTest::qWait(20);
+        return QRect(w->mapTo(&window, QPoint(0, 0)), w->size());
+    };
+    const QRect pickerAt = placeOf(picker);
+    const QRect chooseAt = placeOf(choose);
+    const auto same = [&](const char *step) {
+        QVERIFY2(placeOf(picker) == pickerAt && placeOf(choose) == chooseAt, step);
+    };
+    view->findChild<QPushButton *>("mode_Treemap")->click();
+    same("treemap");
+    view->findChild<QPushButton *>("mode_Largest Files")->click();
+    QTRY_VERIFY(!view->viewModel()->isLoadingLargest());
+    same("largest files");
+    view->findChild<QPushButton *>("mode_List")->click();
+    same("list");
+    view->viewModel()->setSortOrder(StorageBrowserVM::SortOrder::name);
+    same("sorted by name");
+    view->viewModel()->setSortOrder(StorageBrowserVM::SortOrder::size);
+    const QList<FolderSizeNode> nodes = view->viewModel()->currentNodes();
+    const auto many = std::find_if(nodes.cbegin(), nodes.cend(), [](const FolderSizeNode &n) { return n.name == "many"; });
+    QVERIFY(many != nodes.cend());
+    view->viewModel()->drillIn(*many);
+    QTRY_VERIFY(!view->viewModel()->isScanning() && view->viewModel()->stack().size() == 2);
+    QVERIFY2(view->nodeList()->height() > window.height(), "the level is longer than the window");
+    same("a level that scrolls");
+}
+
+// Before a folder is chosen the summary has the title row to itself, beside "Choose Folder": the
+// hidden controls keep no room there.
+void tst_StorageBrowserView::firstSummaryIsWhole()
+{
+    AppState state;
+    QWidget window;
+    auto *view = new StorageBrowserView(state, &window);
+    (new QVBoxLayout(&window))->addWidget(view);
+    // The detail column of a 1200-point window beside the sidebar.
+    window.resize(940, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *summary = view->findChild<ElidedLabel *>("summary");
+    QCOMPARE(summary->shownText(), QString("Navigate any folder to see what's taking up space."));
+}
+
+// A click on a row gives the list the keys: Down moves along its rows, and Return steps into the
+// folder; after a step the new level has them.
+void tst_StorageBrowserView::aClickGivesTheListTheKeys()
+{
+    AppState state;
+    QWidget window;
+    auto *view = new StorageBrowserView(state, &window);
+    (new QVBoxLayout(&window))->addWidget(view);
+    window.resize(900, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    view->findChild<QPushButton *>("shortcut_Documents")->click();
+    QTRY_VERIFY(!view->viewModel()->isScanning() && view->viewModel()->stack().size() == 1);
+    QListView *list = view->nodeList();
+    QCOMPARE(rowTexts(list), QStringList({"report.pdf", "notes"}));
+    clickRow(list, 0); // a file: nothing opens
+    QTRY_VERIFY(list->hasFocus());
+    QCOMPARE(list->currentIndex().row(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(list->currentIndex().row(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!view->viewModel()->isScanning() && view->viewModel()->stack().size() == 2);
+    QTRY_VERIFY(list->hasFocus());
+    QCOMPARE(rowTexts(list), QStringList({"a.txt"}));
+    QCOMPARE(list->currentIndex().row(), 0);
 }
 
 // The treemap's rounded area has no fill of its own, so an empty level shows the screen inside a

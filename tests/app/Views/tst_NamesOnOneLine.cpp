@@ -1,0 +1,173 @@
+// A file or application name that holds a control character (a line break, a tab) is drawn on
+// its one line wherever a name is drawn, the character shown as "?": every row, tile and heading
+// draws exactly what it draws for the same name with "?" in its place.
+#include "Components/ElidedLabel.h"
+#include "State/AppState.h"
+#include "Views/Clean/AppDetailPanel.h"
+#include "Views/Clean/AppDetailVM.h"
+#include "Views/Clean/AppListModel.h"
+#include "Views/Clean/AppRowDelegate.h"
+#include "Views/Storage/LargestFileRowDelegate.h"
+#include "Views/Storage/LargestFilesListModel.h"
+#include "Views/Storage/StorageBrowserView.h"
+#include "Views/Storage/StorageNodeListModel.h"
+#include "Views/Storage/StorageNodeRowDelegate.h"
+#include "Views/Storage/TreemapView.h"
+
+#include "Clean/AppFixtures.h"
+#include "Clean/FakeAppServices.h"
+#include "TestHome.h"
+#include "../ViewTesting.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+QString marked(QString name)
+{
+    for (QChar &c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u'?';
+    return name;
+}
+
+// One row of the named list for an item called name, painted 600 pixels wide.
+QImage paintRow(const QString &list, const QString &name)
+{
+    std::unique_ptr<QAbstractItemModel> model;
+    std::unique_ptr<QStyledItemDelegate> delegate;
+    if (list == u"storage") {
+        auto *nodes = new StorageNodeListModel;
+        nodes->setLevel({FolderSizeNode(name, QUrl::fromLocalFile("/tmp/rows/" + name), 2048, true)}, 4096);
+        delegate = std::make_unique<StorageNodeRowDelegate>(nodes);
+        model.reset(nodes);
+    } else if (list == u"largest") {
+        auto *files = new LargestFilesListModel;
+        // The name stands twice: as the file's and as its folder's.
+        files->setRows({LargeFileItem(QUrl::fromLocalFile("/tmp/rows/" + name + "/" + name), 2048)});
+        delegate = std::make_unique<LargestFileRowDelegate>(files);
+        model.reset(files);
+    } else {
+        auto *apps = new AppListModel;
+        apps->setRows({AppFixtures::app(name, 3, 10, std::nullopt, "/Applications/Tool.app")});
+        delegate = std::make_unique<AppRowDelegate>();
+        model.reset(apps);
+    }
+    const QModelIndex index = model->index(0, 0);
+    QStyleOptionViewItem option;
+    option.state = QStyle::State_Enabled;
+    const QSize size(600, delegate->sizeHint(option, index).height());
+    option.rect = QRect(QPoint(), size);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    delegate->paint(&painter, option, index);
+    return image;
+}
+
+QImage paintTreemap(const QString &name)
+{
+    TreemapView treemap;
+    treemap.setNodes({FolderSizeNode(name, QUrl::fromLocalFile("/tmp/tiles/" + name), 3000, true),
+                      FolderSizeNode("other", QUrl::fromLocalFile("/tmp/tiles/other"), 1000, true)},
+                     4000);
+    treemap.resize(400, TreemapView::kHeight);
+    QImage image(treemap.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    treemap.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+}
+
+class tst_NamesOnOneLine : public QObject
+{
+    Q_OBJECT
+
+    TestHome m_home;
+
+private slots:
+    void rowsAndTiles_data();
+    void rowsAndTiles();
+    void headings_data();
+    void headings();
+};
+
+void tst_NamesOnOneLine::rowsAndTiles_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("name");
+    for (const char *where : {"storage", "largest", "apps", "treemap"}) {
+        QTest::addRow("%s: line break", where) << where << QStringLiteral("first\nsecond part");
+        QTest::addRow("%s: tab and carriage return", where) << where << QStringLiteral("a\tb\rc");
+    }
+}
+
+void tst_NamesOnOneLine::rowsAndTiles()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, name);
+    const QImage shown = where == u"treemap" ? paintTreemap(name) : paintRow(where, name);
+    const QImage expected = where == u"treemap" ? paintTreemap(marked(name)) : paintRow(where, marked(name));
+    if (shown != expected) {
+        shown.save(ViewTesting::shotPath("names-on-one-line-" + where));
+        QFAIL("the name with a control character is drawn unlike the same name with \"?\"");
+    }
+}
+
+void tst_NamesOnOneLine::headings_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("line break") << QStringLiteral("Line\nBreak");
+    QTest::newRow("tab") << QStringLiteral("Tab\tStop");
+}
+
+// The storage browser's summary and crumbs, the application's heading, path and removal
+// question.
+void tst_NamesOnOneLine::headings()
+{
+    QFETCH(QString, name);
+    const QString folder = m_home.filePath(name);
+    QVERIFY(TestFiles::write(folder + "/" + name + "/inside.txt", "x"));
+    AppState state;
+    QWidget window;
+    auto *view = new StorageBrowserView(state, &window);
+    (new QVBoxLayout(&window))->addWidget(view);
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    view->viewModel()->navigate(QUrl::fromLocalFile(folder));
+    QTRY_VERIFY(!view->viewModel()->isScanning() && view->viewModel()->stack().size() == 1);
+    view->viewModel()->drillIn(view->viewModel()->currentNodes().first());
+    QTRY_VERIFY(!view->viewModel()->isScanning() && view->viewModel()->stack().size() == 2);
+    auto *summary = view->findChild<ElidedLabel *>("summary");
+    QVERIFY(summary->shownText().endsWith(" in " + marked(name)));
+    QCOMPARE(view->crumbs().size(), 2);
+    auto *root = qobject_cast<QPushButton *>(view->crumbs().first());
+    QVERIFY(root);
+    QCOMPARE(root->text(), marked(name));
+    auto *current = qobject_cast<ElidedLabel *>(view->crumbs().last());
+    QVERIFY(current);
+    QCOMPARE(current->shownText(), marked(name));
+    QDir(folder).removeRecursively();
+
+    FakeLeftoverScans leftovers;
+    FakeStore store;
+    const AppInfo app = AppFixtures::app(name, 3, 10, std::nullopt, m_home.filePath("Applications/" + name + ".app"));
+    AppDetailPanel panel(app, state, {});
+    panel.resize(700, 600);
+    QCOMPARE(panel.findChild<ElidedLabel *>("appName")->shownText(), marked(name));
+    QVERIFY2(!panel.findChild<ElidedLabel *>("appPath")->shownText().contains(u'\n'),
+             qPrintable(panel.findChild<ElidedLabel *>("appPath")->shownText()));
+    QVERIFY2(!panel.findChild<ElidedLabel *>("appPath")->shownText().contains(u'\t'),
+             qPrintable(panel.findChild<ElidedLabel *>("appPath")->shownText()));
+    AppDetailVM vm(app, {}, {});
+    QCOMPARE(vm.confirmationTitle(), "Remove \"" + marked(name) + "\"?");
+}
+
+QTEST_MAIN(tst_NamesOnOneLine)
+#include "tst_NamesOnOneLine.moc"
