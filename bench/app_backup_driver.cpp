@@ -14,7 +14,9 @@
 #include "Models/Models.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
+#include "Views/Backup/BackupProgressVM.h"
 #include "Views/Backup/BackupProgressView.h"
+#include "Views/Dashboard/DashboardVM.h"
 #include "Views/Dashboard/DashboardView.h"
 
 #include <QApplication>
@@ -38,9 +40,9 @@ int main(int argc, char **argv)
     AppState state;
     std::unique_ptr<QWidget> view;
     if (mode == u"progress")
-        view = std::make_unique<BackupProgressView>(state);
+        view = std::make_unique<BackupProgressView>(new BackupProgressVM(state));
     else if (mode == u"dashboard")
-        view = std::make_unique<DashboardView>(state);
+        view = std::make_unique<DashboardView>(new DashboardVM(state));
     if (view) {
         view->resize(900, 700);
         view->show();

@@ -86,7 +86,7 @@ int main(int argc, char **argv)
 
     InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)> done) { done({}); });
     AppState state;
-    AppManagerView view(state);
+    AppManagerView view(new AppManagerVM(state));
     view.resize(1100, 800);
     view.show();
     QCoreApplication::processEvents();

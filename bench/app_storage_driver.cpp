@@ -9,6 +9,7 @@
 // HOME and the XDG folders must point at a scratch folder (the script does so).
 #include "Models/ByteSum.h"
 #include "State/AppState.h"
+#include "Views/Storage/StorageBrowserVM.h"
 #include "Views/Storage/StorageBrowserView.h"
 #include "Views/Storage/TreemapLayout.h"
 #include "Views/Storage/TreemapView.h"
@@ -29,7 +30,7 @@ int level(const QString &folder)
     HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
     InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
     AppState state;
-    StorageBrowserView view(state);
+    StorageBrowserView view(new StorageBrowserVM(state));
     view.resize(1000, 800);
     view.show();
     QCoreApplication::processEvents();

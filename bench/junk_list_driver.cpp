@@ -73,7 +73,7 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
     const int runs = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
     SorvaneApp app;
-    JunkCleanerView view(app.state());
+    JunkCleanerView view(new JunkCleanerVM(app.state()));
     JunkCleanerVM *vm = view.viewModel();
     const QList<JunkCategory> junk = found(count, home.path());
     vm->setProvider([junk] { return QtFuture::makeReadyFuture(QList<JunkCategory>(junk)); });

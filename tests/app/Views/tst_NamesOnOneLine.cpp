@@ -5,10 +5,12 @@
 #include "State/AppState.h"
 #include "Views/Clean/AppDetailPanel.h"
 #include "Views/Clean/AppDetailVM.h"
+#include "Views/Clean/AppManagerVM.h"
 #include "Views/Clean/AppListModel.h"
 #include "Views/Clean/AppRowDelegate.h"
 #include "Views/Storage/LargestFileRowDelegate.h"
 #include "Views/Storage/LargestFilesListModel.h"
+#include "Views/Storage/StorageBrowserVM.h"
 #include "Views/Storage/StorageBrowserView.h"
 #include "Views/Storage/StorageNodeListModel.h"
 #include "Views/Storage/StorageNodeRowDelegate.h"
@@ -135,7 +137,7 @@ void tst_NamesOnOneLine::headings()
     QVERIFY(TestFiles::write(folder + "/" + name + "/inside.txt", "x"));
     AppState state;
     QWidget window;
-    auto *view = new StorageBrowserView(state, &window);
+    auto *view = new StorageBrowserView(new StorageBrowserVM(state), &window);
     (new QVBoxLayout(&window))->addWidget(view);
     window.resize(1000, 700);
     window.show();
@@ -158,7 +160,7 @@ void tst_NamesOnOneLine::headings()
     FakeLeftoverScans leftovers;
     FakeStore store;
     const AppInfo app = AppFixtures::app(name, 3, 10, std::nullopt, m_home.filePath("Applications/" + name + ".app"));
-    AppDetailPanel panel(app, state, {});
+    AppDetailPanel panel(AppManagerVM(state).detailFor(app), {});
     panel.resize(700, 600);
     QCOMPARE(panel.findChild<ElidedLabel *>("appName")->shownText(), marked(name));
     QVERIFY2(!panel.findChild<ElidedLabel *>("appPath")->shownText().contains(u'\n'),

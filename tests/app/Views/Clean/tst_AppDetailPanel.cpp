@@ -631,7 +631,7 @@ void tst_AppDetailPanel::bundleFollowsNoLinkPutThereWhileAsked()
         QDir(home("Elsewhere")).removeRecursively();
     });
     QList<AppInfo> removed;
-    AppDetailPanel panel(app, *m_state, [&](const AppInfo &a) { removed.append(a); });
+    AppDetailPanel panel(AppManagerVM(*m_state).detailFor(app), [&](const AppInfo &a) { removed.append(a); });
     scans.answer(0, {AppLeftover(QUrl::fromLocalFile(home("Library/Caches/com.example.app")), 5,
                                  AppLeftover::Kind::cache)});
     QTRY_VERIFY(!panel.viewModel()->isLoadingLeftovers());
@@ -758,7 +758,7 @@ void tst_AppDetailPanel::filesOfAnotherCopyStay()
     m_state->installedApps()->setScannedApps(installed);
     const auto forget = qScopeGuard([this] { m_state->installedApps()->setScannedApps({}); });
 
-    AppDetailPanel panel(foo, *m_state, {});
+    AppDetailPanel panel(AppManagerVM(*m_state).detailFor(foo), {});
     QTRY_VERIFY(!panel.viewModel()->isLoadingLeftovers());
     QCOMPARE(panel.viewModel()->leftovers().size(), 2);
 

@@ -360,7 +360,7 @@ private slots:
         });
         const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
         AppState state;
-        DashboardView view(state);
+        DashboardView view(new DashboardVM(state));
         view.resize(900, 800);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

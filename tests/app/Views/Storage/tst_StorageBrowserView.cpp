@@ -762,7 +762,7 @@ void tst_StorageBrowserView::titleRowControlsStayPut()
         QVERIFY(TestFiles::write(m_home.filePath(QString("Documents/many/file-%1.txt").arg(i)), QByteArray(10 + i, 'f')));
     AppState state;
     QWidget window;
-    auto *view = new StorageBrowserView(state, &window);
+    auto *view = new StorageBrowserView(new StorageBrowserVM(state), &window);
     (new QVBoxLayout(&window))->addWidget(view);
     window.resize(1200, 800);
     window.show();
@@ -805,7 +805,7 @@ void tst_StorageBrowserView::firstSummaryIsWhole()
 {
     AppState state;
     QWidget window;
-    auto *view = new StorageBrowserView(state, &window);
+    auto *view = new StorageBrowserView(new StorageBrowserVM(state), &window);
     (new QVBoxLayout(&window))->addWidget(view);
     // The detail column of a 1200-point window beside the sidebar.
     window.resize(940, 800);
@@ -821,7 +821,7 @@ void tst_StorageBrowserView::aClickGivesTheListTheKeys()
 {
     AppState state;
     QWidget window;
-    auto *view = new StorageBrowserView(state, &window);
+    auto *view = new StorageBrowserView(new StorageBrowserVM(state), &window);
     (new QVBoxLayout(&window))->addWidget(view);
     window.resize(900, 800);
     window.show();
