@@ -162,9 +162,9 @@ void AppDetailVM::requestRemoval(QWidget *parent)
                 const QString where = QDir::cleanPath(owner->url().toLocalFile());
                 staying << stayedLine(path, owner->bundleID().compare(m_app.bundleID(), Qt::CaseInsensitive) == 0
                                                 ? tr("another copy of this application (%1) stays installed at "
-                                                     "\u201C%2\u201D and uses it")
+                                                     "\"%2\" and uses it")
                                                       .arg(owner->bundleID(), where)
-                                                : tr("\u201C%1\u201D, which stays installed at \u201C%2\u201D, uses it")
+                                                : tr("\"%1\", which stays installed at \"%2\", uses it")
                                                       .arg(owner->name(), where));
                 continue;
             }

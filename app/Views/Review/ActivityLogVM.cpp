@@ -36,10 +36,10 @@ QString ActivityLogVM::extentNote() const
 {
     if (m_readInPart)
         return tr("Older activity was not read: the log is too long to read whole. It is kept whole as "
-                  "\u201C%1\u201D the next time the log is written.")
+                  "\"%1\" the next time the log is written.")
             .arg(m_store.keptWholeName());
     if (!m_keptAs.isEmpty())
-        return tr("The whole earlier log, too long to read, is kept as \u201C%1\u201D.").arg(m_keptAs);
+        return tr("The whole earlier log, too long to read, is kept as \"%1\".").arg(m_keptAs);
     return QString();
 }
 

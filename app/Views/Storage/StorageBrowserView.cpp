@@ -29,6 +29,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,9 +69,21 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
     m_vm->setParent(this);
     QScrollArea *scroll = nullptr;
     QVBoxLayout *column = Ui::scrollingColumn(this, 32, 20, &scroll);
-    // The scroll bar keeps its room whether the level needs it or not: a bar that came and went
-    // with the length of the list would move the title row's controls under the pointer.
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The scroll bar's room is kept whether the level needs the bar or not: a bar that came and
+    // went with the length of the list would move the title row's controls under the pointer.
+    // While the bar is hidden the column's right margin takes its width, so the content keeps
+    // one width either way (and no idle bar shows on a level that fits).
+    QScrollBar *bar = scroll->verticalScrollBar();
+    const QMargins margins = column->contentsMargins();
+    const auto keepBarRoom = [column, bar, margins, scroll] {
+        const int extent = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+        QMargins now = margins;
+        if (bar->maximum() <= 0)
+            now.setRight(now.right() + extent);
+        column->setContentsMargins(now);
+    };
+    connect(bar, &QScrollBar::rangeChanged, this, keepBarRoom);
+    keepBarRoom();
     column->addWidget(makeHeader());
     column->addWidget(makeShortcuts());
     m_scanning = makeScanning();

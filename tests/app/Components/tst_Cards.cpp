@@ -202,7 +202,7 @@ private slots:
         if (shortened) {
             QVERIFY(heading->text().startsWith("Remove \""));
             QVERIFY(heading->text().endsWith("end.app\"?"));
-            QCOMPARE(ViewTesting::shownToolTip(heading->toolTip()), title);
+            QCOMPARE(ViewTesting::shownToolTip(heading->toolTip()).remove(u'\n'), title); // wrapped to fit the screen
         }
         box->grab().save(ViewTesting::shotPath("confirmation-" + QString(QTest::currentDataTag()).replace(' ', '-')));
         box->close();

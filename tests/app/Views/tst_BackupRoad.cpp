@@ -117,7 +117,8 @@ void tst_BackupRoad::wholeBackupFromTheWindow()
     QVERIFY(preflight);
     QTRY_VERIFY(!preflight->isAnalyzing());
     QVERIFY(preflight->result()->canProceed());
-    QCOMPARE(preflight->result()->estimatedFileCount, qint64(4));
+    // Four files to copy and the node_modules folder the run counts as skipped.
+    QCOMPARE(preflight->result()->estimatedFileCount, qint64(5));
     QTRY_VERIFY(preflight->isVisible()); // a new screen shows once the event loop turns
     window->grab().save(shotPath("road-preflight"));
     buttonNamed(preflight, "confirm")->click();

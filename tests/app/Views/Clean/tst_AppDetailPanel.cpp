@@ -771,8 +771,8 @@ void tst_AppDetailPanel::filesOfAnotherCopyStay()
     for (const QString &f : files) {
         const QString leftover = home(f.section('/', 0, 2));
         QCOMPARE(QFileInfo::exists(leftover), filesStay);
-        QCOMPARE(message.contains("\u201C" + leftover + "\u201D stays where it is: another copy of this application ("
-                                  + copyID + ") stays installed at \u201C" + copyBundle + "\u201D and uses it"),
+        QCOMPARE(message.contains("\"" + leftover + "\" stays where it is: another copy of this application ("
+                                  + copyID + ") stays installed at \"" + copyBundle + "\" and uses it"),
                  filesStay);
     }
     QCOMPARE(panel.viewModel()->leftoversThatStayed().size(), filesStay ? 2 : 0);

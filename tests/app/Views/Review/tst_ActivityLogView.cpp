@@ -511,7 +511,7 @@ void tst_ActivityLogView::logReadInPartSaysSo()
     if (!partial)
         return;
     QCOMPARE(note->text(), QStringLiteral("Older activity was not read: the log is too long to read whole. It is kept "
-                                          "whole as \u201C%1.full-<date and time>\u201D the next time the log is written.")
+                                          "whole as \"%1.full-<date and time>\" the next time the log is written.")
                                .arg(logPath()));
 
     AppPlatform::ScopedScriptedDialogs dialogs;
@@ -523,7 +523,7 @@ void tst_ActivityLogView::logReadInPartSaysSo()
     QCOMPARE(TestFiles::read(keptPath), contents);
     QCOMPARE(shownPage(view), QStringLiteral("emptyState"));
     QVERIFY(!note->isHidden());
-    QCOMPARE(note->text(), QStringLiteral("The whole earlier log, too long to read, is kept as \u201C%1\u201D.").arg(keptPath));
+    QCOMPARE(note->text(), QStringLiteral("The whole earlier log, too long to read, is kept as \"%1\".").arg(keptPath));
     QCOMPARE(ViewTesting::labelText(&view, "summaryLine"), QStringLiteral("No actions recorded"));
     QVERIFY(QFile::remove(keptPath)); // the home is shared by the rows
 }
