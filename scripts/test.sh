@@ -28,17 +28,24 @@ run_unprivileged() {
   [ "$(id -u)" -eq 0 ] || return 0
   tests=$(cd "$dir/tests" && pwd)
   group=$(id -gn "$unprivileged_user")
-  # Everything the user writes goes into a folder of its own: the build tree stays root's.
-  scratch=$(mktemp -d)
-  chown "$unprivileged_user:$group" "$scratch"
-  mkdir -p "$scratch/home/.local/share"
-  chown -R "$unprivileged_user:$group" "$scratch/home"
+  # Everything the user writes goes into a folder of its own: the build tree stays root's. The
+  # test programs are run from copies there, since the checkout may lie where that user cannot go
+  # (under /root, say).
+  scratch=$(mktemp -d /tmp/sorvane-unprivileged.XXXXXX)
+  chmod 755 "$scratch"
+  mkdir -p "$scratch/home/.local/share" "$scratch/bin"
+  for entry in "${unprivileged_tests[@]}"; do
+    read -r name function <<<"$entry"
+    cp "$tests/$name" "$scratch/bin/$name"
+  done
+  cp "$dir/cli/sorvane" "$scratch/bin/sorvane"
+  chown -R "$unprivileged_user:$group" "$scratch"
   for entry in "${unprivileged_tests[@]}"; do
     read -r name function <<<"$entry"
     if ! output=$(cd "$scratch" && setpriv --reuid="$unprivileged_user" --regid="$group" --clear-groups \
         env HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/.local/share" XDG_CONFIG_HOME="$scratch/home/.config" \
         XDG_CACHE_HOME="$scratch/home/.cache" TMPDIR="$scratch" LC_ALL=C.UTF-8 TZ=UTC \
-        "$tests/$name" "$function" 2>&1) ||
+        "$scratch/bin/$name" "$function" 2>&1) ||
        ! grep -q '^Totals: .*, 0 failed, 0 skipped' <<<"$output"; then
       printf '%s\n' "$output"
       echo "$name $function failed or skipped as user $unprivileged_user ($dir)" >&2

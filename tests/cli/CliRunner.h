@@ -4,6 +4,8 @@
 // points HOME and the XDG folders at a throw-away folder).
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -17,11 +19,19 @@ struct CliRun
     QString text() const { return QString::fromUtf8(output); }
 };
 
+// The tool as built; a copy beside the test program is taken first, so that a test program copied
+// to where another user can run it (the unprivileged run of scripts/test.sh) takes its tool along.
+inline QString sorvaneProgram()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/sorvane");
+    return QFileInfo(beside).isExecutable() ? beside : QStringLiteral(SORVANE_CLI_PATH);
+}
+
 inline CliRun runSorvane(const QStringList &arguments, const QByteArray &input = {},
                          const QString &workingDirectory = {}, int timeoutMs = 60000)
 {
     QProcess process;
-    process.setProgram(QStringLiteral(SORVANE_CLI_PATH));
+    process.setProgram(sorvaneProgram());
     process.setArguments(arguments);
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
