@@ -1,6 +1,6 @@
 #include "Platform/IconThemeIndex.h"
 
-#include "Platform/BoundedFile.h"
+#include "Platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,12 +30,12 @@ QStringList listed(const QString &value)
 
 IconThemeIndex IconThemeIndex::read(const QString &file)
 {
-    const std::optional<QByteArray> bytes = Platform::readBoundedRegularFile(file, kMaxBytes);
-    if (!bytes) {
+    QByteArray bytes;
+    if (Platform::readRegularFile(file, kMaxBytes, &bytes) != Platform::RegularFileOpening::opened) {
         // Only a name that is not there at all is missing; anything else in its place is refused.
         return QFile::exists(file) || QFileInfo(file).isSymLink() ? refused() : IconThemeIndex();
     }
-    return parse(*bytes);
+    return parse(bytes);
 }
 
 IconThemeIndex IconThemeIndex::parse(const QByteArray &text)

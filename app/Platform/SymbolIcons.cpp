@@ -1,6 +1,6 @@
 #include "Platform/SymbolIcons.h"
 
-#include "Platform/BoundedFile.h"
+#include "Platform/RegularFile.h"
 #include "Platform/IconThemeIndex.h"
 
 #include <QApplication>
@@ -352,11 +352,11 @@ QString bestFile(const QList<SizedFile> &files, int pixels)
 // kilobytes) and decoded only when its size is one an icon can have.
 QImage boundedImage(const QString &path)
 {
-    const std::optional<QByteArray> bytes = Platform::readBoundedRegularFile(path, 4 * 1024 * 1024);
-    if (!bytes)
+    QByteArray bytes;
+    if (Platform::readRegularFile(path, 4 * 1024 * 1024, &bytes) != Platform::RegularFileOpening::opened)
         return QImage();
     QBuffer buffer;
-    buffer.setData(*bytes);
+    buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();

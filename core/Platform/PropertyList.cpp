@@ -1,5 +1,7 @@
 #include "Platform/PropertyList.h"
 
+#include "Platform/RegularFile.h"
+
 #include "Platform/AtomicSave.h"
 
 #include <QDateTime>
@@ -242,45 +244,6 @@ bool binaryAcceptable(const QByteArray &bytes)
     return true;
 }
 
-// At most `limit` bytes from the start of the file at `path`; nothing unless it is a regular
-// file. Opened without blocking and checked through the descriptor, so that a named pipe or a
-// device put where a property list belongs (even between a check and the open) is never waited
-// on nor read.
-std::optional<QByteArray> readRegularFilePrefix(const QString &path, qint64 limit)
-{
-    int fd;
-    do {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray bytes;
-    bytes.resize(qsizetype(std::min<qint64>(limit, std::max<qint64>(st.st_size, 0) + 1)));
-    qsizetype got = 0;
-    while (got < limit) {
-        if (got == bytes.size())
-            bytes.resize(qsizetype(std::min<qint64>(limit, qint64(bytes.size()) * 2)));
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    bytes.truncate(got);
-    return bytes;
-}
-
 QVariant toVariant(plist_t node, int depth)
 {
     if (!node || depth > kMaxDepth)
@@ -434,10 +397,12 @@ std::optional<QVariant> parsePropertyList(const QByteArray &bytes)
 
 std::optional<QVariantMap> readPropertyListDictionary(const QString &path)
 {
-    const std::optional<QByteArray> bytes = readRegularFilePrefix(path, kMaxPropertyListBytes + 1);
-    if (!bytes)
+    // Only a regular file within the bound is read, so a pipe or a device put where a property
+    // list belongs is never waited on nor read.
+    QByteArray bytes;
+    if (readRegularFile(path, kMaxPropertyListBytes, &bytes) != RegularFileOpening::opened)
         return std::nullopt;
-    const std::optional<QVariant> value = parsePropertyList(*bytes);
+    const std::optional<QVariant> value = parsePropertyList(bytes);
     if (!value || value->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     return value->toMap();
