@@ -38,7 +38,7 @@ class QWidget;
 //                             symbol names are those of AppPlatform::Symbols
 //   a scrolling screen        Ui::scrollingColumn
 //   a tappable card           ClickableArea
-//   progress, work, on/off    ProgressRing, BusyIndicator, SwitchToggle
+//   progress, work            ProgressRing, BusyIndicator
 //   nothing to show yet,      StatePage (EmptyStateView is one)
 //     waiting, scanning
 //   an alert                  Ui::confirmationBox, Ui::noticeBox (MessageBoxes.h)

@@ -2,6 +2,7 @@
 
 // Helpers shared by the windowed application's tests.
 
+#include "Components/CheckableRowDelegate.h"
 #include "Components/RowDelegate.h"
 #include "Platform/Theme.h"
 #include "State/AppState.h"
@@ -167,6 +168,21 @@ inline int rowNamed(QAbstractItemView *list, const QString &text)
     return false;
 }
 
+
+// Clicks the check (a checkmark, a box, a switch) that a row's delegate draws; false where the
+// row has none.
+[[nodiscard]] inline bool clickRowCheck(QAbstractItemView *list, int row)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    auto *delegate = qobject_cast<CheckableRowDelegate *>(list->itemDelegate());
+    if (!delegate || !index.isValid())
+        return false;
+    const QRect check = delegate->checkRect(list->visualRect(index), index);
+    if (check.isEmpty())
+        return false;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, check.center());
+    return true;
+}
 
 // Puts Qt's model tester on the model of every list inside `view` (and on the model under a
 // proxy), for as long as that model lives: each announcement that contradicts what the model

@@ -3,23 +3,48 @@
 #include "Components/Card.h"
 #include "Components/MessageBoxes.h"
 #include "Components/SectionHeader.h"
+#include "Components/StyledListView.h"
 #include "Components/Ui.h"
-#include "Views/Backup/SymbolTile.h"
+#include "Views/Backup/CustomFolderListModel.h"
+#include "Views/Backup/CustomFolderRowDelegate.h"
+#include "Views/Backup/RecommendedFolderListModel.h"
+#include "Views/Backup/RecommendedFolderRowDelegate.h"
 
-#include <QFrame>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 using Theme::Color;
 using Theme::TextStyle;
 
 namespace {
-QWidget *rowSeparator()
+// A list that grows to its rows' full height inside the screen's scrolling column: the screen
+// scrolls, not the list. The keyboard reaches it with Tab, and the arrows choose its row.
+QListView *rowList(const QString &name, QAbstractItemModel *model)
 {
-    return Ui::divider(Theme::color(Color::secondaryLabel, 0.08));
+    auto *list = new StyledListView(name);
+    list->setModel(model);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setResizeMode(QListView::Adjust);
+    list->setMouseTracking(true);
+    list->setFocusPolicy(Qt::TabFocus);
+    return list;
+}
+
+Card *cardAround(QWidget *content, const QString &name)
+{
+    auto *card = new Card;
+    card->setObjectName(name);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(content);
+    return card;
 }
 }
 
@@ -33,7 +58,6 @@ ProtectedItemsView::ProtectedItemsView(ProtectedItemsVM *viewModel, QWidget *par
     auto *reset =
         Ui::button(tr("Reset to Defaults"), Ui::ButtonStyle::bordered, QStringLiteral("arrow.counterclockwise"));
     reset->setObjectName(QStringLiteral("resetToDefaults"));
-    m_reset = reset;
     connect(reset, &QPushButton::clicked, this, &ProtectedItemsView::requestReset);
     column->addLayout(Ui::screenHeader(
         tr("Choose What to Protect"),
@@ -44,12 +68,16 @@ ProtectedItemsView::ProtectedItemsView(ProtectedItemsVM *viewModel, QWidget *par
     recommended->setSpacing(10);
     recommended->addWidget(new SectionHeader(QStringLiteral("Recommended Folders"), QStringLiteral("star.fill"),
                                              Theme::color(Color::accent)));
-    m_recommendedCard = new Card;
-    m_recommendedCard->setObjectName(QStringLiteral("recommendedCard"));
-    m_recommendedRows = new QVBoxLayout(m_recommendedCard);
-    m_recommendedRows->setContentsMargins(0, 0, 0, 0);
-    m_recommendedRows->setSpacing(0);
-    recommended->addWidget(m_recommendedCard);
+    m_recommendedModel = new RecommendedFolderListModel(this);
+    m_recommendedList = rowList(QStringLiteral("recommendedList"), m_recommendedModel);
+    m_recommendedDelegate = new RecommendedFolderRowDelegate(m_recommendedList);
+    m_recommendedList->setItemDelegate(m_recommendedDelegate);
+    m_recommendedList->installEventFilter(this);
+    connect(m_recommendedDelegate, &CheckableRowDelegate::checkToggled, this, [this](const QModelIndex &index) {
+        m_viewModel->setFolderEnabled(index.data(RecommendedFolderListModel::IdRole).toUuid(),
+                                      !index.data(RecommendedFolderListModel::EnabledRole).toBool());
+    });
+    recommended->addWidget(cardAround(m_recommendedList, QStringLiteral("recommendedCard")));
     column->addLayout(recommended);
 
     auto *custom = new QVBoxLayout;
@@ -58,13 +86,33 @@ ProtectedItemsView::ProtectedItemsView(ProtectedItemsVM *viewModel, QWidget *par
                                            Theme::color(Color::purple));
     auto *add = Ui::button(tr("Add Folder"), Ui::ButtonStyle::bordered, QStringLiteral("plus.circle.fill"));
     add->setObjectName(QStringLiteral("addFolder"));
-    m_add = add;
     connect(add, &QPushButton::clicked, m_viewModel, &ProtectedItemsVM::pickCustomFolder);
     customHeader->setAction(add);
     custom->addWidget(customHeader);
-    m_customBlock = new QVBoxLayout;
-    m_customBlock->setSpacing(0);
-    custom->addLayout(m_customBlock);
+
+    auto *empty = Ui::panel(Theme::color(Color::controlBackground, 0.5), 10, Theme::color(Color::secondaryLabel, 0.1));
+    empty->setObjectName(QStringLiteral("noCustomFolders"));
+    auto *emptyLayout = new QHBoxLayout(empty);
+    emptyLayout->setContentsMargins(14, 14, 14, 14);
+    emptyLayout->addWidget(Ui::symbol(QStringLiteral("folder.badge.plus"), 16, Theme::color(Color::secondaryLabel)));
+    auto *emptyText = Ui::label(tr("No custom folders yet. Click \"Add Folder\" to include any folder from your Mac."),
+                                TextStyle::subheadline, Color::secondaryLabel);
+    emptyText->setWordWrap(true);
+    emptyLayout->addWidget(emptyText, 1);
+    m_noCustomFolders = empty;
+    custom->addWidget(empty);
+
+    m_customModel = new CustomFolderListModel(this);
+    auto *customDelegate = new CustomFolderRowDelegate(this);
+    m_customList = rowList(QStringLiteral("customList"), m_customModel);
+    m_customList->setItemDelegate(customDelegate);
+    m_customList->installEventFilter(this);
+    connect(customDelegate, &RowDelegate::buttonClicked, this, [this](const QModelIndex &index, const QString &name) {
+        if (name == CustomFolderRowDelegate::removeButton())
+            removeCustomAt(index);
+    });
+    m_customCard = cardAround(m_customList, QStringLiteral("customCard"));
+    custom->addWidget(m_customCard);
     column->addLayout(custom);
 
     column->addWidget(Ui::divider());
@@ -96,37 +144,16 @@ ProtectedItemsView::ProtectedItemsView(ProtectedItemsVM *viewModel, QWidget *par
     column->addLayout(never);
     column->addStretch(1);
 
-    // Only the folder lists redraw the screen; a running backup's progress must not.
-    connect(m_viewModel, &ProtectedItemsVM::recommendedFoldersChanged, this, &ProtectedItemsView::refresh);
-    connect(m_viewModel, &ProtectedItemsVM::customSourcesChanged, this, &ProtectedItemsView::refresh);
-    refresh();
-}
+    // Tab walks the screen from top to bottom.
+    QWidget::setTabOrder(reset, m_recommendedList);
+    QWidget::setTabOrder(m_recommendedList, add);
+    QWidget::setTabOrder(add, m_customList);
 
-QWidget *ProtectedItemsView::customSourceRow(const BackupSource &source)
-{
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("customRow"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(14, 10, 14, 10);
-    layout->setSpacing(14);
-    auto *tile = new SymbolTile;
-    tile->set(QStringLiteral("folder.fill"), Theme::color(Color::purple, 0.1), Theme::color(Color::purple));
-    layout->addWidget(tile);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *name = Ui::elidedLabel(source.displayName(), TextStyle::subheadline, Qt::ElideMiddle, Theme::Color::label,
-                                 QFont::Medium);
-    name->setObjectName(QStringLiteral("customName"));
-    texts->addWidget(name);
-    const QString path = source.url.toLocalFile();
-    texts->addWidget(Ui::elidedLabel(path, TextStyle::caption, Qt::ElideMiddle, Color::secondaryLabel));
-    layout->addLayout(texts, 1);
-    auto *remove = Ui::removeButton(20);
-    m_removeButtons << remove;
-    const BackupSource copy = source;
-    connect(remove, &QPushButton::clicked, this, [this, copy] { m_viewModel->removeCustomSource(copy); });
-    layout->addWidget(remove);
-    return row;
+    // Only the folder lists redraw the screen; a running backup's progress must not.
+    connect(m_viewModel, &ProtectedItemsVM::recommendedFoldersChanged, this, &ProtectedItemsView::showRecommended);
+    connect(m_viewModel, &ProtectedItemsVM::customSourcesChanged, this, &ProtectedItemsView::showCustom);
+    showRecommended();
+    showCustom();
 }
 
 void ProtectedItemsView::requestReset()
@@ -147,78 +174,61 @@ void ProtectedItemsView::requestReset()
     box->open();
 }
 
-void ProtectedItemsView::refresh()
+void ProtectedItemsView::showRecommended()
 {
-    const QList<RecommendedFolder> folders = m_viewModel->recommendedFolders();
-    bool sameRows = folders.size() == m_rows.size();
-    for (int i = 0; sameRows && i < folders.size(); ++i)
-        sameRows = m_rows.at(i)->folderId() == folders.at(i).id;
-    if (sameRows) {
-        for (int i = 0; i < folders.size(); ++i)
-            m_rows.at(i)->update(folders.at(i));
-    } else {
-        Ui::clearLayoutLater(m_recommendedRows);
-        m_rows.clear();
-        for (int i = 0; i < folders.size(); ++i) {
-            if (i > 0)
-                m_recommendedRows->addWidget(rowSeparator());
-            auto *row = new RecommendedFolderRow(*m_viewModel, folders.at(i));
-            m_rows.append(row);
-            m_recommendedRows->addWidget(row);
-        }
+    QHash<QUuid, bool> wasEnabled;
+    for (const RecommendedFolderEntry &entry : m_recommendedModel->rows())
+        wasEnabled.insert(entry.folder.id, entry.folder.isEnabled);
+    m_recommendedModel->setFolders(m_viewModel->recommendedFolders());
+    for (int row = 0; row < m_recommendedModel->rowCount(); ++row) {
+        const RecommendedFolder &folder = m_recommendedModel->rowAt(row).folder;
+        if (wasEnabled.contains(folder.id) && wasEnabled.value(folder.id) != folder.isEnabled)
+            m_recommendedDelegate->fadeTile(m_recommendedModel->index(row));
     }
-
-    const QList<BackupSource> custom = m_viewModel->customSources();
-    QList<QUuid> ids;
-    for (const BackupSource &s : custom)
-        ids << s.id;
-    if (m_customBuilt && ids == m_customIds) {
-        orderTabs();
-        return;
-    }
-    m_customBuilt = true;
-    m_customIds = ids;
-    Ui::clearLayoutLater(m_customBlock);
-    m_removeButtons.clear();
-    if (custom.isEmpty()) {
-        auto *box = Ui::panel(Theme::color(Color::controlBackground, 0.5), 10, Theme::color(Color::secondaryLabel, 0.1));
-        box->setObjectName(QStringLiteral("noCustomFolders"));
-        auto *layout = new QHBoxLayout(box);
-        layout->setContentsMargins(14, 14, 14, 14);
-        layout->addWidget(Ui::symbol(QStringLiteral("folder.badge.plus"), 16, Theme::color(Color::secondaryLabel)));
-        auto *text = Ui::label(tr("No custom folders yet. Click \"Add Folder\" to include any folder from your Mac."),
-                           TextStyle::subheadline, Color::secondaryLabel);
-        text->setWordWrap(true);
-        layout->addWidget(text, 1);
-        m_customBlock->addWidget(box);
-        orderTabs();
-        return;
-    }
-    auto *card = new Card;
-    card->setObjectName(QStringLiteral("customCard"));
-    auto *rows = new QVBoxLayout(card);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    for (int i = 0; i < custom.size(); ++i) {
-        if (i > 0)
-            rows->addWidget(rowSeparator());
-        rows->addWidget(customSourceRow(custom.at(i)));
-    }
-    m_customBlock->addWidget(card);
-    orderTabs();
+    fitListHeight(m_recommendedList);
 }
 
-// Rows made after the buttons would otherwise come last in the Tab order, whatever their place
-// on the screen: the order is laid down again after every rebuild.
-void ProtectedItemsView::orderTabs()
+void ProtectedItemsView::showCustom()
 {
-    QList<QWidget *> chain{m_reset};
-    for (RecommendedFolderRow *row : std::as_const(m_rows))
-        chain << row->switchControl();
-    chain << m_add;
-    for (const QPointer<QWidget> &remove : std::as_const(m_removeButtons))
-        if (remove)
-            chain << remove;
-    for (int i = 1; i < chain.size(); ++i)
-        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+    m_customModel->setRows(m_viewModel->customSources());
+    const bool empty = m_customModel->rowCount() == 0;
+    m_noCustomFolders->setVisible(empty);
+    m_customCard->setVisible(!empty);
+    fitListHeight(m_customList);
+}
+
+void ProtectedItemsView::removeCustomAt(const QModelIndex &index)
+{
+    if (index.isValid())
+        m_viewModel->removeCustomSource(m_customModel->rowAt(index.row()));
+}
+
+void ProtectedItemsView::fitListHeight(QListView *list)
+{
+    int height = 0;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        height += list->sizeHintForRow(row);
+    list->setFixedHeight(height + 2 * list->frameWidth());
+}
+
+bool ProtectedItemsView::eventFilter(QObject *watched, QEvent *event)
+{
+    // A description wraps to the list's width: a wider or narrower list has rows of another height.
+    if (watched == m_recommendedList && event->type() == QEvent::Resize) {
+        auto *resize = static_cast<QResizeEvent *>(event);
+        if (resize->size().width() != resize->oldSize().width()) {
+            m_recommendedList->doItemsLayout();
+            fitListHeight(m_recommendedList);
+        }
+    }
+    // Delete, or Backspace, takes the custom folder the keyboard is on off the list, as its
+    // remove button does.
+    if (watched == m_customList && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            removeCustomAt(m_customList->currentIndex());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

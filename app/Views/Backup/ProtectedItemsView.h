@@ -2,21 +2,20 @@
 
 #include "Models/Models.h"
 #include "Views/Backup/ProtectedItemsVM.h"
-#include "Views/Backup/RecommendedFolderRow.h"
 
-#include <QList>
-#include <QPair>
-#include <QPointer>
-#include <QString>
+#include <QHash>
 #include <QUuid>
 #include <QWidget>
 
-class Panel;
-class QVBoxLayout;
+class CustomFolderListModel;
+class CustomFolderRowDelegate;
+class QListView;
+class RecommendedFolderListModel;
+class RecommendedFolderRowDelegate;
 
 // Where the user chooses what the backup protects: the recommended folders with their
-// switches, the custom folders, and what is never backed up. It builds its rows from its view
-// model and hands every click to it.
+// switches, the custom folders, and what is never backed up. Its two lists are drawn from list
+// models by one delegate each; every click goes to the view model.
 class ProtectedItemsView : public QWidget
 {
     Q_OBJECT
@@ -31,19 +30,21 @@ public:
     // Asks whether to reset, in a sheet that does not block.
     void requestReset();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    void refresh();
-    void orderTabs();
-    QWidget *customSourceRow(const BackupSource &source);
+    void showRecommended();
+    void showCustom();
+    void removeCustomAt(const QModelIndex &index);
+    static void fitListHeight(QListView *list);
 
     ProtectedItemsVM *m_viewModel = nullptr;
-    Panel *m_recommendedCard = nullptr;
-    QVBoxLayout *m_recommendedRows = nullptr;
-    QList<RecommendedFolderRow *> m_rows;
-    QVBoxLayout *m_customBlock = nullptr;
-    QWidget *m_reset = nullptr;
-    QWidget *m_add = nullptr;
-    QList<QPointer<QWidget>> m_removeButtons;
-    QList<QUuid> m_customIds;
-    bool m_customBuilt = false;
+    RecommendedFolderListModel *m_recommendedModel = nullptr;
+    RecommendedFolderRowDelegate *m_recommendedDelegate = nullptr;
+    QListView *m_recommendedList = nullptr;
+    CustomFolderListModel *m_customModel = nullptr;
+    QListView *m_customList = nullptr;
+    QWidget *m_customCard = nullptr;
+    QWidget *m_noCustomFolders = nullptr;
 };

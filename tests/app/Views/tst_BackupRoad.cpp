@@ -8,7 +8,6 @@
 #include "Views/Backup/BackupProgressView.h"
 #include "Views/Backup/BackupReportView.h"
 #include "Views/Backup/ProtectedItemsView.h"
-#include "Components/SwitchToggle.h"
 #include "Views/DetailView.h"
 #include "Views/MainView.h"
 #include "Views/Onboarding/OnboardingView.h"
@@ -100,9 +99,9 @@ void tst_BackupRoad::wholeBackupFromTheWindow()
     main->sidebar()->activate(S::protectedItems);
     auto *protectedView = shown<ProtectedItemsView>(main);
     QVERIFY(protectedView);
-    for (RecommendedFolderRow *row : protectedView->findChildren<RecommendedFolderRow *>())
-        if (row->findChild<QLabel *>("folderName")->text() == "Pictures")
-            row->findChild<SwitchToggle *>("folderSwitch")->click();
+    auto *folders = protectedView->findChild<QAbstractItemView *>("recommendedList");
+    QVERIFY(folders);
+    QVERIFY(ViewTesting::clickRowCheck(folders, ViewTesting::rowNamed(folders, "Pictures")));
     dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(home + "/Projects")};
     buttonNamed(protectedView, "addFolder")->click();
     QCOMPARE(state.allEnabledSources().size(), 3);

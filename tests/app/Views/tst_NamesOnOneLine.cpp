@@ -2,11 +2,14 @@
 // its one line wherever a name is drawn, the character shown as "?": every row, tile and heading
 // draws exactly what it draws for the same name with "?" in its place.
 #include "Components/ElidedLabel.h"
+#include "Platform/Theme.h"
 #include "State/AppState.h"
 #include "Views/Clean/AppDetailPanel.h"
 #include "Views/Clean/AppDetailVM.h"
 #include "Views/Clean/AppManagerVM.h"
 #include "Views/Clean/AppListModel.h"
+#include "Views/Backup/CustomFolderListModel.h"
+#include "Views/Backup/CustomFolderRowDelegate.h"
 #include "Views/Clean/AppRowDelegate.h"
 #include "Views/Storage/LargestFileRowDelegate.h"
 #include "Views/Storage/LargestFilesListModel.h"
@@ -37,8 +40,9 @@ QString marked(QString name)
     return name;
 }
 
-// One row of the named list for an item called name, painted 600 pixels wide.
-QImage paintRow(const QString &list, const QString &name)
+// One row of the named list for an item called name, painted 600 pixels wide. A largest file
+// lies in a folder of the same name unless another is given.
+QImage paintRow(const QString &list, const QString &name, const QString &folder = QString())
 {
     std::unique_ptr<QAbstractItemModel> model;
     std::unique_ptr<QStyledItemDelegate> delegate;
@@ -50,9 +54,16 @@ QImage paintRow(const QString &list, const QString &name)
     } else if (list == u"largest") {
         auto *files = new LargestFilesListModel;
         // The name stands twice: as the file's and as its folder's.
-        files->setRows({LargeFileItem(QUrl::fromLocalFile("/tmp/rows/" + name + "/" + name), 2048)});
+        files->setRows({LargeFileItem(
+            QUrl::fromLocalFile("/tmp/rows/" + (folder.isNull() ? name : folder) + "/" + name), 2048)});
         delegate = std::make_unique<LargestFileRowDelegate>(files);
         model.reset(files);
+    } else if (list == u"custom") {
+        // A folder the user protects, shown by its name over its path: both end with the name.
+        auto *folders = new CustomFolderListModel;
+        folders->setRows({BackupSource(QUuid::createUuid(), QUrl::fromLocalFile("/tmp/rows/" + name), true)});
+        delegate = std::make_unique<CustomFolderRowDelegate>();
+        model.reset(folders);
     } else {
         auto *apps = new AppListModel;
         apps->setRows({AppFixtures::app(name, 3, 10, std::nullopt, "/Applications/Tool.app")});
@@ -95,6 +106,8 @@ class tst_NamesOnOneLine : public QObject
 private slots:
     void rowsAndTiles_data();
     void rowsAndTiles();
+    void underscoresShow_data();
+    void underscoresShow();
     void headings_data();
     void headings();
 };
@@ -103,7 +116,7 @@ void tst_NamesOnOneLine::rowsAndTiles_data()
 {
     QTest::addColumn<QString>("where");
     QTest::addColumn<QString>("name");
-    for (const char *where : {"storage", "largest", "apps", "treemap"}) {
+    for (const char *where : {"storage", "largest", "apps", "custom", "treemap"}) {
         QTest::addRow("%s: line break", where) << where << QStringLiteral("first\nsecond part");
         QTest::addRow("%s: tab and carriage return", where) << where << QStringLiteral("a\tb\rc");
     }
@@ -118,6 +131,47 @@ void tst_NamesOnOneLine::rowsAndTiles()
     if (shown != expected) {
         shown.save(ViewTesting::shotPath("names-on-one-line-" + where));
         QFAIL("the name with a control character is drawn unlike the same name with \"?\"");
+    }
+}
+
+void tst_NamesOnOneLine::underscoresShow_data()
+{
+    QTest::addColumn<QString>("where");
+    for (const char *where : {"storage", "largest", "apps", "custom"})
+        QTest::newRow(where) << where;
+}
+
+// An underscore reaches below the font's descent at small sizes: a line cut at the text's own
+// height would show "my_file" as "my file".
+void tst_NamesOnOneLine::underscoresShow()
+{
+    QFETCH(QString, where);
+    const QImage plain = paintRow(where, "name", "f");
+    const QImage underscored = paintRow(where, "name_", "f");
+    // The rows where the two differ: the underscores' own.
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (plain.pixel(x, y) != underscored.pixel(x, y)) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+    if (first < 0) {
+        underscored.save(ViewTesting::shotPath("underscore-" + where));
+        QFAIL("the underscore at the end of the name is not drawn");
+    }
+    // A custom folder's path, on a caption line under its name, ends with the name too: its
+    // underscore lies a line below the name's.
+    if (where == u"custom" && last - first < QFontMetrics(Theme::font(Theme::TextStyle::caption)).height() / 2) {
+        underscored.save(ViewTesting::shotPath("underscore-path"));
+        QFAIL("the underscore at the end of the path is not drawn");
+    }
+    // The largest files show their folder's path there.
+    if (where == u"largest" && paintRow(where, "name", "f_") == plain) {
+        paintRow(where, "name", "f_").save(ViewTesting::shotPath("underscore-path"));
+        QFAIL("the underscore at the end of the path is not drawn");
     }
 }
 

@@ -1,19 +1,23 @@
 #include "Platform/DialogProvider.h"
 #include "State/AppState.h"
+#include "Views/Backup/CustomFolderRowDelegate.h"
 #include "Views/Backup/ProtectedItemsView.h"
-#include "Components/SwitchToggle.h"
+#include "Views/Backup/RecommendedFolderListModel.h"
 #include "Views/DetailView.h"
 #include "Views/ScreenCatalogue.h"
 
 #include "TestHome.h"
 #include "../ViewTesting.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
 using ViewTesting::enabledNames;
+using ViewTesting::rowNamed;
+using ViewTesting::rowTexts;
 using ViewTesting::shotPath;
 
 class tst_ProtectedItemsView : public QObject
@@ -24,6 +28,7 @@ private slots:
     void init();
     void initTestCase();
     void listsFoldersAndWhatIsNeverCopied();
+    void switchSavesOneFolder_data();
     void switchSavesOneFolder();
     void customFolders();
     void addingComparesCleanedPaths_data();
@@ -52,6 +57,20 @@ ProtectedItemsView *screen(AppState &state)
 }
 
 QByteArray configText(const TestHome &home) { return TestFiles::read(home.sorvaneDataFolder() + "/config.json"); }
+
+QAbstractItemView *list(QWidget *view, const char *name)
+{
+    auto *found = view->findChild<QAbstractItemView *>(name);
+    Q_ASSERT(found);
+    return found;
+}
+
+// Puts the keyboard on the list's row `row`, as Tab and the arrows would.
+void keyboardOn(QAbstractItemView *list, int row)
+{
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(list->model()->index(row, 0));
+}
 }
 
 void tst_ProtectedItemsView::initTestCase()
@@ -70,19 +89,23 @@ void tst_ProtectedItemsView::listsFoldersAndWhatIsNeverCopied()
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     view->grab().save(shotPath("protected-items"));
 
-    const QList<RecommendedFolderRow *> rows = view->findChildren<RecommendedFolderRow *>();
-    QCOMPARE(rows.size(), 7);
+    QAbstractItemView *folders = list(view.get(), "recommendedList");
+    QCOMPARE(rowTexts(folders), QStringList({"Desktop", "Documents", "Pictures", "Downloads", "Movies", "Music",
+                                             "Photos Library"}));
     // Pictures is missing from this home folder: marked "Not found", its name secondary.
     int notFound = 0;
-    for (RecommendedFolderRow *row : rows) {
-        const QString name = row->findChild<QLabel *>("folderName")->text();
-        const bool badge = row->findChild<QWidget *>("notFound")->isVisibleTo(row);
-        QCOMPARE(badge, !(name == "Desktop" || name == "Documents"));
-        notFound += badge;
+    for (int row = 0; row < folders->model()->rowCount(); ++row) {
+        const QModelIndex index = folders->model()->index(row, 0);
+        const bool missing = !index.data(RecommendedFolderListModel::ExistsRole).toBool();
+        QCOMPARE(missing, !(index.data().toString() == "Desktop" || index.data().toString() == "Documents"));
+        notFound += missing;
     }
     QCOMPARE(notFound, 5);
-    QVERIFY(view->findChild<QWidget *>("noCustomFolders"));
-    QVERIFY(!view->findChild<QWidget *>("customCard"));
+    // The list grows to its rows: every row is on the screen, none behind a scroll bar of its own.
+    const QModelIndex lastRow = folders->model()->index(folders->model()->rowCount() - 1, 0);
+    QVERIFY(folders->viewport()->rect().contains(folders->visualRect(lastRow)));
+    QVERIFY(view->findChild<QWidget *>("noCustomFolders")->isVisibleTo(view.get()));
+    QVERIFY(!view->findChild<QWidget *>("customCard")->isVisibleTo(view.get()));
 
     QStringList never;
     for (QWidget *row : view->findChildren<QWidget *>("notBackedUpRow"))
@@ -91,19 +114,44 @@ void tst_ProtectedItemsView::listsFoldersAndWhatIsNeverCopied()
                                  ".dmg, .pkg, .iso, .tmp files", "Hidden and inaccessible files"}));
 }
 
+void tst_ProtectedItemsView::switchSavesOneFolder_data()
+{
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("click") << false;
+    QTest::newRow("Space") << true;
+}
+
+// A switch, clicked or toggled with Space on the row the keyboard is on, saves that folder alone.
 void tst_ProtectedItemsView::switchSavesOneFolder()
 {
+    QFETCH(bool, byKeyboard);
     AppState state;
     std::unique_ptr<ProtectedItemsView> view(screen(state));
-    QList<RecommendedFolderRow *> rows = view->findChildren<RecommendedFolderRow *>();
-    auto *downloads = rows.at(3)->findChild<SwitchToggle *>("folderSwitch");
-    QVERIFY(!downloads->isChecked());
-    downloads->click();
+    QVERIFY(ViewTesting::testListModels(view.get()) > 0);
+    view->resize(860, 900);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+    QAbstractItemView *folders = list(view.get(), "recommendedList");
+    const auto toggle = [&](const QString &name) {
+        const int row = rowNamed(folders, name);
+        if (!byKeyboard)
+            return ViewTesting::clickRowCheck(folders, row);
+        keyboardOn(folders, row);
+        QTest::keyClick(folders, Qt::Key_Space);
+        return true;
+    };
+    const auto isOn = [&](const QString &name) {
+        return folders->model()->index(rowNamed(folders, name), 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    };
+
+    QVERIFY(!isOn("Downloads"));
+    QVERIFY(toggle("Downloads"));
     QCOMPARE(enabledNames(state), QStringList({"Desktop", "Documents", "Pictures", "Downloads"}));
     QVERIFY(configText(m_home).contains("\"Downloads\""));
-    rows.at(0)->findChild<SwitchToggle *>("folderSwitch")->click();
+    QVERIFY(isOn("Downloads"));
+    QVERIFY(toggle("Desktop"));
     QCOMPARE(enabledNames(state), QStringList({"Documents", "Pictures", "Downloads"}));
-    QVERIFY(!rows.at(0)->findChild<SwitchToggle *>("folderSwitch")->isChecked());
+    QVERIFY(!isOn("Desktop"));
 }
 
 void tst_ProtectedItemsView::customFolders()
@@ -118,21 +166,26 @@ void tst_ProtectedItemsView::customFolders()
     QVERIFY(request.canChooseDirectories && !request.canChooseFiles && request.allowsMultipleSelection);
     QCoreApplication::processEvents();
     QCOMPARE(state.customSources().size(), 2);
-    QVERIFY(view->findChild<QWidget *>("customCard"));
-    QVERIFY(!view->findChild<QWidget *>("noCustomFolders"));
-    QCOMPARE(view->findChildren<QWidget *>("customRow").size(), 2);
+    QVERIFY(ViewTesting::testListModels(view.get()) > 0);
     view->resize(860, 900);
     view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+    QVERIFY(view->findChild<QWidget *>("customCard")->isVisible());
+    QVERIFY(!view->findChild<QWidget *>("noCustomFolders")->isVisible());
+    QAbstractItemView *custom = list(view.get(), "customList");
+    QCOMPARE(rowTexts(custom), QStringList({"Projects", "site"}));
     view->grab().save(shotPath("protected-items-custom"));
 
-    // Removing needs no confirmation; removing the last brings the empty box back.
-    for (int i = 0; i < 2; ++i) {
-        view->findChildren<QPushButton *>("removeCustom").first()->click();
-        QCoreApplication::processEvents();
-    }
+    // Removing needs no confirmation, by the row's button or by Delete on the row the keyboard
+    // is on; removing the last brings the empty box back.
+    QVERIFY(ViewTesting::clickRowButton(custom, 0, CustomFolderRowDelegate::removeButton()));
+    QCOMPARE(rowTexts(custom), QStringList{"site"});
+    QCOMPARE(state.customSources().size(), 1);
+    keyboardOn(custom, 0);
+    QTest::keyClick(custom, Qt::Key_Delete);
     QVERIFY(state.customSources().isEmpty());
-    QVERIFY(view->findChild<QWidget *>("noCustomFolders"));
+    QVERIFY(view->findChild<QWidget *>("noCustomFolders")->isVisible());
+    QVERIFY(!view->findChild<QWidget *>("customCard")->isVisible());
 }
 
 void tst_ProtectedItemsView::addingComparesCleanedPaths_data()
@@ -218,8 +271,8 @@ void tst_ProtectedItemsView::resetAsksFirst()
     }
 }
 
-// Tab walks the screen from top to bottom: the reset button, each folder's switch in list
-// order, "Add Folder", then each custom folder's remove button.
+// Tab walks the screen from top to bottom: the reset button, the recommended folders, "Add
+// Folder", then the custom folders; within a list the arrows choose the row.
 void tst_ProtectedItemsView::tabFollowsTheScreen()
 {
     AppState state;
@@ -229,22 +282,25 @@ void tst_ProtectedItemsView::tabFollowsTheScreen()
     view->resize(860, 2000);
     view->show();
     QVERIFY(QTest::qWaitForWindowActive(view.get()));
-    // Rows rebuilt after a change keep their place in the order.
+    // Lists changed after the screen was built keep their place in the order.
     state.setRecommendedFolderEnabled(4, true);
     state.removeCustomSource(state.customSources().first());
     state.addCustomSource(QUrl::fromLocalFile(m_home.path() + "/Desktop/x"));
     QCoreApplication::processEvents();
 
-    QStringList expected{"resetToDefaults"};
-    for (int i = 0; i < state.recommendedFolders().size(); ++i)
-        expected << "folderSwitch:" + state.recommendedFolders().at(i).name;
-    expected << "addFolder" << "removeCustom" << "removeCustom";
+    const QStringList expected{"resetToDefaults", "recommendedList", "addFolder", "customList"};
     view->findChild<QPushButton *>("resetToDefaults")->setFocus(Qt::TabFocusReason);
     QStringList walked;
     for (int i = 0; i < expected.size(); ++i) {
         QWidget *focus = QApplication::focusWidget();
         QVERIFY(focus);
-        walked << (focus->objectName() == "folderSwitch" ? "folderSwitch:" + focus->accessibleName() : focus->objectName());
+        walked << focus->objectName();
+        // Tab enters a list on its first row; the arrows move on from there.
+        if (auto *rows = qobject_cast<QAbstractItemView *>(focus)) {
+            QCOMPARE(rows->currentIndex().row(), 0);
+            QTest::keyClick(rows, Qt::Key_Down);
+            QCOMPARE(rows->currentIndex().row(), 1);
+        }
         QTest::keyClick(focus, Qt::Key_Tab);
     }
     QCOMPARE(walked, expected);
@@ -254,7 +310,7 @@ void tst_ProtectedItemsView::focusIsPlainToSee_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<bool>("dark");
-    for (const char *control : {"resetToDefaults", "folderSwitch", "removeCustom"}) {
+    for (const char *control : {"resetToDefaults", "recommendedList", "customList"}) {
         QTest::newRow(control) << control << false;
         QTest::newRow(QByteArray(control) + " dark") << control << true;
     }
@@ -275,8 +331,20 @@ void tst_ProtectedItemsView::focusIsPlainToSee()
     QVERIFY(QTest::qWaitForWindowActive(view.get()));
     QWidget *target = view->findChild<QWidget *>(control);
     QVERIFY(target);
+    // In a list, the mark is on the control its first row draws: the switch, the remove button.
     QWidget *holder = target->parentWidget();
-    const QRect around(target->mapTo(holder, QPoint(-3, -3)), target->size() + QSize(6, 6));
+    QRect mark = QRect(target->mapTo(holder, QPoint()), target->size());
+    if (auto *rows = qobject_cast<QAbstractItemView *>(target)) {
+        holder = rows->viewport();
+        const QModelIndex first = rows->model()->index(0, 0);
+        const QRect rowRect = rows->visualRect(first);
+        if (auto *checkable = qobject_cast<CheckableRowDelegate *>(rows->itemDelegate()))
+            mark = checkable->checkRect(rowRect, first);
+        else
+            mark = qobject_cast<RowDelegate *>(rows->itemDelegate())->buttons(rowRect, first).value(0).rect;
+        QVERIFY(!mark.isEmpty());
+    }
+    const QRect around = mark.adjusted(-3, -3, 3, 3);
     const QImage before = holder->grab(around).toImage();
     target->setFocus(Qt::TabFocusReason);
     QVERIFY(target->hasFocus());
@@ -290,7 +358,7 @@ void tst_ProtectedItemsView::focusIsPlainToSee()
             if ((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 3.0)
                 ++marked;
         }
-    const int perimeter = 2 * (target->width() + target->height());
+    const int perimeter = 2 * (mark.width() + mark.height());
     QVERIFY2(marked >= perimeter, qPrintable(QString("%1 marked of a perimeter of %2").arg(marked).arg(perimeter)));
 }
 

@@ -2,7 +2,6 @@
 #include "Services/BackupEngine.h"
 #include "SorvaneApp.h"
 #include "State/AppState.h"
-#include "Components/SwitchToggle.h"
 #include "Views/Clean/AppDetailPanel.h"
 #include "Views/Clean/AppDetailVM.h"
 #include "Views/Clean/AppManagerVM.h"
