@@ -6,14 +6,15 @@
 // Every screen talks to the rest of the application through its view model alone: the screen
 // table builds the view model from the state and hands the view only that. A view, panel, list
 // model or delegate that reaches for the state or opens another screen itself breaks the shape
-// for the next screen built after it, so the sources of the screens are read here.
+// for the next screen built after it, so the sources of the screens are read here; so is a list
+// built as a widget per row.
 class tst_ScreenShape : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void onlyViewModelsReachTheState_data();
-    void onlyViewModelsReachTheState();
+    void screenSourcesKeepTheShape_data();
+    void screenSourcesKeepTheShape();
 };
 
 namespace {
@@ -31,7 +32,7 @@ QString withoutComments(QString text)
 
 }
 
-void tst_ScreenShape::onlyViewModelsReachTheState_data()
+void tst_ScreenShape::screenSourcesKeepTheShape_data()
 {
     QTest::addColumn<QString>("path");
     const QDir views(QStringLiteral(SORVANE_TEST_SOURCE_DIR "/../app/Views"));
@@ -55,7 +56,7 @@ void tst_ScreenShape::onlyViewModelsReachTheState_data()
     QVERIFY(count > 50);
 }
 
-void tst_ScreenShape::onlyViewModelsReachTheState()
+void tst_ScreenShape::screenSourcesKeepTheShape()
 {
     QFETCH(QString, path);
     QFile file(path);
@@ -65,6 +66,9 @@ void tst_ScreenShape::onlyViewModelsReachTheState()
     static const QRegularExpression navigator(QStringLiteral(R"(\bnavigator\s*\(\s*\))"));
     QVERIFY2(!state.match(code).hasMatch(), "names AppState: only its view model may");
     QVERIFY2(!navigator.match(code).hasMatch(), "opens a screen itself: only its view model may, through the Navigator");
+    // A list's rows are painted by its delegate from a list model, never built as widgets.
+    static const QRegularExpression rowWidget(QStringLiteral(R"(class\s+\w*Row\s*:\s*public\s+Q(Widget|Frame)\b)"));
+    QVERIFY2(!rowWidget.match(code).hasMatch(), "builds a widget per row: a list model and its delegate draw the rows");
 }
 
 QTEST_MAIN(tst_ScreenShape)
