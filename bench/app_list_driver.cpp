@@ -84,8 +84,8 @@ int main(int argc, char **argv)
     });
     std::printf("  search typed letter by letter (%lld lists): %8.3f ms\n", static_cast<long long>(typed.size()), typing);
 
-    InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)> done) { done({}); });
     AppState state;
+    state.installedApps()->setProvider([] { return QtFuture::makeReadyFuture(QList<AppInfo>()); });
     AppManagerView view(new AppManagerVM(state));
     view.resize(1100, 800);
     view.show();
@@ -108,6 +108,5 @@ int main(int argc, char **argv)
     std::printf("  screen follows a typed search:          %8.3f ms\n", searching);
     const double paint = medianMs(runs, [&] { view.grab(); });
     std::printf("  screen paints (visible rows only):      %8.3f ms\n", paint);
-    InstalledApps::setAppsProvider({});
     return 0;
 }

@@ -27,9 +27,9 @@ namespace {
 
 int level(const QString &folder)
 {
-    HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-    InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
     AppState state;
+    state.health()->setProvider([](const std::optional<QDateTime> &) { return QFuture<HealthScore>(); });
+    state.installedApps()->setProvider([] { return QFuture<QList<AppInfo>>(); });
     StorageBrowserView view(new StorageBrowserVM(state));
     view.resize(1000, 800);
     view.show();

@@ -3,45 +3,28 @@
 #include "Services/HealthScoreService.h"
 #include "State/AppState.h"
 
-#include <QFutureWatcher>
-
 namespace {
-
-HealthMonitor::Provider &provider()
+QFuture<HealthScore> computeInBackground(const std::optional<QDateTime> &lastBackupTime)
 {
-    static HealthMonitor::Provider p;
-    return p;
+    return HealthScoreService::compute(lastBackupTime);
+}
 }
 
-void computeWithService(const std::optional<QDateTime> &lastBackupTime, QObject *context,
-                        std::function<void(HealthScore)> done)
+HealthMonitor::HealthMonitor(AppState &state, QObject *parent)
+    : QObject(parent), m_state(state), m_provider(computeInBackground)
 {
-    auto *watcher = new QFutureWatcher<HealthScore>(context);
-    QObject::connect(watcher, &QFutureWatcher<HealthScore>::finished, context, [watcher, done] {
-        watcher->deleteLater();
-        if (watcher->future().isResultReadyAt(0))
-            done(watcher->result());
-    });
-    watcher->setFuture(HealthScoreService::compute(lastBackupTime));
 }
 
-}
-
-void HealthMonitor::setProvider(Provider p)
+void HealthMonitor::setProvider(Provider provider)
 {
-    provider() = std::move(p);
-}
-
-HealthMonitor::HealthMonitor(AppState &state, QObject *parent) : QObject(parent), m_state(state)
-{
+    m_provider = provider ? std::move(provider) : Provider(computeInBackground);
 }
 
 void HealthMonitor::refreshHealthScore()
 {
-    const Provider compute = provider() ? provider() : Provider(computeWithService);
     // An older computation that ends after a newer request must not replace its result.
-    compute(m_state.lastBackupTime(), this, m_requests.guard(this, [this](const HealthScore &score) {
+    m_requests.deliver(this, m_provider(m_state.lastBackupTime()), [this](const HealthScore &score) {
         m_healthScore = score;
         emit healthScoreChanged();
-    }));
+    });
 }

@@ -4,6 +4,7 @@
 #include "State/LatestRequest.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QMetaType>
 #include <QObject>
 
@@ -25,14 +26,14 @@ class HealthMonitor : public QObject
     Q_PROPERTY(std::optional<HealthScore> healthScore READ healthScore NOTIFY healthScoreChanged)
 
 public:
-    // Where the score comes from. Tests replace it; the default is the health score service.
-    // A provider returns at once and calls `done` later on the main thread (never after
-    // `context` is gone).
-    using Provider = std::function<void(const std::optional<QDateTime> &lastBackupTime, QObject *context,
-                                        std::function<void(HealthScore)> done)>;
-    static void setProvider(Provider provider); // empty restores the default
+    // Computes the score for a last backup time; the default runs the health score service on
+    // the global thread pool.
+    using Provider = std::function<QFuture<HealthScore>(const std::optional<QDateTime> &lastBackupTime)>;
 
     explicit HealthMonitor(AppState &state, QObject *parent = nullptr);
+
+    // Replaces the computation (tests); an empty provider restores the default.
+    void setProvider(Provider provider);
 
     const std::optional<HealthScore> &healthScore() const { return m_healthScore; }
     // Starts a new computation from the state's last backup time and returns at once.
@@ -43,6 +44,7 @@ signals:
 
 private:
     AppState &m_state;
+    Provider m_provider;
     std::optional<HealthScore> m_healthScore;
     LatestRequest m_requests;
 };

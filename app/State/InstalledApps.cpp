@@ -2,29 +2,12 @@
 
 #include "Services/AppScanner.h"
 
-#include <QFutureWatcher>
-#include <QPointer>
+InstalledApps::InstalledApps(QObject *parent) : QObject(parent), m_provider(&AppScanner::scan) {}
 
-namespace {
-
-InstalledApps::AppsProvider &appsProvider()
+void InstalledApps::setProvider(Provider provider)
 {
-    static InstalledApps::AppsProvider provider;
-    return provider;
+    m_provider = provider ? std::move(provider) : Provider(&AppScanner::scan);
 }
-
-void defaultApps(QObject *context, std::function<void(QList<AppInfo>)> done)
-{
-    auto *watcher = new QFutureWatcher<QList<AppInfo>>(context);
-    QObject::connect(watcher, &QFutureWatcher<QList<AppInfo>>::finished, context, [watcher, done] {
-        watcher->deleteLater();
-        done(watcher->future().isResultReadyAt(0) ? watcher->result() : QList<AppInfo>());
-    });
-    watcher->setFuture(AppScanner::scan());
-}
-}
-
-InstalledApps::InstalledApps(QObject *parent) : QObject(parent) {}
 
 void InstalledApps::setScannedApps(const QList<AppInfo> &apps)
 {
@@ -50,17 +33,8 @@ void InstalledApps::refreshAppsIfNeeded()
 void InstalledApps::scanApps()
 {
     setAppScanning(true);
-    const AppsProvider provider = appsProvider() ? appsProvider() : AppsProvider(defaultApps);
-    QPointer<InstalledApps> self(this);
-    provider(this, [self](QList<AppInfo> apps) {
-        if (!self)
-            return;
-        self->setScannedApps(apps);
-        self->setAppScanning(false);
+    m_scans.deliver(this, m_provider(), [this](const QList<AppInfo> &apps) {
+        setScannedApps(apps);
+        setAppScanning(false);
     });
-}
-
-void InstalledApps::setAppsProvider(AppsProvider provider)
-{
-    appsProvider() = std::move(provider);
 }

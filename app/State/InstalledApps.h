@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Models/AppInfo.h"
+#include "State/LatestRequest.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 
@@ -19,7 +21,14 @@ class InstalledApps : public QObject
     Q_PROPERTY(bool isAppScanning READ isAppScanning WRITE setAppScanning NOTIFY isAppScanningChanged)
 
 public:
+    // Finds the installed applications; the default runs the application scanner on its own
+    // thread pool.
+    using Provider = std::function<QFuture<QList<AppInfo>>()>;
+
     explicit InstalledApps(QObject *parent = nullptr);
+
+    // Replaces the scan (tests); an empty provider restores the default.
+    void setProvider(Provider provider);
 
     const QList<AppInfo> &scannedApps() const { return m_scannedApps; }
     void setScannedApps(const QList<AppInfo> &apps);
@@ -28,14 +37,9 @@ public:
     // Scans the installed applications when none were found yet and no scan runs.
     void refreshAppsIfNeeded();
     // Scans them again whatever the list holds: isAppScanning is true until the new list has
-    // replaced the old one in a single assignment. Callers keep a second scan from starting.
+    // replaced the old one in a single assignment. Callers keep a second scan from starting;
+    // should two overlap, the list of the later one stays.
     void scanApps();
-
-    // Where the application list comes from. Tests replace it; the default is the real scanner.
-    // A provider returns at once and calls `done` later on the main thread (never after this
-    // object is gone).
-    using AppsProvider = std::function<void(QObject *context, std::function<void(QList<AppInfo>)> done)>;
-    static void setAppsProvider(AppsProvider provider); // empty restores the default
 
 signals:
     void changed();
@@ -43,6 +47,8 @@ signals:
     void isAppScanningChanged();
 
 private:
+    Provider m_provider;
+    LatestRequest m_scans;
     QList<AppInfo> m_scannedApps;
     bool m_isAppScanning = false;
 };

@@ -14,8 +14,11 @@
 //
 // 1. A view model: a QObject without widgets that holds the screen's state as properties with
 //    change signals and offers its operations. Work that takes time (a scan, a folder read) runs
-//    behind a provider the tests can replace, returns a QFuture, and comes back through
-//    LatestRequest, so a result that a newer request or a gone view model made stale is dropped.
+//    behind a provider: a std::function member that returns a QFuture, by default of work on the
+//    thread pool, which a test replaces on the instance with setProvider() (an empty one brings
+//    the default back). Its result comes back through LatestRequest, so a result that a newer
+//    request or a gone view model made stale is dropped. The keepers in State/ take their work
+//    the same way, and a panel's view model gets its providers from the view model that makes it.
 // 2. A list model derived from KeyedListModel: the view model hands it each new list whole, and
 //    it turns the difference into row removals, insertions and changes keyed by each row's
 //    identity — never a reset for an update — so the scroll position and the selection of the

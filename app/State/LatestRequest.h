@@ -3,7 +3,6 @@
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
-#include <QPointer>
 
 #include <memory>
 #include <utility>
@@ -42,19 +41,6 @@ public:
                          });
         watcher->setFuture(std::move(future));
         return ticket;
-    }
-
-    // For work that answers through a callback instead of a future: wraps `apply` so that it
-    // runs only while this request is the latest and `owner` still exists.
-    template<typename Apply>
-    auto guard(QObject *owner, Apply apply)
-    {
-        const Ticket ticket = start();
-        return [alive = QPointer<QObject>(owner), latest = m_latest, ticket, apply = std::move(apply)](auto &&...result) mutable {
-            if (!alive || *latest != ticket)
-                return;
-            apply(std::forward<decltype(result)>(result)...);
-        };
     }
 
 private:

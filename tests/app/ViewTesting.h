@@ -81,6 +81,15 @@ private:
     }
 };
 
+// Keeps the health score and the application list of `state` out of a test: every computation
+// or scan asked for ends without an answer, so the score stays unset and a scan, once started,
+// stays running. Set on the state before the first screen that asks for them is built.
+inline void leaveHealthAndAppsUnanswered(AppState &state)
+{
+    state.health()->setProvider([](const std::optional<QDateTime> &) { return QFuture<HealthScore>(); });
+    state.installedApps()->setProvider([] { return QFuture<QList<AppInfo>>(); });
+}
+
 // Starts a case from a first launch: no configuration left by the case before.
 inline void forgetConfiguration(const TestHome &home)
 {

@@ -26,18 +26,6 @@ QString stayedLine(const QString &path, const QString &reason)
     return AppDetailVM::tr("\"%1\" stays where it is: %2").arg(path, reason);
 }
 
-AppDetailVM::LeftoversProvider &leftoversProvider()
-{
-    static AppDetailVM::LeftoversProvider provider;
-    return provider;
-}
-
-AppDetailVM::StoreProvider &storeProvider()
-{
-    static AppDetailVM::StoreProvider provider;
-    return provider;
-}
-
 QFuture<QList<AppLeftover>> scanLeftovers(const QString &bundleID, const QString &appName,
                                           const QStringList &installedBundleIDs)
 {
@@ -47,23 +35,25 @@ QFuture<QList<AppLeftover>> scanLeftovers(const QString &bundleID, const QString
 
 }
 
-void AppDetailVM::setLeftoversProvider(LeftoversProvider provider)
-{
-    leftoversProvider() = std::move(provider);
-}
-
-void AppDetailVM::setStoreProvider(StoreProvider provider)
-{
-    storeProvider() = std::move(provider);
-}
-
 AppDetailVM::AppDetailVM(const AppInfo &app, std::function<TrashAction::Kept()> keptFolders,
                          std::function<QList<AppInfo>()> installedApps, QObject *parent)
     : QObject(parent)
     , m_app(app)
     , m_keptFolders(std::move(keptFolders))
     , m_installedApps(std::move(installedApps))
+    , m_leftoversProvider(scanLeftovers)
+    , m_storeProvider(&iTunesLookupService::lookup)
 {
+}
+
+void AppDetailVM::setLeftoversProvider(LeftoversProvider provider)
+{
+    m_leftoversProvider = provider ? std::move(provider) : LeftoversProvider(scanLeftovers);
+}
+
+void AppDetailVM::setStoreProvider(StoreProvider provider)
+{
+    m_storeProvider = provider ? std::move(provider) : StoreProvider(&iTunesLookupService::lookup);
 }
 
 qint64 AppDetailVM::totalLeftoverBytes() const
@@ -78,14 +68,13 @@ void AppDetailVM::loadLeftovers()
 {
     m_isLoadingLeftovers = true;
     emit leftoversChanged();
-    const LeftoversProvider provider = leftoversProvider() ? leftoversProvider() : LeftoversProvider(scanLeftovers);
     // The list and the flag change together, and only for the newest scan of this application.
     QStringList installed;
     if (m_installedApps) {
         for (const AppInfo &other : m_installedApps())
             installed << other.bundleID();
     }
-    m_leftoverScans.deliver(this, provider(m_app.bundleID(), m_app.name(), installed),
+    m_leftoverScans.deliver(this, m_leftoversProvider(m_app.bundleID(), m_app.name(), installed),
                             [this, appId = m_app.id()](const QList<AppLeftover> &found) {
                                 if (appId != m_app.id())
                                     return;
@@ -99,8 +88,7 @@ void AppDetailVM::fetchDescription()
 {
     m_isLoadingiTunes = true;
     emit storeChanged();
-    const StoreProvider provider = storeProvider() ? storeProvider() : StoreProvider(&iTunesLookupService::lookup);
-    m_storeLookups.deliver(this, provider(m_app.name()), [this](const std::optional<iTunesAppInfo> &info) {
+    m_storeLookups.deliver(this, m_storeProvider(m_app.name()), [this](const std::optional<iTunesAppInfo> &info) {
         m_itunesInfo = info;
         m_isLoadingiTunes = false;
         m_itunesLookedUp = true;

@@ -24,13 +24,11 @@ class AppDetailVM : public QObject
     Q_OBJECT
 
 public:
-    // Where leftovers and store details come from; tests replace them, the defaults are the
-    // core's scanner (on the thread pool) and store lookup.
+    // Where leftovers and store details come from; the defaults are the core's leftover scanner
+    // on the global thread pool and the store lookup on its own.
     using LeftoversProvider = std::function<QFuture<QList<AppLeftover>>(
         const QString &bundleID, const QString &appName, const QStringList &installedBundleIDs)>;
     using StoreProvider = std::function<QFuture<std::optional<iTunesAppInfo>>(const QString &appName)>;
-    static void setLeftoversProvider(LeftoversProvider provider); // empty restores the default
-    static void setStoreProvider(StoreProvider provider);
 
     // `keptFolders` gives, when a removal is asked for and again when it is carried out, the
     // folders that must never leave; `installedApps`, when leftovers are looked for and when a
@@ -40,6 +38,11 @@ public:
                 std::function<QList<AppInfo>()> installedApps, QObject *parent = nullptr);
 
     const AppInfo &app() const { return m_app; }
+
+    // Replace the scan and the lookup (tests, through AppManagerVM); an empty provider restores
+    // the default.
+    void setLeftoversProvider(LeftoversProvider provider);
+    void setStoreProvider(StoreProvider provider);
 
     const QList<AppLeftover> &leftovers() const { return m_leftovers; }
     // True from the start until the first scan for `app` has finished.
@@ -87,6 +90,8 @@ private:
     const AppInfo m_app;
     std::function<TrashAction::Kept()> m_keptFolders;
     std::function<QList<AppInfo>()> m_installedApps;
+    LeftoversProvider m_leftoversProvider;
+    StoreProvider m_storeProvider;
     QList<AppLeftover> m_leftovers;
     bool m_isLoadingLeftovers = true;
     std::optional<iTunesAppInfo> m_itunesInfo;

@@ -1,7 +1,6 @@
 #include "Views/Clean/AppManagerVM.h"
 
 #include "State/AppState.h"
-#include "Views/Clean/AppDetailVM.h"
 
 AppManagerVM::AppManagerVM(AppState &state, QObject *parent) : QObject(parent), m_state(state)
 {
@@ -23,9 +22,12 @@ qsizetype AppManagerVM::appCount() const
 AppDetailVM *AppManagerVM::detailFor(const AppInfo &app) const
 {
     AppState &state = m_state;
-    return new AppDetailVM(
+    auto *detail = new AppDetailVM(
         app, [&state] { return state.keptFolders(); },
         [&state] { return state.installedApps()->scannedApps(); });
+    detail->setLeftoversProvider(m_leftoversProvider);
+    detail->setStoreProvider(m_storeProvider);
+    return detail;
 }
 
 void AppManagerVM::setSelectedApp(const std::optional<AppInfo> &app)

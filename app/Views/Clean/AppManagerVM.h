@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/AppInfo.h"
+#include "Views/Clean/AppDetailVM.h"
 #include "Views/Clean/AppList.h"
 
 #include <QList>
@@ -9,7 +10,6 @@
 
 #include <optional>
 
-class AppDetailVM;
 class AppState;
 
 // What the application manager shows and does, without a widget: the application picked for
@@ -42,6 +42,10 @@ public:
     // The view model of the detail column for `app`, with nothing found or asked yet; the
     // caller owns it.
     AppDetailVM *detailFor(const AppInfo &app) const;
+    // Replace the leftover scan and the store lookup of every detail made from now on (tests);
+    // an empty provider leaves the detail its default.
+    void setLeftoversProvider(AppDetailVM::LeftoversProvider provider) { m_leftoversProvider = std::move(provider); }
+    void setStoreProvider(AppDetailVM::StoreProvider provider) { m_storeProvider = std::move(provider); }
 
     // The scanned applications that the category and the search text keep, in the chosen order;
     // worked out anew on every read.
@@ -65,6 +69,8 @@ signals:
 
 private:
     AppState &m_state;
+    AppDetailVM::LeftoversProvider m_leftoversProvider;
+    AppDetailVM::StoreProvider m_storeProvider;
     std::optional<AppInfo> m_selectedApp;
     std::optional<Category> m_filterCategory;
     SortOption m_sortBy = SortOption::usagePriority;

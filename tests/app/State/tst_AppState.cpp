@@ -10,6 +10,7 @@
 #include "State/FolderPicker.h"
 #include "Views/ScreenCatalogue.h"
 #include "TestHome.h"
+#include "../PendingCalls.h"
 #include "../ViewTesting.h"
 
 #include <QJsonArray>
@@ -74,13 +75,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        // Health and application scans are not what these tests are about; they end at once.
-        HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-        InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
-    }
-
     void init()
     {
         QFile::remove(configPath());
@@ -577,56 +571,96 @@ private slots:
         QCOMPARE(state.selectedDestination()->path(), QStringLiteral("/mnt/usb"));
     }
 
+    // Nothing is computed or scanned until a screen asks: a test chooses where the score and
+    // the application list come from on the state it made, before any screen is shown.
+    void theStateStartsNoWork()
+    {
+        AppState state;
+        QVERIFY(!state.health()->healthScore());
+        QVERIFY(!state.installedApps()->isAppScanning());
+        // A request waiting for its answer holds a watcher.
+        QVERIFY(state.health()->findChildren<QFutureWatcherBase *>().isEmpty());
+        QVERIFY(state.installedApps()->findChildren<QFutureWatcherBase *>().isEmpty());
+    }
+
     void newestHealthRequestWins()
     {
-        QList<std::function<void(HealthScore)>> pending;
-        HealthMonitor::setProvider([&](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)> done) {
-            pending.append(done);
-        });
+        PendingCalls<HealthScore, std::optional<QDateTime>> computations;
         auto score = [](HealthScore::Grade g, qint64 points) {
             return HealthScore(g, points, "detail", 1, 2, 3, 10, 10, 10);
         };
         {
             AppState state;
+            state.health()->setProvider(
+                [&](const std::optional<QDateTime> &lastBackupTime) { return computations.start(lastBackupTime); });
             state.health()->refreshHealthScore();
             state.health()->refreshHealthScore();
-            QCOMPARE(pending.size(), 2);
-            pending[1](score(HealthScore::Grade::a, 90)); // the newer one ends first
-            pending[0](score(HealthScore::Grade::f, 10)); // the older one ends late
-            QVERIFY(state.health()->healthScore());
+            QCOMPARE(computations.calls.size(), 2);
+            computations.answer(1, score(HealthScore::Grade::a, 90)); // the newer one ends first
+            computations.answer(0, score(HealthScore::Grade::f, 10)); // the older one ends late
+            QTRY_VERIFY(state.health()->healthScore());
+            QCoreApplication::processEvents(); // the older answer has come in too
             QCOMPARE(state.health()->healthScore()->points(), 90);
             state.health()->refreshHealthScore();
+            QCoreApplication::processEvents();
             QCOMPARE(state.health()->healthScore()->points(), 90); // kept while the next one runs
         }
         // A result that arrives after the state is gone touches nothing.
-        pending[2](score(HealthScore::Grade::b, 75));
-        HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
+        computations.answer(2, score(HealthScore::Grade::b, 75));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void appScanRunsOnlyWhenNeeded()
     {
-        int scans = 0;
-        std::function<void(QList<AppInfo>)> finish;
-        InstalledApps::setAppsProvider([&](QObject *, std::function<void(QList<AppInfo>)> done) {
-            ++scans;
-            finish = done;
-        });
+        PendingCalls<QList<AppInfo>> scans;
         AppState state;
-        state.installedApps()->refreshAppsIfNeeded();
-        QVERIFY(state.installedApps()->isAppScanning());
-        state.installedApps()->refreshAppsIfNeeded(); // already scanning
-        QCOMPARE(scans, 1);
-        finish({});
-        QVERIFY(!state.installedApps()->isAppScanning());
-        state.installedApps()->refreshAppsIfNeeded(); // nothing found: scans again
-        QCOMPARE(scans, 2);
+        InstalledApps *apps = state.installedApps();
+        apps->setProvider([&] { return scans.start(); });
+        apps->refreshAppsIfNeeded();
+        QVERIFY(apps->isAppScanning());
+        apps->refreshAppsIfNeeded(); // already scanning
+        QCOMPARE(scans.calls.size(), 1);
+        scans.answerLast({});
+        QTRY_VERIFY(!apps->isAppScanning());
+        apps->refreshAppsIfNeeded(); // nothing found: scans again
+        QCOMPARE(scans.calls.size(), 2);
         const AppInfo app(QUuid::createUuid(), "Editor", "org.example.editor", QUrl::fromLocalFile("/Applications/Editor.app"),
                           "1.0", std::nullopt, 0, std::nullopt);
-        finish({app});
-        QCOMPARE(state.installedApps()->scannedApps().size(), 1);
-        state.installedApps()->refreshAppsIfNeeded(); // a list is there
-        QCOMPARE(scans, 2);
-        InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
+        scans.answerLast({app});
+        QTRY_COMPARE(apps->scannedApps().size(), 1);
+        QVERIFY(!apps->isAppScanning());
+        apps->refreshAppsIfNeeded(); // a list is there
+        QCOMPARE(scans.calls.size(), 2);
+    }
+
+    // Of two scans that overlap, the later one's list stays, and the scan runs until it is in;
+    // a scan that ends after the list is gone touches nothing.
+    void newestAppScanWins()
+    {
+        PendingCalls<QList<AppInfo>> scans;
+        const auto named = [](const QString &name) {
+            return AppInfo(QUuid::createUuid(), name, "org.example." + name.toLower(),
+                           QUrl::fromLocalFile("/Applications/" + name + ".app"), "1.0", std::nullopt, 0, std::nullopt);
+        };
+        {
+            AppState state;
+            InstalledApps *apps = state.installedApps();
+            apps->setProvider([&] { return scans.start(); });
+            apps->scanApps();
+            apps->scanApps();
+            scans.answer(1, {named("Newer")});
+            QTRY_VERIFY(!apps->isAppScanning());
+            scans.answer(0, {named("Older"), named("Oldest")});
+            QCoreApplication::processEvents();
+            QCOMPARE(apps->scannedApps().size(), 1);
+            QCOMPARE(apps->scannedApps().first().name(), QString("Newer"));
+            QVERIFY(!apps->isAppScanning());
+            apps->scanApps();
+        }
+        scans.answer(2, {named("Late")});
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void finishedRunIsRecorded_data()

@@ -13,12 +13,6 @@ private:
     TestHome m_home;
 
 private slots:
-    void initTestCase() { InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {}); }
-    void cleanupTestCase()
-    {
-        HealthMonitor::setProvider({});
-        InstalledApps::setAppsProvider({});
-    }
     void init() { QFile::remove(BackupConfigStore::shared().configPath()); }
 
     // The score weighs the time since the last backup: each computation must be given the time
@@ -33,9 +27,11 @@ private slots:
     {
         QFETCH(bool, afterARun);
         QList<std::optional<QDateTime>> asked;
-        HealthMonitor::setProvider([&](const std::optional<QDateTime> &lastBackupTime, QObject *,
-                                       std::function<void(HealthScore)>) { asked.append(lastBackupTime); });
         AppState state;
+        state.health()->setProvider([&](const std::optional<QDateTime> &lastBackupTime) {
+            asked.append(lastBackupTime);
+            return QFuture<HealthScore>(); // never answers
+        });
         std::optional<QDateTime> expected;
         if (afterARun) {
             const QDateTime end = QDateTime(QDate(2026, 12, 10), QTime(8, 30), Qt::UTC);

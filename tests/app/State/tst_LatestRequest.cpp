@@ -13,7 +13,6 @@ class tst_LatestRequest : public QObject
 private slots:
     void theNewestRequestWins_data();
     void theNewestRequestWins();
-    void aGoneOwnerGetsNothing_data();
     void aGoneOwnerGetsNothing();
     void aCancelledFutureAppliesNothing();
 };
@@ -21,46 +20,32 @@ private slots:
 void tst_LatestRequest::theNewestRequestWins_data()
 {
     QTest::addColumn<bool>("olderEndsLast");
-    QTest::addColumn<bool>("throughCallback"); // guard() instead of deliver()
-    QTest::newRow("older ends first") << false << false;
-    QTest::newRow("older ends last") << true << false;
-    QTest::newRow("callback, older ends first") << false << true;
-    QTest::newRow("callback, older ends last") << true << true;
+    QTest::newRow("older ends first") << false;
+    QTest::newRow("older ends last") << true;
 }
 
 void tst_LatestRequest::theNewestRequestWins()
 {
     QFETCH(bool, olderEndsLast);
-    QFETCH(bool, throughCallback);
     QObject owner;
     LatestRequest requests;
     QStringList applied;
     const auto apply = [&](const QString &result) { applied << result; };
 
     QPromise<QString> older, newer;
-    std::function<void(QString)> olderDone, newerDone;
-    if (throughCallback) {
-        olderDone = requests.guard(&owner, apply);
-        newerDone = requests.guard(&owner, apply);
-    } else {
-        requests.deliver(&owner, older.future(), apply);
-        requests.deliver(&owner, newer.future(), apply);
-    }
-    const auto end = [&](QPromise<QString> &promise, std::function<void(QString)> &done, const QString &result) {
-        if (throughCallback) {
-            done(result);
-            return;
-        }
+    requests.deliver(&owner, older.future(), apply);
+    requests.deliver(&owner, newer.future(), apply);
+    const auto end = [](QPromise<QString> &promise, const QString &result) {
         promise.start();
         promise.addResult(result);
         promise.finish();
     };
     if (olderEndsLast) {
-        end(newer, newerDone, "newer");
-        end(older, olderDone, "older");
+        end(newer, "newer");
+        end(older, "older");
     } else {
-        end(older, olderDone, "older");
-        end(newer, newerDone, "newer");
+        end(older, "older");
+        end(newer, "newer");
     }
     QTRY_COMPARE(applied, QStringList{"newer"});
     // Nothing of the older request comes later either.
@@ -68,35 +53,19 @@ void tst_LatestRequest::theNewestRequestWins()
     QCOMPARE(applied, QStringList{"newer"});
 }
 
-void tst_LatestRequest::aGoneOwnerGetsNothing_data()
-{
-    QTest::addColumn<bool>("throughCallback");
-    QTest::newRow("future") << false;
-    QTest::newRow("callback") << true;
-}
-
 void tst_LatestRequest::aGoneOwnerGetsNothing()
 {
-    QFETCH(bool, throughCallback);
     auto owner = std::make_unique<QObject>();
     auto requests = std::make_unique<LatestRequest>();
     int applied = 0;
     QPromise<int> promise;
-    std::function<void(int)> done;
-    if (throughCallback)
-        done = requests->guard(owner.get(), [&](int) { ++applied; });
-    else
-        requests->deliver(owner.get(), promise.future(), [&](int) { ++applied; });
+    requests->deliver(owner.get(), promise.future(), [&](int) { ++applied; });
     // The owner and its request are gone before the answer comes.
     owner.reset();
     requests.reset();
-    if (throughCallback) {
-        done(7);
-    } else {
-        promise.start();
-        promise.addResult(7);
-        promise.finish();
-    }
+    promise.start();
+    promise.addResult(7);
+    promise.finish();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(applied, 0);

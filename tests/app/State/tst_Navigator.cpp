@@ -13,7 +13,6 @@ class tst_Navigator : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void handsOverOnlyARealLocalFolder_data();
     void handsOverOnlyARealLocalFolder();
@@ -22,12 +21,6 @@ private slots:
 private:
     TestHome m_home;
 };
-
-void tst_Navigator::initTestCase()
-{
-    HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-    InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
-}
 
 void tst_Navigator::init()
 {

@@ -197,10 +197,9 @@ void tst_BackupRoad::cancelFromTheProgressScreen()
     QVERIFY(FixtureTree::build(home, tree));
     QVERIFY(TestFiles::makeDir(home + "/CancelDrive"));
 
-    HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-    InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
     SorvaneApp app;
     AppState &state = app.state();
+    ViewTesting::leaveHealthAndAppsUnanswered(state);
     for (int i = 0; i < state.recommendedFolders().size(); ++i)
         state.setRecommendedFolderEnabled(i, false);
     state.addCustomSource(QUrl::fromLocalFile(home + "/Many"));
@@ -247,8 +246,6 @@ void tst_BackupRoad::cancelFromTheProgressScreen()
     const QJsonArray log = QJsonDocument::fromJson(TestFiles::read(m_home.sorvaneDataFolder() + "/activity.json")).array();
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.first().toObject().value("title").toString(), QString("Backup cancelled"));
-    HealthMonitor::setProvider({});
-    InstalledApps::setAppsProvider({});
 }
 
 QTEST_MAIN(tst_BackupRoad)

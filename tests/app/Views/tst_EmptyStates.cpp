@@ -25,19 +25,12 @@ class tst_EmptyStates : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void look_data();
     void look();
 
 private:
     TestHome m_home;
 };
-
-void tst_EmptyStates::initTestCase()
-{
-    HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-    InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
-}
 
 void tst_EmptyStates::look_data()
 {

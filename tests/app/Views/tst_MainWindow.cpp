@@ -8,6 +8,7 @@
 #include "Views/MainView.h"
 #include "Views/ScreenCatalogue.h"
 #include "Views/SidebarView.h"
+#include "../ViewTesting.h"
 
 #include <QAction>
 #include <QLabel>
@@ -139,10 +140,9 @@ private slots:
     {
         QFETCH(QString, control);
         QFETCH(S, screen);
-        HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-        InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
         SorvaneApp app;
         AppState &state = app.state();
+        ViewTesting::leaveHealthAndAppsUnanswered(state);
         state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/backup")));
         const QDateTime now = QDateTime::currentDateTimeUtc();
         state.engine()->setRunning(true);
@@ -160,8 +160,6 @@ private slots:
         QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() / 2, target->height() / 2));
         QTRY_COMPARE(window->mainView()->detail()->screen(), std::optional<S>(screen));
         QTRY_VERIFY(!dashboard);
-        HealthMonitor::setProvider({});
-        InstalledApps::setAppsProvider({});
         QFile::remove(BackupConfigStore::shared().configPath()); // the next tests start afresh
     }
 
@@ -215,9 +213,8 @@ private slots:
 
     void minimumSizeKeepsEveryTextWhole()
     {
-        HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-        InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
         SorvaneApp app;
+        ViewTesting::leaveHealthAndAppsUnanswered(app.state());
         app.state().setOnboardingCompleted(true);
         MainWindow *window = app.openMainWindow();
         window->resize(860, 620);

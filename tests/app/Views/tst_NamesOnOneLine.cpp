@@ -214,7 +214,10 @@ void tst_NamesOnOneLine::headings()
     FakeLeftoverScans leftovers;
     FakeStore store;
     const AppInfo app = AppFixtures::app(name, 3, 10, std::nullopt, m_home.filePath("Applications/" + name + ".app"));
-    AppDetailPanel panel(AppManagerVM(state).detailFor(app), {});
+    AppManagerVM manager(state);
+    leftovers.installOn(manager);
+    store.installOn(manager);
+    AppDetailPanel panel(manager.detailFor(app), {});
     panel.resize(700, 600);
     QCOMPARE(panel.findChild<ElidedLabel *>("appName")->shownText(), marked(name));
     QVERIFY2(!panel.findChild<ElidedLabel *>("appPath")->shownText().contains(u'\n'),

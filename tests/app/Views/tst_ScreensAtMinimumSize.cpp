@@ -47,7 +47,6 @@ class tst_ScreensAtMinimumSize : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void everyControlIsInView_data();
     void everyControlIsInView();
     void largeWindowShowsNoIdleScrollBar();
@@ -177,6 +176,17 @@ QStringList problems(QWidget *window)
     return out;
 }
 
+// The dashboard's health score and application scan answer at once: a score of every kind of
+// figure, and no applications.
+void answerHealthAndAppsAtOnce(AppState &state)
+{
+    state.health()->setProvider([](const std::optional<QDateTime> &) {
+        return QtFuture::makeReadyFuture(HealthScore(HealthScore::Grade::b, 78, "Your last backup was today. Disk is 50% full.",
+                                                     500'000'000'000, 1'000'000'000'000, 1'200'000'000, 38, 20, 20));
+    });
+    state.installedApps()->setProvider([] { return QtFuture::makeReadyFuture(QList<AppInfo>()); });
+}
+
 void settle()
 {
     for (int i = 0; i < 4; ++i) {
@@ -212,17 +222,6 @@ void tst_ScreensAtMinimumSize::initTestCase()
     QVERIFY(FixtureTree::build(m_home.path(), {"Library/Caches/" + kFolderName + "/blob:2000000000",
                                                "Library/Caches/" + kDestinationName + ".plist:200000000",
                                                "Library/Logs/" + kFolderName + ".log:4096"}));
-    HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)> done) {
-        done(HealthScore(HealthScore::Grade::b, 78, "Your last backup was today. Disk is 50% full.", 500'000'000'000,
-                         1'000'000'000'000, 1'200'000'000, 38, 20, 20));
-    });
-    InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)> done) { done({}); });
-}
-
-void tst_ScreensAtMinimumSize::cleanupTestCase()
-{
-    HealthMonitor::setProvider({});
-    InstalledApps::setAppsProvider({});
 }
 
 void tst_ScreensAtMinimumSize::everyControlIsInView_data()
@@ -270,6 +269,7 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
     AppPlatform::ScopedScriptedDialogs dialogs;
     SorvaneApp app;
     AppState &state = app.state();
+    answerHealthAndAppsAtOnce(state);
     state.addCustomSource(QUrl::fromLocalFile(m_folder));
     state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_destination)));
     BackupEngine *engine = state.engine();
@@ -293,6 +293,9 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->size(), QSize(860, 620 + window->menuWidget()->sizeHint().height()));
     MainView *main = window->mainView();
+    // The dashboard, first shown once the onboarding is over, has its score and its list.
+    if (main)
+        QTRY_VERIFY(state.health()->healthScore() && !state.installedApps()->isAppScanning());
 
     switch (scene) {
     case Scene::welcome:
@@ -462,6 +465,7 @@ void tst_ScreensAtMinimumSize::largeWindowShowsNoIdleScrollBar()
 {
     ViewTesting::forgetConfiguration(m_home);
     SorvaneApp app;
+    answerHealthAndAppsAtOnce(app.state());
     app.state().setOnboardingCompleted(true);
     MainWindow *window = app.openMainWindow();
     window->resize(1500, 1500);
@@ -494,6 +498,7 @@ void tst_ScreensAtMinimumSize::settingsWindowKeepsItsControls()
     ViewTesting::forgetConfiguration(m_home);
     SorvaneApp app;
     AppState &state = app.state();
+    answerHealthAndAppsAtOnce(state);
     state.addCustomSource(QUrl::fromLocalFile(m_folder));
     if (withDestination)
         state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_destination)));

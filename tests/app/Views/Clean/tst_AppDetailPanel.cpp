@@ -167,7 +167,9 @@ void tst_AppDetailPanel::leftoverStates()
 
     FakeLeftoverScans scans;
     const AppInfo app = AppFixtures::app("Example", 3, 10);
-    AppDetailPanel panel(AppManagerVM(*m_state).detailFor(app), {});
+    AppManagerVM manager(*m_state);
+    scans.installOn(manager);
+    AppDetailPanel panel(manager.detailFor(app), {});
     panel.resize(560, 700);
     panel.show();
     // The scanning state from the first frame, before any scan has answered.
@@ -247,7 +249,10 @@ void tst_AppDetailPanel::storeStates()
     FakeLeftoverScans scans;
     FakeStore store;
     const AppInfo app = AppFixtures::app("Café Ölmühle Pro", 3, 10);
-    AppDetailPanel panel(AppManagerVM(*m_state).detailFor(app), {});
+    AppManagerVM manager(*m_state);
+    scans.installOn(manager);
+    store.installOn(manager);
+    AppDetailPanel panel(manager.detailFor(app), {});
     panel.resize(560, 900);
     panel.show();
     // Nothing is looked up until the button is pressed.
@@ -294,7 +299,9 @@ void tst_AppDetailPanel::unreachableStoreShowsNotFound()
     Platform::setAppStoreSearchAddress(QString("http://127.0.0.1:%1/search").arg(port));
     Platform::setHttpTimeoutMs(5000);
 
-    AppDetailPanel panel(AppManagerVM(*m_state).detailFor(AppFixtures::app("Example", 3, 10)), {});
+    AppManagerVM manager(*m_state);
+    scans.installOn(manager);
+    AppDetailPanel panel(manager.detailFor(AppFixtures::app("Example", 3, 10)), {});
     panel.show();
     QTest::mouseClick(panel.findChild<QPushButton *>("storeLookUp"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(shown(&panel, "storeNotFound"), 15000);
@@ -340,7 +347,9 @@ void tst_AppDetailPanel::headerAndUsage()
     QFETCH(QString, version);
 
     FakeLeftoverScans scans;
-    AppDetailPanel panel(AppManagerVM(*m_state).detailFor(app), {});
+    AppManagerVM manager(*m_state);
+    scans.installOn(manager);
+    AppDetailPanel panel(manager.detailFor(app), {});
     panel.resize(560, 700);
     panel.show();
     QCOMPARE(app.usageCategory(), category);
@@ -519,7 +528,9 @@ void tst_AppDetailPanel::leftoverOutsideTheLibraryStays()
     const AppInfo app = makeExample({});
     QVERIFY(TestFiles::write(home("Library/Preferences/com.example.app.plist"), QByteArray(40, 'x')));
     QVERIFY(TestFiles::write(home("Documents/precious.txt"), "keep me"));
-    AppDetailPanel panel(AppManagerVM(*m_state).detailFor(app), {});
+    AppManagerVM manager(*m_state);
+    scans.installOn(manager);
+    AppDetailPanel panel(manager.detailFor(app), {});
     scans.answer(0, {AppLeftover(QUrl::fromLocalFile(home("Documents/precious.txt")), 7, AppLeftover::Kind::other),
                      AppLeftover(QUrl::fromLocalFile(home("Library/Preferences/com.example.app.plist")), 40,
                                  AppLeftover::Kind::preferences),
@@ -578,7 +589,9 @@ void tst_AppDetailPanel::leftoversThatMustStay()
         QDir(home("Library.listed")).removeRecursively();
     });
 
-    AppDetailPanel panel(AppManagerVM(*m_state).detailFor(app), {});
+    AppManagerVM manager(*m_state);
+    scans.installOn(manager);
+    AppDetailPanel panel(manager.detailFor(app), {});
     scans.answer(0, {AppLeftover(QUrl::fromLocalFile(home("Library/Application Support/Keep")), 7,
                                  AppLeftover::Kind::support)});
     QTRY_VERIFY(!panel.viewModel()->isLoadingLeftovers());
@@ -631,7 +644,9 @@ void tst_AppDetailPanel::bundleFollowsNoLinkPutThereWhileAsked()
         QDir(home("Elsewhere")).removeRecursively();
     });
     QList<AppInfo> removed;
-    AppDetailPanel panel(AppManagerVM(*m_state).detailFor(app), [&](const AppInfo &a) { removed.append(a); });
+    AppManagerVM manager(*m_state);
+    scans.installOn(manager);
+    AppDetailPanel panel(manager.detailFor(app), [&](const AppInfo &a) { removed.append(a); });
     scans.answer(0, {AppLeftover(QUrl::fromLocalFile(home("Library/Caches/com.example.app")), 5,
                                  AppLeftover::Kind::cache)});
     QTRY_VERIFY(!panel.viewModel()->isLoadingLeftovers());

@@ -13,6 +13,7 @@
 #include "AppBundle.h"
 #include "AppFixtures.h"
 #include "FakeAppServices.h"
+#include "../../PendingCalls.h"
 #include "TestHome.h"
 #include "../../ViewTesting.h"
 
@@ -88,9 +89,9 @@ private slots:
 
 private:
     QString home(const QString &relative) const { return m_home.path() + "/" + relative; }
-    // Answers a scan from the screen or the dashboard when the test says so.
-    std::function<void(QList<AppInfo>)> m_finishScan;
-    int m_scans = 0;
+    // The application scans asked for by the screen or the dashboard, answered when the test
+    // says so.
+    PendingCalls<QList<AppInfo>> m_appScans;
 
     TestHome m_home;
     std::unique_ptr<AppState> m_state;
@@ -99,18 +100,14 @@ private:
 void tst_AppManagerView::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    InstalledApps::setAppsProvider([this](QObject *, std::function<void(QList<AppInfo>)> done) {
-        ++m_scans;
-        m_finishScan = std::move(done);
-    });
     m_state = std::make_unique<AppState>();
+    m_state->installedApps()->setProvider([this] { return m_appScans.start(); });
 }
 
 void tst_AppManagerView::init()
 {
     m_state->installedApps()->setScannedApps({});
-    m_scans = 0;
-    m_finishScan = {};
+    m_appScans.calls.clear();
     QFile::remove(ActivityStore::shared().filePath());
     QDir(Platform::homeTrashFolder()).removeRecursively();
     QDir(home("Library")).removeRecursively();
@@ -119,8 +116,10 @@ void tst_AppManagerView::init()
 
 void tst_AppManagerView::cleanup()
 {
-    if (m_state->installedApps()->isAppScanning() && m_finishScan)
-        m_finishScan({});
+    if (m_state->installedApps()->isAppScanning() && !m_appScans.calls.isEmpty()) {
+        m_appScans.answerLast({});
+        QTRY_VERIFY(!m_state->installedApps()->isAppScanning());
+    }
 }
 
 void tst_AppManagerView::startsEmptyWithoutScanning()
@@ -134,7 +133,7 @@ void tst_AppManagerView::startsEmptyWithoutScanning()
     QCOMPARE(vm->filterCategory(), std::nullopt);
     QCOMPARE(vm->sortBy(), SortOption::usagePriority);
     QCOMPARE(vm->searchText(), QString());
-    QCOMPARE(m_scans, 0); // showing the screen scans nothing
+    QCOMPARE(m_appScans.calls.size(), 0); // showing the screen scans nothing
     QVERIFY(shown(&view, "emptyState"));
     QVERIFY(!shown(&view, "scanningPlaceholder"));
     QVERIFY(!shown(&view, "appListPage"));
@@ -162,7 +161,7 @@ void tst_AppManagerView::scansFromTheScreen()
     // The selection goes at once and the scan is under way before it answers.
     QCOMPARE(view.viewModel()->selectedApp(), std::nullopt);
     QVERIFY(m_state->installedApps()->isAppScanning());
-    QCOMPARE(m_scans, 1);
+    QCOMPARE(m_appScans.calls.size(), 1);
     QVERIFY(shown(&view, "scanningPlaceholder"));
     QVERIFY(shown(&view, "noSelectionView"));
     auto *rescan = view.findChild<QPushButton *>("rescanApps");
@@ -173,9 +172,9 @@ void tst_AppManagerView::scansFromTheScreen()
     QCOMPARE(ViewTesting::labelText(&view, "appCount"), QString("9 of 9 apps"));
 
     const QList<AppInfo> found = AppFixtures::mixed().mid(0, 4);
-    m_finishScan(found);
+    m_appScans.answerLast(found);
+    QTRY_VERIFY(!m_state->installedApps()->isAppScanning());
     QCOMPARE(m_state->installedApps()->scannedApps(), found);
-    QVERIFY(!m_state->installedApps()->isAppScanning());
     QVERIFY(shown(&view, "appListPage"));
     QVERIFY(rescan->isEnabled());
     QCOMPARE(ViewTesting::labelText(&view, "appCount"), QString("4 of 4 apps"));
@@ -184,10 +183,10 @@ void tst_AppManagerView::scansFromTheScreen()
     m_state->installedApps()->setScannedApps({});
     QVERIFY(shown(&view, "emptyState"));
     QTest::mouseClick(view.findChild<QPushButton *>("scanNow"), Qt::LeftButton);
-    QCOMPARE(m_scans, 2);
+    QCOMPARE(m_appScans.calls.size(), 2);
     QVERIFY(shown(&view, "scanningPlaceholder"));
-    m_finishScan({});
-    QVERIFY(shown(&view, "emptyState"));
+    m_appScans.answerLast({});
+    QTRY_VERIFY(shown(&view, "emptyState"));
 }
 
 void tst_AppManagerView::scanStartedElsewhereShowsScanning()
@@ -198,8 +197,8 @@ void tst_AppManagerView::scanStartedElsewhereShowsScanning()
     m_state->installedApps()->refreshAppsIfNeeded(); // as the dashboard does
     QVERIFY(shown(&view, "scanningPlaceholder"));
     QVERIFY(!view.findChild<QPushButton *>("rescanApps")->isEnabled());
-    m_finishScan(AppFixtures::mixed());
-    QVERIFY(shown(&view, "appListPage"));
+    m_appScans.answerLast(AppFixtures::mixed());
+    QTRY_VERIFY(shown(&view, "appListPage"));
     QCOMPARE(rowNames(view).size(), 9);
 }
 
@@ -334,6 +333,7 @@ void tst_AppManagerView::removalDropsTheRow()
     apps.append(AppFixtures::app("Doomed", 500, 1, std::nullopt, bundle, "com.example.doomed"));
     m_state->installedApps()->setScannedApps(apps);
     AppManagerView view(new AppManagerVM(*m_state));
+    scans.installOn(*view.viewModel());
     QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(900, 640);
     view.show();
@@ -370,6 +370,8 @@ void tst_AppManagerView::switchingAppsStartsEachPanelAfresh()
     FakeStore store;
     m_state->installedApps()->setScannedApps(AppFixtures::mixed());
     AppManagerView view(new AppManagerVM(*m_state));
+    scans.installOn(*view.viewModel());
+    store.installOn(*view.viewModel());
     QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(900, 640);
     view.show();
@@ -414,6 +416,7 @@ void tst_AppManagerView::switchingDuringSlowLeftoverScanThenRemoving()
         {AppFixtures::app("First", 400, 1, std::nullopt, firstBundle, "com.example.first"),
          AppFixtures::app("Second", 300, 1, std::nullopt, secondBundle, "com.example.second")});
     AppManagerView view(new AppManagerVM(*m_state));
+    scans.installOn(*view.viewModel());
     QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(900, 640);
     view.show();
@@ -452,6 +455,7 @@ void tst_AppManagerView::returnInTheRemovalDialogMovesNothing()
     m_state->installedApps()->setScannedApps(
         {AppFixtures::app("Kept", 400, 1, std::nullopt, bundle, "com.example.kept")});
     AppManagerView view(new AppManagerVM(*m_state));
+    scans.installOn(*view.viewModel());
     QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(900, 640);
     view.show();
@@ -485,6 +489,7 @@ void tst_AppManagerView::screenshots()
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *view = new AppManagerView(new AppManagerVM(*m_state));
+    scans.installOn(*view->viewModel());
     QVERIFY(ViewTesting::testListModels(view) > 0);
     layout->addWidget(view);
     window.show();
@@ -499,7 +504,8 @@ void tst_AppManagerView::screenshots()
     const QString mailSorter = home("Applications/Mail Sorter.app");
     QVERIFY(makeBundle(mailSorter, {{"CFBundleIdentifier", "com.example.mailsorter"}}));
     apps[3] = AppFixtures::app("Mail Sorter", 1, 50, std::nullopt, mailSorter);
-    m_finishScan(apps);
+    m_appScans.answerLast(apps);
+    QTRY_VERIFY(!m_state->installedApps()->isAppScanning());
 
     const QList<AppLeftover> leftovers{
         AppLeftover(QUrl::fromLocalFile(home("Library/Caches/com.example.app")), 3'400'000, AppLeftover::Kind::cache),

@@ -16,6 +16,9 @@
 #include "Views/Dashboard/DashboardVM.h"
 #include "Views/Dashboard/DashboardView.h"
 
+#include "../../PendingCalls.h"
+#include "../../ViewTesting.h"
+
 #include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -81,8 +84,6 @@ private:
 private slots:
     void initTestCase()
     {
-        HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-        InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
         Platform::Clock::setNow([] { return kNow; });
         m_shots = QDir::currentPath() + "/screenshots";
         QDir().mkpath(m_shots);
@@ -248,6 +249,7 @@ private slots:
     void sectionsFollowTheState()
     {
         AppState state;
+        ViewTesting::leaveHealthAndAppsUnanswered(state);
         DashboardView view(new DashboardVM(state));
         view.refresh();
         grab(&view, "dashboard-first-start");
@@ -301,6 +303,7 @@ private slots:
     void runningBackupShowsProgressAndCancel()
     {
         AppState state;
+        ViewTesting::leaveHealthAndAppsUnanswered(state);
         state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/d")));
         const BackupReport r(QUuid::createUuid(), kNow, kNow, {}, "/d", "/d/p", 1, 0, 1, {}, "/m");
         state.engine()->setRunning(true);
@@ -330,6 +333,7 @@ private slots:
     void runStartingWhileShownBringsThePanelIn()
     {
         AppState state;
+        ViewTesting::leaveHealthAndAppsUnanswered(state);
         DashboardView view(new DashboardVM(state));
         view.resize(900, 800);
         view.show();
@@ -360,6 +364,7 @@ private slots:
         });
         const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
         AppState state;
+        ViewTesting::leaveHealthAndAppsUnanswered(state);
         DashboardView view(new DashboardVM(state));
         view.resize(900, 800);
         view.show();
@@ -385,10 +390,11 @@ private slots:
 
     void loadedHeroCardAndTaps()
     {
-        HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)> done) {
-            done(score(430'000'000'000, 500'000'000'000));
-        });
         AppState state;
+        ViewTesting::leaveHealthAndAppsUnanswered(state);
+        state.health()->setProvider([](const std::optional<QDateTime> &) {
+            return QtFuture::makeReadyFuture(score(430'000'000'000, 500'000'000'000));
+        });
         DashboardView view(new DashboardVM(state));
         QTRY_VERIFY(find<QWidget>(&view, "healthHeroCard"));
         auto *badge = find<QWidget>(&view, "gradeBadge");
@@ -419,51 +425,47 @@ private slots:
         }
         find<QPushButton>(&view, "quickClean")->click();
         QCOMPARE(state.selectedScreen(), std::optional<S>(S::junkCleaner));
-        HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
     }
 
     void comingIntoViewRefreshesBoth()
     {
-        int health = 0;
-        int apps = 0;
-        HealthMonitor::setProvider([&](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) { ++health; });
-        InstalledApps::setAppsProvider([&](QObject *, std::function<void(QList<AppInfo>)>) { ++apps; });
+        PendingCalls<HealthScore, std::optional<QDateTime>> health;
+        PendingCalls<QList<AppInfo>> apps;
         AppState state;
+        state.health()->setProvider([&](const std::optional<QDateTime> &lastBackupTime) { return health.start(lastBackupTime); });
+        state.installedApps()->setProvider([&] { return apps.start(); });
         { DashboardView a(new DashboardVM(state)); }
         { DashboardView b(new DashboardVM(state)); }
-        QCOMPARE(health, 2);
-        QCOMPARE(apps, 1); // the first scan still runs
+        QCOMPARE(health.calls.size(), 2);
+        QCOMPARE(apps.calls.size(), 1); // the first scan still runs
         QVERIFY(state.installedApps()->isAppScanning());
-        HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-        InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
     }
 
     // The score belongs to the run of the application, not to the screen: coming back to the
     // dashboard shows the last score at once while a new one is computed.
     void comingBackShowsTheLastScore()
     {
-        QList<std::function<void(HealthScore)>> pending;
-        HealthMonitor::setProvider([&](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)> done) {
-            pending.append(done);
-        });
+        PendingCalls<HealthScore, std::optional<QDateTime>> pending;
         AppState state;
+        ViewTesting::leaveHealthAndAppsUnanswered(state);
+        state.health()->setProvider([&](const std::optional<QDateTime> &lastBackupTime) { return pending.start(lastBackupTime); });
         {
             DashboardView first(new DashboardVM(state));
-            QCOMPARE(pending.size(), 1);
-            pending[0](score(100, 1000, HealthScore::Grade::a));
+            QCOMPARE(pending.calls.size(), 1);
+            pending.answer(0, score(100, 1000, HealthScore::Grade::a));
             QTRY_VERIFY(find<QWidget>(&first, "healthHeroCard"));
         }
         DashboardView second(new DashboardVM(state));
-        QCOMPARE(pending.size(), 2);
+        QCOMPARE(pending.calls.size(), 2);
         QVERIFY(find<QWidget>(&second, "healthHeroCard"));
         QVERIFY(!find<QWidget>(&second, "loadingHeroCard"));
         QCOMPARE(find<QWidget>(&second, "gradeBadge")->property("letter").toString(), QStringLiteral("A"));
-        HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
     }
 
     void backupNowWithEverythingSetOpensPreflight()
     {
         AppState state;
+        ViewTesting::leaveHealthAndAppsUnanswered(state);
         state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/d")));
         DashboardView view(new DashboardVM(state));
         find<QPushButton>(&view, "backupNow")->click();
@@ -475,6 +477,7 @@ private slots:
         AppPlatform::ScopedScriptedDialogs dialogs;
         dialogs->openAnswers = {{QUrl::fromLocalFile("/mnt/new")}};
         AppState state;
+        ViewTesting::leaveHealthAndAppsUnanswered(state);
         state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/old")));
         DashboardView view(new DashboardVM(state));
         find<QPushButton>(&view, "change")->click();

@@ -4,6 +4,8 @@
 #include "TestHome.h"
 #include "Views/Dashboard/DashboardVM.h"
 
+#include "../../PendingCalls.h"
+
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -30,30 +32,9 @@ class tst_DashboardVM : public QObject
 
 private:
     TestHome m_home;
-    QList<std::function<void(HealthScore)>> m_health;
-    QList<std::function<void(QList<AppInfo>)>> m_apps;
 
 private slots:
-    void initTestCase()
-    {
-        HealthMonitor::setProvider([this](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)> done) {
-            m_health.append(done);
-        });
-        InstalledApps::setAppsProvider([this](QObject *, std::function<void(QList<AppInfo>)> done) { m_apps.append(done); });
-    }
-
-    void cleanupTestCase()
-    {
-        HealthMonitor::setProvider({});
-        InstalledApps::setAppsProvider({});
-    }
-
-    void init()
-    {
-        QFile::remove(BackupConfigStore::shared().configPath());
-        m_health.clear();
-        m_apps.clear();
-    }
+    void init() { QFile::remove(BackupConfigStore::shared().configPath()); }
 
     // Every change of what the screen draws reaches it; one that did not would leave the
     // dashboard showing old figures until something else happened to change.
@@ -72,11 +53,15 @@ private slots:
     void changesThatRedraw()
     {
         QFETCH(Change, change);
+        PendingCalls<HealthScore, std::optional<QDateTime>> health;
+        PendingCalls<QList<AppInfo>> apps;
         AppState state;
+        state.health()->setProvider([&](const std::optional<QDateTime> &lastBackupTime) { return health.start(lastBackupTime); });
+        state.installedApps()->setProvider([&] { return apps.start(); });
         DashboardVM vm(state);
         vm.appear();
-        QCOMPARE(m_health.size(), 1);
-        QCOMPARE(m_apps.size(), 1);
+        QCOMPARE(health.calls.size(), 1);
+        QCOMPARE(apps.calls.size(), 1);
         if (change == Change::runEnds) {
             state.engine()->setRunning(true);
             QCoreApplication::processEvents();
@@ -90,9 +75,9 @@ private slots:
         case Change::recommendedFolder: state.setRecommendedFolderEnabled(0, !state.recommendedFolders()[0].isEnabled); break;
         case Change::alert: vm.startBackup(); break; // no destination: an alert, not a screen
         case Change::healthScore:
-            m_health[0](HealthScore(HealthScore::Grade::a, 95, "detail", 1, 2, 3, 40, 30, 25));
+            health.answer(0, HealthScore(HealthScore::Grade::a, 95, "detail", 1, 2, 3, 40, 30, 25));
             break;
-        case Change::appsScanned: m_apps[0]({}); break;
+        case Change::appsScanned: apps.answer(0, {}); break;
         case Change::runStarts: state.engine()->setRunning(true); break;
         case Change::runEnds:
             state.engine()->setLastReport(finishedReport());

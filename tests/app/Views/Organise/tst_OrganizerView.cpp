@@ -68,7 +68,6 @@ class tst_OrganizerView : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void startState();
     void fileSymbols_data();
@@ -91,12 +90,6 @@ private:
     QString downloads() const { return m_home.filePath("Downloads"); }
     TestHome m_home;
 };
-
-void tst_OrganizerView::initTestCase()
-{
-    HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-    InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
-}
 
 void tst_OrganizerView::init()
 {

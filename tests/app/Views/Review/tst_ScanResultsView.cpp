@@ -59,7 +59,6 @@ class tst_ScanResultsView : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void states_data();
     void states();
     void reportsShown_data();
@@ -72,12 +71,6 @@ private slots:
 private:
     TestHome m_home;
 };
-
-void tst_ScanResultsView::initTestCase()
-{
-    HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-    InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
-}
 
 // What the screen shows for each state of the view model.
 void tst_ScanResultsView::states_data()

@@ -61,7 +61,6 @@ class tst_StorageBrowserVM : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void events_data();
     void events();
@@ -74,12 +73,6 @@ private:
     QString root(const QString &name) const { return m_home.filePath("walk/" + name); }
     TestHome m_home;
 };
-
-void tst_StorageBrowserVM::initTestCase()
-{
-    HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-    InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
-}
 
 // R: A (a.bin 100, A1/deep.bin 200), B (b.bin 150), c.txt 50.  S: beta, Alpha, alpha.
 void tst_StorageBrowserVM::init()

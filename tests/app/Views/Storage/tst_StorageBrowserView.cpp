@@ -104,7 +104,6 @@ class tst_StorageBrowserView : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void shareColours_data();
     void shareColours();
@@ -143,12 +142,6 @@ private:
     PermissionsEnforced m_permissions;
     qint64 lockedBytes() const { return m_permissions.isActive() ? 0 : 100; }
 };
-
-void tst_StorageBrowserView::initTestCase()
-{
-    HealthMonitor::setProvider([](const std::optional<QDateTime> &, QObject *, std::function<void(HealthScore)>) {});
-    InstalledApps::setAppsProvider([](QObject *, std::function<void(QList<AppInfo>)>) {});
-}
 
 // Home: Documents (report.pdf 3000, notes/a.txt 500, .secret 9999 hidden), Downloads (movie.MOV
 // 20000, archive.tar.gz 7000, loop -> the Downloads folder, locked/ unreadable with 100 bytes),
