@@ -33,8 +33,13 @@ void InstalledApps::refreshAppsIfNeeded()
 void InstalledApps::scanApps()
 {
     setAppScanning(true);
-    m_scans.deliver(this, m_provider(), [this](const QList<AppInfo> &apps) {
-        setScannedApps(apps);
-        setAppScanning(false);
-    });
+    m_scans.deliver(
+        this, m_provider(),
+        [this](const QList<AppInfo> &apps) {
+            setScannedApps(apps);
+            setAppScanning(false);
+        },
+        // A scan that ends without a list (cancelled, or failed) leaves the last list; it still
+        // ends, or the application manager would wait on it for ever.
+        [this] { setAppScanning(false); });
 }

@@ -25,19 +25,31 @@ public:
 
     // Starts a request for `future`: once it has a result, `apply(result)` runs on `owner`'s
     // thread, unless a newer request was started meanwhile or `owner` is gone. A future that
-    // ends without a result (cancelled) applies nothing. Returns the request's ticket.
+    // ends without a result (cancelled, or failed) applies nothing. Returns the request's ticket.
     template<typename T, typename Apply>
     Ticket deliver(QObject *owner, QFuture<T> future, Apply apply)
+    {
+        return deliver(owner, std::move(future), std::move(apply), [] {});
+    }
+
+    // The same, with `ended()` run instead of `apply` when the latest request's future ends
+    // without a result: for a request that must end in some way (a scan the user waits on).
+    template<typename T, typename Apply, typename Ended>
+    Ticket deliver(QObject *owner, QFuture<T> future, Apply apply, Ended ended)
     {
         const Ticket ticket = start();
         // The watcher belongs to the owner: gone with it, it takes the pending delivery along.
         auto *watcher = new QFutureWatcher<T>(owner);
         QObject::connect(watcher, &QFutureWatcherBase::finished, owner,
-                         [watcher, latest = m_latest, ticket, apply = std::move(apply)]() mutable {
+                         [watcher, latest = m_latest, ticket, apply = std::move(apply),
+                          ended = std::move(ended)]() mutable {
                              watcher->deleteLater();
-                             if (*latest != ticket || !watcher->future().isResultReadyAt(0))
+                             if (*latest != ticket)
                                  return;
-                             apply(watcher->result());
+                             if (watcher->future().isResultReadyAt(0))
+                                 apply(watcher->result());
+                             else
+                                 ended();
                          });
         watcher->setFuture(std::move(future));
         return ticket;

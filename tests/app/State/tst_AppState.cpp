@@ -17,7 +17,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QPromise>
 #include <QtTest>
+
+#include <stdexcept>
 
 using S = Screen;
 
@@ -661,6 +664,36 @@ private slots:
         scans.answer(2, {named("Late")});
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A scan that ends without a list (cancelled, or failed) still ends, and leaves the list it
+    // found before: the application manager's spinner must not turn for ever.
+    void appScanEndingWithoutAListEnds_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("failed") << true;
+    }
+    void appScanEndingWithoutAListEnds()
+    {
+        QFETCH(bool, fails);
+        AppState state;
+        InstalledApps *apps = state.installedApps();
+        const AppInfo found(QUuid::createUuid(), "Editor", "org.example.editor",
+                            QUrl::fromLocalFile("/Applications/Editor.app"), "1.0", std::nullopt, 0, std::nullopt);
+        apps->setScannedApps({found});
+        QPromise<QList<AppInfo>> promise;
+        apps->setProvider([&] { return promise.future(); });
+        apps->scanApps();
+        QVERIFY(apps->isAppScanning());
+        promise.start();
+        if (fails)
+            promise.setException(std::make_exception_ptr(std::runtime_error("unreadable")));
+        else
+            promise.future().cancel();
+        promise.finish();
+        QTRY_VERIFY(!apps->isAppScanning());
+        QCOMPARE(apps->scannedApps().size(), 1);
     }
 
     void finishedRunIsRecorded_data()
