@@ -15,6 +15,7 @@ class tst_ScreenShape : public QObject
 private slots:
     void screenSourcesKeepTheShape_data();
     void screenSourcesKeepTheShape();
+    void slowWorkHasOneKindOfSeam();
 };
 
 namespace {
@@ -69,6 +70,27 @@ void tst_ScreenShape::screenSourcesKeepTheShape()
     // A list's rows are painted by its delegate from a list model, never built as widgets.
     static const QRegularExpression rowWidget(QStringLiteral(R"(class\s+\w*Row\s*:\s*public\s+Q(Widget|Frame)\b)"));
     QVERIFY2(!rowWidget.match(code).hasMatch(), "builds a widget per row: a list model and its delegate draw the rows");
+}
+
+// Slow work sits behind a provider that returns a QFuture, held and set on the object that does
+// the work: no provider shared by every instance, none that answers through a callback.
+void tst_ScreenShape::slowWorkHasOneKindOfSeam()
+{
+    const QDir app(QStringLiteral(SORVANE_TEST_SOURCE_DIR "/../app"));
+    QVERIFY(app.exists());
+    static const QRegularExpression shared(QStringLiteral(R"(\bstatic\s+void\s+set\w*Provider\s*\()"));
+    static const QRegularExpression callback(QStringLiteral(R"(using\s+\w*Provider\s*=\s*std::function<\s*void\b)"));
+    QStringList off;
+    QDirIterator it(app.path(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString code = withoutComments(QString::fromUtf8(file.readAll()));
+        if (shared.match(code).hasMatch() || callback.match(code).hasMatch())
+            off << app.relativeFilePath(path);
+    }
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u' ')));
 }
 
 QTEST_MAIN(tst_ScreenShape)
