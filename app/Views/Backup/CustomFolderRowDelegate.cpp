@@ -3,21 +3,17 @@
 #include "Platform/PathText.h"
 #include "Platform/Theme.h"
 #include "Views/Backup/CustomFolderListModel.h"
+#include "Views/Backup/FolderRowLayout.h"
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPath>
 
 using Theme::Color;
 
+using namespace FolderRowLayout;
+
 namespace {
-constexpr int kMarginX = 14;
-constexpr int kMarginY = 10;
-constexpr int kSpacing = 14;
-constexpr int kTile = Theme::RowMetrics::largeSymbol;
-constexpr int kTileSymbol = Theme::RowMetrics::symbol;
 constexpr int kRemove = 20;
-constexpr int kDivider = 1;
 
 QFont nameFont()
 {
@@ -28,11 +24,6 @@ QFont pathFont()
 {
     return Theme::font(Theme::TextStyle::caption);
 }
-
-QRect band(const QRect &rowRect, bool last)
-{
-    return last ? rowRect : rowRect.adjusted(0, 0, 0, -kDivider);
-}
 }
 
 CustomFolderRowDelegate::CustomFolderRowDelegate(QObject *parent) : RowDelegate(parent)
@@ -42,7 +33,7 @@ CustomFolderRowDelegate::CustomFolderRowDelegate(QObject *parent) : RowDelegate(
 QSize CustomFolderRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     const int texts = QFontMetrics(nameFont()).height() + 2 + QFontMetrics(pathFont()).height();
-    return QSize(200, qMax(kTile, texts) + 2 * kMarginY + (isLastRow(index) ? 0 : kDivider));
+    return QSize(200, qMax(tile, texts) + 2 * marginY + (isLastRow(index) ? 0 : divider));
 }
 
 QList<RowDelegate::Button> CustomFolderRowDelegate::buttons(const QRect &rowRect, const QModelIndex &index) const
@@ -51,7 +42,7 @@ QList<RowDelegate::Button> CustomFolderRowDelegate::buttons(const QRect &rowRect
     Button remove;
     remove.name = removeButton();
     remove.symbol = QStringLiteral("minus.circle.fill");
-    remove.rect = centredIn(row, row.right() + 1 - kMarginX - kRemove, QSize(kRemove, kRemove));
+    remove.rect = centredIn(row, row.right() + 1 - marginX - kRemove, QSize(kRemove, kRemove));
     remove.toolTip = tr("Remove");
     remove.plain = true;
     return {remove};
@@ -64,17 +55,12 @@ void CustomFolderRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const bool last = isLastRow(index);
     const QRect row = band(option.rect, last);
 
-    const QRect tile = centredIn(row, row.left() + kMarginX, QSize(kTile, kTile));
-    QPainterPath tileShape;
-    tileShape.addRoundedRect(QRectF(tile), 8, 8);
-    painter->fillPath(tileShape, Theme::color(Color::purple, 0.1));
-    paintSymbol(painter,
-                QRect(tile.left() + (kTile - kTileSymbol) / 2, tile.top() + (kTile - kTileSymbol) / 2, kTileSymbol, kTileSymbol),
-                QStringLiteral("folder.fill"), Theme::color(Color::purple));
+    const QRect square = paintTile(painter, row, QStringLiteral("folder.fill"), Theme::color(Color::purple, 0.1),
+                                   Theme::color(Color::purple));
 
     const Button remove = buttons(option.rect, index).constFirst();
-    const int left = tile.right() + 1 + kSpacing;
-    const int width = qMax(0, remove.rect.left() - kSpacing - left);
+    const int left = square.right() + 1 + spacing;
+    const int width = qMax(0, remove.rect.left() - spacing - left);
     const QFontMetrics nameMetrics(nameFont());
     const QFontMetrics pathMetrics(pathFont());
     const int top = row.top() + (row.height() - (nameMetrics.height() + 2 + pathMetrics.height())) / 2;
@@ -98,11 +84,6 @@ void CustomFolderRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         painter->setBrush(Qt::NoBrush);
         painter->drawEllipse(QRectF(remove.rect).adjusted(-2, -2, 2, 2));
     }
-
-    if (!last) {
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), kDivider),
-                          Theme::color(Color::secondaryLabel, 0.08));
-    }
+    paintDivider(painter, option.rect, last);
     painter->restore();
 }

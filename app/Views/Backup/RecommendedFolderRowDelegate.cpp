@@ -2,6 +2,7 @@
 
 #include "Platform/PathText.h"
 #include "Platform/Theme.h"
+#include "Views/Backup/FolderRowLayout.h"
 #include "Views/Backup/RecommendedFolderListModel.h"
 
 #include <QAbstractItemView>
@@ -12,20 +13,15 @@
 
 using Theme::Color;
 
+using namespace FolderRowLayout;
+
 namespace {
-constexpr int kMarginX = 14;
-constexpr int kMarginY = 10;
-constexpr int kSpacing = 14;
-constexpr int kTile = Theme::RowMetrics::largeSymbol;
-constexpr int kTileSymbol = Theme::RowMetrics::symbol;
 // The switch's track and the room around it for the keyboard's mark.
 constexpr int kTrackWidth = 36;
 constexpr int kTrackHeight = 20;
 constexpr int kFocusMargin = 4;
 constexpr int kSwitchWidth = kTrackWidth + 2 * kFocusMargin;
 constexpr int kSwitchHeight = kTrackHeight + 2 * kFocusMargin;
-// The hairline between one row and the next.
-constexpr int kDivider = 1;
 
 QFont descriptionFont()
 {
@@ -52,12 +48,6 @@ QColor mix(const QColor &a, const QColor &b, qreal t)
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
                             a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
-
-// The row without the hairline under it.
-QRect band(const QRect &rowRect, bool last)
-{
-    return last ? rowRect : rowRect.adjusted(0, 0, 0, -kDivider);
-}
 }
 
 RecommendedFolderRowDelegate::RecommendedFolderRowDelegate(QAbstractItemView *view)
@@ -74,9 +64,9 @@ QSize RecommendedFolderRowDelegate::badgeSize()
 
 int RecommendedFolderRowDelegate::textWidth(int rowWidth, bool exists) const
 {
-    int width = rowWidth - 2 * kMarginX - kTile - kSpacing - kSpacing - kSwitchWidth;
+    int width = rowWidth - 2 * marginX - tile - spacing - spacing - kSwitchWidth;
     if (!exists)
-        width -= badgeSize().width() + kSpacing;
+        width -= badgeSize().width() + spacing;
     return qMax(40, width);
 }
 
@@ -88,14 +78,14 @@ QSize RecommendedFolderRowDelegate::sizeHint(const QStyleOptionViewItem &, const
                                   .boundingRect(QRect(0, 0, textWidth(rowWidth, index.data(RecommendedFolderListModel::ExistsRole).toBool()), 10000),
                                                 Qt::TextWordWrap, index.data(RecommendedFolderListModel::DescriptionRole).toString());
     const int texts = name.height() + 2 + description.height();
-    const int content = qMax(qMax(kTile, kSwitchHeight), texts);
-    return QSize(rowWidth, content + 2 * kMarginY + (isLastRow(index) ? 0 : kDivider));
+    const int content = qMax(qMax(tile, kSwitchHeight), texts);
+    return QSize(rowWidth, content + 2 * marginY + (isLastRow(index) ? 0 : divider));
 }
 
 QRect RecommendedFolderRowDelegate::checkRect(const QRect &rowRect, const QModelIndex &index) const
 {
     const QRect row = band(rowRect, isLastRow(index));
-    return centredIn(row, row.right() + 1 - kMarginX - kSwitchWidth, QSize(kSwitchWidth, kSwitchHeight));
+    return centredIn(row, row.right() + 1 - marginX - kSwitchWidth, QSize(kSwitchWidth, kSwitchHeight));
 }
 
 void RecommendedFolderRowDelegate::fadeTile(const QModelIndex &index)
@@ -162,14 +152,8 @@ void RecommendedFolderRowDelegate::paint(QPainter *painter, const QStyleOptionVi
         fill = mix(tileFill(!enabled), fill, t);
         tint = mix(tileTint(!enabled), tint, t);
     }
-    int left = row.left() + kMarginX;
-    const QRect tile = centredIn(row, left, QSize(kTile, kTile));
-    QPainterPath tileShape;
-    tileShape.addRoundedRect(QRectF(tile), 8, 8);
-    painter->fillPath(tileShape, fill);
-    paintSymbol(painter, QRect(tile.left() + (kTile - kTileSymbol) / 2, tile.top() + (kTile - kTileSymbol) / 2, kTileSymbol, kTileSymbol),
-                index.data(RecommendedFolderListModel::IconRole).toString(), tint);
-    left = tile.right() + 1 + kSpacing;
+    const QRect square = paintTile(painter, row, index.data(RecommendedFolderListModel::IconRole).toString(), fill, tint);
+    const int left = square.right() + 1 + spacing;
 
     const int width = textWidth(row.width(), exists);
     const QFontMetrics nameMetrics(nameFont());
@@ -191,7 +175,7 @@ void RecommendedFolderRowDelegate::paint(QPainter *painter, const QStyleOptionVi
     const QRect toggle = checkRect(option.rect, index);
     if (!exists) {
         const QSize size = badgeSize();
-        const QRect badge = centredIn(row, toggle.left() - kSpacing - size.width(), size);
+        const QRect badge = centredIn(row, toggle.left() - spacing - size.width(), size);
         QPainterPath badgeShape;
         badgeShape.addRoundedRect(QRectF(badge), 6, 6);
         painter->fillPath(badgeShape, Theme::color(Color::secondaryLabel, 0.1));
@@ -199,11 +183,6 @@ void RecommendedFolderRowDelegate::paint(QPainter *painter, const QStyleOptionVi
         painter->drawText(badge, Qt::AlignCenter, notFoundText());
     }
     paintSwitch(painter, toggle, enabled, option.state & QStyle::State_HasFocus);
-
-    if (!last) {
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), kDivider),
-                          Theme::color(Color::secondaryLabel, 0.08));
-    }
+    paintDivider(painter, option.rect, last);
     painter->restore();
 }
