@@ -162,11 +162,16 @@ void AppState::startBackup()
     m_navigator->open(Screen::preflight);
 }
 
+std::optional<ProtectedFolders::Match> AppState::alreadyBackedUp(const QUrl &url) const
+{
+    return ProtectedFolders::alreadyBackedUp(currentConfiguration(), url);
+}
+
 void AppState::addCustomSource(const QUrl &url)
 {
     // A folder already backed up, by this path or another (a link to it), is not added: a second
     // entry would only copy the same files twice. The tool's "config --add-source" asks the same.
-    if (ProtectedFolders::alreadyBackedUp(currentConfiguration(), url))
+    if (alreadyBackedUp(url))
         return;
     QList<BackupSource> sources = m_customSources;
     sources.append(BackupSource(QUuid::createUuid(), url, true));

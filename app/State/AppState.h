@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Models.h"
+#include "Models/ProtectedFolders.h"
 #include "Services/BackupEngine.h"
 #include "State/HealthMonitor.h"
 #include "State/InstalledApps.h"
@@ -97,7 +98,10 @@ public:
 
     // "Backup Now": checks for a destination and a folder, then opens the preflight screen.
     void startBackup();
-    // Adds a custom folder unless a folder with an equal URL is already backed up.
+    // The entry of the configuration that already backs up the folder at `url`, by the one rule
+    // both programs ask (ProtectedFolders::alreadyBackedUp).
+    std::optional<ProtectedFolders::Match> alreadyBackedUp(const QUrl &url) const;
+    // Adds a custom folder unless that folder is already backed up.
     void addCustomSource(const QUrl &url);
     // Removes every custom folder with the source's id (and saves, also when none matched).
     void removeCustomSource(const BackupSource &source);

@@ -1,7 +1,11 @@
 #include "Views/Backup/ProtectedItemsVM.h"
 
+#include "Models/ProtectedFolders.h"
+#include "Platform/PathText.h"
 #include "State/AppState.h"
 #include "State/FolderPicker.h"
+
+#include <QDir>
 
 ProtectedItemsVM::ProtectedItemsVM(AppState &state, const NotBackedUp &notBackedUp, QObject *parent)
     : QObject(parent)
@@ -28,6 +32,14 @@ void ProtectedItemsVM::setFolderEnabled(const QUuid &id, bool enabled)
     QList<RecommendedFolder> folders = m_state.recommendedFolders();
     for (RecommendedFolder &f : folders) {
         if (f.id == id && f.isEnabled != enabled) {
+            // The same rule as the tool's "config --enable": a second name for a folder already
+            // backed up would copy its files twice.
+            if (enabled) {
+                if (const auto known = m_state.alreadyBackedUp(ProtectedFolders::recommendedFolderUrl(f.name))) {
+                    emit switchRefused(f.name, QDir::cleanPath(Platform::localPath(known->url)));
+                    return;
+                }
+            }
             f.isEnabled = enabled;
             m_state.setRecommendedFolders(folders);
             return;

@@ -30,7 +30,9 @@ public:
     const NotBackedUp &notBackedUp() const { return m_notBackedUp; }
 
     // Switches the recommended folder with this id. A switch already in that position is no
-    // change: nothing is assigned, so nothing is saved and nothing redraws.
+    // change: nothing is assigned, so nothing is saved and nothing redraws. A folder that a custom
+    // folder already backs up (the same folder, or a link to it) stays off, and switchRefused()
+    // says which custom folder it is.
     void setFolderEnabled(const QUuid &id, bool enabled);
     // Lets the user choose folders to protect and adds them.
     void pickCustomFolder();
@@ -45,6 +47,8 @@ public:
 
 signals:
     void recommendedFoldersChanged();
+    // `name` was not switched on: the custom folder at `backedUpAs` already backs it up.
+    void switchRefused(const QString &name, const QString &backedUpAs);
     void customSourcesChanged();
     void showResetAlertChanged();
 

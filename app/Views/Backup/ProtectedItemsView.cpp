@@ -5,6 +5,7 @@
 #include "Components/SectionHeader.h"
 #include "Components/StyledListView.h"
 #include "Components/Ui.h"
+#include "Platform/PathText.h"
 #include "Views/Backup/CustomFolderListModel.h"
 #include "Views/Backup/CustomFolderRowDelegate.h"
 #include "Views/Backup/RecommendedFolderListModel.h"
@@ -148,6 +149,15 @@ ProtectedItemsView::ProtectedItemsView(ProtectedItemsVM *viewModel, QWidget *par
     QWidget::setTabOrder(reset, m_recommendedList);
     QWidget::setTabOrder(m_recommendedList, add);
     QWidget::setTabOrder(add, m_customList);
+
+    connect(m_viewModel, &ProtectedItemsVM::switchRefused, this, [this](const QString &name, const QString &backedUpAs) {
+        QMessageBox *notice = Ui::noticeBox(window(), tr("\"%1\" is already backed up").arg(name),
+                                            tr("It is backed up as the custom folder \"%1\". Remove that custom folder "
+                                               "to switch this one on.")
+                                                .arg(Platform::visibleText(backedUpAs)));
+        notice->setObjectName(QStringLiteral("alreadyBackedUp"));
+        notice->open();
+    });
 
     // Only the folder lists redraw the screen; a running backup's progress must not.
     connect(m_viewModel, &ProtectedItemsVM::recommendedFoldersChanged, this, &ProtectedItemsView::showRecommended);

@@ -20,6 +20,8 @@ private slots:
     void switchWritesOnlyARealChange_data();
     void switchWritesOnlyARealChange();
     void customFoldersComeAndGo();
+    void folderBackedUpAsCustomStaysOff_data();
+    void folderBackedUpAsCustomStaysOff();
     void resetQuestionFlag();
     void backupProgressDoesNotReachTheScreen();
 
@@ -71,6 +73,47 @@ void tst_ProtectedItemsVM::switchWritesOnlyARealChange()
     QCOMPARE(custom.size(), 0);
     // What is switched is saved at once; no change leaves the file as it was.
     QCOMPARE(configText(m_home) != before, notices > 0);
+}
+
+void tst_ProtectedItemsVM::folderBackedUpAsCustomStaysOff_data()
+{
+    QTest::addColumn<QString>("custom"); // below the home folder
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the same folder") << "Music" << true;
+    QTest::newRow("a link to it") << "Tunes" << true;
+    QTest::newRow("a folder inside it") << "Music/Live" << false;
+    QTest::newRow("another folder") << "Projects" << false;
+}
+
+// A recommended folder already backed up as a custom folder (by its path, or through a link) is
+// not switched on as well: its files would be copied twice under two names. The tool's
+// "config --enable" refuses the same; the screen hears why.
+void tst_ProtectedItemsVM::folderBackedUpAsCustomStaysOff()
+{
+    QFETCH(QString, custom);
+    QFETCH(bool, refused);
+    QVERIFY(TestFiles::makeDir(m_home.filePath("Music/Live")));
+    QVERIFY(TestFiles::makeDir(m_home.filePath("Projects")));
+    QFile::remove(m_home.filePath("Tunes"));
+    QVERIFY(QFile::link(m_home.filePath("Music"), m_home.filePath("Tunes")));
+    AppState state;
+    state.addCustomSource(QUrl::fromLocalFile(m_home.filePath(custom)));
+    QCOMPARE(state.customSources().size(), 1);
+    ProtectedItemsVM vm(state, {});
+    QUuid music;
+    for (const RecommendedFolder &f : vm.recommendedFolders())
+        if (f.name == "Music")
+            music = f.id;
+    QSignalSpy refusals(&vm, &ProtectedItemsVM::switchRefused);
+
+    vm.setFolderEnabled(music, true);
+    QCOMPARE(enabledNames(state).contains("Music"), !refused);
+    QCOMPARE(refusals.size(), refused ? 1 : 0);
+    if (refused) {
+        QCOMPARE(refusals.first().at(0).toString(), QString("Music"));
+        QCOMPARE(refusals.first().at(1).toString(), m_home.filePath(custom));
+    }
+    QCOMPARE(state.customSources().size(), 1);
 }
 
 void tst_ProtectedItemsVM::customFoldersComeAndGo()

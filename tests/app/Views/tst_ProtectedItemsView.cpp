@@ -152,6 +152,17 @@ void tst_ProtectedItemsView::switchSavesOneFolder()
     QVERIFY(toggle("Desktop"));
     QCOMPARE(enabledNames(state), QStringList({"Documents", "Pictures", "Downloads"}));
     QVERIFY(!isOn("Desktop"));
+
+    // Desktop backed up as a custom folder meanwhile: its switch stays off, and a notice says why.
+    state.addCustomSource(QUrl::fromLocalFile(m_home.path() + "/Desktop"));
+    QVERIFY(toggle("Desktop"));
+    QVERIFY(!isOn("Desktop"));
+    QCOMPARE(enabledNames(state), QStringList({"Documents", "Pictures", "Downloads"}));
+    auto *notice = view->findChild<QMessageBox *>("alreadyBackedUp");
+    QVERIFY(notice);
+    QCOMPARE(notice->text(), QString("\"Desktop\" is already backed up"));
+    QVERIFY2(notice->informativeText().contains(m_home.path() + "/Desktop"), qPrintable(notice->informativeText()));
+    notice->close();
 }
 
 void tst_ProtectedItemsView::customFolders()
