@@ -144,7 +144,7 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes)
                 ++moved;
                 // A folder counts as it was measured, shared files once; anything else counts
                 // what it was at the move, so a link put in its place frees only itself.
-                if (trashed.isFolder || trashed.ownBytes == category.items.at(i).sizeBytes)
+                if (trashed.asListed(category.items.at(i).sizeBytes))
                     movedHere[i] = true;
                 else
                     freed += trashed.ownBytes;

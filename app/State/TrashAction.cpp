@@ -45,7 +45,7 @@ TrashAction::Result TrashAction::moveAndRecord(const Request &request, int choic
         Platform::TrashedItem trashed;
         if (Platform::moveToTrashWithin(within, item.path, &keep, &trashed, &reason)) {
             Item moved = item;
-            moved.bytes = trashed.freedBytes(item.bytes);
+            moved.bytes = trashed.freedBytes(item.bytes, item.listedBytes < 0 ? item.bytes : item.listedBytes);
             result.moved.append(moved);
             continue;
         }

@@ -42,6 +42,9 @@ public:
         // The place the item was listed in (the folder scanned or shown): the move reaches the
         // item from there without following a link. Empty: the folder holding it.
         QString within;
+        // Its size as listed where `bytes` is less (files it shares with other items through
+        // hard links counted with them); -1: as `bytes`.
+        qint64 listedBytes = -1;
     };
 
     struct Choice

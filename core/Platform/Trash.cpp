@@ -305,10 +305,6 @@ bool placeInTrash(const FoundItem &item, QString *trashedPath, QString *error)
 
 }
 
-qint64 TrashedItem::freedBytes(qint64 measured) const
-{
-    return isFolder ? measured : ownBytes;
-}
 
 bool moveToTrash(const QString &path, QString *trashedPath, QString *error)
 {

@@ -19,10 +19,15 @@ struct TrashedItem
     bool isFolder = false;
     qint64 ownBytes = 0;   // when it is not a folder: its own size (a link's is that of the text it holds)
 
-    // What the move freed, for an item that measured `measured` bytes when it was listed: a
-    // folder counts as measured (only a new walk could tell more); anything else counts what it
-    // was at the move, so a link put in the item's place frees only itself.
-    qint64 freedBytes(qint64 measured) const;
+    // Whether what moved is the item as it was listed `listed` bytes large: a folder (only a
+    // new walk could tell more), or anything else of that size. A link put in the item's place
+    // is not.
+    bool asListed(qint64 listed) const { return isFolder || ownBytes == listed; }
+    // What the move freed, for an item listed `listed` bytes large that counts `counted` bytes
+    // of them (less, where other items hold some of its files through hard links and count them
+    // instead): `counted` where it moved as listed, what it was at the move otherwise.
+    qint64 freedBytes(qint64 counted, qint64 listed) const { return asListed(listed) ? counted : ownBytes; }
+    qint64 freedBytes(qint64 measured) const { return freedBytes(measured, measured); }
 };
 
 // The same for an item listed below `base`, the place that was scanned or shown: the folders

@@ -192,7 +192,7 @@ void JunkCleanerVM::clean(QWidget *parent)
             if (!chosen.contains(item.id))
                 continue;
             const QString key = item.id.toString(QUuid::WithoutBraces);
-            choice.items.append({item.path(), sizes.at(i), key, false, home});
+            choice.items.append({item.path(), sizes.at(i), key, false, home, item.sizeBytes});
             categoryOf.insert(key, category.id);
             bytes += sizes.at(i);
         }

@@ -448,24 +448,33 @@ void tst_JunkCleanerVM::cleanAsksWithTheSelection()
 // that file once.
 void tst_JunkCleanerVM::filesSharedByItemsCountOnce_data()
 {
+    QTest::addColumn<bool>("files"); // the items are the files themselves, not folders holding them
     QTest::addColumn<QStringList>("ticked");
     QTest::addColumn<qint64>("selectedBytes");
     QTest::addColumn<qint64>("leftBytes"); // the category's total after the move
-    QTest::newRow("all three") << QStringList{"com.a", "com.b", "com.c"} << qint64(1010) << qint64(0);
-    QTest::newRow("the two holding only the shared file") << QStringList{"com.a", "com.b"} << qint64(1000)
+    QTest::newRow("all three") << false << QStringList{"com.a", "com.b", "com.c"} << qint64(1010) << qint64(0);
+    QTest::newRow("the two holding only the shared file") << false << QStringList{"com.a", "com.b"} << qint64(1000)
                                                           << qint64(1010);
-    QTest::newRow("one of them") << QStringList{"com.b"} << qint64(1000) << qint64(1010);
+    QTest::newRow("one of them") << false << QStringList{"com.b"} << qint64(1000) << qint64(1010);
+    QTest::newRow("files: all three") << true << QStringList{"a.bin", "b.bin", "c.bin"} << qint64(1010) << qint64(0);
+    QTest::newRow("files: the two links of one") << true << QStringList{"a.bin", "b.bin"} << qint64(1000)
+                                                 << qint64(10);
 }
 
 void tst_JunkCleanerVM::filesSharedByItemsCountOnce()
 {
+    QFETCH(bool, files);
     QFETCH(QStringList, ticked);
     QFETCH(qint64, selectedBytes);
     QFETCH(qint64, leftBytes);
     const QString caches = "Library/Caches/";
-    QVERIFY(FixtureTree::build(m_home.path(), {caches + "com.a/big:1000", caches + "com.b/big=>" + caches + "com.a/big",
-                                                caches + "com.c/big=>" + caches + "com.a/big",
-                                                caches + "com.c/small:10"}));
+    if (files)
+        QVERIFY(FixtureTree::build(m_home.path(), {caches + "a.bin:1000", caches + "b.bin=>" + caches + "a.bin",
+                                                    caches + "c.bin:10"}));
+    else
+        QVERIFY(FixtureTree::build(m_home.path(), {caches + "com.a/big:1000", caches + "com.b/big=>" + caches + "com.a/big",
+                                                    caches + "com.c/big=>" + caches + "com.a/big",
+                                                    caches + "com.c/small:10"}));
     JunkCleanerVM vm;
     scanReady(vm, JunkScanner::scanSync());
     QCOMPARE(vm.categories().size(), 1);
