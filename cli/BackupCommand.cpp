@@ -18,7 +18,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
-int SorvaneCLI::runBackup(bool autoYes)
+#include <csignal>
+
+int SorvaneCLI::runBackup(bool autoYes, bool fromMenu)
 {
     // Without the last report: the run's own replaces it, and its error texts, maybe many,
     // need neither be decoded nor held while the run collects its own.
@@ -82,16 +84,19 @@ int SorvaneCLI::runBackup(bool autoYes)
     // The words are out before the watch ends: a signal caught up to then is handed back in the
     // status (main() ends the tool by it), and one that comes later acts as usual, with nothing
     // left unsaid or unrecorded. A signal that came once nothing was left to copy stopped
-    // nothing: the run is told and kept as completed, and the signal as what ends the tool.
-    const auto ending = [&interrupt](int status, bool completed) {
+    // nothing: the run is told and kept as completed, and the signal as what ends the tool
+    // (Ctrl-C in the menu ends nothing: the menu goes on).
+    const auto ending = [&interrupt, fromMenu](int status, bool completed) {
         CliIO::flush();
         interrupt.stop();
         const int signalNumber = interrupt.signalNumber();
         if (signalNumber == 0)
             return status;
         if (completed) {
-            CliIO::print(QStringLiteral("Note: %1 came after the backup had completed; the tool ends by it.")
-                             .arg(QLatin1StringView(InterruptWatch::signalName(signalNumber))));
+            const bool endsTheTool = !(fromMenu && signalNumber == SIGINT);
+            CliIO::print(QStringLiteral("Note: %1 came after the backup had completed%2")
+                             .arg(QLatin1StringView(InterruptWatch::signalName(signalNumber)),
+                                  endsTheTool ? QStringLiteral("; the tool ends by it.") : QStringLiteral(".")));
             CliIO::flush();
         }
         return interrupt.exitStatus();

@@ -1,6 +1,7 @@
 #include "SorvaneCLI.h"
 
 #include "CliIO.h"
+#include "InterruptWatch.h"
 #include "TerminalUI.h"
 
 #include "Platform/SystemFolders.h"
@@ -31,8 +32,9 @@ int SorvaneCLI::runInteractive()
         case 0: {
             // A stopped backup leaves the menu only when the tool itself was asked to end (a kill,
             // a closed terminal): Ctrl-C stopped the run, not the session.
-            const int status = runBackup(false);
-            if (status == 128 + SIGTERM || status == 128 + SIGHUP)
+            const int status = runBackup(false, true);
+            const int signalNumber = InterruptWatch::signalOfExitStatus(status);
+            if (signalNumber == SIGTERM || signalNumber == SIGHUP)
                 return status;
             break;
         }

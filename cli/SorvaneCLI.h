@@ -42,7 +42,8 @@ public:
     static int printReport(bool isJSON);
     static int runPreflight(bool isJSON);
     static int configureDestination(const QStringList &args);
-    static int runBackup(bool autoYes);
+    // From the interactive menu (`fromMenu`), Ctrl-C stops the run and not the session.
+    static int runBackup(bool autoYes, bool fromMenu = false);
     static int runApps(const QStringList &args, bool isJSON);
     static int runClean(const QStringList &args, bool isJSON, bool autoYes);
     static int runOrganise(const QStringList &args, bool isJSON, bool autoYes);

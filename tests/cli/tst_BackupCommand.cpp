@@ -40,6 +40,7 @@ private slots:
     void signalCancelsTheRun_data();
     void signalCancelsTheRun();
     void signalAfterTheLastFileLeavesACompletedRun();
+    void controlCAfterTheLastFileInTheMenuEndsNothing();
 
 private:
     void configure(bool withMissingFolder);
@@ -376,6 +377,33 @@ void tst_BackupCommand::signalAfterTheLastFileLeavesACompletedRun()
     QCOMPARE(saved->lastReport->filesCopied, 3);
     const CliRun status = runSorvane({"status"});
     QVERIFY2(status.text().contains(" Status: Completed\n"), qPrintable(status.text()));
+}
+
+// In the menu, Ctrl-C stops a run, not the session: one that comes once every file is copied
+// stops nothing and ends nothing, and the note says no more than that.
+void tst_BackupCommand::controlCAfterTheLastFileInTheMenuEndsNothing()
+{
+    configure(false);
+    QLockFile lock(configPath(m_home) + ".lock");
+    QVERIFY(lock.tryLock());
+    PtySession tty;
+    QVERIFY(tty.start({}));
+    QVERIFY(tty.waitFor("--- Sorvane ---"));
+    tty.type("\r"); // the first option: a backup
+    QVERIFY2(tty.waitFor("\n\nFinishing...\n", 1, 60000), tty.output().constData());
+    tty.sendSignal(SIGINT);
+    QTRY_VERIFY_WITH_TIMEOUT(!tty.signalPending(SIGINT), 10000);
+    lock.unlock();
+    QVERIFY2(tty.waitFor("Press Enter to return to menu...", 1, 30000), tty.output().constData());
+    const QString text = QString::fromUtf8(tty.output());
+    QVERIFY2(text.contains("Backup completed successfully.\nNote: SIGINT came after the backup had completed.\n"),
+             qPrintable(text.right(400)));
+    QVERIFY2(!text.contains("ends by it"), qPrintable(text.right(400)));
+    tty.type("\n");
+    QVERIFY(tty.waitFor("--- Sorvane ---", 2));
+    tty.type("q");
+    QVERIFY(tty.waitForExit());
+    QCOMPARE(tty.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_BackupCommand)
