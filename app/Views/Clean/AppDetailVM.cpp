@@ -169,9 +169,19 @@ void AppDetailVM::requestRemoval(QWidget *parent)
 
     TrashAction::Request request;
     request.title = confirmationTitle();
-    request.message = confirmationMessage();
+    // The question names what will go with the bundle: the leftovers that stay are told apart,
+    // and where every one of them stays, nothing is said to go.
+    qint64 goingBytes = 0;
+    for (qsizetype i = 1; i < withLeftovers.size(); ++i)
+        goingBytes += withLeftovers.at(i).bytes;
+    QStringList message;
+    if (withLeftovers.size() > 1)
+        message << tr("Associated files (%1) will also be moved to Trash.").arg(Platform::formatByteCount(goingBytes));
+    else if (staying.isEmpty())
+        message << confirmationMessage();
     if (!staying.isEmpty())
-        request.message += QStringLiteral("\n\n") + staying.join(u'\n');
+        message << staying.join(u'\n');
+    request.message = message.join(QStringLiteral("\n\n"));
     request.choices = {{moveAllButton(), withLeftovers}, {moveAppOnlyButton(), {bundle}}};
     request.kind = ActivityEntry::Kind::appRemove;
     // What these folders are is learnt again once the user has answered, for each move.

@@ -790,6 +790,8 @@ void tst_AppDetailPanel::filesOfAnotherCopyStay()
                                   + copyID + ") stays installed at \"" + copyBundle + "\" and uses it"),
                  filesStay);
     }
+    // Where every file stays, the question does not say that any will go.
+    QCOMPARE(message.contains("will also be moved to Trash"), !filesStay);
     QCOMPARE(panel.viewModel()->leftoversThatStayed().size(), filesStay ? 2 : 0);
     QCOMPARE(activityLog().first().toObject().value("itemCount").toInteger(), qint64(filesStay ? 1 : 3));
     if (!copyID.isEmpty())
