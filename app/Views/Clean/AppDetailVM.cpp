@@ -103,7 +103,12 @@ QString AppDetailVM::confirmationTitle() const
 
 QString AppDetailVM::confirmationMessage() const
 {
-    return tr("Associated files (%1) will also be moved to Trash.").arg(Platform::formatByteCount(totalLeftoverBytes()));
+    return goingAlongText(totalLeftoverBytes());
+}
+
+QString AppDetailVM::goingAlongText(qint64 bytes)
+{
+    return tr("Associated files (%1) will also be moved to Trash.").arg(Platform::formatByteCount(bytes));
 }
 
 QString AppDetailVM::moveAllButton()
@@ -176,7 +181,7 @@ void AppDetailVM::requestRemoval(QWidget *parent)
         goingBytes += withLeftovers.at(i).bytes;
     QStringList message;
     if (withLeftovers.size() > 1)
-        message << tr("Associated files (%1) will also be moved to Trash.").arg(Platform::formatByteCount(goingBytes));
+        message << goingAlongText(goingBytes);
     else if (staying.isEmpty())
         message << confirmationMessage();
     if (!staying.isEmpty())

@@ -85,6 +85,8 @@ signals:
     void removed(const AppInfo &app);
 
 private:
+    // The sentence of the removal question for leftovers of `bytes` that go with the bundle.
+    static QString goingAlongText(qint64 bytes);
     void setRemovalError(const QString &text);
 
     const AppInfo m_app;
