@@ -2,6 +2,7 @@
 
 #include "Platform/Clock.h"
 #include "Platform/KeptFolders.h"
+#include "Platform/MoveItem.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/SystemError.h"
 #include "Platform/SystemFolders.h"
@@ -256,13 +257,14 @@ bool moveIntoTrash(const FoundItem &item, const QByteArray &trash, const QByteAr
             return fail(error, QStringLiteral("the Trash's information file cannot be written: %1")
                                    .arg(errorText(written ? EIO : writeError)));
         }
-        if (files.holds(QFile::decodeName(unique))) {
-            ::unlinkat(infos.descriptor(), infoName.constData(), 0);
-            continue;
-        }
-        if (::renameat(item.folder.descriptor(), name.constData(), files.descriptor(), unique.constData()) != 0) {
+        // A name taken in files/ without its information file (left by another program) is
+        // passed over like a taken information file: nothing in the Trash is ever replaced.
+        if (renameWithoutReplacing(item.folder.descriptor(), name.constData(), files.descriptor(), unique.constData())
+            != 0) {
             const int code = errno;
             ::unlinkat(infos.descriptor(), infoName.constData(), 0);
+            if (code == EEXIST)
+                continue;
             return fail(error, errorText(code));
         }
         if (trashedPath)

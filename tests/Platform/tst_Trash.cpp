@@ -107,6 +107,42 @@ private slots:
         QCOMPARE(TestFiles::read(second), QByteArray("second"));
     }
 
+    // A name taken in files/ without an information file (left there by another program) is
+    // passed over: what holds it, even a dangling link, stays as it was.
+    void nameTakenWithoutInformationIsPassedOver_data()
+    {
+        QTest::addColumn<QString>("taker");
+        QTest::newRow("a file") << "file";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a dangling link") << "link";
+    }
+    void nameTakenWithoutInformationIsPassedOver()
+    {
+        QFETCH(QString, taker);
+        TestHome home;
+        const QString files = home.filePath(".local/share/Trash/files");
+        QVERIFY(TestFiles::makeDir(files));
+        const QString taken = files + "/report.txt";
+        if (taker == u"file")
+            QVERIFY(TestFiles::write(taken, "someone else's"));
+        else if (taker == u"folder")
+            QVERIFY(TestFiles::makeDir(taken));
+        else
+            QVERIFY(QFile::link(home.filePath("nowhere"), taken));
+        QVERIFY(TestFiles::write(home.filePath("a/report.txt"), "mine"));
+        QString trashed;
+        QVERIFY(Platform::moveToTrash(home.filePath("a/report.txt"), &trashed));
+        QCOMPARE(trashed, files + "/report.txt (1)");
+        QCOMPARE(TestFiles::read(trashed), QByteArray("mine"));
+        if (taker == u"file")
+            QCOMPARE(TestFiles::read(taken), QByteArray("someone else's"));
+        else if (taker == u"folder")
+            QVERIFY(QFileInfo(taken).isDir());
+        else
+            QVERIFY(QFileInfo(taken).isSymLink());
+        QVERIFY(!QFileInfo::exists(home.filePath(".local/share/Trash/info/report.txt.trashinfo")));
+    }
+
     // Names near the file system's limit leave no room for the ".trashinfo" of the desktop
     // Trash; they still go to the Trash, under a shortened unique name, with the full original
     // path in the info file.
