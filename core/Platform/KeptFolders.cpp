@@ -1,6 +1,6 @@
 #include "Platform/KeptFolders.h"
 
-#include "Platform/LinuxCalls.h"
+#include "Platform/OpenFolder.h"
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 
@@ -16,12 +16,6 @@
 namespace Platform {
 
 namespace {
-
-#if SORVANE_LINUX_CALLS && defined(O_PATH)
-constexpr int kPassFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-#else
-constexpr int kPassFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-#endif
 
 // A deeper chain of folders than any file system holds; the walk up stops there whatever happens.
 constexpr int kMostLevels = 4096;
@@ -73,9 +67,12 @@ const QSet<KeptFolders::Identity> *KeptFolders::enclosing(int folderFd) const
 {
     if (m_destination.folders.isEmpty() && m_backedUp.folders.isEmpty())
         return nullptr;
-    int fd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-    // What cannot be looked at is taken for inside: the move is refused rather than risked.
+    // What cannot be looked at is taken for inside: the move is refused rather than risked. A
+    // folder that could not be opened at all (no descriptor) is such a place.
     const QSet<Identity> *found = &m_backedUp.folders;
+    if (folderFd < 0)
+        return found;
+    int fd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     Identity previous{0, 0};
     for (int level = 0; fd >= 0 && level < kMostLevels; ++level) {
         struct stat st;
@@ -93,7 +90,7 @@ const QSet<KeptFolders::Identity> *KeptFolders::enclosing(int folderFd) const
             break;
         }
         previous = here;
-        const int up = ::openat(fd, "..", kPassFlags);
+        const int up = ::openat(fd, "..", OpenFolder::passageFlags());
         ::close(fd);
         fd = up;
     }
@@ -146,15 +143,14 @@ QString KeptFolders::reasonToKeep(const QString &path) const
         return QStringLiteral("it holds the home folder."); // the root folder holds everything
     const qsizetype slash = item.lastIndexOf(u'/');
     const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : item.left(slash);
-    const int fd = ::open(QFile::encodeName(folder).constData(), kPassFlags);
-    if (fd < 0) {
+    const OpenFolder opened = OpenFolder::trusted(folder);
+    if (!opened.isOpen()) {
         // A folder that is there but cannot be opened (read, where it must be read to be opened):
-        // the item is still known by its path, and what lies above it, unseen, is taken for inside.
-        return errno == ENOENT || errno == ENOTDIR ? QString() : reasonToKeep(AT_FDCWD, item);
+        // the item is still known by its path (AT_FDCWD reads it whole), and what lies above it,
+        // unseen, is taken for inside.
+        return opened.error() == ENOENT || opened.error() == ENOTDIR ? QString() : reasonToKeep(AT_FDCWD, item);
     }
-    const QString reason = reasonToKeep(fd, name);
-    ::close(fd);
-    return reason;
+    return reasonToKeep(opened.descriptor(), name);
 }
 
 }

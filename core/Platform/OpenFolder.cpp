@@ -145,6 +145,11 @@ OpenFolder OpenFolder::trusted(const QString &path)
     return folder;
 }
 
+int OpenFolder::passageFlags()
+{
+    return kPassFlags;
+}
+
 bool OpenFolder::holds(const QString &name) const
 {
     struct stat st;

@@ -44,6 +44,9 @@ public:
     // The folder at `path` as its caller trusts it, opened to pass through: a link there is
     // followed, since whoever named the place chose where it leads.
     static OpenFolder trusted(const QString &path);
+    // The flags a folder is opened with only to pass through (it need not be readable), never
+    // following a link: for a walk that opens ".." itself.
+    static int passageFlags();
 
 private:
     OpenFolder child(const QString &name, int flags, bool create) const;
