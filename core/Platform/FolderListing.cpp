@@ -2,7 +2,6 @@
 
 #include "Platform/FolderStream.h"
 #include "Platform/OpenFolder.h"
-#include "Platform/PathText.h"
 
 #include <QFile>
 
@@ -42,10 +41,10 @@ QList<FolderEntry> listFolder(const OpenFolder &folder)
     FolderStream::Entry listed;
     while (stream.next(listed)) {
         FolderEntry entry;
-        const QByteArray native(listed.name);
-        if (!isFaithfulAsText(native))
+        // A name that does not come back from text byte for byte could not be reached by it.
+        entry.name = QFile::decodeName(listed.name);
+        if (QFile::encodeName(entry.name) != QByteArrayView(listed.name))
             continue;
-        entry.name = QFile::decodeName(native);
         switch (listed.type) {
         case FolderStream::Type::folder:
         case FolderStream::Type::other: entry.type = entryType(listed.type); break;
