@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -64,11 +65,12 @@ OpenFolder::OpenFolder(const QString &folderPath, const QString &withinPath)
         m_error = EINVAL;
         return;
     }
-    int fd = ::open(QFile::encodeName(within).constData(), (kPassFlags & ~O_NOFOLLOW));
-    if (fd < 0) {
-        m_error = errno;
+    OpenFolder base = trusted(within);
+    if (!base.isOpen()) {
+        m_error = base.m_error;
         return;
     }
+    int fd = std::exchange(base.m_fd, -1);
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const int next = openNoFollow(fd, QFile::encodeName(parts.at(i)), i + 1 == parts.size() ? kReadFlags : kPassFlags,
                                       &m_error);
