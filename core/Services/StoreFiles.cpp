@@ -124,7 +124,7 @@ std::optional<QByteArray> digestOfFile(const QString &path)
 
 std::optional<QString> keepAside(const QString &path, const QDateTime &now, QString *error, const QString &word)
 {
-    const QString base = path + u'.' + word + u'-' + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = keptAsideName(path, word, now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     const QByteArray from = QFile::encodeName(path);
     QString target = base;
     int code = EEXIST;
@@ -140,6 +140,11 @@ std::optional<QString> keepAside(const QString &path, const QDateTime &now, QStr
     if (error)
         *error = QStringLiteral("Cannot rename \"%1\" to \"%2\": %3").arg(path, target, Platform::errorText(code));
     return std::nullopt;
+}
+
+QString keptAsideName(const QString &path, const QString &word, const QString &stamp)
+{
+    return path + u'.' + word + u'-' + stamp;
 }
 
 void printLine(const QString &line)
