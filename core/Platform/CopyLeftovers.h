@@ -8,8 +8,9 @@ namespace Platform {
 // writes: the regular files named like the copier's temporaries (".<UUID>.tmp", see
 // temporaryName()) in the folder open at `folderFd` and in every folder below it. Nothing else
 // is touched — no other name, no link or folder of that name — and no link is followed, so
-// nothing outside the tree is reached. Folders deeper than a few hundred levels are left as
-// they are. Gives how many files were removed.
+// nothing outside the tree is reached. Folders more than 99 levels below the one open at
+// `folderFd` are left as they are (each level walked holds a descriptor). Gives how many files
+// were removed.
 //
 // Only for a tree that no copy is writing into meanwhile (see FolderLock): a copy going on
 // has its temporary there too.

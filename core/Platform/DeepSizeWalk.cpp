@@ -513,16 +513,6 @@ qint64 totalSize(const QString &folder)
     return walk.run(folder).result();
 }
 
-qint64 Shares::whole() const
-{
-    qint64 total = 0;
-    for (qint64 size : sizes)
-        total += size;
-    for (const SharedFile &file : shared)
-        total -= file.size * (file.entries.size() - 1);
-    return total;
-}
-
 QList<qint64> Shares::firstHolderSizes() const
 {
     QList<qint64> out = sizes;

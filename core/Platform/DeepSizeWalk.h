@@ -74,10 +74,8 @@ struct Shares
     };
     QList<SharedFile> shared;
 
-    // The sizes added up with every file counted once.
-    qint64 whole() const;
     // Each shared file counted for the first entry that holds it only: sizes that add up to
-    // whole().
+    // what the entries hold together, every file once.
     QList<qint64> firstHolderSizes() const;
 };
 

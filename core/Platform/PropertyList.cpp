@@ -1,24 +1,16 @@
 #include "Platform/PropertyList.h"
 
+#include "Platform/AtomicSave.h"
 #include "Platform/RegularFile.h"
 
-#include "Platform/AtomicSave.h"
-
 #include <QDateTime>
-#include <QFile>
 #include <QVariantList>
 
 #include <plist/plist.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <memory>
 
 namespace Platform {
 

@@ -22,7 +22,7 @@ RegularFileOpening refuse(RegularFileOpening why, const QString &path, qint64 ma
             *error = QStringLiteral("\"%1\" is not a regular file.").arg(path);
             break;
         case RegularFileOpening::tooLarge:
-            *error = QStringLiteral("\"%1\" is larger than %2.").arg(path, formatByteCount(maxBytes));
+            *error = tooLargeText(path, maxBytes);
             break;
         default:
             *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, errorText(code));
@@ -78,13 +78,9 @@ RegularFileOpening openRegularFile(const QString &path, QFile &file, qint64 maxB
     return RegularFileOpening::opened;
 }
 
-RegularFileOpening readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, struct stat *status,
-                                   QString *error)
+RegularFileOpening readOpenedRegularFile(QFile &file, const QString &path, qint64 maxBytes, QByteArray *bytes,
+                                         QString *error)
 {
-    QFile file;
-    const RegularFileOpening opened = openRegularFile(path, file, maxBytes, status, error);
-    if (opened != RegularFileOpening::opened)
-        return opened;
     // One byte past the bound, so that a file that grew since fstat() is caught too.
     *bytes = maxBytes >= 0 ? file.read(maxBytes + 1) : file.readAll();
     if (file.error() != QFileDevice::NoError) {
@@ -98,6 +94,21 @@ RegularFileOpening readRegularFile(const QString &path, qint64 maxBytes, QByteAr
         return refuse(RegularFileOpening::tooLarge, path, maxBytes, 0, error);
     }
     return RegularFileOpening::opened;
+}
+
+RegularFileOpening readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, struct stat *status,
+                                   QString *error)
+{
+    QFile file;
+    const RegularFileOpening opened = openRegularFile(path, file, maxBytes, status, error);
+    if (opened != RegularFileOpening::opened)
+        return opened;
+    return readOpenedRegularFile(file, path, maxBytes, bytes, error);
+}
+
+QString tooLargeText(const QString &path, qint64 maxBytes)
+{
+    return QStringLiteral("\"%1\" is larger than %2.").arg(path, formatByteCount(maxBytes));
 }
 
 }

@@ -27,9 +27,18 @@ enum class RegularFileOpening {
 RegularFileOpening openRegularFile(const QString &path, QFile &file, qint64 maxBytes, struct stat *status = nullptr,
                                    QString *error = nullptr);
 
-// Reads a regular file whole, stopping past `maxBytes` (tooLarge then: a file that grew while
-// it was read counts too).
+// Reads a file that openRegularFile() opened from `path` whole, stopping past `maxBytes`
+// (tooLarge then: a file that grew while it was read counts too). `bytes` is left empty when it
+// was not read whole (failed or tooLarge); after a failed read, `file` still tells why.
+RegularFileOpening readOpenedRegularFile(QFile &file, const QString &path, qint64 maxBytes, QByteArray *bytes,
+                                         QString *error = nullptr);
+
+// openRegularFile() and readOpenedRegularFile() in one.
 RegularFileOpening readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes,
                                    struct stat *status = nullptr, QString *error = nullptr);
+
+// The sentence that refuses `path` for being larger than `maxBytes`, for a reader that finds so
+// by itself.
+QString tooLargeText(const QString &path, qint64 maxBytes);
 
 }

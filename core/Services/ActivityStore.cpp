@@ -32,6 +32,9 @@ struct LogReading
 constexpr qint64 kReadLimit = ActivityStore::readLimit;
 constexpr qint64 kPiece = 64 * 1024;
 
+// The word a log not read whole is kept aside under.
+const QString kKeptWholeWord = QStringLiteral("full");
+
 bool isJsonSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -210,7 +213,7 @@ ActivityStore::Loaded ActivityStore::loadWithExtent() const
 
 QString ActivityStore::keptWholeName() const
 {
-    return m_filePath + QStringLiteral(".full-<date and time>");
+    return StoreFiles::keptAsideName(m_filePath, kKeptWholeWord, QStringLiteral("<date and time>"));
 }
 
 template<typename Change>
@@ -236,7 +239,7 @@ bool ActivityStore::rewrite(Change change, QString *error, QString *keptAs)
     case LogReading::Status::partial: {
         // Only the newest entries were read; the rest, unread, goes aside whole rather than being
         // dropped unseen. The log goes on from the entries read, so this happens once.
-        const auto kept = StoreFiles::keepAside(m_filePath, Platform::Clock::now(), error, QStringLiteral("full"));
+        const auto kept = StoreFiles::keepAside(m_filePath, Platform::Clock::now(), error, kKeptWholeWord);
         if (!kept)
             return false;
         StoreFiles::printLine(QStringLiteral("Kept the activity log, too long to read whole, as %1").arg(*kept));

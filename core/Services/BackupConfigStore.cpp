@@ -1,9 +1,9 @@
 #include "Services/BackupConfigStore.h"
 
 #include "Platform/AtomicSave.h"
-#include "Platform/ByteCountFormatter.h"
 #include "Platform/Clock.h"
 #include "Platform/JsonCoding.h"
+#include "Platform/RegularFile.h"
 #include "Platform/SystemFolders.h"
 #include "Services/StoreFiles.h"
 #include "Services/StoreLock.h"
@@ -186,14 +186,23 @@ BackupConfigStore::Settings BackupConfigStore::loadSettings() const
         configuration = decodeWithoutErrorTexts(*rest, &error, &parsed);
     if (parsed) {
         settings.digest = racy ? hash.result() : QByteArray();
+    } else if (file.pos() > StoreFiles::kReadLimit) {
+        // It grew past the bound while it was read: the reading above stopped there.
+        printRefusal(Platform::tooLargeText(m_configPath, StoreFiles::kReadLimit));
+        return settings;
     } else {
         QByteArray bytes;
-        if (!file.seek(0) || (bytes = file.read(StoreFiles::kReadLimit + 1), file.error() != QFileDevice::NoError))
+        if (!file.seek(0))
             return settings;
-        if (bytes.size() > StoreFiles::kReadLimit) {
+        QString why;
+        switch (Platform::readOpenedRegularFile(file, m_configPath, StoreFiles::kReadLimit, &bytes, &why)) {
+        case Platform::RegularFileOpening::opened:
+            break;
+        case Platform::RegularFileOpening::tooLarge:
             // It grew past the bound while it was read.
-            printRefusal(QStringLiteral("\"%1\" is larger than %2.")
-                             .arg(m_configPath, Platform::formatByteCount(StoreFiles::kReadLimit)));
+            printRefusal(why);
+            return settings;
+        default:
             return settings;
         }
         configuration = decode(bytes, &error, LastReport::leftOut);

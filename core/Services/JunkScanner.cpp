@@ -59,7 +59,7 @@ QStringList browserEntriesInCaches()
 qint64 countedOnce(qint64 itemSum, const QList<JunkCategory::SharedFile> &shared)
 {
     for (const JunkCategory::SharedFile &file : shared)
-        itemSum -= file.sizeBytes * (file.items.size() - 1);
+        itemSum -= file.size * (file.entries.size() - 1);
     return itemSum;
 }
 
@@ -75,11 +75,11 @@ QList<qint64> sizesOfChosen(const Items &items, const QList<JunkCategory::Shared
     }
     for (const JunkCategory::SharedFile &file : shared) {
         bool counted = false;
-        for (qsizetype at : file.items) {
+        for (qsizetype at : file.entries) {
             if (!isChosen(at))
                 continue;
             if (counted)
-                sizes[at] -= file.sizeBytes;
+                sizes[at] -= file.size;
             counted = true;
         }
     }
@@ -87,32 +87,22 @@ QList<qint64> sizesOfChosen(const Items &items, const QList<JunkCategory::Shared
 }
 
 // The shared files of the items that remain, given each old item's new index (or -1 when it
-// is gone): one that fewer than two remaining items hold is shared no more.
+// is gone): one that fewer than two remaining items hold is shared no more. Given the files
+// that measured entries share and each entry's item index, it gives the items' shared files.
 QList<JunkCategory::SharedFile> remapShared(const QList<JunkCategory::SharedFile> &shared, const QList<qsizetype> &newIndex)
 {
     QList<JunkCategory::SharedFile> out;
     for (const JunkCategory::SharedFile &file : shared) {
-        JunkCategory::SharedFile kept{file.sizeBytes, {}};
-        for (qsizetype old : file.items) {
+        JunkCategory::SharedFile kept{file.size, {}};
+        for (qsizetype old : file.entries) {
             if (newIndex.at(old) >= 0)
-                kept.items.append(newIndex.at(old));
+                kept.entries.append(newIndex.at(old));
         }
-        std::sort(kept.items.begin(), kept.items.end());
-        if (kept.items.size() > 1)
+        std::sort(kept.entries.begin(), kept.entries.end());
+        if (kept.entries.size() > 1)
             out.append(std::move(kept));
     }
     return out;
-}
-
-// The files that the measured entries share, as shared files of the items they became (each
-// entry's item index, or -1 for an entry that became none).
-QList<JunkCategory::SharedFile> sharedAmong(const Platform::DeepSizeWalk::Shares &measured, const QList<qsizetype> &newIndex)
-{
-    QList<JunkCategory::SharedFile> shared;
-    shared.reserve(measured.shared.size());
-    for (const Platform::DeepSizeWalk::Shares::SharedFile &file : measured.shared)
-        shared.append({file.size, file.entries});
-    return remapShared(shared, newIndex);
 }
 
 // The measured entries `names` of `folder` that hold at least one byte, as items, largest first
@@ -134,7 +124,7 @@ JunkScanner::CompactCategory sizedItems(const QString &folder, QStringList names
         newIndex[at] = found.items.size();
         found.items.append({folder, std::move(names[at]), measured.sizes.at(at)});
     }
-    found.shared = sharedAmong(measured, newIndex);
+    found.shared = remapShared(measured.shared, newIndex);
     return found;
 }
 
@@ -317,7 +307,7 @@ JunkScanner::CompactCategory JunkScanner::fixedPathItems(const QString &home, co
         newIndex[i] = found.items.size();
         found.items << CompactItem{paths.at(i).left(slash), paths.at(i).mid(slash + 1), measured.sizes.at(i)};
     }
-    found.shared = sharedAmong(measured, newIndex);
+    found.shared = remapShared(measured.shared, newIndex);
     return found;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/DeepSizeWalk.h"
+
 #include <QFuture>
 #include <QList>
 #include <QSet>
@@ -39,13 +41,9 @@ private:
 // any one item leaves it to the others; the category's total counts it once.
 struct JunkCategory
 {
-    // A file that several items of the category hold: its size and those items (indexes into
-    // `items`, ascending).
-    struct SharedFile
-    {
-        qint64 sizeBytes = 0;
-        QList<qsizetype> items;
-    };
+    // A file that several items of the category hold: its size and those items (`entries`:
+    // indexes into `items`, ascending).
+    using SharedFile = Platform::DeepSizeWalk::Shares::SharedFile;
 
     JunkCategory() = default;
     JunkCategory(const QString &id, const QString &title, const QString &icon, const QList<JunkItem> &items,

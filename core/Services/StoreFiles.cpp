@@ -1,6 +1,5 @@
 #include "Services/StoreFiles.h"
 
-#include "Platform/ByteCountFormatter.h"
 #include "Platform/FileCopy.h"
 #include "Platform/MoveItem.h"
 #include "Platform/RegularFile.h"
@@ -85,19 +84,17 @@ ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileSt
     QFile file(path);
     if (const ReadResult opened = openForReading(file, stamp, kReadLimit, refusal); opened != ReadResult::read)
         return opened;
-    // One byte past the bound: a file that grew since it was opened is refused too.
-    *bytes = file.read(kReadLimit + 1);
-    if (file.error() != QFileDevice::NoError) {
-        bytes->clear();
+    QString why;
+    switch (Platform::readOpenedRegularFile(file, path, kReadLimit, bytes, &why)) {
+    case Platform::RegularFileOpening::opened:
+        return ReadResult::read;
+    case Platform::RegularFileOpening::tooLarge:
+        if (refusal)
+            *refusal = why;
+        return ReadResult::refused;
+    default:
         return ReadResult::unreadable;
     }
-    if (bytes->size() > kReadLimit) {
-        bytes->clear();
-        if (refusal)
-            *refusal = QStringLiteral("\"%1\" is larger than %2.").arg(path, Platform::formatByteCount(kReadLimit));
-        return ReadResult::refused;
-    }
-    return ReadResult::read;
 }
 
 QByteArray digestOf(QByteArrayView bytes)
@@ -127,7 +124,7 @@ std::optional<QByteArray> digestOfFile(const QString &path)
 
 std::optional<QString> keepAside(const QString &path, const QDateTime &now, QString *error, const QString &word)
 {
-    const QString base = path + u'.' + word + u'-' + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = keptAsideName(path, word, now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     const QByteArray from = QFile::encodeName(path);
     QString target = base;
     int code = EEXIST;
@@ -143,6 +140,11 @@ std::optional<QString> keepAside(const QString &path, const QDateTime &now, QStr
     if (error)
         *error = QStringLiteral("Cannot rename \"%1\" to \"%2\": %3").arg(path, target, Platform::errorText(code));
     return std::nullopt;
+}
+
+QString keptAsideName(const QString &path, const QString &word, const QString &stamp)
+{
+    return path + u'.' + word + u'-' + stamp;
 }
 
 void printLine(const QString &line)

@@ -80,6 +80,8 @@ constexpr QCryptographicHash::Algorithm kDigestAlgorithm = QCryptographicHash::S
 // Gives the new path, or nothing with *error.
 std::optional<QString> keepAside(const QString &path, const QDateTime &now, QString *error,
                                  const QString &word = QStringLiteral("corrupt"));
+// The name keepAside() starts from: "<path>.<word>-<stamp>".
+QString keptAsideName(const QString &path, const QString &word, const QString &stamp);
 
 // One line on standard output, flushed, so it keeps its place among the programs' own lines.
 void printLine(const QString &line);

@@ -10,6 +10,7 @@ namespace ManifestFile {
 
 namespace {
 const QString kPrefix = QStringLiteral("Could not read manifest: ");
+const QString kTooLarge = QStringLiteral("The file is larger than 10 MB, too large to be a recovery manifest.");
 
 Loaded failure(const QString &reason)
 {
@@ -31,17 +32,20 @@ Loaded load(const QString &path)
     case Platform::RegularFileOpening::notRegular:
         return failure(QStringLiteral("The chosen item is not a regular file."));
     case Platform::RegularFileOpening::tooLarge:
-        return failure(QStringLiteral("The file is larger than 10 MB, too large to be a recovery manifest."));
+        return failure(kTooLarge);
     case Platform::RegularFileOpening::missing:
     case Platform::RegularFileOpening::failed:
         return failure(why);
     }
-    // Read one byte past the limit so that a file that grows, or reports no size, is caught too.
-    const QByteArray data = file.read(kMaximumBytes + 1);
-    if (file.error() != QFileDevice::NoError)
+    QByteArray data;
+    switch (Platform::readOpenedRegularFile(file, path, kMaximumBytes, &data)) {
+    case Platform::RegularFileOpening::opened:
+        break;
+    case Platform::RegularFileOpening::tooLarge:
+        return failure(kTooLarge);
+    default:
         return failure(file.errorString());
-    if (data.size() > kMaximumBytes)
-        return failure(QStringLiteral("The file is larger than 10 MB, too large to be a recovery manifest."));
+    }
 
     QString decodeError;
     std::optional<BackupManifest> manifest = BackupManifest::decodeFile(data, &decodeError);
