@@ -1,0 +1,126 @@
+#include "Platform/LinuxCalls.h"
+#include "Platform/MountTable.h"
+
+#include <QTest>
+
+#include <fcntl.h>
+
+// Where the mounts of a process show the folders of its file systems, from a table in the
+// kernel's own form: which file system and which path on it a folder is, and where else the
+// folders holding it, or lying inside it, can be reached.
+class tst_MountTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void placeOf_data();
+    void placeOf();
+    void holdersAndInside_data();
+    void holdersAndInside();
+    void thisProcessTableKnowsItsRoot();
+
+private:
+    // The root file system (254:0) at "/", shown again by bind mounts: its folder
+    // /home/u/Library/Caches/hb/inner at /home/u/bm2 (with a small disk mounted over that later,
+    // at the very same place), the home folder at a mount point with a space, and Documents/sub
+    // inside the Caches; a removable disk (0:50) at /mnt/usb whose Backups folder shows at
+    // /home/u/dest. The last line is cut short.
+    const QByteArray m_table = "27 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+                               "40 27 254:0 /home/u/Library/Caches/hb/inner /home/u/bm2 rw shared:7 - ext4 /dev/vda "
+                               "rw\n"
+                               "41 27 0:50 / /mnt/usb rw,nosuid - vfat /dev/sdb1 rw\n"
+                               "42 27 254:0 /home/u /mnt/home\\040copy rw - ext4 /dev/vda rw\n"
+                               "43 41 0:50 /Backups /home/u/dest rw - vfat /dev/sdb1 rw\n"
+                               "44 40 0:60 / /home/u/bm2 rw - tmpfs tmpfs rw\n"
+                               "45 27 254:0 /home/u/Documents/sub /home/u/Library/Caches/kmount rw - ext4 /dev/vda rw\n"
+                               "46 27 254:0 /home/u/Library/Caches/hb/inner/deeper /srv/deeper rw - ext4 /dev/vda rw\n"
+                               "47 27 254:0 /home/u/Documents /home/u/cut";
+};
+
+void tst_MountTable::placeOf_data()
+{
+    QTest::addColumn<QString>("realPath");
+    QTest::addColumn<quint64>("mountId");
+    QTest::addColumn<QString>("place"); // "file system path", empty for none
+
+    QTest::newRow("a bind mount's root") << "/home/u/bm2" << quint64(40) << "254:0 /home/u/Library/Caches/hb/inner";
+    QTest::newRow("below a bind mount") << "/home/u/bm2/a/b" << quint64(40)
+                                        << "254:0 /home/u/Library/Caches/hb/inner/a/b";
+    QTest::newRow("the mount over it, at the same place, told by its id") << "/home/u/bm2/a" << quint64(44)
+                                                                           << "0:60 /a";
+    QTest::newRow("a space in the mount point") << "/mnt/home copy/Documents" << quint64(42)
+                                                << "254:0 /home/u/Documents";
+    QTest::newRow("the root file system") << "/home/u/Documents" << quint64(27) << "254:0 /home/u/Documents";
+    QTest::newRow("the root folder") << "/" << quint64(27) << "254:0 /";
+    QTest::newRow("a path its mount does not show") << "/elsewhere" << quint64(40) << "";
+    QTest::newRow("a name that merely starts alike") << "/home/u/bm22" << quint64(40) << "";
+    QTest::newRow("a mount not listed") << "/home/u" << quint64(99) << "";
+    QTest::newRow("a line cut short is not read") << "/home/u/cut" << quint64(47) << "";
+}
+
+void tst_MountTable::placeOf()
+{
+    QFETCH(QString, realPath);
+    QFETCH(quint64, mountId);
+    QFETCH(QString, place);
+    const std::optional<Platform::MountTable::Place> found =
+        Platform::MountTable::parse(m_table).placeOf(realPath, mountId);
+    QCOMPARE(found ? QString::fromLatin1(found->fileSystem) + u' ' + found->path : QString(), place);
+}
+
+void tst_MountTable::holdersAndInside_data()
+{
+    QTest::addColumn<QString>("place"); // "file system path"
+    QTest::addColumn<QStringList>("holders"); // "mount id path", in the table's order
+    QTest::addColumn<QStringList>("inside");
+
+    QTest::newRow("a folder shown by a bind mount")
+        << "254:0 /home/u/Library/Caches/hb/inner"
+        << QStringList{"27 /", "27 /home", "27 /home/u", "27 /home/u/Library", "27 /home/u/Library/Caches",
+                       "27 /home/u/Library/Caches/hb", "42 /mnt/home copy", "42 /mnt/home copy/Library",
+                       "42 /mnt/home copy/Library/Caches", "42 /mnt/home copy/Library/Caches/hb"}
+        << QStringList{"46 /srv/deeper"};
+    QTest::newRow("a folder with a part of it shown elsewhere")
+        << "254:0 /home/u/Documents" << QStringList{"27 /", "27 /home", "27 /home/u", "42 /mnt/home copy"}
+        << QStringList{"45 /home/u/Library/Caches/kmount"};
+    QTest::newRow("a folder of another disk") << "0:50 /Backups" << QStringList{"41 /mnt/usb"} << QStringList();
+    QTest::newRow("a disk's own root") << "0:50 /" << QStringList() << QStringList{"43 /home/u/dest"};
+    QTest::newRow("a file system not mounted") << "0:77 /a/b" << QStringList() << QStringList();
+}
+
+void tst_MountTable::holdersAndInside()
+{
+    QFETCH(QString, place);
+    QFETCH(QStringList, holders);
+    QFETCH(QStringList, inside);
+    const Platform::MountTable table = Platform::MountTable::parse(m_table);
+    const Platform::MountTable::Place at{place.section(u' ', 0, 0).toLatin1(), place.section(u' ', 1)};
+    const auto texts = [](const QList<Platform::MountTable::Shown> &shown) {
+        QStringList out;
+        for (const Platform::MountTable::Shown &folder : shown)
+            out << QString::number(folder.mountId) + u' ' + folder.path;
+        return out;
+    };
+    QCOMPARE(texts(table.holdersOf(at)), holders);
+    QCOMPARE(texts(table.mountedInside(at)), inside);
+}
+
+// The table read from the system, within its bound: the root folder has its place there. The
+// portable build knows no mounts, and decides by the paths and the walk up alone.
+void tst_MountTable::thisProcessTableKnowsItsRoot()
+{
+    const Platform::MountTable table = Platform::MountTable::current();
+    const std::optional<Platform::MountTable::Status> root = Platform::MountTable::statusAt(AT_FDCWD, "/");
+    if (!SORVANE_LINUX_CALLS) {
+        QVERIFY(table.isEmpty());
+        QVERIFY(!root);
+        return;
+    }
+    QVERIFY(root);
+    const std::optional<Platform::MountTable::Place> place = table.placeOf("/", root->mountId);
+    QVERIFY(place);
+    QVERIFY(place->path.startsWith(u'/'));
+}
+
+QTEST_GUILESS_MAIN(tst_MountTable)
+#include "tst_MountTable.moc"
