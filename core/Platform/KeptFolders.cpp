@@ -1,5 +1,6 @@
 #include "Platform/KeptFolders.h"
 
+#include "Platform/MountTable.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
@@ -30,25 +31,30 @@ std::pair<quint64, quint64> identityOf(const struct stat &st)
 KeptFolders::KeptFolders(const QStringList &backedUp, const QString &destination, ChosenBy chosenBy)
     : m_chosenBy(chosenBy)
 {
-    learn(m_home, homeDirectory());
+    // Once for the whole batch of moves that asks: the mounts change far more seldom than a
+    // batch is long, and one read of the table costs more than many items' looks.
+    const MountTable mounts = MountTable::current();
+    learn(m_home, homeDirectory(), mounts);
     for (const QString &folder : backedUp)
-        learn(m_backedUp, folder);
-    learn(m_destination, destination);
+        learn(m_backedUp, folder, mounts);
+    learn(m_destination, destination, mounts);
+    // Everything lies inside the home folder: only what is it or holds it counts.
+    m_home.mountedInside.clear();
 }
 
-void KeptFolders::learn(Kept &kept, const QString &folder)
+void KeptFolders::learn(Kept &kept, const QString &folder, const MountTable &mounts)
 {
     if (folder.isEmpty())
         return;
-    learnPlace(kept, QFileInfo(folder).canonicalFilePath());
+    learnPlace(kept, QFileInfo(folder).canonicalFilePath(), mounts);
     // A ".." read as text may name another place than the disk makes of it (after a link, or
     // through a folder that is missing); whoever reads the setting either way finds it kept.
     const QString cleaned = QDir::cleanPath(folder);
     if (cleaned != folder)
-        learnPlace(kept, QFileInfo(cleaned).canonicalFilePath());
+        learnPlace(kept, QFileInfo(cleaned).canonicalFilePath(), mounts);
 }
 
-void KeptFolders::learnPlace(Kept &kept, QString real)
+void KeptFolders::learnPlace(Kept &kept, QString real, const MountTable &mounts)
 {
     // The real place, every link resolved: its folders above are then the real ones, one by one
     // as the text goes up.
@@ -56,11 +62,34 @@ void KeptFolders::learnPlace(Kept &kept, QString real)
     if (real.isEmpty() || ::stat(QFile::encodeName(real).constData(), &st) != 0)
         return;
     kept.folders.insert(identityOf(st));
+    learnMounts(kept, real, mounts);
     while (real != u'/') {
         real = QFileInfo(real).path();
         if (::stat(QFile::encodeName(real).constData(), &st) == 0)
             kept.holders.insert(identityOf(st));
     }
+}
+
+void KeptFolders::learnMounts(Kept &kept, const QString &real, const MountTable &mounts)
+{
+    // Where the system tells no mounts, what the path and the walk up find is all there is.
+    const std::optional<MountTable::Status> seen =
+        mounts.isEmpty() ? std::nullopt : MountTable::statusAt(AT_FDCWD, QFile::encodeName(real));
+    const std::optional<MountTable::Place> place = seen ? mounts.placeOf(real, seen->mountId) : std::nullopt;
+    if (!place)
+        return;
+    // Each folder is looked at where its mount shows it, and taken only when that mount is still
+    // what shows it there.
+    const auto identities = [](const QList<MountTable::Shown> &shown, QSet<Identity> &into) {
+        for (const MountTable::Shown &folder : shown) {
+            const std::optional<MountTable::Status> status =
+                MountTable::statusAt(AT_FDCWD, QFile::encodeName(folder.path));
+            if (status && status->isFolder && status->mountId == folder.mountId)
+                into.insert({status->device, status->inode});
+        }
+    };
+    identities(mounts.holdersOf(*place), kept.holders);
+    identities(mounts.mountedInside(*place), kept.mountedInside);
 }
 
 const QSet<KeptFolders::Identity> *KeptFolders::enclosing(int folderFd) const
@@ -79,11 +108,11 @@ const QSet<KeptFolders::Identity> *KeptFolders::enclosing(int folderFd) const
         if (::fstat(fd, &st) != 0)
             break;
         const Identity here = identityOf(st);
-        if (m_destination.folders.contains(here)) {
+        if (m_destination.folders.contains(here) || m_destination.mountedInside.contains(here)) {
             found = &m_destination.folders;
             break;
         }
-        if (m_backedUp.folders.contains(here))
+        if (m_backedUp.folders.contains(here) || m_backedUp.mountedInside.contains(here))
             break;
         if (here == previous) { // the root folder is its own parent
             found = nullptr;
@@ -120,6 +149,12 @@ QString KeptFolders::reasonToKeep(int folderFd, const QString &name) const
         return QStringLiteral("it holds a folder that is backed up.");
     if (m_chosenBy == ChosenBy::user)
         return QString();
+    // The root of a mount that shows a folder inside one of them is inside it too, wherever
+    // the mount is.
+    if (m_destination.mountedInside.contains(item))
+        return QStringLiteral("it lies inside the backup destination.");
+    if (m_backedUp.mountedInside.contains(item))
+        return QStringLiteral("it lies inside a folder that is backed up.");
     const QSet<Identity> *inside = enclosing(folderFd);
     if (inside == &m_destination.folders)
         return QStringLiteral("it lies inside the backup destination.");

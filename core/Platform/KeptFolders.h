@@ -8,10 +8,14 @@
 
 namespace Platform {
 
+class MountTable;
+
 // The folders a move to the Trash must never take along: the home folder, the folders that are
 // backed up and the backup destination. They are known by what they are — device and inode —
-// so any spelling of one (through a link, with "..", with a trailing slash) is the same folder,
-// and a sibling whose name merely starts alike is another.
+// so any spelling of one (through a link, with "..", with a trailing slash, through another
+// mount) is the same folder, and a sibling whose name merely starts alike is another. What
+// holds them is known the same way, as their file systems hold them: the folder that really
+// holds one shown elsewhere by a bind mount holds it too.
 //
 // An item must stay when it is one of them or holds one below it. What lies inside them
 // depends on who chose the item: items the program found by itself (junk, leftovers) also stay
@@ -23,8 +27,8 @@ class KeptFolders
 public:
     enum class ChosenBy { program, user };
 
-    // Learns what the folders are now; one that cannot be found is left out. The home folder
-    // (Platform::homeDirectory()) is always kept.
+    // Learns what the folders are now, and the mounts once for them all; one that cannot be
+    // found is left out. The home folder (Platform::homeDirectory()) is always kept.
     explicit KeptFolders(const QStringList &backedUp = {}, const QString &destination = QString(),
                          ChosenBy chosenBy = ChosenBy::program);
 
@@ -41,10 +45,16 @@ private:
     {
         QSet<Identity> folders;
         QSet<Identity> holders; // every folder above one of them
+        // Folders inside one of them that another mount shows as its root: the walk up from
+        // what lies below such a root leaves at the mount and never passes the kept folder.
+        QSet<Identity> mountedInside;
     };
 
-    static void learn(Kept &kept, const QString &folder);
-    static void learnPlace(Kept &kept, QString real);
+    static void learn(Kept &kept, const QString &folder, const MountTable &mounts);
+    static void learnPlace(Kept &kept, QString real, const MountTable &mounts);
+    // What only the mounts tell: the folders holding the one at `real` on its file system, and
+    // those inside it that other mounts show, wherever they are reached.
+    static void learnMounts(Kept &kept, const QString &real, const MountTable &mounts);
     // The kept folders (the destination's or the backed-up ones) that the open folder is or
     // lies inside, by walking up from it; none when it lies inside neither.
     const QSet<Identity> *enclosing(int folderFd) const;

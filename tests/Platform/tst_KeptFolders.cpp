@@ -1,8 +1,10 @@
+#include "OwnMounts.h"
 #include "PermissionsEnforced.h"
 #include "Platform/KeptFolders.h"
 #include "Platform/LinuxCalls.h"
 #include "TestHome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +25,8 @@ private slots:
     void whatLiesInsideGoesOnlyWhenTheUserPickedIt();
     void foldersThatCannotBeRead_data();
     void foldersThatCannotBeRead();
+    void foldersShownByOtherMounts_data();
+    void foldersShownByOtherMounts();
 
 private:
     QString expand(const QString &spelled) const
@@ -42,8 +46,9 @@ private:
 void tst_KeptFolders::initTestCase()
 {
     QVERIFY(m_home.isValid() && m_outside.isValid());
-    for (const char *file : {"~/Library/Application Support/Keep/save.dat", "~/Library/Application Support/Keep2/x",
-                             "~/Library/Caches/com.example.app/x", "@/Drive/Backups/run/x", "@/Drive/Other/x"})
+    for (const char *file : {"~/Library/Application Support/Keep/save.dat", "~/Library/Application Support/Keep/sub/x",
+                             "~/Library/Application Support/Keep2/x", "~/Library/Caches/com.example.app/x",
+                             "~/Library/Caches/hb/inner/x", "@/Drive/Backups/run/x", "@/Drive/Other/x"})
         QVERIFY(TestFiles::write(expand(file), "x"));
     QVERIFY(QFile::link(expand("~/Library/Application Support/Keep"), expand("~/KeepLink")));
     QVERIFY(QFile::link(expand("@/Drive/Backups"), expand("~/BackupsLink")));
@@ -192,6 +197,83 @@ void tst_KeptFolders::foldersThatCannotBeRead()
     const QString reason = keep.reasonToKeep(expand(item));
     QVERIFY(QFile::setPermissions(expand(locked), before));
     QCOMPARE(reason, SORVANE_LINUX_CALLS ? reasonPassing : reasonReading);
+}
+
+// Kept folders named where a bind mount shows them, and folders inside them shown elsewhere by
+// one. A bind mount of the same file system keeps its device number, and ".." at its root leads
+// to the mount point's parent: neither the path nor the walk up meets the folder that really
+// holds, or really is, the kept one.
+void tst_KeptFolders::foldersShownByOtherMounts_data()
+{
+    QTest::addColumn<QStringList>("mounts"); // "folder=>where it is shown too"
+    QTest::addColumn<QString>("backedUp");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("foundByProgram");
+    QTest::addColumn<QString>("pickedByUser");
+    QTest::addColumn<bool>("onlyTheMountsTell"); // the paths and the walk up alone find no reason
+
+    const QStringList inner{"~/Library/Caches/hb/inner=>~/bm2"};
+    const QString holdsBackedUp = "it holds a folder that is backed up.";
+    QTest::newRow("the folder really holding a backed-up folder named through a bind mount")
+        << inner << "~/bm2" << "" << "~/Library/Caches/hb" << holdsBackedUp << holdsBackedUp << true;
+    QTest::newRow("and the one holding that") << inner << "~/bm2" << "" << "~/Library/Caches" << holdsBackedUp
+                                              << holdsBackedUp << true;
+    QTest::newRow("the folder itself, at its own place") << inner << "~/bm2" << "" << "~/Library/Caches/hb/inner"
+                                                         << "it is a folder that is backed up."
+                                                         << "it is a folder that is backed up." << false;
+    QTest::newRow("a cache beside it still goes") << inner << "~/bm2" << "" << "~/Library/Caches/com.example.app"
+                                                  << "" << "" << false;
+    QTest::newRow("the folder really holding the destination")
+        << QStringList{"@/Drive/Backups=>~/dm"} << "" << "~/dm" << "@/Drive" << "it holds the backup destination."
+        << "it holds the backup destination." << true;
+    QTest::newRow("a backed-up folder named through a mount over its holder's parent")
+        << QStringList{"~/Library=>~/lib2"} << "~/lib2/Caches/hb/inner" << "" << "~/Library/Caches/hb" << holdsBackedUp
+        << holdsBackedUp << false;
+    QTest::newRow("a mount of the destination's holder") << QStringList{"@/Drive=>~/drive2"} << ""
+                                                         << "@/Drive/Backups" << "~/drive2"
+                                                         << "it holds the backup destination."
+                                                         << "it holds the backup destination." << false;
+    const QStringList sub{"~/Library/Application Support/Keep/sub=>~/Library/Caches/kmount"};
+    const QString inside = "it lies inside a folder that is backed up.";
+    QTest::newRow("inside a backed-up folder, shown in the Caches by a bind mount")
+        << sub << "~/Library/Application Support/Keep" << "" << "~/Library/Caches/kmount/x" << inside << "" << true;
+    QTest::newRow("that mount's root") << sub << "~/Library/Application Support/Keep" << ""
+                                       << "~/Library/Caches/kmount" << inside << "" << true;
+    QTest::newRow("inside the destination, shown in the Caches by a bind mount")
+        << QStringList{"@/Drive/Backups/run=>~/Library/Caches/kmount"} << "" << "@/Drive/Backups"
+        << "~/Library/Caches/kmount/x" << "it lies inside the backup destination." << "" << true;
+}
+
+void tst_KeptFolders::foldersShownByOtherMounts()
+{
+    QFETCH(QStringList, mounts);
+    QFETCH(QString, backedUp);
+    QFETCH(QString, destination);
+    QFETCH(QString, item);
+    QFETCH(QString, foundByProgram);
+    QFETCH(QString, pickedByUser);
+    QFETCH(bool, onlyTheMountsTell);
+    if (onlyTheMountsTell && !SORVANE_LINUX_CALLS)
+        QSKIP("without the system's mount table, the paths and the walk up are all the guard knows");
+    const OwnMounts trial([&](QString *whyNot) {
+        for (const QString &mount : std::as_const(mounts)) {
+            const QString to = expand(mount.section("=>", 1));
+            if (!QDir().mkpath(to) || !OwnMounts::bind(expand(mount.section("=>", 0, 0)), to, whyNot))
+                return QByteArray();
+        }
+        // Learnt with the mounts in place, as a batch of moves learns them.
+        const QStringList backedUpFolders = backedUp.isEmpty() ? QStringList() : QStringList{expand(backedUp)};
+        using ChosenBy = Platform::KeptFolders::ChosenBy;
+        const auto reason = [&](ChosenBy chosenBy) {
+            return Platform::KeptFolders(backedUpFolders, expand(destination), chosenBy).reasonToKeep(expand(item));
+        };
+        return (reason(ChosenBy::program) + u'|' + reason(ChosenBy::user)).toUtf8();
+    });
+    if (trial.outcome() == OwnMounts::Outcome::skipped)
+        QSKIP(qPrintable(trial.whyNot()));
+    QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+    QCOMPARE(QString::fromUtf8(trial.answer()), foundByProgram + u'|' + pickedByUser);
 }
 
 QTEST_GUILESS_MAIN(tst_KeptFolders)
