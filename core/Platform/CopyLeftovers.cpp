@@ -2,9 +2,11 @@
 
 #include "Platform/FileCopy.h"
 #include "Platform/FolderStream.h"
+#include "Platform/MountTable.h"
 
 #include <QByteArray>
 
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -23,6 +25,31 @@ struct Level
 {
     int fd = -1;
     std::vector<QByteArray> folders; // subfolders still to be walked
+};
+
+// The mount the sweep started on: it never leaves it. Another file system mounted inside the
+// copy is not the copy; nor is a bind mount, which may show any folder of the user's under the
+// copy's names with the copy's own device number — only the mount tells it apart.
+struct Ground
+{
+    quint64 device = 0;
+    std::optional<quint64> mountId; // where the system tells it
+
+    static std::optional<Ground> of(int fd)
+    {
+        if (const std::optional<MountTable::Status> seen = MountTable::statusAt(fd, QByteArray()))
+            return Ground{seen->device, seen->mountId};
+        struct stat st;
+        if (::fstat(fd, &st) != 0)
+            return std::nullopt;
+        return Ground{quint64(st.st_dev), std::nullopt};
+    }
+
+    bool holds(int fd) const
+    {
+        const std::optional<Ground> other = of(fd);
+        return other && other->device == device && other->mountId == mountId;
+    }
 };
 
 // Lists the folder open at `fd`: removes the leftovers among its entries and gathers its
@@ -60,6 +87,11 @@ qint64 removeCopyLeftovers(int folderFd)
     const int own = FolderStream::openFolder(folderFd, ".");
     if (own < 0)
         return 0;
+    const std::optional<Ground> ground = Ground::of(own);
+    if (!ground) {
+        ::close(own);
+        return 0;
+    }
     levels.push_back(Level{own, {}});
     sweep(levels.back(), removed);
     while (!levels.empty()) {
@@ -75,6 +107,10 @@ qint64 removeCopyLeftovers(int folderFd)
         const int fd = FolderStream::openFolder(top.fd, name.constData());
         if (fd < 0)
             continue;
+        if (!ground->holds(fd)) {
+            ::close(fd);
+            continue;
+        }
         levels.push_back(Level{fd, {}});
         sweep(levels.back(), removed);
     }
