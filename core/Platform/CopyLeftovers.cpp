@@ -80,15 +80,17 @@ void sweep(Level &level, qint64 &removed)
 
 }
 
-qint64 removeCopyLeftovers(int folderFd)
+qint64 removeCopyLeftovers(int parentFd, const char *name)
 {
     qint64 removed = 0;
     std::vector<Level> levels;
-    const int own = FolderStream::openFolder(folderFd, ".");
+    const std::optional<Ground> ground = Ground::of(parentFd);
+    if (!ground)
+        return 0;
+    const int own = FolderStream::openFolder(parentFd, name);
     if (own < 0)
         return 0;
-    const std::optional<Ground> ground = Ground::of(own);
-    if (!ground) {
+    if (!ground->holds(own)) {
         ::close(own);
         return 0;
     }

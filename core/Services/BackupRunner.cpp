@@ -8,7 +8,6 @@
 #include "Platform/DeepEnumerator.h"
 #include "Platform/FileCopy.h"
 #include "Platform/FolderLock.h"
-#include "Platform/FolderStream.h"
 #include "Platform/MachineInfo.h"
 #include "Platform/PathText.h"
 #include "Services/BackupReportWriter.h"
@@ -23,7 +22,6 @@
 #include <optional>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 using Platform::ConfinedTree;
 using Platform::DeepEnumerator;
@@ -186,12 +184,8 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     const int latestFd = tree.folder(latestRelative);
     Platform::FolderLock runsInCopy(latestFd);
     if (runsInCopy.alone()) {
-        const int personalFd = Platform::FolderStream::openFolder(latestFd, "Personal Files");
-        if (personalFd >= 0) {
-            if (const qint64 removed = Platform::removeCopyLeftovers(personalFd))
-                tally.error(removedLeftoversText(removed, tree.pathOf(latestRelative + "/Personal Files")));
-            ::close(personalFd);
-        }
+        if (const qint64 removed = Platform::removeCopyLeftovers(latestFd, "Personal Files"))
+            tally.error(removedLeftoversText(removed, tree.pathOf(latestRelative + "/Personal Files")));
         runsInCopy.share();
     }
 

@@ -25,14 +25,21 @@ private slots:
 
 void tst_CopyLeftovers::staysOnItsOwnMount_data()
 {
-    QTest::addColumn<QString>("shown"); // what is mounted at Documents/inner of the copy
-    QTest::newRow("a user's folder, by a bind mount of the same file system") << "bind";
-    QTest::newRow("another file system") << "disk";
+    QTest::addColumn<QString>("shown");   // what is mounted: a user's folder ("bind") or a small disk
+    QTest::addColumn<QString>("at");      // where, below the swept folder ("" for the folder itself)
+    QTest::addColumn<qint64>("removed");  // of the one leftover of the copy's own
+    QTest::newRow("a user's folder, by a bind mount of the same file system") << "bind" << "Documents/inner"
+                                                                              << qint64(1);
+    QTest::newRow("another file system") << "disk" << "Documents/inner" << qint64(1);
+    QTest::newRow("a user's folder mounted over the swept folder itself") << "bind" << "" << qint64(0);
+    QTest::newRow("another file system over the swept folder itself") << "disk" << "" << qint64(0);
 }
 
 void tst_CopyLeftovers::staysOnItsOwnMount()
 {
     QFETCH(QString, shown);
+    QFETCH(QString, at);
+    QFETCH(qint64, removed);
     if (shown == u"bind" && !SORVANE_LINUX_CALLS)
         QSKIP("a bind mount of the same file system is told apart only by the system's mount identities");
     const QTemporaryDir dir;
@@ -46,20 +53,20 @@ void tst_CopyLeftovers::staysOnItsOwnMount()
     QVERIFY(QDir().mkpath(copy + "/Documents/inner"));
 
     const OwnMounts trial([&](QString *whyNot) {
-        const QString inner = copy + "/Documents/inner";
-        if (shown == u"bind" ? !OwnMounts::bind(user, inner, whyNot)
-                             : !OwnMounts::mountSmallDisk(inner, whyNot) || !TestFiles::write(inner + '/' + name, "x"))
+        const QString shownAt = at.isEmpty() ? copy : copy + '/' + at;
+        if (shown == u"bind" ? !OwnMounts::bind(user, shownAt, whyNot)
+                             : !OwnMounts::mountSmallDisk(shownAt, whyNot) || !TestFiles::write(shownAt + '/' + name, "x"))
             return QByteArray();
-        const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const qint64 removed = Platform::removeCopyLeftovers(fd);
+        const int fd = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const qint64 count = Platform::removeCopyLeftovers(fd, "Personal Files");
         ::close(fd);
-        return QByteArray::number(removed) + (QFile::exists(inner + '/' + name) ? " kept" : " gone");
+        return QByteArray::number(count) + (QFile::exists(shownAt + '/' + name) ? " kept" : " gone");
     });
     if (trial.outcome() == OwnMounts::Outcome::skipped)
         QSKIP(qPrintable(trial.whyNot()));
     QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
-    QCOMPARE(trial.answer(), QByteArray("1 kept"));
-    QVERIFY(!QFile::exists(ours));
+    QCOMPARE(trial.answer(), QByteArray::number(removed) + " kept");
+    QCOMPARE(QFile::exists(ours), removed == 0);
     QCOMPARE(TestFiles::read(user + '/' + name), QByteArray("the user's own"));
 }
 
