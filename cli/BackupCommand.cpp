@@ -18,8 +18,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <csignal>
-
 int SorvaneCLI::runBackup(bool autoYes, bool fromMenu)
 {
     // Without the last report: the run's own replaces it, and its error texts, maybe many,
@@ -87,19 +85,7 @@ int SorvaneCLI::runBackup(bool autoYes, bool fromMenu)
     // nothing: the run is told and kept as completed, and the signal as what ends the tool
     // (Ctrl-C in the menu ends nothing: the menu goes on).
     const auto ending = [&interrupt, fromMenu](int status, bool completed) {
-        CliIO::flush();
-        interrupt.stop();
-        const int signalNumber = interrupt.signalNumber();
-        if (signalNumber == 0)
-            return status;
-        if (completed) {
-            const bool endsTheTool = !(fromMenu && signalNumber == SIGINT);
-            CliIO::print(QStringLiteral("Note: %1 came after the backup had completed%2")
-                             .arg(QLatin1StringView(InterruptWatch::signalName(signalNumber)),
-                                  endsTheTool ? QStringLiteral("; the tool ends by it.") : QStringLiteral(".")));
-            CliIO::flush();
-        }
-        return interrupt.exitStatus();
+        return interrupt.endRun(status, completed, QStringLiteral("the backup"), fromMenu);
     };
 
     engine.startBackup(BackupJob(sources, *config.selectedDestination, Platform::Clock::now()));

@@ -2,6 +2,7 @@
 
 #include "CliIO.h"
 #include "CliText.h"
+#include "InterruptWatch.h"
 #include "JsonStreamWriter.h"
 #include "Waiting.h"
 
@@ -76,9 +77,67 @@ void writeJunkJson(const QList<Category> &categories, qint64 total)
     json.finish();
 }
 
+// What the moves to the Trash did.
+struct CleanOutcome
+{
+    int moved = 0;
+    qint64 freed = 0;
+    QStringList failures; // each item left in place, with why
+    bool stopped = false; // a signal came while items were still to move
+};
+
+// Moves every listed item to the Trash, asking `interrupt` before each one. Only what actually
+// went to the Trash is counted as freed — a link put in an item's place frees only itself; an
+// item already in the Trash is neither moved again nor counted. The scan looked in the home
+// folder: each move starts there without following a link below it, so a folder swapped for a
+// link while the question waited leads nowhere else; and whatever is, holds or lies inside a
+// folder that is backed up, or the destination, stays — as they are when the user has answered.
+CleanOutcome moveAllToTrash(const QList<Category> &categories, const InterruptWatch &interrupt)
+{
+    const AppConfiguration config = BackupConfigStore::shared().loadSettings().configuration;
+    QStringList backedUp;
+    for (const BackupSource &source : SorvaneCLI::protectedSources(config))
+        backedUp << source.url.toLocalFile();
+    const Platform::KeptFolders keep(backedUp,
+                                     config.selectedDestination ? config.selectedDestination->path() : QString());
+    const QString home = Platform::homeDirectory();
+    CleanOutcome outcome;
+    for (const Category &category : categories) {
+        // A file that several moved items hold through hard links counts once.
+        QList<bool> movedHere(category.items.size(), false);
+        for (qsizetype i = 0; i < category.items.size(); ++i) {
+            const QString path = QDir::cleanPath(category.items.at(i).path());
+            if (isInTrash(category, path))
+                continue;
+            if (interrupt.signalNumber() != 0) {
+                outcome.stopped = true;
+                break;
+            }
+            QString reason;
+            Platform::TrashedItem trashed;
+            if (Platform::moveToTrashWithin(home, path, &keep, &trashed, &reason)) {
+                ++outcome.moved;
+                // A folder counts as it was measured, shared files once; anything else counts
+                // what it was at the move, so a link put in its place frees only itself.
+                if (trashed.asListed(category.items.at(i).sizeBytes))
+                    movedHere[i] = true;
+                else
+                    outcome.freed += trashed.ownBytes;
+            } else {
+                outcome.failures << reason;
+            }
+        }
+        for (const qint64 size : category.sizesCountedOnce(movedHere))
+            outcome.freed += size;
+        if (outcome.stopped)
+            break;
+    }
+    return outcome;
 }
 
-int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes)
+}
+
+int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes, bool fromMenu)
 {
     const bool dryRun = args.contains(QStringLiteral("--dry-run"));
     if (!isJSON) {
@@ -116,59 +175,31 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes)
         return Declined;
     }
 
-    // Only what actually went to the Trash is counted as freed — a link put in an item's place
-    // frees only itself; an item already in the Trash is neither moved again nor counted. The scan looked in the home folder: each move starts
-    // there without following a link below it, so a folder swapped for a link while the
-    // question waited leads nowhere else; and whatever is, holds or lies inside a folder that
-    // is backed up, or the destination, stays — as they are when the user has answered.
-    const AppConfiguration config = BackupConfigStore::shared().loadSettings().configuration;
-    QStringList backedUp;
-    for (const BackupSource &source : protectedSources(config))
-        backedUp << source.url.toLocalFile();
-    const Platform::KeptFolders keep(backedUp,
-                                     config.selectedDestination ? config.selectedDestination->path() : QString());
-    const QString home = Platform::homeDirectory();
-    int moved = 0;
-    QStringList failures; // each item left in place, with why
-    qint64 freed = 0;
-    for (const Category &category : categories) {
-        // A file that several moved items hold through hard links counts once.
-        QList<bool> movedHere(category.items.size(), false);
-        for (qsizetype i = 0; i < category.items.size(); ++i) {
-            const QString path = QDir::cleanPath(category.items.at(i).path());
-            if (isInTrash(category, path))
-                continue;
-            QString reason;
-            Platform::TrashedItem trashed;
-            if (Platform::moveToTrashWithin(home, path, &keep, &trashed, &reason)) {
-                ++moved;
-                // A folder counts as it was measured, shared files once; anything else counts
-                // what it was at the move, so a link put in its place frees only itself.
-                if (trashed.asListed(category.items.at(i).sizeBytes))
-                    movedHere[i] = true;
-                else
-                    freed += trashed.ownBytes;
-            } else {
-                failures << reason;
-            }
-        }
-        for (const qint64 size : category.sizesCountedOnce(movedHere))
-            freed += size;
-    }
+    // From here on a signal stops the moves between two items, never within one, so that a
+    // Trash record and its item never part; what moved is then recorded and told before the
+    // tool ends by the signal. The stop comes within one item, so a second signal need not
+    // hurry it, and would only cost the record.
+    InterruptWatch interrupt(InterruptWatch::SecondSignal::waits);
+    const CleanOutcome outcome = moveAllToTrash(categories, interrupt);
+    const QString freed = Platform::formatByteCount(outcome.freed);
     const ActivityEntry entry(QUuid::createUuid(), Platform::Clock::now(), ActivityEntry::Kind::clean,
                               QStringLiteral("Junk files moved to Trash (CLI)"),
-                              QStringLiteral("%1 items, %2").arg(moved).arg(Platform::formatByteCount(freed)), freed,
-                              moved);
+                              CliText::runDetail(QStringLiteral("%1 items, %2").arg(outcome.moved).arg(freed), outcome.stopped),
+                              outcome.freed, outcome.moved);
     QString logError;
     const bool logged = ActivityStore::shared().append(entry, &logError);
-    CliIO::print(QStringLiteral("%1 items moved to Trash. %2 freed.").arg(moved).arg(Platform::formatByteCount(freed)));
+    CliIO::print(outcome.stopped
+                     ? QStringLiteral("Clean cancelled. %1 items were moved to Trash before it stopped. %2 freed.")
+                           .arg(outcome.moved)
+                           .arg(freed)
+                     : QStringLiteral("%1 items moved to Trash. %2 freed.").arg(outcome.moved).arg(freed));
     if (!logged)
         CliIO::print(safe(ActivityStore::failureNote(logError)));
-    if (!failures.isEmpty()) {
-        CliIO::print(QStringLiteral("%1 items could not be moved.").arg(failures.size()));
-        for (const QString &reason : std::as_const(failures))
+    if (!outcome.failures.isEmpty()) {
+        CliIO::print(QStringLiteral("%1 items could not be moved.").arg(outcome.failures.size()));
+        for (const QString &reason : outcome.failures)
             CliIO::print(QStringLiteral("  - ") + safe(reason));
     }
-    return Success;
+    return interrupt.endRun(Success, !outcome.stopped, QStringLiteral("the clean"), fromMenu);
 }
 

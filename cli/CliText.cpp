@@ -58,6 +58,11 @@ QString absoluteCleanPath(const QString &typed)
     return QDir::cleanPath(QDir::currentPath() + u'/' + typed);
 }
 
+QString runDetail(const QString &detail, bool stopped)
+{
+    return stopped ? detail + QStringLiteral(" (cancelled)") : detail;
+}
+
 double secondsSince1970(const QDateTime &date) { return double(date.toMSecsSinceEpoch()) / 1000.0; }
 
 QString expandTilde(const QString &typed)

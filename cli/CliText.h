@@ -27,6 +27,10 @@ QString absoluteCleanPath(const QString &typed);
 // What a message about a missing destination or folder ends with.
 QString notConfiguredHint();
 
+// An upkeep command's activity detail, marked as cut short when a signal stopped its moves: the
+// record then still counts what really moved, and says that the rest was not tried.
+QString runDetail(const QString &detail, bool stopped);
+
 // A date as seconds since 1 January 1970 UTC, with the fraction, as the JSON answers give it.
 double secondsSince1970(const QDateTime &date);
 

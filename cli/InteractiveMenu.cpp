@@ -8,6 +8,18 @@
 
 #include <csignal>
 
+namespace {
+
+// A run stopped by a signal leaves the menu only when the tool itself was asked to end (a kill,
+// a closed terminal): Ctrl-C stopped the run, not the session.
+bool endsTheSession(int status)
+{
+    const int signalNumber = InterruptWatch::signalOfExitStatus(status);
+    return signalNumber == SIGTERM || signalNumber == SIGHUP;
+}
+
+}
+
 int SorvaneCLI::runInteractive()
 {
     const QStringList options = {
@@ -27,28 +39,24 @@ int SorvaneCLI::runInteractive()
             CliIO::print(QStringLiteral("Exiting."));
             return Success;
         }
-        // A command's own status is not the menu's: whatever it reported, the menu goes on.
+        // A command's own status is not the menu's: whatever it reported, the menu goes on,
+        // unless a signal asked the tool itself to end.
+        int status = Success;
         switch (*choice) {
-        case 0: {
-            // A stopped backup leaves the menu only when the tool itself was asked to end (a kill,
-            // a closed terminal): Ctrl-C stopped the run, not the session.
-            const int status = runBackup(false, true);
-            const int signalNumber = InterruptWatch::signalOfExitStatus(status);
-            if (signalNumber == SIGTERM || signalNumber == SIGHUP)
-                return status;
+        case 0:
+            status = runBackup(false, true);
             break;
-        }
         case 1:
             runApps({}, false);
             break;
         case 2:
-            runClean({}, false, false);
+            status = runClean({}, false, false, true);
             break;
         case 3:
-            runOrganise({Platform::homeDirectory() + QStringLiteral("/Desktop")}, false, false);
+            status = runOrganise({Platform::homeDirectory() + QStringLiteral("/Desktop")}, false, false, true);
             break;
         case 4:
-            runOrganise({Platform::homeDirectory() + QStringLiteral("/Downloads")}, false, false);
+            status = runOrganise({Platform::homeDirectory() + QStringLiteral("/Downloads")}, false, false, true);
             break;
         case 5:
             printStatus(false);
@@ -63,6 +71,8 @@ int SorvaneCLI::runInteractive()
             CliIO::print(QStringLiteral("Goodbye!"));
             return Success;
         }
+        if (endsTheSession(status))
+            return status;
         CliIO::write(QStringLiteral("\nPress Enter to return to menu..."));
         CliIO::readLine();
     }

@@ -1,5 +1,6 @@
 #include "InterruptWatch.h"
 
+#include "CliIO.h"
 #include "TerminalUI.h"
 
 #include <QSocketNotifier>
@@ -13,6 +14,7 @@ namespace {
 
 // Shared with the handler, which may only touch async-signal-safe state.
 volatile sig_atomic_t g_caught = 0;
+volatile sig_atomic_t g_secondWaits = 0;
 int g_pipe[2] = {-1, -1};
 
 const int kWatchedSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -23,6 +25,10 @@ bool g_installed[kWatchedCount] = {};
 void onSignal(int signalNumber)
 {
     const int savedErrno = errno;
+    if (g_caught != 0 && g_secondWaits) {
+        errno = savedErrno;
+        return;
+    }
     if (g_caught != 0) {
         // Asked twice: the user wants out now. The shell gets its terminal back and sees the
         // process end by the signal itself.
@@ -49,10 +55,11 @@ bool makePipe(int fds[2])
 
 }
 
-InterruptWatch::InterruptWatch(QObject *parent)
+InterruptWatch::InterruptWatch(SecondSignal second, QObject *parent)
     : QObject(parent)
 {
     g_caught = 0;
+    g_secondWaits = second == SecondSignal::waits ? 1 : 0;
     if (!makePipe(g_pipe))
         g_pipe[0] = g_pipe[1] = -1;
     if (g_pipe[0] >= 0) {
@@ -107,6 +114,23 @@ void InterruptWatch::drain()
         m_announced = true;
         emit interrupted(int(g_caught));
     }
+}
+
+int InterruptWatch::endRun(int status, bool completed, const QString &what, bool fromMenu)
+{
+    CliIO::flush();
+    stop();
+    const int caught = signalNumber();
+    if (caught == 0)
+        return status;
+    if (completed) {
+        const bool endsTheTool = !(fromMenu && caught == SIGINT);
+        CliIO::print(QStringLiteral("Note: %1 came after %2 had completed%3")
+                         .arg(QLatin1StringView(signalName(caught)), what,
+                              endsTheTool ? QStringLiteral("; the tool ends by it.") : QStringLiteral(".")));
+        CliIO::flush();
+    }
+    return exitStatus();
 }
 
 int InterruptWatch::signalOfExitStatus(int status)

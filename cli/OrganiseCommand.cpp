@@ -2,6 +2,7 @@
 
 #include "CliIO.h"
 #include "CliText.h"
+#include "InterruptWatch.h"
 #include "Waiting.h"
 
 #include "Models/ActivityEntry.h"
@@ -20,16 +21,100 @@
 using CliText::padded;
 using CliText::safe;
 
-int SorvaneCLI::runOrganise(const QStringList &args, bool isJSON, bool autoYes)
+namespace {
+
+// The folder to sort: the first argument that is no option, or the Desktop.
+QString chosenFolder(const QStringList &args)
+{
+    for (const QString &arg : args) {
+        if (!arg.startsWith(QStringLiteral("--")))
+            return CliText::absoluteCleanPath(arg);
+    }
+    return Platform::homeDirectory() + QStringLiteral("/Desktop");
+}
+
+void writeOrganiseJson(const QString &folder, const QList<OrganizeProposal> &proposals, qint64 totalFiles,
+                       qint64 totalBytes)
+{
+    QJsonArray proposalArray;
+    for (const OrganizeProposal &proposal : proposals) {
+        QJsonArray files;
+        for (const FileProposal &file : proposal.files) {
+            QJsonObject object;
+            object.insert(QStringLiteral("name"), Platform::lastPathComponent(Platform::localPath(file.source)));
+            object.insert(QStringLiteral("from"), Platform::localPath(file.source));
+            object.insert(QStringLiteral("to"), Platform::localPath(file.destination));
+            files.append(object);
+        }
+        QJsonObject object;
+        object.insert(QStringLiteral("category"), proposal.category.rawValue());
+        object.insert(QStringLiteral("fileCount"), proposal.files.size());
+        object.insert(QStringLiteral("bytes"), proposal.totalBytes());
+        object.insert(QStringLiteral("size"), proposal.formattedSize());
+        object.insert(QStringLiteral("files"), files);
+        proposalArray.append(object);
+    }
+    QJsonObject organise;
+    organise.insert(QStringLiteral("folder"), folder);
+    organise.insert(QStringLiteral("proposals"), proposalArray);
+    organise.insert(QStringLiteral("totalFiles"), totalFiles);
+    organise.insert(QStringLiteral("totalBytes"), totalBytes);
+    CliIO::printJson(organise);
+}
+
+void printPreview(const QString &folderName, const QList<OrganizeProposal> &proposals, qint64 totalFiles,
+                  qint64 totalBytes)
+{
+    CliIO::print(QStringLiteral("\n=== Organise Preview: ") + safe(folderName) + QStringLiteral(" ===\n"));
+    for (const OrganizeProposal &proposal : proposals) {
+        CliIO::print(QStringLiteral("  ") + padded(proposal.formattedSize(), 10) + QStringLiteral("  → ")
+                     + proposal.category.rawValue() + QStringLiteral("/  (%1 files)").arg(proposal.files.size()));
+    }
+    CliIO::print(QStringLiteral("\n%1 files (%2) will be sorted into %3 subfolders.\n")
+                     .arg(totalFiles)
+                     .arg(Platform::formatByteCount(totalBytes))
+                     .arg(proposals.size()));
+}
+
+// Moves every proposed file, records the run and tells what it did. A signal stops the moves
+// between two files, never within one; what moved is then recorded and told before the tool
+// ends by the signal. The stop comes within one file, so a second signal need not hurry it,
+// and would only cost the record.
+int moveAndRecord(const QList<OrganizeProposal> &proposals, const QString &folderName, bool fromMenu)
+{
+    QSet<QUuid> selected;
+    for (const OrganizeProposal &proposal : proposals)
+        for (const FileProposal &file : proposal.files)
+            selected.insert(file.id);
+    InterruptWatch interrupt(InterruptWatch::SecondSignal::waits);
+    const auto outcome = OrganizerService::execute(proposals, selected,
+                                                   [&interrupt] { return interrupt.signalNumber() != 0; });
+    // The entry counts what really moved, as the window's does: a file left where it was is
+    // neither in the count nor in the bytes.
+    const ActivityEntry entry(
+        QUuid::createUuid(), Platform::Clock::now(), ActivityEntry::Kind::organise, QStringLiteral("Files organised (CLI)"),
+        CliText::runDetail(QStringLiteral("%1 files sorted in %2").arg(outcome.moved).arg(folderName), outcome.stopped),
+        outcome.movedBytes, outcome.moved);
+    QString logError;
+    const bool logged = ActivityStore::shared().append(entry, &logError);
+    CliIO::print(outcome.stopped ? QStringLiteral("Organise cancelled. %1 files were moved before it stopped.").arg(outcome.moved)
+                                 : QStringLiteral("%1 files moved.").arg(outcome.moved));
+    if (!logged)
+        CliIO::print(safe(ActivityStore::failureNote(logError)));
+    if (!outcome.errors.isEmpty()) {
+        CliIO::print(QStringLiteral("%1 errors:").arg(outcome.errors.size()));
+        for (const QString &error : outcome.errors)
+            CliIO::print(QStringLiteral("  - ") + safe(error));
+    }
+    return interrupt.endRun(SorvaneCLI::Success, !outcome.stopped, QStringLiteral("organising"), fromMenu);
+}
+
+}
+
+int SorvaneCLI::runOrganise(const QStringList &args, bool isJSON, bool autoYes, bool fromMenu)
 {
     const bool dryRun = args.contains(QStringLiteral("--dry-run"));
-    QString folder = Platform::homeDirectory() + QStringLiteral("/Desktop");
-    for (const QString &arg : args) {
-        if (!arg.startsWith(QStringLiteral("--"))) {
-            folder = CliText::absoluteCleanPath(arg);
-            break;
-        }
-    }
+    const QString folder = chosenFolder(args);
     if (!QFileInfo::exists(folder)) {
         CliIO::print(QStringLiteral("Error: folder not found at ") + safe(folder));
         return FolderNotFound;
@@ -54,42 +139,10 @@ int SorvaneCLI::runOrganise(const QStringList &args, bool isJSON, bool autoYes)
     }
 
     if (isJSON) {
-        QJsonArray proposalArray;
-        for (const OrganizeProposal &proposal : proposals) {
-            QJsonArray files;
-            for (const FileProposal &file : proposal.files) {
-                QJsonObject object;
-                object.insert(QStringLiteral("name"), Platform::lastPathComponent(Platform::localPath(file.source)));
-                object.insert(QStringLiteral("from"), Platform::localPath(file.source));
-                object.insert(QStringLiteral("to"), Platform::localPath(file.destination));
-                files.append(object);
-            }
-            QJsonObject object;
-            object.insert(QStringLiteral("category"), proposal.category.rawValue());
-            object.insert(QStringLiteral("fileCount"), proposal.files.size());
-            object.insert(QStringLiteral("bytes"), proposal.totalBytes());
-            object.insert(QStringLiteral("size"), proposal.formattedSize());
-            object.insert(QStringLiteral("files"), files);
-            proposalArray.append(object);
-        }
-        QJsonObject organise;
-        organise.insert(QStringLiteral("folder"), folder);
-        organise.insert(QStringLiteral("proposals"), proposalArray);
-        organise.insert(QStringLiteral("totalFiles"), totalFiles);
-        organise.insert(QStringLiteral("totalBytes"), totalBytes);
-        CliIO::printJson(organise);
+        writeOrganiseJson(folder, proposals, totalFiles, totalBytes);
         return Success;
     }
-
-    CliIO::print(QStringLiteral("\n=== Organise Preview: ") + safe(folderName) + QStringLiteral(" ===\n"));
-    for (const OrganizeProposal &proposal : proposals) {
-        CliIO::print(QStringLiteral("  ") + padded(proposal.formattedSize(), 10) + QStringLiteral("  → ")
-                     + proposal.category.rawValue() + QStringLiteral("/  (%1 files)").arg(proposal.files.size()));
-    }
-    CliIO::print(QStringLiteral("\n%1 files (%2) will be sorted into %3 subfolders.\n")
-                     .arg(totalFiles)
-                     .arg(Platform::formatByteCount(totalBytes))
-                     .arg(proposals.size()));
+    printPreview(folderName, proposals, totalFiles, totalBytes);
     if (dryRun) {
         CliIO::print(QStringLiteral("Dry run — no files were moved."));
         return Success;
@@ -98,27 +151,5 @@ int SorvaneCLI::runOrganise(const QStringList &args, bool isJSON, bool autoYes)
         CliIO::print(QStringLiteral("Cancelled."));
         return Declined;
     }
-
-    QSet<QUuid> selected;
-    for (const OrganizeProposal &proposal : proposals)
-        for (const FileProposal &file : proposal.files)
-            selected.insert(file.id);
-    const auto outcome = OrganizerService::execute(proposals, selected);
-    // The entry counts what really moved, as the window's does: a file left where it was is
-    // neither in the count nor in the bytes.
-    const ActivityEntry entry(QUuid::createUuid(), Platform::Clock::now(), ActivityEntry::Kind::organise,
-                              QStringLiteral("Files organised (CLI)"),
-                              QStringLiteral("%1 files sorted in %2").arg(outcome.moved).arg(folderName),
-                              outcome.movedBytes, outcome.moved);
-    QString logError;
-    const bool logged = ActivityStore::shared().append(entry, &logError);
-    CliIO::print(QStringLiteral("%1 files moved.").arg(outcome.moved));
-    if (!logged)
-        CliIO::print(safe(ActivityStore::failureNote(logError)));
-    if (!outcome.errors.isEmpty()) {
-        CliIO::print(QStringLiteral("%1 errors:").arg(outcome.errors.size()));
-        for (const QString &error : outcome.errors)
-            CliIO::print(QStringLiteral("  - ") + safe(error));
-    }
-    return Success;
+    return moveAndRecord(proposals, folderName, fromMenu);
 }

@@ -8,12 +8,13 @@ struct AppConfiguration;
 struct BackupSource;
 
 // The command-line tool's commands. Every handler returns its exit status instead of ending the
-// process: main() ends with it, the interactive menu ignores it and goes on (but for a backup
-// stopped by SIGTERM or SIGHUP, which ends the menu too).
+// process: main() ends with it, the interactive menu ignores it and goes on (but for a backup,
+// clean or organise stopped by SIGTERM or SIGHUP, which ends the menu too).
 //   0 success or nothing to do, 1 declined or no report, 2 unknown command or folder not found,
 //   3 not configured, 4 preflight errors, 5 a backup that made no report, 128 + the signal's
-//   number for a backup during which SIGINT (130), SIGTERM (143) or SIGHUP (129) came: main()
-//   then ends the process by that signal itself, once the run is recorded and told.
+//   number for a backup, clean or organise during which SIGINT (130), SIGTERM (143) or SIGHUP
+//   (129) came: main() then ends the process by that signal itself, once the run is recorded
+//   and told.
 class SorvaneCLI
 {
 public:
@@ -45,8 +46,8 @@ public:
     // From the interactive menu (`fromMenu`), Ctrl-C stops the run and not the session.
     static int runBackup(bool autoYes, bool fromMenu = false);
     static int runApps(const QStringList &args, bool isJSON);
-    static int runClean(const QStringList &args, bool isJSON, bool autoYes);
-    static int runOrganise(const QStringList &args, bool isJSON, bool autoYes);
+    static int runClean(const QStringList &args, bool isJSON, bool autoYes, bool fromMenu = false);
+    static int runOrganise(const QStringList &args, bool isJSON, bool autoYes, bool fromMenu = false);
     static int runInteractive();
     static void runConfigurationMenu();
 };

@@ -243,7 +243,8 @@ QList<OrganizeProposal> OrganizerService::propose(const QString &folderPath)
     return proposals;
 }
 
-OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizeProposal> &proposals, const QSet<QUuid> &selected)
+OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizeProposal> &proposals, const QSet<QUuid> &selected,
+                                                          const std::function<bool()> &stopRequested)
 {
     ExecuteResult result;
     OpenFolders folders;
@@ -251,6 +252,10 @@ OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizePr
         for (const FileProposal &file : proposal.files) {
             if (!selected.contains(file.id))
                 continue;
+            if (stopRequested && stopRequested()) {
+                result.stopped = true;
+                return result;
+            }
             const QString name = file.name();
             const auto fail = [&](const QString &reason) { result.errors << name + QStringLiteral(": ") + reason; };
             const QString source = Platform::localPath(file.source);

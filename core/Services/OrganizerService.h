@@ -10,6 +10,7 @@
 #include <QUuid>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 // The organiser's file categories; the raw value is also the subfolder's name and the id.
@@ -86,6 +87,7 @@ public:
         QSet<QUuid> movedIds; // the files that really moved; moved is their number
         qint64 movedBytes = 0; // their sizes as proposed; a file that stayed adds nothing
         QStringList errors;   // each "<file name>: <reason>"
+        bool stopped = false; // asked to stop while selected files were still to move
     };
 
     // Per category, the files directly in `folder` that would move (hidden entries, subfolders
@@ -98,7 +100,10 @@ public:
     // Moves the files whose ids are in `selected`, in proposal order, creating category
     // folders as needed. Each failing file adds one error text and the rest go on; a file
     // whose folder or category folder is now reached through a link is one of them.
-    static ExecuteResult execute(const QList<OrganizeProposal> &proposals, const QSet<QUuid> &selected);
+    // `stopRequested`, when given, is asked before each file: once it says so, no further file
+    // moves, and the file in hand was moved whole or not at all.
+    static ExecuteResult execute(const QList<OrganizeProposal> &proposals, const QSet<QUuid> &selected,
+                                 const std::function<bool()> &stopRequested = {});
 
     // The highest number tried for a free name ("report 2.pdf" … "report 10001.pdf").
     static constexpr int kMaxNumberedName = 10001;

@@ -161,6 +161,19 @@ public:
         return false;
     }
 
+    // The program's state as the system shows it: 'T' stopped, 'Z' ended but not yet waited
+    // for, 'R' or 'S' running or waiting; 0 once it is gone.
+    char state() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_pid));
+        if (m_pid <= 0 || !stat.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray line = stat.readAll();
+        // "pid (name) S ...": the name may hold spaces and parentheses, the state follows the last ")".
+        const qsizetype close = line.lastIndexOf(')');
+        return close >= 0 && close + 2 < line.size() ? line.at(close + 2) : 0;
+    }
+
     // Waits for the tool to end, collecting what it still prints. Returns false on time-out.
     bool waitForExit(int timeoutMs = 10000)
     {

@@ -1,0 +1,170 @@
+#include "PtySession.h"
+#include "TestHome.h"
+
+#include "Models/ActivityEntry.h"
+#include "Services/ActivityStore.h"
+
+#include <QDir>
+#include <QFileSystemWatcher>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <csignal>
+
+// A clean or an organise that a signal reaches while it moves: the item in hand is moved whole
+// or not at all (a Trash record never stands without its item), what moved is recorded once
+// and told, and the tool then ends by the signal — or, for Ctrl-C in the menu, goes back to it.
+class tst_UpkeepInterrupted : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void signalWhileMoving_data();
+    void signalWhileMoving();
+
+private:
+    QString caches() const { return m_home.path() + "/Library/Caches"; }
+    QString desktop() const { return m_home.path() + "/Desktop"; }
+    QString trash() const { return m_home.dataHome() + "/Trash"; }
+    // Where each moved item lands: the Trash, or the category folder of the sorted files.
+    QString movedTo(const QString &command) const
+    {
+        return command == u"clean" ? trash() + "/files" : desktop() + "/Documents";
+    }
+    static QStringList entries(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    }
+
+    TestHome m_home;
+};
+
+// Enough items that the moves take a while after the first has landed, yet a run that ends
+// before the signal comes still has its outcome checked.
+constexpr int kItems = 3000;
+
+void tst_UpkeepInterrupted::initTestCase() { QVERIFY(m_home.isValid()); }
+
+void tst_UpkeepInterrupted::init()
+{
+    QDir(m_home.path() + "/Library").removeRecursively();
+    QDir(desktop()).removeRecursively();
+    QDir(trash()).removeRecursively();
+    QFile::remove(m_home.sorvaneDataFolder() + "/activity.json");
+}
+
+void tst_UpkeepInterrupted::signalWhileMoving_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QList<int>>("signalNumbers"); // sent together, while the tool is held still
+    QTest::addColumn<bool>("fromMenu");
+    for (const QString command : {"clean", "organise"}) {
+        const QByteArray name = command.toUtf8();
+        QTest::newRow(name + ", Ctrl-C") << command << QList<int>{SIGINT} << false;
+        QTest::newRow(name + ", kill") << command << QList<int>{SIGTERM} << false;
+        QTest::newRow(name + ", terminal closed") << command << QList<int>{SIGHUP} << false;
+    }
+    // A second signal while the first is being dealt with changes nothing.
+    QTest::newRow("clean, terminal closed and kill") << QString("clean") << QList<int>{SIGHUP, SIGTERM} << false;
+    QTest::newRow("organise, Ctrl-C and kill") << QString("organise") << QList<int>{SIGINT, SIGTERM} << false;
+    // In the menu Ctrl-C stops the command, not the session; a kill ends both.
+    QTest::newRow("clean from the menu, Ctrl-C") << QString("clean") << QList<int>{SIGINT} << true;
+    QTest::newRow("organise from the menu, kill") << QString("organise") << QList<int>{SIGTERM} << true;
+}
+
+void tst_UpkeepInterrupted::signalWhileMoving()
+{
+    QFETCH(QString, command);
+    QFETCH(QList<int>, signalNumbers);
+    QFETCH(bool, fromMenu);
+    const bool clean = command == u"clean";
+    for (int i = 0; i < kItems; ++i) {
+        const QString name = QStringLiteral("item%1").arg(i, 4, 10, QChar(u'0'));
+        QVERIFY(TestFiles::write(clean ? caches() + u'/' + name : desktop() + u'/' + name + ".txt", "junk"));
+    }
+    // Made beforehand, empty, so that the first item to land there can be seen at once.
+    QVERIFY(TestFiles::makeDir(movedTo(command)));
+    if (clean)
+        QVERIFY(TestFiles::makeDir(trash() + "/info"));
+    QFileSystemWatcher watcher({movedTo(command)});
+    QSignalSpy landed(&watcher, &QFileSystemWatcher::directoryChanged);
+
+    PtySession tty;
+    if (fromMenu) {
+        QVERIFY(tty.start({}));
+        QVERIFY(tty.waitFor("--- Sorvane ---"));
+        tty.type(QByteArray("\x1b[B").repeated(clean ? 2 : 3) + "\r");
+        QVERIFY2(tty.waitFor("[y/N] ", 1, 60000), tty.output().constData());
+        tty.type("y\r");
+    } else {
+        QVERIFY(tty.start({command, "--yes"}));
+    }
+    QVERIFY(!landed.isEmpty() || landed.wait(60000));
+    // Held still, the tool is seen where it is; the signals then wait for it to go on. Held with
+    // items still to move, the signals reach the run; held later, none is sent, and the run is
+    // only checked for what it left.
+    tty.sendSignal(SIGSTOP);
+    QTRY_VERIFY_WITH_TIMEOUT(tty.state() == 'T' || tty.state() == 'Z' || tty.state() == 0, 10000);
+    const qsizetype movedWhenHeld = entries(movedTo(command)).size();
+    const bool heldMidway = tty.state() == 'T' && movedWhenHeld < kItems;
+    if (heldMidway) {
+        for (const int signalNumber : std::as_const(signalNumbers))
+            tty.sendSignal(signalNumber);
+    }
+    tty.sendSignal(SIGCONT);
+    const bool menuGoesOn = fromMenu && (!heldMidway || signalNumbers.first() == SIGINT);
+    if (menuGoesOn) {
+        QVERIFY2(tty.waitFor("Press Enter to return to menu...", 1, 60000), tty.output().constData());
+        const qsizetype drawn = tty.output().count("--- Sorvane ---");
+        tty.type("\n");
+        QVERIFY(tty.waitFor("--- Sorvane ---", int(drawn) + 1));
+        tty.type("q");
+    }
+    QVERIFY(tty.waitForExit(120000));
+    const QString text = QString::fromUtf8(tty.output());
+
+    // Nothing lost, and nothing half-moved.
+    const QStringList moved = entries(movedTo(command));
+    const qsizetype left = clean ? entries(caches()).size() : QDir(desktop()).entryList({"*.txt"}, QDir::Files).size();
+    QCOMPARE(moved.size() + left, qsizetype(kItems));
+    QVERIFY(moved.size() >= movedWhenHeld);
+    if (clean) {
+        QStringList records = entries(trash() + "/info");
+        for (QString &record : records) {
+            QVERIFY2(record.endsWith(".trashinfo"), qPrintable(record));
+            record.chop(int(qstrlen(".trashinfo")));
+        }
+        records.sort();
+        QStringList items = moved;
+        items.sort();
+        QCOMPARE(records, items);
+    }
+
+    // What moved is recorded once, as moved, and the record tells whether the run was cut short.
+    const QList<ActivityEntry> log = ActivityStore::shared().load();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first().kind, clean ? ActivityEntry::Kind::clean : ActivityEntry::Kind::organise);
+    QCOMPARE(log.first().itemCount, moved.size());
+    const bool cutShort = moved.size() < kItems;
+    QCOMPARE(log.first().detail.endsWith(" (cancelled)"), cutShort);
+    QVERIFY2(!cutShort || heldMidway, qPrintable(text.right(400)));
+
+    const QString told = clean ? QStringLiteral("Clean cancelled. %1 items were moved to Trash before it stopped.")
+                               : QStringLiteral("Organise cancelled. %1 files were moved before it stopped.");
+    if (cutShort)
+        QVERIFY2(text.contains(told.arg(moved.size())), qPrintable(text.right(400)));
+    else if (heldMidway)
+        QVERIFY2(text.contains(QStringLiteral(" came after %1 had completed").arg(clean ? "the clean" : "organising")),
+                 qPrintable(text.right(400)));
+    if (!heldMidway || menuGoesOn) {
+        QCOMPARE(tty.exitCode(), 0);
+    } else {
+        // Both signals may be under way at once; the first that was taken ends the tool.
+        QVERIFY2(signalNumbers.contains(tty.terminatingSignal()), qPrintable(text.right(400)));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_UpkeepInterrupted)
+#include "tst_UpkeepInterrupted.moc"
