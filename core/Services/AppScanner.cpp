@@ -1,6 +1,7 @@
 #include "Services/AppScanner.h"
 
 #include "Platform/ApplicationFolders.h"
+#include "Platform/FolderIdentity.h"
 #include "Platform/MetadataLister.h"
 #include "Platform/PropertyList.h"
 
@@ -62,25 +63,55 @@ std::optional<qint64> parseInteger(const QString &text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
+// One entry per bundle, whichever folders and links show it. A link in an application folder
+// is no application of its own: listed in its bundle's place, its removal would take the
+// bundle's leftovers while the bundle stayed. So the bundle is listed where it really lies (the
+// first such place in folder order), and a link only when no application folder holds its
+// bundle (a bundle kept elsewhere), once per bundle.
 QList<QUrl> discoverCandidates()
 {
-    QList<QUrl> kept;
-    QSet<QString> taken;
+    struct Candidate
+    {
+        QString path;
+        bool isLink = false;
+    };
+    QList<Candidate> candidates;
     for (const QString &folder : Platform::applicationFolders()) {
         // Hidden entries are left out by QDir's default filter; subfolders are not entered.
         const QFileInfoList children =
             QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo &child : children) {
-            if (child.suffix() != QLatin1String("app"))
-                continue;
-            QString resolved = child.canonicalFilePath();
-            if (resolved.isEmpty())
-                resolved = child.absoluteFilePath();
-            if (taken.contains(resolved))
-                continue;
-            taken.insert(resolved);
-            kept.append(QUrl::fromLocalFile(child.absoluteFilePath()));
+            if (child.suffix() == QLatin1String("app"))
+                candidates.append({child.absoluteFilePath(), child.isSymLink()});
         }
+    }
+
+    QList<QUrl> kept;
+    QSet<QPair<quint64, quint64>> taken; // device and inode
+    QSet<QString> takenPaths; // what is no folder has no identity, only its resolved path
+    const auto take = [&](const Candidate &candidate) {
+        if (const std::optional<Platform::FileIdentity> bundle = Platform::folderIdentity(candidate.path)) {
+            const QPair<quint64, quint64> identity(bundle->device, bundle->inode);
+            if (taken.contains(identity))
+                return;
+            taken.insert(identity);
+        } else {
+            QString resolved = QFileInfo(candidate.path).canonicalFilePath();
+            if (resolved.isEmpty())
+                resolved = candidate.path;
+            if (takenPaths.contains(resolved))
+                return;
+            takenPaths.insert(resolved);
+        }
+        kept.append(QUrl::fromLocalFile(candidate.path));
+    };
+    for (const Candidate &candidate : std::as_const(candidates)) {
+        if (!candidate.isLink)
+            take(candidate);
+    }
+    for (const Candidate &candidate : std::as_const(candidates)) {
+        if (candidate.isLink)
+            take(candidate);
     }
     return kept;
 }

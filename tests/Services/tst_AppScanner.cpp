@@ -175,6 +175,68 @@ private slots:
         QCOMPARE(ids.size(), apps.size());
     }
 
+    // One entry per bundle however many links lead to it, and always the bundle where it lies:
+    // a link listed in its place would take the bundle's leftovers on removal while the bundle
+    // stayed. A link is listed only for a bundle that no application folder holds, once.
+    // Entries are relative to the test's root: "path" is a bundle, "path->target" a link
+    // ("%1" standing for the root); listed paths are relative to the root too.
+    void linksNeverHideTheirBundle_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("a link named before its bundle in the same folder")
+            << QStringList{"home/Applications/Zed.app", "home/Applications/Alias.app->Zed.app"}
+            << QStringList{"home/Applications/Zed.app"};
+        QTest::newRow("a link in the first folder to a bundle in the last")
+            << QStringList{"home/Applications/Zed.app", "Applications/Zed.app->%1/home/Applications/Zed.app"}
+            << QStringList{"home/Applications/Zed.app"};
+        QTest::newRow("a link in the last folder to a bundle in the first")
+            << QStringList{"Applications/Zed.app", "home/Applications/Zed.app->%1/Applications/Zed.app"}
+            << QStringList{"Applications/Zed.app"};
+        QTest::newRow("a link to a link to the bundle")
+            << QStringList{"home/Applications/Zed.app", "home/Applications/A.app->B.app",
+                           "home/Applications/B.app->Zed.app"}
+            << QStringList{"home/Applications/Zed.app"};
+        QTest::newRow("a link to a bundle outside the application folders")
+            << QStringList{"elsewhere/Zed.app", "home/Applications/Zed.app->%1/elsewhere/Zed.app"}
+            << QStringList{"home/Applications/Zed.app"};
+        QTest::newRow("two links to one bundle outside")
+            << QStringList{"elsewhere/Zed.app", "home/Applications/B.app->%1/elsewhere/Zed.app",
+                           "Applications/A.app->%1/elsewhere/Zed.app"}
+            << QStringList{"Applications/A.app"};
+        QTest::newRow("a link to a bundle in a subfolder")
+            << QStringList{"Applications/Games/Zed.app", "home/Applications/Zed.app->%1/Applications/Games/Zed.app"}
+            << QStringList{"home/Applications/Zed.app"};
+        QTest::newRow("a link to a folder holding the bundle's folder")
+            << QStringList{"Applications/Zed.app", "home/Applications/Apps.app->%1/Applications"}
+            << QStringList{"Applications/Zed.app"};
+        QTest::newRow("a link to itself") << QStringList{"home/Applications/Loop.app->Loop.app"} << QStringList{};
+        QTest::newRow("two links leading to each other")
+            << QStringList{"home/Applications/A.app->B.app", "home/Applications/B.app->A.app"} << QStringList{};
+        QTest::newRow("a link to nothing") << QStringList{"home/Applications/Gone.app->%1/nowhere/Gone.app"}
+                                           << QStringList{};
+    }
+    void linksNeverHideTheirBundle()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, listed);
+        const QString root = m_root.path();
+        for (const QString &entry : std::as_const(entries)) {
+            const QString path = root + "/" + entry.section("->", 0, 0);
+            if (entry.contains("->"))
+                QVERIFY(QFile::link(entry.section("->", 1).arg(root), path));
+            else
+                QVERIFY(makeBundle(path, info("com.example.zed", "Zed")));
+        }
+        QStringList found;
+        for (const AppInfo &app : runScan()) {
+            found << app.url().toLocalFile().mid(root.size() + 1);
+            QCOMPARE(app.bundleID(), QStringLiteral("com.example.zed"));
+        }
+        found.sort();
+        QCOMPARE(found, listed);
+    }
+
     void readsUsageFacts_data()
     {
         QTest::addColumn<QByteArray>("output");

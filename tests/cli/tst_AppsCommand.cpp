@@ -56,6 +56,8 @@ void tst_AppsCommand::initTestCase()
     addApp("Beta", "kMDItemUseCount = 0\\n" + oldAdded);
     addApp("Gamma", "kMDItemUseCount = 10\\n" + oldAdded);
     addApp("Delta", "kMDItemUseCount = 3\\nkMDItemDateAdded = " + stamp(now.addDays(-5)) + "\\n");
+    // A link to Alpha named before it: the tool lists Alpha where it lies, once, as the window does.
+    QVERIFY(QFile::link("Alpha.app", m_apps + "/Alias.app"));
     m_lister = m_home.path() + "/fake-mdls";
     QVERIFY(!TestFiles::writeScript(m_lister, ("for last; do :; done\ncase \"$last\" in\n" + m_listerCases
                                                + "esac").toUtf8()).isEmpty());
