@@ -26,6 +26,148 @@ std::optional<QString> optionValue(const QStringList &args, const QString &optio
     return args.at(at + 1);
 }
 
+// What one `config` call asks of the configuration, applied to it as it is stored at the moment
+// of saving. Each change and notice becomes a line; a line that tells of a change is printed
+// only once the change is saved.
+class ConfigChanges
+{
+public:
+    struct Line
+    {
+        QString text;
+        bool tellsOfChange;
+    };
+
+    explicit ConfigChanges(const QStringList &args)
+        : m_args(args)
+    {
+    }
+
+    // True when the configuration was changed. Runs again from the start if the store retries.
+    bool apply(AppConfiguration &config)
+    {
+        m_lines.clear();
+        m_changed = false;
+        // Paths are stored and compared absolute and cleaned, so "Backups", "./Backups/" and
+        // the full path all name the same folder; messages repeat the value as typed.
+        if (const auto typed = optionValue(m_args, QStringLiteral("--dest")))
+            setDestination(config, *typed);
+        if (const auto typed = optionValue(m_args, QStringLiteral("--add-source")))
+            addSource(config, *typed);
+        if (const auto typed = optionValue(m_args, QStringLiteral("--remove-source")))
+            removeSource(config, *typed);
+        if (const auto name = optionValue(m_args, QStringLiteral("--enable")))
+            enable(config, *name);
+        if (const auto name = optionValue(m_args, QStringLiteral("--disable")))
+            disable(config, *name);
+        return m_changed;
+    }
+
+    const QList<Line> &lines() const { return m_lines; }
+
+private:
+    void done(const QString &text)
+    {
+        m_lines.append({text, true});
+        m_changed = true;
+    }
+    void notice(const QString &text) { m_lines.append({text, false}); }
+    void missingFolder(const QString &typed)
+    {
+        notice(QStringLiteral("Error: Directory does not exist at path '") + safe(typed) + QStringLiteral("'."));
+    }
+
+    void setDestination(AppConfiguration &config, const QString &typed)
+    {
+        const QString path = CliText::absoluteCleanPath(typed);
+        if (!QFileInfo(path).isDir())
+            return missingFolder(typed);
+        config.selectedDestination = BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(path));
+        done(QStringLiteral("Successfully set backup destination to: ") + safe(typed));
+    }
+
+    void addSource(AppConfiguration &config, const QString &typed)
+    {
+        const QString path = CliText::absoluteCleanPath(typed);
+        if (!QFileInfo(path).isDir())
+            return missingFolder(typed);
+        // A folder already backed up, as a custom or an enabled recommended folder, by this path
+        // or another (a link to it), is not added: a second entry would only copy the same
+        // files twice.
+        if (const auto known = ProtectedFolders::alreadyBackedUp(config, QUrl::fromLocalFile(path))) {
+            const QString stored = QDir::cleanPath(Platform::localPath(known->url));
+            if (!known->recommendedName.isEmpty())
+                notice(QStringLiteral("Source already exists as the recommended folder '")
+                       + safe(known->recommendedName) + QStringLiteral("'."));
+            else if (stored == path)
+                notice(QStringLiteral("Source already exists."));
+            else
+                notice(QStringLiteral("Source already exists as '") + safe(stored) + QStringLiteral("'."));
+            return;
+        }
+        config.customSources.append(BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(path), true));
+        done(QStringLiteral("Added custom source: ") + safe(typed));
+    }
+
+    void removeSource(AppConfiguration &config, const QString &typed)
+    {
+        const QString path = CliText::absoluteCleanPath(typed);
+        const qsizetype removed = config.customSources.removeIf(
+            [&](const BackupSource &s) { return QDir::cleanPath(Platform::localPath(s.url)) == path; });
+        if (removed > 0)
+            done(QStringLiteral("Removed custom source: ") + safe(typed));
+        else
+            notice(QStringLiteral("Source not found."));
+    }
+
+    // Only the built-in names may be switched on: anything else could lead a backup to an
+    // arbitrary place below (or, through "..", above) the home folder.
+    void enable(AppConfiguration &config, const QString &name)
+    {
+        if (!RecommendedFolderCatalogue::entry(name)) {
+            notice(QStringLiteral("Error: Unknown recommended folder '") + safe(name) + QStringLiteral("'."));
+        } else if (config.enabledRecommendedFolders.contains(name)) {
+            notice(QStringLiteral("Folder is already enabled."));
+        } else if (const auto known = ProtectedFolders::alreadyBackedUp(
+                       config, ProtectedFolders::recommendedFolderUrl(name))) {
+            notice(QStringLiteral("Folder is already backed up as '")
+                   + safe(QDir::cleanPath(Platform::localPath(known->url))) + QStringLiteral("'."));
+        } else {
+            config.enabledRecommendedFolders.append(name);
+            done(QStringLiteral("Enabled recommended folder: ") + safe(name));
+        }
+    }
+
+    void disable(AppConfiguration &config, const QString &name)
+    {
+        const qsizetype at = config.enabledRecommendedFolders.indexOf(name);
+        if (at < 0)
+            return notice(QStringLiteral("Folder was not enabled."));
+        config.enabledRecommendedFolders.removeAt(at);
+        done(QStringLiteral("Disabled recommended folder: ") + safe(name));
+    }
+
+    const QStringList &m_args;
+    QList<Line> m_lines;
+    bool m_changed = false;
+};
+
+void printConfiguration()
+{
+    const AppConfiguration config = BackupConfigStore::shared().load();
+    if (config.selectedDestination)
+        CliIO::print(QStringLiteral("Destination: ") + safe(config.selectedDestination->path()));
+    else
+        CliIO::print(QStringLiteral("Destination: Not configured"));
+    CliIO::print(QStringLiteral("Enabled Recommended Folders: ")
+                 + safe(config.enabledRecommendedFolders.join(QStringLiteral(", "))));
+    CliIO::print(QStringLiteral("Custom Folders:"));
+    if (config.customSources.isEmpty())
+        CliIO::print(QStringLiteral("  None"));
+    for (qsizetype i = 0; i < config.customSources.size(); ++i)
+        CliIO::print(QStringLiteral("  %1. ").arg(i + 1) + safe(Platform::localPath(config.customSources.at(i).url)));
+}
+
 }
 
 int SorvaneCLI::configureDestination(const QStringList &args)
@@ -35,118 +177,18 @@ int SorvaneCLI::configureDestination(const QStringList &args)
         return Success;
     }
     if (args.contains(QStringLiteral("--list"))) {
-        const AppConfiguration config = BackupConfigStore::shared().load();
-        if (config.selectedDestination)
-            CliIO::print(QStringLiteral("Destination: ") + safe(config.selectedDestination->path()));
-        else
-            CliIO::print(QStringLiteral("Destination: Not configured"));
-        CliIO::print(QStringLiteral("Enabled Recommended Folders: ")
-                     + safe(config.enabledRecommendedFolders.join(QStringLiteral(", "))));
-        CliIO::print(QStringLiteral("Custom Folders:"));
-        if (config.customSources.isEmpty())
-            CliIO::print(QStringLiteral("  None"));
-        for (qsizetype i = 0; i < config.customSources.size(); ++i)
-            CliIO::print(QStringLiteral("  %1. ").arg(i + 1) + safe(Platform::localPath(config.customSources.at(i).url)));
+        printConfiguration();
         return Success;
     }
 
-    // The changes are made to the configuration as it is stored at the moment of saving, under
-    // the store's lock, so that what another program saved meanwhile is kept. A line that
-    // tells of a change is printed only once the change is saved.
-    struct Line
-    {
-        QString text;
-        bool tellsOfChange;
-    };
-    QList<Line> lines;
-    const auto missingFolder = [&lines](const QString &typed) {
-        lines.append({QStringLiteral("Error: Directory does not exist at path '") + safe(typed) + QStringLiteral("'."),
-                      false});
-    };
-
-    const bool saved = BackupConfigStore::shared().update([&](AppConfiguration &config) {
-        lines.clear();
-        bool changed = false;
-        const auto done = [&](const QString &text) {
-            lines.append({text, true});
-            changed = true;
-        };
-        const auto notice = [&](const QString &text) { lines.append({text, false}); };
-
-        // Paths are stored and compared absolute and cleaned, so "Backups", "./Backups/" and
-        // the full path all name the same folder; messages repeat the value as typed.
-        if (const auto typed = optionValue(args, QStringLiteral("--dest"))) {
-            const QString path = CliText::absoluteCleanPath(*typed);
-            if (QFileInfo(path).isDir()) {
-                config.selectedDestination = BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(path));
-                done(QStringLiteral("Successfully set backup destination to: ") + safe(*typed));
-            } else {
-                missingFolder(*typed);
-            }
-        }
-        if (const auto typed = optionValue(args, QStringLiteral("--add-source"))) {
-            const QString path = CliText::absoluteCleanPath(*typed);
-            if (QFileInfo(path).isDir()) {
-                // A folder already backed up, as a custom or an enabled recommended folder, by
-                // this path or another (a link to it), is not added: a second entry would only
-                // copy the same files twice.
-                if (const auto known = ProtectedFolders::alreadyBackedUp(config, QUrl::fromLocalFile(path))) {
-                    const QString stored = QDir::cleanPath(Platform::localPath(known->url));
-                    if (!known->recommendedName.isEmpty())
-                        notice(QStringLiteral("Source already exists as the recommended folder '")
-                               + safe(known->recommendedName) + QStringLiteral("'."));
-                    else if (stored == path)
-                        notice(QStringLiteral("Source already exists."));
-                    else
-                        notice(QStringLiteral("Source already exists as '") + safe(stored) + QStringLiteral("'."));
-                } else {
-                    config.customSources.append(BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(path), true));
-                    done(QStringLiteral("Added custom source: ") + safe(*typed));
-                }
-            } else {
-                missingFolder(*typed);
-            }
-        }
-        if (const auto typed = optionValue(args, QStringLiteral("--remove-source"))) {
-            const QString path = CliText::absoluteCleanPath(*typed);
-            const qsizetype removed = config.customSources.removeIf(
-                [&](const BackupSource &s) { return QDir::cleanPath(Platform::localPath(s.url)) == path; });
-            if (removed > 0)
-                done(QStringLiteral("Removed custom source: ") + safe(*typed));
-            else
-                notice(QStringLiteral("Source not found."));
-        }
-        // Only the built-in names may be switched on: anything else could lead a backup to an
-        // arbitrary place below (or, through "..", above) the home folder.
-        if (const auto name = optionValue(args, QStringLiteral("--enable"))) {
-            if (!RecommendedFolderCatalogue::entry(*name)) {
-                notice(QStringLiteral("Error: Unknown recommended folder '") + safe(*name) + QStringLiteral("'."));
-            } else if (config.enabledRecommendedFolders.contains(*name)) {
-                notice(QStringLiteral("Folder is already enabled."));
-            } else if (const auto known = ProtectedFolders::alreadyBackedUp(
-                           config, ProtectedFolders::recommendedFolderUrl(*name))) {
-                notice(QStringLiteral("Folder is already backed up as '")
-                       + safe(QDir::cleanPath(Platform::localPath(known->url))) + QStringLiteral("'."));
-            } else {
-                config.enabledRecommendedFolders.append(*name);
-                done(QStringLiteral("Enabled recommended folder: ") + safe(*name));
-            }
-        }
-        if (const auto name = optionValue(args, QStringLiteral("--disable"))) {
-            const qsizetype at = config.enabledRecommendedFolders.indexOf(*name);
-            if (at >= 0) {
-                config.enabledRecommendedFolders.removeAt(at);
-                done(QStringLiteral("Disabled recommended folder: ") + safe(*name));
-            } else {
-                notice(QStringLiteral("Folder was not enabled."));
-            }
-        }
-        return changed;
-    });
+    // The changes are made under the store's lock, so that what another program saved
+    // meanwhile is kept.
+    ConfigChanges changes(args);
+    const bool saved = BackupConfigStore::shared().update([&](AppConfiguration &config) { return changes.apply(config); });
 
     // When the save failed the store has said why; what was not kept is not claimed, and the
     // status tells scripts that nothing was changed.
-    for (const Line &line : std::as_const(lines)) {
+    for (const ConfigChanges::Line &line : changes.lines()) {
         if (saved || !line.tellsOfChange)
             CliIO::print(line.text);
     }

@@ -40,8 +40,128 @@ bool isJsonSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Walks the top-level array byte by byte, cutting out each entry's object and decoding it
-// alone: the same bytes decode exactly when the whole document would, as far as they go.
+// Cuts the entries out of the log's top-level array as its bytes come, one object at a time,
+// and decodes each alone: the same bytes decode exactly when the whole document would, as far
+// as they go.
+class EntryCutter
+{
+public:
+    enum class Outcome {
+        more,    // every byte so far fits; read on
+        bad,     // the bytes are no list of entries
+        capped,  // a further entry follows the last one the store keeps
+    };
+
+    Outcome feed(QByteArrayView piece, QList<ActivityEntry> &entries)
+    {
+        qsizetype from = m_depth > 0 ? 0 : -1; // where the entry being cut starts in this piece
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            const char c = piece.at(i);
+            if (m_depth > 0) {
+                if (!closesEntry(c))
+                    continue;
+                m_object.append(piece.data() + from, i + 1 - from);
+                from = -1;
+                if (!decodeEntry(entries))
+                    return Outcome::bad;
+                continue;
+            }
+            if (isJsonSpace(c))
+                continue;
+            const Outcome outcome = between(c, entries.size());
+            if (outcome != Outcome::more)
+                return outcome;
+            if (m_depth > 0)
+                from = i;
+        }
+        if (m_depth > 0 && from >= 0)
+            m_object.append(piece.data() + from, piece.size() - from);
+        return Outcome::more;
+    }
+
+    bool complete() const { return m_expect == Expect::end; }
+
+private:
+    enum class Expect { open, first, next, separator, end };
+
+    // Inside an entry: follows its strings and nesting; true at the byte that closes it.
+    bool closesEntry(char c)
+    {
+        if (m_inString) {
+            if (m_escaped)
+                m_escaped = false;
+            else if (c == '\\')
+                m_escaped = true;
+            else if (c == '"')
+                m_inString = false;
+            return false;
+        }
+        if (c == '"')
+            m_inString = true;
+        else if (c == '{' || c == '[')
+            ++m_depth;
+        else if (c == '}' || c == ']')
+            return --m_depth == 0;
+        return false;
+    }
+
+    bool decodeEntry(QList<ActivityEntry> &entries)
+    {
+        const auto document = Platform::Json::parseDocument(m_object);
+        m_object.clear();
+        auto entry = document && document->isObject() ? ActivityEntry::fromJson(document->object())
+                                                        : std::nullopt;
+        if (!entry)
+            return false;
+        entries.append(std::move(*entry));
+        m_expect = Expect::separator;
+        return true;
+    }
+
+    // A byte of the array itself, outside every entry.
+    Outcome between(char c, qsizetype entriesRead)
+    {
+        switch (m_expect) {
+        case Expect::open:
+            if (c != '[')
+                return Outcome::bad;
+            m_expect = Expect::first;
+            return Outcome::more;
+        case Expect::first:
+        case Expect::next:
+            if (c == ']' && m_expect == Expect::first) {
+                m_expect = Expect::end;
+                return Outcome::more;
+            }
+            if (c != '{')
+                return Outcome::bad;
+            m_depth = 1;
+            return Outcome::more;
+        case Expect::separator:
+            if (c == ']') {
+                m_expect = Expect::end;
+                return Outcome::more;
+            }
+            if (c != ',')
+                return Outcome::bad;
+            // The entries after the cap are never shown nor kept: they are not read.
+            if (entriesRead >= ActivityStore::maxEntries)
+                return Outcome::capped;
+            m_expect = Expect::next;
+            return Outcome::more;
+        case Expect::end:
+            return Outcome::bad;
+        }
+        return Outcome::bad;
+    }
+
+    Expect m_expect = Expect::open;
+    QByteArray m_object; // the bytes of the entry being cut
+    int m_depth = 0;
+    bool m_inString = false;
+    bool m_escaped = false;
+};
+
 LogReading readLog(const QString &path)
 {
     using Status = LogReading::Status;
@@ -54,112 +174,36 @@ LogReading readLog(const QString &path)
     case StoreFiles::ReadResult::refused: reading.status = Status::unreadable; return reading;
     case StoreFiles::ReadResult::read: break;
     }
-    const auto unreadable = [&reading] {
-        reading.status = Status::unreadable;
-        reading.entries.clear();
-        return reading;
-    };
-    const auto partial = [&reading] {
-        reading.status = Status::partial;
+    const auto ended = [&reading](Status status) {
+        reading.status = status;
+        if (status == Status::unreadable)
+            reading.entries.clear();
         return reading;
     };
 
-    enum class Expect { open, first, next, separator, end };
-    Expect expect = Expect::open;
-    QByteArray object; // the bytes of the entry being read
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
+    EntryCutter cutter;
     qint64 consumed = 0;
     for (;;) {
         QByteArray piece;
         if (consumed < kReadLimit)
             piece = file.read(qMin(kPiece, kReadLimit - consumed));
         else if (!file.atEnd())
-            return partial();
+            return ended(Status::partial);
         if (piece.isEmpty()) {
-            if (file.error() != QFileDevice::NoError)
-                return unreadable();
-            if (expect != Expect::end)
-                return unreadable();
-            reading.status = Status::whole;
-            return reading;
+            if (file.error() != QFileDevice::NoError || !cutter.complete())
+                return ended(Status::unreadable);
+            return ended(Status::whole);
         }
-        qsizetype i = 0;
+        QByteArrayView view(piece);
         // The byte order mark that some editors put first; JSON readers pass over it.
-        if (consumed == 0 && piece.startsWith("\xEF\xBB\xBF"))
-            i = 3;
+        if (consumed == 0 && view.startsWith("\xEF\xBB\xBF"))
+            view = view.sliced(3);
         consumed += piece.size();
-        qsizetype from = -1; // where the entry being read starts in this piece
-        if (depth > 0)
-            from = 0;
-        for (; i < piece.size(); ++i) {
-            const char c = piece.at(i);
-            if (depth > 0) {
-                if (inString) {
-                    if (escaped)
-                        escaped = false;
-                    else if (c == '\\')
-                        escaped = true;
-                    else if (c == '"')
-                        inString = false;
-                    continue;
-                }
-                if (c == '"') {
-                    inString = true;
-                } else if (c == '{' || c == '[') {
-                    ++depth;
-                } else if ((c == '}' || c == ']') && --depth == 0) {
-                    object.append(piece.constData() + from, i + 1 - from);
-                    from = -1;
-                    const auto document = Platform::Json::parseDocument(object);
-                    object.clear();
-                    auto entry = document && document->isObject() ? ActivityEntry::fromJson(document->object())
-                                                                    : std::nullopt;
-                    if (!entry)
-                        return unreadable();
-                    reading.entries.append(std::move(*entry));
-                    expect = Expect::separator;
-                }
-                continue;
-            }
-            if (isJsonSpace(c))
-                continue;
-            switch (expect) {
-            case Expect::open:
-                if (c != '[')
-                    return unreadable();
-                expect = Expect::first;
-                break;
-            case Expect::first:
-            case Expect::next:
-                if (c == ']' && expect == Expect::first) {
-                    expect = Expect::end;
-                    break;
-                }
-                if (c != '{')
-                    return unreadable();
-                depth = 1;
-                from = i;
-                break;
-            case Expect::separator:
-                if (c == ']') {
-                    expect = Expect::end;
-                } else if (c == ',') {
-                    // The entries after the cap are never shown nor kept: they are not read.
-                    if (reading.entries.size() >= ActivityStore::maxEntries)
-                        return partial();
-                    expect = Expect::next;
-                } else {
-                    return unreadable();
-                }
-                break;
-            case Expect::end:
-                return unreadable();
-            }
+        switch (cutter.feed(view, reading.entries)) {
+        case EntryCutter::Outcome::more: break;
+        case EntryCutter::Outcome::bad: return ended(Status::unreadable);
+        case EntryCutter::Outcome::capped: return ended(Status::partial);
         }
-        if (depth > 0 && from >= 0)
-            object.append(piece.constData() + from, piece.size() - from);
     }
 }
 
