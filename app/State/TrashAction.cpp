@@ -47,6 +47,10 @@ TrashAction::Result TrashAction::moveAndRecord(const Request &request, int choic
             Item moved = item;
             moved.bytes = trashed.freedBytes(item.bytes, item.listedBytes < 0 ? item.bytes : item.listedBytes);
             result.moved.append(moved);
+            if (item.othersDependOnIt && item.listedAsFolder && !trashed.isFolder) {
+                result.notTried = items.mid(i + 1);
+                break;
+            }
             continue;
         }
         result.notMoved.append({item, reason});

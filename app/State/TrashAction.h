@@ -19,10 +19,11 @@ class QWidget;
 //   manager's "with leftovers" and "bundle only"), each with its own items.
 // - Every item of the chosen choice is tried once, in order, through the platform's Trash; a
 //   failure is kept with its reason and the next item follows, unless the items after it
-//   depend on the one that failed: those are then left where they are. An item that is or
-//   holds a folder that must stay, one that lies inside such a folder (unless the user picked
-//   it, see Request::pickedByUser), or one that is no longer reached from where it was listed
-//   without a link, is such a failure — decided at its move, not when the question was asked.
+//   depend on the one that failed (or on a folder found to be something else at its move):
+//   those are then left where they are. An item that is or holds a folder that must stay, one
+//   that lies inside such a folder (unless the user picked it, see Request::pickedByUser), or
+//   one that is no longer reached from where it was listed without a link, is such a failure —
+//   decided at its move, not when the question was asked.
 // - One activity entry is appended for the items that moved, with their count and the bytes
 //   they freed only; none when nothing moved or the request describes no entry.
 // Everything runs on the calling (main) thread.
@@ -45,6 +46,10 @@ public:
         // Its size as listed where `bytes` is less (files it shares with other items through
         // hard links counted with them); -1: as `bytes`.
         qint64 listedBytes = -1;
+        // Listed as a folder (an application bundle). When something else stands in its place
+        // at the move (a link put there), that moves as what it is, but the items depending on
+        // the folder are not tried: they were the folder's, not the link's.
+        bool listedAsFolder = false;
     };
 
     struct Choice

@@ -2,11 +2,14 @@
 
 #include "Platform/ApplicationFolders.h"
 #include "Platform/DeepSizeWalk.h"
+#include "Platform/FolderIdentity.h"
 #include "Platform/FolderListing.h"
 #include "Platform/OpenFolder.h"
+#include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 #include "Services/FolderSizeService.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -155,14 +158,13 @@ QString preferencesFolder()
 
 } // namespace
 
-bool AppLeftoversScanner::wouldClaim(const QString &path, const QString &bundleID, const QString &appName)
+namespace {
+
+// Whether scan() for this identifier and name would look for `path` at all, by its name.
+bool claims(const QString &folder, const QString &name, const QString &bundleID, const QString &appName)
 {
-    const QString clean = QDir::cleanPath(path);
-    const qsizetype slash = clean.lastIndexOf(u'/');
-    const QString folder = clean.left(slash);
-    const QString name = clean.mid(slash + 1);
     // The file system of the platform takes names without regard to letter case, and so does
-    // the system with identifiers: what might be the other application's is taken to be.
+    // the system with identifiers: what might be the application's is taken to be.
     constexpr Qt::CaseSensitivity cs = Qt::CaseInsensitive;
     for (const Location &location : fixedLocations(bundleID, appName)) {
         if (QDir::cleanPath(location.folder).compare(folder, cs) == 0 && location.name.compare(name, cs) == 0)
@@ -177,6 +179,60 @@ bool AppLeftoversScanner::wouldClaim(const QString &path, const QString &bundleI
     return false;
 }
 
+// An application and its beta or light edition share the start of their identifiers, so
+// "com.example.editor.lite.plist" is met when looking for com.example.editor. The name belongs
+// to whichever installed identifier it carries most closely: one longer than `bundleID` that
+// it holds as whole parts takes it.
+bool carriedByLongerID(const QString &name, const QString &bundleID, const QStringList &installedBundleIDs)
+{
+    return std::any_of(installedBundleIDs.cbegin(), installedBundleIDs.cend(), [&](const QString &other) {
+        return other.size() > bundleID.size() && claimsByName(other)
+               && carriesAsParts(name, other, Qt::CaseInsensitive);
+    });
+}
+
+}
+
+bool AppLeftoversScanner::lists(const QString &path, const QString &bundleID, const QString &appName,
+                                const QStringList &installedBundleIDs)
+{
+    const QString clean = QDir::cleanPath(path);
+    const qsizetype slash = clean.lastIndexOf(u'/');
+    const QString folder = clean.left(slash);
+    const QString name = clean.mid(slash + 1);
+    return claims(folder, name, bundleID, appName) && !carriedByLongerID(name, bundleID, installedBundleIDs);
+}
+
+QString AppLeftoversScanner::reasonToStay(const QString &path, const AppInfo &app, const QList<AppInfo> &installed)
+{
+    const QString bundle = QDir::cleanPath(app.url().toLocalFile());
+    const QFileInfo bundleInfo(bundle);
+    if (bundleInfo.isSymLink()) {
+        return QCoreApplication::translate("AppLeftoversScanner",
+                                           "\"%1\" is only a symbolic link to \"%2\", which stays and uses it.")
+            .arg(Platform::visibleText(bundle), Platform::visibleText(bundleInfo.symLinkTarget()));
+    }
+    QStringList installedIDs{app.bundleID()};
+    for (const AppInfo &other : installed)
+        installedIDs << other.bundleID();
+    for (const AppInfo &other : installed) {
+        if (other.id() == app.id() || !lists(path, other.bundleID(), other.name(), installedIDs))
+            continue;
+        const QString where = QDir::cleanPath(other.url().toLocalFile());
+        if (Platform::isSameFolder(where, bundle))
+            continue; // the very bundle that goes, listed once more
+        if (other.bundleID().compare(app.bundleID(), Qt::CaseInsensitive) == 0)
+            return QCoreApplication::translate(
+                       "AppLeftoversScanner",
+                       "another copy of this application (%1) stays installed at \"%2\" and uses it.")
+                .arg(Platform::visibleText(other.bundleID()), Platform::visibleText(where));
+        return QCoreApplication::translate("AppLeftoversScanner",
+                                           "\"%1\", which stays installed at \"%2\", uses it.")
+            .arg(Platform::visibleText(other.name()), Platform::visibleText(where));
+    }
+    return QString();
+}
+
 QList<AppLeftover> AppLeftoversScanner::scan(const QString &bundleID, const QString &appName,
                                               const QStringList &installedBundleIDs)
 {
@@ -184,28 +240,14 @@ QList<AppLeftover> AppLeftoversScanner::scan(const QString &bundleID, const QStr
     const QString home = Platform::homeDirectory();
     const QString &id = bundleID;
 
-    // An application and its beta or light edition share the start of their identifiers, so
-    // "com.example.editor.lite.plist" is met when looking for com.example.editor. The name
-    // belongs to whichever installed identifier it carries most closely: one longer than ours
-    // that it holds as whole parts (in any letter case, as the system compares identifiers)
-    // takes it, and it must then stay when this one is removed.
-    QStringList closerIDs;
-    for (const QString &other : installedBundleIDs) {
-        if (other.size() > bundleID.size() && claimsByName(other))
-            closerIDs << other;
-    }
-    const auto belongsToAnother = [&](const QString &name) {
-        return std::any_of(closerIDs.cbegin(), closerIDs.cend(),
-                           [&](const QString &other) { return carriesAsParts(name, other, Qt::CaseInsensitive); });
-    };
-
     QList<AppLeftover> result;
     // Paths already listed: a name equal to the identifier names the same support folder
-    // twice, and the preference listing below meets the fixed preference files again.
+    // twice, and the preference listing below meets the fixed preference files again. What
+    // another installed application carries more closely is met here too, and left to it.
     QSet<QString> listed;
     const auto add = [&](const QString &path, Kind kind) {
         const QString clean = QDir::cleanPath(path);
-        if (listed.contains(clean) || belongsToAnother(QFileInfo(clean).fileName()))
+        if (listed.contains(clean) || !lists(clean, bundleID, appName, installedBundleIDs))
             return;
         listed.insert(clean);
         result.append(AppLeftover(QUrl::fromLocalFile(clean), itemSize(clean), kind));

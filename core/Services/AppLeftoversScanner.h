@@ -29,11 +29,21 @@ public:
     static QList<AppLeftover> scan(const QString &bundleID, const QString &appName,
                                    const QStringList &installedBundleIDs = {});
 
-    // Whether scan() for the application with this identifier and name would list `path`,
-    // judged by its name alone (the disk is not asked), without regard to letter case: the
-    // platform compares names and identifiers so. Tells whether a leftover found for one
-    // application is also another installed application's, such as a second copy of it.
-    static bool wouldClaim(const QString &path, const QString &bundleID, const QString &appName);
+    // The one rule of which leftovers are an application's: whether scan() lists `path` for the
+    // application with this identifier and name while the applications with
+    // `installedBundleIDs` are installed. Judged by the name alone (the disk is not asked) and
+    // without regard to letter case, as the platform compares names and identifiers: a name
+    // of the application's places that no longer installed identifier carries as whole parts.
+    static bool lists(const QString &path, const QString &bundleID, const QString &appName,
+                      const QStringList &installedBundleIDs);
+
+    // Why the leftover at `path`, listed for `app` by scan(), stays where it is when `app` goes
+    // to the Trash while the rest of `installed` stays (`app` may be among them); empty when it
+    // goes with it. It stays when another installed application lists it by lists() (a second
+    // copy of `app` included: it uses every file of it), and when `app`'s bundle is only a
+    // symbolic link, since the bundle it leads to stays. A full sentence naming the reason,
+    // without the leftover.
+    static QString reasonToStay(const QString &path, const AppInfo &app, const QList<AppInfo> &installed);
 
     // The folders whose direct children scan() may list: the per-user Library folders, then the
     // system-wide launch-agent and launch-daemon folders. Read anew on each call.

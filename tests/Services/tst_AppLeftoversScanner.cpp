@@ -314,6 +314,126 @@ private slots:
         QCOMPARE(found, offered ? QStringList{leftover} : QStringList{});
     }
 
+    // Whether a leftover goes with the application removed, or stays (and why), while the other
+    // applications stay installed. Installed applications are "identifier|name|bundle", the
+    // bundle relative to the home folder ("bundle->target" for a symbolic link to the target);
+    // the first one is removed. "%H" in a reason stands for the home folder.
+    void whatGoesWithTheApplication_data()
+    {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("leftover"); // relative to the Library
+        QTest::addColumn<QString>("reason");   // empty: it goes
+        const QString editor = "com.example.photoeditor|Photo Editor|Applications/Photo Editor.app";
+        const QString lite = "com.example.photoeditor.lite|Photo Editor Lite|Applications/Photo Editor Lite.app";
+        const QString foo = "com.example.foo|Foo|Applications/Foo.app";
+        QTest::newRow("the light edition's preference file goes with it")
+            << QStringList{lite, editor} << "Preferences/com.example.photoeditor.lite.plist" << "";
+        QTest::newRow("the light edition's group container goes with it")
+            << QStringList{lite, editor} << "Group Containers/group.com.example.photoeditor.lite" << "";
+        QTest::newRow("the plain edition's preference file goes with it")
+            << QStringList{editor, lite} << "Preferences/com.example.photoeditor.plist" << "";
+        QTest::newRow("a helper no installed application is called goes with the plain edition")
+            << QStringList{editor, lite} << "Preferences/com.example.photoeditor.helper.plist" << "";
+        QTest::newRow("the light edition's file stays when the plain one goes")
+            << QStringList{editor, lite} << "Preferences/com.example.photoeditor.lite.plist"
+            << "\"Photo Editor Lite\", which stays installed at \"%H/Applications/Photo Editor Lite.app\", uses it.";
+        QTest::newRow("the light edition's file goes with the plain one when it is not installed")
+            << QStringList{editor} << "Preferences/com.example.photoeditor.lite.plist" << "";
+        QTest::newRow("a second copy keeps every file")
+            << QStringList{foo, "com.example.foo|Foo|Applications/Foo Copy.app"} << "Caches/com.example.foo"
+            << "another copy of this application (com.example.foo) stays installed at \"%H/Applications/Foo Copy.app\" "
+               "and uses it.";
+        QTest::newRow("a second copy in other letter case")
+            << QStringList{foo, "com.Example.FOO|Foo|Applications/Foo Copy.app"} << "Preferences/com.example.foo.plist"
+            << "another copy of this application (com.Example.FOO) stays installed at \"%H/Applications/Foo Copy.app\" "
+               "and uses it.";
+        QTest::newRow("the same bundle listed once more goes with it")
+            << QStringList{foo, foo} << "Caches/com.example.foo" << "";
+        QTest::newRow("the same bundle listed through a link goes with it")
+            << QStringList{foo, "com.example.foo|Foo|Shortcut.app->Applications/Foo.app"} << "Caches/com.example.foo"
+            << "";
+        QTest::newRow("another application of the same name keeps its support folder")
+            << QStringList{"com.a.notes|Notes|Applications/Notes.app", "com.b.notes|Notes|Applications/Other Notes.app"}
+            << "Application Support/Notes"
+            << "\"Notes\", which stays installed at \"%H/Applications/Other Notes.app\", uses it.";
+        QTest::newRow("a link keeps the files of the bundle it leads to")
+            << QStringList{"com.example.zed|Zed|Applications/Alias.app->Elsewhere/Zed.app"}
+            << "Preferences/com.example.zed.plist"
+            << "\"%H/Applications/Alias.app\" is only a symbolic link to \"%H/Elsewhere/Zed.app\", which stays and "
+               "uses it.";
+    }
+    void whatGoesWithTheApplication()
+    {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, leftover);
+        QFETCH(QString, reason);
+        const auto cleanUp = qScopeGuard([&] {
+            for (const char *folder : {"Applications", "Elsewhere"})
+                QDir(m_home.path() + "/" + folder).removeRecursively();
+            QFile::remove(m_home.path() + "/Shortcut.app");
+        });
+        QList<AppInfo> apps;
+        for (const QString &entry : std::as_const(installed)) {
+            const QStringList fields = entry.split(u'|');
+            const QString bundle = m_home.path() + "/" + fields.at(2).section("->", 0, 0);
+            if (fields.at(2).contains("->")) {
+                const QString target = m_home.path() + "/" + fields.at(2).section("->", 1);
+                QVERIFY(TestFiles::makeDir(target));
+                QVERIFY(TestFiles::makeDir(QFileInfo(bundle).path()));
+                QVERIFY(QFile::link(target, bundle) || QFileInfo(bundle).isSymLink());
+            } else {
+                QVERIFY(TestFiles::makeDir(bundle));
+            }
+            apps << AppInfo(QUuid::createUuid(), fields.at(1), fields.at(0), QUrl::fromLocalFile(bundle), "1.0",
+                            std::nullopt, 0, std::nullopt);
+        }
+        const QString found = AppLeftoversScanner::reasonToStay(lib(leftover), apps.first(), apps);
+        QCOMPARE(found, QString(reason).replace("%H", m_home.path()));
+        // Every reason is a whole sentence, as those of the other places a leftover stays.
+        QVERIFY(found.isEmpty() || found.endsWith(u'.'));
+    }
+
+    // The list the panel shows and the question asked on removal follow the one rule: of the
+    // files listed for any installed application, each goes with the one application that
+    // lists it, and stays, saying why, when another one is removed.
+    void listAndRemovalAgree()
+    {
+        const QStringList files{
+            "Preferences/com.example.photoeditor.plist",          "Preferences/com.example.photoeditor.lite.plist",
+            "Preferences/com.example.photoeditor.helper.plist",   "Preferences/com.example.photoeditor.lite.sync.plist",
+            "Group Containers/group.com.example.photoeditor",      "Group Containers/ABCDE.com.example.photoeditor.lite",
+            "Caches/com.example.photoeditor",                     "Caches/com.example.photoeditor.lite",
+            "Application Support/Photo Editor",                   "Application Support/Photo Editor Lite",
+            "Preferences/com.example.other.plist"};
+        for (const QString &f : files)
+            file(lib(f), 10);
+        const auto installedApp = [&](const QString &name, const QString &id) {
+            return AppInfo(QUuid::createUuid(), name, id,
+                           QUrl::fromLocalFile(m_home.path() + "/Applications/" + name + ".app"), "1.0", std::nullopt,
+                           0, std::nullopt);
+        };
+        const QList<AppInfo> installed{installedApp("Photo Editor", "com.example.photoeditor"),
+                                       installedApp("Photo Editor Lite", "com.example.photoeditor.lite")};
+        QStringList ids;
+        for (const AppInfo &app : installed)
+            ids << app.bundleID();
+        QMap<QString, QString> listedFor; // leftover -> the identifier it was listed for
+        for (const AppInfo &app : installed) {
+            for (const AppLeftover &leftover : AppLeftoversScanner::scan(app.bundleID(), app.name(), ids)) {
+                const QString path = leftover.url.toLocalFile();
+                QVERIFY2(!listedFor.contains(path), qPrintable(path));
+                listedFor.insert(path, app.bundleID());
+            }
+        }
+        QCOMPARE(listedFor.size(), files.size() - 1);
+        for (const AppInfo &app : installed) {
+            for (auto it = listedFor.cbegin(); it != listedFor.cend(); ++it) {
+                const QString reason = AppLeftoversScanner::reasonToStay(it.key(), app, installed);
+                QVERIFY2(reason.isEmpty() == (it.value() == app.bundleID()), qPrintable(it.key() + ": " + reason));
+            }
+        }
+    }
+
     // A text that could climb out of its folder, or is no name at all, must never make the
     // scanner offer a Library folder itself (or anything beyond it) for the Trash.
     void unusableNamesNameNoLocation_data()

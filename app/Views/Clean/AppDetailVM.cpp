@@ -10,10 +10,9 @@
 #include "Views/Clean/AppRemovalGuard.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QThreadPool>
 #include <QtConcurrent>
-
-#include <algorithm>
 
 namespace {
 
@@ -23,7 +22,7 @@ QString stayedLine(const QString &path, const QString &reason)
 {
     if (reason.startsWith(QStringLiteral("Cannot move")))
         return reason;
-    return AppDetailVM::tr("\"%1\" stays where it is: %2").arg(path, reason);
+    return AppDetailVM::tr("\"%1\" stays where it is: %2").arg(Platform::visibleText(path), reason);
 }
 
 QFuture<QList<AppLeftover>> scanLeftovers(const QString &bundleID, const QString &appName,
@@ -124,70 +123,76 @@ QString AppDetailVM::moveAppOnlyButton()
 void AppDetailVM::requestRemoval(QWidget *parent)
 {
     setRemovalError(QString());
-    const QString notMoved = tr("Could not move \"%1\" to the Trash.").arg(Platform::visibleText(m_app.name()));
     const TrashAction::Kept kept = m_keptFolders ? m_keptFolders() : TrashAction::Kept();
     const Platform::KeptFolders keep(kept.backedUp, kept.destination);
     const QString bundlePath = QDir::cleanPath(m_app.url().toLocalFile());
     if (!AppRemovalGuard::bundleMayMove(bundlePath, keep)) {
-        setRemovalError(notMoved);
+        setRemovalError(notMovedText());
         return;
     }
+    const Removal removal = plannedRemoval(bundlePath, keep);
+    const TrashAction::Result result = TrashAction::run(removalRequest(removal), parent);
+    if (result.confirmed())
+        finishRemoval(removal, result);
+}
 
+QString AppDetailVM::notMovedText() const
+{
+    return tr("Could not move \"%1\" to the Trash.").arg(Platform::visibleText(m_app.name()));
+}
+
+AppDetailVM::Removal AppDetailVM::plannedRemoval(const QString &bundlePath, const Platform::KeptFolders &keep) const
+{
+    Removal removal;
+    // A bundle that is a folder now must still be one when it moves, or its leftovers stay.
+    const QFileInfo bundleInfo(bundlePath);
+    removal.bundle = {bundlePath, 0, QStringLiteral("bundle"), true, AppRemovalGuard::bundleBase(bundlePath), -1,
+                      bundleInfo.isDir() && !bundleInfo.isSymLink()};
+    removal.withLeftovers = {removal.bundle};
     // The leftovers follow the bundle only once it has moved. A scan still running has found
     // nothing yet that could be offered, so the bundle then goes alone.
-    const TrashAction::Item bundle{bundlePath, 0, QStringLiteral("bundle"), true,
-                                   AppRemovalGuard::bundleBase(bundlePath)};
-    QList<TrashAction::Item> withLeftovers{bundle};
-    QStringList staying; // leftovers listed that will not go, told before the user answers
-    if (!m_isLoadingLeftovers) {
-        QList<AppInfo> others = m_installedApps ? m_installedApps() : QList<AppInfo>();
-        others.removeIf([&](const AppInfo &other) {
-            return other.id() == m_app.id() || QDir::cleanPath(other.url().toLocalFile()) == bundlePath;
-        });
-        for (const AppLeftover &leftover : std::as_const(m_leftovers)) {
-            const QString path = leftover.url.toLocalFile();
-            // What another installed application would claim stays with it: a second copy of
-            // this one (the same identifier, in any letter case) still uses every file of it.
-            const auto owner = std::find_if(others.cbegin(), others.cend(), [&](const AppInfo &other) {
-                return AppLeftoversScanner::wouldClaim(path, other.bundleID(), other.name());
-            });
-            if (owner != others.cend()) {
-                const QString where = QDir::cleanPath(owner->url().toLocalFile());
-                staying << stayedLine(path, owner->bundleID().compare(m_app.bundleID(), Qt::CaseInsensitive) == 0
-                                                ? tr("another copy of this application (%1) stays installed at "
-                                                     "\"%2\" and uses it")
-                                                      .arg(owner->bundleID(), where)
-                                                : tr("\"%1\", which stays installed at \"%2\", uses it")
-                                                      .arg(owner->name(), where));
-                continue;
-            }
-            if (AppRemovalGuard::leftoverMayMove(path, keep)) {
-                withLeftovers.append({path, leftover.sizeBytes, leftover.id.toString(QUuid::WithoutBraces), false,
-                                      AppRemovalGuard::leftoverBase(path)});
-                continue;
-            }
-            const QString reason = keep.reasonToKeep(path);
-            if (!reason.isEmpty())
-                staying << stayedLine(path, reason);
+    if (m_isLoadingLeftovers)
+        return removal;
+    const QList<AppInfo> installed = m_installedApps ? m_installedApps() : QList<AppInfo>();
+    for (const AppLeftover &leftover : std::as_const(m_leftovers)) {
+        const QString path = leftover.url.toLocalFile();
+        // Told before the user answers: what another installed application, or the bundle a
+        // link leads to, still uses.
+        const QString notOurs = AppLeftoversScanner::reasonToStay(path, m_app, installed);
+        if (!notOurs.isEmpty()) {
+            removal.staying << stayedLine(path, notOurs);
+            continue;
         }
+        if (AppRemovalGuard::leftoverMayMove(path, keep)) {
+            removal.withLeftovers.append({path, leftover.sizeBytes, leftover.id.toString(QUuid::WithoutBraces), false,
+                                          AppRemovalGuard::leftoverBase(path)});
+            continue;
+        }
+        const QString reason = keep.reasonToKeep(path);
+        if (!reason.isEmpty())
+            removal.staying << stayedLine(path, reason);
     }
+    return removal;
+}
 
+TrashAction::Request AppDetailVM::removalRequest(const Removal &removal) const
+{
     TrashAction::Request request;
     request.title = confirmationTitle();
     // The question names what will go with the bundle: the leftovers that stay are told apart,
     // and where every one of them stays, nothing is said to go.
     qint64 goingBytes = 0;
-    for (qsizetype i = 1; i < withLeftovers.size(); ++i)
-        goingBytes += withLeftovers.at(i).bytes;
+    for (qsizetype i = 1; i < removal.withLeftovers.size(); ++i)
+        goingBytes += removal.withLeftovers.at(i).bytes;
     QStringList message;
-    if (withLeftovers.size() > 1)
+    if (removal.withLeftovers.size() > 1)
         message << goingAlongText(goingBytes);
-    else if (staying.isEmpty())
+    else if (removal.staying.isEmpty())
         message << confirmationMessage();
-    if (!staying.isEmpty())
-        message << staying.join(u'\n');
+    if (!removal.staying.isEmpty())
+        message << removal.staying.join(u'\n');
     request.message = message.join(QStringLiteral("\n\n"));
-    request.choices = {{moveAllButton(), withLeftovers}, {moveAppOnlyButton(), {bundle}}};
+    request.choices = {{moveAllButton(), removal.withLeftovers}, {moveAppOnlyButton(), {removal.bundle}}};
     request.kind = ActivityEntry::Kind::appRemove;
     // What these folders are is learnt again once the user has answered, for each move.
     request.kept = m_keptFolders ? m_keptFolders() : TrashAction::Kept();
@@ -201,25 +206,33 @@ void AppDetailVM::requestRemoval(QWidget *parent)
         }
         return note;
     };
+    return request;
+}
 
-    const TrashAction::Result result = TrashAction::run(request, parent);
-    if (!result.confirmed())
-        return;
-    const bool bundleMoved = !result.moved.isEmpty() && result.moved.first().key == bundle.key;
+void AppDetailVM::finishRemoval(const Removal &removal, const TrashAction::Result &result)
+{
+    const QString bundleKey = removal.bundle.key;
+    const bool bundleMoved = !result.moved.isEmpty() && result.moved.first().key == bundleKey;
     if (!bundleMoved) {
         // The move's own reason follows: a folder swapped for a link says so here.
         QString reason;
         for (const TrashAction::Failure &failure : result.notMoved) {
-            if (failure.item.key == bundle.key)
+            if (failure.item.key == bundleKey)
                 reason = failure.reason;
         }
-        setRemovalError(reason.isEmpty() ? notMoved : notMoved + u'\n' + reason);
+        setRemovalError(reason.isEmpty() ? notMovedText() : notMovedText() + u'\n' + reason);
         return;
     }
     m_recordNote = result.recorded ? QString() : ActivityStore::failureNote(result.recordError);
-    m_leftoversThatStayed = result.choice == 0 ? staying : QStringList();
+    m_leftoversThatStayed = result.choice == 0 ? removal.staying : QStringList();
     for (const TrashAction::Failure &failure : result.notMoved)
         m_leftoversThatStayed << stayedLine(failure.item.path, failure.reason);
+    // Only when the bundle's folder was something else at its move (a link put there).
+    for (const TrashAction::Item &item : result.notTried) {
+        m_leftoversThatStayed << stayedLine(item.path, tr("\"%1\" was no longer a folder when it was moved, so only "
+                                                          "what stood in its place went to the Trash.")
+                                                           .arg(Platform::visibleText(removal.bundle.path)));
+    }
     emit removed(m_app);
 }
 

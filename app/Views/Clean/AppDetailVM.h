@@ -14,6 +14,9 @@
 #include <optional>
 
 class QWidget;
+namespace Platform {
+class KeptFolders;
+}
 
 // The state of one application's detail panel, without a widget: its leftover files, its App
 // Store details and its removal. One lives exactly as long as the panel showing one application;
@@ -63,8 +66,9 @@ public:
     static QString moveAllButton();
     static QString moveAppOnlyButton();
 
-    // Asks (through the dialog provider) and moves what the user chose. When the bundle moved,
-    // the leftovers of the finished scan that pass AppRemovalGuard follow it, one activity entry
+    // Asks (through the dialog provider) and moves what the user chose. When the bundle moved
+    // (as the folder it was when asked), the leftovers of the finished scan that are its own by
+    // AppLeftoversScanner::reasonToStay and pass AppRemovalGuard follow it, one activity entry
     // counts what really moved, and removed() is emitted last. When the bundle could not move,
     // nothing else is tried, nothing is recorded and removalError() says so.
     void requestRemoval(QWidget *parent = nullptr);
@@ -85,8 +89,22 @@ signals:
     void removed(const AppInfo &app);
 
 private:
+    // What a removal offers: the bundle alone, or with the leftovers that may go; and a line for
+    // each leftover listed that stays, with why.
+    struct Removal
+    {
+        TrashAction::Item bundle;
+        QList<TrashAction::Item> withLeftovers;
+        QStringList staying;
+    };
+
     // The sentence of the removal question for leftovers of `bytes` that go with the bundle.
     static QString goingAlongText(qint64 bytes);
+    QString notMovedText() const;
+    Removal plannedRemoval(const QString &bundlePath, const Platform::KeptFolders &keep) const;
+    TrashAction::Request removalRequest(const Removal &removal) const;
+    // After an answer: what stayed, or why nothing moved.
+    void finishRemoval(const Removal &removal, const TrashAction::Result &result);
     void setRemovalError(const QString &text);
 
     const AppInfo m_app;

@@ -25,6 +25,8 @@ private slots:
     void movesConfirmedItemsAndRecordsWhatMoved();
     void decidesAtTheMoveNotAtTheQuestion_data();
     void decidesAtTheMoveNotAtTheQuestion();
+    void dependentsOfAFolderFoundAsLink_data();
+    void dependentsOfAFolderFoundAsLink();
 
 private:
     QList<TrashAction::Item> makeItems(const ItemRows &entries);
@@ -245,6 +247,63 @@ void tst_TrashAction::decidesAtTheMoveNotAtTheQuestion()
     QVERIFY2(result.notMoved.first().reason.contains(refusal), qPrintable(result.notMoved.first().reason));
     QVERIFY(!QFileInfo::exists(Platform::homeTrashFilesFolder()) || QDir(Platform::homeTrashFilesFolder()).isEmpty());
     QVERIFY(activityLog().isEmpty());
+}
+
+// Items that depend on a folder (an application and its leftovers) go only with that folder:
+// when a link stands in its place at the move, the link goes as what it is, and they stay.
+void tst_TrashAction::dependentsOfAFolderFoundAsLink_data()
+{
+    QTest::addColumn<bool>("listedAsFolder");
+    QTest::addColumn<bool>("swapped"); // the folder became a link while the question was open
+    QTest::addColumn<QStringList>("moved");
+    QTest::addColumn<QStringList>("notTried");
+    QTest::newRow("the folder as listed") << true << false << QStringList{"App.app", "a.plist", "b.plist"}
+                                          << QStringList{};
+    QTest::newRow("the folder swapped for a link") << true << true << QStringList{"App.app"}
+                                                   << QStringList{"a.plist", "b.plist"};
+    QTest::newRow("an item not listed as a folder") << false << true << QStringList{"App.app", "a.plist", "b.plist"}
+                                                    << QStringList{};
+}
+
+void tst_TrashAction::dependentsOfAFolderFoundAsLink()
+{
+    QFETCH(bool, listedAsFolder);
+    QFETCH(bool, swapped);
+    QFETCH(QStringList, moved);
+    QFETCH(QStringList, notTried);
+    const QString folder = m_home.filePath("Work/App.app");
+    QVERIFY(TestFiles::write(folder + "/Contents/Info.plist", "x"));
+    QVERIFY(TestFiles::write(m_home.filePath("Elsewhere/App.app/Contents/Info.plist"), "kept"));
+    const auto cleanUp = qScopeGuard([&] {
+        for (const char *f : {"Work", "Elsewhere"})
+            QDir(m_home.filePath(f)).removeRecursively();
+    });
+    TrashAction::Request request;
+    request.title = "Remove?";
+    QList<TrashAction::Item> items = makeItems({"a.plist:4", "b.plist:2"});
+    TrashAction::Item lead{folder, 0, "App.app", true, QString(), -1, listedAsFolder};
+    items.prepend(lead);
+    request.choices.append({"Move", items});
+    request.note = [](const TrashAction::Result &) { return TrashAction::Note{"Removed", "App"}; };
+
+    auto provider = ChangingWhileAsked::swappingForLink(swapped ? folder : QString(),
+                                                        m_home.filePath("Elsewhere/App.app"), 0);
+    auto previous = AppPlatform::DialogProvider::install(std::move(provider));
+    const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
+    const TrashAction::Result result = TrashAction::run(request);
+
+    QStringList movedKeys, notTriedKeys;
+    for (const TrashAction::Item &item : result.moved)
+        movedKeys << item.key;
+    for (const TrashAction::Item &item : result.notTried) {
+        notTriedKeys << item.key;
+        QVERIFY2(QFileInfo::exists(item.path), qPrintable(item.path));
+    }
+    QCOMPARE(movedKeys, moved);
+    QCOMPARE(notTriedKeys, notTried);
+    QVERIFY(result.notMoved.isEmpty());
+    QCOMPARE(TestFiles::read(m_home.filePath("Elsewhere/App.app/Contents/Info.plist")), QByteArray("kept"));
+    QCOMPARE(activityLog().first().toObject().value("itemCount").toInteger(), qint64(moved.size()));
 }
 
 QTEST_MAIN(tst_TrashAction)
