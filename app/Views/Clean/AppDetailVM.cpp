@@ -190,7 +190,7 @@ void AppDetailVM::requestRemoval(QWidget *parent)
     request.choices = {{moveAllButton(), withLeftovers}, {moveAppOnlyButton(), {bundle}}};
     request.kind = ActivityEntry::Kind::appRemove;
     // What these folders are is learnt again once the user has answered, for each move.
-    request.kept = m_keptFolders ? m_keptFolders() : TrashAction::Kept();
+    request.kept = m_keptFolders;
     const QString name = m_app.name();
     request.note = [name](const TrashAction::Result &result) {
         TrashAction::Note note{tr("%1 removed").arg(name), tr("App bundle moved to Trash")};
