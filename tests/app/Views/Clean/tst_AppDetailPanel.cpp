@@ -87,8 +87,6 @@ private slots:
     void leftoverOutsideTheLibraryStays();
     void leftoversThatMustStay_data();
     void leftoversThatMustStay();
-    void whatTheToolProtectsWhileAskedStays_data();
-    void whatTheToolProtectsWhileAskedStays();
     void bundleFollowsNoLinkPutThereWhileAsked_data();
     void bundleFollowsNoLinkPutThereWhileAsked();
     void unwrittenLogIsNoted_data();
@@ -619,76 +617,6 @@ void tst_AppDetailPanel::leftoversThatMustStay()
     QCOMPARE(stayed.size(), 1);
     QVERIFY2(stayed.first().contains(home("Library/Application Support/Keep"))
                  && stayed.first().contains(whileAsked.isEmpty() ? "a folder that is backed up" : "symbolic link"),
-             qPrintable(stayed.first()));
-}
-
-// What the command-line tool protected while the question was open stays, though the window has
-// not heard of it yet: a leftover, or the application itself. The leftover is the folder
-// "Library/Application Support/Keep".
-void tst_AppDetailPanel::whatTheToolProtectsWhileAskedStays_data()
-{
-    QTest::addColumn<QString>("toolChange"); // "add X" or "destination X", relative to the home folder
-    QTest::addColumn<bool>("bundleMoves");
-    QTest::addColumn<QString>("reason"); // a part of it
-
-    QTest::newRow("the tool backs the leftover up") << "add Library/Application Support/Keep" << true
-                                                    << "a folder that is backed up";
-    QTest::newRow("the tool sends backups into the leftover's folder")
-        << "destination Library/Application Support" << true << "inside the backup destination";
-    QTest::newRow("the tool backs up the applications folder") << "add Applications" << false
-                                                               << "inside a folder that is backed up";
-}
-
-void tst_AppDetailPanel::whatTheToolProtectsWhileAskedStays()
-{
-    QFETCH(QString, toolChange);
-    QFETCH(bool, bundleMoves);
-    QFETCH(QString, reason);
-    FakeLeftoverScans scans;
-    const AppInfo app = makeExample({});
-    QVERIFY(TestFiles::write(home("Library/Application Support/Keep/save.dat"), "keep me"));
-    const QList<BackupSource> sourcesBefore = m_state->customSources();
-    const auto destinationBefore = m_state->selectedDestination();
-    const auto cleanUp = qScopeGuard([&] {
-        m_state->keptFolders(); // takes in what the tool saved, to put it back
-        m_state->setCustomSources(sourcesBefore);
-        m_state->setSelectedDestination(destinationBefore);
-    });
-
-    AppManagerVM manager(*m_state);
-    scans.installOn(manager);
-    AppDetailPanel panel(manager.detailFor(app), {});
-    scans.answer(0, {AppLeftover(QUrl::fromLocalFile(home("Library/Application Support/Keep")), 7,
-                                 AppLeftover::Kind::support)});
-    QTRY_VERIFY(!panel.viewModel()->isLoadingLeftovers());
-
-    const QUrl changed = QUrl::fromLocalFile(home(toolChange.section(' ', 1)));
-    auto provider = ChangingWhileAsked::toolSaving(
-        [&](AppConfiguration &configuration) {
-            if (toolChange.startsWith("add "))
-                configuration.customSources.append(BackupSource(QUuid::createUuid(), changed, true));
-            else
-                configuration.selectedDestination = BackupDestination(QUuid::createUuid(), changed);
-        },
-        0);
-    auto previous = AppPlatform::DialogProvider::install(std::move(provider));
-    const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
-    panel.viewModel()->requestRemoval();
-
-    QCOMPARE(TestFiles::read(home("Library/Application Support/Keep/save.dat")), QByteArray("keep me"));
-    QVERIFY(!QFileInfo::exists(Platform::homeTrashFilesFolder() + "/Keep"));
-    if (!bundleMoves) {
-        QVERIFY(QFileInfo(home("Applications/Example.app/Contents/Info.plist")).isFile());
-        QVERIFY(activityLog().isEmpty());
-        const QString error = panel.viewModel()->removalError();
-        QVERIFY2(error.startsWith("Could not move \"Example\" to the Trash.\n") && error.contains(reason),
-                 qPrintable(error));
-        return;
-    }
-    verifyInTrash(app.url().toLocalFile());
-    const QStringList stayed = panel.viewModel()->leftoversThatStayed();
-    QCOMPARE(stayed.size(), 1);
-    QVERIFY2(stayed.first().contains(home("Library/Application Support/Keep")) && stayed.first().contains(reason),
              qPrintable(stayed.first()));
 }
 

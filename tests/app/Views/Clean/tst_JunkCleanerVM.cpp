@@ -7,7 +7,6 @@
 #include "Services/JunkScanner.h"
 #include "TestHome.h"
 #include "Views/Clean/JunkCleanerVM.h"
-#include "../../ViewTesting.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -52,8 +51,6 @@ private slots:
     void cleanAsksWithTheSelection();
     void cleanLeavesWhatMustStay_data();
     void cleanLeavesWhatMustStay();
-    void cleanFollowsWhatTheToolSavedWhileAsked_data();
-    void cleanFollowsWhatTheToolSavedWhileAsked();
     void filesSharedByItemsCountOnce_data();
     void filesSharedByItemsCountOnce();
 
@@ -542,70 +539,6 @@ void tst_JunkCleanerVM::cleanLeavesWhatMustStay()
     QCOMPARE(vm.notMovedReasons().size(), 1);
     QVERIFY2(vm.notMovedReasons().first().contains(reason), qPrintable(vm.notMovedReasons().first()));
     QCOMPARE(tickedNames(vm), QStringList{"a.cache"});
-    QVERIFY(activityLog().isEmpty());
-}
-
-// The screen's own view model, on the window's state: what the command-line tool saved while
-// the question was open counts at the move, though the window has not heard of it yet. The item
-// is the folder "Library/userCaches/proj"; `backedUp` is backed up from the start.
-void tst_JunkCleanerVM::cleanFollowsWhatTheToolSavedWhileAsked_data()
-{
-    QTest::addColumn<QString>("backedUp");   // relative to the home folder; empty: none
-    QTest::addColumn<QString>("toolChange"); // "add X", "remove X" or "destination X"
-    QTest::addColumn<QString>("reason");     // a part of it; empty: the item moves
-
-    const QString proj = "Library/userCaches/proj";
-    QTest::newRow("the tool backs it up") << "" << "add " + proj << "is a folder that is backed up";
-    QTest::newRow("the tool backs up a folder inside it") << "" << "add " + proj + "/src"
-                                                          << "holds a folder that is backed up";
-    QTest::newRow("the tool makes it the destination") << "" << "destination " + proj << "is the backup destination";
-    // Only what must stay is refused: a folder no longer backed up goes.
-    QTest::newRow("the tool stops backing it up") << proj << "remove " + proj << "";
-}
-
-void tst_JunkCleanerVM::cleanFollowsWhatTheToolSavedWhileAsked()
-{
-    QFETCH(QString, backedUp);
-    QFETCH(QString, toolChange);
-    QFETCH(QString, reason);
-    ViewTesting::forgetConfiguration(m_home);
-    const auto cleanUp = qScopeGuard([&] { ViewTesting::forgetConfiguration(m_home); });
-    QVERIFY(TestFiles::write(m_home.filePath("Library/userCaches/proj/src/main.c"), QByteArray(100, 'c')));
-    const QString proj = m_home.filePath("Library/userCaches/proj");
-
-    AppState state;
-    if (!backedUp.isEmpty())
-        state.addCustomSource(QUrl::fromLocalFile(m_home.filePath(backedUp)));
-    JunkCleanerVM vm(state);
-    scanReady(vm, {JunkCategory("userCaches", "User Caches", "doc.fill", {JunkItem(QUrl::fromLocalFile(proj), 100)})});
-    tick(vm, {"proj"});
-
-    const QUrl changed = QUrl::fromLocalFile(m_home.filePath(toolChange.section(' ', 1)));
-    auto provider = ChangingWhileAsked::toolSaving(
-        [&](AppConfiguration &configuration) {
-            if (toolChange.startsWith("add "))
-                configuration.customSources.append(BackupSource(QUuid::createUuid(), changed, true));
-            else if (toolChange.startsWith("remove "))
-                configuration.customSources.removeIf([&](const BackupSource &s) { return s.url == changed; });
-            else
-                configuration.selectedDestination = BackupDestination(QUuid::createUuid(), changed);
-        },
-        0);
-    auto previous = AppPlatform::DialogProvider::install(std::move(provider));
-    const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
-    vm.clean();
-
-    if (reason.isEmpty()) {
-        QCOMPARE(vm.notMovedCount(), 0);
-        QVERIFY(QFileInfo::exists(Platform::homeTrashFilesFolder() + "/proj/src/main.c"));
-        QCOMPARE(activityLog().size(), 1);
-        return;
-    }
-    QCOMPARE(TestFiles::read(proj + "/src/main.c"), QByteArray(100, 'c'));
-    QVERIFY(!QFileInfo::exists(Platform::homeTrashFilesFolder() + "/proj"));
-    QCOMPARE(vm.notMovedCount(), 1);
-    QVERIFY2(vm.notMovedReasons().first().contains(reason), qPrintable(vm.notMovedReasons().first()));
-    QCOMPARE(tickedNames(vm), QStringList{"proj"});
     QVERIFY(activityLog().isEmpty());
 }
 

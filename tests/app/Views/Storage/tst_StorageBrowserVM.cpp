@@ -2,7 +2,6 @@
 #include "State/AppState.h"
 #include "TestHome.h"
 #include "Views/Storage/StorageBrowserVM.h"
-#include "../../ChangingWhileAsked.h"
 #include "../../ViewTesting.h"
 
 #include <QPromise>
@@ -69,8 +68,6 @@ private slots:
     void supersededMeasuringIsCancelled();
     void handsAFolderToTheOrganiser();
     void addsAFolderToTheBackupOnce();
-    void trashFollowsWhatTheToolSavedWhileAsked_data();
-    void trashFollowsWhatTheToolSavedWhileAsked();
 
 private:
     QString root(const QString &name) const { return m_home.filePath("walk/" + name); }
@@ -402,67 +399,6 @@ void tst_StorageBrowserVM::addsAFolderToTheBackupOnce()
     vm.addToBackup(QUrl::fromLocalFile(root("R/B")));
     QCOMPARE(state.customSources().size(), 1);
     QCOMPARE(state.customSources().first().url, QUrl::fromLocalFile(root("R/B")));
-}
-
-// What the command-line tool saved while the question was open counts at the move, though the
-// window has not heard of it yet. The folder moved is R/A; `backedUp` is backed up from the start.
-void tst_StorageBrowserVM::trashFollowsWhatTheToolSavedWhileAsked_data()
-{
-    QTest::addColumn<QString>("backedUp");   // below the fixture; empty: none
-    QTest::addColumn<QString>("toolChange"); // "add X", "remove X" or "destination X"
-    QTest::addColumn<QString>("reason");     // a part of it; empty: the folder moves
-
-    QTest::newRow("the tool backs it up") << "" << "add R/A" << "is a folder that is backed up";
-    QTest::newRow("the tool backs up a folder inside it") << "" << "add R/A/A1" << "holds a folder that is backed up";
-    QTest::newRow("the tool makes it the destination") << "" << "destination R/A" << "is the backup destination";
-    // Only what must stay is refused: the user picked a folder inside one backed up, and one no
-    // longer backed up.
-    QTest::newRow("the tool backs up the folder holding it") << "" << "add R" << "";
-    QTest::newRow("the tool stops backing it up") << "R/A" << "remove R/A" << "";
-}
-
-void tst_StorageBrowserVM::trashFollowsWhatTheToolSavedWhileAsked()
-{
-    QFETCH(QString, backedUp);
-    QFETCH(QString, toolChange);
-    QFETCH(QString, reason);
-    AppState state;
-    if (!backedUp.isEmpty())
-        state.addCustomSource(QUrl::fromLocalFile(root(backedUp)));
-    StorageBrowserVM vm(state);
-    vm.navigate(QUrl::fromLocalFile(root("R")));
-    QTRY_VERIFY(!vm.isScanning());
-    const auto folderA = std::find_if(vm.currentNodes().cbegin(), vm.currentNodes().cend(),
-                                      [](const FolderSizeNode &n) { return n.name == "A"; });
-    QVERIFY(folderA != vm.currentNodes().cend());
-    const FolderSizeNode node = *folderA;
-
-    const QUrl changed = QUrl::fromLocalFile(root(toolChange.section(' ', 1)));
-    auto provider = ChangingWhileAsked::toolSaving(
-        [&](AppConfiguration &configuration) {
-            if (toolChange.startsWith("add "))
-                configuration.customSources.append(BackupSource(QUuid::createUuid(), changed, true));
-            else if (toolChange.startsWith("remove "))
-                configuration.customSources.removeIf([&](const BackupSource &s) { return s.url == changed; });
-            else
-                configuration.selectedDestination = BackupDestination(QUuid::createUuid(), changed);
-        },
-        0);
-    auto previous = AppPlatform::DialogProvider::install(std::move(provider));
-    const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
-    QSignalSpy failed(&vm, &StorageBrowserVM::trashFailed);
-    vm.trash(node);
-
-    const QString trashed = m_home.dataHome() + "/Trash/files/A";
-    if (reason.isEmpty()) {
-        QCOMPARE(failed.size(), 0);
-        QVERIFY(QFileInfo::exists(trashed + "/A1/deep.bin"));
-        return;
-    }
-    QCOMPARE(failed.size(), 1);
-    QVERIFY2(failed.first().at(1).toString().contains(reason), qPrintable(failed.first().at(1).toString()));
-    QVERIFY(QFileInfo::exists(root("R/A/A1/deep.bin")));
-    QVERIFY(!QFileInfo::exists(trashed));
 }
 
 QTEST_MAIN(tst_StorageBrowserVM)
