@@ -103,8 +103,11 @@ QList<BackupSource> AppState::allEnabledSources() const
     return out;
 }
 
-TrashAction::Kept AppState::keptFolders() const
+TrashAction::Kept AppState::keptFolders()
 {
+    // A folder the tool protected a moment ago must already count: the file is asked now rather
+    // than when its change notice comes round.
+    m_sync->takeOverStoredChanges();
     TrashAction::Kept kept;
     for (const BackupSource &source : allEnabledSources())
         kept.backedUp << source.url.toLocalFile();

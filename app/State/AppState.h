@@ -84,8 +84,10 @@ public:
     // The folders a backup would take: the switched-on offers (fresh ids on every read), then
     // every custom folder.
     QList<BackupSource> allEnabledSources() const;
-    // What a move to the Trash must leave alone: every folder backed up, and the destination.
-    TrashAction::Kept keptFolders() const;
+    // What a move to the Trash must leave alone: every folder backed up, and the destination,
+    // as config.json holds them at this moment: what the command-line tool saved is taken in
+    // first, even before the window has heard of it (the window's unsaved changes kept).
+    TrashAction::Kept keptFolders();
     // At most three of them, for the dashboard.
     QList<BackupSource> previewSources() const;
     // Desktop, Documents and Pictures on, the rest off, no custom folders.

@@ -46,6 +46,10 @@ public:
 
     // Starts following config.json.
     void watch();
+    // Takes in at once what the tool saved (storedConfigurationChanged()), as the watcher would
+    // a moment later: for a decision that must rest on the file as it is now. Cheap while the
+    // file is the one last seen.
+    void takeOverStoredChanges();
 
     // Writes the built-in folders, their paths and whether they exist to standard output.
     static void printFolderDiagnostics();
@@ -65,7 +69,6 @@ signals:
 
 private:
     Start migrateLegacySettings(const AppConfiguration &stored);
-    void takeOverStoredChanges();
 
     std::function<AppConfiguration()> m_current;
     // What the window last knew config.json to hold, with the stamp of the file it knew: while

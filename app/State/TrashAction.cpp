@@ -34,16 +34,25 @@ TrashAction::Result TrashAction::moveAndRecord(const Request &request, int choic
     Result result;
     result.choice = choice;
     const QList<Item> &items = request.choices.at(choice).items;
-    // Learnt after the answer: the folders may have changed while the question was open.
-    const Platform::KeptFolders keep(request.kept.backedUp, request.kept.destination,
-                                     request.pickedByUser ? Platform::KeptFolders::ChosenBy::user
-                                                          : Platform::KeptFolders::ChosenBy::program);
+    const auto chosenBy =
+        request.pickedByUser ? Platform::KeptFolders::ChosenBy::user : Platform::KeptFolders::ChosenBy::program;
+    // What the folders are on disk is learnt again only when the setting names others: with
+    // thousands of items, every folder above every kept one would otherwise be looked at each time.
+    std::optional<Kept> named;
+    std::optional<Platform::KeptFolders> keep;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const Item &item = items.at(i);
+        // Asked at each move: the setting may have changed while the question was open, or
+        // while the items before this one moved.
+        Kept now = request.kept ? request.kept() : Kept();
+        if (!keep || now != *named) {
+            keep.emplace(now.backedUp, now.destination, chosenBy);
+            named = std::move(now);
+        }
         QString reason;
         const QString within = item.within.isEmpty() ? QFileInfo(QDir::cleanPath(item.path)).absolutePath() : item.within;
         Platform::TrashedItem trashed;
-        if (Platform::moveToTrashWithin(within, item.path, &keep, &trashed, &reason)) {
+        if (Platform::moveToTrashWithin(within, item.path, &*keep, &trashed, &reason)) {
             Item moved = item;
             moved.bytes = trashed.freedBytes(item.bytes, item.listedBytes < 0 ? item.bytes : item.listedBytes);
             result.moved.append(moved);

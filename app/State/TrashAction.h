@@ -23,7 +23,8 @@ class QWidget;
 //   those are then left where they are. An item that is or holds a folder that must stay, one
 //   that lies inside such a folder (unless the user picked it, see Request::pickedByUser), or
 //   one that is no longer reached from where it was listed without a link, is such a failure —
-//   decided at its move, not when the question was asked.
+//   decided at its move, not when the question was asked: which folders must stay is asked
+//   again for every item (Request::kept).
 // - One activity entry is appended for the items that moved, with their count and the bytes
 //   they freed only; none when nothing moved or the request describes no entry.
 // Everything runs on the calling (main) thread.
@@ -90,6 +91,7 @@ public:
     {
         QStringList backedUp;
         QString destination;
+        friend bool operator==(const Kept &, const Kept &) = default;
     };
 
     struct Request
@@ -98,9 +100,11 @@ public:
         QString message; // and its message
         QList<Choice> choices;
         ActivityEntry::Kind kind = ActivityEntry::Kind::clean;
-        // What must never leave, checked at each move: besides the home folder, the folders
-        // that are backed up and the backup destination.
-        Kept kept;
+        // What must never leave besides the home folder: the folders that are backed up and the
+        // backup destination, as they are at the moment of each move. Asked once the user has
+        // answered, before every item, so that a folder protected while the question was open,
+        // or during the moves, stays. None when empty.
+        std::function<Kept()> kept;
         // One item the user picked and confirmed: it may go from inside a kept folder (the
         // Trash gives it back, the backup still holds it); the kept folders themselves, and
         // what holds them, still stay. Lists the program found by itself leave this false.

@@ -35,14 +35,15 @@ RegularFileOpening refuse(RegularFileOpening why, const QString &path, qint64 ma
 }
 
 RegularFileOpening openRegularFile(const QString &path, QFile &file, qint64 maxBytes, struct stat *status,
-                                   QString *error)
+                                   QString *error, LinkAtName link)
 {
     const QByteArray name = QFile::encodeName(path);
+    // O_NONBLOCK: the open of a named pipe without a writer returns at once instead of waiting
+    // for one; for a regular file it changes nothing. A link refused fails with ELOOP.
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (link == LinkAtName::refused ? O_NOFOLLOW : 0);
     int fd = -1;
     do {
-        // O_NONBLOCK: the open of a named pipe without a writer returns at once instead of
-        // waiting for one; for a regular file it changes nothing.
-        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        fd = ::open(name.constData(), flags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int code = errno;

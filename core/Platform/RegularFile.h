@@ -20,12 +20,15 @@ enum class RegularFileOpening {
     failed,     // the system refused (no permission, an I/O error)
 };
 
+// What a symbolic link at the name itself is taken for: the file it leads to, or no regular file.
+enum class LinkAtName { followed, refused };
+
 // Opens `path` for reading without blocking, into `file` (which then owns the descriptor),
 // when it is a regular file of at most `maxBytes` bytes (no bound when negative). `status`, when
 // given, gets what fstat() told of the file opened; `error` a sentence naming the file when it
 // was not opened.
 RegularFileOpening openRegularFile(const QString &path, QFile &file, qint64 maxBytes, struct stat *status = nullptr,
-                                   QString *error = nullptr);
+                                   QString *error = nullptr, LinkAtName link = LinkAtName::followed);
 
 // Reads a file that openRegularFile() opened from `path` whole, stopping past `maxBytes`
 // (tooLarge then: a file that grew while it was read counts too). `bytes` is left empty when it

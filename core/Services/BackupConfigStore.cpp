@@ -268,6 +268,10 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
     if (lock.state() == StoreLock::State::busy)
         return failed(QStringLiteral("Another program kept \"%1.lock\" for too long; nothing was changed.")
                           .arg(m_configPath));
+    // What stands at the lock's name is not ours to remove; the change is made without it, and
+    // said so.
+    if (lock.state() == StoreLock::State::refused)
+        StoreFiles::printLine(QStringLiteral("Note: The configuration's lock was not used: ") + lock.refusal());
 
     StoreFiles::ReadResult found = StoreFiles::ReadResult::read;
     std::optional<AppConfiguration> stored;

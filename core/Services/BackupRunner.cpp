@@ -87,6 +87,14 @@ QString BackupRunner::sanitize(const QString &name)
     return result;
 }
 
+QString BackupRunner::machineFolderName(const QString &machineName)
+{
+    // The fallback comes after the name is made safe: ".." or "/" leave nothing, and a name of
+    // blanks only would be a folder that no listing shows (and that some disks cannot hold).
+    const QString safe = sanitize(machineName);
+    return safe.trimmed().isEmpty() ? QStringLiteral("MyMac") : safe;
+}
+
 QStringList BackupRunner::targetFolderNames(const QList<BackupSource> &enabledSources)
 {
     QStringList names;
@@ -146,10 +154,7 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
 {
     const QDateTime startedAt = Platform::Clock::now();
 
-    QString host = Platform::machineName();
-    if (host.isEmpty())
-        host = QStringLiteral("MyMac");
-    const QString machine = sanitize(host);
+    const QString machine = machineFolderName(Platform::machineName());
 
     const QString destination = Platform::localPath(job.destination.url);
     const QString machineFolder = Platform::joinedPath(Platform::joinedPath(destination, QStringLiteral("Sorvane")), machine);
@@ -167,7 +172,7 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     const bool haveDestination = Platform::makePath(destination, &error);
     ConfinedTree tree(QFile::encodeName(destination));
     tree.onLinkRemoved(linkRemoved);
-    const QByteArray machineRelative = machine.isEmpty() ? QByteArray("Sorvane") : "Sorvane/" + QFile::encodeName(machine);
+    const QByteArray machineRelative = "Sorvane/" + QFile::encodeName(machine);
     const QByteArray latestRelative = machineRelative + "/Latest";
     const QByteArray reportsRelative = machineRelative + "/Reports";
     if (!haveDestination || tree.folder(latestRelative, &error) < 0 || tree.folder(reportsRelative, &error) < 0) {

@@ -24,6 +24,9 @@ public:
     // A machine name made safe as a folder name: letters, marks and digits of any script,
     // "-", "_" and spaces stay; everything else is dropped. May come out empty.
     static QString sanitize(const QString &name);
+    // The folder of this machine below "Sorvane": the machine name made safe, or "MyMac" when
+    // nothing but blanks is left of it (or the system gives none). Never empty.
+    static QString machineFolderName(const QString &machineName);
 
     // The folder names under "Personal Files" for the enabled sources, in job order: the
     // folder's own name, or when an earlier source already took it, that name with " 2",

@@ -1,22 +1,25 @@
 #pragma once
 
-#include <QLockFile>
+#include "Platform/LockFile.h"
+
 #include <QMutexLocker>
 #include <QString>
 
 // Holds "<file>.lock" beside one of the stores' files for a read-change-write, so that writers
 // in this program and in the other one take turns and none writes back a stale copy over
 // another's change. Waits up to ten seconds for another holder; a holder that died leaves a
-// lock that is taken over.
+// lock that is taken over (Platform::LockFile).
 class StoreLock
 {
 public:
     enum class State {
         locked,
         // No lock file can be made there (the folder is gone or not writable): the write that
-        // follows fails the same way. Also when something that is no lock file (a pipe, a
-        // link, a large file) stands at the lock's name.
+        // follows fails the same way.
         unavailable,
+        // Something that is no lock file (a pipe, a link, a device, a large file) stands at the
+        // lock's name: it is neither read nor waited on, and refusal() says what it is.
+        refused,
         // Another holder kept the lock for the whole wait.
         busy,
     };
@@ -26,9 +29,11 @@ public:
     StoreLock &operator=(const StoreLock &) = delete;
 
     State state() const { return m_state; }
+    QString refusal() const { return m_refusal; }
 
 private:
     QMutexLocker<QMutex> m_threads; // threads of one process share the process id in the lock
-    QLockFile m_file;
+    Platform::LockFile m_file;
     State m_state = State::busy;
+    QString m_refusal;
 };

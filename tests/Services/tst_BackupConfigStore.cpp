@@ -11,9 +11,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
+#include <QtConcurrent>
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 
 namespace {
@@ -388,7 +396,70 @@ private slots:
             QCOMPARE(::lstat(QFile::encodeName(home.filePath("data/" + kept.first())).constData(), &after), 0);
             QCOMPARE(after.st_ino, before.st_ino);
             QCOMPARE(saveText, QStringLiteral("Kept the undecodable configuration as %1\n").arg(home.filePath("data/" + kept.first())));
+        } else {
+            // The thing at the lock's name is said, and left where it is.
+            QCOMPARE(saveText, QStringLiteral("Note: The configuration's lock was not used: \"%1.lock\" is not a "
+                                              "regular file.\n")
+                                   .arg(store.configPath()));
+            struct stat lockAfter = {};
+            QCOMPARE(::lstat(QFile::encodeName(store.configPath() + ".lock").constData(), &lockAfter), 0);
+            QVERIFY(!S_ISREG(lockAfter.st_mode));
         }
+    }
+
+    // A named pipe put at the lock's name and taken away again, over and over, while the
+    // configuration is saved: whenever it is found there it is refused at once, never opened as
+    // the lock, so no save waits for a writer that never comes, and every save is made.
+    void aPipeRacingInAtTheLockHoldsNoSave()
+    {
+        TestHome home;
+        BackupConfigStore store(home.filePath("data"));
+        const QString lock = store.configPath() + ".lock";
+        std::atomic<bool> stop{false};
+        std::atomic<int> pipes{0};
+        // Each pipe is taken away by a rename, so that a save caught opening the last one can
+        // still be let go when the test fails.
+        std::thread swapper([&] {
+            while (!stop) {
+                if (!HostileFile::makePipe(lock)) {
+                    std::this_thread::yield();
+                    continue;
+                }
+                ++pipes;
+                struct stat st;
+                if (::lstat(QFile::encodeName(lock).constData(), &st) == 0 && S_ISFIFO(st.st_mode))
+                    ::rename(QFile::encodeName(lock).constData(), QFile::encodeName(lock + ".gone").constData());
+            }
+        });
+        constexpr int kSaves = 500;
+        StdoutCapture out;
+        QFuture<int> saves = QtConcurrent::run([&] {
+            int saved = 0;
+            for (int i = 0; i < kSaves; ++i) {
+                AppConfiguration configuration = fullConfiguration();
+                configuration.enabledRecommendedFolders = {QString::number(i)};
+                saved += store.save(configuration) ? 1 : 0;
+            }
+            return saved;
+        });
+        const auto letGo = qScopeGuard([&] {
+            stop = true;
+            swapper.join();
+            // A save that opened a pipe as its lock waits there for a writer: one comes and goes.
+            for (int tries = 0; tries < 100000 && !saves.isFinished(); ++tries) {
+                for (const QString &pipe : {lock, lock + ".gone"}) {
+                    const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                    if (fd >= 0)
+                        ::close(fd);
+                }
+                QThread::yieldCurrentThread();
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(saves.isFinished(), 120000);
+        out.finish();
+        QCOMPARE(saves.result(), kSaves);
+        QVERIFY(pipes > 0);
+        QCOMPARE(store.load().enabledRecommendedFolders, QStringList{QString::number(kSaves - 1)});
     }
 
     void storeOverAnExistingFolderIsQuiet()

@@ -384,8 +384,13 @@ void tst_BackupEngine::machineNameFolder_data()
     QTest::newRow("punctuation dropped") << "Jane's MacBook (2).local #1" << "Janes MacBook 2local 1";
     QTest::newRow("letters of any script stay") << "Café-Rechner_Ö 1" << "Café-Rechner_Ö 1";
     QTest::newRow("emoji dropped") << "Box 🚀" << "Box ";
-    QTest::newRow("nothing left: no folder level") << "'!🚀." << "";
     QTest::newRow("no name: MyMac") << "" << "MyMac";
+    // A name with nothing left once made safe takes the same fallback: every run has its one
+    // machine folder, never "Latest" and "Reports" straight inside "Sorvane".
+    QTest::newRow("nothing left: MyMac") << "'!🚀." << "MyMac";
+    QTest::newRow("two dots: MyMac") << ".." << "MyMac";
+    QTest::newRow("a slash: MyMac") << "/" << "MyMac";
+    QTest::newRow("only blanks: MyMac") << "   " << "MyMac";
 }
 
 void tst_BackupEngine::machineNameFolder()
@@ -397,9 +402,11 @@ void tst_BackupEngine::machineNameFolder()
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
     BackupEngine engine;
     QVERIFY(runToEnd(engine, BackupJob({}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
-    const QString base = folder.isEmpty() ? t + "/Dest/Sorvane" : t + "/Dest/Sorvane/" + folder;
+    const QString base = t + "/Dest/Sorvane/" + folder;
     QVERIFY2(QFileInfo(base + "/Latest/recovery-manifest.json").isFile(), qPrintable(base));
     QVERIFY(QFileInfo(base + "/Reports").isDir());
+    QCOMPARE(QDir(t + "/Dest/Sorvane").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             QStringList{folder});
 }
 
 void tst_BackupEngine::foldersThatCannotBeCreatedEndTheRun()

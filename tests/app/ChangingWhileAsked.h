@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/DialogProvider.h"
+#include "Services/BackupConfigStore.h"
 
 #include <QFile>
 #include <QtTest>
@@ -34,6 +35,22 @@ public:
                 return;
             QVERIFY(QFile::rename(folder, folder + ".listed"));
             QVERIFY(QFile::link(target, folder));
+        };
+        return provider;
+    }
+
+    // One that, while asked, has the command-line tool save `change` to config.json, as its
+    // "config" command does, and then answers `answer`. The window gets no turn of its event
+    // loop in between: it has not heard of the change when the answer comes.
+    static std::unique_ptr<ChangingWhileAsked> toolSaving(std::function<void(AppConfiguration &)> change, int answer)
+    {
+        auto provider = std::make_unique<ChangingWhileAsked>();
+        provider->confirmationAnswers.append(answer);
+        provider->whileAsked = [change] {
+            QVERIFY(BackupConfigStore::shared().update([&](AppConfiguration &configuration) {
+                change(configuration);
+                return true;
+            }));
         };
         return provider;
     }

@@ -195,7 +195,7 @@ TrashAction::Request AppDetailVM::removalRequest(const Removal &removal) const
     request.choices = {{moveAllButton(), removal.withLeftovers}, {moveAppOnlyButton(), {removal.bundle}}};
     request.kind = ActivityEntry::Kind::appRemove;
     // What these folders are is learnt again once the user has answered, for each move.
-    request.kept = m_keptFolders ? m_keptFolders() : TrashAction::Kept();
+    request.kept = m_keptFolders;
     const QString name = m_app.name();
     request.note = [name](const TrashAction::Result &result) {
         TrashAction::Note note{tr("%1 removed").arg(name), tr("App bundle moved to Trash")};

@@ -208,8 +208,7 @@ void JunkCleanerVM::clean(QWidget *parent)
                           .arg(Platform::formatByteCount(bytes));
     request.choices = {choice};
     request.kind = ActivityEntry::Kind::clean;
-    if (m_keptFolders)
-        request.kept = m_keptFolders();
+    request.kept = m_keptFolders;
     request.note = [categoryOf](const TrashAction::Result &result) {
         QSet<QString> categories;
         for (const TrashAction::Item &item : result.moved)

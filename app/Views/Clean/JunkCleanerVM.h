@@ -75,8 +75,8 @@ public:
 
     // Replaces the scanning (tests); an empty provider restores the default.
     void setProvider(Provider provider);
-    // What a move must leave alone besides the home folder, asked at each clean(); none by
-    // default.
+    // What a move must leave alone besides the home folder, asked at the move of each item;
+    // none by default.
     void setKeptFolders(std::function<TrashAction::Kept()> kept) { m_keptFolders = std::move(kept); }
 
     void setSelectedCategoryID(const std::optional<QString> &id);

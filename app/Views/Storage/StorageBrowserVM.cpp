@@ -282,7 +282,7 @@ void StorageBrowserVM::trash(const FolderSizeNode &node, QWidget *parent)
         item.within = QStringLiteral("/");
     }
     request.choices = {{tr("Move to Trash"), {item}}};
-    request.kept = m_state.keptFolders();
+    request.kept = [this] { return m_state.keptFolders(); };
     request.pickedByUser = true;
     const TrashAction::Result result = TrashAction::run(request, parent);
     setPendingDelete(std::nullopt);

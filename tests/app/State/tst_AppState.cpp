@@ -391,6 +391,56 @@ private slots:
         QCOMPARE(state.selectedDestination() ? state.selectedDestination()->path() : QString(), destination);
     }
 
+    // What a move to the Trash must leave alone is what config.json holds at that moment: a change
+    // the tool saved a moment ago counts before the window has heard of it (no turn of the event
+    // loop in between), and is then shown too. The window starts with the folder /srv/shared.
+    void keptFoldersAreWhatIsStoredNow_data()
+    {
+        QTest::addColumn<QString>("toolChange"); // "add X", "remove X", "dest X" or "garble"
+        QTest::addColumn<QStringList>("backedUp");
+        QTest::addColumn<QString>("destination");
+        QTest::newRow("the tool adds a folder") << "add /srv/tool" << QStringList{"/srv/shared", "/srv/tool"} << "";
+        QTest::newRow("the tool removes one") << "remove /srv/shared" << QStringList{} << "";
+        QTest::newRow("the tool picks the destination") << "dest /mnt/tool" << QStringList{"/srv/shared"} << "/mnt/tool";
+        // A file that does not read says nothing: the window keeps what it knew.
+        QTest::newRow("the file is garbled") << "garble" << QStringList{"/srv/shared"} << "";
+    }
+    void keptFoldersAreWhatIsStoredNow()
+    {
+        QFETCH(QString, toolChange);
+        QFETCH(QStringList, backedUp);
+        QFETCH(QString, destination);
+        AppState state;
+        state.addCustomSource(QUrl::fromLocalFile("/srv/shared"));
+        const QUrl url = QUrl::fromLocalFile(toolChange.section(' ', 1));
+        if (toolChange == "garble") {
+            QVERIFY(TestFiles::write(configPath(), "{\"customSources\":"));
+        } else {
+            QVERIFY(BackupConfigStore::shared().update([&](AppConfiguration &config) {
+                if (toolChange.startsWith("add "))
+                    config.customSources.append(BackupSource(QUuid::createUuid(), url, true));
+                else if (toolChange.startsWith("remove "))
+                    config.customSources.removeIf([&](const BackupSource &s) { return s.url == url; });
+                else
+                    config.selectedDestination = BackupDestination(QUuid::createUuid(), url);
+                return true;
+            }));
+        }
+
+        const TrashAction::Kept kept = state.keptFolders();
+        QStringList expected;
+        for (const RecommendedFolder &folder : state.recommendedFolders())
+            if (folder.isEnabled)
+                expected << folder.asBackupSource().url.toLocalFile();
+        expected << backedUp;
+        QCOMPARE(kept.backedUp, expected);
+        QCOMPARE(kept.destination, destination);
+        QStringList shownPaths;
+        for (const BackupSource &s : state.customSources())
+            shownPaths << s.url.toLocalFile();
+        QCOMPARE(shownPaths, backedUp);
+    }
+
     // A full disk: the file stays as it was, the window says so, and the change goes with the
     // next save that succeeds.
     void failedSaveRaisesAnAlertAndKeepsTheChange()

@@ -27,6 +27,8 @@ private slots:
     void decidesAtTheMoveNotAtTheQuestion();
     void dependentsOfAFolderFoundAsLink_data();
     void dependentsOfAFolderFoundAsLink();
+    void keptFoldersAreAskedAtEachMove_data();
+    void keptFoldersAreAskedAtEachMove();
 
 private:
     QList<TrashAction::Item> makeItems(const ItemRows &entries);
@@ -222,10 +224,12 @@ void tst_TrashAction::decidesAtTheMoveNotAtTheQuestion()
     const TrashAction::Item listed{m_home.filePath(item), 10, "item", false,
                                    within.isEmpty() ? m_home.path() : m_home.filePath(within)};
     request.choices.append({"Move to Trash", {listed}});
+    TrashAction::Kept kept;
     if (!backedUp.isEmpty())
-        request.kept.backedUp = {m_home.filePath(backedUp)};
+        kept.backedUp = {m_home.filePath(backedUp)};
     if (!destination.isEmpty())
-        request.kept.destination = m_home.filePath(destination);
+        kept.destination = m_home.filePath(destination);
+    request.kept = [kept] { return kept; };
     request.note = [](const TrashAction::Result &) { return TrashAction::Note{"Moved", "1 item"}; };
 
     auto provider = ChangingWhileAsked::swappingForLink(whileAsked.isEmpty() ? QString() : swapped,
@@ -304,6 +308,61 @@ void tst_TrashAction::dependentsOfAFolderFoundAsLink()
     QVERIFY(result.notMoved.isEmpty());
     QCOMPARE(TestFiles::read(m_home.filePath("Elsewhere/App.app/Contents/Info.plist")), QByteArray("kept"));
     QCOMPARE(activityLog().first().toObject().value("itemCount").toInteger(), qint64(moved.size()));
+}
+
+// Which folders must stay is asked at each move, once the user has answered: the folder Work
+// holding both items becomes kept (or stops being kept) at the moment the row names.
+void tst_TrashAction::keptFoldersAreAskedAtEachMove_data()
+{
+    QTest::addColumn<QString>("keptFrom");  // "the start", "while asked", "the second move" or "never"
+    QTest::addColumn<bool>("keptUntilAsked"); // kept from the start, and no longer once answered
+    QTest::addColumn<QStringList>("moved");
+
+    QTest::newRow("kept all along") << "the start" << false << QStringList{};
+    QTest::newRow("kept while asked") << "while asked" << false << QStringList{};
+    QTest::newRow("kept from the second move on") << "the second move" << false << QStringList{"one"};
+    QTest::newRow("never kept") << "never" << false << QStringList{"one", "two"};
+    QTest::newRow("no longer kept once answered") << "the start" << true << QStringList{"one", "two"};
+}
+
+void tst_TrashAction::keptFoldersAreAskedAtEachMove()
+{
+    QFETCH(QString, keptFrom);
+    QFETCH(bool, keptUntilAsked);
+    QFETCH(QStringList, moved);
+    const auto cleanUp = qScopeGuard([&] { QDir(m_home.filePath("Work")).removeRecursively(); });
+    TrashAction::Request request;
+    request.title = "Move to Trash?";
+    request.choices.append({"Move to Trash", makeItems({"one:10", "two:20"})});
+    request.note = [](const TrashAction::Result &) { return TrashAction::Note{"Moved", "items"}; };
+    bool kept = keptFrom == "the start";
+    int asked = 0;
+    request.kept = [&] {
+        if (keptFrom == "the second move" && ++asked == 2)
+            kept = true;
+        return kept ? TrashAction::Kept{{m_home.filePath("Work")}, {}} : TrashAction::Kept();
+    };
+
+    auto provider = std::make_unique<ChangingWhileAsked>();
+    provider->confirmationAnswers.append(0);
+    provider->whileAsked = [&] {
+        if (keptFrom == "while asked")
+            kept = true;
+        if (keptUntilAsked)
+            kept = false;
+    };
+    auto previous = AppPlatform::DialogProvider::install(std::move(provider));
+    const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
+    const TrashAction::Result result = TrashAction::run(request);
+
+    QStringList movedKeys;
+    for (const TrashAction::Item &item : result.moved)
+        movedKeys << item.key;
+    QCOMPARE(movedKeys, moved);
+    QCOMPARE(result.notMoved.size(), 2 - moved.size());
+    for (const TrashAction::Failure &failure : result.notMoved)
+        QVERIFY2(failure.reason.contains("lies inside a folder that is backed up"), qPrintable(failure.reason));
+    QCOMPARE(activityLog().size(), moved.isEmpty() ? 0 : 1);
 }
 
 QTEST_MAIN(tst_TrashAction)
