@@ -11,7 +11,8 @@ struct BackupSource;
 // process: main() ends with it, the interactive menu ignores it and goes on (but for a backup
 // stopped by SIGTERM or SIGHUP, which ends the menu too).
 //   0 success or nothing to do, 1 declined or no report, 2 unknown command or folder not found,
-//   3 not configured, 4 preflight errors, 5 a backup that made no report, 128 + the signal's
+//   3 not configured, 4 preflight errors, 5 a backup that failed (made no report, or copied
+//   none of the files it had to copy), 128 + the signal's
 //   number for a backup during which SIGINT (130), SIGTERM (143) or SIGHUP (129) came: main()
 //   then ends the process by that signal itself, once the run is recorded and told.
 class SorvaneCLI
@@ -27,6 +28,7 @@ public:
         NotConfigured = 3,
         PreflightErrors = 4,
         BackupWithoutReport = 5,
+        BackupFailed = 5,
     };
 
     // Runs one command line; `arguments` starts with the program path.
