@@ -6,9 +6,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QStackedWidget>
+
+#include <algorithm>
 
 MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), m_state(state)
 {
@@ -26,7 +29,7 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     // Spelled out: some platform themes give the standard Quit key no binding at all.
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
-    connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    connect(quit, &QAction::triggered, this, &MainWindow::quitRequested);
 
     auto *fileMenu = menuBar()->addMenu(tr("File"));
     QAction *newWindow = fileMenu->addAction(tr("New Window"));
@@ -76,8 +79,36 @@ void MainWindow::updateContent()
 void MainWindow::updateTitle()
 {
     const auto screen = m_state.selectedScreen();
-    if (m_mainView && screen)
+    if (m_stopping)
+        setWindowTitle(tr("Stopping the backup before quitting…"));
+    else if (m_mainView && screen)
         setWindowTitle(ScreenCatalogue::title(*screen));
     else
         setWindowTitle(tr("Sorvane"));
+}
+
+void MainWindow::showStoppingBeforeQuit()
+{
+    m_stopping = true;
+    updateTitle();
+    m_stack->setEnabled(false);
+    menuBar()->setEnabled(false);
+}
+
+bool MainWindow::anotherWindowShown() const
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [this](const QWidget *w) {
+        return w != this && w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog);
+    });
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_state.isRunInProgress() && !anotherWindowShown()) {
+        event->ignore();
+        emit quitRequested();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }

@@ -8,6 +8,14 @@
 
 SorvaneApp::SorvaneApp(QObject *parent) : QObject(parent), m_state(new AppState(this))
 {
+    // The application quits by quit() alone, so that a backup is never cut off by the last
+    // window going, whichever window that is.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    connect(qApp, &QGuiApplication::lastWindowClosed, this, &SorvaneApp::quit);
+    connect(m_state, &AppState::runRecorded, this, [this] {
+        if (m_quitting)
+            quitNow();
+    });
 }
 
 void SorvaneApp::prepareApplication()
@@ -62,6 +70,9 @@ MainWindow *SorvaneApp::openMainWindow(QWidget *from)
     auto *window = new MainWindow(*m_state);
     connect(window, &MainWindow::newWindowRequested, this, [this, window] { openMainWindow(window); });
     connect(window, &MainWindow::settingsRequested, this, [this, window] { showSettings(window); });
+    connect(window, &MainWindow::quitRequested, this, &SorvaneApp::quit);
+    if (m_quitting)
+        window->showStoppingBeforeQuit();
     // Placed by the program, not left where the window system would put it (often the top-left
     // corner): the first window in the middle of the screen, each further one a step below and
     // to the right of the window it was asked from.
@@ -102,4 +113,27 @@ QList<MainWindow *> SorvaneApp::mainWindows() const
         if (w)
             out.append(w);
     return out;
+}
+
+void SorvaneApp::quit()
+{
+    if (!m_state->isRunInProgress()) {
+        quitNow();
+        return;
+    }
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    // Stopped the way "Cancel Backup" stops it; the end is recorded as usual, then runRecorded()
+    // lets the application go.
+    if (m_state->engine()->isRunning())
+        m_state->engine()->cancel();
+    for (MainWindow *window : mainWindows())
+        window->showStoppingBeforeQuit();
+}
+
+void SorvaneApp::quitNow()
+{
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
 }

@@ -29,6 +29,14 @@ public:
     SettingsWindow *showSettings(QWidget *over = nullptr);
     QList<MainWindow *> mainWindows() const;
 
+    // Quits: Sorvane > Quit Sorvane, and closing the last window. A backup that runs is
+    // cancelled first, and the application quits only once the run has ended and been recorded
+    // (its report, config.json, the activity log), exactly as after "Cancel Backup"; the main
+    // windows stay meanwhile and say so. Nothing of a run is lost to quitting.
+    void quit();
+    // Quitting waits for a run to end.
+    bool isQuitting() const { return m_quitting; }
+
     // Where a window of the given size goes: a step down and to the right of the reference, or
     // centred over it; either way pulled back onto the available area as far as it fits.
     static QPoint cascadedPosition(const QRect &reference, const QSize &size, const QRect &available);
@@ -36,7 +44,10 @@ public:
     static constexpr int kCascadeOffset = 28;
 
 private:
+    void quitNow();
+
     AppState *m_state;
+    bool m_quitting = false;
     QList<QPointer<MainWindow>> m_windows;
     QPointer<SettingsWindow> m_settings;
 };

@@ -11,10 +11,10 @@ struct BackupSource;
 // process: main() ends with it, the interactive menu ignores it and goes on (but for a backup,
 // clean or organise stopped by SIGTERM or SIGHUP, which ends the menu too).
 //   0 success or nothing to do, 1 declined or no report, 2 unknown command or folder not found,
-//   3 not configured, 4 preflight errors, 5 a backup that made no report, 128 + the signal's
-//   number for a backup, clean or organise during which SIGINT (130), SIGTERM (143) or SIGHUP
-//   (129) came: main() then ends the process by that signal itself, once the run is recorded
-//   and told.
+//   3 not configured, 4 preflight errors, 5 a backup that failed (made no report, or copied
+//   none of the files it had to copy), 128 + the signal's number for a backup, clean or
+//   organise during which SIGINT (130), SIGTERM (143) or SIGHUP (129) came: main() then ends
+//   the process by that signal itself, once the run is recorded and told.
 class SorvaneCLI
 {
 public:
@@ -28,6 +28,7 @@ public:
         NotConfigured = 3,
         PreflightErrors = 4,
         BackupWithoutReport = 5,
+        BackupFailed = 5,
     };
 
     // Runs one command line; `arguments` starts with the program path.

@@ -40,8 +40,9 @@ std::optional<RiskAlert> runAlert(BackupOutcome::Kind outcome, const BackupRepor
 {
     switch (outcome) {
     case BackupOutcome::Kind::completed:
-    case BackupOutcome::Kind::failed:
         return std::nullopt;
+    case BackupOutcome::Kind::failed:
+        return failedRun(BackupOutcome::failureReason(report) + QStringLiteral(" View the report for details."));
     case BackupOutcome::Kind::completedWithWarnings:
         return RiskAlert(runTitle(outcome),
                          QString::number(report.errors.size()) + QStringLiteral(" file(s) were skipped. View the report for details."),

@@ -20,7 +20,8 @@ bool isSettingsNotSaved(const RiskAlert &alert);
 
 // The title of a finished run's activity entry, and of its alert where it has one.
 QString runTitle(BackupOutcome::Kind outcome);
-// The alert a finished run leaves on the dashboard; none for a clean run.
+// The alert a finished run leaves on the dashboard; none for a clean run. A failed run's is
+// failedRun()'s, with why it failed.
 std::optional<RiskAlert> runAlert(BackupOutcome::Kind outcome, const BackupReport &report);
 // The detail of the run's activity entry: files and size copied.
 QString runDetail(const BackupReport &report);

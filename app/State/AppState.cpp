@@ -1,5 +1,6 @@
 #include "State/AppState.h"
 
+#include "Models/BackupOutcome.h"
 #include "Models/ProtectedFolders.h"
 #include "Models/RecommendedFolderCatalogue.h"
 #include "Services/BackupEngine.h"
@@ -37,7 +38,8 @@ AppState::AppState(QObject *parent) : QObject(parent)
             },
             Qt::QueuedConnection);
     });
-    new RunRecorder(*this, this);
+    m_recorder = new RunRecorder(*this, this);
+    connect(m_recorder, &RunRecorder::runRecorded, this, &AppState::runRecorded);
 
     m_sync = new ConfigurationSync([this] { return currentConfiguration(); }, this);
     connect(m_sync, &ConfigurationSync::storedConfigurationChanged, this, &AppState::adopt);
@@ -45,6 +47,12 @@ AppState::AppState(QObject *parent) : QObject(parent)
     m_loading = true;
     adopt(start.configuration);
     m_loading = false;
+    // What the last run left to say (skipped files, a stop, a failure) is said again at the
+    // start, until the next run.
+    if (m_lastReport) {
+        if (const std::optional<RiskAlert> alert = AlertTexts::runAlert(BackupOutcome::of(*m_lastReport), *m_lastReport))
+            setAlerts({*alert});
+    }
     persistState();
     if (!start.migrated)
         ConfigurationSync::printFolderDiagnostics();
@@ -52,6 +60,11 @@ AppState::AppState(QObject *parent) : QObject(parent)
 }
 
 AppState::~AppState() = default;
+
+bool AppState::isRunInProgress() const
+{
+    return m_recorder->isRunPending();
+}
 
 void AppState::setOnboardingCompleted(bool completed)
 {

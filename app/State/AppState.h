@@ -18,6 +18,7 @@
 #include <optional>
 
 class ConfigurationSync;
+class RunRecorder;
 
 // The single observable state of the windowed application. One instance lives for the whole
 // process; every window and screen works on it. Each published field has its own NOTIFY signal
@@ -94,9 +95,16 @@ public:
     void resetToDefaults();
 
 
+    // The report of the last run, whatever its end; the time of the last run that counted as a
+    // backup (completed, with or without warnings). The two may differ: a cancelled or failed run
+    // is the last report but leaves the time as it was.
     const std::optional<BackupReport> &lastReport() const { return m_lastReport; }
     const std::optional<QDateTime> &lastBackupTime() const { return m_lastBackupTime; }
+    // The last run's alert stands until the next run, also across a restart.
     const QList<RiskAlert> &alerts() const { return m_alerts; }
+
+    // A backup runs, or has ended and is not recorded yet (runRecorded() comes once it is).
+    bool isRunInProgress() const;
 
     // "Backup Now": checks for a destination and a folder, then opens the preflight screen.
     void startBackup();
@@ -118,6 +126,8 @@ signals:
     void lastReportChanged();
     void lastBackupTimeChanged();
     void alertsChanged();
+    // The run that ended is in the state, config.json and the activity log.
+    void runRecorded();
 
 private:
     // The end of a run is recorded here by the RunRecorder alone.
@@ -141,6 +151,7 @@ private:
     std::optional<QDateTime> m_lastBackupTime;
     QList<RiskAlert> m_alerts;
 
+    RunRecorder *m_recorder = nullptr;
     ConfigurationSync *m_sync = nullptr;
     bool m_loading = false;            // saves during loading are made once, at its end
     bool m_engineNoticePending = false; // a forwarded engine notice waits for the main loop

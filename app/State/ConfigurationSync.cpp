@@ -1,5 +1,6 @@
 #include "State/ConfigurationSync.h"
 
+#include "Models/BackupOutcome.h"
 #include "Models/RecommendedFolderCatalogue.h"
 #include "Platform/LegacySettings.h"
 #include "Services/BackupConfigStore.h"
@@ -153,7 +154,8 @@ ConfigurationSync::Start ConfigurationSync::migrateLegacySettings(const AppConfi
     } else if (const auto value = parse(kLegacyReport)) {
         if (const auto report = BackupReport::fromJson(*value)) {
             out.lastReport = report;
-            out.lastBackupTime = report->completedAt;
+            if (BackupOutcome::countsAsBackup(BackupOutcome::of(*report)))
+                out.lastBackupTime = report->completedAt;
         }
     }
 
@@ -316,9 +318,11 @@ AppConfiguration ConfigurationSync::merged(const AppConfiguration &base, const A
             out.customSources.append(source);
     }
 
-    if (mine.lastBackupTime && (!stored.lastBackupTime || *mine.lastBackupTime > *stored.lastBackupTime)) {
+    // Of two runs the later one's report is kept, and of two backups the later one's time: they
+    // go apart, since a cancelled or failed run is the last report without being a backup.
+    if (mine.lastReport && (!stored.lastReport || mine.lastReport->completedAt > stored.lastReport->completedAt))
         out.lastReport = mine.lastReport;
+    if (mine.lastBackupTime && (!stored.lastBackupTime || *mine.lastBackupTime > *stored.lastBackupTime))
         out.lastBackupTime = mine.lastBackupTime;
-    }
     return out;
 }

@@ -20,7 +20,7 @@ class QFileSystemWatcher;
 // - watch(): what the tool saves is taken over as soon as the file changes, merged with the
 //   window's changes that are not saved yet (storedConfigurationChanged()).
 // In every merge what the window changed wins, everything else comes from the file, and of two
-// backups the newer is kept.
+// runs the newer report is kept, of two backups the newer time.
 class ConfigurationSync : public QObject
 {
     Q_OBJECT

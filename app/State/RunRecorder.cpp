@@ -19,8 +19,10 @@ RunRecorder::RunRecorder(AppState &state, QObject *parent) : QObject(parent), m_
             m_engineWasRunning = running;
             if (started)
                 onRunStarted();
-            if (ended)
+            if (ended) {
                 handleEngineCompletion();
+                emit runRecorded();
+            }
         },
         Qt::QueuedConnection);
 }
@@ -32,16 +34,22 @@ void RunRecorder::handleEngineCompletion()
         recordFailedRun();
         return;
     }
-    m_state.setLastReport(report);
-    m_state.setLastBackupTime(report->completedAt);
     // The report decides, by the same rule the command-line tool reads it with: a stopped run
     // carries the runner's notice (a stop asked for after the last file too).
     const BackupOutcome::Kind end = BackupOutcome::of(*report);
+    m_state.setLastReport(report);
+    if (BackupOutcome::countsAsBackup(end))
+        m_state.setLastBackupTime(report->completedAt);
     const std::optional<RiskAlert> alert = AlertTexts::runAlert(end, *report);
     m_state.setAlerts(alert ? QList<RiskAlert>{*alert} : QList<RiskAlert>());
     m_state.persistState();
     ActivityRecorder::record(ActivityEntry::Kind::backup, AlertTexts::runTitle(end), AlertTexts::runDetail(*report),
                              report->bytesCopied, report->filesCopied);
+}
+
+bool RunRecorder::isRunPending() const
+{
+    return m_engineWasRunning || m_state.engine()->isRunning();
 }
 
 // A run that ended without a report could not even make its folders. Its reason stays on the

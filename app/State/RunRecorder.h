@@ -10,7 +10,8 @@ class BackupEngine;
 // go into the state and the configuration, the alerts say how it went, and the activity log
 // gets its entry. It listens to the engine by itself, so no screen has to be shown for a run to
 // be recorded. A run that could not even make its folders leaves its reason as an alert until
-// the next run starts.
+// the next run starts. Only a run that counts as a backup (BackupOutcome) moves the time of the
+// last backup; a cancelled or failed one is the last report and keeps its alert all the same.
 class RunRecorder : public QObject
 {
     Q_OBJECT
@@ -21,6 +22,14 @@ public:
 
     // Records the report of the run that just ended; driven by the engine, not by screens.
     void handleEngineCompletion();
+
+    // A run goes on, or has ended and is not recorded yet: the end reaches the recorder on a
+    // later turn of the event loop than the engine's own change.
+    bool isRunPending() const;
+
+signals:
+    // The run that ended has been recorded: in the state, config.json and the activity log.
+    void runRecorded();
 
 private:
     void recordFailedRun();

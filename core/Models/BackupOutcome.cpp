@@ -1,16 +1,56 @@
 #include "Models/BackupOutcome.h"
 
+#include <algorithm>
+
+namespace {
+
+// Whether a problem of the run is an item of its folders that it could not copy, in the
+// runner's words: a file whose copy failed ("Skip <name>: <reason>"; a pipe or device is left
+// out on purpose, not failed), a folder of the copy that could not be made ("Dir error "), a
+// source's own folder in the copy ("Cannot create ") and a folder that could not be read
+// ("Cannot enumerate: "). The run's notices about its own tree and files are not.
+bool isItemFailure(const QString &error)
+{
+    if (error.startsWith(u"Skip "))
+        return !error.endsWith(u": Not a regular file");
+    return error.startsWith(u"Dir error ") || error.startsWith(u"Cannot create ")
+        || error.startsWith(u"Cannot enumerate: ");
+}
+
+qsizetype itemFailures(const BackupReport &report)
+{
+    return std::count_if(report.errors.cbegin(), report.errors.cend(), isItemFailure);
+}
+
+}
+
 BackupOutcome::Kind BackupOutcome::of(const BackupReport &report)
 {
     // The notice is matched anywhere in the list: a report from before it went last still reads.
     if (report.errors.contains(cancelledText()))
         return Kind::cancelled;
+    // A run that backed up nothing at all while it had something to back up is no backup,
+    // whatever else it managed to write.
+    if (report.filesCopied == 0 && itemFailures(report) > 0)
+        return Kind::failed;
     return report.errors.isEmpty() ? Kind::completed : Kind::completedWithWarnings;
 }
 
 BackupOutcome::Kind BackupOutcome::of(const std::optional<BackupReport> &report)
 {
     return report ? of(*report) : Kind::failed;
+}
+
+bool BackupOutcome::countsAsBackup(Kind kind)
+{
+    return kind == Kind::completed || kind == Kind::completedWithWarnings;
+}
+
+QString BackupOutcome::failureReason(const BackupReport &report)
+{
+    const qsizetype failures = itemFailures(report);
+    return failures == 1 ? QStringLiteral("No file was copied; 1 item could not be backed up.")
+                         : QStringLiteral("No file was copied; %1 items could not be backed up.").arg(failures);
 }
 
 QString BackupOutcome::cancelledText() { return QStringLiteral("Backup cancelled: not every file was copied."); }
@@ -50,6 +90,8 @@ QString BackupOutcome::activityTitle(Kind kind)
 
 QString BackupOutcome::activityDetail(const BackupReport &report)
 {
+    if (of(report) == Kind::failed)
+        return failureReason(report);
     return QString::number(report.filesCopied) + QStringLiteral(" files \u00B7 ") + report.copiedSizeFormatted();
 }
 

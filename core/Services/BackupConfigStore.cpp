@@ -1,5 +1,6 @@
 #include "Services/BackupConfigStore.h"
 
+#include "Models/BackupOutcome.h"
 #include "Platform/AtomicSave.h"
 #include "Platform/Clock.h"
 #include "Platform/JsonCoding.h"
@@ -222,7 +223,9 @@ bool BackupConfigStore::recordRun(const BackupReport &report, const Settings &ba
     return updateFrom(
         [&report](AppConfiguration &latest) {
             latest.lastReport = report;
-            latest.lastBackupTime = report.completedAt;
+            // A cancelled or failed run leaves the time of the last run that did back up.
+            if (BackupOutcome::countsAsBackup(BackupOutcome::of(report)))
+                latest.lastBackupTime = report.completedAt;
             return true;
         },
         &basis);

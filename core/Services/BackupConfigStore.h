@@ -58,8 +58,9 @@ public:
     // may hold many error texts, for recordRun(). A file decodes here exactly when load()
     // decodes it.
     Settings loadSettings() const;
-    // Makes `report` the last report and its end the last backup time: updateFrom() with that
-    // change; `basis` may come from loadSettings(), since the change replaces the report.
+    // Makes `report` the last report and, when the run counts as a backup (BackupOutcome), its
+    // end the last backup time: updateFrom() with that change; `basis` may come from
+    // loadSettings(), since the change replaces the report.
     bool recordRun(const BackupReport &report, const Settings &basis);
     // update() for a caller that knows what the file held when it last read or wrote it: while
     // the file found under the lock still has basis->stamp, basis->configuration stands for it

@@ -52,6 +52,11 @@ struct BackupRunner::Tally
         errors << text;
         engine.appendError(text);
     }
+    // What a link the run removed from its own tree adds to the run's problems.
+    ConfinedTree::LinkRemoved linkRemoved()
+    {
+        return [this](const QByteArray &path, const QByteArray &target) { error(removedLinkText(path, target)); };
+    }
 };
 
 QString BackupRunner::cancelledText() { return BackupOutcome::cancelledText(); }
@@ -150,72 +155,109 @@ bool writeOwnFile(ConfinedTree &tree, const QByteArray &folder, const QString &n
 
 }
 
+// Where a run writes: the destination folder, and below it the machine's "Latest" and
+// "Reports" folders, as paths to show and relative to the destination to reach them.
+struct BackupRunner::Places
+{
+    QString destination;
+    QString latest;
+    QString reports;
+    QByteArray latestRelative;
+    QByteArray reportsRelative;
+
+    explicit Places(const BackupJob &job)
+    {
+        const QString machine = machineFolderName(Platform::machineName());
+        destination = Platform::localPath(job.destination.url);
+        const QString machineFolder = Platform::joinedPath(Platform::joinedPath(destination, QStringLiteral("Sorvane")), machine);
+        latest = Platform::joinedPath(machineFolder, QStringLiteral("Latest"));
+        reports = Platform::joinedPath(machineFolder, QStringLiteral("Reports"));
+        const QByteArray machineRelative = "Sorvane/" + QFile::encodeName(machine);
+        latestRelative = machineRelative + "/Latest";
+        reportsRelative = machineRelative + "/Reports";
+    }
+};
+
 void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
 {
     const QDateTime startedAt = Platform::Clock::now();
-
-    const QString machine = machineFolderName(Platform::machineName());
-
-    const QString destination = Platform::localPath(job.destination.url);
-    const QString machineFolder = Platform::joinedPath(Platform::joinedPath(destination, QStringLiteral("Sorvane")), machine);
-    const QString latest = Platform::joinedPath(machineFolder, QStringLiteral("Latest"));
-    const QString reports = Platform::joinedPath(machineFolder, QStringLiteral("Reports"));
-
+    const Places places(job);
     Tally tally{engine, 0, 0, 0, {}};
-    const auto linkRemoved = [&tally](const QByteArray &path, const QByteArray &target) {
-        tally.error(removedLinkText(path, target));
-    };
-    // Everything from "Sorvane" down is the run's own and is made and written without following
-    // a link, so that nothing lands outside it. The destination folder itself is the user's
-    // pick: a link there leads where the user sent the backup, and a missing one is made.
+
+    // The folders. Everything from "Sorvane" down is the run's own and is made and written
+    // without following a link, so that nothing lands outside it. The destination folder itself
+    // is the user's pick: a link there leads where the user sent the backup, and a missing one is
+    // made.
     QString error;
-    const bool haveDestination = Platform::makePath(destination, &error);
-    ConfinedTree tree(QFile::encodeName(destination));
-    tree.onLinkRemoved(linkRemoved);
-    const QByteArray machineRelative = "Sorvane/" + QFile::encodeName(machine);
-    const QByteArray latestRelative = machineRelative + "/Latest";
-    const QByteArray reportsRelative = machineRelative + "/Reports";
-    if (!haveDestination || tree.folder(latestRelative, &error) < 0 || tree.folder(reportsRelative, &error) < 0) {
+    const bool haveDestination = Platform::makePath(places.destination, &error);
+    ConfinedTree tree(QFile::encodeName(places.destination));
+    tree.onLinkRemoved(tally.linkRemoved());
+    if (!haveDestination || tree.folder(places.latestRelative, &error) < 0
+        || tree.folder(places.reportsRelative, &error) < 0) {
         engine.setLastError(QStringLiteral("Could not create backup folders: ") + error);
         engine.setRunning(false);
         return;
     }
-    // A copy that was killed leaves its hidden temporary file in the copy for good: no later run
-    // copies a hidden name, so none would ever replace it. Such files are the run's own making,
-    // never the user's (hidden and ".tmp" items of a source are never copied), so they are
-    // removed outright rather than moved to the Trash, where the fragment of a large file would
-    // only take the backup drive's room again. Only while no other run writes into this copy:
-    // its temporaries are there too. The lock is held to the end, for the runs that come meanwhile.
-    const int latestFd = tree.folder(latestRelative);
+    // Held to the end of the run, for the runs that come meanwhile.
+    const int latestFd = tree.folder(places.latestRelative);
     Platform::FolderLock runsInCopy(latestFd);
-    if (runsInCopy.alone()) {
-        if (const qint64 removed = Platform::removeCopyLeftovers(latestFd, "Personal Files"))
-            tally.error(removedLeftoversText(removed, tree.pathOf(latestRelative + "/Personal Files")));
-        runsInCopy.share();
-    }
+    removeLeftovers(runsInCopy, latestFd, tree.pathOf(places.latestRelative + "/Personal Files"), tally);
 
+    // The estimate and the copy.
     // A destination inside a source would otherwise have the run copy its own copies over and
     // over until the disk is full; the estimate keeps out of them too.
     Platform::FileIdentity ownFolder;
     struct stat st;
     if (::fstat(tree.folder("Sorvane"), &st) == 0)
         ownFolder = Platform::FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
-
     engine.setTotalEstimate(FileScanner::countItems(job.sources, ownFolder).itemCount());
+    // A stopped run must never pass for a complete one, in the report or anywhere else. A stop
+    // asked for once the last file was copied left nothing out: the run is complete, and the
+    // report, which both programs go by, must not say that files are missing.
+    if (!copySources(job, tree, places, ownFolder, tally))
+        tally.error(cancelledText());
 
+    // The manifest (also after a stop), then the report and its files.
+    QString manifestPath = Platform::joinedPath(places.latest, QStringLiteral("recovery-manifest.json"));
+    const BackupManifest manifest = ManifestGenerator::generate(job);
+    if (!writeOwnFile(tree, places.latestRelative, QStringLiteral("recovery-manifest.json"), manifest.encodedFile(),
+                      tally.linkRemoved(), &error)) {
+        tally.error(BackupOutcome::manifestFailurePrefix() + error);
+        manifestPath = QStringLiteral("Failed");
+    }
+    engine.finish(writeReport(job, startedAt, tree, places, manifestPath, tally));
+}
+
+// A copy that was killed leaves its hidden temporary file in the copy for good: no later run
+// copies a hidden name, so none would ever replace it. Such files are the run's own making,
+// never the user's (hidden and ".tmp" items of a source are never copied), so they are removed
+// outright rather than moved to the Trash, where the fragment of a large file would only take
+// the backup drive's room again. Only while no other run writes into this copy: its temporaries
+// are there too.
+void BackupRunner::removeLeftovers(Platform::FolderLock &runsInCopy, int latestFd, const QByteArray &personalFiles,
+                                   Tally &tally)
+{
+    if (!runsInCopy.alone())
+        return;
+    if (const qint64 removed = Platform::removeCopyLeftovers(latestFd, "Personal Files"))
+        tally.error(removedLeftoversText(removed, personalFiles));
+    runsInCopy.share();
+}
+
+bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const Places &places,
+                               const Platform::FileIdentity &ownFolder, Tally &tally)
+{
     QList<BackupSource> enabled;
     for (const BackupSource &source : job.sources) {
         if (source.isEnabled)
             enabled << source;
     }
     const QStringList folderNames = targetFolderNames(enabled);
-    bool cancelled = false;
-    for (qsizetype i = 0; i < enabled.size() && !cancelled; ++i) {
-        if (engine.isCancelled()) {
-            cancelled = true;
-            break;
-        }
-        const QByteArray targetRelative = latestRelative + "/Personal Files/" + QFile::encodeName(folderNames.at(i));
+    QString error;
+    for (qsizetype i = 0; i < enabled.size(); ++i) {
+        if (tally.engine.isCancelled())
+            return false;
+        const QByteArray targetRelative = places.latestRelative + "/Personal Files/" + QFile::encodeName(folderNames.at(i));
         const int targetFd = tree.folder(targetRelative, &error);
         if (targetFd < 0) {
             tally.error(QStringLiteral("Cannot create ") + QFile::decodeName(tree.pathOf(targetRelative))
@@ -223,53 +265,45 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
             continue;
         }
         ConfinedTree target(targetFd, tree.pathOf(targetRelative));
-        target.onLinkRemoved(linkRemoved);
-        cancelled = !copySource(enabled.at(i), target, ownFolder, engine, tally);
+        target.onLinkRemoved(tally.linkRemoved());
+        if (!copySource(enabled.at(i), target, ownFolder, tally.engine, tally))
+            return false;
     }
-    // A stopped run must never pass for a complete one, in the report or anywhere else. A stop
-    // asked for once the last file was copied left nothing out: the run is complete, and the
-    // report, which both programs go by, must not say that files are missing.
-    if (cancelled)
-        tally.error(cancelledText());
+    return true;
+}
 
-    QString manifestPath = Platform::joinedPath(latest, QStringLiteral("recovery-manifest.json"));
-    const BackupManifest manifest = ManifestGenerator::generate(job);
-    if (!writeOwnFile(tree, latestRelative, QStringLiteral("recovery-manifest.json"), manifest.encodedFile(),
-                      linkRemoved, &error)) {
-        tally.error(BackupOutcome::manifestFailurePrefix() + error);
-        manifestPath = QStringLiteral("Failed");
-    }
-
+BackupReport BackupRunner::writeReport(const BackupJob &job, const QDateTime &startedAt, ConfinedTree &tree,
+                                       const Places &places, const QString &manifestPath, Tally &tally)
+{
     // Links at the reports' places go before the report is made, so that it can tell of them.
-    const int reportsFd = tree.folder(reportsRelative, &error);
+    QString error;
+    const int reportsFd = tree.folder(places.reportsRelative, &error);
     if (reportsFd >= 0) {
         for (const QString &name : BackupReportWriter::fileNames(startedAt)) {
             const QByteArray nativeName = QFile::encodeName(name);
             if (const std::optional<QByteArray> target = Platform::removeLinkAt(reportsFd, nativeName.constData()))
-                linkRemoved(tree.pathOf(reportsRelative + '/' + nativeName), *target);
+                tally.error(removedLinkText(tree.pathOf(places.reportsRelative + '/' + nativeName), *target));
         }
     }
 
     QStringList sourcePaths;
     for (const BackupSource &source : job.sources)
         sourcePaths << Platform::localPath(source.url);
-    BackupReport report(job.id, startedAt, Platform::Clock::now(), sourcePaths, destination,
-                        Platform::joinedPath(latest, QStringLiteral("Personal Files")), tally.filesCopied,
+    BackupReport report(job.id, startedAt, Platform::Clock::now(), sourcePaths, places.destination,
+                        Platform::joinedPath(places.latest, QStringLiteral("Personal Files")), tally.filesCopied,
                         tally.filesSkipped, tally.bytesCopied, tally.errors, manifestPath);
 
     // A report file that cannot be written is a problem of the run like any other: the report
     // that both programs keep and show tells of it, so it is never a silent success.
     if (reportsFd < 0) {
         report.errors << BackupOutcome::reportFailurePrefix() + error;
-        engine.appendError(report.errors.last());
-    } else {
-        const BackupReportWriter::Written written = BackupReportWriter::writeTellingFailures(report, reportsFd, reports);
-        for (qsizetype i = report.errors.size(); i < written.report.errors.size(); ++i)
-            engine.appendError(written.report.errors.at(i));
-        report = written.report;
+        tally.engine.appendError(report.errors.last());
+        return report;
     }
-
-    engine.finish(report);
+    const BackupReportWriter::Written written = BackupReportWriter::writeTellingFailures(report, reportsFd, places.reports);
+    for (qsizetype i = report.errors.size(); i < written.report.errors.size(); ++i)
+        tally.engine.appendError(written.report.errors.at(i));
+    return written.report;
 }
 
 bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target,

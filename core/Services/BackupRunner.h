@@ -9,6 +9,7 @@
 
 namespace Platform {
 class ConfinedTree;
+class FolderLock;
 }
 
 // One backup run, from a job to the destination's readable tree: folders, estimate, copy of
@@ -44,6 +45,19 @@ public:
 
 private:
     struct Tally;
+    struct Places;
+    // The temporary files of killed copies, removed from "Personal Files" (inside the "Latest"
+    // folder open at latestFd) while no other run writes there.
+    static void removeLeftovers(Platform::FolderLock &runsInCopy, int latestFd, const QByteArray &personalFiles,
+                                Tally &tally);
+    // Copies every enabled source into its folder under "Personal Files"; returns false when the
+    // run was cancelled before it was done.
+    static bool copySources(const BackupJob &job, Platform::ConfinedTree &tree, const Places &places,
+                            const Platform::FileIdentity &ownFolder, Tally &tally);
+    // Builds the run's report and writes its files into "Reports"; the report tells of every
+    // problem, those of its own files included.
+    static BackupReport writeReport(const BackupJob &job, const QDateTime &startedAt, Platform::ConfinedTree &tree,
+                                    const Places &places, const QString &manifestPath, Tally &tally);
     // Copies one source; returns false when the run was cancelled before it was done.
     static bool copySource(const BackupSource &source, Platform::ConfinedTree &target,
                            const Platform::FileIdentity &ownFolder, BackupEngine::RunLink &engine, Tally &tally);

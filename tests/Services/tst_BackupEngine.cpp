@@ -82,6 +82,8 @@ void verifyCopy(const QString &copyRoot, const QString &sourceRoot, qint64 *file
 
 }
 
+Q_DECLARE_METATYPE(BackupOutcome::Kind)
+
 class tst_BackupEngine : public QObject
 {
     Q_OBJECT
@@ -106,6 +108,8 @@ private slots:
     void cancelDuringARun();
     void cancelAfterTheLastFileLeavesTheRunComplete();
     void itemFailuresAreCountedAndReported();
+    void aRunThatCopiesNothingFails_data();
+    void aRunThatCopiesNothingFails();
     void aBusyMainThreadLosesNothing();
     void destroyingTheEngineWindsTheRunDown();
     void destinationFullOrReadOnly_data();
@@ -572,6 +576,62 @@ void tst_BackupEngine::itemFailuresAreCountedAndReported()
     QCOMPARE(engine.progress().errors, report.errors);
     QVERIFY(QFileInfo(pf + "/src/top.txt/keep").isFile());
     QVERIFY(BackupFixture::filesBelow(pf).filter(".tmp").isEmpty());
+}
+
+void tst_BackupEngine::aRunThatCopiesNothingFails_data()
+{
+    QTest::addColumn<int>("blocked");  // of the three files, how many find a folder where they belong
+    QTest::addColumn<bool>("pipe");    // the source also holds a pipe, left out on purpose
+    QTest::addColumn<bool>("missing"); // a second source that is not there
+    QTest::addColumn<BackupOutcome::Kind>("outcome");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("every copy fails") << 3 << false << false << BackupOutcome::Kind::failed
+                                      << "No file was copied; 3 items could not be backed up.";
+    QTest::newRow("every copy fails, and a pipe") << 3 << true << false << BackupOutcome::Kind::failed
+                                                  << "No file was copied; 3 items could not be backed up.";
+    QTest::newRow("one file gets through") << 2 << false << false << BackupOutcome::Kind::completedWithWarnings
+                                           << QString();
+    QTest::newRow("every copy fails, and a folder is missing") << 3 << false << true << BackupOutcome::Kind::failed
+                                                  << "No file was copied; 4 items could not be backed up.";
+    // Nothing to copy is nothing failed: a pipe is never copied.
+    QTest::newRow("only a pipe") << -1 << true << false << BackupOutcome::Kind::completedWithWarnings << QString();
+}
+
+// A run that had files to back up and copied none of them is no backup, whatever else it wrote:
+// its report reads as failed, by the rule both programs go by.
+void tst_BackupEngine::aRunThatCopiesNothingFails()
+{
+    QFETCH(int, blocked);
+    QFETCH(bool, pipe);
+    QFETCH(bool, missing);
+    QFETCH(BackupOutcome::Kind, outcome);
+    QFETCH(QString, reason);
+    const QString t = m_dir->path();
+    const QString pf = machineFolder(t + "/Dest") + "/Latest/Personal Files";
+    QVERIFY(TestFiles::makeDir(t + "/src"));
+    for (int i = 0; i < (blocked < 0 ? 0 : 3); ++i) {
+        QVERIFY(TestFiles::write(QString("%1/src/f%2.txt").arg(t).arg(i), "x"));
+        // A folder where the copy of the file belongs makes its copy fail, also for root.
+        if (i < blocked)
+            QVERIFY(TestFiles::write(QString("%1/src/f%2.txt/keep").arg(pf).arg(i), "in the way"));
+    }
+    if (pipe)
+        QVERIFY(::mkfifo(QFile::encodeName(t + "/src/pipe").constData(), 0600) == 0);
+    QList<BackupSource> sources{sourceAt(t + "/src")};
+    if (missing)
+        sources << sourceAt(t + "/gone");
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, BackupJob(sources, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
+    QVERIFY(engine.lastReport());
+    const BackupReport report = *engine.lastReport();
+    QCOMPARE(BackupOutcome::of(report), outcome);
+    QCOMPARE(BackupOutcome::countsAsBackup(outcome), outcome != BackupOutcome::Kind::failed);
+    if (outcome == BackupOutcome::Kind::failed) {
+        QCOMPARE(report.filesCopied, qint64(0));
+        QCOMPARE(BackupOutcome::failureReason(report), reason);
+        QCOMPARE(BackupOutcome::activityTitle(outcome), QString("Backup failed"));
+        QCOMPARE(BackupOutcome::activityDetail(report), reason);
+    }
 }
 
 void tst_BackupEngine::aBusyMainThreadLosesNothing()

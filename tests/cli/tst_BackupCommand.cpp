@@ -8,8 +8,11 @@
 #include "PermissionsEnforced.h"
 #include "StdoutCapture.h"
 
+#include "Platform/DateText.h"
+#include "Platform/MachineInfo.h"
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
+#include "Services/BackupRunner.h"
 
 #include <QDirIterator>
 #include <QLockFile>
@@ -35,6 +38,7 @@ private slots:
     void preflightErrorsStopTheRun();
     void keepsChangesSavedDuringTheRun();
     void runWithoutReport();
+    void aRunThatCopiesNothingFails();
     void recordOnAFullDisk();
     void reportFilesThatCannotBeWritten();
     void signalCancelsTheRun_data();
@@ -210,6 +214,50 @@ void tst_BackupCommand::runWithoutReport()
     QVERIFY(config && !config->lastReport && !config->lastBackupTime);
 }
 
+// Every file to back up fails to copy (a folder stands where its copy belongs, which stops root
+// too): the run is told and kept as failed, not as a success with warnings, and it moves the time
+// of the last backup no more than a cancelled run does.
+void tst_BackupCommand::aRunThatCopiesNothingFails()
+{
+    const QString source = m_root + "/blocked";
+    QString host = Platform::machineName();
+    if (host.isEmpty())
+        host = "MyMac";
+    const QString machine = BackupRunner::sanitize(host);
+    const QString copy = m_root + "/dest/Sorvane" + (machine.isEmpty() ? QString() : "/" + machine)
+                         + "/Latest/Personal Files/blocked";
+    for (const QString name : {"a.txt", "b.txt", "c.txt"}) {
+        QVERIFY(TestFiles::write(source + "/" + name, "data"));
+        QVERIFY(TestFiles::write(copy + "/" + name + "/keep", "in the way"));
+    }
+    AppConfiguration config;
+    config.selectedDestination = destinationAt(m_root + "/dest");
+    config.customSources = {sourceAt(source)};
+    const QDateTime earlier = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 3 * 86400, Qt::UTC);
+    config.lastBackupTime = earlier;
+    QVERIFY(writeConfig(m_home, config));
+    QVERIFY(ActivityStore::shared().clear());
+
+    const CliRun run = runSorvane({"backup", "--yes"});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 5);
+    QVERIFY2(run.text().endsWith("\n\nFinishing...\nBackup failed: No file was copied; 3 items could not be backed up.\n"
+                                 "Note: There were 3 warnings. Run 'sorvane report' to view.\n"),
+             qPrintable(run.text()));
+    const auto saved = readConfig(m_home);
+    QVERIFY(saved && saved->lastReport);
+    QCOMPARE(saved->lastReport->filesCopied, 0);
+    QCOMPARE(saved->lastReport->errors.size(), 3);
+    QCOMPARE(saved->lastBackupTime, std::optional<QDateTime>(earlier));
+    const CliRun statusRun = runSorvane({"status"});
+    QVERIFY2(statusRun.text().contains(" Date:   " + Platform::DateText::mediumDateShortTime(earlier) + "\n Status: Failed\n"),
+             qPrintable(statusRun.text()));
+    const QList<ActivityEntry> log = ActivityStore::shared().load();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first().title, QString("Backup failed"));
+    QCOMPARE(log.first().detail, QString("No file was copied; 3 items could not be backed up."));
+}
+
 // The copy and its reports are made, but the configuration that would remember the run is on
 // a full disk: the run is not claimed as recorded, and the configuration stays as it was.
 void tst_BackupCommand::recordOnAFullDisk()
@@ -308,6 +356,9 @@ void tst_BackupCommand::signalCancelsTheRun()
     AppConfiguration config;
     config.selectedDestination = destinationAt(m_root + "/dest");
     config.customSources = {sourceAt(bulk)};
+    // A backup made before: a stopped run is not one, so its time stays the last backup's.
+    const QDateTime earlier = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 86400, Qt::UTC);
+    config.lastBackupTime = earlier;
     QVERIFY(writeConfig(m_home, config));
     QVERIFY(ActivityStore::shared().clear());
 
@@ -337,11 +388,13 @@ void tst_BackupCommand::signalCancelsTheRun()
     QVERIFY(saved && saved->lastReport);
     QVERIFY(saved->lastReport->filesCopied < kFiles);
     QCOMPARE(saved->lastReport->errors.last(), QString("Backup cancelled: not every file was copied."));
+    QCOMPARE(saved->lastBackupTime, std::optional<QDateTime>(earlier));
     QVERIFY(QFileInfo(machineFolder() + "/Latest/recovery-manifest.json").isFile());
     QCOMPARE(QDir(machineFolder() + "/Reports").entryList(QDir::Files).size(), 2);
 
     const CliRun status = runSorvane({"status"});
-    QVERIFY2(status.text().contains(" Status: Cancelled\n"), qPrintable(status.text()));
+    QVERIFY2(status.text().contains(" Date:   " + Platform::DateText::mediumDateShortTime(earlier) + "\n Status: Cancelled\n"),
+             qPrintable(status.text()));
     const QList<ActivityEntry> log = ActivityStore::shared().load();
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.first().kind, ActivityEntry::Kind::backup);

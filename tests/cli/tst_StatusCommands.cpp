@@ -254,14 +254,22 @@ void tst_StatusCommands::outcomeOfTheLastRun_data()
     QTest::addColumn<QStringList>("errors");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("key");
-    QTest::newRow("clean") << QStringList{} << "Completed" << "completed";
-    QTest::newRow("skipped files") << QStringList{"Skip a: denied"} << "Completed with Warnings" << "completed_with_warnings";
+    QTest::addColumn<qint64>("copied");
+    QTest::newRow("clean") << QStringList{} << "Completed" << "completed" << qint64(42);
+    QTest::newRow("skipped files") << QStringList{"Skip a: denied"} << "Completed with Warnings"
+                                   << "completed_with_warnings" << qint64(42);
     QTest::newRow("report files not written")
         << QStringList{"Report write failed: Cannot write \"/d/r.json\": Operation not permitted"}
-        << "Completed with Warnings" << "completed_with_warnings";
-    QTest::newRow("cancelled") << QStringList{stopped} << "Cancelled" << "cancelled";
+        << "Completed with Warnings" << "completed_with_warnings" << qint64(42);
+    QTest::newRow("cancelled") << QStringList{stopped} << "Cancelled" << "cancelled" << qint64(42);
     QTest::newRow("cancelled after problems") << QStringList{"Skip a: denied", stopped, "Manifest write failed: full"}
-                                              << "Cancelled" << "cancelled";
+                                              << "Cancelled" << "cancelled" << qint64(42);
+    QTest::newRow("nothing copied") << QStringList{"Skip a: denied", "Cannot enumerate: /src/b"} << "Failed" << "failed"
+                                    << qint64(0);
+    QTest::newRow("nothing to copy") << QStringList{"Skip fifo: Not a regular file"} << "Completed with Warnings"
+                                     << "completed_with_warnings" << qint64(0);
+    QTest::newRow("cancelled before the first file") << QStringList{"Skip a: denied", stopped} << "Cancelled"
+                                                     << "cancelled" << qint64(0);
 }
 
 // One rule for how a run ended, the window's: a stopped run is never "Completed with Warnings".
@@ -270,9 +278,11 @@ void tst_StatusCommands::outcomeOfTheLastRun()
     QFETCH(QStringList, errors);
     QFETCH(QString, text);
     QFETCH(QString, key);
+    QFETCH(qint64, copied);
     AppConfiguration config;
     config.selectedDestination = destinationAt(m_root + "/dest");
     config.lastReport = report(errors);
+    config.lastReport->filesCopied = copied;
     config.lastBackupTime = config.lastReport->completedAt;
     QVERIFY(writeConfig(m_home, config));
 

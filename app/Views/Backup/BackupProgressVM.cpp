@@ -14,20 +14,21 @@ BackupProgressVM::BackupProgressVM(AppState &state, QObject *parent) : QObject(p
     connect(&m_state, &AppState::changed, this, &BackupProgressVM::update);
 }
 
-BackupProgressVM::Mode BackupProgressVM::modeFor(bool isRunning, bool hasReport, bool isCancelled, bool hasError)
+BackupProgressVM::Mode BackupProgressVM::modeFor(bool isRunning, std::optional<BackupOutcome::Kind> ended, bool hasError)
 {
     if (isRunning)
         return Mode::Running;
-    if (hasReport)
-        return isCancelled ? Mode::Cancelled : Mode::Finished;
+    if (ended) {
+        switch (*ended) {
+        case BackupOutcome::Kind::cancelled: return Mode::Cancelled;
+        case BackupOutcome::Kind::failed: return Mode::Failed;
+        case BackupOutcome::Kind::completed:
+        case BackupOutcome::Kind::completedWithWarnings: return Mode::Finished;
+        }
+    }
     if (hasError)
         return Mode::Failed;
     return Mode::Idle;
-}
-
-bool BackupProgressVM::wasCancelled(const std::optional<BackupReport> &report)
-{
-    return BackupOutcome::of(report) == BackupOutcome::Kind::cancelled;
 }
 
 int BackupProgressVM::percentComplete(const BackupProgress &progress)
@@ -60,7 +61,8 @@ BackupProgressVM::Outcome BackupProgressVM::outcomeFor(Mode mode, const BackupRe
 BackupProgressVM::Mode BackupProgressVM::currentMode() const
 {
     BackupEngine *engine = m_state.engine();
-    return modeFor(engine->isRunning(), engine->lastReport().has_value(), wasCancelled(engine->lastReport()),
+    const std::optional<BackupReport> &report = engine->lastReport();
+    return modeFor(engine->isRunning(), report ? std::optional(BackupOutcome::of(*report)) : std::nullopt,
                    engine->lastError().has_value());
 }
 
@@ -110,6 +112,8 @@ std::optional<BackupReport> BackupProgressVM::report() const
 
 QString BackupProgressVM::failureReason() const
 {
+    if (const std::optional<BackupReport> shown = report())
+        return BackupOutcome::of(*shown) == BackupOutcome::Kind::failed ? BackupOutcome::failureReason(*shown) : QString();
     return m_state.engine()->lastError().value_or(QString());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/BackupOutcome.h"
 #include "Models/Models.h"
 
 #include <QColor>
@@ -25,11 +26,11 @@ public:
     enum class Mode { Idle, Running, Finished, Cancelled, Failed };
     Q_ENUM(Mode)
 
-    // Which mode the engine's state calls for. A run that was cancelled is never shown as
-    // complete, and one that could not start its folders shows its failure, not idleness.
-    static Mode modeFor(bool isRunning, bool hasReport, bool isCancelled, bool hasError);
-    // Whether the run that made this report was stopped, by the rule both programs share.
-    static bool wasCancelled(const std::optional<BackupReport> &report);
+    // Which mode the engine's state calls for, from how its last run ended (`ended`, by the rule
+    // both programs share; nothing without a report). A run that was cancelled is never shown
+    // as complete, one that copied none of its files is shown as failed, and one that could not
+    // start its folders shows its failure, not idleness.
+    static Mode modeFor(bool isRunning, std::optional<BackupOutcome::Kind> ended, bool hasError);
     // Whole percent done from the counters, 0 to 100, by integer arithmetic.
     static int percentComplete(const BackupProgress &progress);
     struct Outcome {
@@ -54,7 +55,8 @@ public:
 
     // The report of the run that ended, when it made one.
     std::optional<BackupReport> report() const;
-    // Why the run that ended could not make its folders; empty when it could.
+    // Why the run that ended failed: it could not make its folders, or it copied no file;
+    // empty when it did not fail.
     QString failureReason() const;
     // The run's own manifest or report files that could not be written, one text each.
     QStringList recordFailures() const;

@@ -150,6 +150,63 @@ void BackupProgressView::refresh()
     }
 }
 
+// Where the files were backed up to, with the button that shows them.
+QHBoxLayout *BackupProgressView::personalFilesRow(const QString &personalFiles)
+{
+    auto *pathStack = new QWidget;
+    pathStack->setFixedWidth(480);
+    auto *pathCol = new QVBoxLayout(pathStack);
+    pathCol->setContentsMargins(0, 0, 0, 0);
+    pathCol->setSpacing(12);
+    auto *pathBox = Ui::panel(Theme::color(Color::accent, 0.08), 10, Theme::color(Color::accent, 0.2));
+    auto *pathRow = new QHBoxLayout(pathBox);
+    pathRow->setContentsMargins(12, 12, 12, 12);
+    pathRow->setSpacing(10);
+    pathRow->addWidget(Ui::symbol(QStringLiteral("folder.fill"), 20, Theme::color(Color::accent)));
+    auto *pathTexts = new QVBoxLayout;
+    pathTexts->setSpacing(2);
+    pathTexts->addWidget(Ui::label(tr("Files backed up to:"), TextStyle::subheadline, Color::label, QFont::DemiBold));
+    auto *path = Ui::pathLabel(personalFiles, TextStyle::caption, 2, Color::secondaryLabel);
+    path->setObjectName(QStringLiteral("personalFilesPath"));
+    pathTexts->addWidget(path);
+    pathRow->addLayout(pathTexts, 1);
+    pathCol->addWidget(pathBox);
+    auto *open = Ui::button(tr("Open Personal Files in Finder"), Ui::ButtonStyle::prominent,
+                            QStringLiteral("folder.badge.magnifyingglass"));
+    open->setObjectName(QStringLiteral("openPersonalFiles"));
+    open->setMinimumHeight(36);
+    connect(open, &QPushButton::clicked, this, [this, personalFiles] { m_viewModel->openPersonalFiles(personalFiles, this); });
+    pathCol->addWidget(open);
+    // A row, not an alignment: only a row gives the wrapped path the height of its lines.
+    auto *pathRowCentred = new QHBoxLayout;
+    pathRowCentred->addStretch(1);
+    pathRowCentred->addWidget(pathStack);
+    pathRowCentred->addStretch(1);
+    return pathRowCentred;
+}
+
+// "View Full Report" (when the run made one) and "Back to Dashboard", side by side.
+QHBoxLayout *BackupProgressView::finishedButtons(bool withReport)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addStretch(1);
+    if (withReport) {
+        auto *full = Ui::button(tr("View Full Report"), Ui::ButtonStyle::bordered);
+        full->setObjectName(QStringLiteral("viewFullReport"));
+        full->setMinimumHeight(32);
+        connect(full, &QPushButton::clicked, m_viewModel, &BackupProgressVM::viewFullReport);
+        buttons->addWidget(full);
+    }
+    auto *back = Ui::button(tr("Back to Dashboard"), Ui::ButtonStyle::bordered);
+    back->setObjectName(QStringLiteral("backToDashboard"));
+    back->setMinimumHeight(32);
+    connect(back, &QPushButton::clicked, m_viewModel, &BackupProgressVM::backToDashboard);
+    buttons->addWidget(back);
+    buttons->addStretch(1);
+    return buttons;
+}
+
 // The page of a run that ended is built once for each end, from what the view model says of it.
 void BackupProgressView::rebuildFinished()
 {
@@ -182,11 +239,8 @@ void BackupProgressView::rebuildFinished()
         message->setMinimumHeight(message->heightForWidth(width));
         message->setTextInteractionFlags(Qt::TextSelectableByMouse);
         col->addWidget(message, 0, Qt::AlignHCenter);
-        auto *back = Ui::button(tr("Back to Dashboard"), Ui::ButtonStyle::bordered);
-        back->setObjectName(QStringLiteral("backToDashboard"));
-        back->setMinimumHeight(32);
-        connect(back, &QPushButton::clicked, m_viewModel, &BackupProgressVM::backToDashboard);
-        col->addWidget(back, 0, Qt::AlignHCenter);
+        // A run that copied nothing still made its report, which lists what went wrong.
+        col->addLayout(finishedButtons(report.has_value()));
     } else if (report) {
         // The run's own manifest or report files could not be written: said here in full, since
         // the report screen lists only the first problems and these may come after many.
@@ -217,53 +271,9 @@ void BackupProgressView::rebuildFinished()
         stats->addStretch(1);
         col->addLayout(stats);
 
-        auto *pathStack = new QWidget;
-        pathStack->setFixedWidth(480);
-        auto *pathCol = new QVBoxLayout(pathStack);
-        pathCol->setContentsMargins(0, 0, 0, 0);
-        pathCol->setSpacing(12);
-        auto *pathBox = Ui::panel(Theme::color(Color::accent, 0.08), 10, Theme::color(Color::accent, 0.2));
-        auto *pathRow = new QHBoxLayout(pathBox);
-        pathRow->setContentsMargins(12, 12, 12, 12);
-        pathRow->setSpacing(10);
-        pathRow->addWidget(Ui::symbol(QStringLiteral("folder.fill"), 20, Theme::color(Color::accent)));
-        auto *pathTexts = new QVBoxLayout;
-        pathTexts->setSpacing(2);
-        pathTexts->addWidget(Ui::label(tr("Files backed up to:"), TextStyle::subheadline, Color::label, QFont::DemiBold));
-        auto *path = Ui::pathLabel(report->personalFilesPath, TextStyle::caption, 2, Color::secondaryLabel);
-        path->setObjectName(QStringLiteral("personalFilesPath"));
-        pathTexts->addWidget(path);
-        pathRow->addLayout(pathTexts, 1);
-        pathCol->addWidget(pathBox);
-        auto *open = Ui::button(tr("Open Personal Files in Finder"), Ui::ButtonStyle::prominent,
-                            QStringLiteral("folder.badge.magnifyingglass"));
-        open->setObjectName(QStringLiteral("openPersonalFiles"));
-        open->setMinimumHeight(36);
-        const QString personal = report->personalFilesPath;
-        connect(open, &QPushButton::clicked, this, [this, personal] { m_viewModel->openPersonalFiles(personal, this); });
-        pathCol->addWidget(open);
-        // A row, not an alignment: only a row gives the wrapped path the height of its lines.
-        auto *pathRowCentred = new QHBoxLayout;
-        pathRowCentred->addStretch(1);
-        pathRowCentred->addWidget(pathStack);
-        pathRowCentred->addStretch(1);
-        col->addLayout(pathRowCentred);
+        col->addLayout(personalFilesRow(report->personalFilesPath));
 
-        auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(12);
-        buttons->addStretch(1);
-        auto *full = Ui::button(tr("View Full Report"), Ui::ButtonStyle::bordered);
-        full->setObjectName(QStringLiteral("viewFullReport"));
-        full->setMinimumHeight(32);
-        connect(full, &QPushButton::clicked, m_viewModel, &BackupProgressVM::viewFullReport);
-        auto *back = Ui::button(tr("Back to Dashboard"), Ui::ButtonStyle::bordered);
-        back->setObjectName(QStringLiteral("backToDashboard"));
-        back->setMinimumHeight(32);
-        connect(back, &QPushButton::clicked, m_viewModel, &BackupProgressVM::backToDashboard);
-        buttons->addWidget(full);
-        buttons->addWidget(back);
-        buttons->addStretch(1);
-        col->addLayout(buttons);
+        col->addLayout(finishedButtons(true));
     }
 
     m_finishedLayout->addStretch(1);

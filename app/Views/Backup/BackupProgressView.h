@@ -8,6 +8,7 @@
 class QStackedLayout;
 class QLabel;
 class ProgressRing;
+class QHBoxLayout;
 class QVBoxLayout;
 
 // Follows the backup that the engine runs, lets the user cancel it, and once the run has ended
@@ -28,6 +29,8 @@ private:
     QWidget *buildRunning();
     QWidget *buildIdle();
     QWidget *statItem(const QString &value, const QString &label, const QString &icon, QLabel **valueLabel);
+    QHBoxLayout *personalFilesRow(const QString &personalFiles);
+    QHBoxLayout *finishedButtons(bool withReport);
     void rebuildFinished();
 
     BackupProgressVM *m_viewModel;

@@ -145,8 +145,8 @@ QString reportStatusLine(const BackupReport &report)
     switch (BackupOutcome::of(report)) {
     case BackupOutcome::Kind::cancelled: return tr("Last backup was cancelled");
     case BackupOutcome::Kind::completed: return tr("Last backup completed successfully");
-    case BackupOutcome::Kind::completedWithWarnings:
-    case BackupOutcome::Kind::failed: break;
+    case BackupOutcome::Kind::failed: return tr("Last backup failed");
+    case BackupOutcome::Kind::completedWithWarnings: break;
     }
     return tr("Last backup had warnings");
 }

@@ -1,5 +1,6 @@
 #include "Views/Dashboard/DashboardVM.h"
 
+#include "Models/BackupOutcome.h"
 #include "Platform/Clock.h"
 #include "Platform/Theme.h"
 #include "Services/BackupEngine.h"
@@ -106,9 +107,12 @@ std::optional<DashboardVM::ReportRow> DashboardVM::reportRow() const
         return std::nullopt;
     const BackupReport &report = *m_state.lastReport();
     const bool clean = report.errors.isEmpty();
+    const bool failed = BackupOutcome::of(report) == BackupOutcome::Kind::failed;
     ReportRow row;
-    row.symbol = clean ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.circle.fill");
-    row.color = Theme::color(clean ? Theme::Color::green : Theme::Color::orange);
+    row.symbol = clean    ? QStringLiteral("checkmark.circle.fill")
+                 : failed ? QStringLiteral("xmark.circle.fill")
+                          : QStringLiteral("exclamationmark.circle.fill");
+    row.color = Theme::color(clean ? Theme::Color::green : failed ? Theme::Color::red : Theme::Color::orange);
     row.status = DashboardTexts::reportStatusLine(report);
     row.detail = DashboardTexts::reportDetailLine(report);
     return row;

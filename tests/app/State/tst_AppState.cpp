@@ -750,27 +750,42 @@ private slots:
     {
         QTest::addColumn<int>("errors");
         QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<qint64>("files");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("alertMessage"); // empty: no alert
-        QTest::newRow("clean") << 0 << false << "Backup completed" << "";
-        QTest::newRow("three errors") << 3 << false << "Backup completed with warnings"
-                                      << "3 file(s) were skipped. View the report for details.";
+        QTest::addColumn<bool>("isBackup");        // the run's end becomes the last backup time
+        const QString failed = "No file was copied; 3 items could not be backed up.";
+        QTest::newRow("clean") << 0 << false << qint64(120) << "Backup completed" << "" << true;
+        QTest::newRow("three errors") << 3 << false << qint64(120) << "Backup completed with warnings"
+                                      << "3 file(s) were skipped. View the report for details." << true;
         // The runner's own notice is the report's only error: still not a completed backup.
-        QTest::newRow("cancelled") << 0 << true << "Backup cancelled"
-                                   << "Not every file was copied. View the report for details.";
-        QTest::newRow("cancelled with errors") << 2 << true << "Backup cancelled"
-                                               << "Not every file was copied. View the report for details.";
+        QTest::newRow("cancelled") << 0 << true << qint64(120) << "Backup cancelled"
+                                   << "Not every file was copied. View the report for details." << false;
+        QTest::newRow("cancelled with errors") << 2 << true << qint64(120) << "Backup cancelled"
+                                               << "Not every file was copied. View the report for details." << false;
+        QTest::newRow("cancelled before the first file") << 0 << true << qint64(0) << "Backup cancelled"
+                                                         << "Not every file was copied. View the report for details."
+                                                         << false;
+        QTest::newRow("nothing copied") << 3 << false << qint64(0) << "Backup failed"
+                                        << failed + " View the report for details." << false;
     }
     void finishedRunIsRecorded()
     {
         QFETCH(int, errors);
         QFETCH(bool, cancelled);
+        QFETCH(qint64, files);
         QFETCH(QString, title);
         QFETCH(QString, alertMessage);
+        QFETCH(bool, isBackup);
+        // A backup made three days before.
+        const QDateTime earlier = utc("2026-12-11T08:00:00Z");
+        AppConfiguration before;
+        before.lastBackupTime = earlier;
+        QVERIFY(BackupConfigStore::shared().save(before));
         AppState state;
         state.startBackup(); // leaves "No Destination Selected", which a clean run clears
         QCOMPARE(state.alerts().size(), 1);
-        BackupReport r = report(utc("2026-12-14T12:00:00Z"), errors, 120, 3'500'000);
+        BackupReport r = report(utc("2026-12-14T12:00:00Z"), errors, files, files == 0 ? 0 : 3'500'000);
         if (cancelled)
             r.errors << BackupRunner::cancelledText();
         // The engine's own last step: the report, then isRunning false.
@@ -782,23 +797,39 @@ private slots:
         QTRY_VERIFY(state.lastReport().has_value());
 
         QCOMPARE(state.lastReport()->id, r.id);
-        QCOMPARE(state.lastBackupTime(), std::optional<QDateTime>(r.completedAt));
+        const QDateTime lastBackup = isBackup ? r.completedAt : earlier;
+        QCOMPARE(state.lastBackupTime(), std::optional<QDateTime>(lastBackup));
         if (alertMessage.isEmpty()) {
             QVERIFY(state.alerts().isEmpty());
         } else {
             QCOMPARE(state.alerts().size(), 1);
             QCOMPARE(state.alerts().first().title, title);
             QCOMPARE(state.alerts().first().message, alertMessage);
-            QCOMPARE(state.alerts().first().severity, RiskAlert::Severity::medium);
+            QCOMPARE(state.alerts().first().severity,
+                     title == "Backup failed" ? RiskAlert::Severity::high : RiskAlert::Severity::medium);
         }
-        QCOMPARE(savedConfig().lastBackupTime, std::optional<QDateTime>(r.completedAt));
+        const AppConfiguration saved = savedConfig();
+        QVERIFY(saved.lastReport);
+        QCOMPARE(saved.lastReport->id, r.id);
+        QCOMPARE(saved.lastBackupTime, std::optional<QDateTime>(lastBackup));
         const QList<ActivityEntry> log = ActivityStore::shared().load();
         QCOMPARE(log.size(), 1);
         QCOMPARE(log.first().kind, ActivityEntry::Kind::backup);
         QCOMPARE(log.first().title, title);
-        QCOMPARE(log.first().detail, QStringLiteral("120 files \u00B7 3.5 MB"));
-        QCOMPARE(log.first().itemCount, 120);
-        QCOMPARE(log.first().bytesAffected, 3'500'000);
+        if (title == "Backup failed") // the alert's reason, the same words
+            QCOMPARE(log.first().detail, alertMessage.section(" View", 0, 0));
+        QCOMPARE(log.first().itemCount, files);
+        if (files > 0) {
+            QCOMPARE(log.first().detail, QStringLiteral("120 files \u00B7 3.5 MB"));
+            QCOMPARE(log.first().bytesAffected, 3'500'000);
+        }
+
+        // What the run left to say is said again after a restart, until the next run.
+        AppState restarted;
+        QCOMPARE(restarted.lastBackupTime(), std::optional<QDateTime>(lastBackup));
+        QCOMPARE(restarted.alerts().size(), alertMessage.isEmpty() ? 0 : 1);
+        if (!alertMessage.isEmpty())
+            QCOMPARE(restarted.alerts().first().message, alertMessage);
     }
 
     // A run that could not make its folders leaves no report, but says why until the next run.

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 using Mode = BackupProgressVM::Mode;
+Q_DECLARE_METATYPE(std::optional<BackupOutcome::Kind>)
 
 using ViewTesting::shotPath;
 using ViewTesting::labelText;
@@ -40,6 +41,7 @@ private slots:
     void outcomeIsTheReports();
     void failedRunShowsItsError_data();
     void failedRunShowsItsError();
+    void runThatCopiedNothingIsShownAsFailed();
     void headlineNamesTheRunningJobsFolder();
     void buttonsNavigateAndOpenFolders();
     void ringKeepsUpWithFastProgress();
@@ -66,28 +68,31 @@ BackupReport report(const QStringList &errors, qint64 copied = 12, const QString
 
 void tst_BackupProgressView::modes_data()
 {
+    using Kind = BackupOutcome::Kind;
     QTest::addColumn<bool>("running");
-    QTest::addColumn<bool>("hasReport");
-    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<std::optional<Kind>>("ended"); // how the report's run ended; none without a report
     QTest::addColumn<bool>("hasError");
     QTest::addColumn<Mode>("mode");
-    QTest::newRow("new engine") << false << false << false << false << Mode::Idle;
-    QTest::newRow("running") << true << false << false << false << Mode::Running;
-    QTest::newRow("running over old report") << true << true << false << false << Mode::Running;
-    QTest::newRow("finished") << false << true << false << false << Mode::Finished;
-    QTest::newRow("cancelled") << false << true << true << false << Mode::Cancelled;
-    QTest::newRow("folders not created") << false << false << false << true << Mode::Failed;
-    QTest::newRow("cancelled then failed") << false << false << true << true << Mode::Failed;
+    const std::optional<Kind> noReport;
+    QTest::newRow("new engine") << false << noReport << false << Mode::Idle;
+    QTest::newRow("running") << true << noReport << false << Mode::Running;
+    QTest::newRow("running over old report") << true << std::optional(Kind::completed) << false << Mode::Running;
+    QTest::newRow("finished") << false << std::optional(Kind::completed) << false << Mode::Finished;
+    QTest::newRow("finished with warnings") << false << std::optional(Kind::completedWithWarnings) << false
+                                            << Mode::Finished;
+    QTest::newRow("cancelled") << false << std::optional(Kind::cancelled) << false << Mode::Cancelled;
+    QTest::newRow("nothing copied") << false << std::optional(Kind::failed) << false << Mode::Failed;
+    QTest::newRow("folders not created") << false << noReport << true << Mode::Failed;
+    QTest::newRow("cancelled then failed") << false << noReport << true << Mode::Failed;
 }
 
 void tst_BackupProgressView::modes()
 {
     QFETCH(bool, running);
-    QFETCH(bool, hasReport);
-    QFETCH(bool, cancelled);
+    QFETCH(std::optional<BackupOutcome::Kind>, ended);
     QFETCH(bool, hasError);
     QFETCH(Mode, mode);
-    QCOMPARE(BackupProgressVM::modeFor(running, hasReport, cancelled, hasError), mode);
+    QCOMPARE(BackupProgressVM::modeFor(running, ended, hasError), mode);
 }
 
 void tst_BackupProgressView::percent_data()
@@ -290,6 +295,28 @@ void tst_BackupProgressView::failedRunShowsItsError()
     view.grab().save(shotPath(shot));
     view.findChild<QPushButton *>("backToDashboard")->click();
     QCOMPARE(state.selectedScreen(), std::optional<Screen>(Screen::dashboard));
+}
+
+// A run that copied none of its files made a report but is no backup: the screen says it failed
+// and why, and still leads to the report that lists what went wrong.
+void tst_BackupProgressView::runThatCopiedNothingIsShownAsFailed()
+{
+    AppState state;
+    BackupProgressView view(new BackupProgressVM(state));
+    view.resize(860, 620);
+    state.engine()->setRunning(true);
+    state.engine()->setLastReport(report({"Skip a.txt: Permission denied", "Skip b.txt: Permission denied"}, 0));
+    state.engine()->setRunning(false);
+    QCoreApplication::processEvents();
+    QCOMPARE(view.mode(), Mode::Failed);
+    QCOMPARE(labelText(&view, "outcomeTitle"), QString("Backup Failed"));
+    QCOMPARE(labelText(&view, "failureMessage").remove(u'\n'), QString("No file was copied; 2 items could not be backed up."));
+    QVERIFY(!view.findChild<QPushButton *>("openPersonalFiles"));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.grab().save(shotPath("progress-nothing-copied"));
+    view.findChild<QPushButton *>("viewFullReport")->click();
+    QCOMPARE(state.selectedScreen(), std::optional<Screen>(Screen::backupReport));
 }
 
 void tst_BackupProgressView::headlineNamesTheRunningJobsFolder()

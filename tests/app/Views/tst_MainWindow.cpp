@@ -1,4 +1,5 @@
 #include "Components/EmptyStateView.h"
+#include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
 #include "SorvaneApp.h"
@@ -15,9 +16,28 @@
 #include <QScreen>
 #include <QListWidget>
 #include <QPointer>
+#include <QTimer>
 #include <QtTest>
 
 using S = Screen;
+
+namespace {
+// Calls back when the window it watches is hidden.
+class WhenHidden : public QObject
+{
+public:
+    explicit WhenHidden(std::function<void()> hidden) : m_hidden(std::move(hidden)) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            m_hidden();
+        return false;
+    }
+
+private:
+    std::function<void()> m_hidden;
+};
+}
 
 class tst_MainWindow : public QObject
 {
@@ -343,6 +363,95 @@ private slots:
         QCOMPARE(second->pos(), SorvaneApp::cascadedPosition(first->frameGeometry(), second->size(), available));
         SettingsWindow *settings = app.showSettings(second);
         QCOMPARE(settings->pos(), SorvaneApp::centredPosition(second->frameGeometry(), settings->size(), available));
+    }
+
+    // Quitting while a backup runs ends the run as "Cancel Backup" does and quits only once it
+    // is recorded: the last window stays meanwhile, and says so. Closing the last window is
+    // quitting, whichever window that is.
+    void quittingDuringABackupRecordsTheRunFirst_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Quit Sorvane") << "quit";
+        QTest::newRow("the last main window closed") << "close";
+        QTest::newRow("the settings window closed last") << "settings last";
+    }
+    void quittingDuringABackupRecordsTheRunFirst()
+    {
+        QFETCH(QString, how);
+        QFile::remove(BackupConfigStore::shared().configPath());
+        QFile::remove(ActivityStore::shared().filePath());
+        // More files than the run lets wait for the main thread: it cannot end before the main
+        // thread, which asks to quit in the same turn as it starts the run, looks at it again.
+        const QString source = m_home.path() + "/Projects";
+        if (!QFileInfo::exists(m_home.path() + "/Backups")) {
+            for (int i = 0; i < 9000; ++i)
+                QVERIFY(TestFiles::write(QString("%1/d%2/f%3.txt").arg(source).arg(i / 500).arg(i), "x"));
+            QVERIFY(TestFiles::makeDir(m_home.path() + "/Backups"));
+        }
+        SorvaneApp app;
+        app.state().setOnboardingCompleted(true);
+        QPointer<MainWindow> window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QPointer<QWidget> settings;
+        if (how == "settings last") {
+            settings = app.showSettings(window);
+            QVERIFY(QTest::qWaitForWindowExposed(settings));
+        }
+        // Whether the run was on record by the time the main window went.
+        bool recordedWhenHidden = false;
+        WhenHidden watch([&] {
+            recordedWhenHidden = BackupConfigStore::shared().load().lastReport.has_value()
+                                 && ActivityStore::shared().load().size() == 1;
+        });
+        window->installEventFilter(&watch);
+
+        bool stayedAndSaidSo = false;
+        bool waitsForTheRun = false;
+        bool quitWithAWindowLeft = false;
+        QTimer::singleShot(0, &app, [&] {
+            app.state().engine()->startBackup(
+                BackupJob({BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(source), true)},
+                          BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_home.path() + "/Backups")),
+                          QDateTime::currentDateTimeUtc()));
+            if (how == "quit") {
+                for (QAction *action : window->findChildren<QAction *>())
+                    if (action->text() == "Quit Sorvane")
+                        action->trigger();
+            } else if (how == "close") {
+                window->close();
+            } else {
+                window->close(); // the settings window is still there: nothing quits yet
+                quitWithAWindowLeft = app.isQuitting();
+                settings->close();
+            }
+            stayedAndSaidSo = how == "settings last"
+                              || (window && window->isVisible()
+                                  && window->windowTitle() == QStringLiteral("Stopping the backup before quitting\u2026"));
+        });
+        // The quit was asked for while the run went on, and waited for its record.
+        connect(&app.state(), &AppState::runRecorded, this, [&] { waitsForTheRun = app.isQuitting(); });
+        // Should the application never quit, the test ends rather than hangs.
+        QTimer::singleShot(120000, &app, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QApplication::exec(), 0); // returns once the application quits
+        QVERIFY(stayedAndSaidSo);
+        QVERIFY(waitsForTheRun);
+        QVERIFY(!quitWithAWindowLeft);
+        QVERIFY(!window || !window->isVisible());
+        if (how != "settings last")
+            QVERIFY(recordedWhenHidden);
+
+        // Recorded exactly as a cancelled run: the last report, the activity entry, the alert at
+        // the next start.
+        const AppConfiguration saved = BackupConfigStore::shared().load();
+        QVERIFY(saved.lastReport);
+        QVERIFY(saved.lastReport->errors.contains("Backup cancelled: not every file was copied."));
+        QVERIFY(!saved.lastBackupTime);
+        const QList<ActivityEntry> log = ActivityStore::shared().load();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log.first().title, QStringLiteral("Backup cancelled"));
+        AppState restarted;
+        QCOMPARE(restarted.alerts().size(), 1);
+        QCOMPARE(restarted.alerts().first().title, QStringLiteral("Backup cancelled"));
     }
 
     void settingsWindowHasAFixedFrame()

@@ -231,18 +231,21 @@ private slots:
     void lastRunStatusLine_data()
     {
         QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<qint64>("copied");
         QTest::addColumn<QString>("line");
-        QTest::newRow("clean") << QStringList() << "Last backup completed successfully";
-        QTest::newRow("warnings") << QStringList{"Skip a: denied"} << "Last backup had warnings";
-        QTest::newRow("cancelled") << QStringList{"Skip a: denied", BackupRunner::cancelledText()}
+        QTest::newRow("clean") << QStringList() << qint64(1) << "Last backup completed successfully";
+        QTest::newRow("warnings") << QStringList{"Skip a: denied"} << qint64(1) << "Last backup had warnings";
+        QTest::newRow("cancelled") << QStringList{"Skip a: denied", BackupRunner::cancelledText()} << qint64(1)
                                    << "Last backup was cancelled";
+        QTest::newRow("nothing copied") << QStringList{"Skip a: denied"} << qint64(0) << "Last backup failed";
     }
     void lastRunStatusLine()
     {
         QFETCH(QStringList, errors);
+        QFETCH(qint64, copied);
         QFETCH(QString, line);
         const QDateTime end = kNow;
-        const BackupReport report(QUuid::createUuid(), end, end, {}, "/d", "/d/p", 1, 0, 1, errors, "/m");
+        const BackupReport report(QUuid::createUuid(), end, end, {}, "/d", "/d/p", copied, 0, 1, errors, "/m");
         QCOMPARE(DashboardTexts::reportStatusLine(report), line);
     }
 

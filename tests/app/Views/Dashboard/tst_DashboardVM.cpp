@@ -1,3 +1,4 @@
+#include "Platform/Theme.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
@@ -111,6 +112,56 @@ private slots:
         QVERIFY(actions.contains(action));
         (vm.*actions.value(action))();
         QCOMPARE(state.selectedScreen(), std::optional<S>(screen));
+    }
+
+    // Only a run that completed is a backup: after a cancelled or failed one, the Last Backup
+    // card and the health score still go by the backup made before, beside the run's alert.
+    void onlyACompletedRunIsABackup_data()
+    {
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<qint64>("copied");
+        QTest::addColumn<bool>("isBackup");
+        QTest::addColumn<QString>("alert"); // empty: none
+        QTest::newRow("completed") << QStringList() << qint64(437) << true << QString();
+        QTest::newRow("completed with warnings") << QStringList{"Skip a: denied"} << qint64(436) << true
+                                                 << "Backup completed with warnings";
+        QTest::newRow("cancelled at 424 of 437") << QStringList{"Backup cancelled: not every file was copied."}
+                                                 << qint64(424) << false << "Backup cancelled";
+        QTest::newRow("cancelled at the start") << QStringList{"Backup cancelled: not every file was copied."}
+                                                << qint64(0) << false << "Backup cancelled";
+        QTest::newRow("nothing copied") << QStringList{"Skip a: denied"} << qint64(0) << false << "Backup failed";
+    }
+    void onlyACompletedRunIsABackup()
+    {
+        QFETCH(QStringList, errors);
+        QFETCH(qint64, copied);
+        QFETCH(bool, isBackup);
+        QFETCH(QString, alert);
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+        const QDateTime earlier = now.addDays(-3).addSecs(-600);
+        AppConfiguration before;
+        before.lastBackupTime = earlier;
+        QVERIFY(BackupConfigStore::shared().save(before));
+        PendingCalls<HealthScore, std::optional<QDateTime>> health;
+        AppState state;
+        state.health()->setProvider([&](const std::optional<QDateTime> &lastBackupTime) { return health.start(lastBackupTime); });
+        DashboardVM vm(state);
+        state.engine()->setRunning(true);
+        state.engine()->setLastReport(BackupReport(QUuid::createUuid(), now.addSecs(-60), now, {}, "/d", "/d/p", copied,
+                                                   0, 1, errors, "/m"));
+        state.engine()->setRunning(false);
+        QTRY_VERIFY(state.lastReport());
+
+        const DashboardVM::Insight card = vm.insights()[1];
+        QCOMPARE(card.value, isBackup ? QStringLiteral("Today") : QStringLiteral("3 days ago"));
+        QCOMPARE(card.color, Theme::color(isBackup ? Theme::Color::green : Theme::Color::orange));
+        vm.recalculate();
+        QCOMPARE(health.calls.last().argument, std::optional<QDateTime>(isBackup ? now : earlier));
+        QCOMPARE(vm.alerts().size(), alert.isEmpty() ? 0 : 1);
+        if (!alert.isEmpty())
+            QCOMPARE(vm.alerts().first().title, alert);
+        QVERIFY(vm.reportRow()); // the run is the last report all the same
+        health.answerRest();
     }
 
     // The engine reports every copied file; the screen hears of a burst once, with the figures
