@@ -18,12 +18,13 @@
 namespace {
 
 // One line for a leftover that stays, with the reason the Trash gave (which names it already)
-// or the reason it is kept.
+// or the reason it is kept; the names in it as one line shows them, since the lines are listed
+// one below the other.
 QString stayedLine(const QString &path, const QString &reason)
 {
     if (reason.startsWith(QStringLiteral("Cannot move")))
-        return reason;
-    return AppDetailVM::tr("\"%1\" stays where it is: %2").arg(path, reason);
+        return Platform::visibleText(reason);
+    return Platform::visibleText(AppDetailVM::tr("\"%1\" stays where it is: %2").arg(path, reason));
 }
 
 QFuture<QList<AppLeftover>> scanLeftovers(const QString &bundleID, const QString &appName,
@@ -213,7 +214,7 @@ void AppDetailVM::requestRemoval(QWidget *parent)
             if (failure.item.key == bundle.key)
                 reason = failure.reason;
         }
-        setRemovalError(reason.isEmpty() ? notMoved : notMoved + u'\n' + reason);
+        setRemovalError(reason.isEmpty() ? notMoved : notMoved + u'\n' + Platform::visibleText(reason));
         return;
     }
     m_recordNote = result.recorded ? QString() : ActivityStore::failureNote(result.recordError);
