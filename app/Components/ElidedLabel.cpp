@@ -21,6 +21,29 @@ int oneLineHeight(const QFontMetrics &fm)
 // A wrapped text grows no wider than this when nothing narrows it.
 constexpr int kWidestWrapped = 600;
 
+// Where a paragraph's lines start and how long they are, wrapped at width: between words where
+// they can, anywhere within a word (a path) where they cannot. An empty paragraph is one empty line.
+QList<QPair<int, int>> wrapped(const QString &paragraph, const QFont &font, int width)
+{
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QList<QPair<int, int>> ranges;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        ranges.append({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    if (ranges.isEmpty())
+        ranges.append({0, 0});
+    return ranges;
+}
+
 // The text cut short to width. QFontMetrics may give back a text a few pixels wider than asked
 // (it measures the pieces apart); the cut is made again until the text fits.
 QString elided(const QFontMetrics &fm, const QString &text, Qt::TextElideMode mode, int width)
@@ -77,6 +100,20 @@ QString ElidedLabel::oneLine() const
     return Platform::visibleText(m_text);
 }
 
+QString ElidedLabel::visible() const
+{
+    return m_keepsLineBreaks && m_maxLines > 1 ? Platform::visibleParagraphs(m_text) : oneLine();
+}
+
+void ElidedLabel::setKeepsLineBreaks(bool keep)
+{
+    if (keep == m_keepsLineBreaks)
+        return;
+    m_keepsLineBreaks = keep;
+    refit();
+    updateGeometry();
+}
+
 QString ElidedLabel::fitted(int width, int *lines) const
 {
     width = qMax(1, width);
@@ -86,32 +123,32 @@ QString ElidedLabel::fitted(int width, int *lines) const
             *lines = 1;
         return elided(fm, oneLine(), m_mode, width);
     }
-    QTextLayout layout(m_text, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QList<QPair<int, int>> ranges;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        ranges.append({line.textStart(), line.textLength()});
-    }
-    layout.endLayout();
-    if (lines)
-        *lines = qMin<int>(qMax<qsizetype>(1, ranges.size()), m_maxLines);
-    // The breaks are made here, so that a long path without spaces wraps as well as a sentence.
+    // The breaks are made here, so that a long path without spaces wraps as well as a sentence;
+    // a paragraph of its own starts on a new line.
+    const QStringList paragraphs = visible().split(u'\n');
     QStringList shown;
-    for (int i = 0; i < ranges.size() && i < m_maxLines; ++i) {
-        QString line = m_text.mid(ranges.at(i).first, ranges.at(i).second);
-        if (i == m_maxLines - 1 && ranges.size() > m_maxLines)
-            line = elided(fm, m_text.mid(ranges.at(i).first), m_mode, width);
-        while (line.endsWith(u' '))
-            line.chop(1);
-        shown << line;
+    int needed = 0;
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        const QString &paragraph = paragraphs.at(p);
+        const QList<QPair<int, int>> ranges = wrapped(paragraph, font(), width);
+        needed += int(ranges.size());
+        for (qsizetype i = 0; i < ranges.size() && shown.size() < m_maxLines; ++i) {
+            QString line = paragraph.mid(ranges.at(i).first, ranges.at(i).second);
+            const bool cutShort = shown.size() == m_maxLines - 1 && (i < ranges.size() - 1 || p < paragraphs.size() - 1);
+            // The last line that shows says that more follows, in its paragraph or after it.
+            if (cutShort) {
+                QString rest = paragraph.mid(ranges.at(i).first);
+                if (i == ranges.size() - 1)
+                    rest.append(u'\u2026');
+                line = elided(fm, rest, m_mode, width);
+            }
+            while (line.endsWith(u' '))
+                line.chop(1);
+            shown << line;
+        }
     }
+    if (lines)
+        *lines = qMin(qMax(1, needed), m_maxLines);
     return shown.join(u'\n');
 }
 
@@ -136,7 +173,9 @@ int ElidedLabel::heightForWidth(int width) const
 QSize ElidedLabel::sizeHint() const
 {
     const QMargins margins = contentsMargins();
-    const int advance = fontMetrics().horizontalAdvance(m_maxLines == 1 ? oneLine() : m_text);
+    int advance = 0;
+    for (const QString &paragraph : visible().split(u'\n'))
+        advance = qMax(advance, fontMetrics().horizontalAdvance(paragraph));
     if (m_maxLines == 1)
         return {advance + 1 + margins.left() + margins.right(), heightForWidth(0)};
     const int w = qMin(advance + 2, kWidestWrapped) + margins.left() + margins.right();

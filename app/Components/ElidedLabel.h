@@ -6,10 +6,11 @@ class QAction;
 
 // The one label for a text that may not fit: a name, a path, a message. It shows the text as
 // plain text, never as markup, on one line cut short with an ellipsis (at the end or in the
-// middle), or wrapped anywhere onto at most maxLines lines, the last one cut short. On one line
-// a control character of the text (a line break in a file name) shows as "?". However
-// short it is cut, the whole text is its tool tip, and "Copy" in its context menu or Ctrl+C
-// (once clicked) copies the whole text.
+// middle), or wrapped anywhere onto at most maxLines lines, the last one cut short. A control
+// character of the text (a line break in a file name) shows as "?", wrapped or not, unless the
+// label keeps the text's line breaks: see setKeepsLineBreaks. However short it is cut, the whole
+// text is its tool tip, and "Copy" in its context menu or Ctrl+C (once clicked) copies the
+// whole text.
 //
 // text() is the whole text; what the label shows at its present width is shownText(). Set the
 // text through this class: QLabel::setText would show a text without fitting it.
@@ -27,6 +28,13 @@ public:
     QString shownText() const { return QLabel::text(); }
     Qt::TextElideMode elideMode() const { return m_mode; }
     int maxLines() const { return m_maxLines; }
+    // A wrapped message whose own line breaks part its paragraphs (one line per item it lists,
+    // a description) keeps them: each starts a new line, and only the other control characters
+    // show as "?". A name put into such a message is made one line first (Platform::visibleText),
+    // since its line break would look like the message's own. Off by default, and without effect
+    // on one line: a name or a path never has a line of its own.
+    void setKeepsLineBreaks(bool keep);
+    bool keepsLineBreaks() const { return m_keepsLineBreaks; }
     // The context menu's action that copies the whole text; a path names it "Copy Path".
     QAction *copyAction() const { return m_copy; }
     void copyText() const;
@@ -51,9 +59,13 @@ private:
     // The text as one line shows it: a line break or a tab in a name would otherwise break the
     // line or push what follows out of its place, so every control character shows as "?".
     QString oneLine() const;
+    // The text as the label shows it before it is fitted: one line's text, or the paragraphs of
+    // a message that keeps its line breaks.
+    QString visible() const;
 
     QString m_text;
     Qt::TextElideMode m_mode;
     int m_maxLines;
+    bool m_keepsLineBreaks = false;
     QAction *m_copy;
 };

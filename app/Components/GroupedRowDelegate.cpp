@@ -1,5 +1,6 @@
 #include "Components/GroupedRowDelegate.h"
 
+#include "Platform/PathText.h"
 #include "Platform/Theme.h"
 #include "State/GroupedListModel.h"
 
@@ -47,9 +48,9 @@ QStringList GroupedRowDelegate::detailLines(const QString &detail, const QFont &
     if (detail.isEmpty() || width <= 0)
         return {};
     const QFontMetrics fm(font);
-    // Line breaks in a stored detail would hide the lines after them; they read as spaces.
-    QString text = detail;
-    text.replace(u'\n', u' ').replace(u'\r', u' ');
+    // A line break in a stored detail would hide the lines after it: the detail, and the names
+    // in it, stand on their lines as one line would show them.
+    QString text = Platform::visibleText(detail);
     // Two lines hold no more characters than the narrowest ones would fill: laying out more
     // only costs time, on every row at every width.
     const int narrowest = qMax(1, qMin(fm.horizontalAdvance(u'.'), fm.horizontalAdvance(u' ')));

@@ -1,6 +1,7 @@
 #include "Components/MessageBoxes.h"
 
 #include "Components/Ui.h"
+#include "Platform/PathText.h"
 #include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
 
@@ -25,10 +26,14 @@ constexpr int kHeadingWidth = 440;
 // fits); the box then still fits a small screen.
 constexpr int kWidestMessage = 800;
 
-// Title and message are shown exactly as given: the names they hold, quotes and all, are the
-// user's, and the texts themselves quote names the one way both programs do.
-QMessageBox *alertBox(QWidget *parent, const QString &title, const QString &message)
+// Title and message are shown as given, plain text: the names they hold, quotes and all, are
+// the user's, and the texts themselves quote names the one way both programs do. The title is
+// one line; the message keeps the breaks between its paragraphs. Neither shows a control
+// character (a tab or an escape in a name): each stands as "?", as in every list.
+QMessageBox *alertBox(QWidget *parent, const QString &givenTitle, const QString &givenMessage)
 {
+    const QString title = Platform::visibleText(givenTitle);
+    const QString message = Platform::visibleParagraphs(givenMessage);
     auto *box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
@@ -45,7 +50,7 @@ QMessageBox *alertBox(QWidget *parent, const QString &title, const QString &mess
     if (auto *heading = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
         heading->setFont(headingFont);
         if (shown != title)
-            heading->setToolTip(plainToolTip(title));
+            heading->setToolTip(plainToolTip(givenTitle));
     }
     if (auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
         text->setTextFormat(Qt::PlainText);
@@ -59,7 +64,7 @@ QMessageBox *alertBox(QWidget *parent, const QString &title, const QString &mess
         text->setMinimumWidth(std::max({kMessageWidth, qMin(kHeadingWidth, headingMetrics.horizontalAdvance(title) + kTitleBarButtons),
                                     qMin(kWidestMessage, longestWord)}));
         if (longestWord > kWidestMessage)
-            text->setToolTip(plainToolTip(message));
+            text->setToolTip(plainToolTip(givenMessage));
     }
     return box;
 }

@@ -2,6 +2,7 @@
 
 #include "Components/MessageBoxes.h"
 #include "Platform/Opener.h"
+#include "Platform/PathText.h"
 #include "Platform/ReportFolders.h"
 
 #include <QCoreApplication>
@@ -42,17 +43,18 @@ void showFolder(const QString &path, QWidget *from)
     const QString folder = ReportFolders::folderToOpen(path);
     if (folder.isEmpty()) {
         sayNotOpened(from, path.isEmpty() ? tr("The report names no folder here.")
-                                          : tr("Neither \"%1\" nor a folder above it can be found.").arg(path));
+                                          : tr("Neither \"%1\" nor a folder above it can be found.")
+                                                .arg(Platform::visibleText(path)));
         return;
     }
-    const auto failed = sayingNotOpened(from, tr("No file browser could show \"%1\".").arg(folder));
+    const auto failed = sayingNotOpened(from, tr("No file browser could show \"%1\".").arg(Platform::visibleText(folder)));
     if (!AppPlatform::Opener::current().openFolder(folder, from, failed))
         failed();
 }
 
 void revealItem(const QString &path, QWidget *from)
 {
-    const auto failed = sayingNotOpened(from, tr("No file browser could show \"%1\".").arg(path));
+    const auto failed = sayingNotOpened(from, tr("No file browser could show \"%1\".").arg(Platform::visibleText(path)));
     if (!AppPlatform::Opener::current().reveal(path, from, failed))
         failed();
 }

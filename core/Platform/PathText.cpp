@@ -46,4 +46,14 @@ QString visibleText(const QString &text)
     return out;
 }
 
+QString visibleParagraphs(const QString &text)
+{
+    QString out = visibleText(text);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'\n')
+            out[i] = u'\n';
+    }
+    return out;
+}
+
 }

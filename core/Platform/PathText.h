@@ -41,4 +41,10 @@ QString joinedPath(const QString &folder, const QString &name);
 // steer a terminal. For showing only; the name itself is kept unchanged everywhere else.
 QString visibleText(const QString &text);
 
+// A message as it may be shown: its own line breaks, between its paragraphs, stay, and every
+// other control character shows as visibleText shows it. A name inside the message must have
+// been made one line (visibleText) before it was put in: its line break would look like the
+// message's own.
+QString visibleParagraphs(const QString &text);
+
 }

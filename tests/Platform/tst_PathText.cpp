@@ -65,6 +65,30 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(Platform::joinedPath(folder, name), expected);
     }
+
+    // A name is shown on one line; a message keeps the breaks between its paragraphs and
+    // nothing else.
+    void shown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("plain") << "a b" << "a b" << "a b";
+        QTest::newRow("line break") << "a\nb" << "a?b" << "a\nb";
+        QTest::newRow("tab, escape, bell") << "a\tb\x1b[2Jc\ad" << "a?b?[2Jc?d" << "a?b?[2Jc?d";
+        QTest::newRow("carriage return before a line break") << "a\r\nb" << "a??b" << "a?\nb";
+        QTest::newRow("delete and C1") << QString("a\x7f" "b") + QChar(0x9b) + "c" << "a?b?c" << "a?b?c";
+        QTest::newRow("no-break space and accents stay") << "caf\u00e9\u00a0x" << "caf\u00e9\u00a0x"
+                                                          << "caf\u00e9\u00a0x";
+    }
+    void shown()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QCOMPARE(Platform::visibleText(text), name);
+        QCOMPARE(Platform::visibleParagraphs(text), message);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_PathText)

@@ -3,6 +3,7 @@
 #include "Components/EmptyStateView.h"
 #include "Components/ProgressRing.h"
 #include "Components/Ui.h"
+#include "Platform/PathText.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -133,12 +134,14 @@ void BackupProgressView::refresh()
         const BackupProgress &progress = m_viewModel->progress();
         m_ring->setFraction(progress.fractionCompleted());
         m_percent->setText(m_viewModel->percentText());
-        // A long folder name is shortened in the middle; the whole line is in the tool tip.
+        // A long folder name is shortened in the middle; the whole line is in the tool tip. The
+        // folder's and the file's names stay on their lines.
         const QString headline = m_viewModel->headline();
-        m_headline->setText(m_headline->fontMetrics().elidedText(headline, Qt::ElideMiddle, kLineWidth));
+        m_headline->setText(
+            m_headline->fontMetrics().elidedText(Platform::visibleText(headline), Qt::ElideMiddle, kLineWidth));
         m_headline->setToolTip(Ui::plainToolTip(headline));
-        m_currentFile->setText(
-            m_currentFile->fontMetrics().elidedText(m_viewModel->currentFileLine(), Qt::ElideMiddle, kLineWidth));
+        m_currentFile->setText(m_currentFile->fontMetrics().elidedText(
+            Platform::visibleText(m_viewModel->currentFileLine()), Qt::ElideMiddle, kLineWidth));
         m_copied->setText(QString::number(progress.filesCopied));
         m_skipped->setText(QString::number(progress.filesSkipped));
         m_size->setText(progress.copiedSizeFormatted());
@@ -244,11 +247,15 @@ void BackupProgressView::rebuildFinished()
     } else if (report) {
         // The run's own manifest or report files could not be written: said here in full, since
         // the report screen lists only the first problems and these may come after many.
-        const QStringList recordFailures = m_viewModel->recordFailures();
+        QStringList recordFailures = m_viewModel->recordFailures();
         if (!recordFailures.isEmpty()) {
+            // One failure a line, the paths in each on that line.
+            for (QString &failure : recordFailures)
+                failure = Platform::visibleText(failure);
             auto *message = Ui::wrappedLabel(recordFailures.join(QLatin1Char('\n')), TextStyle::subheadline,
                                              Ui::kWholePath, Color::secondaryLabel);
             message->setObjectName(QStringLiteral("recordFailures"));
+            message->setKeepsLineBreaks(true);
             message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             message->setFixedWidth(480);
             message->setMinimumHeight(message->heightForWidth(480));

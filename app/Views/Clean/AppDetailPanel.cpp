@@ -124,9 +124,12 @@ AppDetailPanel::AppDetailPanel(AppDetailVM *viewModel, OnRemoved onRemoved, QWid
     // panel is touched after it.
     connect(m_viewModel, &AppDetailVM::removed, this, [this](const AppInfo &removed) {
         // The panel closes with the removal, so the note goes over the window, which stays.
+        // One line for each leftover that stayed and for the note, one below the other.
         QStringList notes = m_viewModel->leftoversThatStayed();
         if (!m_viewModel->recordNote().isEmpty())
             notes << m_viewModel->recordNote();
+        for (QString &note : notes)
+            note = Platform::visibleText(note);
         if (!notes.isEmpty()) {
             QMessageBox *notice = Ui::noticeBox(window(), tr("\"%1\" was moved to the Trash").arg(Platform::visibleText(removed.name())),
                                                 notes.join(u'\n'));
@@ -291,6 +294,7 @@ void AppDetailPanel::showStoreSection()
         }
         auto *description = Ui::wrappedLabel(info->description, TextStyle::subheadline, 8, Color::label);
         description->setObjectName(QStringLiteral("storeDescription"));
+        description->setKeepsLineBreaks(true);
         column->addWidget(description);
         m_storeArea->addWidget(box);
         return;
@@ -413,6 +417,7 @@ QWidget *AppDetailPanel::actionBar()
 
 void AppDetailPanel::showRemovalError()
 {
-    m_removalError->setText(m_viewModel->removalError());
+    // Its own lines stay: the sentence, then the reason the move gave.
+    m_removalError->setText(Platform::visibleParagraphs(m_viewModel->removalError()));
     m_removalError->setVisible(!m_viewModel->removalError().isEmpty());
 }

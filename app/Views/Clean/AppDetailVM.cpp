@@ -17,12 +17,13 @@
 namespace {
 
 // One line for a leftover that stays, with the reason the Trash gave (which names it already)
-// or the reason it is kept.
+// or the reason it is kept; the names in it as one line shows them, since the lines are listed
+// one below the other.
 QString stayedLine(const QString &path, const QString &reason)
 {
     if (reason.startsWith(QStringLiteral("Cannot move")))
-        return reason;
-    return AppDetailVM::tr("\"%1\" stays where it is: %2").arg(Platform::visibleText(path), reason);
+        return Platform::visibleText(reason);
+    return Platform::visibleText(AppDetailVM::tr("\"%1\" stays where it is: %2").arg(path, reason));
 }
 
 QFuture<QList<AppLeftover>> scanLeftovers(const QString &bundleID, const QString &appName,
@@ -220,7 +221,7 @@ void AppDetailVM::finishRemoval(const Removal &removal, const TrashAction::Resul
             if (failure.item.key == bundleKey)
                 reason = failure.reason;
         }
-        setRemovalError(reason.isEmpty() ? notMovedText() : notMovedText() + u'\n' + reason);
+        setRemovalError(reason.isEmpty() ? notMovedText() : notMovedText() + u'\n' + Platform::visibleText(reason));
         return;
     }
     m_recordNote = result.recorded ? QString() : ActivityStore::failureNote(result.recordError);

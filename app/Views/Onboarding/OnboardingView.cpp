@@ -1,6 +1,7 @@
 #include "Views/Onboarding/OnboardingView.h"
 
 #include "Components/Ui.h"
+#include "Platform/PathText.h"
 #include "Views/Onboarding/OnboardingVM.h"
 
 #include <QLabel>
@@ -240,14 +241,17 @@ void OnboardingView::refreshDestination()
     const std::optional<BackupDestination> destination = m_viewModel->destination();
     if (destination) {
         // A long name is shortened in the middle, whole in the tool tip. A button reads "&" as
-        // the mark of its shortcut letter; the folder's name shows as written.
+        // the mark of its shortcut letter; the folder's name shows as written, on its line.
         const QString name = destination->displayName();
-        m_choose->setText(m_choose->fontMetrics().elidedText(name, Qt::ElideMiddle, kChooseTextWidth).replace(u'&', QStringLiteral("&&")));
+        m_choose->setText(m_choose->fontMetrics()
+                              .elidedText(Platform::visibleText(name), Qt::ElideMiddle, kChooseTextWidth)
+                              .replace(u'&', QStringLiteral("&&")));
         m_choose->setToolTip(Ui::plainToolTip(name));
         Ui::setButtonSymbol(m_choose, QStringLiteral("checkmark.circle.fill"), Theme::color(Color::green), kChooseSymbolSize);
         const QString path = destination->path();
         m_destinationPath->setToolTip(Ui::plainToolTip(path));
-        m_destinationPath->setText(m_destinationPath->fontMetrics().elidedText(path, Qt::ElideMiddle, 400));
+        m_destinationPath->setText(
+            m_destinationPath->fontMetrics().elidedText(Platform::visibleText(path), Qt::ElideMiddle, 400));
         m_destinationPath->show();
     } else {
         m_choose->setText(QStringLiteral("Choose Destination\u2026"));

@@ -380,7 +380,7 @@ QString OrganizerView::confirmationTitle() const
 QString OrganizerView::confirmationMessage() const
 {
     const std::optional<QUrl> folder = m_viewModel->targetFolder();
-    const QString name = folder ? Platform::lastPathComponent(folder->toLocalFile()) : tr("the folder");
+    const QString name = folder ? Platform::visibleText(Platform::lastPathComponent(folder->toLocalFile())) : tr("the folder");
     // Nothing offers to undo the move, so the question promises no undo: it says what is true.
     return tr("Files will be moved into named subfolders inside \"%1\". Moved files can be put back by hand; nothing is deleted.")
         .arg(name);
@@ -400,8 +400,9 @@ void OrganizerView::organise()
     if (!answer)
         return;
     const OrganizerVM::Outcome outcome = m_viewModel->execute();
-    const QString note = outcome.moved > 0 && !outcome.recorded ? ActivityStore::failureNote(outcome.recordError)
-                                                                : QString();
+    const QString note = outcome.moved > 0 && !outcome.recorded
+        ? Platform::visibleText(ActivityStore::failureNote(outcome.recordError))
+        : QString();
     if (outcome.errors.isEmpty() && note.isEmpty())
         return;
     QMessageBox *notice = nullptr;
@@ -410,11 +411,15 @@ void OrganizerView::organise()
                                outcome.moved == 1 ? tr("1 file organised") : tr("%1 files organised").arg(outcome.moved),
                                note);
     } else {
-        // The files that stayed are still listed and chosen; say why they did not move.
+        // The files that stayed are still listed and chosen; say why they did not move, one
+        // line each.
         const qsizetype failed = outcome.errors.size();
+        QStringList lines;
+        for (const QString &error : outcome.errors.mid(0, 10))
+            lines << Platform::visibleText(error);
         notice = Ui::noticeBox(
             this, failed == 1 ? tr("%1 file could not be moved").arg(failed) : tr("%1 files could not be moved").arg(failed),
-            outcome.errors.mid(0, 10).join(u'\n') + (failed > 10 ? tr("\n…and %1 more.").arg(failed - 10) : QString())
+            lines.join(u'\n') + (failed > 10 ? tr("\n…and %1 more.").arg(failed - 10) : QString())
                 + (note.isEmpty() ? QString() : QStringLiteral("\n\n") + note));
     }
     notice->setObjectName(QStringLiteral("organiseOutcome"));

@@ -1,5 +1,6 @@
 #include "Views/Restore/ManifestFile.h"
 
+#include "Platform/PathText.h"
 #include "Platform/RegularFile.h"
 
 #include <QFile>
@@ -67,7 +68,11 @@ QList<QPair<QString, bool>> sortedDotfiles(const BackupManifest &manifest)
 
 QString appsLine(const QStringList &apps)
 {
-    return apps.mid(0, 20).join(QStringLiteral("  \u00B7  "));
+    // Each name on its one line: a line break in one would take the lines the others need.
+    QStringList shown;
+    for (const QString &app : apps.mid(0, 20))
+        shown << Platform::visibleText(app);
+    return shown.join(QStringLiteral("  \u00B7  "));
 }
 
 }

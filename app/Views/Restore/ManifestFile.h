@@ -22,7 +22,7 @@ Loaded load(const QString &path);
 
 // The dotfile entries in ascending order of their names (plain comparison, not locale-aware).
 QList<QPair<QString, bool>> sortedDotfiles(const BackupManifest &manifest);
-// The first 20 application names in stored order, joined by "  ·  ".
+// The first 20 application names in stored order, each as one line shows it, joined by "  ·  ".
 QString appsLine(const QStringList &apps);
 
 }

@@ -3,6 +3,7 @@
 #include "Components/Card.h"
 #include "Platform/DateText.h"
 #include "Platform/DialogProvider.h"
+#include "Platform/PathText.h"
 #include "Components/SectionHeader.h"
 #include "Components/SymbolBadge.h"
 #include "Components/Ui.h"
@@ -129,7 +130,8 @@ void NewMacRecoveryView::rebuildManifestSection()
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(Ui::symbol(QStringLiteral("exclamationmark.circle"), 14, Theme::color(Color::red)));
-        auto *text = Ui::label(*loadError, TextStyle::caption, Color::red);
+        // The reason names the file picked.
+        auto *text = Ui::label(Platform::visibleText(*loadError), TextStyle::caption, Color::red);
         text->setObjectName(QStringLiteral("loadError"));
         text->setWordWrap(true);
         layout->addWidget(text, 1);
@@ -147,7 +149,8 @@ QWidget *NewMacRecoveryView::infoRow(const QString &labelText, const QString &va
     auto *name = Ui::label(labelText, TextStyle::subheadline, Color::secondaryLabel);
     name->setFixedWidth(120);
     layout->addWidget(name, 0, Qt::AlignTop);
-    auto *text = Ui::label(value, TextStyle::subheadline, Color::label, QFont::Medium);
+    // A device's or a shell's name from another machine stays on its line, as every name does.
+    auto *text = Ui::label(Platform::visibleText(value), TextStyle::subheadline, Color::label, QFont::Medium);
     text->setObjectName(QStringLiteral("infoValue"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setWordWrap(true);
@@ -183,7 +186,7 @@ QWidget *NewMacRecoveryView::manifestSummary(const BackupManifest &manifest)
         pair->setSpacing(4);
         pair->addWidget(Ui::symbol(present ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle"), 12,
                                    Theme::color(present ? Color::green : Color::secondaryLabel)));
-        auto *text = Ui::label(name, TextStyle::caption);
+        auto *text = Ui::label(Platform::visibleText(name), TextStyle::caption);
         text->setObjectName(QStringLiteral("dotfileName"));
         pair->addWidget(text);
         dotRow->addLayout(pair);
@@ -207,7 +210,7 @@ QWidget *NewMacRecoveryView::manifestSummary(const BackupManifest &manifest)
     auto *notes = Ui::panel(Theme::color(Color::secondaryLabel, 0.07), 8);
     auto *notesLayout = new QVBoxLayout(notes);
     notesLayout->setContentsMargins(10, 10, 10, 10);
-    auto *notesText = Ui::label(manifest.notes, TextStyle::caption, Color::secondaryLabel);
+    auto *notesText = Ui::label(Platform::visibleParagraphs(manifest.notes), TextStyle::caption, Color::secondaryLabel);
     notesText->setObjectName(QStringLiteral("notes"));
     notesText->setWordWrap(true);
     notesLayout->addWidget(notesText);

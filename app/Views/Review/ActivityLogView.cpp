@@ -4,6 +4,7 @@
 #include "Components/MessageBoxes.h"
 #include "Components/StyledListView.h"
 #include "Components/Ui.h"
+#include "Platform/PathText.h"
 #include "Services/ActivityStore.h"
 #include "Views/Review/ActivityListModel.h"
 #include "Views/Review/ActivityLogVM.h"
@@ -160,7 +161,7 @@ void ActivityLogView::clearLog()
     const ActivityLogVM::Result result = m_viewModel->clear(this);
     if (result.outcome == ActivityLogVM::Outcome::failed)
         Ui::noticeBox(this, tr("The activity log could not be cleared"),
-                      tr("Its entries are kept. %1").arg(result.error))
+                      tr("Its entries are kept. %1").arg(Platform::visibleText(result.error)))
             ->open();
 }
 
@@ -170,8 +171,8 @@ void ActivityLogView::exportLog()
     if (result.outcome != ActivityLogVM::Outcome::failed)
         return;
     // The system's reason names the file already, as a rule; the file is named once.
-    const QString message = result.error.contains(result.path)
-        ? result.error
-        : tr("\"%1\" could not be written. %2").arg(result.path, result.error);
+    const QString message = Platform::visibleText(result.error.contains(result.path)
+                                                      ? result.error
+                                                      : tr("\"%1\" could not be written. %2").arg(result.path, result.error));
     Ui::noticeBox(this, tr("The activity log could not be exported"), message)->open();
 }

@@ -1,6 +1,7 @@
 #include "Views/Review/ActivityRowDelegate.h"
 
 #include "Platform/Clock.h"
+#include "Platform/PathText.h"
 #include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
 #include "Services/ActivityStore.h"
@@ -141,9 +142,8 @@ void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QString size = index.data(ActivityListModel::SizeRole).toString();
     const QFontMetrics tagMetrics(tagFont());
     const int tagWidth = size.isEmpty() ? 0 : tagMetrics.horizontalAdvance(size) + 12;
-    // A line break in a stored title would run it into the detail below; it reads as a space.
-    QString title = index.data().toString();
-    title.replace(u'\n', u' ').replace(u'\r', u' ');
+    // A line break in a stored title would run it into the detail below.
+    const QString title = Platform::visibleText(index.data().toString());
     const int titleRoom = size.isEmpty() ? textWidth : qMax(textWidth / 2, textWidth - tagWidth - 6);
     const QString shownTitle = titleMetrics.elidedText(title, Qt::ElideRight, titleRoom);
     painter->setFont(titleFont());

@@ -1,5 +1,6 @@
 #include "Views/Review/FindingRowDelegate.h"
 
+#include "Platform/PathText.h"
 #include "Platform/Theme.h"
 #include "Views/Review/FindingListModel.h"
 
@@ -145,7 +146,7 @@ void FindingRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->setFont(titleFont());
     painter->setPen(Theme::color(Color::label));
     painter->drawText(QRect(x, y, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                      painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, width));
+                      painter->fontMetrics().elidedText(Platform::visibleText(index.data().toString()), Qt::ElideRight, width));
     y += titleHeight + 2;
     painter->setFont(detailFont());
     painter->setPen(Theme::color(Color::secondaryLabel));

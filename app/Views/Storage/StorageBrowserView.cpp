@@ -101,8 +101,8 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
     connect(m_vm, &StorageBrowserVM::largestFilesChanged, this, &StorageBrowserView::showLargest);
     connect(m_vm, &StorageBrowserVM::isLoadingLargestChanged, this, &StorageBrowserView::showLargest);
     connect(m_vm, &StorageBrowserVM::trashFailed, this, [this](const QString &name, const QString &reason) {
-        QMessageBox *notice =
-            Ui::noticeBox(window(), tr("\"%1\" was not moved to the Trash.").arg(Platform::visibleText(name)), reason);
+        QMessageBox *notice = Ui::noticeBox(
+            window(), tr("\"%1\" was not moved to the Trash.").arg(Platform::visibleText(name)), Platform::visibleText(reason));
         notice->setObjectName(QStringLiteral("trashFailed"));
         notice->open();
     });

@@ -1,5 +1,6 @@
 #include "Components/ElidedLabel.h"
 #include "Components/Ui.h"
+#include "Platform/PathText.h"
 #include "Platform/Theme.h"
 
 #include "../ViewTesting.h"
@@ -42,17 +43,31 @@ void tst_ElidedLabel::fitsItsWidth_data()
     QTest::addColumn<bool>("cut");       // ends in, or holds, an ellipsis
     QTest::addColumn<QString>("starts"); // what the shown text begins with
     QTest::addColumn<QString>("ends");   // and ends with
-    QTest::newRow("fits on one line") << "Backups" << int(Qt::ElideRight) << 1 << 300 << 1 << false << "Backups" << "Backups";
-    QTest::newRow("cut at the end") << kPath << int(Qt::ElideRight) << 1 << 200 << 1 << true << "/Volumes" << "\u2026";
-    QTest::newRow("cut in the middle") << kPath << int(Qt::ElideMiddle) << 1 << 200 << 1 << true << "/Volumes" << "report.pdf";
+    QTest::addColumn<bool>("keepsLines"); // a message whose line breaks part its paragraphs
+    QTest::newRow("fits on one line") << "Backups" << int(Qt::ElideRight) << 1 << 300 << 1 << false << "Backups"
+                                      << "Backups" << false;
+    QTest::newRow("cut at the end") << kPath << int(Qt::ElideRight) << 1 << 200 << 1 << true << "/Volumes" << "\u2026"
+                                    << false;
+    QTest::newRow("cut in the middle") << kPath << int(Qt::ElideMiddle) << 1 << 200 << 1 << true << "/Volumes"
+                                       << "report.pdf" << false;
     QTest::newRow("markup as typed") << "<b>Client &amp; Co</b>" << int(Qt::ElideRight) << 1 << 400 << 1 << false
-                                     << "<b>Client" << "</b>";
+                                     << "<b>Client" << "</b>" << false;
     QTest::newRow("path wraps anywhere, whole") << kPath << int(Qt::ElideRight) << 64 << 200 << -1 << false << "/Volumes"
-                                                << "report.pdf";
+                                                << "report.pdf" << false;
     QTest::newRow("three lines, the last cut") << kPath << int(Qt::ElideRight) << 3 << 150 << 3 << true << "/Volumes"
-                                               << "\u2026";
+                                               << "\u2026" << false;
     QTest::newRow("short text on one of many lines") << "Backups" << int(Qt::ElideRight) << 4 << 300 << 1 << false
-                                                     << "Backups" << "Backups";
+                                                     << "Backups" << "Backups" << false;
+    // A control character shows as "?" however the label wraps, unless the text is a message
+    // whose own line breaks start its paragraphs.
+    QTest::newRow("name with a line break, one line") << "Tax\nReturns\t2024" << int(Qt::ElideMiddle) << 1 << 300 << 1
+                                                       << false << "Tax?Returns?2024" << "2024" << false;
+    QTest::newRow("path with a line break, wrapped") << "/Backups/Tax\nReturns/\x1b[2J.pdf" << int(Qt::ElideRight) << 64
+                                                     << 300 << 1 << false << "/Backups/Tax?Returns/?[2J" << ".pdf" << false;
+    QTest::newRow("message keeps its paragraphs") << "Two files stayed:\n\"a?b\"\ttoo" << int(Qt::ElideRight) << 4 << 300
+                                                  << 2 << false << "Two files stayed:" << "\"a?b\"?too" << true;
+    QTest::newRow("paragraphs past the last line") << "One\nTwo\nThree" << int(Qt::ElideRight) << 2 << 300 << 2 << true
+                                                   << "One" << "Two\u2026" << true;
 }
 
 void tst_ElidedLabel::fitsItsWidth()
@@ -65,7 +80,9 @@ void tst_ElidedLabel::fitsItsWidth()
     QFETCH(bool, cut);
     QFETCH(QString, starts);
     QFETCH(QString, ends);
+    QFETCH(bool, keepsLines);
     ElidedLabel label(text, Qt::TextElideMode(mode), maxLines);
+    label.setKeepsLineBreaks(keepsLines);
     label.setFont(Theme::font(Theme::TextStyle::caption));
     label.resize(width, label.hasHeightForWidth() ? label.heightForWidth(width) : label.sizeHint().height());
     label.show();
@@ -83,10 +100,11 @@ void tst_ElidedLabel::fitsItsWidth()
     QCOMPARE(label.shownText().contains(u'\u2026'), cut);
     QVERIFY2(label.shownText().startsWith(starts), qPrintable(label.shownText()));
     QVERIFY2(label.shownText().endsWith(ends), qPrintable(label.shownText()));
+    const QString visible = keepsLines ? Platform::visibleParagraphs(text) : Platform::visibleText(text);
     if (!cut)
-        QCOMPARE(QString(label.shownText()).remove(u'\n'), text);
-    // The whole text, wrapped where it is wider than the screen.
-    QCOMPARE(ViewTesting::shownToolTip(label.toolTip()).remove(u'\n'), text);
+        QCOMPARE(QString(label.shownText()).remove(u'\n'), QString(visible).remove(u'\n'));
+    // The whole text, as it is, wrapped where it is wider than the screen.
+    QCOMPARE(ViewTesting::shownToolTip(label.toolTip()).remove(u'\n'), QString(text).remove(u'\n'));
     // A wrapped label asks for the height of the lines it shows.
     if (maxLines > 1)
         QCOMPARE(label.heightForWidth(width), shown.size() * label.fontMetrics().lineSpacing() + 2);

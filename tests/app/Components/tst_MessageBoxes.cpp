@@ -12,6 +12,8 @@ class tst_MessageBoxes : public QObject
 private slots:
     void textsShownAsGiven_data();
     void textsShownAsGiven();
+    void controlCharactersShowAsMarks_data();
+    void controlCharactersShowAsMarks();
     void longPathStaysReadable_data();
     void longPathStaysReadable();
 };
@@ -56,6 +58,37 @@ void tst_MessageBoxes::textsShownAsGiven()
     QCOMPARE(box->text(), title);
     QCOMPARE(box->windowTitle(), title);
     QCOMPARE(box->informativeText(), message);
+}
+
+void tst_MessageBoxes::controlCharactersShowAsMarks_data()
+{
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shownTitle");
+    QTest::addColumn<QString>("shownMessage");
+    QTest::newRow("a line break and a tab in the title's name")
+        << true << "Move \"a\nb\tc\" to Trash?" << "" << "Move \"a?b?c\" to Trash?" << "";
+    QTest::newRow("the message's paragraphs stay, an escape does not")
+        << false << "2 files could not be moved" << "x\x1b[31m.txt: gone\ny\a.txt: gone\n\nNote: kept."
+        << "2 files could not be moved" << "x?[31m.txt: gone\ny?.txt: gone\n\nNote: kept.";
+}
+
+// Title and message never show a control character: the title stays on its line, and the
+// message keeps only its own line breaks.
+void tst_MessageBoxes::controlCharactersShowAsMarks()
+{
+    QFETCH(bool, asks);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    QFETCH(QString, shownTitle);
+    QFETCH(QString, shownMessage);
+    QWidget parent;
+    QMessageBox *box = asks ? Ui::confirmationBox(&parent, title, message, QStringLiteral("Move to Trash"))
+                            : Ui::noticeBox(&parent, title, message);
+    QCOMPARE(box->text(), shownTitle);
+    QCOMPARE(box->windowTitle(), shownTitle);
+    QCOMPARE(box->informativeText(), shownMessage);
 }
 
 void tst_MessageBoxes::longPathStaysReadable_data()

@@ -1,6 +1,7 @@
 // A file or application name that holds a control character (a line break, a tab) is drawn on
 // its one line wherever a name is drawn, the character shown as "?": every row, tile and heading
-// draws exactly what it draws for the same name with "?" in its place.
+// draws exactly what it draws for the same name with "?" in its place, every screen of the
+// window shows such names on their lines, and so does every question and notice that names one.
 #include "Components/ElidedLabel.h"
 #include "Platform/Theme.h"
 #include "State/AppState.h"
@@ -21,10 +22,12 @@
 
 #include "Clean/AppFixtures.h"
 #include "Clean/FakeAppServices.h"
+#include "NamedHome.h"
 #include "TestHome.h"
 #include "../ViewTesting.h"
 
 #include <QImage>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -95,6 +98,27 @@ QImage paintTreemap(const QString &name)
     return image;
 }
 
+void settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A message box shows its texts through labels of its own, which hold paragraphs.
+QList<NamesShown::Shown> questionTexts(const AppPlatform::ScriptedDialogProvider &asked)
+{
+    QList<NamesShown::Shown> out;
+    for (const AppPlatform::ConfirmationRequest &request : asked.confirmationRequests) {
+        out.append({QStringLiteral("question title"), request.title, false, QString()});
+        out.append({QStringLiteral("question"), request.message, true, QString()});
+        for (const QString &choice : request.choices)
+            out.append({QStringLiteral("question choice"), choice, false, QString()});
+    }
+    return out;
+}
+
 }
 
 class tst_NamesOnOneLine : public QObject
@@ -102,6 +126,7 @@ class tst_NamesOnOneLine : public QObject
     Q_OBJECT
 
     TestHome m_home;
+    NamedHome m_named{m_home};
 
 private slots:
     void rowsAndTiles_data();
@@ -110,6 +135,12 @@ private slots:
     void underscoresShow();
     void headings_data();
     void headings();
+    void initTestCase();
+    void everyScreen_data();
+    void everyScreen();
+    void everyQuestion_data();
+    void everyQuestion();
+
 };
 
 void tst_NamesOnOneLine::rowsAndTiles_data()
@@ -226,6 +257,103 @@ void tst_NamesOnOneLine::headings()
              qPrintable(panel.findChild<ElidedLabel *>("appPath")->shownText()));
     AppDetailVM vm(app, {}, {});
     QCOMPARE(vm.confirmationTitle(), "Remove \"" + marked(name) + "\"?");
+}
+
+void tst_NamesOnOneLine::initTestCase()
+{
+    for (Screen screen : ScreenCatalogue::allScreens()) {
+        const QList<NamedHome::SceneRow> rows = NamedHome::scenes();
+        QVERIFY2(std::any_of(rows.begin(), rows.end(), [&](const NamedHome::SceneRow &row) { return row.screen == screen; }),
+                 qPrintable("no scene shows " + ScreenCatalogue::title(screen)));
+    }
+    m_named.build();
+}
+
+void tst_NamesOnOneLine::everyScreen_data()
+{
+    QTest::addColumn<NamedHome::Scene>("scene");
+    for (const NamedHome::SceneRow &row : NamedHome::scenes())
+        QTest::newRow(row.name) << row.scene;
+}
+
+// Every screen with the names of the home folder, the report, the log, the applications and a
+// manifest: no text that the window draws or holds lets a control character through.
+void tst_NamesOnOneLine::everyScreen()
+{
+    using Scene = NamedHome::Scene;
+    QFETCH(Scene, scene);
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    const std::unique_ptr<SorvaneApp> app = m_named.openApp(scene != Scene::progressFinished && scene != Scene::backupReport);
+    AppState &state = app->state();
+    QTRY_VERIFY(state.lastReport());
+    state.setOnboardingCompleted(scene != Scene::onboarding);
+    MainWindow *window = app->openMainWindow();
+    window->resize(1000, 1300);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    if (window->mainView())
+        QTRY_VERIFY(state.health()->healthScore() && !state.installedApps()->isAppScanning());
+    m_named.showScene(scene, *app, dialogs.provider());
+    if (QTest::currentTestFailed())
+        return;
+    settle();
+    QTRY_VERIFY(!window->mainView() || window->mainView()->detail()->currentView()->isVisible());
+    settle();
+    const QList<NamesShown::Shown> shown = NamesShown::texts(window);
+    const QStringList faults = NamesShown::faults(shown);
+    if (!faults.isEmpty())
+        window->grab().save(ViewTesting::shotPath(QString("names-on-one-line-") + QTest::currentDataTag()));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    QVERIFY2(NamesShown::arrived(shown), "the screen shows none of the names");
+    state.engine()->setRunning(false);
+}
+
+void tst_NamesOnOneLine::everyQuestion_data()
+{
+    using Question = NamedHome::Question;
+    QTest::addColumn<Question>("question");
+    QTest::addColumn<bool>("noticed"); // a notice follows the answer
+    QTest::newRow("app removal, a leftover stays") << Question::appRemoval << true;
+    QTest::newRow("app that could not be moved") << Question::appNotMoved << false;
+    QTest::newRow("storage browser's refusal") << Question::storageRefusal << true;
+    QTest::newRow("organiser, a file stays") << Question::organiser << true;
+    QTest::newRow("no file browser") << Question::fileBrowser << true;
+    QTest::newRow("activity log not exported") << Question::activityExport << true;
+}
+
+// Each question and notice that names a file, a folder or an application: the name stands on
+// its line in the title and in the message, whose own paragraphs stay.
+void tst_NamesOnOneLine::everyQuestion()
+{
+    using Question = NamedHome::Question;
+    QFETCH(Question, question);
+    QFETCH(bool, noticed);
+    const std::unique_ptr<SorvaneApp> app = m_named.openApp(false);
+    QTRY_VERIFY(app->state().lastReport());
+    MainWindow *window = app->openMainWindow();
+    window->resize(1000, 1300);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(app->state().health()->healthScore() && !app->state().installedApps()->isAppScanning());
+    auto installed = std::make_unique<ChangingWhileAsked>();
+    ChangingWhileAsked &asked = *installed;
+    auto previous = AppPlatform::DialogProvider::install(std::move(installed));
+    const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
+    AppPlatform::ScopedRecordingOpener opener;
+    opener->canOpen = false;
+    m_named.askQuestion(question, *app, asked);
+    if (QTest::currentTestFailed())
+        return;
+    if (noticed)
+        QTRY_VERIFY(!window->findChildren<QMessageBox *>().isEmpty());
+    settle();
+
+    QList<NamesShown::Shown> messages = questionTexts(asked);
+    for (QMessageBox *box : window->findChildren<QMessageBox *>())
+        messages += NamesShown::texts(box);
+    if (auto *error = window->findChild<QLabel *>("removalError"); error && question == Question::appNotMoved)
+        messages.append({"label removalError", error->text(), true, QString()});
+    const QStringList faults = NamesShown::faults(messages + NamesShown::texts(window));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    QVERIFY2(NamesShown::arrived(messages), "the question and its notice name nothing");
 }
 
 QTEST_MAIN(tst_NamesOnOneLine)
