@@ -71,7 +71,9 @@ private slots:
         QFETCH(QByteArray, output);
         QTemporaryDir dir;
         Platform::setMetadataListerProgram(TestFiles::writeScript(dir.filePath("lister"), script));
-        Platform::setMetadataListerTimeoutMs(1500);
+        // A lister that answers has all the time a busy machine may take to start it; one that
+        // never does is given up on soon.
+        Platform::setMetadataListerTimeoutMs(answers ? 60000 : 1500);
         const std::optional<QByteArray> result = Platform::runMetadataLister(dir.path());
         QCOMPARE(result.has_value(), answers);
         if (answers)

@@ -383,10 +383,12 @@ private slots:
         QCOMPARE(names, QStringList{"Fine"});
     }
 
-    // A lister that never answers costs its application the usage facts, not the scan.
+    // A lister that never answers costs its application the usage facts, not the scan. The
+    // other's lister must answer within the same time, so that is long enough for a busy
+    // machine to start a shell.
     void stuckListerDoesNotHangTheScan()
     {
-        Platform::setMetadataListerTimeoutMs(500);
+        Platform::setMetadataListerTimeoutMs(3000);
         Platform::setMetadataListerProgram(TestFiles::writeScript(
             m_root.filePath("stuck-lister"),
             "case \"$7\" in *Stuck.app) exec sleep 60;; esac\necho 'kMDItemUseCount = 4'"));

@@ -535,8 +535,8 @@ void tst_BackupEngine::cancelAfterTheLastFileLeavesTheRunComplete()
     const QString copied = machineFolder(t + "/Dest") + "/Latest/Personal Files/src";
     QVERIFY(waitWithoutEvents([&] { return QDir(copied).entryList(QDir::Files).size() == kFiles; }));
     engine.cancel();
-    // The run is still held: the stop came before its end.
-    QThread::msleep(100);
+    // The stop came before the run's end: it has written no report yet (and cannot, held as it is
+    // until the main thread takes its changes).
     QVERIFY(QDir(machineFolder(t + "/Dest") + "/Reports").entryList({"*.md"}, QDir::Files).isEmpty());
     QVERIFY(QTest::qWaitFor([&] { return !engine.isRunning(); }, 60000));
 

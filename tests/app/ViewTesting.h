@@ -215,6 +215,33 @@ inline int testListModels(QWidget *view)
 }
 
 
+// Delivers every event posted so far, and those they post in turn, until none is left: a change
+// has then been laid out, moved and shown as far as it goes. Timers and the window system are
+// left alone, so a spinning indicator does not keep it going; false when events still come
+// after `rounds` rounds (something posts itself for ever).
+[[nodiscard]] inline bool postedEventsDelivered(int rounds = 1000)
+{
+    class Counter : public QObject
+    {
+    public:
+        int delivered = 0;
+        bool eventFilter(QObject *, QEvent *) override
+        {
+            ++delivered;
+            return false;
+        }
+    } counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    for (int round = 0; round < rounds; ++round) {
+        counter.delivered = 0;
+        QCoreApplication::sendPostedEvents();
+        if (counter.delivered == 0)
+            break;
+    }
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    return counter.delivered == 0;
+}
+
 // Waits until the end of `future` has reached a watcher put on it now. A view model's own
 // watcher was put on it earlier, so by then the view model has had its chance to take (or drop)
 // the result: what it shows afterwards is what it made of it.

@@ -395,8 +395,8 @@ void tst_AppManagerView::switchingAppsStartsEachPanelAfresh()
     store.answer(0, counter);
     scans.answer(0, {AppLeftover(QUrl::fromLocalFile(home("Library/Caches/com.example.counter")), 5,
                                  AppLeftover::Kind::cache)});
-    QTest::qWait(0);
-    QCoreApplication::processEvents();
+    QVERIFY(ViewTesting::endHeard(store.calls.at(0).promise->future()));
+    QVERIFY(ViewTesting::endHeard(scans.calls.at(0).promise->future()));
     QVERIFY(!second->viewModel()->itunesInfo());
     QVERIFY(second->viewModel()->isLoadingLeftovers());
     QVERIFY(shown(second, "storeLookUp"));

@@ -16,12 +16,13 @@
 #include "Views/Dashboard/DashboardVM.h"
 #include "Views/Dashboard/DashboardView.h"
 
+#include "../../AnimationClock.h"
 #include "../../PendingCalls.h"
 #include "../../ViewTesting.h"
 
-#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QtTest>
@@ -366,6 +367,7 @@ private slots:
                 warnings << text;
         });
         const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        AnimationClock animations;
         AppState state;
         ViewTesting::leaveHealthAndAppsUnanswered(state);
         DashboardView view(new DashboardVM(state));
@@ -374,20 +376,29 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         state.engine()->setRunning(true);
         QTRY_VERIFY(view.progressPanel());
-        for (int i = 0; i < 5; ++i) {
-            QTest::qWait(60);
+        // A frame at every step of the way in, some of them half faded.
+        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(view.progressPanel()->parentWidget()->graphicsEffect());
+        QVERIFY(fade);
+        int halfFaded = 0;
+        const auto frame = [&](QGraphicsOpacityEffect *effect) {
             view.repaint();
-        }
+            if (effect && effect->isEnabled() && effect->opacity() > 0 && effect->opacity() < 1)
+                ++halfFaded;
+        };
+        QVERIFY(animations.stepWhile([&] { return fade->isEnabled(); }, [&] { frame(fade); }));
+        QVERIFY(halfFaded > 0);
         find<QPushButton>(&view, "cancelBackup")->click();
         state.engine()->setRunning(false);
         view.refresh();
-        QVERIFY(view.findChild<QWidget *>("leavingProgressPanel"));
-        QElapsedTimer waited;
-        waited.start();
-        while (view.findChild<QWidget *>("leavingProgressPanel") && waited.elapsed() < 5000) {
-            view.repaint();
-            QTest::qWait(30);
-        }
+        // And at every step of the way out, until the panel has gone.
+        QPointer<QWidget> leaving = view.findChild<QWidget *>("leavingProgressPanel");
+        QVERIFY(leaving);
+        auto *fadeOut = qobject_cast<QGraphicsOpacityEffect *>(leaving->graphicsEffect());
+        QVERIFY(fadeOut);
+        halfFaded = 0;
+        QVERIFY(animations.stepWhile([&] { return !leaving.isNull(); },
+                                     [&] { frame(leaving ? fadeOut : nullptr); }));
+        QVERIFY(halfFaded > 0);
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
 

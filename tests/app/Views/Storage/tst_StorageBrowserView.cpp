@@ -764,13 +764,13 @@ void tst_StorageBrowserView::titleRowControlsStayPut()
     QTRY_VERIFY(!view->viewModel()->isScanning() && view->viewModel()->stack().size() == 1);
     auto *picker = view->findChild<QWidget *>("viewPicker");
     auto *choose = view->findChild<QWidget *>("chooseFolder");
-    const auto placeOf = [&](QWidget *w) {
-        QTest::qWait(20);
-        return QRect(w->mapTo(&window, QPoint(0, 0)), w->size());
-    };
+    // Read once the change has been laid out in full.
+    const auto placeOf = [&](QWidget *w) { return QRect(w->mapTo(&window, QPoint(0, 0)), w->size()); };
+    QVERIFY(ViewTesting::postedEventsDelivered());
     const QRect pickerAt = placeOf(picker);
     const QRect chooseAt = placeOf(choose);
     const auto same = [&](const char *step) {
+        QVERIFY2(ViewTesting::postedEventsDelivered(), step);
         QVERIFY2(placeOf(picker) == pickerAt && placeOf(choose) == chooseAt, step);
     };
     view->findChild<QPushButton *>("mode_Treemap")->click();
