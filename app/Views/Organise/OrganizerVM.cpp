@@ -63,13 +63,19 @@ std::optional<OrganizerVM::QuickTarget> OrganizerVM::quickTargetFromRawValue(QSt
     return std::nullopt;
 }
 
+// The window's moves run to the end: nothing here stops them part way.
+static OrganizerService::ExecuteResult moveSelected(const QList<OrganizeProposal> &proposals, const QSet<QUuid> &selected)
+{
+    return OrganizerService::execute(proposals, selected);
+}
+
 QUrl OrganizerVM::folderOf(QuickTarget target)
 {
     return QUrl::fromLocalFile(Platform::homeDirectory() + u'/' + rawValue(target));
 }
 
 OrganizerVM::OrganizerVM(QObject *parent)
-    : QObject(parent), m_proposer(proposeInBackground), m_mover(&OrganizerService::execute)
+    : QObject(parent), m_proposer(proposeInBackground), m_mover(moveSelected)
 {
 }
 
@@ -91,7 +97,7 @@ void OrganizerVM::setProposer(Proposer proposer)
 
 void OrganizerVM::setMover(Mover mover)
 {
-    m_mover = mover ? std::move(mover) : Mover(&OrganizerService::execute);
+    m_mover = mover ? std::move(mover) : Mover(moveSelected);
 }
 
 void OrganizerVM::setSelectedProposalID(const std::optional<QUuid> &id)
