@@ -1,5 +1,6 @@
 #include "SorvaneApp.h"
 
+#include "Platform/IconThemeLookup.h"
 #include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
 
@@ -23,7 +24,7 @@ void SorvaneApp::prepareApplication()
     QApplication::setApplicationName(QStringLiteral("Sorvane"));
     QApplication::setOrganizationName(QStringLiteral("Sorvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Sorvane"));
-    AppPlatform::Symbols::ensureIconTheme();
+    AppPlatform::IconThemeLookup::ensureIconTheme();
     Theme::applyToApplication();
     QApplication::setWindowIcon(
         AppPlatform::Symbols::icon(QStringLiteral("shield.fill"), Theme::color(Theme::Color::accent), 64));

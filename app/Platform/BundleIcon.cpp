@@ -1,7 +1,7 @@
 #include "Platform/BundleIcon.h"
 
+#include "Platform/IconThemeLookup.h"
 #include "Platform/PropertyList.h"
-#include "Platform/SymbolIcons.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -50,7 +50,7 @@ QIcon bundleIcon(const QString &bundlePath)
     // application icon, not the folder's.
     const QFileInfo file(bundlePath);
     if (icon.isNull() && file.isDir())
-        icon = Symbols::namedThemeIcon(QStringLiteral("application-x-executable"));
+        icon = IconThemeLookup::namedThemeIcon(QStringLiteral("application-x-executable"));
     if (icon.isNull()) {
         static QFileIconProvider provider;
         icon = provider.icon(file);

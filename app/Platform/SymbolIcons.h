@@ -25,19 +25,6 @@ QPixmap pixmap(const QString &symbol, int size, const QColor &color, qreal devic
 // The symbol as an icon tinted for normal and disabled use; trailingGap leaves that much
 // empty room after it, where a button's text would otherwise touch it.
 QIcon icon(const QString &symbol, const QColor &color, int size = 16, int trailingGap = 0);
-// A full-colour icon of the icon theme by its freedesktop name, looked up in the desktop's theme,
-// the themes it inherits and Adwaita; null when none has it.
-QIcon namedThemeIcon(const QString &name);
-// Points Qt at the installed icon themes (Adwaita unless the desktop chose one, or the one it
-// chose is refused).
-void ensureIconTheme();
-// Whether a theme may be used whole: every copy of it and of the themes it inherits has an
-// index that was read within bounds, and its chain of parents is within bounds.
-bool themeAccepted(const QString &theme);
-// A theme and the themes it inherits, as far as they are followed: each once, at most a few
-// levels deep and a few dozen in all.
-QStringList themeChainOf(const QString &theme);
-
 }
 
 // A symbol drawn in a square of the given size. The symbol name stays readable as the

@@ -1,4 +1,5 @@
 #include "Platform/DialogProvider.h"
+#include "Platform/IconThemeLookup.h"
 #include "Platform/LegacySettings.h"
 #include "Platform/Opener.h"
 #include "Platform/SymbolIcons.h"
@@ -20,7 +21,7 @@ class tst_AppPlatform : public QObject
     TestHome m_home; // the settings file's place is fixed at its first use in the process
 
 private slots:
-    void initTestCase() { Symbols::ensureIconTheme(); }
+    void initTestCase() { IconThemeLookup::ensureIconTheme(); }
 
     void everySymbolOfTheTableHasAThemeIcon()
     {

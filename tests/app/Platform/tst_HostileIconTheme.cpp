@@ -3,6 +3,7 @@
 // go round or go on and on, and folders that lie outside the theme. The window must neither wait
 // on them nor read outside the theme; a theme refused is never handed to Qt either.
 #include "Platform/IconThemeIndex.h"
+#include "Platform/IconThemeLookup.h"
 #include "Platform/SymbolIcons.h"
 #include "TestHome.h"
 
@@ -133,7 +134,7 @@ void tst_HostileIconTheme::refusedWhole()
     QFETCH(QString, name);
     QFETCH(bool, accepted);
     bool result = !accepted;
-    QVERIFY2(doneInTime([&] { result = Symbols::themeAccepted(name); }, theme(name) + "/index.theme"),
+    QVERIFY2(doneInTime([&] { result = IconThemeLookup::themeAccepted(name); }, theme(name) + "/index.theme"),
              "the theme's index held the lookup up");
     QCOMPARE(result, accepted);
     QCOMPARE(IconThemeIndex::read(theme(name) + "/index.theme").status == IconThemeIndex::Status::refused, !accepted);
@@ -154,18 +155,18 @@ void tst_HostileIconTheme::chains()
     QFETCH(QString, name);
     QFETCH(QStringList, starts);
     QFETCH(bool, accepted);
-    const QStringList chain = Symbols::themeChainOf(name);
+    const QStringList chain = IconThemeLookup::themeChainOf(name);
     QCOMPARE(chain.mid(0, starts.size()), starts);
     QVERIFY2(chain.size() <= 24, qPrintable(QString::number(chain.size())));
     QCOMPARE(chain.size(), QSet<QString>(chain.cbegin(), chain.cend()).size());
-    QCOMPARE(Symbols::themeAccepted(name), accepted);
+    QCOMPARE(IconThemeLookup::themeAccepted(name), accepted);
 }
 
 // The desktop names a theme whose index is a pipe: the window starts, on Adwaita.
 void tst_HostileIconTheme::desktopThemeRefusedIsNotHandedToQt()
 {
     QIcon::setThemeName("Pipe");
-    QVERIFY2(doneInTime([] { Symbols::ensureIconTheme(); }, theme("Pipe") + "/index.theme"),
+    QVERIFY2(doneInTime([] { IconThemeLookup::ensureIconTheme(); }, theme("Pipe") + "/index.theme"),
              "the desktop's theme held the start up");
     QCOMPARE(QIcon::themeName(), QString("Adwaita"));
     QVERIFY(!QIcon::fromTheme("folder").isNull());
@@ -181,7 +182,7 @@ void tst_HostileIconTheme::noImageFromOutsideTheTheme_data()
 void tst_HostileIconTheme::noImageFromOutsideTheTheme()
 {
     QFETCH(QString, name);
-    Symbols::ensureIconTheme();
+    IconThemeLookup::ensureIconTheme();
     QIcon::setThemeName(name);
     const QImage image = Symbols::pixmap("folder.fill", 16, Qt::black).toImage();
     QIcon::setThemeName("Adwaita");

@@ -3,6 +3,7 @@
 // that inherits only hicolor and is its own fallback, as some desktops set it. The theme is
 // chosen before any symbol is asked for.
 #include "Platform/BundleIcon.h"
+#include "Platform/IconThemeLookup.h"
 #include "Platform/SymbolIcons.h"
 #include "TestHome.h"
 
@@ -63,7 +64,7 @@ private slots:
                                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"/>\n"));
         QIcon::setThemeName("Plainline");
         QIcon::setFallbackThemeName("Plainline");
-        Symbols::ensureIconTheme();
+        IconThemeLookup::ensureIconTheme();
         QCOMPARE(QIcon::themeName(), QString("Plainline"));
     }
 
