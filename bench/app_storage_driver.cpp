@@ -7,7 +7,7 @@
 //                                               random sizes in the treemap's field; prints the
 //                                               median and the slowest run
 // HOME and the XDG folders must point at a scratch folder (the script does so).
-#include "Models/ByteSum.h"
+#include "Platform/ByteSum.h"
 #include "State/AppState.h"
 #include "Views/Storage/StorageBrowserVM.h"
 #include "Views/Storage/StorageBrowserView.h"

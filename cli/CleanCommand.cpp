@@ -9,6 +9,7 @@
 #include "Models/ActivityEntry.h"
 #include "Models/Models.h"
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/ByteSum.h"
 #include "Platform/Clock.h"
 #include "Platform/KeptFolders.h"
 #include "Platform/SystemFolders.h"
@@ -122,13 +123,13 @@ CleanOutcome moveAllToTrash(const QList<Category> &categories, const InterruptWa
                 if (trashed.asListed(category.items.at(i).sizeBytes))
                     movedHere[i] = true;
                 else
-                    outcome.freed += trashed.ownBytes;
+                    outcome.freed = ByteSum::add(outcome.freed, trashed.ownBytes);
             } else {
                 outcome.failures << reason;
             }
         }
         for (const qint64 size : category.sizesCountedOnce(movedHere))
-            outcome.freed += size;
+            outcome.freed = ByteSum::add(outcome.freed, size);
         if (outcome.stopped)
             break;
     }
@@ -153,7 +154,7 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes, boo
     }
     qint64 total = 0;
     for (const Category &category : categories)
-        total += category.totalBytes();
+        total = ByteSum::add(total, category.totalBytes());
 
     if (isJSON) {
         writeJunkJson(categories, total);

@@ -7,6 +7,7 @@
 
 #include "Models/ActivityEntry.h"
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/ByteSum.h"
 #include "Platform/Clock.h"
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
@@ -135,7 +136,7 @@ int SorvaneCLI::runOrganise(const QStringList &args, bool isJSON, bool autoYes, 
     qint64 totalBytes = 0;
     for (const OrganizeProposal &proposal : proposals) {
         totalFiles += proposal.files.size();
-        totalBytes += proposal.totalBytes();
+        totalBytes = ByteSum::add(totalBytes, proposal.totalBytes());
     }
 
     if (isJSON) {

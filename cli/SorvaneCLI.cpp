@@ -3,86 +3,113 @@
 #include "CliIO.h"
 #include "CliText.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
-const char *const kUsageLines[] = {
-    "Sorvane CLI v1.0",
-    "",
-    "USAGE: sorvane [command] [options]",
-    "",
-    "COMMANDS:",
-    "  (none) / tui      Launch interactive TUI menu",
-    "  help              Print this help message",
-    "  status            View config and backup status  [--json]",
-    "  preflight         Run preflight checks           [--json]",
-    "  backup            Run backup                     [--yes] [--json]",
-    "  report            View latest backup report      [--json]",
-    "  config            Manage settings",
-    "                      --list",
-    "                      --dest <path>",
-    "                      --add-source <path>",
-    "                      --remove-source <path>",
-    "                      --enable <name>",
-    "                      --disable <name>",
-    "",
-    "  apps              Analyse installed apps by usage",
-    "                      --filter <category>   Filter: forgotten|occasional|seasonal|active|new",
-    "                      --json                Machine-readable output",
-    "",
-    "  clean             Scan and remove junk files",
-    "                      --dry-run             Preview what would be cleaned (no changes)",
-    "                      --yes                 Skip confirmation prompt",
-    "                      --json                Machine-readable output",
-    "",
-    "  organise          Organise a folder by file type",
-    "                      <path>                Folder to organise (default: ~/Desktop)",
-    "                      --dry-run             Preview proposed moves (no changes)",
-    "                      --yes                 Skip confirmation prompt",
-    "                      --json                Machine-readable output",
+// What one command line asks, read once for every handler.
+struct Invocation
+{
+    QStringList subArguments; // the words after the command
+    bool isJSON = false;
+    bool autoYes = false;
 };
+
+// One command: the names it answers to, its lines in the usage text (the first name is the one
+// shown there), and what it does.
+struct Command
+{
+    QStringList names;
+    const char *usage;
+    int (*run)(const Invocation &);
+};
+
+const char *const kUsageHeading = "Sorvane CLI v1.0\n"
+                                  "\n"
+                                  "USAGE: sorvane [command] [options]\n"
+                                  "\n"
+                                  "COMMANDS:";
+
+// Every command of the tool, in the order the usage text lists them.
+const Command kCommands[] = {
+    {{QStringLiteral("tui"), QStringLiteral("interactive")},
+     "  (none) / tui      Launch interactive TUI menu",
+     [](const Invocation &) { return SorvaneCLI::runInteractive(); }},
+    {{QStringLiteral("help"), QStringLiteral("--help"), QStringLiteral("-h")},
+     "  help              Print this help message",
+     [](const Invocation &) {
+         CliIO::print(SorvaneCLI::usageText());
+         return int(SorvaneCLI::Success);
+     }},
+    {{QStringLiteral("status")},
+     "  status            View config and backup status  [--json]",
+     [](const Invocation &i) { return SorvaneCLI::printStatus(i.isJSON); }},
+    {{QStringLiteral("preflight")},
+     "  preflight         Run preflight checks           [--json]",
+     [](const Invocation &i) { return SorvaneCLI::runPreflight(i.isJSON); }},
+    {{QStringLiteral("backup")},
+     "  backup            Run backup                     [--yes] [--json]",
+     [](const Invocation &i) { return SorvaneCLI::runBackup(i.autoYes); }},
+    {{QStringLiteral("report")},
+     "  report            View latest backup report      [--json]",
+     [](const Invocation &i) { return SorvaneCLI::printReport(i.isJSON); }},
+    {{QStringLiteral("config")},
+     "  config            Manage settings\n"
+     "                      --list\n"
+     "                      --dest <path>\n"
+     "                      --add-source <path>\n"
+     "                      --remove-source <path>\n"
+     "                      --enable <name>\n"
+     "                      --disable <name>\n",
+     [](const Invocation &i) { return SorvaneCLI::configureDestination(i.subArguments); }},
+    {{QStringLiteral("apps")},
+     "  apps              Analyse installed apps by usage\n"
+     "                      --filter <category>   Filter: forgotten|occasional|seasonal|active|new\n"
+     "                      --json                Machine-readable output\n",
+     [](const Invocation &i) { return SorvaneCLI::runApps(i.subArguments, i.isJSON); }},
+    {{QStringLiteral("clean")},
+     "  clean             Scan and remove junk files\n"
+     "                      --dry-run             Preview what would be cleaned (no changes)\n"
+     "                      --yes                 Skip confirmation prompt\n"
+     "                      --json                Machine-readable output\n",
+     [](const Invocation &i) { return SorvaneCLI::runClean(i.subArguments, i.isJSON, i.autoYes); }},
+    {{QStringLiteral("organise"), QStringLiteral("organize")},
+     "  organise          Organise a folder by file type\n"
+     "                      <path>                Folder to organise (default: ~/Desktop)\n"
+     "                      --dry-run             Preview proposed moves (no changes)\n"
+     "                      --yes                 Skip confirmation prompt\n"
+     "                      --json                Machine-readable output",
+     [](const Invocation &i) { return SorvaneCLI::runOrganise(i.subArguments, i.isJSON, i.autoYes); }},
+};
+
+const Command *commandNamed(const QString &name)
+{
+    const auto found = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                    [&](const Command &command) { return command.names.contains(name); });
+    return found == std::end(kCommands) ? nullptr : &*found;
+}
 
 }
 
 QString SorvaneCLI::usageText()
 {
-    QStringList lines;
-    for (const char *line : kUsageLines)
-        lines << QString::fromUtf8(line);
-    return lines.join(u'\n');
+    QStringList parts{QString::fromUtf8(kUsageHeading)};
+    for (const Command &command : kCommands)
+        parts << QString::fromUtf8(command.usage);
+    return parts.join(u'\n');
 }
 
 int SorvaneCLI::main(const QStringList &arguments)
 {
-    const QString command = arguments.size() < 2 ? QStringLiteral("tui") : arguments.at(1);
+    const QString name = arguments.size() < 2 ? QStringLiteral("tui") : arguments.at(1);
     const QStringList options = arguments.mid(1);
-    const bool isJSON = options.contains(QStringLiteral("--json"));
-    const bool autoYes = options.contains(QStringLiteral("--yes"));
-    const QStringList subArguments = arguments.mid(2);
-
-    if (command == u"help" || command == u"--help" || command == u"-h") {
+    const Command *command = commandNamed(name);
+    if (!command) {
+        CliIO::print(QStringLiteral("Unknown command: ") + CliText::safe(name) + u'\n');
         CliIO::print(usageText());
-        return Success;
+        return UnknownCommand;
     }
-    if (command == u"status")
-        return printStatus(isJSON);
-    if (command == u"report")
-        return printReport(isJSON);
-    if (command == u"preflight")
-        return runPreflight(isJSON);
-    if (command == u"config")
-        return configureDestination(subArguments);
-    if (command == u"backup")
-        return runBackup(autoYes);
-    if (command == u"apps")
-        return runApps(subArguments, isJSON);
-    if (command == u"clean")
-        return runClean(subArguments, isJSON, autoYes);
-    if (command == u"organise" || command == u"organize")
-        return runOrganise(subArguments, isJSON, autoYes);
-    if (command == u"tui" || command == u"interactive")
-        return runInteractive();
-
-    CliIO::print(QStringLiteral("Unknown command: ") + CliText::safe(command) + u'\n');
-    CliIO::print(usageText());
-    return UnknownCommand;
+    return command->run(Invocation{arguments.mid(2), options.contains(QStringLiteral("--json")),
+                                   options.contains(QStringLiteral("--yes"))});
 }

@@ -1,8 +1,8 @@
 #include "Components/GroupedRowDelegate.h"
 
+#include "Components/GroupedRows.h"
 #include "Platform/PathText.h"
 #include "Platform/Theme.h"
-#include "State/GroupedListModel.h"
 
 #include <QFontMetrics>
 #include <QPainter>

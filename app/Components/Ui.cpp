@@ -1,6 +1,7 @@
 #include "Components/Ui.h"
 
 #include "Components/ElidedLabel.h"
+#include "Components/PageFocusRing.h"
 #include "Components/Panel.h"
 #include "Platform/SymbolIcons.h"
 
@@ -15,7 +16,11 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -350,6 +355,7 @@ QVBoxLayout *scrollingColumn(QWidget *screen, int margin, int spacing, QScrollAr
     auto *area = new QScrollArea(screen);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
+    new PageFocusRing(area);
     outer->addWidget(area);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -359,6 +365,35 @@ QVBoxLayout *scrollingColumn(QWidget *screen, int margin, int spacing, QScrollAr
     if (scroll)
         *scroll = area;
     return column;
+}
+
+void keepScrollBarRoom(QScrollArea *scroll, QLayout *column)
+{
+    QScrollBar *bar = scroll->verticalScrollBar();
+    const QMargins margins = column->contentsMargins();
+    const auto keep = [column, bar, margins, scroll] {
+        const int extent = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+        QMargins now = margins;
+        if (bar->maximum() <= 0)
+            now.setRight(now.right() + extent);
+        column->setContentsMargins(now);
+    };
+    QObject::connect(bar, &QScrollBar::rangeChanged, column, keep);
+    keep();
+}
+
+void keepCurrentRowInView(QAbstractItemView *list, QScrollArea *scroll)
+{
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, list,
+                     [list, scroll](const QModelIndex &current) {
+                         // Only where the user moves: a list refilled while the screen shows
+                         // leaves the page where it is.
+                         if (!current.isValid() || !list->hasFocus() || !scroll->widget())
+                             return;
+                         const QRect row = list->visualRect(current);
+                         const QPoint centre = list->viewport()->mapTo(scroll->widget(), row.center());
+                         scroll->ensureVisible(centre.x(), centre.y(), 0, row.height() / 2 + row.height() / 4);
+                     });
 }
 
 void clearLayout(QLayout *layout)

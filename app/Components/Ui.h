@@ -9,6 +9,7 @@
 #include <QString>
 #include <Qt>
 
+class QAbstractItemView;
 class QHBoxLayout;
 class QLabel;
 class QLayout;
@@ -126,8 +127,19 @@ AppPlatform::SymbolView *symbol(const QString &symbol, int size, const QColor &c
 
 // Fills a screen with a frameless scroll area whose content is one column with the given margin
 // on all four sides and spacing between its items; returns the column. scroll, when given,
-// receives the scroll area.
+// receives the scroll area, which is ringed while Tab has given it the keyboard (PageFocusRing).
 QVBoxLayout *scrollingColumn(QWidget *screen, int margin, int spacing, QScrollArea **scroll = nullptr);
+
+// Keeps the room of the scroll bar of `scroll` whether the content needs the bar or not: while
+// the bar is hidden, the right margin of `column` (the scrolled content's layout) takes its
+// width. The content keeps one width either way, so a bar that comes and goes (a list grown
+// longer, an alert shown) moves nothing under the pointer, and no idle bar shows.
+void keepScrollBarRoom(QScrollArea *scroll, QLayout *column);
+
+// For a list grown to its rows' full height inside the scroll area `scroll`: the row the
+// keyboard moves to is scrolled into view, a little of its neighbours with it. Set once the
+// list has its model.
+void keepCurrentRowInView(QAbstractItemView *list, QScrollArea *scroll);
 
 // Removes and deletes every item of a layout, nested layouts and widgets included, at once.
 void clearLayout(QLayout *layout);

@@ -32,9 +32,7 @@ void printLine(const QString &line)
 }
 
 // The configuration stored in config.json, read without a word on standard output; nothing
-// when the file is missing or does not read. Only a file that reads tells what the user chose:
-// an empty list of switched-on offers in it is the user's own choice, not a first start.
-// With the stamp of the file read, and its digest when the stamp alone cannot vouch for it.
+// when the file is missing or does not read. With the stamp of the file read, and its digest when the stamp alone cannot vouch for it.
 // A file with the very bytes `known` was read from is not decoded again.
 std::optional<BackupConfigStore::Settings> storedSettings(const QString &path,
                                                           const BackupConfigStore::Settings *known = nullptr)
@@ -122,9 +120,11 @@ ConfigurationSync::Start ConfigurationSync::load()
 
     Start start;
     start.configuration = config;
-    // A configuration that reads and holds an empty list is the user's choice (every offer
-    // switched off); only a first start takes the built-in choice.
-    if (config.enabledRecommendedFolders.isEmpty() && !fileReads)
+    // No recommended folder switched on, whether nothing is stored yet or the list is stored
+    // empty (the tool's "config --dest" writes it so on a first set-up, and so does switching
+    // every offer off): the start switches the built-in ones back on, and its save keeps them,
+    // so that the window and the tool protect the same folders from then on.
+    if (config.enabledRecommendedFolders.isEmpty())
         start.configuration.enabledRecommendedFolders = RecommendedFolderCatalogue::defaultNames();
     return start;
 }

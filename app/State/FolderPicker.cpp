@@ -1,6 +1,6 @@
 #include "State/FolderPicker.h"
 
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
 #include "State/AppState.h"
 
 void FolderPicker::pickCustomFolder(AppState &state, QWidget *parent)

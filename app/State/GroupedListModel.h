@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Components/GroupedRows.h"
 #include "State/KeyedListModel.h"
 
 #include <QList>
@@ -7,17 +8,6 @@
 
 #include <functional>
 #include <optional>
-
-// The roles every grouped list answers, whatever its items: the delegates that paint heading
-// rows read them without knowing the model.
-namespace GroupedRows {
-enum Role {
-    IsHeadingRole = Qt::UserRole + 1,
-    FirstInGroupRole, // the item is its group's first
-    LastInGroupRole,  // the item is its group's last
-    FirstItemRole,    // where a list's own roles begin
-};
-}
 
 // A list in groups, shown as one list: each group a heading row followed by the rows of its
 // items. Headings are known by their group's key and items by their own, so a list handed over

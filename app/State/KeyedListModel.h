@@ -22,8 +22,9 @@
 // 2. A list model derived from KeyedListModel: the view model hands it each new list whole, and
 //    it turns the difference into row removals, insertions and changes keyed by each row's
 //    identity — never a reset for an update — so the scroll position and the selection of the
-//    rows that stay survive. A screen that filters or sorts puts a QSortFilterProxyModel on top
-//    and keeps the source in the view model's order.
+//    rows that stay survive. A screen that filters or sorts does so in its view model, which
+//    hands over the rows to show in their order (the application manager's filteredApps(), the
+//    storage browser's sortedNodes()); no proxy model stands between.
 // 3. One delegate derived from RowDelegate (Components/) paints every row, buttons included; no
 //    widget per row.
 // 4. Moves to the Trash go through TrashAction, opening another screen through the Navigator.

@@ -1,6 +1,7 @@
 #include "State/TrashAction.h"
 
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
+#include "Platform/ByteSum.h"
 #include "Platform/KeptFolders.h"
 #include "Platform/Trash.h"
 #include "State/ActivityRecorder.h"
@@ -12,7 +13,7 @@ qint64 TrashAction::Result::movedBytes() const
 {
     qint64 total = 0;
     for (const Item &item : moved)
-        total += item.bytes;
+        total = ByteSum::add(total, item.bytes);
     return total;
 }
 

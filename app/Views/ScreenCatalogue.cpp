@@ -74,7 +74,7 @@ constexpr Row kRows[] = {
     {Screen::organizer, "Smart Organizer", "folder.badge.gearshape", Group::organise,
      [](AppState &s, QWidget *p) -> QWidget * { return new OrganizerView(new OrganizerVM(s), p); }},
     {Screen::scanResults, "Scan Results", "magnifyingglass.circle.fill", Group::review,
-     [](AppState &s, QWidget *p) -> QWidget * { return new ScanResultsView(new ScanResultsVM(s), p); }},
+     [](AppState &s, QWidget *p) -> QWidget * { return new ScanResultsView(new ScanResultsVM(s, fromRawValue), p); }},
     {Screen::activityLog, "Activity Log", "clock.arrow.circlepath", Group::review,
      [](AppState &, QWidget *p) -> QWidget * { return new ActivityLogView(p); }},
     {Screen::backupReport, "Backup Report", "doc.text.magnifyingglass", Group::review,

@@ -57,6 +57,13 @@ public:
             p->setBrush(Theme::color(Theme::Color::secondaryLabel, 0.1));
             p->drawRoundedRect(pill, 6, 6);
         }
+        // The row the keyboard is on, ringed while the list has the focus: on the selected row
+        // in the colour that stands out on the accent.
+        if (option.state & QStyle::State_HasFocus) {
+            p->setPen(QPen(Theme::color(selected ? Theme::Color::focusRingOnAccent : Theme::Color::focusRing), 2));
+            p->setBrush(Qt::NoBrush);
+            p->drawRoundedRect(pill.adjusted(1, 1, -1, -1), 5, 5);
+        }
         const QColor symbolColor = selected ? QColor(Qt::white) : Theme::color(Theme::Color::accent);
         const QPixmap pm = AppPlatform::Symbols::pixmap(index.data(kSymbolRole).toString(), 16, symbolColor,
                                                          p->device()->devicePixelRatioF());

@@ -8,8 +8,8 @@ class QListWidget;
 class QListWidgetItem;
 
 // The list of screens beside the detail area, in the sections of the screen catalogue. Choosing
-// a row assigns AppState::selectedScreen; assigning it from anywhere selects the row (or none,
-// for screens without a row).
+// a row opens its screen through the Navigator; whatever changes the selected screen, which
+// AppState publishes as selectedScreen, selects its row here (or none, for screens without one).
 class SidebarView : public QWidget
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "Platform/DeepSizeWalk.h"
 
+#include "Platform/ByteSum.h"
 #include "Platform/FolderListing.h"
 #include "Platform/FolderStream.h"
 #include "Platform/OpenFolder.h"
@@ -208,7 +209,7 @@ void shareOut(std::vector<LinkedFile> &found, DeepSizeWalk::Shares &shares)
             if (!file.entries.isEmpty() && file.entries.last() == root)
                 continue;
             file.entries.append(root);
-            shares.sizes[root] += found[end].size;
+            shares.sizes[root] = ByteSum::add(shares.sizes[root], found[end].size);
         }
         if (file.entries.size() > 1 && file.size > 0)
             shares.shared.append(std::move(file));
@@ -397,16 +398,16 @@ struct SizeTally
 {
     qint64 total = 0;
     std::vector<LinkedFile> linkedFiles;
-    void file(const FolderTask &, const char *, quint32, qint64 size) { total += size; }
+    void file(const FolderTask &, const char *, quint32, qint64 size) { total = ByteSum::add(total, size); }
     void linked(const FolderTask &, const char *, quint32, const LinkedFile &found) { linkedFiles.push_back(found); }
     void merge(SizeTally &&other)
     {
-        total += other.total;
+        total = ByteSum::add(total, other.total);
         linkedFiles.insert(linkedFiles.end(), other.linkedFiles.begin(), other.linkedFiles.end());
     }
     qint64 result()
     {
-        countEachFileOnce(linkedFiles, [this](quint32, qint64 size) { total += size; });
+        countEachFileOnce(linkedFiles, [this](quint32, qint64 size) { total = ByteSum::add(total, size); });
         return total;
     }
 };
@@ -429,12 +430,16 @@ struct SizesTally
             handOver();
             root = task.root;
         }
-        sum += size;
+        sum = ByteSum::add(sum, size);
     }
     void handOver()
     {
-        if (sum != 0)
-            (*totals)[root].fetch_add(sum, std::memory_order_relaxed);
+        if (sum != 0) {
+            std::atomic<qint64> &total = (*totals)[root];
+            qint64 seen = total.load(std::memory_order_relaxed);
+            while (!total.compare_exchange_weak(seen, ByteSum::add(seen, sum), std::memory_order_relaxed)) {
+            }
+        }
         sum = 0;
     }
     void linked(const FolderTask &, const char *, quint32, const LinkedFile &found) { linkedFiles.push_back(found); }
@@ -617,7 +622,7 @@ Shares measureEntries(const OpenFolder &parent, const QString &parentPath, const
     }
     Shares shares = tally.shares();
     for (qsizetype i = 0; i < shares.sizes.size(); ++i)
-        shares.sizes[i] += own[size_t(i)];
+        shares.sizes[i] = ByteSum::add(shares.sizes[i], own[size_t(i)]);
     return shares;
 }
 

@@ -1,5 +1,6 @@
 #include "Services/BackupEngine.h"
 
+#include "Platform/ByteSum.h"
 #include "Services/BackupRunner.h"
 
 #include <QElapsedTimer>
@@ -201,7 +202,7 @@ void BackupEngine::setTotalEstimate(qint64 count)
 void BackupEngine::incrementCopied(qint64 size, const QString &name)
 {
     writeProgress([](BackupProgress &p) { ++p.filesCopied; });
-    writeProgress([size](BackupProgress &p) { p.bytesCopied += size; });
+    writeProgress([size](BackupProgress &p) { p.bytesCopied = ByteSum::add(p.bytesCopied, size); });
     writeProgress([&name](BackupProgress &p) { p.currentFile = name; });
 }
 

@@ -2,6 +2,7 @@
 
 #include "Models/BackupManifest.h"
 #include "Models/BackupOutcome.h"
+#include "Platform/ByteSum.h"
 #include "Platform/Clock.h"
 #include "Platform/ConfinedTree.h"
 #include "Platform/CopyLeftovers.h"
@@ -39,7 +40,7 @@ struct BackupRunner::Tally
     void copied(qint64 size, const QString &name)
     {
         ++filesCopied;
-        bytesCopied += size;
+        bytesCopied = ByteSum::add(bytesCopied, size);
         engine.incrementCopied(size, name);
     }
     void skipped()

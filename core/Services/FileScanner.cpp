@@ -1,5 +1,6 @@
 #include "Services/FileScanner.h"
 
+#include "Platform/ByteSum.h"
 #include "Platform/DeepEnumerator.h"
 #include "Platform/ParallelEnumerator.h"
 #include "Platform/PathText.h"
@@ -92,7 +93,7 @@ void count(WalkEntry &entry, bool readSizes, FileScanner::ScanResult &result)
                 ++result.passedOverCount; // gone or out of reach: the copy fails on it too
                 break;
             }
-            result.totalBytes += *size;
+            result.totalBytes = ByteSum::add(result.totalBytes, *size);
         }
         ++result.fileCount;
         break;
@@ -130,7 +131,7 @@ FileScanner::ScanResult FileScanner::walkSources(const QList<BackupSource> &sour
         });
         for (const Share &share : shares) {
             result.fileCount += share.result.fileCount;
-            result.totalBytes += share.result.totalBytes;
+            result.totalBytes = ByteSum::add(result.totalBytes, share.result.totalBytes);
             result.passedOverCount += share.result.passedOverCount;
         }
     }

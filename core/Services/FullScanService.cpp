@@ -1,6 +1,7 @@
 #include "Services/FullScanService.h"
 
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/ByteSum.h"
 #include "Platform/Clock.h"
 #include "Services/AppScanner.h"
 #include "Services/HealthScoreService.h"
@@ -110,7 +111,7 @@ FullScanReport FullScanService::scanSync(const std::optional<QDateTime> &lastBac
 
     qint64 reclaimable = 0;
     for (const JunkCategory &category : junk)
-        reclaimable += category.totalBytes();
+        reclaimable = ByteSum::add(reclaimable, category.totalBytes());
 
     return FullScanReport(clock(), findings, reclaimable, health);
 }

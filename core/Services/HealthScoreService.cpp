@@ -1,6 +1,7 @@
 #include "Services/HealthScoreService.h"
 
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/ByteSum.h"
 #include "Platform/Clock.h"
 #include "Platform/DiskSpace.h"
 #include "Platform/DeepSizeWalk.h"
@@ -190,6 +191,6 @@ qint64 HealthScoreService::estimateJunk(const QString &home)
     // One measurement, so a file with several hard links among these folders counts once.
     qint64 total = 0;
     for (const qint64 size : Platform::DeepSizeWalk::totalSizes(paths))
-        total += size;
+        total = ByteSum::add(total, size);
     return total;
 }

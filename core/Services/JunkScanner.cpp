@@ -1,6 +1,7 @@
 #include "Services/JunkScanner.h"
 
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/ByteSum.h"
 #include "Platform/DeepSizeWalk.h"
 #include "Platform/FolderListing.h"
 #include "Platform/OpenFolder.h"
@@ -169,7 +170,7 @@ qint64 JunkCategory::totalBytes() const
 {
     qint64 total = 0;
     for (const JunkItem &item : items)
-        total += item.sizeBytes;
+        total = ByteSum::add(total, item.sizeBytes);
     return countedOnce(total, shared);
 }
 
@@ -206,7 +207,7 @@ qint64 JunkScanner::CompactCategory::totalBytes() const
 {
     qint64 total = 0;
     for (const CompactItem &item : items)
-        total += item.sizeBytes;
+        total = ByteSum::add(total, item.sizeBytes);
     return countedOnce(total, shared);
 }
 
@@ -240,6 +241,11 @@ QList<JunkCategory> JunkScanner::scanSync(const QString &home)
     for (const CompactCategory &c : scanCompactSync(home))
         found << c.expanded();
     return found;
+}
+
+QFuture<JunkCategory> JunkScanner::measureTrash()
+{
+    return QtConcurrent::run([] { return scanTrash().expanded(); });
 }
 
 QFuture<QList<JunkScanner::CompactCategory>> JunkScanner::scanCompact()

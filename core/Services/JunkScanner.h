@@ -119,6 +119,10 @@ public:
     static QList<JunkCategory> scanSync();
     static QList<JunkCategory> scanSync(const QString &home);
 
+    // The Trash category alone, measured again on the global thread pool: what a move to the
+    // Trash has just added is in it. Its items may be none.
+    static QFuture<JunkCategory> measureTrash();
+
     // The same categories and items, in the same order, in compact form.
     static QFuture<QList<CompactCategory>> scanCompact();
     static QList<CompactCategory> scanCompactSync(const QString &home);

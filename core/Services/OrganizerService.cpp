@@ -1,6 +1,7 @@
 #include "Services/OrganizerService.h"
 
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/ByteSum.h"
 #include "Platform/DeepSizeWalk.h"
 #include "Platform/FolderListing.h"
 #include "Platform/MoveItem.h"
@@ -181,7 +182,7 @@ qint64 OrganizeProposal::totalBytes() const
 {
     qint64 total = 0;
     for (const FileProposal &f : files)
-        total += f.sizeBytes;
+        total = ByteSum::add(total, f.sizeBytes);
     return total;
 }
 
@@ -305,7 +306,7 @@ OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizePr
             if (Platform::moveItemWithoutReplacing(from, Platform::lastPathComponent(source), into, target, &reason)) {
                 ++result.moved;
                 result.movedIds.insert(file.id);
-                result.movedBytes += file.sizeBytes;
+                result.movedBytes = ByteSum::add(result.movedBytes, file.sizeBytes);
             } else
                 fail(reason);
         }

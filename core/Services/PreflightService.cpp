@@ -1,6 +1,7 @@
 #include "Services/PreflightService.h"
 
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/ByteSum.h"
 #include "Platform/DiskSpace.h"
 #include "Platform/PathText.h"
 #include "Services/FileScanner.h"
@@ -22,7 +23,7 @@ bool canAccess(const QString &path, int mode)
 qint64 PreflightService::requiredSpace(qint64 estimatedBytes)
 {
     const qint64 tenth = qint64(double(estimatedBytes) / 10.0);
-    return estimatedBytes + qMax(tenth, qint64(1000000000));
+    return ByteSum::add(estimatedBytes, qMax(tenth, qint64(1000000000)));
 }
 
 std::optional<QString> PreflightService::spaceError(std::optional<qint64> freeSpace, qint64 estimatedBytes)

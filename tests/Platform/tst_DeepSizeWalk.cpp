@@ -4,12 +4,15 @@
 #include "Platform/TopSizeList.h"
 
 #include "FixtureTree.h"
+#include "HugeSparseFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <limits>
 
 #include <unistd.h>
 
@@ -120,6 +123,24 @@ private slots:
         QTemporaryDir tmp;
         QVERIFY(FixtureTree::build(tmp.path(), entries));
         QCOMPARE(Platform::DeepSizeWalk::totalSize(tmp.path() + '/' + start), expected);
+    }
+
+    // Logical sizes (a sparse file may claim exabytes) that add up beyond the 64-bit range give
+    // the largest count, never a total that wrapped around: per folder, across the threads that
+    // walked it, and for several folders at once.
+    void sizesBeyondTheRangeStayAtItsEnd()
+    {
+        const HugeSparseFiles huge({"t/a", "t/b", "t/d/c", "t/d/e/f"});
+        if (!huge.isValid())
+            QSKIP(qPrintable(huge.whyNot()));
+        const QString t = huge.path() + "/t";
+        constexpr qint64 kLargest = std::numeric_limits<qint64>::max();
+        QCOMPARE(Platform::DeepSizeWalk::totalSize(t), kLargest);
+        QCOMPARE(Platform::DeepSizeWalk::totalSizes({t, t + "/d", t + "/d/e"}),
+                 (QList<qint64>{kLargest, kLargest, HugeSparseFiles::kSize}));
+        const Platform::OpenFolder opened(t);
+        QVERIFY(opened.isOpen());
+        QCOMPARE(Platform::DeepSizeWalk::totalSizes(opened, t, {"d"}), QList<qint64>{kLargest});
     }
 
     void unreadableFolderIsPassedOver()

@@ -1,5 +1,6 @@
 #include "BackupFixture.h"
 #include "DeepTree.h"
+#include "HugeSparseFiles.h"
 #include "PermissionsEnforced.h"
 #include "Platform/DeepEnumerator.h"
 #include "Services/FileScanner.h"
@@ -7,7 +8,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+
 #include <sys/stat.h>
+
+Q_DECLARE_METATYPE(FileScanner::Walk)
 
 class tst_FileScanner : public QObject
 {
@@ -20,6 +25,8 @@ private slots:
     void parallelEstimateCountsWhatTheWalkInOrderCounts();
     void scanSources_data();
     void scanSources();
+    void bytesBeyondTheRangeStayAtItsEnd_data();
+    void bytesBeyondTheRangeStayAtItsEnd();
 };
 
 void tst_FileScanner::skipRule_data()
@@ -199,6 +206,28 @@ void tst_FileScanner::scanSources()
     const FileScanner::ScanResult result = FileScanner::scan(list);
     QCOMPARE(result.fileCount, files);
     QCOMPARE(result.totalBytes, bytes);
+}
+
+void tst_FileScanner::bytesBeyondTheRangeStayAtItsEnd_data()
+{
+    QTest::addColumn<FileScanner::Walk>("walk");
+    QTest::newRow("spread over threads") << FileScanner::Walk::Parallel;
+    QTest::newRow("in order") << FileScanner::Walk::Sequential;
+}
+
+// Files whose logical sizes add up beyond the 64-bit range (sparse files may claim exabytes)
+// give the largest count as the estimate, never one that wrapped around to look small.
+void tst_FileScanner::bytesBeyondTheRangeStayAtItsEnd()
+{
+    QFETCH(FileScanner::Walk, walk);
+    const HugeSparseFiles huge({"A/a", "A/b", "A/inner/c", "B/d"});
+    if (!huge.isValid())
+        QSKIP(qPrintable(huge.whyNot()));
+    const QList<BackupSource> sources{BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(huge.path() + "/A"), true),
+                                      BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(huge.path() + "/B"), true)};
+    const FileScanner::ScanResult result = FileScanner::scan(sources, walk);
+    QCOMPARE(result.fileCount, qint64(4));
+    QCOMPARE(result.totalBytes, std::numeric_limits<qint64>::max());
 }
 
 QTEST_GUILESS_MAIN(tst_FileScanner)

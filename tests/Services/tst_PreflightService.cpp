@@ -3,11 +3,14 @@
 #include "Services/BackupEngine.h"
 #include "Services/FileScanner.h"
 #include "Services/PreflightService.h"
+#include "Platform/ByteCountFormatter.h"
 
 #include <sys/stat.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <limits>
 
 // Paths in the table are relative to a temporary folder holding:
 //   Documents/ (two files), Documents/Backups/, "Documents Backup"/, Backup/Projects/ (one file),
@@ -168,6 +171,11 @@ void tst_PreflightService::spaceCheck_data()
     QTest::newRow("unknown free space never blocks") << qint64(-1) << qint64(900000000000) << qint64(990000000000) << "";
     QTest::newRow("a full destination blocks") << qint64(0) << qint64(0) << qint64(1000000000)
                                                << "Not enough space. Required: ~1 GB, Available: Zero KB.";
+    // Sparse files may claim exabytes: the margin added to such an estimate ends at the largest
+    // count, and the destination is still too small, not suddenly large enough.
+    constexpr qint64 kLargest = std::numeric_limits<qint64>::max();
+    QTest::newRow("an estimate at the end of the range") << qint64(1000000000000) << kLargest - 5 << kLargest
+        << "Not enough space. Required: ~" + Platform::formatByteCount(kLargest) + ", Available: 1 TB.";
 }
 
 void tst_PreflightService::spaceCheck()

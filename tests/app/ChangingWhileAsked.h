@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
 #include "Services/BackupConfigStore.h"
 
 #include <QFile>

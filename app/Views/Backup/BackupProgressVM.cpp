@@ -1,7 +1,7 @@
 #include "Views/Backup/BackupProgressVM.h"
 
+#include "Components/FileBrowser.h"
 #include "Models/BackupOutcome.h"
-#include "Platform/FileBrowser.h"
 #include "Platform/Theme.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"

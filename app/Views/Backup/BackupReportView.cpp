@@ -5,7 +5,7 @@
 #include "Platform/DateText.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
-#include "Platform/FileBrowser.h"
+#include "Components/FileBrowser.h"
 #include "Platform/ReportFolders.h"
 #include "Components/Ui.h"
 

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using Theme::Color;
@@ -54,7 +55,8 @@ ProtectedItemsView::ProtectedItemsView(ProtectedItemsVM *viewModel, QWidget *par
     , m_viewModel(viewModel)
 {
     m_viewModel->setParent(this);
-    QVBoxLayout *column = Ui::scrollingColumn(this, 32, 28);
+    QScrollArea *scroll = nullptr;
+    QVBoxLayout *column = Ui::scrollingColumn(this, 32, 28, &scroll);
 
     auto *reset =
         Ui::button(tr("Reset to Defaults"), Ui::ButtonStyle::bordered, QStringLiteral("arrow.counterclockwise"));
@@ -144,6 +146,10 @@ ProtectedItemsView::ProtectedItemsView(ProtectedItemsVM *viewModel, QWidget *par
     never->addLayout(neverRows);
     column->addLayout(never);
     column->addStretch(1);
+
+    // The lists grow to their full height, so the screen scrolls to the row the arrows reach.
+    Ui::keepCurrentRowInView(m_recommendedList, scroll);
+    Ui::keepCurrentRowInView(m_customList, scroll);
 
     // Tab walks the screen from top to bottom.
     QWidget::setTabOrder(reset, m_recommendedList);

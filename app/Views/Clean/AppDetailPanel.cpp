@@ -2,12 +2,12 @@
 
 #include "Components/BusyIndicator.h"
 #include "Components/Card.h"
+#include "Components/FileBrowser.h"
 #include "Components/MessageBoxes.h"
 #include "Components/SectionHeader.h"
 #include "Components/Ui.h"
 #include "Platform/BundleIcon.h"
 #include "Platform/ByteCountFormatter.h"
-#include "Platform/FileBrowser.h"
 #include "Platform/PathText.h"
 #include "Platform/Theme.h"
 #include "Views/Clean/AppDetailVM.h"

@@ -1,6 +1,7 @@
 #include "Views/Clean/AppDetailVM.h"
 
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/ByteSum.h"
 #include "Platform/KeptFolders.h"
 #include "Services/ActivityStore.h"
 #include "Platform/PathText.h"
@@ -60,7 +61,7 @@ qint64 AppDetailVM::totalLeftoverBytes() const
 {
     qint64 total = 0;
     for (const AppLeftover &leftover : m_leftovers)
-        total += leftover.sizeBytes;
+        total = ByteSum::add(total, leftover.sizeBytes);
     return total;
 }
 
@@ -127,8 +128,8 @@ void AppDetailVM::requestRemoval(QWidget *parent)
     const TrashAction::Kept kept = m_keptFolders ? m_keptFolders() : TrashAction::Kept();
     const Platform::KeptFolders keep(kept.backedUp, kept.destination);
     const QString bundlePath = QDir::cleanPath(m_app.url().toLocalFile());
-    if (!AppRemovalGuard::bundleMayMove(bundlePath, keep)) {
-        setRemovalError(notMovedText());
+    if (const QString why = AppRemovalGuard::whyBundleStays(bundlePath, keep); !why.isEmpty()) {
+        setRemovalError(notMovedText() + u'\n' + why);
         return;
     }
     const Removal removal = plannedRemoval(bundlePath, keep);
@@ -184,7 +185,7 @@ TrashAction::Request AppDetailVM::removalRequest(const Removal &removal) const
     // and where every one of them stays, nothing is said to go.
     qint64 goingBytes = 0;
     for (qsizetype i = 1; i < removal.withLeftovers.size(); ++i)
-        goingBytes += removal.withLeftovers.at(i).bytes;
+        goingBytes = ByteSum::add(goingBytes, removal.withLeftovers.at(i).bytes);
     QStringList message;
     if (removal.withLeftovers.size() > 1)
         message << goingAlongText(goingBytes);

@@ -2,9 +2,11 @@
 
 #include "Platform/ApplicationFolders.h"
 #include "Platform/KeptFolders.h"
+#include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 #include "Services/AppLeftoversScanner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,13 +44,22 @@ bool reachedWithoutLinks(const QString &path, const QString &base)
 
 bool bundleMayMove(const QString &path, const Platform::KeptFolders &keep)
 {
-    if (!QDir::isAbsolutePath(path))
-        return false;
+    return whyBundleStays(path, keep).isEmpty();
+}
+
+QString whyBundleStays(const QString &path, const Platform::KeptFolders &keep)
+{
     const QString clean = QDir::cleanPath(path);
+    const QString shown = Platform::visibleText(clean);
     const QString name = QFileInfo(clean).fileName();
-    if (name.size() <= 4 || !name.endsWith(QLatin1String(".app"), Qt::CaseInsensitive))
-        return false;
-    return existsNoFollow(clean) && keep.reasonToKeep(clean).isEmpty();
+    if (!QDir::isAbsolutePath(path) || name.size() <= 4 || !name.endsWith(QLatin1String(".app"), Qt::CaseInsensitive))
+        return QCoreApplication::translate("AppRemovalGuard", "\"%1\" is not an application bundle.").arg(shown);
+    if (!existsNoFollow(clean))
+        return QCoreApplication::translate("AppRemovalGuard", "\"%1\" is no longer there.").arg(shown);
+    const QString reason = keep.reasonToKeep(clean);
+    if (!reason.isEmpty())
+        return QCoreApplication::translate("AppRemovalGuard", "\"%1\" stays where it is: %2").arg(shown, reason);
+    return QString();
 }
 
 bool leftoverMayMove(const QString &path, const Platform::KeptFolders &keep)

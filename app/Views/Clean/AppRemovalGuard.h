@@ -15,6 +15,8 @@ namespace AppRemovalGuard {
 // An application bundle: an absolute path to an item that exists (a link counts as itself)
 // and whose name ends in ".app", which neither is, holds nor lies inside a folder `keep` keeps.
 bool bundleMayMove(const QString &path, const Platform::KeptFolders &keep);
+// Why the bundle at `path` may not move, as one sentence that names it; empty when it may.
+QString whyBundleStays(const QString &path, const Platform::KeptFolders &keep);
 
 // A leftover: strictly inside one of the folders the leftover scanner searches, reached from
 // the home folder (or the system Library) without a symbolic link on the way, and neither is,

@@ -1,6 +1,7 @@
 #include "Views/Clean/JunkCleanerVM.h"
 
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/ByteSum.h"
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 #include "Platform/Trash.h"
@@ -11,6 +12,8 @@
 #include <QHash>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 QFuture<QList<JunkCategory>> scanInBackground()
@@ -18,14 +21,17 @@ QFuture<QList<JunkCategory>> scanInBackground()
     return JunkScanner::scan();
 }
 
+const QString kTrashCategory = QStringLiteral("trash");
+
 bool isInTrash(const JunkCategory &category, const JunkItem &item)
 {
-    return category.id == u"trash" || Platform::isInHomeTrash(item.path());
+    return category.id == kTrashCategory || Platform::isInHomeTrash(item.path());
 }
 
 }
 
-JunkCleanerVM::JunkCleanerVM(QObject *parent) : QObject(parent), m_provider(scanInBackground)
+JunkCleanerVM::JunkCleanerVM(QObject *parent)
+    : QObject(parent), m_provider(scanInBackground), m_trashProvider(&JunkScanner::measureTrash)
 {
 }
 
@@ -39,6 +45,11 @@ void JunkCleanerVM::setProvider(Provider provider)
     m_provider = provider ? std::move(provider) : Provider(scanInBackground);
 }
 
+void JunkCleanerVM::setTrashProvider(TrashProvider provider)
+{
+    m_trashProvider = provider ? std::move(provider) : TrashProvider(&JunkScanner::measureTrash);
+}
+
 qint64 JunkCleanerVM::totalSelectedBytes() const
 {
     if (m_selectedItemIDs.isEmpty())
@@ -47,7 +58,7 @@ qint64 JunkCleanerVM::totalSelectedBytes() const
     qint64 total = 0;
     for (const JunkCategory &category : m_categories)
         for (const qint64 size : category.sizesCountedOnce(m_selectedItemIDs))
-            total += size;
+            total = ByteSum::add(total, size);
     return total;
 }
 
@@ -83,6 +94,7 @@ void JunkCleanerVM::scan()
     setScanning(true);
     setSelection({});
     setSelectedCategoryID(std::nullopt);
+    m_trashMeasures.dropPending(); // the scan measures the Trash too
     m_scans.deliver(this, m_provider(), [this](const QList<JunkCategory> &categories) { apply(categories); });
 }
 
@@ -194,7 +206,7 @@ void JunkCleanerVM::clean(QWidget *parent)
             const QString key = item.id.toString(QUuid::WithoutBraces);
             choice.items.append({item.path(), sizes.at(i), key, false, home, item.sizeBytes});
             categoryOf.insert(key, category.id);
-            bytes += sizes.at(i);
+            bytes = ByteSum::add(bytes, sizes.at(i));
         }
     }
     if (choice.items.isEmpty())
@@ -239,8 +251,15 @@ void JunkCleanerVM::clean(QWidget *parent)
         emit notMovedCountChanged(); // the same count, maybe other reasons
     setNotMovedCount(int(result.notMoved.size()));
     setRecordNote(result.moved.isEmpty() || result.recorded ? QString() : ActivityStore::failureNote(result.recordError));
-    if (!moved.isEmpty())
-        dropMoved(moved);
+    if (moved.isEmpty())
+        return;
+    dropMoved(moved);
+    // What moved lies in the Trash now: a Trash category listed with its old count would tell
+    // less than the Trash holds.
+    const bool trashListed = std::any_of(m_categories.cbegin(), m_categories.cend(),
+                                         [](const JunkCategory &category) { return category.id == kTrashCategory; });
+    if (trashListed)
+        m_trashMeasures.deliver(this, m_trashProvider(), [this](const JunkCategory &trash) { takeTrash(trash); });
 }
 
 void JunkCleanerVM::dropMoved(const QSet<QUuid> &moved)
@@ -254,6 +273,27 @@ void JunkCleanerVM::dropMoved(const QSet<QUuid> &moved)
     }
     m_tickable -= moved;
     setCategories(remaining);
+    showFirstIfGone();
+}
+
+void JunkCleanerVM::takeTrash(const JunkCategory &trash)
+{
+    // Nothing in the Trash is ever ticked, so the ticks stay as they are.
+    QList<JunkCategory> categories = m_categories;
+    const auto at = std::find_if(categories.begin(), categories.end(),
+                                 [](const JunkCategory &category) { return category.id == kTrashCategory; });
+    if (at == categories.end())
+        return;
+    if (trash.items.isEmpty())
+        categories.erase(at);
+    else
+        *at = trash;
+    setCategories(categories);
+    showFirstIfGone();
+}
+
+void JunkCleanerVM::showFirstIfGone()
+{
     if (m_selectedCategoryID && !selectedCategory())
         setSelectedCategoryID(m_categories.isEmpty() ? std::nullopt
                                                      : std::optional<QString>(m_categories.first().id));

@@ -45,6 +45,8 @@ public:
 
     // Finds the junk; the default is the junk scanner on the global thread pool.
     using Provider = std::function<QFuture<QList<JunkCategory>>()>;
+    // Measures the Trash again once a move has added to it; the default is the junk scanner's.
+    using TrashProvider = std::function<QFuture<JunkCategory>()>;
 
     explicit JunkCleanerVM(QObject *parent = nullptr);
     // The screen's own: moves leave alone what the state keeps.
@@ -73,8 +75,10 @@ public:
     // Whether the category holds an item that may be ticked.
     bool hasTickable(const JunkCategory &category) const;
 
-    // Replaces the scanning (tests); an empty provider restores the default.
+    // Replace the scanning and the Trash's measuring (tests); an empty provider restores the
+    // default.
     void setProvider(Provider provider);
+    void setTrashProvider(TrashProvider provider);
     // What a move must leave alone besides the home folder, asked at the move of each item;
     // none by default.
     void setKeptFolders(std::function<TrashAction::Kept()> kept) { m_keptFolders = std::move(kept); }
@@ -96,7 +100,8 @@ public:
 
     // Asks (through the dialog provider, "Cancel" the default), moves the ticked items to the
     // Trash, records what moved in the activity log, and drops the moved items, their ticks and
-    // the categories they emptied. Items that could not be moved stay listed and ticked. The
+    // the categories they emptied; a listed Trash category is measured again, since what moved
+    // is in it now. Items that could not be moved stay listed and ticked. The
     // scan looked in the home folder: each move starts there and follows no link below it, and
     // leaves alone what is, holds or lies inside a kept folder.
     // `parent` is the window the question belongs to.
@@ -121,11 +126,15 @@ private:
     void setNotMovedCount(int count);
     void setRecordNote(const QString &note);
     void dropMoved(const QSet<QUuid> &moved);
+    void takeTrash(const JunkCategory &trash);
+    void showFirstIfGone();
 
     Provider m_provider;
+    TrashProvider m_trashProvider;
     QStringList m_notMovedReasons;
     std::function<TrashAction::Kept()> m_keptFolders;
     LatestRequest m_scans;
+    LatestRequest m_trashMeasures;
     QList<JunkCategory> m_categories;
     std::optional<QString> m_selectedCategoryID;
     QSet<QUuid> m_selectedItemIDs;

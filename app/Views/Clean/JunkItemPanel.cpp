@@ -1,10 +1,10 @@
 #include "Views/Clean/JunkItemPanel.h"
 
 #include "Components/EmptyStateView.h"
+#include "Components/FileBrowser.h"
 #include "Components/MessageBoxes.h"
 #include "Components/StyledListView.h"
 #include "Components/Ui.h"
-#include "Platform/FileBrowser.h"
 #include "Views/Clean/JunkCleanerVM.h"
 #include "Views/Clean/JunkItemListModel.h"
 #include "Views/Clean/JunkItemRowDelegate.h"

@@ -102,10 +102,11 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
                          .adjusted(0, 0, 0, 2);
     painter->setFont(captionFont());
     if (!tickable) {
-        // Why this row has no check box; on a narrow row it gives way before the path does, which
-        // keeps at least three fifths of the line (the tooltip says both in full).
+        // Why this row has no check box. It stays whole: on a narrow row the path is shortened
+        // first, and only a row too narrow for the note alone cuts it (the tooltip says both in
+        // full).
         const QString note = inTrashNote() + QStringLiteral(" \u00B7 ");
-        const int noteWidth = qMin(painter->fontMetrics().horizontalAdvance(note), textWidth * 2 / 5);
+        const int noteWidth = qMin(painter->fontMetrics().horizontalAdvance(note), pathRect.width());
         painter->setPen(Theme::color(Color::orange));
         painter->drawText(QRect(pathRect.left(), pathRect.top(), noteWidth, pathRect.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           painter->fontMetrics().elidedText(note, Qt::ElideRight, noteWidth));

@@ -28,18 +28,6 @@ QString greeting(const QDateTime &localTime)
     return QStringLiteral("Working late?");
 }
 
-QColor gradeColor(HealthScore::Grade grade)
-{
-    switch (grade) {
-    case HealthScore::Grade::a: return Theme::color(Theme::Color::green);
-    case HealthScore::Grade::b: return Theme::color(Theme::Color::mint);
-    case HealthScore::Grade::c: return Theme::color(Theme::Color::blue);
-    case HealthScore::Grade::d: return Theme::color(Theme::Color::orange);
-    case HealthScore::Grade::f: return Theme::color(Theme::Color::red);
-    }
-    return Theme::color(Theme::Color::red);
-}
-
 QString pointsText(qint64 points)
 {
     return tr("%1 pts").arg(points);

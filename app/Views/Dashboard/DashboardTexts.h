@@ -18,8 +18,7 @@ namespace DashboardTexts {
 // "Good morning." 5–11, "Good afternoon." 12–16, "Good evening." 17–20, else "Working late?".
 QString greeting(const QDateTime &localTime);
 
-// Health hero card.
-QColor gradeColor(HealthScore::Grade grade);
+// Health hero card (its colour is Ui::gradeColor's).
 QString pointsText(qint64 points);                      // "87 pts"
 QString bandCaption(const QString &label, qint64 points, qint64 maximum); // "Backup  35/40"
 

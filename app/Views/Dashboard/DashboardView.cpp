@@ -1,17 +1,18 @@
 #include "Views/Dashboard/DashboardView.h"
 
+#include "Components/GradeColor.h"
 #include "Components/Panel.h"
 #include "Components/ProgressPanel.h"
 #include "Components/RiskAlertCard.h"
 #include "Components/SectionHeader.h"
 #include "Components/SourceRowCard.h"
 #include "Components/Ui.h"
-#include "Views/Dashboard/DashboardTexts.h"
 #include "Views/Dashboard/DashboardVM.h"
 #include "Views/Dashboard/GradeBadge.h"
 #include "Views/Dashboard/PlaceholderShape.h"
 #include "Views/Dashboard/ScoreBand.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
 #include <QGridLayout>
@@ -22,6 +23,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,6 +54,8 @@ DashboardView::DashboardView(DashboardVM *viewModel, QWidget *parent) : QWidget(
     m_column = Ui::scrollingColumn(this, 32, 28, &m_scroll);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The header's buttons stay where they are when an alert or a progress panel brings the bar.
+    Ui::keepScrollBarRoom(m_scroll, m_column);
     m_content = m_scroll->widget();
     m_content->setObjectName(QStringLiteral("dashboardContent"));
     m_scroll->viewport()->installEventFilter(this);
@@ -84,6 +89,8 @@ void DashboardView::refresh()
     QRect leavingRect;
     if (m_hadProgressPanel && !running && m_progressPanel && isVisible())
         leavingRect = QRect(m_progressPanel->mapTo(m_content, QPoint(0, 0)), m_progressPanel->size());
+    const QWidget *focused = QApplication::focusWidget();
+    const QString focusedName = focused && m_content->isAncestorOf(focused) ? focused->objectName() : QString();
     m_content->setUpdatesEnabled(false);
     Ui::clearLayout(m_column);
     m_cards.clear();
@@ -102,9 +109,29 @@ void DashboardView::refresh()
     m_hadProgressPanel = running;
     m_column->addStretch(1);
     m_content->setUpdatesEnabled(true);
+    keepFocusOn(focusedName);
 
     if (leavingRect.isValid())
         showLeavingProgressPanel(leavingRect);
+}
+
+void DashboardView::keepFocusOn(const QString &name)
+{
+    // The keyboard stays on the control it was on, now drawn anew ("Cancel Backup" stands for
+    // "Backup Now" and back), rather than falling to the page.
+    if (name.isEmpty())
+        return;
+    QStringList names{name};
+    if (name == u"backupNow")
+        names << QStringLiteral("cancelBackup");
+    else if (name == u"cancelBackup")
+        names << QStringLiteral("backupNow");
+    for (const QString &candidate : std::as_const(names)) {
+        if (auto *again = m_content->findChild<QWidget *>(candidate)) {
+            again->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void DashboardView::addProgressPanel()
@@ -205,18 +232,20 @@ QWidget *DashboardView::buildHeaderRow()
     connect(quickClean, &QPushButton::clicked, m_vm, &DashboardVM::quickClean);
     row->addWidget(quickClean, 0, Qt::AlignTop);
 
-    if (m_vm->isRunning()) {
-        auto *cancel = Ui::button(tr("Cancel Backup"), Ui::ButtonStyle::bordered, QString(), Ui::ButtonSize::regular, w);
-        cancel->setObjectName(QStringLiteral("cancelBackup"));
-        connect(cancel, &QPushButton::clicked, m_vm, &DashboardVM::cancelBackup);
-        row->addWidget(cancel, 0, Qt::AlignTop);
-    } else {
-        auto *backup = Ui::button(tr("Backup Now"), Ui::ButtonStyle::prominent, QStringLiteral("arrow.clockwise"),
-                                   Ui::ButtonSize::regular, w);
-        backup->setObjectName(QStringLiteral("backupNow"));
-        connect(backup, &QPushButton::clicked, m_vm, &DashboardVM::startBackup);
-        row->addWidget(backup, 0, Qt::AlignTop);
-    }
+    auto *cancel = Ui::button(tr("Cancel Backup"), Ui::ButtonStyle::bordered, QString(), Ui::ButtonSize::regular, w);
+    cancel->setObjectName(QStringLiteral("cancelBackup"));
+    connect(cancel, &QPushButton::clicked, m_vm, &DashboardVM::cancelBackup);
+    auto *backup = Ui::button(tr("Backup Now"), Ui::ButtonStyle::prominent, QStringLiteral("arrow.clockwise"),
+                              Ui::ButtonSize::regular, w);
+    backup->setObjectName(QStringLiteral("backupNow"));
+    connect(backup, &QPushButton::clicked, m_vm, &DashboardVM::startBackup);
+    // One stands where the other stood, as wide as the wider: a run that starts or ends moves
+    // neither "Quick Clean" nor the greeting.
+    const int width = std::max(cancel->sizeHint().width(), backup->sizeHint().width());
+    QPushButton *shown = m_vm->isRunning() ? cancel : backup;
+    delete (m_vm->isRunning() ? backup : cancel);
+    shown->setMinimumWidth(width);
+    row->addWidget(shown, 0, Qt::AlignTop);
     return w;
 }
 
@@ -233,7 +262,7 @@ QWidget *DashboardView::buildLoadedHeroCard(const HealthScore &score)
     card->setObjectName(QStringLiteral("healthHeroCard"));
     card->setRadius(16);
     card->setFill(Theme::color(Theme::Color::controlBackground));
-    card->setOutline(Theme::withOpacity(DashboardTexts::gradeColor(score.grade()), 0.25), 1.5);
+    card->setOutline(Theme::withOpacity(Ui::gradeColor(score.grade()), 0.25), 1.5);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(20, 20, 20, 20);
     row->setSpacing(24);
@@ -315,19 +344,24 @@ QWidget *DashboardView::buildInsightGrid()
     return grid;
 }
 
-int DashboardView::insightColumnsForWidth(int viewportWidth)
+int DashboardView::insightColumnsForWidth(int contentWidth)
 {
     // Four cards share one row when each can show its texts; a narrow window puts them in two
     // rows of two rather than cutting the figures short.
-    const int available = viewportWidth - 64;
-    return available >= 4 * 170 + 3 * 14 ? 4 : 2;
+    return contentWidth >= 4 * 170 + 3 * 14 ? 4 : 2;
+}
+
+int DashboardView::contentWidth() const
+{
+    const QMargins margins = m_column->contentsMargins();
+    return m_scroll->viewport()->width() - margins.left() - margins.right();
 }
 
 void DashboardView::layoutInsightCards()
 {
     if (!m_insightGrid)
         return;
-    m_insightColumns = insightColumnsForWidth(m_scroll->viewport()->width());
+    m_insightColumns = insightColumnsForWidth(contentWidth());
     for (int i = 0; i < m_cards.size(); ++i)
         if (m_cards[i])
             m_insightGrid->addWidget(m_cards[i], i / m_insightColumns, i % m_insightColumns);
@@ -338,7 +372,7 @@ void DashboardView::layoutInsightCards()
 bool DashboardView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_insightColumns != 0
-        && insightColumnsForWidth(m_scroll->viewport()->width()) != m_insightColumns)
+        && insightColumnsForWidth(contentWidth()) != m_insightColumns)
         scheduleRefresh();
     return QWidget::eventFilter(watched, event);
 }

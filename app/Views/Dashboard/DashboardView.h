@@ -33,13 +33,16 @@ public:
     QList<InsightCard *> insightCards() const;
     ProgressPanel *progressPanel() const { return m_progressPanel; }
 
-    static int insightColumnsForWidth(int viewportWidth);
+    // The insight cards' columns for the width the column's content has.
+    static int insightColumnsForWidth(int contentWidth);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void scheduleRefresh();
+    void keepFocusOn(const QString &name);
+    int contentWidth() const;
     QWidget *buildHeaderRow();
     QWidget *buildHeroCard();
     QWidget *buildLoadedHeroCard(const HealthScore &score);

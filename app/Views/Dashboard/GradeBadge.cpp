@@ -1,5 +1,6 @@
 #include "Views/Dashboard/GradeBadge.h"
 
+#include "Components/GradeColor.h"
 #include "Platform/Theme.h"
 #include "Views/Dashboard/DashboardTexts.h"
 
@@ -11,7 +12,7 @@ GradeBadge::GradeBadge(const HealthScore &score, QWidget *parent) : QWidget(pare
     setFixedSize(90, 90);
     setObjectName(QStringLiteral("gradeBadge"));
     setProperty("letter", HealthScore::rawValue(score.grade()));
-    setProperty("color", DashboardTexts::gradeColor(score.grade()));
+    setProperty("color", Ui::gradeColor(score.grade()));
 }
 
 void GradeBadge::paintEvent(QPaintEvent *)
@@ -20,7 +21,7 @@ void GradeBadge::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 20, 20);
-    p.fillPath(path, DashboardTexts::gradeColor(m_score.grade()));
+    p.fillPath(path, Ui::gradeColor(m_score.grade()));
     QFont letter = font();
     letter.setPixelSize(48);
     letter.setBold(true);

@@ -1,7 +1,8 @@
 #include "Views/Organise/OrganizerVM.h"
 
+#include "Components/DialogProvider.h"
 #include "Platform/ByteCountFormatter.h"
-#include "Platform/DialogProvider.h"
+#include "Platform/ByteSum.h"
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 #include "State/ActivityRecorder.h"
@@ -168,7 +169,7 @@ qint64 OrganizerVM::selectedBytes() const
     for (const OrganizeProposal &p : m_proposals)
         for (const FileProposal &f : p.files)
             if (m_selectedFiles.contains(f.id))
-                total += f.sizeBytes;
+                total = ByteSum::add(total, f.sizeBytes);
     return total;
 }
 

@@ -1,8 +1,9 @@
 #include "Views/Preflight/PreflightSummaryView.h"
 
 #include "Components/Card.h"
+#include "Components/PageFocusRing.h"
 #include "Components/StatePage.h"
-#include "L10n.h"
+#include "Components/L10n.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Components/BusyIndicator.h"
 #include "Components/Ui.h"
@@ -123,6 +124,7 @@ void PreflightSummaryView::showResult(const PreflightResult &r)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
+    new PageFocusRing(scroll);
     auto *content = new QWidget;
     auto *cards = new QVBoxLayout(content);
     cards->setContentsMargins(32, 0, 32, 0);

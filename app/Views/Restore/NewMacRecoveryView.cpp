@@ -2,7 +2,7 @@
 
 #include "Components/Card.h"
 #include "Platform/DateText.h"
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
 #include "Platform/PathText.h"
 #include "Components/SectionHeader.h"
 #include "Components/SymbolBadge.h"

@@ -1,6 +1,6 @@
 #include "Views/Restore/RestoreBrowserVM.h"
 
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 

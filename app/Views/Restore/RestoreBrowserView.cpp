@@ -1,10 +1,10 @@
 #include "Views/Restore/RestoreBrowserView.h"
 
 #include "Components/EmptyStateView.h"
+#include "Components/FileBrowser.h"
 #include "Components/SectionHeader.h"
 #include "Components/StyledListView.h"
 #include "Components/Ui.h"
-#include "Platform/FileBrowser.h"
 #include "Views/Restore/RestoreBrowserVM.h"
 #include "Views/Restore/SnapshotListModel.h"
 #include "Views/Restore/SnapshotRowDelegate.h"

@@ -1,11 +1,11 @@
 #include "Views/Review/ActivityLogVM.h"
 
-#include "Models/ByteSum.h"
+#include "Components/DialogProvider.h"
 #include "Platform/AtomicSave.h"
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/ByteSum.h"
 #include "Platform/Clock.h"
 #include "Platform/DateText.h"
-#include "Platform/DialogProvider.h"
 #include "Services/ActivityStore.h"
 
 #include <QHash>

@@ -1,9 +1,8 @@
 #include "Views/Review/FindingAction.h"
-#include "Views/ScreenCatalogue.h"
 
 #include <QCoreApplication>
 
-std::optional<FindingAction> FindingAction::of(const ScanFinding &finding)
+std::optional<FindingAction> FindingAction::of(const ScanFinding &finding, const ScreenNamed &screenNamed)
 {
     const ScanFinding::Action action = finding.action();
     if (action.kind() == ScanFinding::Action::Kind::openURL) {
@@ -11,7 +10,7 @@ std::optional<FindingAction> FindingAction::of(const ScanFinding &finding)
             return std::nullopt;
         return FindingAction{QCoreApplication::translate("ScanResultsView", "Open"), std::nullopt, action.url()};
     }
-    const std::optional<Screen> screen = ScreenCatalogue::fromRawValue(action.screen());
+    const std::optional<Screen> screen = screenNamed(action.screen());
     if (!screen)
         return std::nullopt;
     const QString text = action.screen() == QLatin1String("Dashboard")

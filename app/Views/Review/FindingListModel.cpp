@@ -1,9 +1,8 @@
 #include "Views/Review/FindingListModel.h"
 
-#include "Views/Review/FindingAction.h"
-
-FindingListModel::FindingListModel(QObject *parent)
+FindingListModel::FindingListModel(FindingAction::ScreenNamed screenNamed, QObject *parent)
     : GroupedListModel<ScanFinding>([](const ScanFinding &finding) { return finding.id().toString(QUuid::WithoutBraces); }, parent)
+    , m_screenNamed(std::move(screenNamed))
 {
 }
 
@@ -41,7 +40,7 @@ QVariant FindingListModel::itemData(const ScanFinding &f, int role) const
     case LargeRole: return f.sizeBytes() > 1'073'741'824;
     case SeverityRole: return ScanFinding::rawValue(f.severity());
     case ActionTextRole: {
-        const std::optional<FindingAction> action = FindingAction::of(f);
+        const std::optional<FindingAction> action = FindingAction::of(f, m_screenNamed);
         return action ? action->buttonText : QString();
     }
     default: return QVariant();

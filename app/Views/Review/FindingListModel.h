@@ -2,6 +2,7 @@
 
 #include "Models/ScanResult.h"
 #include "State/GroupedListModel.h"
+#include "Views/Review/FindingAction.h"
 
 // The findings of a report as one list: for each category that has findings, in a fixed order
 // (backup, junk, storage, apps), a heading row and then its findings in the report's order.
@@ -16,7 +17,8 @@ public:
         ActionTextRole,  // the button's text; empty for none
     };
 
-    explicit FindingListModel(QObject *parent = nullptr);
+    // `screenNamed` tells which findings have a screen to open, and so a button.
+    explicit FindingListModel(FindingAction::ScreenNamed screenNamed, QObject *parent = nullptr);
 
     // The categories in the order they are listed.
     static QList<ScanFinding::Category> categoryOrder();
@@ -26,4 +28,7 @@ public:
 
 protected:
     QVariant itemData(const ScanFinding &f, int role) const override;
+
+private:
+    FindingAction::ScreenNamed m_screenNamed;
 };

@@ -4,6 +4,7 @@
 #include "Models/ScanResult.h"
 #include "State/LatestRequest.h"
 #include "State/Navigator.h"
+#include "Views/Review/FindingAction.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -29,7 +30,8 @@ public:
     using Scanner = std::function<QFuture<FullScanReport>(const std::optional<QDateTime> &lastBackupTime,
                                                           const QList<AppInfo> &cachedApps)>;
 
-    explicit ScanResultsVM(AppState &state, QObject *parent = nullptr);
+    // `screenNamed` is the screen table's: which screen a finding's title names.
+    ScanResultsVM(AppState &state, FindingAction::ScreenNamed screenNamed, QObject *parent = nullptr);
 
     void setScanner(Scanner scanner); // empty restores the default
 
@@ -42,6 +44,9 @@ public:
     // Starts a scan and returns at once; the previous report stays until the new one arrives.
     void runScan(const std::optional<QDateTime> &lastBackupTime, const QList<AppInfo> &cachedApps);
 
+    const FindingAction::ScreenNamed &screenNamed() const { return m_screenNamed; }
+    // What a finding's button does; none when it has no button.
+    std::optional<FindingAction> actionFor(const ScanFinding &finding) const { return FindingAction::of(finding, m_screenNamed); }
     // A finding's button that deals with it on another screen.
     void openScreen(Screen screen);
 
@@ -54,6 +59,7 @@ private:
     void setScanning(bool scanning);
 
     AppState &m_state;
+    FindingAction::ScreenNamed m_screenNamed;
     Scanner m_scanner;
     LatestRequest m_scans;
     std::optional<FullScanReport> m_report;

@@ -1,12 +1,12 @@
 #include "Views/Review/ScanResultsView.h"
 
 #include "Components/BusyIndicator.h"
+#include "Components/GradeColor.h"
 #include "Components/StatePage.h"
 #include "Components/StyledListView.h"
 #include "Components/Ui.h"
 #include "Platform/DateText.h"
 #include "Platform/Opener.h"
-#include "Views/Dashboard/DashboardTexts.h"
 #include "Views/Review/FindingAction.h"
 #include "Views/Review/FindingListModel.h"
 #include "Views/Review/FindingRowDelegate.h"
@@ -38,7 +38,7 @@ QWidget *centredColumn(const QList<QWidget *> &items, int spacing)
 ScanResultsView::ScanResultsView(ScanResultsVM *viewModel, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
-    , m_model(new FindingListModel(this))
+    , m_model(new FindingListModel(viewModel->screenNamed(), this))
     , m_delegate(new FindingRowDelegate(this))
 {
     m_viewModel->setParent(this);
@@ -188,7 +188,7 @@ void ScanResultsView::showReport(const FullScanReport &report)
     const std::optional<HealthScore> score = report.healthScore();
     m_badge->setVisible(score.has_value());
     if (score) {
-        m_badge->setFill(DashboardTexts::gradeColor(score->grade()));
+        m_badge->setFill(Ui::gradeColor(score->grade()));
         m_grade->setText(HealthScore::rawValue(score->grade()));
     }
     m_headline->setText(headline(report));
@@ -220,7 +220,7 @@ void ScanResultsView::act(const QModelIndex &index)
     const ScanFinding *finding = m_model->findingAt(index.row());
     if (!finding)
         return;
-    const std::optional<FindingAction> action = FindingAction::of(*finding);
+    const std::optional<FindingAction> action = m_viewModel->actionFor(*finding);
     if (!action)
         return;
     if (action->screen) {

@@ -1,8 +1,8 @@
 #include "Views/Storage/BreakdownBar.h"
 
 #include "Components/Ui.h"
-#include "Models/ByteSum.h"
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/ByteSum.h"
 
 #include <QHelpEvent>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "Views/Storage/StorageBrowserVM.h"
 
-#include "Models/ByteSum.h"
-#include "Platform/DialogProvider.h"
-#include "Platform/FileBrowser.h"
+#include "Components/DialogProvider.h"
+#include "Components/FileBrowser.h"
+#include "Platform/ByteSum.h"
 #include "Platform/PathText.h"
 #include "State/AppState.h"
 #include "State/Navigator.h"

@@ -2,6 +2,7 @@
 
 #include "Components/BusyIndicator.h"
 #include "Components/Card.h"
+#include "Components/MenuButton.h"
 #include "Components/MessageBoxes.h"
 #include "Components/StatePage.h"
 #include "Components/StyledListView.h"
@@ -29,8 +30,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -69,21 +68,9 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
     m_vm->setParent(this);
     QScrollArea *scroll = nullptr;
     QVBoxLayout *column = Ui::scrollingColumn(this, 32, 20, &scroll);
-    // The scroll bar's room is kept whether the level needs the bar or not: a bar that came and
-    // went with the length of the list would move the title row's controls under the pointer.
-    // While the bar is hidden the column's right margin takes its width, so the content keeps
-    // one width either way (and no idle bar shows on a level that fits).
-    QScrollBar *bar = scroll->verticalScrollBar();
-    const QMargins margins = column->contentsMargins();
-    const auto keepBarRoom = [column, bar, margins, scroll] {
-        const int extent = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
-        QMargins now = margins;
-        if (bar->maximum() <= 0)
-            now.setRight(now.right() + extent);
-        column->setContentsMargins(now);
-    };
-    connect(bar, &QScrollBar::rangeChanged, this, keepBarRoom);
-    keepBarRoom();
+    // A bar that came and went with the length of the list would move the title row's controls
+    // under the pointer.
+    Ui::keepScrollBarRoom(scroll, column);
     column->addWidget(makeHeader());
     column->addWidget(makeShortcuts());
     m_scanning = makeScanning();
@@ -221,12 +208,8 @@ QWidget *StorageBrowserView::makeControls()
     connect(m_modes, &QButtonGroup::idClicked, this, [this](int id) { m_vm->setViewMode(Mode(id)); });
     row->addWidget(picker);
 
-    m_sort = new QToolButton;
+    m_sort = new MenuButton;
     m_sort->setObjectName(QStringLiteral("sortMenu"));
-    m_sort->setPopupMode(QToolButton::InstantPopup);
-    m_sort->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_sort->setAutoRaise(true);
-    m_sort->setCursor(Qt::PointingHandCursor);
     m_sort->setFont(Theme::font(TextStyle::subheadline));
     m_sort->setIcon(AppPlatform::Symbols::icon(QStringLiteral("arrow.up.arrow.down"), Theme::color(Color::label), 14));
     auto *menu = new QMenu(m_sort);

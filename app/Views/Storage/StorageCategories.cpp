@@ -1,6 +1,6 @@
 #include "Views/Storage/StorageCategories.h"
 
-#include "Models/ByteSum.h"
+#include "Platform/ByteSum.h"
 #include "Platform/PathText.h"
 #include "Platform/Theme.h"
 

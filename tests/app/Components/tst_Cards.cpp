@@ -9,7 +9,7 @@
 #include "Components/StatusCard.h"
 #include "Components/SymbolBadge.h"
 #include "Components/Ui.h"
-#include "L10n.h"
+#include "Components/L10n.h"
 #include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
 #include "TestHome.h"

@@ -1,4 +1,4 @@
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
 #include "Platform/IconThemeLookup.h"
 #include "Platform/LegacySettings.h"
 #include "Platform/Opener.h"

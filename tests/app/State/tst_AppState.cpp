@@ -1,6 +1,7 @@
 #include "Models/ActivityEntry.h"
+#include "Models/ProtectedFolders.h"
 #include "FullDisk.h"
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
 #include "Platform/LegacySettings.h"
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
@@ -159,8 +160,14 @@ private slots:
 
         QTest::newRow("first start") << QByteArray() << QVariantMap() << builtIn << QStringList() << QString()
                                      << QDateTime() << false;
-        QTest::newRow("stored empty list stays empty")
-            << config({}) << QVariantMap() << QStringList() << QStringList() << QString() << QDateTime() << false;
+        QTest::newRow("stored empty list brings the built-in folders back")
+            << config({}) << QVariantMap() << builtIn << QStringList() << QString() << QDateTime() << false;
+        QTest::newRow("the tool's first set-up protects the built-in folders")
+            << config({{"selectedDestination", destinationJson("/mnt/dest")}}) << QVariantMap() << builtIn
+            << QStringList() << "/mnt/dest" << QDateTime() << false;
+        QTest::newRow("an empty list beside custom folders brings the built-in folders back")
+            << config({}, {}, {sourceJson("/data/mine")}) << QVariantMap() << builtIn << QStringList{"/data/mine"}
+            << QString() << QDateTime() << false;
         QTest::newRow("unknown names are ignored")
             << config({}, {"Downloads", "Nope"}) << QVariantMap() << QStringList{"Downloads"} << QStringList()
             << QString() << QDateTime() << false;
@@ -228,6 +235,8 @@ private slots:
         QCOMPARE(saved.customSources.size(), custom.size());
         QCOMPARE(saved.selectedDestination ? saved.selectedDestination->path() : QString(), destination);
         QCOMPARE(saved.lastBackupTime.value_or(QDateTime()), lastBackup);
+        // The tool protects what the window saved.
+        QCOMPARE(ProtectedFolders::sources(saved).size(), enabled.size() + custom.size());
         QCOMPARE(state.selectedScreen(), std::optional<S>(S::dashboard));
         QVERIFY(!state.isOnboardingCompleted());
         QVERIFY(state.alerts().isEmpty());

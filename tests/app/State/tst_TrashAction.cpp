@@ -1,5 +1,5 @@
-#include "Platform/DialogProvider.h"
 #include "../ChangingWhileAsked.h"
+#include "Components/DialogProvider.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
 #include "State/TrashAction.h"

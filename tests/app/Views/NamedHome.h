@@ -7,7 +7,7 @@
 // with each question that names something.
 
 #include "Models/BackupOutcome.h"
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
 #include "Platform/Opener.h"
 #include "Services/ActivityStore.h"
 #include "Services/BackupEngine.h"

@@ -1,4 +1,4 @@
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
 #include "Platform/Opener.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"

@@ -21,7 +21,7 @@ class tst_ItemRows : public QObject
 private slots:
     void controlCharactersStayOnTheirLine_data();
     void controlCharactersStayOnTheirLine();
-    void pathKeepsItsShareBesideTheTrashNote();
+    void noteStaysWholeBesideAShortenedPath();
     void revealIsAPlainSymbolWithHelp_data();
     void revealIsAPlainSymbolWithHelp();
 };
@@ -107,16 +107,16 @@ void tst_ItemRows::controlCharactersStayOnTheirLine()
     }
 }
 
-// On a narrow row an item already in the Trash still shows most of its path after the note.
-void tst_ItemRows::pathKeepsItsShareBesideTheTrashNote()
+namespace {
+
+// The columns of the caption line (the lower half of the row, right of the item's symbol and
+// left of the size and the reveal symbol) drawn in the note's orange, and those drawn in the
+// path's grey.
+QPair<int, int> noteAndPathColumns(const QImage &row)
 {
-    const ViewTesting::ScopedAppearance light(false);
-    const QImage row = paintRow(QStringLiteral("junk"), QStringLiteral("a-rather-small-cache-file-name.bin"), 330, true);
     const QColor orange = Theme::color(Theme::Color::orange);
     int noteColumns = 0;
     int pathColumns = 0;
-    // The caption line: the lower half of the row, right of the item's symbol and left of the
-    // size and the reveal symbol.
     for (int x = 80; x < row.width() - 80; ++x) {
         bool note = false;
         bool path = false;
@@ -131,9 +131,26 @@ void tst_ItemRows::pathKeepsItsShareBesideTheTrashNote()
         noteColumns += note;
         pathColumns += path;
     }
-    row.save(ViewTesting::shotPath("row-in-trash-narrow"));
-    QVERIFY2(noteColumns > 0, "the note is still there");
-    QVERIFY2(pathColumns > noteColumns, qPrintable(QString("path %1 columns, note %2").arg(pathColumns).arg(noteColumns)));
+    return {noteColumns, pathColumns};
+}
+
+}
+
+// On a narrow row an item already in the Trash keeps its note whole and shortens the path
+// instead, which still shows.
+void tst_ItemRows::noteStaysWholeBesideAShortenedPath()
+{
+    const ViewTesting::ScopedAppearance light(false);
+    const QString name = QStringLiteral("a-rather-small-cache-file-name.bin");
+    const QImage wide = paintRow(QStringLiteral("junk"), name, 900, true);
+    const QImage narrow = paintRow(QStringLiteral("junk"), name, 330, true);
+    narrow.save(ViewTesting::shotPath("row-in-trash-narrow"));
+    const auto [wholeNote, wholePath] = noteAndPathColumns(wide);
+    const auto [noteColumns, pathColumns] = noteAndPathColumns(narrow);
+    QVERIFY2(wholeNote > 0 && wholePath > 0, "the wide row shows both");
+    QCOMPARE(noteColumns, wholeNote);
+    QVERIFY2(pathColumns > 0 && pathColumns < wholePath,
+             qPrintable(QString("path %1 columns of %2").arg(pathColumns).arg(wholePath)));
 }
 
 void tst_ItemRows::revealIsAPlainSymbolWithHelp_data()

@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QtTest>
 
@@ -299,6 +301,120 @@ private slots:
         // A row the user picks still chooses its screen, with the keyboard too.
         QTest::keyClick(main->sidebar()->list(), Qt::Key_Down);
         QVERIFY(app.state().selectedScreen() != std::optional<S>(screen));
+    }
+
+    // The keyboard starts at the sidebar: from where the window starts, the first Tab stop is
+    // the sidebar list, every later one lies in the screen shown, and the walk comes back to the
+    // sidebar.
+    void tabStartsAtTheSidebar_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::newRow("opened on the main view") << "main";
+        QTest::newRow("after the onboarding") << "onboarding";
+        QTest::newRow("after another screen was chosen") << "another screen";
+    }
+    void tabStartsAtTheSidebar()
+    {
+        QFETCH(QString, start);
+        SorvaneApp app;
+        ViewTesting::leaveHealthAndAppsUnanswered(app.state());
+        if (start != "onboarding")
+            app.state().setOnboardingCompleted(true);
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        if (start == "onboarding")
+            app.state().setOnboardingCompleted(true);
+        if (start == "another screen")
+            app.state().navigator()->open(S::activityLog);
+        QListWidget *sidebar = window->mainView()->sidebar()->list();
+        QWidget *detail = window->mainView()->detail();
+        // The screen shows its controls a turn after it is built.
+        QTRY_VERIFY(detail->findChild<QPushButton *>() && detail->findChild<QPushButton *>()->isVisible());
+
+        QWidget *first = QApplication::focusWidget();
+        if (!first || first == window || !first->isVisible()) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            first = QApplication::focusWidget();
+        }
+        QVERIFY(first);
+        QCOMPARE(first->objectName(), sidebar->objectName());
+        QWidget *at = first;
+        int stops = 0;
+        do {
+            QTest::keyClick(at, Qt::Key_Tab);
+            at = QApplication::focusWidget();
+            QVERIFY(at);
+            QVERIFY2(at == sidebar || (detail->isAncestorOf(at) && at->isVisible()), qPrintable(at->objectName()));
+        } while (at != sidebar && ++stops < 100);
+        QCOMPARE(at, sidebar);
+        QVERIFY2(stops > 0, "the screen has no Tab stop");
+    }
+
+    // Where the keyboard is shows plainly (a contrast of 3:1 with what was there, all around):
+    // the sidebar's row, selected or not, and the page of the screen, which takes the keyboard
+    // to scroll.
+    void focusIsPlainToSee_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<Qt::FocusReason>("how");
+        for (const char *target : {"the selected row", "another row", "the page"}) {
+            QTest::newRow(target) << false << target << Qt::TabFocusReason;
+            QTest::newRow(QByteArray(target) + ", dark") << true << target << Qt::TabFocusReason;
+        }
+        QTest::newRow("the page, from Shift+Tab") << false << "the page" << Qt::BacktabFocusReason;
+        // A click on the page's text gives it the keyboard too, but the mouse needs no ring.
+        QTest::newRow("the page, clicked") << false << "the page" << Qt::MouseFocusReason;
+    }
+    void focusIsPlainToSee()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, target);
+        QFETCH(Qt::FocusReason, how);
+        const ViewTesting::ScopedAppearance appearance(dark);
+        SorvaneApp app;
+        ViewTesting::leaveHealthAndAppsUnanswered(app.state());
+        app.state().setOnboardingCompleted(true);
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        SidebarView *sidebar = window->mainView()->sidebar();
+        QListWidget *list = sidebar->list();
+        QWidget *holder = list->viewport();
+        QWidget *focused = list;
+        QRect mark; // in the holder; the ring lies along its edge
+        if (target == "the page") {
+            focused = window->mainView()->detail()->findChild<QScrollArea *>();
+            QVERIFY(focused);
+            holder = focused;
+            mark = focused->rect();
+        } else {
+            QListWidgetItem *item = sidebar->itemFor(target == "the selected row" ? S::dashboard : S::activityLog);
+            list->selectionModel()->setCurrentIndex(list->indexFromItem(item), QItemSelectionModel::NoUpdate);
+            mark = list->visualItemRect(item).adjusted(8, 1, -8, -1); // the row's pill
+        }
+        window->mainView()->detail()->setFocus(Qt::OtherFocusReason);
+        QVERIFY(!focused->hasFocus());
+        const QImage before = holder->grab().toImage();
+        focused->setFocus(how);
+        QVERIFY(focused->hasFocus());
+        if (focused == list)
+            QCOMPARE(list->currentItem()->isSelected(), target == "the selected row");
+        const QImage after = holder->grab().toImage();
+        window->grab().save(ViewTesting::shotPath(QString("focus-%1%2").arg(target, dark ? "-dark" : "").replace(' ', '-')));
+        QCOMPARE(after.size(), before.size());
+        int marked = 0;
+        for (int y = mark.top(); y <= mark.bottom(); ++y)
+            for (int x = mark.left(); x <= mark.right(); ++x) {
+                const double a = ViewTesting::luminance(before.pixelColor(x, y));
+                const double b = ViewTesting::luminance(after.pixelColor(x, y));
+                if ((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 3.0)
+                    ++marked;
+            }
+        const int perimeter = 2 * (mark.width() + mark.height());
+        if (how == Qt::MouseFocusReason)
+            QCOMPARE(marked, 0);
+        else
+            QVERIFY2(marked >= perimeter, qPrintable(QString("%1 marked of a perimeter of %2").arg(marked).arg(perimeter)));
     }
 
     void quitHasItsShortcutOnEveryDesktop()

@@ -1,6 +1,6 @@
 #include "Models/BackupManifest.h"
 #include "Platform/DateText.h"
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
 #include "Services/ManifestGenerator.h"
 #include "Components/ElidedLabel.h"
 #include "Views/Restore/ManifestFile.h"

@@ -1,4 +1,4 @@
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
 #include "State/AppState.h"
 #include "Views/Onboarding/OnboardingVM.h"
 #include "Views/Onboarding/OnboardingView.h"

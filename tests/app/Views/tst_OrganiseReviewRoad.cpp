@@ -1,4 +1,4 @@
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
 #include "Services/ActivityStore.h"
 #include "SorvaneApp.h"
 #include "State/AppState.h"

@@ -1,4 +1,4 @@
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
 #include "State/AppState.h"
 #include "Views/Backup/CustomFolderRowDelegate.h"
 #include "Views/Backup/ProtectedItemsView.h"
@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 
 using ViewTesting::enabledNames;
@@ -38,6 +39,8 @@ private slots:
     void tabFollowsTheScreen();
     void focusIsPlainToSee_data();
     void focusIsPlainToSee();
+    void arrowsKeepTheRowInView_data();
+    void arrowsKeepTheRowInView();
 
 private:
     TestHome m_home;
@@ -371,6 +374,51 @@ void tst_ProtectedItemsView::focusIsPlainToSee()
         }
     const int perimeter = 2 * (mark.width() + mark.height());
     QVERIFY2(marked >= perimeter, qPrintable(QString("%1 marked of a perimeter of %2").arg(marked).arg(perimeter)));
+}
+
+void tst_ProtectedItemsView::arrowsKeepTheRowInView_data()
+{
+    QTest::addColumn<QString>("listName");
+    QTest::newRow("recommended folders") << "recommendedList";
+    QTest::newRow("custom folders") << "customList";
+}
+
+// The lists grow to their full height inside the screen, which scrolls: the row the arrows
+// reach is brought into view, going down and coming back up.
+void tst_ProtectedItemsView::arrowsKeepTheRowInView()
+{
+    QFETCH(QString, listName);
+    AppState state;
+    for (int i = 0; i < 12; ++i) {
+        const QString folder = m_home.path() + QString("/Many/folder %1").arg(i);
+        QVERIFY(TestFiles::makeDir(folder));
+        state.addCustomSource(QUrl::fromLocalFile(folder));
+    }
+    std::unique_ptr<ProtectedItemsView> view(screen(state));
+    view->resize(620, 360);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+    QAbstractItemView *rows = list(view.get(), qPrintable(listName));
+    auto *scroll = view->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    const auto currentInView = [&] {
+        const QRect row = rows->visualRect(rows->currentIndex());
+        const QRect shown(rows->viewport()->mapTo(scroll->viewport(), row.topLeft()), row.size());
+        return scroll->viewport()->rect().contains(shown);
+    };
+
+    keyboardOn(rows, 0);
+    QVERIFY(currentInView());
+    const int count = rows->model()->rowCount();
+    for (int row = 1; row < count; ++row) {
+        QTest::keyClick(rows, Qt::Key_Down);
+        QCOMPARE(rows->currentIndex().row(), row);
+        QVERIFY2(currentInView(), qPrintable(QString("row %1 going down").arg(row)));
+    }
+    for (int row = count - 2; row >= 0; --row) {
+        QTest::keyClick(rows, Qt::Key_Up);
+        QVERIFY2(currentInView(), qPrintable(QString("row %1 coming up").arg(row)));
+    }
 }
 
 QTEST_MAIN(tst_ProtectedItemsView)

@@ -1,6 +1,6 @@
 #include "Components/EmptyStateView.h"
 #include "Components/RowDelegate.h"
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
 #include "Platform/Opener.h"
 #include "Views/Restore/RestoreBrowserVM.h"
 #include "Views/Restore/RestoreBrowserView.h"

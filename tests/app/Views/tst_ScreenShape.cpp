@@ -16,6 +16,8 @@ private slots:
     void screenSourcesKeepTheShape_data();
     void screenSourcesKeepTheShape();
     void slowWorkHasOneKindOfSeam();
+    void includesRunOneWay_data();
+    void includesRunOneWay();
 };
 
 namespace {
@@ -91,6 +93,63 @@ void tst_ScreenShape::slowWorkHasOneKindOfSeam()
             off << app.relativeFilePath(path);
     }
     QVERIFY2(off.isEmpty(), qPrintable(off.join(u' ')));
+}
+
+// Includes run one way: the platform layer stands under the shared widgets, those under the
+// state, and the state under the screens; a family of screens uses what stands under it and
+// its own folder, never another family, nor the screen table or the window's frame over them
+// (which include every family). A file that reaches above that breaks the order the next change
+// relies on, so every include of these folders is read here.
+void tst_ScreenShape::includesRunOneWay_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("forbidden"); // the folders under app/ it must not include from
+    QTest::addColumn<QString>("own");           // the one folder among them it may; empty for none
+    const QDir app(QStringLiteral(SORVANE_TEST_SOURCE_DIR "/../app"));
+    QVERIFY(app.exists());
+    const auto addFiles = [&](const QString &folder, const QStringList &forbidden, const QString &own) {
+        QDirIterator it(app.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QTest::newRow(qPrintable(app.relativeFilePath(path))) << path << forbidden << own;
+        }
+    };
+    const QString views = QStringLiteral("Views/");
+    addFiles(QStringLiteral("Platform"), {QStringLiteral("Components/"), QStringLiteral("State/"), views}, QString());
+    addFiles(QStringLiteral("Components"), {QStringLiteral("State/"), views}, QString());
+    addFiles(QStringLiteral("State"), {views}, QString());
+    const QStringList families = QDir(app.filePath(views)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QVERIFY(families.size() >= 8);
+    for (const QString &family : families)
+        addFiles(views + family, {views}, views + family + u'/');
+}
+
+void tst_ScreenShape::includesRunOneWay()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, forbidden);
+    QFETCH(QString, own);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString code = withoutComments(QString::fromUtf8(file.readAll()));
+    static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""),
+                                            QRegularExpression::MultilineOption);
+    for (auto it = include.globalMatch(code); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        const QByteArray shown = name.toUtf8();
+        QVERIFY2(!name.contains(QLatin1String("..")), shown.constData());
+        // A name without a folder is found beside the file, or else above it (the application's
+        // own root).
+        if (!name.contains(u'/')) {
+            QVERIFY2(QFileInfo(QFileInfo(path).dir(), name).exists(), shown.constData());
+            continue;
+        }
+        if (!own.isEmpty() && name.startsWith(own))
+            continue;
+        for (const QString &folder : forbidden)
+            QVERIFY2(!name.startsWith(folder), shown.constData());
+    }
 }
 
 QTEST_MAIN(tst_ScreenShape)

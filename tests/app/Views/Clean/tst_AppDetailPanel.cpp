@@ -1,6 +1,6 @@
 #include "Components/ElidedLabel.h"
 #include "../../ChangingWhileAsked.h"
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/HttpClient.h"
 #include "Platform/SymbolIcons.h"
@@ -450,6 +450,12 @@ void tst_AppDetailPanel::removalThatCannotHappen_data()
     QTest::newRow("bundle gone since the scan")
         << "bundle gone" << false << QString() << qint64(0)
         << QStringList{"Library/Caches/com.example.app", "Library/Preferences/com.example.app.plist"};
+    QTest::newRow("bundle inside a folder that is backed up")
+        << "applications backed up" << false << QString() << qint64(0)
+        << QStringList{"Library/Caches/com.example.app", "Library/Preferences/com.example.app.plist"};
+    QTest::newRow("bundle backed up itself")
+        << "bundle backed up" << false << QString() << qint64(0)
+        << QStringList{"Library/Caches/com.example.app", "Library/Preferences/com.example.app.plist"};
     QTest::newRow("one leftover cannot be moved")
         << "cache locked" << true << "App + 1 leftover file moved to Trash" << qint64(40)
         << QStringList{"Library/Caches/com.example.app"};
@@ -486,6 +492,15 @@ void tst_AppDetailPanel::removalThatCannotHappen()
     } else if (fault == "preferences gone") {
         QVERIFY(QFile::remove(home("Library/Preferences/com.example.app.plist")));
     }
+    std::optional<BackupSource> source;
+    if (fault.endsWith("backed up")) {
+        m_state->addCustomSource(QUrl::fromLocalFile(fault == "bundle backed up" ? bundle : home("Applications")));
+        source = m_state->customSources().last();
+    }
+    const auto cleanUp = qScopeGuard([&] {
+        if (source)
+            m_state->removeCustomSource(*source);
+    });
 
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers.append(fault == "cancel" ? std::nullopt : std::optional<int>(0));
@@ -506,6 +521,13 @@ void tst_AppDetailPanel::removalThatCannotHappen()
         // A move that was tried and refused adds its own reason on a line of its own.
         if (fault == "bundle locked")
             error += QString("\nCannot move \"%1\" to the Trash: Permission denied").arg(bundle);
+        // One that is not even offered says why too.
+        if (fault == "bundle gone")
+            error += QString("\n\"%1\" is no longer there.").arg(bundle);
+        if (fault == "applications backed up")
+            error += QString("\n\"%1\" stays where it is: it lies inside a folder that is backed up.").arg(bundle);
+        if (fault == "bundle backed up")
+            error += QString("\n\"%1\" stays where it is: it is a folder that is backed up.").arg(bundle);
         QCOMPARE(shown(&panel, "removalError"), !error.isEmpty());
         QCOMPARE(panel.viewModel()->removalError(), error);
         if (!error.isEmpty())

@@ -1,5 +1,5 @@
+#include "Components/DialogProvider.h"
 #include "Components/ElidedLabel.h"
-#include "Platform/DialogProvider.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
 #include "State/AppState.h"

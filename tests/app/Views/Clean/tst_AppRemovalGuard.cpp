@@ -38,6 +38,7 @@ void tst_AppRemovalGuard::initTestCase()
     for (const char *file : {"Library/Caches/com.example.app/data", "Library/Preferences/com.example.app.plist",
                              "Library/Application Support/Protected Notes/note.txt", "Documents/letter.txt",
                              "Applications/Example.app/Contents/Info.plist", "Applications/NotABundle/x",
+                             "Documents/Kept.app/Contents/Info.plist",
                              "Library/Containers/com.example.app/Data/x",
                              "Library/Application Support/Protected Notes 2/x"})
         QVERIFY(TestFiles::write(home(file), "x"));
@@ -90,23 +91,29 @@ void tst_AppRemovalGuard::leftovers()
 void tst_AppRemovalGuard::bundles_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("mayMove");
+    QTest::addColumn<QString>("why"); // how the reason ends; empty: it may move
 
-    QTest::newRow("a bundle") << home("Applications/Example.app") << true;
-    QTest::newRow("a bundle with a trailing slash") << home("Applications/Example.app/") << true;
-    QTest::newRow("not a bundle") << home("Applications/NotABundle") << false;
-    QTest::newRow("gone") << home("Applications/Gone.app") << false;
-    QTest::newRow("relative") << QString("Applications/Example.app") << false;
-    QTest::newRow("only the extension") << home("Applications/.app") << false;
-    QTest::newRow("the home folder") << m_home.path() << false;
-    QTest::newRow("empty") << QString() << false;
+    const QString notABundle = "\" is not an application bundle.";
+    QTest::newRow("a bundle") << home("Applications/Example.app") << QString();
+    QTest::newRow("a bundle with a trailing slash") << home("Applications/Example.app/") << QString();
+    QTest::newRow("not a bundle") << home("Applications/NotABundle") << notABundle;
+    QTest::newRow("gone") << home("Applications/Gone.app") << "\" is no longer there.";
+    QTest::newRow("relative") << QString("Applications/Example.app") << notABundle;
+    QTest::newRow("only the extension") << home("Applications/.app") << notABundle;
+    QTest::newRow("the home folder") << m_home.path() << notABundle;
+    QTest::newRow("empty") << QString() << notABundle;
+    QTest::newRow("inside a folder that is backed up")
+        << home("Documents/Kept.app") << "\" stays where it is: it lies inside a folder that is backed up.";
 }
 
 void tst_AppRemovalGuard::bundles()
 {
     QFETCH(QString, path);
-    QFETCH(bool, mayMove);
-    QCOMPARE(AppRemovalGuard::bundleMayMove(path, Platform::KeptFolders({home("Documents")})), mayMove);
+    QFETCH(QString, why);
+    const Platform::KeptFolders keep({home("Documents")});
+    QCOMPARE(AppRemovalGuard::bundleMayMove(path, keep), why.isEmpty());
+    const QString said = AppRemovalGuard::whyBundleStays(path, keep);
+    QVERIFY2(why.isEmpty() ? said.isEmpty() : said.endsWith(why), qPrintable(said));
 }
 
 // The folders are compared by what they are: the configuration may name a protected folder

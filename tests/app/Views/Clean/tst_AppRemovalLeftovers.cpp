@@ -1,6 +1,6 @@
 #include "../../ChangingWhileAsked.h"
 #include "Platform/ApplicationFolders.h"
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
 #include "Views/Clean/AppDetailVM.h"

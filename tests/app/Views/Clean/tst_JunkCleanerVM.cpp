@@ -1,6 +1,6 @@
 #include "Platform/ByteCountFormatter.h"
 #include "../../ChangingWhileAsked.h"
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
 #include "FixtureTree.h"

@@ -1,6 +1,6 @@
+#include "Components/DialogProvider.h"
 #include "Components/ElidedLabel.h"
 #include "Platform/ByteCountFormatter.h"
-#include "Platform/DialogProvider.h"
 #include "Platform/Opener.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"

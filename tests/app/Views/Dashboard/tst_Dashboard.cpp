@@ -1,10 +1,11 @@
+#include "Components/DialogProvider.h"
 #include "Components/ElidedLabel.h"
+#include "Components/GradeColor.h"
 #include "Components/Panel.h"
 #include "Components/ProgressPanel.h"
 #include "Components/RiskAlertCard.h"
 #include "Components/SourceRowCard.h"
 #include "Platform/Clock.h"
-#include "Platform/DialogProvider.h"
 #include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
 #include "Services/BackupConfigStore.h"
@@ -206,9 +207,9 @@ private slots:
 
     void gradeColours()
     {
-        QCOMPARE(gradeColor(HealthScore::Grade::b), QColor::fromRgbF(0.1f, 0.7f, 0.6f));
-        QCOMPARE(gradeColor(HealthScore::Grade::a), themed(Theme::Color::green));
-        QCOMPARE(gradeColor(HealthScore::Grade::f), themed(Theme::Color::red));
+        QCOMPARE(Ui::gradeColor(HealthScore::Grade::b), QColor::fromRgbF(0.1f, 0.7f, 0.6f));
+        QCOMPARE(Ui::gradeColor(HealthScore::Grade::a), themed(Theme::Color::green));
+        QCOMPARE(Ui::gradeColor(HealthScore::Grade::f), themed(Theme::Color::red));
         QCOMPARE(pointsText(87), QStringLiteral("87 pts"));
         QCOMPARE(bandCaption("Backup", 35, 40), QStringLiteral("Backup  35/40"));
     }

@@ -1,7 +1,7 @@
 #include "Components/CheckableRowDelegate.h"
 #include "Components/ClickableArea.h"
+#include "Components/DialogProvider.h"
 #include "Components/ElidedLabel.h"
-#include "Platform/DialogProvider.h"
 #include "Platform/Opener.h"
 #include "Services/ActivityStore.h"
 #include "State/AppState.h"

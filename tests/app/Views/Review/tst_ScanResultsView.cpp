@@ -1,4 +1,4 @@
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
 #include "Platform/Opener.h"
 #include "State/AppState.h"
 #include "Views/Review/FindingAction.h"
@@ -6,6 +6,7 @@
 #include "Views/Review/FindingRowDelegate.h"
 #include "Views/Review/ScanResultsVM.h"
 #include "Views/Review/ScanResultsView.h"
+#include "Views/ScreenCatalogue.h"
 
 #include "TestHome.h"
 #include "../../ViewTesting.h"
@@ -95,7 +96,7 @@ void tst_ScanResultsView::states()
     QFETCH(QString, subtitle);
     QFETCH(QString, button);
     AppState state;
-    ScanResultsView view(new ScanResultsVM(state));
+    ScanResultsView view(new ScanResultsVM(state, ScreenCatalogue::fromRawValue));
     QVERIFY(ViewTesting::testListModels(&view) > 0);
     QList<QPromise<FullScanReport> *> scans;
     view.viewModel()->setScanner([&](const std::optional<QDateTime> &, const QList<AppInfo> &) {
@@ -164,7 +165,7 @@ void tst_ScanResultsView::reportsShown()
     QFETCH(QString, reclaimLine);
     QFETCH(QStringList, rows);
     AppState state;
-    ScanResultsView view(new ScanResultsVM(state));
+    ScanResultsView view(new ScanResultsVM(state, ScreenCatalogue::fromRawValue));
     QVERIFY(ViewTesting::testListModels(&view) > 0);
     const FullScanReport report(kScannedAt, findings, reclaimable,
                                 withScore ? std::optional(score(HealthScore::Grade::b)) : std::nullopt);
@@ -194,7 +195,7 @@ void tst_ScanResultsView::reportsShown()
 void tst_ScanResultsView::rescanKeepsTheReportUntilTheNewOne()
 {
     AppState state;
-    ScanResultsVM vm(state);
+    ScanResultsVM vm(state, ScreenCatalogue::fromRawValue);
     QList<std::optional<QDateTime>> backups;
     QList<qsizetype> appCounts;
     QPromise<FullScanReport> first, second;
@@ -230,7 +231,7 @@ void tst_ScanResultsView::rescanKeepsTheReportUntilTheNewOne()
 void tst_ScanResultsView::onlyTheNewestScanCounts()
 {
     AppState state;
-    ScanResultsVM vm(state);
+    ScanResultsVM vm(state, ScreenCatalogue::fromRawValue);
     QPromise<FullScanReport> older, newer;
     int calls = 0;
     vm.setScanner([&](const std::optional<QDateTime> &, const QList<AppInfo> &) {
@@ -279,7 +280,7 @@ void tst_ScanResultsView::findingButtons()
     AppPlatform::ScopedRecordingOpener opener;
     AppState state;
     state.navigator()->open(S::scanResults);
-    ScanResultsView view(new ScanResultsVM(state));
+    ScanResultsView view(new ScanResultsVM(state, ScreenCatalogue::fromRawValue));
     QVERIFY(ViewTesting::testListModels(&view) > 0);
     const FullScanReport report(kScannedAt, {finding(Category::storage, "Disk", Severity::medium, 5, action)}, 0, std::nullopt);
     view.viewModel()->setScanner([&](const std::optional<QDateTime> &, const QList<AppInfo> &) {

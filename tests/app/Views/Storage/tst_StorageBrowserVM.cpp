@@ -1,4 +1,4 @@
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
 #include "State/AppState.h"
 #include "TestHome.h"
 #include "Views/Storage/StorageBrowserVM.h"

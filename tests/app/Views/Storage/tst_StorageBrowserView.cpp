@@ -1,7 +1,7 @@
 #include "Components/ElidedLabel.h"
 #include "Components/RowDelegate.h"
 #include "Platform/ByteCountFormatter.h"
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
 #include "Platform/Opener.h"
 #include "Services/BackupConfigStore.h"
 #include "State/AppState.h"
@@ -133,6 +133,8 @@ private slots:
     void aClickGivesTheListTheKeys();
     void treemapAreaIsOutlinedNotFilled_data();
     void treemapAreaIsOutlinedNotFilled();
+    void sortMenuArrowStandsBesideItsText_data();
+    void sortMenuArrowStandsBesideItsText();
 
 private:
     StorageBrowserView *openHome(AppState &state, QWidget &window);
@@ -862,6 +864,70 @@ void tst_StorageBrowserView::treemapAreaIsOutlinedNotFilled()
     QVERIFY2(edge.red() > screen.red() && edge.green() > screen.green() && edge.blue() > screen.blue(),
              qPrintable(edge.name()));
     QVERIFY2(edge.red() - screen.red() < 24, qPrintable(edge.name()));
+}
+
+void tst_StorageBrowserView::sortMenuArrowStandsBesideItsText_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// The sort menu's arrow follows its text on the same line, centred with it, apart from it.
+void tst_StorageBrowserView::sortMenuArrowStandsBesideItsText()
+{
+    QFETCH(bool, dark);
+    ViewTesting::ScopedAppearance appearance(dark);
+    AppState state;
+    QWidget window;
+    StorageBrowserView *view = openHome(state, window);
+    QTRY_VERIFY(!view->viewModel()->isScanning());
+    auto *sort = view->findChild<QToolButton *>("sortMenu");
+    QVERIFY(sort && sort->isVisible());
+    const QColor screen(40, 120, 200);
+    QImage image(sort->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(screen);
+    sort->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    image.save(shotPath(dark ? "storage-sort-menu-dark" : "storage-sort-menu"));
+
+    // The columns that hold ink, and the rows each stretch of them holds it in.
+    const auto ink = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return std::abs(c.red() - screen.red()) + std::abs(c.green() - screen.green()) + std::abs(c.blue() - screen.blue()) > 90;
+    };
+    const auto inked = [&](int x) {
+        for (int y = 0; y < image.height(); ++y)
+            if (ink(x, y))
+                return true;
+        return false;
+    };
+    const auto rowsOf = [&](int from, int to) { // the first and last inked row of columns from..to
+        int top = image.height(), bottom = -1;
+        for (int x = from; x <= to; ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (ink(x, y)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return std::make_pair(top, bottom);
+    };
+    int arrowRight = image.width() - 1;
+    while (arrowRight >= 0 && !inked(arrowRight))
+        --arrowRight;
+    int arrowLeft = arrowRight;
+    while (arrowLeft > 0 && inked(arrowLeft - 1))
+        --arrowLeft;
+    int textRight = arrowLeft - 1;
+    while (textRight >= 0 && !inked(textRight))
+        --textRight;
+    QVERIFY2(arrowRight > 0 && textRight > 0 && textRight < arrowLeft - 1, "no arrow apart from the text");
+    const auto [arrowTop, arrowBottom] = rowsOf(arrowLeft, arrowRight);
+    const auto [textTop, textBottom] = rowsOf(textRight - 6, textRight); // the end of "Size"
+    const double arrowMiddle = (arrowTop + arrowBottom) / 2.0;
+    const double textMiddle = (textTop + textBottom) / 2.0;
+    QVERIFY2(std::abs(arrowMiddle - textMiddle) <= 2.0,
+             qPrintable(QString("arrow rows %1-%2, text rows %3-%4").arg(arrowTop).arg(arrowBottom).arg(textTop).arg(textBottom)));
+    QVERIFY2(arrowBottom - arrowTop <= textBottom - textTop, "the arrow is no taller than the text");
 }
 
 QTEST_MAIN(tst_StorageBrowserView)

@@ -1,6 +1,6 @@
 #include "Views/Storage/TreemapLayout.h"
 
-#include "Models/ByteSum.h"
+#include "Platform/ByteSum.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

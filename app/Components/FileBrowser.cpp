@@ -1,4 +1,4 @@
-#include "Platform/FileBrowser.h"
+#include "Components/FileBrowser.h"
 
 #include "Components/MessageBoxes.h"
 #include "Platform/Opener.h"

@@ -1,4 +1,4 @@
-#include "Models/ByteSum.h"
+#include "Platform/ByteSum.h"
 
 #include <limits>
 

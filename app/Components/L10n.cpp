@@ -1,4 +1,4 @@
-#include "L10n.h"
+#include "Components/L10n.h"
 
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/DateText.h"

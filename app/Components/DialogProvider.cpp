@@ -1,4 +1,4 @@
-#include "Platform/DialogProvider.h"
+#include "Components/DialogProvider.h"
 
 #include "Components/MessageBoxes.h"
 #include "Components/Ui.h"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+
+class QScrollArea;
+
+// A screen's scroll area takes the keyboard (its arrows and Page keys scroll it), so Tab stops
+// on it: it is ringed while it has the keyboard from Tab or Shift+Tab, plainly, along its edge.
+// The ring is drawn over the page rather than taking room of its own, so that nothing on it
+// moves when the ring comes or goes and the page keeps its width. A click on the page (on text,
+// or on its background) also gives it the keyboard, without a ring.
+class PageFocusRing : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Rings `area`, which owns the ring from then on.
+    explicit PageFocusRing(QScrollArea *area);
+
+    bool isShown() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void show(bool shown);
+
+    QScrollArea *m_area;
+    QWidget *m_overlay; // over the whole area, passing the mouse through; paints the ring
+    bool m_shown = false;
+    bool m_shownBeforeLeaving = false; // the ring the window takes back when it is active again
+};

@@ -1,0 +1,273 @@
+// How the junk cleaner treats the Trash: a Trash category listed counts what a clean has just
+// moved there, and its rows say why they cannot be ticked without losing the words to a long path.
+
+#include "Components/ElidedLabel.h"
+#include "Components/DialogProvider.h"
+#include "Platform/Trash.h"
+#include "Services/ActivityStore.h"
+#include "Services/JunkScanner.h"
+#include "SorvaneApp.h"
+#include "Views/Clean/JunkCategoryListModel.h"
+#include "Views/Clean/JunkCleanerVM.h"
+#include "Views/Clean/JunkCleanerView.h"
+#include "Views/Clean/JunkItemPanel.h"
+
+#include "FixtureTree.h"
+#include "TestHome.h"
+#include "../../DrawnTexts.h"
+#include "../../ViewTesting.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QtTest>
+
+using State = JunkCleanerVM::SelectionState;
+Q_DECLARE_METATYPE(JunkCleanerVM::SelectionState)
+
+namespace {
+
+QPushButton *button(QWidget *view, const char *name)
+{
+    return view->findChild<QPushButton *>(name);
+}
+
+// The whole text of a label, also of one that shortens what it shows.
+QString labelText(QWidget *view, const QString &name)
+{
+    if (auto *elided = view->findChild<ElidedLabel *>(name))
+        return elided->text();
+    return ViewTesting::labelText(view, name);
+}
+
+QJsonArray activityLog()
+{
+    return QJsonDocument::fromJson(TestFiles::read(ActivityStore::shared().filePath())).array();
+}
+
+}
+
+class tst_JunkCleanerTrash : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void listedTrashIsMeasuredAgainAfterAClean_data();
+    void listedTrashIsMeasuredAgainAfterAClean();
+    void trashNoteStaysWholeWhileThePathGivesWay_data();
+    void trashNoteStaysWholeWhileThePathGivesWay();
+    void trashRowCountsWhatACleanMoved();
+
+private:
+    // The junk a fake scan finds, one "category/name:bytes" per item ("gone" in a name: listed
+    // but not on disk, so its move fails); items of "trash" lie in the Trash's files folder.
+    QList<JunkCategory> makeJunk(const QStringList &entries) const;
+    static void scanReady(JunkCleanerVM &vm, const QList<JunkCategory> &found);
+    static void tick(JunkCleanerVM &vm, const QStringList &names);
+    // Shows a junk cleaner whose scan finds `found`, once it is listed.
+    std::unique_ptr<JunkCleanerView> shownView(const QList<JunkCategory> &found);
+
+    TestHome m_home; // before the first use of the shared stores
+    std::unique_ptr<SorvaneApp> m_app;
+};
+
+void tst_JunkCleanerTrash::initTestCase()
+{
+    m_app = std::make_unique<SorvaneApp>();
+}
+
+void tst_JunkCleanerTrash::init()
+{
+    QFile::remove(ActivityStore::shared().filePath());
+    QDir(Platform::homeTrashFolder()).removeRecursively();
+    QDir(m_home.filePath("Library")).removeRecursively();
+}
+
+QList<JunkCategory> tst_JunkCleanerTrash::makeJunk(const QStringList &entries) const
+{
+    QList<JunkCategory> categories;
+    for (const QString &entry : entries) {
+        const QString id = entry.section(u'/', 0, 0);
+        const QString name = entry.section(u'/', 1).section(u':', 0, 0);
+        const qint64 bytes = entry.section(u':', 1).toLongLong();
+        const QString folder = id == u"trash" ? Platform::homeTrashFilesFolder() : m_home.filePath("Library/" + id);
+        const QString path = folder + u'/' + name;
+        if (!name.contains(u"gone"))
+            TestFiles::write(path, QByteArray(bytes, 'x'));
+        if (categories.isEmpty() || categories.last().id != id)
+            categories.append(JunkCategory(id, id + " title", "doc.fill", {}));
+        categories.last().items.append(JunkItem(QUrl::fromLocalFile(path), bytes));
+    }
+    return categories;
+}
+
+void tst_JunkCleanerTrash::scanReady(JunkCleanerVM &vm, const QList<JunkCategory> &found)
+{
+    vm.setProvider([found] { return QtFuture::makeReadyFuture(QList<JunkCategory>(found)); });
+    vm.scan();
+    QTRY_VERIFY(!vm.isScanning());
+}
+
+void tst_JunkCleanerTrash::tick(JunkCleanerVM &vm, const QStringList &names)
+{
+    for (const JunkCategory &c : vm.categories())
+        for (const JunkItem &i : c.items)
+            if (names.contains(i.name()))
+                vm.setSelected(i.id, true);
+}
+
+std::unique_ptr<JunkCleanerView> tst_JunkCleanerTrash::shownView(const QList<JunkCategory> &found)
+{
+    auto view = std::make_unique<JunkCleanerView>(new JunkCleanerVM(m_app->state()));
+    view->viewModel()->setProvider([found] { return QtFuture::makeReadyFuture(QList<JunkCategory>(found)); });
+    view->resize(900, 600);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get())
+        || !QTest::qWaitFor([&] { return !view->viewModel()->isScanning(); }, 5000))
+        return nullptr;
+    return view;
+}
+
+// What a clean moved lies in the Trash: a Trash category listed is measured again and counts
+// it. None is added where none was listed, and a Trash emptied meanwhile leaves the list.
+void tst_JunkCleanerTrash::listedTrashIsMeasuredAgainAfterAClean_data()
+{
+    QTest::addColumn<QStringList>("junk");
+    QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<bool>("emptiedMeanwhile");
+    QTest::addColumn<bool>("measured");
+    QTest::addColumn<QStringList>("trashAfter"); // names, sorted; empty: no Trash category
+    QTest::addColumn<QString>("shownAfter");
+
+    const QStringList withTrash{"userCaches/a.cache:100", "userLogs/x.log:10", "trash/old.txt:5000"};
+    QTest::newRow("what moved joins it") << withTrash << QStringList{"a.cache", "x.log"} << false << true
+                                         << QStringList{"a.cache", "old.txt", "x.log"} << "trash";
+    QTest::newRow("emptied meanwhile, it leaves the list")
+        << withTrash << QStringList{"a.cache"} << true << true << QStringList{} << "userLogs";
+    QTest::newRow("nothing moved, nothing measured")
+        << QStringList{"userCaches/gone.cache:100", "trash/old.txt:5000"} << QStringList{"gone.cache"} << false
+        << false << QStringList{"old.txt"} << "trash";
+    QTest::newRow("no Trash listed, none added") << QStringList{"userCaches/a.cache:100", "userLogs/x.log:10"}
+                                                  << QStringList{"a.cache"} << false << false << QStringList{}
+                                                  << "userLogs";
+}
+
+void tst_JunkCleanerTrash::listedTrashIsMeasuredAgainAfterAClean()
+{
+    QFETCH(QStringList, junk);
+    QFETCH(QStringList, ticked);
+    QFETCH(bool, emptiedMeanwhile);
+    QFETCH(bool, measured);
+    QFETCH(QStringList, trashAfter);
+    QFETCH(QString, shownAfter);
+
+    JunkCleanerVM vm;
+    int asked = 0;
+    vm.setTrashProvider([&] {
+        ++asked;
+        if (emptiedMeanwhile)
+            return QtFuture::makeReadyFuture(JunkCategory("trash", "Trash", "trash.fill", {}));
+        return JunkScanner::measureTrash();
+    });
+    scanReady(vm, makeJunk(junk));
+    const bool trashListed = junk.last().startsWith("trash/");
+    vm.setSelectedCategoryID(trashListed ? "trash" : vm.categories().first().id);
+    tick(vm, ticked);
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers << std::optional<int>(0);
+    vm.clean();
+    QCOMPARE(asked, measured ? 1 : 0);
+
+    const auto trashNames = [&vm] {
+        QStringList names;
+        for (const JunkCategory &c : vm.categories())
+            for (const JunkItem &i : c.items)
+                if (c.id == "trash")
+                    names << i.name();
+        names.sort();
+        return names;
+    };
+    QTRY_COMPARE(trashNames(), trashAfter);
+    QCOMPARE(vm.selectedCategoryID().value_or(QString()), shownAfter);
+    // Nothing of the Trash is ever ticked, however it was measured.
+    for (const JunkCategory &c : vm.categories())
+        if (c.id == "trash")
+            QCOMPARE(vm.selectionState(c), State::none);
+}
+
+// A row of the Trash says why it has no check box: "Already in the Trash" stays whole on a row
+// as narrow as the window's smallest size gives, and the path is shortened instead.
+void tst_JunkCleanerTrash::trashNoteStaysWholeWhileThePathGivesWay_data()
+{
+    QTest::addColumn<int>("rowWidth");
+    QTest::addColumn<bool>("pathWhole");
+    QTest::newRow("at the window's smallest size") << 340 << false;
+    QTest::newRow("wide") << 1200 << true;
+}
+
+void tst_JunkCleanerTrash::trashNoteStaysWholeWhileThePathGivesWay()
+{
+    QFETCH(int, rowWidth);
+    QFETCH(bool, pathWhole);
+    const QString trashed = Platform::homeTrashFilesFolder() + "/quarterly-report-final.pdf";
+    auto view = shownView({JunkCategory("trash", "Trash", "trash.fill",
+                                                        {JunkItem(QUrl::fromLocalFile(trashed), 5000)})});
+    QVERIFY(view);
+    QListView *items = view->itemPanel()->itemList();
+    const QModelIndex row = items->model()->index(0, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(items->viewport());
+    option.rect = QRect(0, 0, rowWidth, items->itemDelegate()->sizeHint(option, row).height());
+    DrawnTexts drawn(option.rect.width(), option.rect.height());
+    QPainter painter(&drawn);
+    items->itemDelegate()->paint(&painter, option, row);
+    painter.end();
+
+    const DrawnTexts::Text note = drawn.startingWith("Already");
+    QCOMPARE(note.text, QString("Already in the Trash \u00B7 "));
+    const DrawnTexts::Text path = drawn.startingWith(trashed.left(4));
+    QVERIFY2(!path.text.isEmpty(), "no path drawn");
+    QVERIFY(path.at.x() > note.at.x());
+    if (pathWhole)
+        QCOMPARE(path.text, trashed);
+    else
+        QVERIFY2(path.text.contains(u'\u2026') && path.text.endsWith(".pdf"), qPrintable(path.text));
+}
+
+// What a clean moved lies in the Trash now: the Trash's row counts it.
+void tst_JunkCleanerTrash::trashRowCountsWhatACleanMoved()
+{
+    QVERIFY(FixtureTree::build(m_home.path(), {"Library/Logs/install.log:300", "Library/Logs/update.log:200"}));
+    QVERIFY(FixtureTree::build(Platform::homeTrashFilesFolder(), {"old.txt:5000"}));
+    auto view = std::make_unique<JunkCleanerView>(new JunkCleanerVM(m_app->state()));
+    view->resize(900, 600);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    JunkCleanerVM *vm = view->viewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm->isScanning() && vm->categories().size() == 2, 10000);
+    QAbstractItemModel *rows = view->categoryList()->model();
+    const auto trashCount = [rows] {
+        for (int r = 0; r < rows->rowCount(); ++r)
+            if (rows->index(r, 0).data(JunkCategoryListModel::IdRole).toString() == "trash")
+                return rows->index(r, 0).data(JunkCategoryListModel::ItemCountRole).toLongLong();
+        return qint64(-1);
+    };
+    QCOMPARE(trashCount(), qint64(1));
+
+    button(view.get(), "selectionToggle")->click();
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers << std::optional<int>(0);
+    button(view.get(), "moveToTrash")->click();
+    QCOMPARE(activityLog().first()["itemCount"].toInteger(), 2);
+    QTRY_COMPARE(trashCount(), qint64(3));
+    QCOMPARE(rows->rowCount(), 1);
+    QCOMPARE(labelText(view.get(), "selectionText"), QString("Nothing selected"));
+}
+
+QTEST_MAIN(tst_JunkCleanerTrash)
+#include "tst_JunkCleanerTrash.moc"
