@@ -1,6 +1,6 @@
 #include "Platform/ConfinedTree.h"
 
-#include "Platform/FileCopy.h"
+#include "Platform/SymbolicLinks.h"
 #include "Platform/SystemError.h"
 
 #include <algorithm>

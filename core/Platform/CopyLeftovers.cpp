@@ -1,8 +1,8 @@
 #include "Platform/CopyLeftovers.h"
 
-#include "Platform/FileCopy.h"
 #include "Platform/FolderStream.h"
 #include "Platform/MountTable.h"
+#include "Platform/TemporaryName.h"
 
 #include <QByteArray>
 

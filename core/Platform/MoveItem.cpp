@@ -1,5 +1,7 @@
 #include "Platform/MoveItem.h"
 
+#include "Platform/FileDescriptor.h"
+#include "Platform/FileSystemCalls.h"
 #include "Platform/LinuxCalls.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/SystemError.h"
@@ -24,16 +26,10 @@ namespace Platform {
 
 namespace {
 
-MoveSystemCalls &testCalls()
-{
-    static MoveSystemCalls calls;
-    return calls;
-}
-
 int callLink(int fromFd, const char *from, int toFd, const char *to)
 {
     // Flags 0: a link is linked itself, not followed.
-    return testCalls().link ? testCalls().link(fromFd, from, toFd, to) : ::linkat(fromFd, from, toFd, to, 0);
+    return SystemCall::link(fromFd, from, toFd, to, 0);
 }
 
 // The codes by which a file system or the kernel refuses a hard link as such: FAT and exFAT have
@@ -53,19 +49,19 @@ bool linksRefused(int code)
 // neither an exclusive rename nor a hard link is to be had.
 int renameOntoClaim(int fromFd, const char *from, int toFd, const char *to)
 {
-    const int claim = ::openat(toFd, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (claim < 0)
+    FileDescriptor claim(::openat(toFd, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!claim)
         return -1;
     struct stat claimed;
-    const bool known = ::fstat(claim, &claimed) == 0;
-    ::close(claim);
+    const bool known = ::fstat(claim.get(), &claimed) == 0;
+    claim.reset();
     const auto stillOurs = [&] {
         struct stat now;
         return known && ::fstatat(toFd, to, &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode)
             && now.st_dev == claimed.st_dev && now.st_ino == claimed.st_ino && now.st_size == 0;
     };
-    if (testCalls().claimed)
-        testCalls().claimed();
+    if (SystemCall::forTesting().claimed)
+        SystemCall::forTesting().claimed();
     if (!stillOurs()) {
         errno = EEXIST;
         return -1;
@@ -129,16 +125,18 @@ bool moveAt(int fromFd, const QString &from, int toFd, const QString &to, QStrin
 int renameWithoutReplacing(int fromFd, const char *from, int toFd, const char *to)
 {
 #if SORVANE_LINUX_CALLS
-    const int renamed = testCalls().exclusiveRename
-        ? testCalls().exclusiveRename(fromFd, from, toFd, to)
+    const FileSystemCalls &calls = SystemCall::forTesting();
+    const int renamed = calls.exclusiveRename
+        ? calls.exclusiveRename(fromFd, from, toFd, to)
         : int(::syscall(SYS_renameat2, fromFd, from, toFd, to, RENAME_NOREPLACE));
     if (renamed == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
         return -1;
 #elif defined(__APPLE__)
-    const int renamed = testCalls().exclusiveRename ? testCalls().exclusiveRename(fromFd, from, toFd, to)
-                                                    : ::renameatx_np(fromFd, from, toFd, to, RENAME_EXCL);
+    const FileSystemCalls &calls = SystemCall::forTesting();
+    const int renamed = calls.exclusiveRename ? calls.exclusiveRename(fromFd, from, toFd, to)
+                                              : ::renameatx_np(fromFd, from, toFd, to, RENAME_EXCL);
     if (renamed == 0)
         return 0;
     if (errno != EINVAL && errno != ENOTSUP)
@@ -146,11 +144,6 @@ int renameWithoutReplacing(int fromFd, const char *from, int toFd, const char *t
 #endif
     // No exclusive rename here, or not on this file system.
     return renameByLinking(fromFd, from, toFd, to);
-}
-
-void setMoveSystemCallsForTesting(const MoveSystemCalls &calls)
-{
-    testCalls() = calls;
 }
 
 bool somethingExistsAt(const QString &path)

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace Platform {
 
 class OpenFolder;
@@ -27,17 +25,9 @@ bool moveItemWithoutReplacing(const OpenFolder &fromFolder, const QString &fromN
 // moment before. Never a copy. Returns 0, or -1 with errno set.
 int renameWithoutReplacing(int fromFd, const char *from, int toFd, const char *to);
 
-// The system calls the rename above makes, for tests to refuse a step the way a file system
-// does; a member left empty is the real call. `exclusiveRename` stands for the system's own
-// exclusive rename (where the build uses one); `claimed` runs once the claim on a new name is made.
-struct MoveSystemCalls
-{
-    std::function<int(int fromFd, const char *from, int toFd, const char *to)> exclusiveRename;
-    std::function<int(int fromFd, const char *from, int toFd, const char *to)> link;
-    std::function<void()> claimed;
-};
-// Not for concurrent use with running moves; give an empty set to return to the real calls.
-void setMoveSystemCallsForTesting(const MoveSystemCalls &calls);
+// Tests make a step of it fail, the way a file system without the call refuses it, through
+// setFileSystemCallsForTesting (Platform/FileSystemCalls.h): its `exclusiveRename`, `link` and
+// `claimed` members.
 
 // True when something, even a dangling symbolic link, exists at `path`.
 bool somethingExistsAt(const QString &path);

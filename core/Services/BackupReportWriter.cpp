@@ -3,10 +3,10 @@
 #include "Models/BackupOutcome.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/DateText.h"
-#include "Platform/FileCopy.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/PathText.h"
 #include "Platform/SystemError.h"
+#include "Platform/WholeFileWrite.h"
 
 #include <QFile>
 #include <QJsonDocument>

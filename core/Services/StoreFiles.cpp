@@ -1,6 +1,6 @@
 #include "Services/StoreFiles.h"
 
-#include "Platform/FileCopy.h"
+#include "Platform/MakePath.h"
 #include "Platform/MoveItem.h"
 #include "Platform/RegularFile.h"
 #include "Platform/StatTimes.h"

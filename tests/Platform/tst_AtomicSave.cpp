@@ -1,4 +1,5 @@
 #include "Platform/AtomicSave.h"
+#include "ScopedFileSystemCalls.h"
 #include "SmallDisk.h"
 #include "TestHome.h"
 
@@ -16,9 +17,9 @@ namespace {
 enum class Fault { fullAtFirstWrite, fullAfterPart, writeTakesNothing, syncFails, closeFails, renameFails, contentsGiveUp };
 
 // A save's system calls with one of them failing as a full or broken disk makes it fail.
-Platform::SaveSystemCalls failing(Fault fault)
+Platform::FileSystemCalls failing(Fault fault)
 {
-    Platform::SaveSystemCalls calls;
+    Platform::FileSystemCalls calls;
     switch (fault) {
     case Fault::fullAtFirstWrite:
         calls.write = [](int, const void *, size_t) -> ssize_t {
@@ -53,7 +54,7 @@ Platform::SaveSystemCalls failing(Fault fault)
         };
         break;
     case Fault::renameFails:
-        calls.rename = [](const char *, const char *) {
+        calls.rename = [](int, const char *, int, const char *) {
             errno = EROFS;
             return -1;
         };
@@ -63,12 +64,6 @@ Platform::SaveSystemCalls failing(Fault fault)
     }
     return calls;
 }
-
-struct ScopedSaveCalls
-{
-    explicit ScopedSaveCalls(const Platform::SaveSystemCalls &calls) { Platform::setSaveSystemCallsForTesting(calls); }
-    ~ScopedSaveCalls() { Platform::setSaveSystemCallsForTesting({}); }
-};
 
 QStringList everyName(const QString &folder)
 {
@@ -123,7 +118,7 @@ private slots:
 
         QString error;
         {
-            ScopedSaveCalls calls(failing(fault));
+            ScopedFileSystemCalls calls(failing(fault));
             int pieces = 0;
             const auto produce = [&](const Platform::PieceWriter &write) {
                 for (int i = 0; i < 3; ++i) {
@@ -150,7 +145,7 @@ private slots:
     {
         TestHome home;
         const QString path = home.filePath("file.json");
-        Platform::SaveSystemCalls calls;
+        Platform::FileSystemCalls calls;
         calls.write = [call = 0](int fd, const void *data, size_t size) mutable -> ssize_t {
             if (++call % 2 == 1) {
                 errno = EINTR;
@@ -159,7 +154,7 @@ private slots:
             return ::write(fd, data, qMin<size_t>(size, 1000));
         };
         const QByteArray bytes(4500, 'x');
-        ScopedSaveCalls scoped(calls);
+        ScopedFileSystemCalls scoped(calls);
         QString error;
         QVERIFY2(Platform::saveAtomically(path, bytes, &error), qPrintable(error));
         QCOMPARE(TestFiles::read(path), bytes);

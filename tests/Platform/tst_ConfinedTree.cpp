@@ -1,7 +1,7 @@
 #include "DeepTree.h"
 #include "Platform/ConfinedTree.h"
-#include "Platform/FileCopy.h"
 #include "Platform/SystemError.h"
+#include "Platform/WholeFileWrite.h"
 #include "TestHome.h"
 
 #include <QDir>

@@ -1,6 +1,11 @@
-#include "Platform/FileCopy.h"
 #include "PermissionsEnforced.h"
+#include "Platform/FileCopy.h"
+#include "Platform/FileDescriptor.h"
+#include "Platform/MakePath.h"
+#include "Platform/SymbolicLinks.h"
 #include "Platform/SystemError.h"
+#include "Platform/WholeFileWrite.h"
+#include "ScopedFileSystemCalls.h"
 #include "SmallDisk.h"
 #include "TestHome.h"
 
@@ -63,9 +68,9 @@ private slots:
 
 private:
     QString p(const QString &rel) const { return m_dir->filePath(rel); }
-    int openFolder(const QString &rel) const
+    Platform::FileDescriptor openFolder(const QString &rel) const
     {
-        return ::open(QFile::encodeName(p(rel)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return Platform::FileDescriptor(::open(QFile::encodeName(p(rel)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -276,41 +281,73 @@ void tst_FileCopy::keepsTheHolesOfASparseFile()
 void tst_FileCopy::writesIntoAFolderWhole()
 {
     QVERIFY(TestFiles::makeDir(p("dst")));
-    const int fd = openFolder("dst");
-    QVERIFY(fd >= 0);
+    const Platform::FileDescriptor fd = openFolder("dst");
+    QVERIFY(fd.isOpen());
     QString error;
     std::optional<QByteArray> link;
-    QVERIFY2(Platform::writeFileInFolder(fd, "notes.json", "first version, longer", &error, &link), qPrintable(error));
-    QVERIFY(Platform::writeFileInFolder(fd, "notes.json", "second", &error, &link));
-    ::close(fd);
+    QVERIFY2(Platform::writeFileInFolder(fd.get(), "notes.json", "first version, longer", &error, &link), qPrintable(error));
+    QVERIFY(Platform::writeFileInFolder(fd.get(), "notes.json", "second", &error, &link));
     QCOMPARE(TestFiles::read(p("dst/notes.json")), QByteArray("second"));
     QVERIFY(!link);
     QCOMPARE(QDir(p("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"notes.json"});
 }
 
+namespace {
+
+// The calls of a write whose step `step` ("write", "sync" or "naming") fails with `failure`,
+// as a full or failing disk makes it fail.
+Platform::FileSystemCalls failingAt(const QString &step, int failure)
+{
+    Platform::FileSystemCalls calls;
+    const auto fails = [failure](auto...) {
+        errno = failure;
+        return -1;
+    };
+    if (step == "write") {
+        calls.write = [fails](int fd, const void *data, size_t size) { return ssize_t(fails(fd, data, size)); };
+    } else if (step == "sync") {
+        calls.sync = fails;
+    } else if (step == "naming") {
+        calls.rename = calls.exclusiveRename = fails;
+        calls.link = fails;
+    }
+    return calls;
+}
+
+}
+
 void tst_FileCopy::aFailingWriteLeavesTheOldFile_data()
 {
-    QTest::addColumn<Platform::WriteStep>("step");
+    QTest::addColumn<QString>("step");
     QTest::addColumn<int>("failure");
-    QTest::newRow("a write: disk full") << Platform::WriteStep::Write << ENOSPC;
-    QTest::newRow("the sync: the disk fails") << Platform::WriteStep::Sync << EIO;
-    QTest::newRow("the naming") << Platform::WriteStep::Naming << EROFS;
+    QTest::newRow("a write: disk full") << "write" << ENOSPC;
+    QTest::newRow("the sync: the disk fails") << "sync" << EIO;
+    QTest::newRow("the naming") << "naming" << EROFS;
 }
 
 void tst_FileCopy::aFailingWriteLeavesTheOldFile()
 {
-    QFETCH(Platform::WriteStep, step);
+    QFETCH(QString, step);
     QFETCH(int, failure);
     QVERIFY(TestFiles::write(p("dst/notes.json"), "the old notes"));
-    const int fd = openFolder("dst");
+    const Platform::FileDescriptor fd = openFolder("dst");
     QString error;
-    Platform::failWritesForTesting(step, failure);
-    const bool written = Platform::writeFileInFolder(fd, "notes.json", "new notes", &error);
-    const bool writtenNew = Platform::writeFileInFolder(fd, "new.json", "new", &error);
-    Platform::failWritesForTesting(std::nullopt);
-    ::close(fd);
+    bool written = true;
+    bool writtenNew = true;
+    bool writtenOnlyNew = true;
+    bool nameTaken = true;
+    {
+        ScopedFileSystemCalls calls(failingAt(step, failure));
+        written = Platform::writeFileInFolder(fd.get(), "notes.json", "new notes", &error);
+        QCOMPARE(error, Platform::errorText(failure));
+        writtenNew = Platform::writeFileInFolder(fd.get(), "new.json", "new", &error);
+        QCOMPARE(error, Platform::errorText(failure));
+        writtenOnlyNew = Platform::writeNewFileInFolder(fd.get(), "other.json", "new", &error, &nameTaken);
+    }
     QVERIFY(!written);
     QVERIFY(!writtenNew);
+    QVERIFY(!writtenOnlyNew);
+    QVERIFY(!nameTaken);
     QCOMPARE(error, Platform::errorText(failure));
     QCOMPARE(TestFiles::read(p("dst/notes.json")), QByteArray("the old notes"));
     QCOMPARE(QDir(p("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"notes.json"});
@@ -334,14 +371,12 @@ void tst_FileCopy::aLinkAtTheTargetIsReplacedNotFollowed()
     QVERIFY(TestFiles::write(p("src/a.txt"), "new content"));
     QVERIFY(TestFiles::makeDir(p("dst")));
     QVERIFY(QFile::link(p(target), p("dst/a.txt")));
-    const int dst = openFolder("dst");
-    const int src = openFolder("src");
+    const Platform::FileDescriptor dst = openFolder("dst");
+    const Platform::FileDescriptor src = openFolder("src");
     QString error;
     std::optional<QByteArray> link;
-    const bool ok = how == "write" ? Platform::writeFileInFolder(dst, "a.txt", "new content", &error, &link)
-                                   : Platform::copyFileIntoFolder(src, "a.txt", dst, "a.txt", &error, nullptr, &link);
-    ::close(dst);
-    ::close(src);
+    const bool ok = how == "write" ? Platform::writeFileInFolder(dst.get(), "a.txt", "new content", &error, &link)
+                                   : Platform::copyFileIntoFolder(src.get(), "a.txt", dst.get(), "a.txt", &error, nullptr, &link);
     QVERIFY2(ok, qPrintable(error));
     QCOMPARE(link, std::optional<QByteArray>(QFile::encodeName(p(target))));
     QVERIFY(!QFileInfo(p("dst/a.txt")).isSymLink());
@@ -356,15 +391,14 @@ void tst_FileCopy::removesALinkButNothingElse()
     QVERIFY(TestFiles::makeDir(p("dst/folder")));
     QVERIFY(TestFiles::write(p("outside/keep.txt"), "outside"));
     QVERIFY(QFile::link(p("outside"), p("dst/link")));
-    const int fd = openFolder("dst");
+    const Platform::FileDescriptor fd = openFolder("dst");
     int failure = 0;
-    QCOMPARE(Platform::removeLinkAt(fd, "link", &failure), std::optional<QByteArray>(QFile::encodeName(p("outside"))));
-    QVERIFY(!Platform::removeLinkAt(fd, "file.txt", &failure));
+    QCOMPARE(Platform::removeLinkAt(fd.get(), "link", &failure), std::optional<QByteArray>(QFile::encodeName(p("outside"))));
+    QVERIFY(!Platform::removeLinkAt(fd.get(), "file.txt", &failure));
     QCOMPARE(failure, EINVAL);
-    QVERIFY(!Platform::removeLinkAt(fd, "folder", &failure));
-    QVERIFY(!Platform::removeLinkAt(fd, "missing", &failure));
+    QVERIFY(!Platform::removeLinkAt(fd.get(), "folder", &failure));
+    QVERIFY(!Platform::removeLinkAt(fd.get(), "missing", &failure));
     QCOMPARE(failure, ENOENT);
-    ::close(fd);
     QCOMPARE(QDir(p("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              (QStringList{"file.txt", "folder"}));
     QCOMPARE(TestFiles::read(p("dst/file.txt")), QByteArray("a file"));

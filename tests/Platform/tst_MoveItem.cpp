@@ -1,3 +1,4 @@
+#include "Platform/FileSystemCalls.h"
 #include "Platform/MoveItem.h"
 #include "Platform/SystemError.h"
 #include "HostileFile.h"
@@ -21,19 +22,19 @@ class LinksRefused
 public:
     LinksRefused(int linkError, std::function<void()> claimed = {})
     {
-        Platform::MoveSystemCalls calls;
+        Platform::FileSystemCalls calls;
         calls.exclusiveRename = [](int, const char *, int, const char *) {
             errno = EINVAL;
             return -1;
         };
-        calls.link = [linkError](int, const char *, int, const char *) {
+        calls.link = [linkError](int, const char *, int, const char *, int) {
             errno = linkError;
             return -1;
         };
         calls.claimed = std::move(claimed);
-        Platform::setMoveSystemCallsForTesting(calls);
+        Platform::setFileSystemCallsForTesting(calls);
     }
-    ~LinksRefused() { Platform::setMoveSystemCallsForTesting({}); }
+    ~LinksRefused() { Platform::setFileSystemCallsForTesting({}); }
     LinksRefused(const LinksRefused &) = delete;
     LinksRefused &operator=(const LinksRefused &) = delete;
 };

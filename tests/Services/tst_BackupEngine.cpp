@@ -3,9 +3,9 @@
 #include "FixtureTree.h"
 #include "FixedClock.h"
 #include "PermissionsEnforced.h"
+#include "ScopedFileSystemCalls.h"
 #include "Models/BackupManifest.h"
 #include "Models/BackupOutcome.h"
-#include "Platform/FileCopy.h"
 #include "Platform/MachineInfo.h"
 #include "Services/BackupEngine.h"
 #include "Services/BackupRunner.h"
@@ -784,9 +784,16 @@ void tst_BackupEngine::aDiskThatFailsToSyncKeepsTheOldManifestAndReports()
     const QHash<QString, QByteArray> reports = contentsBelow(machine + "/Reports");
 
     // Every write goes through, but the disk cannot confirm that the data is on it.
-    Platform::failWritesForTesting(Platform::WriteStep::Sync, EIO);
-    const bool ended = runToEnd(engine, job);
-    Platform::failWritesForTesting(std::nullopt);
+    Platform::FileSystemCalls unconfirmed;
+    unconfirmed.sync = [](int) {
+        errno = EIO;
+        return -1;
+    };
+    bool ended = false;
+    {
+        ScopedFileSystemCalls calls(unconfirmed);
+        ended = runToEnd(engine, job);
+    }
     QVERIFY(ended && engine.lastReport());
     const BackupReport report = *engine.lastReport();
     QCOMPARE(report.filesCopied, qint64(1));

@@ -1,4 +1,4 @@
-#include "Platform/FileCopy.h"
+#include "ScopedFileSystemCalls.h"
 #include "Services/BackupReportWriter.h"
 #include "TestHome.h"
 
@@ -226,10 +226,17 @@ void tst_BackupReportWriter::failures()
 
     // A disk that cannot confirm the data: an error, and nothing left behind.
     QVERIFY(TestFiles::makeDir(dir.path() + "/s"));
-    Platform::failWritesForTesting(Platform::WriteStep::Sync, EIO);
+    Platform::FileSystemCalls unconfirmed;
+    unconfirmed.sync = [](int) {
+        errno = EIO;
+        return -1;
+    };
     error.clear();
-    const bool written = BackupReportWriter::write(report, dir.path() + "/s", &error).has_value();
-    Platform::failWritesForTesting(std::nullopt);
+    bool written = false;
+    {
+        ScopedFileSystemCalls calls(unconfirmed);
+        written = BackupReportWriter::write(report, dir.path() + "/s", &error).has_value();
+    }
     QVERIFY(!written);
     QCOMPARE(error, "Cannot write \"" + dir.path() + "/s/backup-report-20260203-040506.json\": Input/output error");
     QCOMPARE(QDir(dir.path() + "/s").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());

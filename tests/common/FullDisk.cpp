@@ -1,6 +1,6 @@
 #include "FullDisk.h"
 
-#include "Platform/AtomicSave.h"
+#include "Platform/FileSystemCalls.h"
 
 #include <cerrno>
 
@@ -12,7 +12,7 @@ FullDisk::FullDisk(Kind kind)
 
 FullDisk::~FullDisk()
 {
-    Platform::setSaveSystemCallsForTesting({});
+    Platform::setFileSystemCallsForTesting({});
 }
 
 QString FullDisk::folder(const QString &elsewhere) const
@@ -24,11 +24,11 @@ bool FullDisk::fill()
 {
     if (m_disk)
         return m_disk->fill();
-    Platform::SaveSystemCalls calls;
+    Platform::FileSystemCalls calls;
     calls.write = [](int, const void *, size_t) -> ssize_t {
         errno = ENOSPC;
         return -1;
     };
-    Platform::setSaveSystemCallsForTesting(calls);
+    Platform::setFileSystemCallsForTesting(calls);
     return true;
 }

@@ -1,0 +1,116 @@
+#include "Platform/FileLanding.h"
+
+#include "Platform/FileSystemCalls.h"
+#include "Platform/LinuxCalls.h"
+#include "Platform/MoveItem.h"
+#include "Platform/SymbolicLinks.h"
+#include "Platform/TemporaryName.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+int retryOpenAt(int dirFd, const char *path, int flags, mode_t mode)
+{
+    int fd;
+    do {
+        fd = ::openat(dirFd, path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+#if SORVANE_LINUX_CALLS
+// An unnamed file gets its name through /proc; where that is not mounted (in some containers)
+// every file goes through a named temporary instead.
+bool unnamedFilesCanBeNamed()
+{
+    static const bool can = ::access("/proc/self/fd", F_OK) == 0;
+    return can;
+}
+
+QByteArray selfPath(int fd)
+{
+    return "/proc/self/fd/" + QByteArray::number(fd);
+}
+#endif
+
+}
+
+FileLanding::~FileLanding()
+{
+    m_fd.reset();
+    if (!m_temporary.isEmpty())
+        ::unlinkat(m_dirFd, m_temporary.constData(), 0);
+}
+
+int FileLanding::open(mode_t mode)
+{
+#if SORVANE_LINUX_CALLS && defined(O_TMPFILE)
+    if (unnamedFilesCanBeNamed()) {
+        m_fd.reset(retryOpenAt(m_dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        if (m_fd) {
+            m_unnamed = true;
+            return 0;
+        }
+        // Anything but "this file system has no unnamed files" is the folder's own failure.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return errno;
+    }
+#endif
+    const QByteArray temporary = temporaryName();
+    m_fd.reset(retryOpenAt(m_dirFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+    if (!m_fd)
+        return errno;
+    m_temporary = temporary;
+    return 0;
+}
+
+void FileLanding::adopt(FileDescriptor fd, const QByteArray &temporary)
+{
+    m_fd = std::move(fd);
+    m_unnamed = false;
+    m_temporary = temporary;
+}
+
+int FileLanding::place(const char *name, Naming naming, std::optional<QByteArray> *replacedLink)
+{
+    if (replacedLink)
+        replacedLink->reset();
+#if SORVANE_LINUX_CALLS
+    if (m_unnamed) {
+        // A link never replaces what stands at its name: a new file takes it at once.
+        const QByteArray self = selfPath(m_fd.get());
+        if (SystemCall::link(AT_FDCWD, self.constData(), m_dirFd, name, AT_SYMLINK_FOLLOW) == 0)
+            return SystemCall::close(m_fd);
+        if (errno != EEXIST || naming == Naming::withoutReplacing)
+            return errno;
+        // The name is taken: replaced through a temporary name and one rename.
+        const QByteArray temporary = temporaryName();
+        if (SystemCall::link(AT_FDCWD, self.constData(), m_dirFd, temporary.constData(), AT_SYMLINK_FOLLOW) != 0)
+            return errno;
+        m_temporary = temporary;
+    }
+#endif
+    if (const int failure = SystemCall::close(m_fd))
+        return failure;
+    if (naming == Naming::withoutReplacing) {
+        if (renameWithoutReplacing(m_dirFd, m_temporary.constData(), m_dirFd, name) != 0)
+            return errno;
+        m_temporary.clear();
+        return 0;
+    }
+    std::optional<QByteArray> link = replacedLink ? linkTextAt(m_dirFd, name) : std::nullopt;
+    if (SystemCall::rename(m_dirFd, m_temporary.constData(), m_dirFd, name) != 0)
+        return errno;
+    m_temporary.clear();
+    if (replacedLink)
+        *replacedLink = std::move(link);
+    return 0;
+}
+
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+
+#include <sys/types.h>
+
+namespace Platform {
+
+class FileDescriptor;
+
+// The system calls by which a file is written whole and named (WholeFileWrite, FileLanding) and
+// an item is moved without replacing anything (renameWithoutReplacing). Tests put their own in
+// place to make one step fail the way a full or failing disk, or a file system that lacks a
+// call, makes it fail; a member left empty is the real call.
+struct FileSystemCalls
+{
+    // write(2) into the file being written.
+    std::function<ssize_t(int fd, const void *data, size_t size)> write;
+    // The written file's data to the disk (syncToDisk).
+    std::function<int(int fd)> sync;
+    // close(2) of the written file, where some file systems report a write that failed.
+    std::function<int(int fd)> close;
+    // renameat(2) that gives a finished file its name, replacing whatever stands there.
+    std::function<int(int fromFd, const char *from, int toFd, const char *to)> rename;
+    // linkat(2): a finished unnamed file linked to its name, or a file moved by a hard link.
+    std::function<int(int fromFd, const char *from, int toFd, const char *to, int flags)> link;
+    // The system's own exclusive rename, where the build uses one.
+    std::function<int(int fromFd, const char *from, int toFd, const char *to)> exclusiveRename;
+    // Not a call: runs once a move has made its claim on a new name, for a test to take it away.
+    std::function<void()> claimed;
+};
+
+// Not for concurrent use with running writes or moves; an empty set brings the real calls back.
+void setFileSystemCallsForTesting(const FileSystemCalls &calls);
+
+// The calls as the platform layer makes them: a test's where one is set, else the system's.
+namespace SystemCall {
+
+const FileSystemCalls &forTesting();
+ssize_t write(int fd, const void *data, size_t size);
+int sync(int fd);
+// Closes what `fd` holds and says whether the system accepted it: 0, else the errno value.
+int close(FileDescriptor &fd);
+int rename(int fromFd, const char *from, int toFd, const char *to);
+int link(int fromFd, const char *from, int toFd, const char *to, int flags);
+
+}
+
+}

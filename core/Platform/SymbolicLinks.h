@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace Platform {
+
+// What the symbolic link `name` in a folder points to; nothing when it is not a link.
+std::optional<QByteArray> linkTextAt(int dirFd, const char *name);
+
+// Removes the symbolic link `name` from a folder, the link alone and never what it points to;
+// gives what it pointed to. Fails (with nothing removed, and *failure set) when the entry is
+// anything but a link, also one that took the link's place meanwhile.
+std::optional<QByteArray> removeLinkAt(int dirFd, const char *name, int *failure = nullptr);
+
+}
