@@ -1,5 +1,6 @@
 #include "Platform/DeepSizeWalk.h"
 
+#include "Platform/FileDescriptor.h"
 #include "Platform/FolderListing.h"
 #include "Platform/FolderStream.h"
 #include "Platform/OpenFolder.h"
@@ -308,18 +309,18 @@ private:
 
     void visit(FolderTask &task, Tally &tally)
     {
-        const int fd = task.parent
+        FileDescriptor opened = task.parent
             ? FolderStream::openFolder(task.parent->folder.descriptor(), task.path.c_str() + task.nameOffset)
             : FolderStream::openFolder(AT_FDCWD, task.path.c_str());
         task.parent.reset();
-        if (fd < 0)
+        if (!opened.isOpen())
             return;
         struct stat st;
-        if (fstat(fd, &st) != 0 || ((task.isStart || st.st_dev != task.parentDevice) && isVirtualFileSystem(fd, st.st_dev))) {
-            close(fd);
+        if (fstat(opened.get(), &st) != 0
+            || ((task.isStart || st.st_dev != task.parentDevice) && isVirtualFileSystem(opened.get(), st.st_dev)))
             return;
-        }
-        FolderStream folder(fd);
+        FolderStream folder(std::move(opened));
+        const int fd = folder.descriptor();
 
         struct Child
         {
