@@ -15,7 +15,8 @@ namespace {
 // Shared with the handler, which may only touch async-signal-safe state.
 volatile sig_atomic_t g_caught = 0;
 volatile sig_atomic_t g_secondWaits = 0;
-int g_pipe[2] = {-1, -1};
+// The watch's pipe write end, as the handler may read it; the watch owns and closes it.
+volatile sig_atomic_t g_writeEnd = -1;
 
 const int kWatchedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kWatchedCount = int(sizeof(kWatchedSignals) / sizeof(kWatchedSignals[0]));
@@ -37,18 +38,21 @@ void onSignal(int signalNumber)
         ::_exit(128 + signalNumber); // only if the signal did not end the process
     }
     g_caught = signalNumber;
-    if (g_pipe[1] >= 0)
-        [[maybe_unused]] ssize_t ignored = ::write(g_pipe[1], "!", 1);
+    if (g_writeEnd >= 0)
+        [[maybe_unused]] ssize_t ignored = ::write(g_writeEnd, "!", 1);
     errno = savedErrno;
 }
 
-bool makePipe(int fds[2])
+bool makePipe(Platform::FileDescriptor &readEnd, Platform::FileDescriptor &writeEnd)
 {
+    int fds[2];
     if (::pipe(fds) != 0)
         return false;
-    for (int i = 0; i < 2; ++i) {
-        ::fcntl(fds[i], F_SETFD, FD_CLOEXEC);
-        ::fcntl(fds[i], F_SETFL, ::fcntl(fds[i], F_GETFL) | O_NONBLOCK);
+    readEnd.reset(fds[0]);
+    writeEnd.reset(fds[1]);
+    for (const int fd : fds) {
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
     return true;
 }
@@ -60,10 +64,9 @@ InterruptWatch::InterruptWatch(SecondSignal second, QObject *parent)
 {
     g_caught = 0;
     g_secondWaits = second == SecondSignal::waits ? 1 : 0;
-    if (!makePipe(g_pipe))
-        g_pipe[0] = g_pipe[1] = -1;
-    if (g_pipe[0] >= 0) {
-        m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    if (makePipe(m_readEnd, m_writeEnd)) {
+        g_writeEnd = m_writeEnd.get();
+        m_notifier = new QSocketNotifier(m_readEnd.get(), QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &InterruptWatch::drain);
     }
     for (int i = 0; i < kWatchedCount; ++i) {
@@ -86,11 +89,7 @@ InterruptWatch::~InterruptWatch()
     stop();
     delete m_notifier;
     m_notifier = nullptr;
-    for (int &fd : g_pipe) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
+    g_writeEnd = -1; // the pipe closes with the watch
 }
 
 void InterruptWatch::stop()
@@ -108,7 +107,7 @@ int InterruptWatch::signalNumber() const { return int(g_caught); }
 void InterruptWatch::drain()
 {
     char buffer[16];
-    while (::read(g_pipe[0], buffer, sizeof buffer) > 0) {
+    while (::read(m_readEnd.get(), buffer, sizeof buffer) > 0) {
     }
     if (g_caught != 0 && !m_announced) {
         m_announced = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/FileDescriptor.h"
+
 #include <QObject>
 
 class QSocketNotifier;
@@ -58,6 +60,9 @@ signals:
 private:
     void drain();
 
+    // The pipe from the handler to the event loop; the handler writes to its copy of the write end.
+    Platform::FileDescriptor m_readEnd;
+    Platform::FileDescriptor m_writeEnd;
     QSocketNotifier *m_notifier = nullptr;
     bool m_announced = false;
 };

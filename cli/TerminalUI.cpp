@@ -24,7 +24,8 @@ volatile sig_atomic_t g_rawModeActive = 0;
 // screen, so the menu takes fresh lines below it and draws itself there.
 volatile sig_atomic_t g_continuedInMenu = 0;
 // Written to after a continue, so that the wait for a key ends even when the signal came just
-// before the wait began (or went to another thread) rather than cutting the wait short.
+// before the wait began (or went to another thread) rather than cutting the wait short. Made
+// once and open for the life of the process, as a signal may come at any time: no owner closes it.
 int g_wakePipe[2] = {-1, -1};
 
 const int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP};

@@ -38,24 +38,17 @@ ConfinedTree::ConfinedTree(const QByteArray &path)
 {
     while (m_rootPath.size() > 1 && m_rootPath.endsWith('/'))
         m_rootPath.chop(1);
-    m_root = m_rootPath.isEmpty() ? -1 : openFolderAt(AT_FDCWD, m_rootPath.constData(), 0);
-    if (m_root < 0)
+    m_root.reset(m_rootPath.isEmpty() ? -1 : openFolderAt(AT_FDCWD, m_rootPath.constData(), 0));
+    if (!m_root.isOpen())
         m_rootError = m_rootPath.isEmpty() ? ENOENT : errno;
 }
 
 ConfinedTree::ConfinedTree(int folderFd, const QByteArray &path)
     : m_rootPath(path)
 {
-    m_root = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-    if (m_root < 0)
+    m_root.reset(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
+    if (!m_root.isOpen())
         m_rootError = errno;
-}
-
-ConfinedTree::~ConfinedTree()
-{
-    trimTo(0);
-    if (m_root >= 0)
-        ::close(m_root);
 }
 
 QByteArray ConfinedTree::pathOf(const QByteArray &relative) const
@@ -67,22 +60,15 @@ QByteArray ConfinedTree::pathOf(const QByteArray &relative) const
 
 void ConfinedTree::trimTo(size_t depth)
 {
-    while (m_chain.size() > depth) {
-        if (m_chain.back().fd >= 0)
-            ::close(m_chain.back().fd);
+    while (m_chain.size() > depth)
         m_chain.pop_back();
-    }
     m_lowestOpen = std::min(m_lowestOpen, m_chain.size());
 }
 
 void ConfinedTree::closeBelowWindow()
 {
-    while (m_chain.size() > m_lowestOpen + kOpenLevels) {
-        Level &level = m_chain[m_lowestOpen++];
-        if (level.fd >= 0)
-            ::close(level.fd);
-        level.fd = -1;
-    }
+    while (m_chain.size() > m_lowestOpen + kOpenLevels)
+        m_chain[m_lowestOpen++].fd.reset();
 }
 
 bool ConfinedTree::reopenTop(int *failure)
@@ -91,55 +77,53 @@ bool ConfinedTree::reopenTop(int *failure)
     const size_t top = m_chain.size() - 1;
     const size_t lowest = top >= kOpenLevels ? top - kOpenLevels + 1 : 0;
     for (size_t j = 0; j <= top; ++j) {
-        if (m_chain[j].fd >= 0)
+        if (m_chain[j].fd.isOpen())
             continue;
-        const int parentFd = j == 0 ? m_root : m_chain[j - 1].fd;
-        const int fd = openOrMake(parentFd, m_chain[j].name, j, failure);
-        if (fd < 0) {
+        const int parentFd = j == 0 ? m_root.get() : m_chain[j - 1].fd.get();
+        FileDescriptor fd = openOrMake(parentFd, m_chain[j].name, j, failure);
+        if (!fd.isOpen()) {
             trimTo(j); // what lay below is no longer known
             return false;
         }
-        m_chain[j].fd = fd;
-        if (j >= 1 && j - 1 < lowest) {
-            ::close(m_chain[j - 1].fd);
-            m_chain[j - 1].fd = -1;
-        }
+        m_chain[j].fd = std::move(fd);
+        if (j >= 1 && j - 1 < lowest)
+            m_chain[j - 1].fd.reset();
     }
     m_lowestOpen = lowest;
     return true;
 }
 
-int ConfinedTree::openOrMake(int parentFd, const QByteArray &name, size_t depth, int *failure)
+FileDescriptor ConfinedTree::openOrMake(int parentFd, const QByteArray &name, size_t depth, int *failure)
 {
     // A few rounds at most: each one settles what stood in the way (nothing, or a link).
     for (int round = 0; round < 4; ++round) {
-        const int fd = openFolderAt(parentFd, name.constData(), O_NOFOLLOW);
-        if (fd >= 0)
+        FileDescriptor fd(openFolderAt(parentFd, name.constData(), O_NOFOLLOW));
+        if (fd.isOpen())
             return fd;
         const int why = errno;
         if (why == ENOENT) {
             if (::mkdirat(parentFd, name.constData(), 0777) != 0 && errno != EEXIST) {
                 *failure = errno;
-                return -1;
+                return FileDescriptor();
             }
             continue;
         }
         if (why != ELOOP && why != ENOTDIR) {
             *failure = why;
-            return -1;
+            return FileDescriptor();
         }
         struct stat st;
         if (::fstatat(parentFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // gone meanwhile: make it
         if (!S_ISLNK(st.st_mode)) {
             *failure = ENOTDIR; // a file where a folder belongs is not ours to move
-            return -1;
+            return FileDescriptor();
         }
         int removeFailure = 0;
         const std::optional<QByteArray> target = removeLinkAt(parentFd, name.constData(), &removeFailure);
         if (!target) {
             *failure = removeFailure;
-            return -1;
+            return FileDescriptor();
         }
         if (m_linkRemoved) {
             QByteArray relative;
@@ -149,17 +133,17 @@ int ConfinedTree::openOrMake(int parentFd, const QByteArray &name, size_t depth,
         }
     }
     *failure = ELOOP;
-    return -1;
+    return FileDescriptor();
 }
 
 int ConfinedTree::folder(const QByteArray &relative, QString *error)
 {
-    if (m_root < 0) {
+    if (!m_root.isOpen()) {
         setError(error, m_rootError);
         return -1;
     }
     if (m_lastValid && relative == m_lastRelative)
-        return m_chain.empty() ? m_root : m_chain.back().fd;
+        return m_chain.empty() ? m_root.get() : m_chain.back().fd.get();
     m_lastValid = false;
     QList<QByteArray> names = relative.split('/');
     names.removeAll(QByteArray());
@@ -174,23 +158,23 @@ int ConfinedTree::folder(const QByteArray &relative, QString *error)
         ++common;
     trimTo(common);
     int failure = 0;
-    if (!m_chain.empty() && m_chain.back().fd < 0 && !reopenTop(&failure)) {
+    if (!m_chain.empty() && !m_chain.back().fd.isOpen() && !reopenTop(&failure)) {
         setError(error, failure);
         return -1;
     }
     for (size_t i = m_chain.size(); i < size_t(names.size()); ++i) {
-        const int parentFd = m_chain.empty() ? m_root : m_chain.back().fd;
-        const int fd = openOrMake(parentFd, names[qsizetype(i)], i, &failure);
-        if (fd < 0) {
+        const int parentFd = m_chain.empty() ? m_root.get() : m_chain.back().fd.get();
+        FileDescriptor fd = openOrMake(parentFd, names[qsizetype(i)], i, &failure);
+        if (!fd.isOpen()) {
             setError(error, failure);
             return -1;
         }
-        m_chain.push_back(Level{names[qsizetype(i)], fd});
+        m_chain.push_back(Level{names[qsizetype(i)], std::move(fd)});
         closeBelowWindow();
     }
     m_lastRelative = relative;
     m_lastValid = true;
-    return m_chain.empty() ? m_root : m_chain.back().fd;
+    return m_chain.empty() ? m_root.get() : m_chain.back().fd.get();
 }
 
 }

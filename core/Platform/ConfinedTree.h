@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/FileDescriptor.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -25,11 +27,10 @@ public:
     // The root is the folder of the descriptor (the tree takes a copy of it); path names it in
     // messages.
     ConfinedTree(int folderFd, const QByteArray &path);
-    ~ConfinedTree();
     ConfinedTree(const ConfinedTree &) = delete;
     ConfinedTree &operator=(const ConfinedTree &) = delete;
 
-    bool isValid() const { return m_root >= 0; }
+    bool isValid() const { return m_root.isOpen(); }
     int rootError() const { return m_rootError; }
     const QByteArray &rootPath() const { return m_rootPath; }
     // root path + "/" + relative, for messages.
@@ -51,15 +52,15 @@ private:
     struct Level
     {
         QByteArray name;
-        int fd = -1; // closed once the chain is deeper than the open window
+        FileDescriptor fd; // closed once the chain is deeper than the open window
     };
 
-    int openOrMake(int parentFd, const QByteArray &name, size_t depth, int *failure);
+    FileDescriptor openOrMake(int parentFd, const QByteArray &name, size_t depth, int *failure);
     void trimTo(size_t depth);
     bool reopenTop(int *failure);
     void closeBelowWindow();
 
-    int m_root = -1;
+    FileDescriptor m_root;
     int m_rootError = 0;
     QByteArray m_rootPath;
     std::vector<Level> m_chain;

@@ -1,5 +1,6 @@
 #include "Platform/CopyLeftovers.h"
 
+#include "Platform/FileDescriptor.h"
 #include "Platform/FolderStream.h"
 #include "Platform/MountTable.h"
 #include "Platform/TemporaryName.h"
@@ -23,7 +24,7 @@ constexpr size_t kMostLevels = 100;
 
 struct Level
 {
-    int fd = -1;
+    FileDescriptor fd;
     std::vector<QByteArray> folders; // subfolders still to be walked
 };
 
@@ -56,13 +57,13 @@ struct Ground
 // subfolders. A folder that cannot be listed to its end keeps what was not reached.
 void sweep(Level &level, qint64 &removed)
 {
-    FolderStream stream = FolderStream::over(level.fd);
+    FolderStream stream = FolderStream::over(level.fd.get());
     FolderStream::Entry entry;
     while (stream.next(entry)) {
         FolderStream::Type type = entry.type;
         if (type == FolderStream::Type::unknown) {
             struct stat st;
-            if (::fstatat(level.fd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            if (::fstatat(level.fd.get(), entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
             type = FolderStream::typeOf(st.st_mode);
         }
@@ -71,8 +72,8 @@ void sweep(Level &level, qint64 &removed)
         } else if (type == FolderStream::Type::file && isTemporaryName(entry.name)) {
             // Looked at once more just before: what stands there now must still be a file.
             struct stat st;
-            if (::fstatat(level.fd, entry.name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
-                && ::unlinkat(level.fd, entry.name, 0) == 0)
+            if (::fstatat(level.fd.get(), entry.name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+                && ::unlinkat(level.fd.get(), entry.name, 0) == 0)
                 ++removed;
         }
     }
@@ -87,33 +88,24 @@ qint64 removeCopyLeftovers(int parentFd, const char *name)
     const std::optional<Ground> ground = Ground::of(parentFd);
     if (!ground)
         return 0;
-    const int own = FolderStream::openFolder(parentFd, name);
-    if (own < 0)
+    FileDescriptor own = FolderStream::openFolder(parentFd, name);
+    if (!own.isOpen() || !ground->holds(own.get()))
         return 0;
-    if (!ground->holds(own)) {
-        ::close(own);
-        return 0;
-    }
-    levels.push_back(Level{own, {}});
+    levels.push_back(Level{std::move(own), {}});
     sweep(levels.back(), removed);
     while (!levels.empty()) {
         Level &top = levels.back();
         if (top.folders.empty() || levels.size() >= kMostLevels) {
-            ::close(top.fd);
             levels.pop_back();
             continue;
         }
         const QByteArray name = std::move(top.folders.back());
         top.folders.pop_back();
         // Never through a link that took the listed folder's place.
-        const int fd = FolderStream::openFolder(top.fd, name.constData());
-        if (fd < 0)
+        FileDescriptor fd = FolderStream::openFolder(top.fd.get(), name.constData());
+        if (!fd.isOpen() || !ground->holds(fd.get()))
             continue;
-        if (!ground->holds(fd)) {
-            ::close(fd);
-            continue;
-        }
-        levels.push_back(Level{fd, {}});
+        levels.push_back(Level{std::move(fd), {}});
         sweep(levels.back(), removed);
     }
     return removed;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace Platform {
 
@@ -34,16 +33,6 @@ DeepEnumerator::DeepEnumerator(const QString &root)
     m_valid = true;
 }
 
-DeepEnumerator::~DeepEnumerator()
-{
-    dropPendingFolder();
-    while (!m_stack.empty()) {
-        if (m_stack.back().listing.fd >= 0)
-            ::close(m_stack.back().listing.fd);
-        m_stack.pop_back();
-    }
-}
-
 DeepEnumerator::Level DeepEnumerator::levelAtCurrentPath(WalkListing &&listing) const
 {
     Level level;
@@ -61,25 +50,17 @@ void DeepEnumerator::pushLevel(Level &&level)
 
 void DeepEnumerator::dropPendingFolder()
 {
-    if (m_pendingFolder && m_pendingFolder->fd >= 0)
-        ::close(m_pendingFolder->fd);
     m_pendingFolder.reset();
 }
 
 void DeepEnumerator::closeBelowWindow()
 {
-    while (m_stack.size() > m_lowestOpen + kOpenLevels) {
-        WalkListing &listing = m_stack[m_lowestOpen++].listing;
-        if (listing.fd >= 0)
-            ::close(listing.fd);
-        listing.fd = -1;
-    }
+    while (m_stack.size() > m_lowestOpen + kOpenLevels)
+        m_stack[m_lowestOpen++].listing.fd.reset();
 }
 
 void DeepEnumerator::popLevel()
 {
-    if (m_stack.back().listing.fd >= 0)
-        ::close(m_stack.back().listing.fd);
     m_stack.pop_back();
     m_lowestOpen = std::min(m_lowestOpen, std::max<size_t>(m_stack.size(), 1));
 }
@@ -91,20 +72,17 @@ void DeepEnumerator::reopen(size_t index)
     const size_t lowest = index >= kOpenLevels ? index - kOpenLevels + 1 : 1;
     for (size_t j = 1; j <= index; ++j) {
         Level &level = m_stack[j];
-        if (level.listing.fd >= 0)
+        if (level.listing.fd.isOpen())
             continue;
-        const int parentFd = m_stack[j - 1].listing.fd;
+        const int parentFd = m_stack[j - 1].listing.fd.get();
         if (parentFd < 0)
             break;
         const QByteArray name = level.prefix.mid(level.nameOffset, level.prefix.size() - 1 - level.nameOffset);
-        const int fd = WalkListing::reopen(parentFd, name.constData(), level.listing.id);
-        if (fd < 0)
+        level.listing.fd = WalkListing::reopen(parentFd, name.constData(), level.listing.id);
+        if (!level.listing.fd.isOpen())
             break;
-        level.listing.fd = fd;
-        if (j - 1 >= 1 && j - 1 < lowest) {
-            ::close(m_stack[j - 1].listing.fd);
-            m_stack[j - 1].listing.fd = -1;
-        }
+        if (j - 1 >= 1 && j - 1 < lowest)
+            m_stack[j - 1].listing.fd.reset();
     }
     m_lowestOpen = lowest;
 }
@@ -144,16 +122,16 @@ bool DeepEnumerator::next()
         if (top.index < top.listing.size()) {
             // Back in a folder whose descriptor went to deeper levels: only now, with entries
             // left to return, is it worth opening again.
-            if (top.listing.fd < 0 && !top.reopenFailed) {
+            if (!top.listing.fd.isOpen() && !top.reopenFailed) {
                 reopen(m_stack.size() - 1);
-                top.reopenFailed = top.listing.fd < 0;
+                top.reopenFailed = !top.listing.fd.isOpen();
             }
             const size_t i = top.index++;
             m_currentPath = top.prefix;
             m_currentNameOffset = m_currentPath.size();
             m_currentPath.append(top.listing.name(i));
             m_currentType = top.listing.type(i);
-            m_currentDirFd = top.listing.fd;
+            m_currentDirFd = top.listing.fd.get();
             m_haveCurrent = true;
             return true;
         }

@@ -28,7 +28,6 @@ class DeepEnumerator final : public WalkEntry
 {
 public:
     explicit DeepEnumerator(const QString &root);
-    ~DeepEnumerator();
     DeepEnumerator(const DeepEnumerator &) = delete;
     DeepEnumerator &operator=(const DeepEnumerator &) = delete;
 

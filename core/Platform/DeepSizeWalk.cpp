@@ -5,30 +5,23 @@
 #include "Platform/FolderStream.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/PathText.h"
+#include "Platform/SizeWalk.h"
 #include "Platform/TopSizeList.h"
 #include "Platform/VirtualFileSystem.h"
-#include "Platform/WalkQueue.h"
 
 #include <QFile>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <tuple>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace Platform {
 
@@ -62,9 +55,6 @@ bool isHiddenName(QStringView name)
     return name.startsWith(u'.');
 }
 
-namespace {
-
-// The hot path works on raw bytes: no QString per entry.
 bool isPackageBytes(const char *name, size_t len)
 {
     const char *dot = name + len;
@@ -86,42 +76,9 @@ bool isPackageBytes(const char *name, size_t len)
     return false;
 }
 
-// Folders kept open so that their subfolders can be opened relative to them; beyond this a
-// subfolder is opened by its full path instead, which keeps the descriptor count bounded.
-constexpr int kMaxHeldFolders = 64;
-// Helper threads that all walks of the process may run at once; every walk's own calling thread
-// walks too, so a walk never waits for a helper to become free.
-int maxHelperThreads()
-{
-    static const int n = std::clamp(QThread::idealThreadCount(), 2, 8) - 1;
-    return n;
-}
+namespace {
 
-std::atomic<int> g_helperThreads{0};
-// Folders a walk visits on its calling thread alone before it brings helpers in: starting and
-// joining threads costs more than a small tree takes to walk, and the tools size many small
-// folders one after another.
-constexpr size_t kSoloVisits = 32;
-
-struct HeldFolder
-{
-    FolderStream folder;
-    std::atomic<int> *held;
-    HeldFolder(FolderStream &&f, std::atomic<int> *counter) : folder(std::move(f)), held(counter) { held->fetch_add(1); }
-    ~HeldFolder() { held->fetch_sub(1); }
-    HeldFolder(const HeldFolder &) = delete;
-    HeldFolder &operator=(const HeldFolder &) = delete;
-};
-
-// A folder's place in the walk order: its listing index under each ancestor. Shared between
-// siblings, so a deep tree costs one node per pending folder.
-struct OrderNode
-{
-    std::shared_ptr<const OrderNode> parent;
-    quint32 index;
-};
-
-std::vector<quint32> orderPath(const OrderNode *node, quint32 last)
+std::vector<quint32> orderPath(const SizeWalkOrder *node, quint32 last)
 {
     std::vector<quint32> out;
     out.push_back(last);
@@ -130,52 +87,6 @@ std::vector<quint32> orderPath(const OrderNode *node, quint32 last)
     std::reverse(out.begin(), out.end());
     return out;
 }
-
-struct FolderTask
-{
-    std::string path;
-    size_t nameOffset = 0; // where the last component starts in `path`
-    std::shared_ptr<HeldFolder> parent;
-    dev_t parentDevice = 0;
-    bool isStart = false;
-    quint32 root = 0; // which of the walk's starting folders this one lies in
-    std::shared_ptr<const OrderNode> order;
-};
-
-// A starting folder given by its path; nothing when the path is empty.
-std::optional<FolderTask> startAt(const QString &folder, quint32 root)
-{
-    std::string start = QFile::encodeName(folder).toStdString();
-    // A trailing slash would make the kernel follow a final symbolic link.
-    while (start.size() > 1 && start.back() == '/')
-        start.pop_back();
-    if (start.empty())
-        return std::nullopt;
-    FolderTask task;
-    task.path = std::move(start);
-    task.isStart = true;
-    task.root = root;
-    return task;
-}
-
-std::string childPath(const std::string &folder, const char *name)
-{
-    std::string p = folder;
-    if (p.empty() || p.back() != '/')
-        p.push_back('/');
-    p.append(name);
-    return p;
-}
-
-// A regular file met under one of its several names (hard links), and which starting folder of
-// the measurement it was met in.
-struct LinkedFile
-{
-    quint64 device;
-    quint64 inode;
-    quint32 root;
-    qint64 size;
-};
 
 // Each file of `found` once, whatever the number of its names met: `count(root, size)` is called
 // for the starting folder that comes first in the measurement's order among those the file was
@@ -219,187 +130,13 @@ void shareOut(std::vector<LinkedFile> &found, DeepSizeWalk::Shares &shares)
     found.shrink_to_fit();
 }
 
-// Walks one tree with the calling thread plus helpers from the walk pool. `Tally` gathers what
-// one thread finds: `file(task, name, index, size)` for every counted regular file with one
-// name, `linked(task, name, index, LinkedFile)` for one with several, and `merge(Tally &&)` to
-// fold a helper's tally into the caller's.
-template <class Tally>
-class Walk
-{
-public:
-    Walk(bool needsOrder, Tally prototype) : m_needsOrder(needsOrder), m_prototype(std::move(prototype)) {}
-
-    Tally run(const QString &folder)
-    {
-        std::vector<FolderTask> roots;
-        if (std::optional<FolderTask> root = startAt(folder, 0))
-            roots.push_back(std::move(*root));
-        return run(std::move(roots));
-    }
-
-    // Walks every starting folder with one pool: a tally's file() tells them apart by the
-    // task's `root`.
-    Tally run(std::vector<FolderTask> roots)
-    {
-        if (roots.empty())
-            return m_prototype;
-        // Added in reverse so that they are handed out in their order.
-        std::reverse(roots.begin(), roots.end());
-        m_queue.add(std::move(roots), [](size_t) {});
-        Tally mine = m_prototype;
-        work(mine);
-        // No more helpers can start once the work has run out; the list is stable now.
-        for (std::thread &helper : m_helperThreads)
-            helper.join();
-        g_helperThreads.fetch_sub(int(m_helperThreads.size()));
-        for (Tally &t : m_helperTallies)
-            mine.merge(std::move(t));
-        return mine;
-    }
-
-    std::atomic<int> *heldCounter() { return &m_held; }
-
-private:
-    void work(Tally &tally)
-    {
-        FolderTask task;
-        while (m_queue.take(task)) {
-            visit(task, tally);
-            m_queue.finish([this](size_t waiting) {
-                if (++m_visited == kSoloVisits)
-                    startHelpersFor(waiting, waiting);
-            });
-        }
-        m_queue.wakeAll();
-    }
-
-    // Brings in helpers for `waiting` new folders, as many as can be busy at once, once the walk
-    // has shown itself big enough to be worth them: a wide folder is shared out at once rather
-    // than one more helper per folder visited. `pending` is every folder waiting. Called with the
-    // queue's lock held.
-    void startHelpersFor(size_t waiting, size_t pending)
-    {
-        if (m_visited < kSoloVisits)
-            return;
-        for (size_t i = 1; i < waiting && startHelperIfUseful(pending); ++i) {
-        }
-    }
-
-    // Whether a helper was started. Called with the queue's lock held.
-    bool startHelperIfUseful(size_t pending)
-    {
-        if (pending < 2 || int(m_helperThreads.size()) >= maxHelperThreads())
-            return false;
-        if (g_helperThreads.fetch_add(1) >= maxHelperThreads()) {
-            g_helperThreads.fetch_sub(1);
-            return false;
-        }
-        m_helperTallies.push_back(m_prototype);
-        Tally *tally = &m_helperTallies.back();
-        try {
-            m_helperThreads.emplace_back([this, tally] { work(*tally); });
-        } catch (const std::system_error &) {
-            // No thread to be had: the walk simply goes on with fewer hands.
-            m_helperTallies.pop_back();
-            g_helperThreads.fetch_sub(1);
-            return false;
-        }
-        return true;
-    }
-
-    void visit(FolderTask &task, Tally &tally)
-    {
-        const int fd = task.parent
-            ? FolderStream::openFolder(task.parent->folder.descriptor(), task.path.c_str() + task.nameOffset)
-            : FolderStream::openFolder(AT_FDCWD, task.path.c_str());
-        task.parent.reset();
-        if (fd < 0)
-            return;
-        struct stat st;
-        if (fstat(fd, &st) != 0 || ((task.isStart || st.st_dev != task.parentDevice) && isVirtualFileSystem(fd, st.st_dev))) {
-            close(fd);
-            return;
-        }
-        FolderStream folder(fd);
-
-        struct Child
-        {
-            std::string name;
-            quint32 index;
-        };
-        std::vector<Child> children;
-        quint32 index = 0;
-        FolderStream::Entry entry;
-        while (folder.next(entry)) {
-            const char *name = entry.name;
-            if (name[0] == '.') // hidden
-                continue;
-            const quint32 at = index++;
-            FolderStream::Type type = entry.type;
-            struct stat est;
-            bool haveStat = false;
-            if (type == FolderStream::Type::unknown) {
-                if (fstatat(fd, name, &est, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;
-                haveStat = true;
-                type = FolderStream::typeOf(est.st_mode);
-            }
-            if (type == FolderStream::Type::file) {
-                if (!haveStat && fstatat(fd, name, &est, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;
-                if (S_ISREG(est.st_mode)) {
-                    // A file with several names is one file: the measurement counts it once.
-                    if (est.st_nlink > 1)
-                        tally.linked(task, name, at, LinkedFile{quint64(est.st_dev), quint64(est.st_ino), task.root,
-                                                                qint64(est.st_size)});
-                    else
-                        tally.file(task, name, at, qint64(est.st_size));
-                }
-            } else if (type == FolderStream::Type::folder) {
-                if (!isPackageBytes(name, strlen(name)))
-                    children.push_back({name, at});
-            }
-            // Symbolic links, devices, sockets and pipes add nothing.
-        }
-
-        if (children.empty())
-            return;
-        std::shared_ptr<HeldFolder> held;
-        if (m_held.load() < kMaxHeldFolders)
-            held = std::make_shared<HeldFolder>(std::move(folder), &m_held);
-        std::vector<FolderTask> tasks;
-        tasks.reserve(children.size());
-        // Added in reverse so that they are handed out in listing order.
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            FolderTask child;
-            child.path = childPath(task.path, it->name.c_str());
-            child.nameOffset = child.path.size() - it->name.size();
-            child.parent = held;
-            child.parentDevice = st.st_dev;
-            child.root = task.root;
-            if (m_needsOrder)
-                child.order = std::make_shared<const OrderNode>(OrderNode{task.order, it->index});
-            tasks.push_back(std::move(child));
-        }
-        const size_t found = tasks.size();
-        m_queue.add(std::move(tasks), [this, found](size_t pending) { startHelpersFor(found, pending); });
-    }
-
-    const bool m_needsOrder;
-    const Tally m_prototype;
-    WalkQueue<FolderTask> m_queue;
-    size_t m_visited = 0;
-    std::deque<Tally> m_helperTallies; // stable addresses: each helper fills its own
-    std::vector<std::thread> m_helperThreads;
-    std::atomic<int> m_held{0};
-};
 
 struct SizeTally
 {
     qint64 total = 0;
     std::vector<LinkedFile> linkedFiles;
-    void file(const FolderTask &, const char *, quint32, qint64 size) { total = ByteSum::add(total, size); }
-    void linked(const FolderTask &, const char *, quint32, const LinkedFile &found) { linkedFiles.push_back(found); }
+    void file(const SizeWalkTask &, const char *, quint32, qint64 size) { total = ByteSum::add(total, size); }
+    void linked(const SizeWalkTask &, const char *, quint32, const LinkedFile &found) { linkedFiles.push_back(found); }
     void merge(SizeTally &&other)
     {
         total = ByteSum::add(total, other.total);
@@ -424,7 +161,7 @@ struct SizesTally
     std::vector<LinkedFile> linkedFiles; // this thread's own
 
     explicit SizesTally(size_t count) : totals(std::make_shared<std::vector<std::atomic<qint64>>>(count)) {}
-    void file(const FolderTask &task, const char *, quint32, qint64 size)
+    void file(const SizeWalkTask &task, const char *, quint32, qint64 size)
     {
         if (task.root != root) {
             handOver();
@@ -442,7 +179,7 @@ struct SizesTally
         }
         sum = 0;
     }
-    void linked(const FolderTask &, const char *, quint32, const LinkedFile &found) { linkedFiles.push_back(found); }
+    void linked(const SizeWalkTask &, const char *, quint32, const LinkedFile &found) { linkedFiles.push_back(found); }
     void merge(SizesTally &&other)
     {
         other.handOver();
@@ -486,18 +223,18 @@ using FoundList = TopSizeList<Found, FoundSize, FoundEarlier>;
 struct LargestTally
 {
     FoundList list;
-    void file(const FolderTask &task, const char *name, quint32 index, qint64 size)
+    void file(const SizeWalkTask &task, const char *name, quint32 index, qint64 size)
     {
         if (size < 1 || !list.mightAdmit(size))
             return;
         // A file whose path is not faithful as text could be shown, but never moved.
-        std::string path = childPath(task.path, name);
+        std::string path = SizeWalkTask::childPath(task.path, name);
         if (!isFaithfulAsText(QByteArray::fromStdString(path)))
             return;
         list.offer(Found{std::move(path), size, orderPath(task.order.get(), index)});
     }
     // Every name of a file is a place it can be found and moved from.
-    void linked(const FolderTask &task, const char *name, quint32 index, const LinkedFile &found)
+    void linked(const SizeWalkTask &task, const char *name, quint32 index, const LinkedFile &found)
     {
         file(task, name, index, found.size);
     }
@@ -514,7 +251,7 @@ namespace DeepSizeWalk {
 
 qint64 totalSize(const QString &folder)
 {
-    Walk<SizeTally> walk(false, SizeTally{});
+    SizeWalk<SizeTally> walk(false, SizeTally{});
     return walk.run(folder).result();
 }
 
@@ -532,13 +269,13 @@ namespace {
 
 SizesTally walkFolders(const QStringList &folders)
 {
-    std::vector<FolderTask> roots;
+    std::vector<SizeWalkTask> roots;
     roots.reserve(size_t(folders.size()));
     for (qsizetype i = 0; i < folders.size(); ++i) {
-        if (std::optional<FolderTask> root = startAt(folders.at(i), quint32(i)))
+        if (std::optional<SizeWalkTask> root = SizeWalkTask::startAt(folders.at(i), quint32(i)))
             roots.push_back(std::move(*root));
     }
-    Walk<SizesTally> walk(false, SizesTally(size_t(folders.size())));
+    SizeWalk<SizesTally> walk(false, SizesTally(size_t(folders.size())));
     return walk.run(std::move(roots));
 }
 
@@ -569,17 +306,17 @@ SizesTally walkFoldersIn(const OpenFolder &parent, const QString &parentPath, co
     FolderStream folder = FolderStream::over(parent.descriptor());
     if (!folder.isOpen())
         return none;
-    Walk<SizesTally> walk(false, std::move(none));
-    const auto held = std::make_shared<HeldFolder>(std::move(folder), walk.heldCounter());
-    const std::string prefix = childPath(QFile::encodeName(parentPath).toStdString(), "");
-    std::vector<FolderTask> roots;
+    SizeWalk<SizesTally> walk(false, std::move(none));
+    const auto held = std::make_shared<SizeWalkFolder>(std::move(folder), walk.heldCounter());
+    const std::string prefix = SizeWalkTask::childPath(QFile::encodeName(parentPath).toStdString(), "");
+    std::vector<SizeWalkTask> roots;
     roots.reserve(size_t(names.size()));
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QByteArray name = QFile::encodeName(names.at(i));
         // One name in the parent, never a path that leads out of it.
         if (name.isEmpty() || name.contains('/') || name == "." || name == "..")
             continue;
-        FolderTask task;
+        SizeWalkTask task;
         task.path = prefix + name.toStdString();
         task.nameOffset = prefix.size();
         task.parent = held;
@@ -636,7 +373,7 @@ QList<FileEntry> largestFiles(const QString &folder, qsizetype limit)
 {
     if (limit < 1)
         return {};
-    Walk<LargestTally> walk(true, LargestTally{FoundList(limit)});
+    SizeWalk<LargestTally> walk(true, LargestTally{FoundList(limit)});
     const QList<Found> found = walk.run(folder).list.take();
     QList<FileEntry> out;
     out.reserve(found.size());

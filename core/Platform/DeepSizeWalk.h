@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <cstddef>
+
 // The one deep-size walk of the upkeep tools (folder sizes, junk, leftovers, largest files,
 // the organiser's bundles, the health score's junk estimate). It is deliberately not the
 // backup's walk: that one enters packages and applies its own skip tables.
@@ -35,6 +37,8 @@ const QStringList &packageExtensions();
 // True when `name` (a last path component) ends in "." and one of packageExtensions(),
 // in any letter case; a name that is only the extension ("app") is no package.
 bool isPackageName(QStringView name);
+// The same of a name's raw bytes (`len` of them), for the walks that list without making text.
+bool isPackageBytes(const char *name, size_t len);
 // True for names the upkeep walks treat as hidden.
 bool isHiddenName(QStringView name);
 

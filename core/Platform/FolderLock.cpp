@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 namespace Platform {
 
@@ -25,19 +24,13 @@ FolderLock::FolderLock(int folderFd)
 {
     // A descriptor opened anew, not a copy: the lock belongs to this holder alone, also against
     // another holder in the same process.
-    m_fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_fd < 0)
+    m_fd.reset(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!m_fd.isOpen())
         return;
     // Asked for at once, never waited for: a holder that tidies does so only when it is alone.
-    m_alone = lockRetrying(m_fd, LOCK_EX | LOCK_NB) == 0;
+    m_alone = lockRetrying(m_fd.get(), LOCK_EX | LOCK_NB) == 0;
     if (!m_alone && errno == EWOULDBLOCK)
-        lockRetrying(m_fd, LOCK_SH);
-}
-
-FolderLock::~FolderLock()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
+        lockRetrying(m_fd.get(), LOCK_SH);
 }
 
 void FolderLock::share()
@@ -45,7 +38,7 @@ void FolderLock::share()
     if (!m_alone)
         return;
     m_alone = false;
-    lockRetrying(m_fd, LOCK_SH);
+    lockRetrying(m_fd.get(), LOCK_SH);
 }
 
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/FileDescriptor.h"
+
 namespace Platform {
 
 // Lets the programs that write into one folder tree know of each other, so that one of them
@@ -15,7 +17,6 @@ public:
     // other holder has it, shared otherwise — waiting, if another has it to itself, until that
     // one shares it or ends.
     explicit FolderLock(int folderFd);
-    ~FolderLock();
     FolderLock(const FolderLock &) = delete;
     FolderLock &operator=(const FolderLock &) = delete;
 
@@ -25,7 +26,7 @@ public:
     void share();
 
 private:
-    int m_fd = -1;
+    FileDescriptor m_fd;
     bool m_alone = false;
 };
 

@@ -9,28 +9,28 @@
 
 namespace Platform {
 
-FolderStream::FolderStream(int folderFd)
+FolderStream::FolderStream(FileDescriptor folder)
 {
-    if (folderFd < 0) {
+    if (!folder.isOpen()) {
         m_error = EBADF;
         return;
     }
-    m_dir = ::fdopendir(folderFd);
-    if (!m_dir) {
+    m_dir = ::fdopendir(folder.get());
+    if (m_dir)
+        folder.release(); // closedir() closes it from now on
+    else
         m_error = errno;
-        ::close(folderFd);
-    }
 }
 
 FolderStream FolderStream::over(int folderFd)
 {
-    const int own = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-    if (own < 0) {
+    FileDescriptor own(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
+    if (!own.isOpen()) {
         FolderStream none;
         none.m_error = errno;
         return none;
     }
-    return FolderStream(own);
+    return FolderStream(std::move(own));
 }
 
 FolderStream::~FolderStream()
@@ -55,13 +55,13 @@ FolderStream &FolderStream::operator=(FolderStream &&other) noexcept
     return *this;
 }
 
-int FolderStream::openFolder(int parentFd, const char *name)
+FileDescriptor FolderStream::openFolder(int parentFd, const char *name)
 {
     int fd;
     do {
         fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    return fd;
+    return FileDescriptor(fd);
 }
 
 int FolderStream::descriptor() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/FileDescriptor.h"
+
 #include <dirent.h>
 #include <sys/types.h>
 
@@ -25,10 +27,10 @@ public:
     };
 
     FolderStream() = default;
-    // Reads the folder open at `folderFd`, which it takes (and closes, even when it cannot read
-    // it). Where a walk keeps one descriptor per folder, for the listing and for what it opens
-    // inside.
-    explicit FolderStream(int folderFd);
+    // Reads the folder held open by `folder`, which it takes (and closes, even when it cannot
+    // read it). Where a walk keeps one descriptor per folder, for the listing and for what it
+    // opens inside.
+    explicit FolderStream(FileDescriptor folder);
     // Reads the folder open at `folderFd` through a descriptor of its own: `folderFd` stays open
     // and the caller's. The two share one read position, so a folder lists whole through the
     // first stream over it only.
@@ -41,8 +43,8 @@ public:
 
     // Opens the folder `name` inside the folder open at `parentFd` (AT_FDCWD with a path) for
     // reading, never through a symbolic link at `name` itself, be it one from the start or one
-    // that took a listed folder's place since. -1 with errno set when it cannot.
-    static int openFolder(int parentFd, const char *name);
+    // that took a listed folder's place since. Nothing open, with errno set, when it cannot.
+    static FileDescriptor openFolder(int parentFd, const char *name);
 
     bool isOpen() const { return m_dir != nullptr; }
     // The descriptor the entries are read through, for the *at() calls about them and for

@@ -1,5 +1,6 @@
 #include "Platform/KeptFolders.h"
 
+#include "Platform/FileDescriptor.h"
 #include "Platform/MountTable.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/PathText.h"
@@ -101,11 +102,11 @@ const QSet<KeptFolders::Identity> *KeptFolders::enclosing(int folderFd) const
     const QSet<Identity> *found = &m_backedUp.folders;
     if (folderFd < 0)
         return found;
-    int fd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    FileDescriptor fd(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
     Identity previous{0, 0};
-    for (int level = 0; fd >= 0 && level < kMostLevels; ++level) {
+    for (int level = 0; fd.isOpen() && level < kMostLevels; ++level) {
         struct stat st;
-        if (::fstat(fd, &st) != 0)
+        if (::fstat(fd.get(), &st) != 0)
             break;
         const Identity here = identityOf(st);
         if (m_destination.folders.contains(here) || m_destination.mountedInside.contains(here)) {
@@ -119,12 +120,8 @@ const QSet<KeptFolders::Identity> *KeptFolders::enclosing(int folderFd) const
             break;
         }
         previous = here;
-        const int up = ::openat(fd, "..", OpenFolder::passageFlags());
-        ::close(fd);
-        fd = up;
+        fd.reset(::openat(fd.get(), "..", OpenFolder::passageFlags()));
     }
-    if (fd >= 0)
-        ::close(fd);
     return found;
 }
 

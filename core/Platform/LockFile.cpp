@@ -140,30 +140,29 @@ Found look(const QString &path, qint64 staleAfterMs, struct stat *file, QString 
 }
 
 // Makes the file at `name` with `contents`, only where nothing stands at the name (a link
-// included); -1 with `*code` otherwise.
-int createExclusive(const QByteArray &name, const QByteArray &contents, int *code)
+// included); nothing open, with `*code`, otherwise.
+FileDescriptor createExclusive(const QByteArray &name, const QByteArray &contents, int *code)
 {
-    int fd = -1;
+    FileDescriptor fd;
     do {
-        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
+        fd.reset(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
+    } while (!fd.isOpen() && errno == EINTR);
+    if (!fd.isOpen()) {
         *code = errno;
-        return -1;
+        return fd;
     }
     const char *data = contents.constData();
     qsizetype left = contents.size();
     while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
+        const ssize_t written = ::write(fd.get(), data, size_t(left));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
             *code = written < 0 ? errno : ENOSPC;
             struct stat made;
-            if (::fstat(fd, &made) == 0)
+            if (::fstat(fd.get(), &made) == 0)
                 removeIfSame(name, made);
-            ::close(fd);
-            return -1;
+            return FileDescriptor();
         }
         data += written;
         left -= written;
@@ -180,8 +179,8 @@ bool removeStale(const QString &path, qint64 staleAfterMs, const struct stat &fo
     const QByteArray guardName = QFile::encodeName(guardPath);
     QString ignored;
     int code = 0;
-    const int guard = createExclusive(guardName, LockFile::contents(), &code);
-    if (guard < 0) {
+    const FileDescriptor guard = createExclusive(guardName, LockFile::contents(), &code);
+    if (!guard.isOpen()) {
         struct stat guardFound;
         if (code == EEXIST && look(guardPath, staleAfterMs, &guardFound, &ignored) == Found::stale)
             removeIfSame(guardName, guardFound);
@@ -191,9 +190,8 @@ bool removeStale(const QString &path, qint64 staleAfterMs, const struct stat &fo
     if (look(path, staleAfterMs, &again, &ignored) == Found::stale && sameFile(again, found))
         removeIfSame(QFile::encodeName(path), again);
     struct stat made;
-    if (::fstat(guard, &made) == 0)
+    if (::fstat(guard.get(), &made) == 0)
         removeIfSame(guardName, made);
-    ::close(guard);
     return true;
 }
 
@@ -217,7 +215,7 @@ QByteArray LockFile::contents()
 
 LockFile::Attempt LockFile::tryLock()
 {
-    if (m_fd >= 0)
+    if (m_fd.isOpen())
         return Attempt::locked;
     m_error.clear();
     const QByteArray name = QFile::encodeName(m_path);
@@ -227,7 +225,7 @@ LockFile::Attempt LockFile::tryLock()
     for (int round = 0; round < 4; ++round) {
         int code = 0;
         m_fd = createExclusive(name, mine, &code);
-        if (m_fd >= 0)
+        if (m_fd.isOpen())
             return Attempt::locked;
         if (code != EEXIST) {
             m_error = QStringLiteral("Cannot make \"%1\": %2").arg(m_path, Platform::errorText(code));
@@ -254,14 +252,13 @@ LockFile::Attempt LockFile::tryLock()
 
 void LockFile::unlock()
 {
-    if (m_fd < 0)
+    if (!m_fd.isOpen())
         return;
     // The file made is still open, so no other file can have its identity meanwhile.
     struct stat made;
-    if (::fstat(m_fd, &made) == 0)
+    if (::fstat(m_fd.get(), &made) == 0)
         removeIfSame(QFile::encodeName(m_path), made);
-    ::close(m_fd);
-    m_fd = -1;
+    m_fd.reset();
 }
 
 }

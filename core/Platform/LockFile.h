@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/FileDescriptor.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -39,7 +41,7 @@ public:
     Attempt tryLock();
     // Removes the lock file, only while the name still holds the very file this one made.
     void unlock();
-    bool isLocked() const { return m_fd >= 0; }
+    bool isLocked() const { return m_fd.isOpen(); }
     QString errorText() const { return m_error; }
 
     // What a lock file made now by this process holds.
@@ -48,7 +50,7 @@ public:
 private:
     QString m_path;
     qint64 m_staleAfterMs;
-    int m_fd = -1;
+    FileDescriptor m_fd;
     QString m_error;
 };
 

@@ -52,7 +52,7 @@ OpenFolder::OpenFolder(const QString &folderPath, const QString &withinPath)
         return;
     }
     if (within.isEmpty() || within == folder) {
-        m_fd = openNoFollow(AT_FDCWD, QFile::encodeName(folder), kReadFlags, &m_error);
+        m_fd.reset(openNoFollow(AT_FDCWD, QFile::encodeName(folder), kReadFlags, &m_error));
         return;
     }
     const QString prefix = within == u"/" ? within : within + u'/';
@@ -70,39 +70,14 @@ OpenFolder::OpenFolder(const QString &folderPath, const QString &withinPath)
         m_error = base.m_error;
         return;
     }
-    int fd = std::exchange(base.m_fd, -1);
+    FileDescriptor fd = std::move(base.m_fd);
     for (qsizetype i = 0; i < parts.size(); ++i) {
-        const int next = openNoFollow(fd, QFile::encodeName(parts.at(i)), i + 1 == parts.size() ? kReadFlags : kPassFlags,
-                                      &m_error);
-        ::close(fd);
-        if (next < 0)
+        fd.reset(openNoFollow(fd.get(), QFile::encodeName(parts.at(i)),
+                              i + 1 == parts.size() ? kReadFlags : kPassFlags, &m_error));
+        if (!fd.isOpen())
             return;
-        fd = next;
     }
-    m_fd = fd;
-}
-
-OpenFolder::~OpenFolder()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-OpenFolder::OpenFolder(OpenFolder &&other) noexcept : m_fd(other.m_fd), m_error(other.m_error)
-{
-    other.m_fd = -1;
-}
-
-OpenFolder &OpenFolder::operator=(OpenFolder &&other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = other.m_fd;
-        m_error = other.m_error;
-        other.m_fd = -1;
-    }
-    return *this;
+    m_fd = std::move(fd);
 }
 
 OpenFolder OpenFolder::subfolder(const QString &name, bool create) const
@@ -129,11 +104,11 @@ OpenFolder OpenFolder::child(const QString &name, int flags, bool create) const
     const QByteArray native = QFile::encodeName(name);
     // mkdirat never follows a link in the last place: an existing link makes it fail, and the
     // open below then refuses the link.
-    if (create && ::mkdirat(m_fd, native.constData(), 0777) != 0 && errno != EEXIST) {
+    if (create && ::mkdirat(m_fd.get(), native.constData(), 0777) != 0 && errno != EEXIST) {
         sub.m_error = errno;
         return sub;
     }
-    sub.m_fd = openNoFollow(m_fd, native, flags, &sub.m_error);
+    sub.m_fd.reset(openNoFollow(m_fd.get(), native, flags, &sub.m_error));
     return sub;
 }
 
@@ -143,7 +118,7 @@ OpenFolder OpenFolder::trusted(const QString &path)
     const int fd = path.isEmpty() ? -1 : ::open(QFile::encodeName(path).constData(), kPassFlags & ~O_NOFOLLOW);
     if (fd < 0)
         folder.m_error = path.isEmpty() ? ENOENT : errno;
-    folder.m_fd = fd;
+    folder.m_fd.reset(fd);
     return folder;
 }
 
@@ -155,7 +130,7 @@ int OpenFolder::passageFlags()
 bool OpenFolder::holds(const QString &name) const
 {
     struct stat st;
-    return isOpen() && ::fstatat(m_fd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    return isOpen() && ::fstatat(m_fd.get(), QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/FileDescriptor.h"
+
 #include <QString>
 
 namespace Platform {
@@ -20,15 +22,10 @@ class OpenFolder
 public:
     OpenFolder() = default;
     explicit OpenFolder(const QString &folder, const QString &within = QString());
-    ~OpenFolder();
-    OpenFolder(OpenFolder &&other) noexcept;
-    OpenFolder &operator=(OpenFolder &&other) noexcept;
-    OpenFolder(const OpenFolder &) = delete;
-    OpenFolder &operator=(const OpenFolder &) = delete;
 
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_fd.isOpen(); }
     // The descriptor, for the *at() calls of the platform layer; -1 when not open.
-    int descriptor() const { return m_fd; }
+    int descriptor() const { return m_fd.get(); }
     // Why it is not open (an errno value; ELOOP when a symbolic link stood in the way); 0 when open.
     int error() const { return m_error; }
 
@@ -51,7 +48,7 @@ public:
 private:
     OpenFolder child(const QString &name, int flags, bool create) const;
 
-    int m_fd = -1;
+    FileDescriptor m_fd;
     int m_error = 0;
 };
 

@@ -17,8 +17,6 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 namespace Platform {
 
 namespace {
@@ -35,12 +33,15 @@ std::atomic<int> g_helpers{0};
 // An open folder, closed when the last one who needs it lets go.
 struct HeldFolder
 {
-    int fd;
+    FileDescriptor fd;
     std::atomic<int> *count;
-    HeldFolder(int descriptor, std::atomic<int> *counter) : fd(descriptor), count(counter) { count->fetch_add(1); }
+    HeldFolder(FileDescriptor descriptor, std::atomic<int> *counter) : fd(std::move(descriptor)), count(counter)
+    {
+        count->fetch_add(1);
+    }
     ~HeldFolder()
     {
-        ::close(fd);
+        fd.reset();
         count->fetch_sub(1);
     }
     HeldFolder(const HeldFolder &) = delete;
@@ -118,11 +119,6 @@ public:
         : m_folderFd(folderFd), m_name(name), m_type(type), m_folderDevice(folderDevice), m_excluded(excluded)
     {
     }
-    ~Entry()
-    {
-        if (m_entered)
-            ::close(m_entered->fd);
-    }
     Entry(const Entry &) = delete;
     Entry &operator=(const Entry &) = delete;
 
@@ -191,7 +187,7 @@ public:
         if (!listing)
             return false;
         // The root stays open to the end: every folder can be reached again from it.
-        const std::shared_ptr<HeldFolder> rootFolder = std::make_shared<HeldFolder>(listing->fd, &m_held);
+        const std::shared_ptr<HeldFolder> rootFolder = std::make_shared<HeldFolder>(std::move(listing->fd), &m_held);
         m_queue.holdOpen(); // helpers that start meanwhile wait for the rest instead of leaving
         walkFolder(NodeRef(), QByteArray(), rootFolder, *listing, 0);
         m_queue.release();
@@ -224,7 +220,7 @@ private:
         {
             // A parent that cannot be reached again (moved or replaced meanwhile) leaves its
             // subfolder out of reach too.
-            Entry entry(parentFolder ? parentFolder->fd : -1, task.name.constData(), WalkEntry::Type::Directory,
+            Entry entry(parentFolder ? parentFolder->fd.get() : -1, task.name.constData(), WalkEntry::Type::Directory,
                         task.parent->id.device, m_excluded);
             m_visit(entry, worker);
             listing = entry.takeFolder();
@@ -232,7 +228,7 @@ private:
         parentFolder.reset(); // the folder is open: its parent is no longer needed for it
         if (!listing)
             return;
-        const std::shared_ptr<HeldFolder> folder = std::make_shared<HeldFolder>(listing->fd, &m_held);
+        const std::shared_ptr<HeldFolder> folder = std::make_shared<HeldFolder>(std::move(listing->fd), &m_held);
         walkFolder(task.parent, std::move(task.name), folder, *listing, worker);
     }
 
@@ -251,7 +247,7 @@ private:
         for (size_t i = 0; i < listing.size(); ++i) {
             if (listing.type(i) == WalkEntry::Type::Directory)
                 continue;
-            Entry entry(folder->fd, listing.name(i), listing.type(i), listing.id.device, m_excluded);
+            Entry entry(folder->fd.get(), listing.name(i), listing.type(i), listing.id.device, m_excluded);
             m_visit(entry, worker);
         }
     }
@@ -270,10 +266,10 @@ private:
         if (!from)
             return nullptr;
         for (auto it = way.rbegin(); it != way.rend(); ++it) {
-            const int fd = WalkListing::reopen(from->fd, (*it)->name.constData(), (*it)->id);
-            if (fd < 0)
+            FileDescriptor fd = WalkListing::reopen(from->fd.get(), (*it)->name.constData(), (*it)->id);
+            if (!fd.isOpen())
                 return nullptr;
-            from = std::make_shared<HeldFolder>(fd, &m_held);
+            from = std::make_shared<HeldFolder>(std::move(fd), &m_held);
         }
         return from;
     }

@@ -1,6 +1,7 @@
 #include "Platform/RegularFile.h"
 
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/FileDescriptor.h"
 #include "Platform/SystemError.h"
 
 #include <QFile>
@@ -41,11 +42,11 @@ RegularFileOpening openRegularFile(const QString &path, QFile &file, qint64 maxB
     // O_NONBLOCK: the open of a named pipe without a writer returns at once instead of waiting
     // for one; for a regular file it changes nothing. A link refused fails with ELOOP.
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (link == LinkAtName::refused ? O_NOFOLLOW : 0);
-    int fd = -1;
+    FileDescriptor fd;
     do {
-        fd = ::open(name.constData(), flags);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
+        fd.reset(::open(name.constData(), flags));
+    } while (!fd.isOpen() && errno == EINTR);
+    if (!fd.isOpen()) {
         const int code = errno;
         if (code == ENOENT || code == ENOTDIR)
             return refuse(RegularFileOpening::missing, path, maxBytes, code, error);
@@ -55,25 +56,17 @@ RegularFileOpening openRegularFile(const QString &path, QFile &file, qint64 maxB
         return refuse(RegularFileOpening::failed, path, maxBytes, code, error);
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        const int code = errno;
-        ::close(fd);
-        return refuse(RegularFileOpening::failed, path, maxBytes, code, error);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd.get(), &st) != 0)
+        return refuse(RegularFileOpening::failed, path, maxBytes, errno, error);
+    if (!S_ISREG(st.st_mode))
         return refuse(RegularFileOpening::notRegular, path, maxBytes, 0, error);
-    }
-    if (maxBytes >= 0 && st.st_size > maxBytes) {
-        ::close(fd);
+    if (maxBytes >= 0 && st.st_size > maxBytes)
         return refuse(RegularFileOpening::tooLarge, path, maxBytes, 0, error);
-    }
     // Reads from here on may wait for the disk as usual.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return refuse(RegularFileOpening::failed, path, maxBytes, EIO, error);
-    }
+    fd.release(); // the file closes it from now on
     if (status)
         *status = st;
     return RegularFileOpening::opened;

@@ -1,6 +1,7 @@
 #include "Platform/Trash.h"
 
 #include "Platform/Clock.h"
+#include "Platform/FileDescriptor.h"
 #include "Platform/KeptFolders.h"
 #include "Platform/MoveItem.h"
 #include "Platform/OpenFolder.h"
@@ -242,16 +243,16 @@ bool moveIntoTrash(const FoundItem &item, const QByteArray &trash, const QByteAr
     for (int attempt = 0; attempt < 10000; ++attempt) {
         const QByteArray unique = trashedName(item.name, attempt);
         const QByteArray infoName = unique + ".trashinfo";
-        const int fd = ::openat(infos.descriptor(), infoName.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
+        FileDescriptor fd(::openat(infos.descriptor(), infoName.constData(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.isOpen()) {
             if (errno == EEXIST)
                 continue;
             return fail(error, errorText(errno));
         }
-        const bool written = ::write(fd, info.constData(), size_t(info.size())) == info.size();
+        const bool written = ::write(fd.get(), info.constData(), size_t(info.size())) == info.size();
         const int writeError = errno;
-        const bool closed = ::close(fd) == 0;
+        const bool closed = fd.close() == 0;
         if (!written || !closed) {
             ::unlinkat(infos.descriptor(), infoName.constData(), 0);
             return fail(error, QStringLiteral("the Trash's information file cannot be written: %1")

@@ -1,6 +1,7 @@
 #include "Platform/VirtualFileSystem.h"
 
 #include "Platform/DeepSizeWalk.h"
+#include "Platform/FileDescriptor.h"
 #include "Platform/LinuxCalls.h"
 
 #include <QFile>
@@ -96,16 +97,14 @@ namespace DeepSizeWalk {
 bool isOnVirtualFileSystem(const QString &path)
 {
 #if SORVANE_LINUX_CALLS && defined(O_PATH)
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_PATH);
+    const FileDescriptor fd(open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_PATH));
 #else
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const FileDescriptor fd(open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
 #endif
-    if (fd < 0)
+    if (!fd.isOpen())
         return false;
     struct stat st;
-    const bool result = fstat(fd, &st) == 0 && isVirtualFileSystem(fd, st.st_dev);
-    close(fd);
-    return result;
+    return fstat(fd.get(), &st) == 0 && isVirtualFileSystem(fd.get(), st.st_dev);
 }
 
 bool isOnVirtualFileSystem(int folderFd)

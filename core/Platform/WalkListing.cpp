@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace Platform {
 
 namespace {
@@ -35,12 +37,12 @@ std::optional<FileIdentity> identityOf(int fd)
 
 }
 
-bool WalkListing::read(int folderFd, const FileIdentity &identity)
+bool WalkListing::read(FileDescriptor &folder, const FileIdentity &identity)
 {
     names.clear();
     offsets.clear();
     types.clear();
-    FolderStream stream = FolderStream::over(folderFd);
+    FolderStream stream = FolderStream::over(folder.get());
     FolderStream::Entry entry;
     while (stream.next(entry)) {
         const char *n = entry.name;
@@ -64,7 +66,7 @@ bool WalkListing::read(int folderFd, const FileIdentity &identity)
         errno = stream.error();
         return false;
     }
-    fd = folderFd;
+    fd = std::move(folder);
     id = identity;
     return true;
 }
@@ -73,57 +75,43 @@ int WalkListing::enter(int parentFd, const char *name, quint64 parentDevice,
                        const std::optional<FileIdentity> &excluded, std::optional<WalkListing> *listing)
 {
     listing->reset();
-    const int fd = FolderStream::openFolder(parentFd, name);
-    if (fd < 0)
+    FileDescriptor fd = FolderStream::openFolder(parentFd, name);
+    if (!fd.isOpen())
         return errno;
-    const std::optional<FileIdentity> id = identityOf(fd);
-    if (!id) {
-        const int failure = errno;
-        ::close(fd);
-        return failure;
-    }
+    const std::optional<FileIdentity> id = identityOf(fd.get());
+    if (!id)
+        return errno;
     // Kept out of on purpose: not a failure.
     if ((excluded && *id == *excluded)
-        || (id->device != parentDevice && DeepSizeWalk::isOnVirtualFileSystem(fd))) {
-        ::close(fd);
+        || (id->device != parentDevice && DeepSizeWalk::isOnVirtualFileSystem(fd.get())))
         return 0;
-    }
     WalkListing entered;
-    if (!entered.read(fd, *id)) {
-        const int failure = errno;
-        ::close(fd);
-        return failure;
-    }
+    if (!entered.read(fd, *id))
+        return errno;
     *listing = std::move(entered);
     return 0;
 }
 
 std::optional<WalkListing> WalkListing::openRoot(const QByteArray &path)
 {
-    int fd;
+    FileDescriptor fd;
     do {
-        fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
+        fd.reset(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    } while (!fd.isOpen() && errno == EINTR);
+    if (!fd.isOpen())
         return std::nullopt;
-    const std::optional<FileIdentity> id = identityOf(fd);
+    const std::optional<FileIdentity> id = identityOf(fd.get());
     WalkListing root;
-    if (!id || DeepSizeWalk::isOnVirtualFileSystem(fd) || !root.read(fd, *id)) {
-        ::close(fd);
+    if (!id || DeepSizeWalk::isOnVirtualFileSystem(fd.get()) || !root.read(fd, *id))
         return std::nullopt;
-    }
     return root;
 }
 
-int WalkListing::reopen(int parentFd, const char *name, const FileIdentity &identity)
+FileDescriptor WalkListing::reopen(int parentFd, const char *name, const FileIdentity &identity)
 {
-    const int fd = FolderStream::openFolder(parentFd, name);
-    if (fd < 0)
-        return -1;
-    if (identityOf(fd) != std::optional<FileIdentity>(identity)) {
-        ::close(fd); // another folder has taken the name meanwhile
-        return -1;
-    }
+    FileDescriptor fd = FolderStream::openFolder(parentFd, name);
+    if (fd.isOpen() && identityOf(fd.get()) != std::optional<FileIdentity>(identity))
+        fd.reset(); // another folder has taken the name meanwhile
     return fd;
 }
 

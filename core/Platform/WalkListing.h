@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/FileDescriptor.h"
 #include "Platform/WalkEntry.h"
 
 #include <QByteArray>
@@ -23,7 +24,7 @@ struct FileIdentity
 // that they see the very same entries.
 struct WalkListing
 {
-    int fd = -1; // owned by whoever took the listing
+    FileDescriptor fd; // the folder listed, open while whoever holds the listing needs it
     FileIdentity id;
     QByteArray names; // the entries' names, each ended by a NUL byte
     std::vector<quint32> offsets;
@@ -33,11 +34,11 @@ struct WalkListing
     const char *name(size_t i) const { return names.constData() + offsets[i]; }
     WalkEntry::Type type(size_t i) const { return static_cast<WalkEntry::Type>(types[i]); }
 
-    // Lists the folder open at `fd` (which it takes) into this: hidden entries (names beginning
-    // with ".") are left out, each type is the listing's own or, where the listing does not say,
-    // the entry's own without following a link. False, with errno set and `fd` not taken, when
-    // the listing cannot be read to its end: a folder is never walked in part.
-    bool read(int folderFd, const FileIdentity &identity);
+    // Lists the folder open at `folder` into this, taking the descriptor: hidden entries (names
+    // beginning with ".") are left out, each type is the listing's own or, where the listing does
+    // not say, the entry's own without following a link. False, with errno set and `folder` left
+    // with the caller, when the listing cannot be read to its end: a folder is never walked in part.
+    bool read(FileDescriptor &folder, const FileIdentity &identity);
 
     // Opens and lists the folder `name` inside the folder open at `parentFd` (AT_FDCWD with a
     // full path), never through a link that took its place since it was listed. Gives 0 and
@@ -52,8 +53,8 @@ struct WalkListing
     static std::optional<WalkListing> openRoot(const QByteArray &path);
 
     // The folder `name` inside `parentFd` opened again, as long as it still is the folder that
-    // was listed; -1 otherwise.
-    static int reopen(int parentFd, const char *name, const FileIdentity &identity);
+    // was listed; nothing open otherwise.
+    static FileDescriptor reopen(int parentFd, const char *name, const FileIdentity &identity);
 
     // Whether the entry `name` of the folder open at `folderFd` is a folder, following a link there.
     static bool isFolderFollowingLinks(int folderFd, const char *name);

@@ -3,6 +3,7 @@
 #include "Models/BackupOutcome.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/DateText.h"
+#include "Platform/FileDescriptor.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/PathText.h"
 #include "Platform/SystemError.h"
@@ -134,15 +135,14 @@ BackupReportWriter::Attempt BackupReportWriter::writeJsonUnderFreeName(const Bac
 std::optional<BackupReportWriter::Files> BackupReportWriter::write(const BackupReport &report,
                                                                    const QString &reportsDir, QString *error)
 {
-    const int fd = ::open(QFile::encodeName(reportsDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    const Platform::FileDescriptor fd(
+        ::open(QFile::encodeName(reportsDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.isOpen()) {
         if (error)
             *error = QStringLiteral("Cannot write into \"%1\": %2").arg(reportsDir, Platform::errorText(errno));
         return std::nullopt;
     }
-    std::optional<Files> files = write(report, fd, reportsDir, error);
-    ::close(fd);
-    return files;
+    return write(report, fd.get(), reportsDir, error);
 }
 
 std::optional<BackupReportWriter::Files> BackupReportWriter::write(const BackupReport &report, int reportsDirFd,

@@ -67,9 +67,9 @@ private slots:
             if (entry.contains(u'|'))
                 QCOMPARE(::mkfifo(QFile::encodeName(tmp.path() + u'/' + QString(entry).remove(u'|')).constData(), 0600), 0);
         }
-        const int fd = Platform::FolderStream::openFolder(AT_FDCWD, QFile::encodeName(tmp.path() + "/t").constData());
-        QVERIFY(fd >= 0);
-        Platform::FolderStream stream(fd);
+        Platform::FileDescriptor fd = Platform::FolderStream::openFolder(AT_FDCWD, QFile::encodeName(tmp.path() + "/t").constData());
+        QVERIFY(fd.isOpen());
+        Platform::FolderStream stream(std::move(fd));
         QVERIFY(stream.isOpen());
         QStringList listed;
         Platform::FolderStream::Entry entry;
@@ -100,18 +100,16 @@ private slots:
         QTemporaryDir tmp;
         QVERIFY(FixtureTree::build(tmp.path(), entries));
         // Relative to an open parent, as a walk opens what it listed, and by a whole path.
-        const int parent = Platform::FolderStream::openFolder(AT_FDCWD, QFile::encodeName(tmp.path() + "/parent").constData());
-        QVERIFY(parent >= 0);
+        const Platform::FileDescriptor parent =
+            Platform::FolderStream::openFolder(AT_FDCWD, QFile::encodeName(tmp.path() + "/parent").constData());
+        QVERIFY(parent.isOpen());
         const QByteArray path = QFile::encodeName(tmp.path() + "/parent/x");
-        for (const auto &[at, name] : {std::pair{parent, "x"}, std::pair{int(AT_FDCWD), path.constData()}}) {
+        for (const auto &[at, name] : {std::pair{parent.get(), "x"}, std::pair{int(AT_FDCWD), path.constData()}}) {
             errno = 0;
-            const int fd = Platform::FolderStream::openFolder(at, name);
-            QCOMPARE(fd >= 0, opens);
+            const Platform::FileDescriptor fd = Platform::FolderStream::openFolder(at, name);
+            QCOMPARE(fd.isOpen(), opens);
             QCOMPARE(errno != 0, !opens);
-            if (fd >= 0)
-                ::close(fd);
         }
-        ::close(parent);
     }
 
     // Who closes what: a stream given a descriptor closes it, even one it cannot read; a stream
@@ -136,7 +134,8 @@ private slots:
         const int fd = ::open(QFile::encodeName(tmp.path() + (folder ? "/d" : "/f")).constData(), O_RDONLY | O_CLOEXEC);
         QVERIFY(fd >= 0);
         {
-            Platform::FolderStream stream = over ? Platform::FolderStream::over(fd) : Platform::FolderStream(fd);
+            Platform::FolderStream stream = over ? Platform::FolderStream::over(fd)
+                                                   : Platform::FolderStream(Platform::FileDescriptor(fd));
             QCOMPARE(stream.isOpen(), error == 0);
             QCOMPARE(stream.error(), error);
             QCOMPARE(stream.descriptor() >= 0, error == 0);

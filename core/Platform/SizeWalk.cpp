@@ -1,0 +1,48 @@
+#include "Platform/SizeWalk.h"
+
+#include <QFile>
+#include <QThread>
+
+namespace Platform {
+
+namespace SizeWalkHelpers {
+
+int limit()
+{
+    static const int n = std::clamp(QThread::idealThreadCount(), 2, 8) - 1;
+    return n;
+}
+
+std::atomic<int> &running()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
+}
+
+std::optional<SizeWalkTask> SizeWalkTask::startAt(const QString &folder, quint32 root)
+{
+    std::string start = QFile::encodeName(folder).toStdString();
+    // A trailing slash would make the kernel follow a final symbolic link.
+    while (start.size() > 1 && start.back() == '/')
+        start.pop_back();
+    if (start.empty())
+        return std::nullopt;
+    SizeWalkTask task;
+    task.path = std::move(start);
+    task.isStart = true;
+    task.root = root;
+    return task;
+}
+
+std::string SizeWalkTask::childPath(const std::string &folder, const char *name)
+{
+    std::string p = folder;
+    if (p.empty() || p.back() != '/')
+        p.push_back('/');
+    p.append(name);
+    return p;
+}
+
+}
