@@ -210,6 +210,60 @@ QHBoxLayout *BackupProgressView::finishedButtons(bool withReport)
     return buttons;
 }
 
+// Why the run failed. The reason usually names a path; it wraps anywhere so that all of it shows.
+ElidedLabel *BackupProgressView::failureMessage()
+{
+    auto *message = Ui::wrappedLabel(m_viewModel->failureReason(), TextStyle::subheadline, Ui::kWholePath,
+                                     Color::secondaryLabel);
+    message->setObjectName(QStringLiteral("failureMessage"));
+    message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    const int width = qMin(480, message->fontMetrics().horizontalAdvance(message->text()) + 4);
+    message->setFixedWidth(width);
+    message->setMinimumHeight(message->heightForWidth(width));
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return message;
+}
+
+// The run's own manifest or report files that could not be written, one a line, the paths in
+// each on that line; none when all were written.
+ElidedLabel *BackupProgressView::recordFailuresMessage()
+{
+    QStringList recordFailures = m_viewModel->recordFailures();
+    if (recordFailures.isEmpty())
+        return nullptr;
+    for (QString &failure : recordFailures)
+        failure = Platform::visibleText(failure);
+    auto *message = Ui::wrappedLabel(recordFailures.join(QLatin1Char('\n')), TextStyle::subheadline,
+                                     Ui::kWholePath, Color::secondaryLabel);
+    message->setObjectName(QStringLiteral("recordFailures"));
+    message->setKeepsLineBreaks(true);
+    message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    message->setFixedWidth(480);
+    message->setMinimumHeight(message->heightForWidth(480));
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return message;
+}
+
+// What the run copied and skipped.
+QHBoxLayout *BackupProgressView::finishedStats(const BackupReport &report)
+{
+    auto *stats = new QHBoxLayout;
+    stats->setSpacing(40);
+    stats->addStretch(1);
+    QLabel *copied = nullptr;
+    QLabel *skipped = nullptr;
+    stats->addWidget(statItem(QString::number(report.filesCopied), QStringLiteral("Files Copied"),
+                              QStringLiteral("doc.fill"), &copied));
+    stats->addWidget(statItem(report.copiedSizeFormatted(), QStringLiteral("Data Copied"),
+                              QStringLiteral("internaldrive"), nullptr));
+    stats->addWidget(statItem(QString::number(report.errors.size()), QStringLiteral("Skipped"),
+                              QStringLiteral("minus.circle"), &skipped));
+    copied->setObjectName(QStringLiteral("finishedCopied"));
+    skipped->setObjectName(QStringLiteral("finishedSkipped"));
+    stats->addStretch(1);
+    return stats;
+}
+
 // The page of a run that ended is built once for each end, from what the view model says of it.
 void BackupProgressView::rebuildFinished()
 {
@@ -232,51 +286,15 @@ void BackupProgressView::rebuildFinished()
     col->addWidget(title, 0, Qt::AlignHCenter);
 
     if (mode == Mode::Failed) {
-        // The reason usually names a path; it wraps anywhere so that all of it shows.
-        auto *message = Ui::wrappedLabel(m_viewModel->failureReason(), TextStyle::subheadline, Ui::kWholePath,
-                                         Color::secondaryLabel);
-        message->setObjectName(QStringLiteral("failureMessage"));
-        message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        const int width = qMin(480, message->fontMetrics().horizontalAdvance(message->text()) + 4);
-        message->setFixedWidth(width);
-        message->setMinimumHeight(message->heightForWidth(width));
-        message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        col->addWidget(message, 0, Qt::AlignHCenter);
+        col->addWidget(failureMessage(), 0, Qt::AlignHCenter);
         // A run that copied nothing still made its report, which lists what went wrong.
         col->addLayout(finishedButtons(report.has_value()));
     } else if (report) {
         // The run's own manifest or report files could not be written: said here in full, since
         // the report screen lists only the first problems and these may come after many.
-        QStringList recordFailures = m_viewModel->recordFailures();
-        if (!recordFailures.isEmpty()) {
-            // One failure a line, the paths in each on that line.
-            for (QString &failure : recordFailures)
-                failure = Platform::visibleText(failure);
-            auto *message = Ui::wrappedLabel(recordFailures.join(QLatin1Char('\n')), TextStyle::subheadline,
-                                             Ui::kWholePath, Color::secondaryLabel);
-            message->setObjectName(QStringLiteral("recordFailures"));
-            message->setKeepsLineBreaks(true);
-            message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-            message->setFixedWidth(480);
-            message->setMinimumHeight(message->heightForWidth(480));
-            message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            col->addWidget(message, 0, Qt::AlignHCenter);
-        }
-        auto *stats = new QHBoxLayout;
-        stats->setSpacing(40);
-        stats->addStretch(1);
-        QLabel *copied = nullptr;
-        QLabel *skipped = nullptr;
-        stats->addWidget(statItem(QString::number(report->filesCopied), QStringLiteral("Files Copied"),
-                                  QStringLiteral("doc.fill"), &copied));
-        stats->addWidget(statItem(report->copiedSizeFormatted(), QStringLiteral("Data Copied"),
-                                  QStringLiteral("internaldrive"), nullptr));
-        stats->addWidget(statItem(QString::number(report->errors.size()), QStringLiteral("Skipped"),
-                                  QStringLiteral("minus.circle"), &skipped));
-        copied->setObjectName(QStringLiteral("finishedCopied"));
-        skipped->setObjectName(QStringLiteral("finishedSkipped"));
-        stats->addStretch(1);
-        col->addLayout(stats);
+        if (ElidedLabel *failures = recordFailuresMessage())
+            col->addWidget(failures, 0, Qt::AlignHCenter);
+        col->addLayout(finishedStats(*report));
 
         col->addLayout(personalFilesRow(report->personalFilesPath));
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+class ElidedLabel;
 class QStackedLayout;
 class QLabel;
 class ProgressRing;
@@ -31,6 +32,9 @@ private:
     QWidget *statItem(const QString &value, const QString &label, const QString &icon, QLabel **valueLabel);
     QHBoxLayout *personalFilesRow(const QString &personalFiles);
     QHBoxLayout *finishedButtons(bool withReport);
+    ElidedLabel *failureMessage();
+    ElidedLabel *recordFailuresMessage();
+    QHBoxLayout *finishedStats(const BackupReport &report);
     void rebuildFinished();
 
     BackupProgressVM *m_viewModel;

@@ -67,6 +67,41 @@ ProtectedItemsView::ProtectedItemsView(ProtectedItemsVM *viewModel, QWidget *par
         Ui::subtitle(tr("Sorvane recommends common folders below. You can also add your own custom folders.")), 6, reset,
         Qt::AlignTop));
 
+    column->addLayout(recommendedSection());
+    QPushButton *add = nullptr;
+    column->addLayout(customSection(&add));
+    column->addWidget(Ui::divider());
+    column->addLayout(notBackedUpSection());
+    column->addStretch(1);
+
+    // The lists grow to their full height, so the screen scrolls to the row the arrows reach.
+    Ui::keepCurrentRowInView(m_recommendedList, scroll);
+    Ui::keepCurrentRowInView(m_customList, scroll);
+
+    // Tab walks the screen from top to bottom.
+    QWidget::setTabOrder(reset, m_recommendedList);
+    QWidget::setTabOrder(m_recommendedList, add);
+    QWidget::setTabOrder(add, m_customList);
+
+    connect(m_viewModel, &ProtectedItemsVM::switchRefused, this, [this](const QString &name, const QString &backedUpAs) {
+        QMessageBox *notice = Ui::noticeBox(window(), tr("\"%1\" is already backed up").arg(name),
+                                            tr("It is backed up as the custom folder \"%1\". Remove that custom folder "
+                                               "to switch this one on.")
+                                                .arg(Platform::visibleText(backedUpAs)));
+        notice->setObjectName(QStringLiteral("alreadyBackedUp"));
+        notice->open();
+    });
+
+    // Only the folder lists redraw the screen; a running backup's progress must not.
+    connect(m_viewModel, &ProtectedItemsVM::recommendedFoldersChanged, this, &ProtectedItemsView::showRecommended);
+    connect(m_viewModel, &ProtectedItemsVM::customSourcesChanged, this, &ProtectedItemsView::showCustom);
+    showRecommended();
+    showCustom();
+}
+
+// The recommended folders, each with its switch.
+QVBoxLayout *ProtectedItemsView::recommendedSection()
+{
     auto *recommended = new QVBoxLayout;
     recommended->setSpacing(10);
     recommended->addWidget(new SectionHeader(QStringLiteral("Recommended Folders"), QStringLiteral("star.fill"),
@@ -81,13 +116,19 @@ ProtectedItemsView::ProtectedItemsView(ProtectedItemsVM *viewModel, QWidget *par
                                       !index.data(RecommendedFolderListModel::EnabledRole).toBool());
     });
     recommended->addWidget(cardAround(m_recommendedList, QStringLiteral("recommendedCard")));
-    column->addLayout(recommended);
+    return recommended;
+}
 
+// The custom folders under "Add Folder", or a line saying there are none yet; the button is
+// handed back through `addButton` for the tab order.
+QVBoxLayout *ProtectedItemsView::customSection(QPushButton **addButton)
+{
     auto *custom = new QVBoxLayout;
     custom->setSpacing(10);
     auto *customHeader = new SectionHeader(QStringLiteral("Custom Folders"), QStringLiteral("folder.badge.plus"),
                                            Theme::color(Color::purple));
     auto *add = Ui::button(tr("Add Folder"), Ui::ButtonStyle::bordered, QStringLiteral("plus.circle.fill"));
+    *addButton = add;
     add->setObjectName(QStringLiteral("addFolder"));
     connect(add, &QPushButton::clicked, m_viewModel, &ProtectedItemsVM::pickCustomFolder);
     customHeader->setAction(add);
@@ -116,10 +157,12 @@ ProtectedItemsView::ProtectedItemsView(ProtectedItemsVM *viewModel, QWidget *par
     });
     m_customCard = cardAround(m_customList, QStringLiteral("customCard"));
     custom->addWidget(m_customCard);
-    column->addLayout(custom);
+    return custom;
+}
 
-    column->addWidget(Ui::divider());
-
+// What the backup never copies, each with why.
+QVBoxLayout *ProtectedItemsView::notBackedUpSection()
+{
     auto *never = new QVBoxLayout;
     never->setSpacing(12);
     never->addWidget(new SectionHeader(tr("What Sorvane does not back up")));
@@ -144,32 +187,7 @@ ProtectedItemsView::ProtectedItemsView(ProtectedItemsVM *viewModel, QWidget *par
         neverRows->addWidget(row);
     }
     never->addLayout(neverRows);
-    column->addLayout(never);
-    column->addStretch(1);
-
-    // The lists grow to their full height, so the screen scrolls to the row the arrows reach.
-    Ui::keepCurrentRowInView(m_recommendedList, scroll);
-    Ui::keepCurrentRowInView(m_customList, scroll);
-
-    // Tab walks the screen from top to bottom.
-    QWidget::setTabOrder(reset, m_recommendedList);
-    QWidget::setTabOrder(m_recommendedList, add);
-    QWidget::setTabOrder(add, m_customList);
-
-    connect(m_viewModel, &ProtectedItemsVM::switchRefused, this, [this](const QString &name, const QString &backedUpAs) {
-        QMessageBox *notice = Ui::noticeBox(window(), tr("\"%1\" is already backed up").arg(name),
-                                            tr("It is backed up as the custom folder \"%1\". Remove that custom folder "
-                                               "to switch this one on.")
-                                                .arg(Platform::visibleText(backedUpAs)));
-        notice->setObjectName(QStringLiteral("alreadyBackedUp"));
-        notice->open();
-    });
-
-    // Only the folder lists redraw the screen; a running backup's progress must not.
-    connect(m_viewModel, &ProtectedItemsVM::recommendedFoldersChanged, this, &ProtectedItemsView::showRecommended);
-    connect(m_viewModel, &ProtectedItemsVM::customSourcesChanged, this, &ProtectedItemsView::showCustom);
-    showRecommended();
-    showCustom();
+    return never;
 }
 
 void ProtectedItemsView::requestReset()

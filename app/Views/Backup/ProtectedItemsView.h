@@ -10,6 +10,8 @@
 class CustomFolderListModel;
 class CustomFolderRowDelegate;
 class QListView;
+class QPushButton;
+class QVBoxLayout;
 class RecommendedFolderListModel;
 class RecommendedFolderRowDelegate;
 
@@ -34,6 +36,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QVBoxLayout *recommendedSection();
+    QVBoxLayout *customSection(QPushButton **addButton);
+    QVBoxLayout *notBackedUpSection();
     void showRecommended();
     void showCustom();
     void removeCustomAt(const QModelIndex &index);

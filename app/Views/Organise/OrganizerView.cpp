@@ -118,6 +118,15 @@ QWidget *OrganizerView::buildLeftPanel()
     column->addLayout(header);
     column->addWidget(Ui::divider());
 
+    addQuickTargets(column);
+    column->addWidget(buildLeftContent(), 1);
+    column->addWidget(buildBottomBar());
+    return left;
+}
+
+// The quick targets, then "Choose Folder…", each followed by a divider.
+void OrganizerView::addQuickTargets(QVBoxLayout *column)
+{
     auto *quick = Ui::label(tr("QUICK TARGETS"), TextStyle::caption2, Color::secondaryLabel, QFont::DemiBold);
     quick->setContentsMargins(16, 10, 16, 2);
     column->addWidget(quick);
@@ -138,7 +147,12 @@ QWidget *OrganizerView::buildLeftPanel()
     chooseRow->addStretch(1);
     column->addLayout(chooseRow);
     column->addWidget(Ui::divider());
+}
 
+// Below the targets, one at a time: the scan under way, the categories found, or a line saying
+// there is nothing to sort or nothing picked yet.
+QWidget *OrganizerView::buildLeftContent()
+{
     m_leftContent = new QStackedWidget;
     m_leftContent->setObjectName(QStringLiteral("leftContent"));
     auto *spinner = new BusyIndicator(24);
@@ -171,8 +185,12 @@ QWidget *OrganizerView::buildLeftPanel()
                            {Ui::label(tr("Pick a folder above"), TextStyle::subheadline, Color::secondaryLabel)}, 8);
     m_start->setObjectName(QStringLiteral("startState"));
     m_leftContent->addWidget(m_start);
-    column->addWidget(m_leftContent, 1);
+    return m_leftContent;
+}
 
+// What is ticked, with "Select All" and "Organise Now".
+QWidget *OrganizerView::buildBottomBar()
+{
     m_bottomBar = new QWidget;
     m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
     auto *bar = new QVBoxLayout(m_bottomBar);
@@ -204,8 +222,7 @@ QWidget *OrganizerView::buildLeftPanel()
     connect(m_organise, &QPushButton::clicked, this, &OrganizerView::organise);
     inner->addWidget(m_organise);
     bar->addLayout(inner);
-    column->addWidget(m_bottomBar);
-    return left;
+    return m_bottomBar;
 }
 
 ClickableArea *OrganizerView::quickTargetRow(QuickTarget target)

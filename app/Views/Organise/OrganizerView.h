@@ -19,6 +19,7 @@ class QListView;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
+class QVBoxLayout;
 
 // Sorts the loose files of Desktop, Downloads or any folder into category subfolders: the
 // categories on the left, each ticked as a whole, the files of the one selected on the right,
@@ -47,6 +48,9 @@ protected:
 
 private:
     QWidget *buildLeftPanel();
+    void addQuickTargets(QVBoxLayout *column);
+    QWidget *buildLeftContent();
+    QWidget *buildBottomBar();
     QWidget *buildRightPanel();
     ClickableArea *quickTargetRow(OrganizerVM::QuickTarget target);
     void refresh();

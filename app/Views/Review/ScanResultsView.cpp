@@ -44,14 +44,36 @@ ScanResultsView::ScanResultsView(ScanResultsVM *viewModel, QWidget *parent)
     m_viewModel->setParent(this);
     QVBoxLayout *column = Ui::scrollingColumn(this, 32, 24);
 
+    column->addLayout(buildHeader());
+    column->addWidget(buildIdle());
+    column->addWidget(buildScanning());
+    column->addWidget(buildResults());
+    column->addStretch(1);
+
+    connect(m_delegate, &RowDelegate::buttonClicked, this, [this](const QModelIndex &index, const QString &name) {
+        if (name == FindingRowDelegate::actionButton())
+            act(index);
+    });
+    connect(m_list, &QListView::activated, this, &ScanResultsView::act);
+    connect(m_viewModel, &ScanResultsVM::changed, this, &ScanResultsView::refresh);
+    refresh();
+}
+
+// The title with the time of the last scan, and "Full Scan".
+QHBoxLayout *ScanResultsView::buildHeader()
+{
     m_scanButton = Ui::button(tr("Full Scan"), Ui::ButtonStyle::prominent, QStringLiteral("magnifyingglass"));
     m_scanButton->setObjectName(QStringLiteral("fullScan"));
     m_scanButton->setMinimumWidth(qMax(110, m_scanButton->sizeHint().width()));
     connect(m_scanButton, &QPushButton::clicked, this, &ScanResultsView::startScan);
     m_subtitle = Ui::subtitle(QString());
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
-    column->addLayout(Ui::screenHeader(tr("Scan Results"), m_subtitle, 4, m_scanButton, Qt::AlignVCenter));
+    return Ui::screenHeader(tr("Scan Results"), m_subtitle, 4, m_scanButton, Qt::AlignVCenter);
+}
 
+// Before the first scan: what a scan checks, and a button to start one.
+QWidget *ScanResultsView::buildIdle()
+{
     auto *start = Ui::button(tr("Start Full Scan"), Ui::ButtonStyle::prominent, QStringLiteral("magnifyingglass"),
                              Ui::ButtonSize::large);
     start->setObjectName(QStringLiteral("startFullScan"));
@@ -63,20 +85,37 @@ ScanResultsView::ScanResultsView(ScanResultsVM *viewModel, QWidget *parent)
                             start},
                            20);
     m_idle->setObjectName(QStringLiteral("idleState"));
-    column->addWidget(m_idle);
+    return m_idle;
+}
 
+// While a scan runs.
+QWidget *ScanResultsView::buildScanning()
+{
     m_scanning = centredColumn({new BusyIndicator(40), Ui::label(tr("Scanning your Mac…"), TextStyle::headline),
                                 Ui::label(tr("Checking junk files, apps, storage, and backup health."), TextStyle::subheadline,
                                           Color::secondaryLabel)},
                                20);
     m_scanning->setObjectName(QStringLiteral("scanningState"));
-    column->addWidget(m_scanning);
+    return m_scanning;
+}
 
+// The report: its summary banner over the findings.
+QWidget *ScanResultsView::buildResults()
+{
     m_results = new QWidget;
     m_results->setObjectName(QStringLiteral("results"));
     auto *results = new QVBoxLayout(m_results);
     results->setContentsMargins(0, 0, 0, 0);
     results->setSpacing(24);
+    results->addWidget(buildSummaryBanner());
+    results->addWidget(buildFindingList());
+    return m_results;
+}
+
+// The health grade in its badge, beside the headline, the count of findings and what can be
+// freed.
+QWidget *ScanResultsView::buildSummaryBanner()
+{
     auto *banner = Ui::panel(Theme::color(Color::controlBackground), 16, Theme::color(Color::secondaryLabel, 0.1));
     banner->setObjectName(QStringLiteral("summaryBanner"));
     auto *bannerRow = new QHBoxLayout(banner);
@@ -116,8 +155,12 @@ ScanResultsView::ScanResultsView(ScanResultsVM *viewModel, QWidget *parent)
     }
     lines->addStretch(1);
     bannerRow->addLayout(lines, 1);
-    results->addWidget(banner);
+    return banner;
+}
 
+// The findings, one row each.
+QListView *ScanResultsView::buildFindingList()
+{
     // The rows grow the list to their full height; the screen scrolls, not the list.
     m_list = new StyledListView(QStringLiteral("findingList"));
     m_list->setModel(m_model);
@@ -127,17 +170,7 @@ ScanResultsView::ScanResultsView(ScanResultsVM *viewModel, QWidget *parent)
     m_list->setResizeMode(QListView::Adjust);
     m_list->setMouseTracking(true);
     m_list->setFocusPolicy(Qt::TabFocus);
-    results->addWidget(m_list);
-    column->addWidget(m_results);
-    column->addStretch(1);
-
-    connect(m_delegate, &RowDelegate::buttonClicked, this, [this](const QModelIndex &index, const QString &name) {
-        if (name == FindingRowDelegate::actionButton())
-            act(index);
-    });
-    connect(m_list, &QListView::activated, this, &ScanResultsView::act);
-    connect(m_viewModel, &ScanResultsVM::changed, this, &ScanResultsView::refresh);
-    refresh();
+    return m_list;
 }
 
 QString ScanResultsView::headline(const FullScanReport &report)

@@ -6,6 +6,7 @@ class FindingListModel;
 class FindingRowDelegate;
 class FullScanReport;
 class Panel;
+class QHBoxLayout;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -36,6 +37,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QHBoxLayout *buildHeader();
+    QWidget *buildIdle();
+    QWidget *buildScanning();
+    QWidget *buildResults();
+    QWidget *buildSummaryBanner();
+    QListView *buildFindingList();
     void startScan();
     void refresh();
     void showReport(const FullScanReport &report);

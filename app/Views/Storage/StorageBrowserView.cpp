@@ -5,15 +5,13 @@
 #include "Components/MenuButton.h"
 #include "Components/MessageBoxes.h"
 #include "Components/StatePage.h"
-#include "Components/StyledListView.h"
 #include "Components/Ui.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 #include "Views/Storage/BreakdownBar.h"
-#include "Views/Storage/LargestFileRowDelegate.h"
-#include "Views/Storage/LargestFilesListModel.h"
 #include "Views/Storage/StorageChips.h"
+#include "Views/Storage/StorageLists.h"
 #include "Views/Storage/StorageNodeListModel.h"
 #include "Views/Storage/StorageNodeRowDelegate.h"
 #include "Views/Storage/TreemapView.h"
@@ -40,30 +38,11 @@ using Theme::TextStyle;
 using Mode = StorageBrowserVM::ViewMode;
 using Order = StorageBrowserVM::SortOrder;
 
-namespace {
-
-QListView *rowList(const QString &name)
-{
-    auto *list = new StyledListView(name);
-    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setUniformItemSizes(true);
-    list->setMouseTracking(true);
-    // A click on a row gives the list the keys: Up and Down then move along its rows (not the
-    // page) and Return steps into the folder.
-    list->setFocusPolicy(Qt::StrongFocus);
-    return list;
-}
-
-}
-
 StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *parent)
     : QWidget(parent)
     , m_vm(viewModel)
     , m_nodeModel(new StorageNodeListModel(this))
     , m_nodeDelegate(new StorageNodeRowDelegate(m_nodeModel, this))
-    , m_largestModel(new LargestFilesListModel(this))
-    , m_largestDelegate(new LargestFileRowDelegate(m_largestModel, this))
 {
     m_vm->setParent(this);
     QScrollArea *scroll = nullptr;
@@ -85,8 +64,6 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
     connect(m_vm, &StorageBrowserVM::isScanningChanged, this, &StorageBrowserView::showState);
     connect(m_vm, &StorageBrowserVM::viewModeChanged, this, &StorageBrowserView::showMode);
     connect(m_vm, &StorageBrowserVM::sortOrderChanged, this, &StorageBrowserView::showSort);
-    connect(m_vm, &StorageBrowserVM::largestFilesChanged, this, &StorageBrowserView::showLargest);
-    connect(m_vm, &StorageBrowserVM::isLoadingLargestChanged, this, &StorageBrowserView::showLargest);
     connect(m_vm, &StorageBrowserVM::trashFailed, this, [this](const QString &name, const QString &reason) {
         QMessageBox *notice = Ui::noticeBox(
             window(), tr("\"%1\" was not moved to the Trash.").arg(Platform::visibleText(name)), Platform::visibleText(reason));
@@ -96,7 +73,7 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
     showLevel();
     showMode();
     showSort();
-    showLargest();
+    m_largestPage->showLargest();
     showState();
 }
 
@@ -334,7 +311,7 @@ QWidget *StorageBrowserView::makeBrowse()
     m_listPanel->setObjectName(QStringLiteral("nodeListCard"));
     auto *listLayout = new QVBoxLayout(m_listPanel);
     listLayout->setContentsMargins(0, 2, 0, 2);
-    m_nodeList = rowList(QStringLiteral("nodeList"));
+    m_nodeList = StorageLists::rowList(QStringLiteral("nodeList"));
     m_nodeList->setModel(m_nodeModel);
     m_nodeList->setItemDelegate(m_nodeDelegate);
     listLayout->addWidget(m_nodeList);
@@ -361,61 +338,9 @@ QWidget *StorageBrowserView::makeBrowse()
     connect(m_treemap, &TreemapView::folderClicked, this, &StorageBrowserView::stepByClick);
     col->addWidget(m_treemap);
 
-    m_largestPage = makeLargest();
+    m_largestPage = new LargestFilesPanel(m_vm);
     col->addWidget(m_largestPage);
     return browse;
-}
-
-QWidget *StorageBrowserView::makeLargest()
-{
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("largestFiles"));
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
-    auto *loading = new Card(1.0, Card::Edge::none);
-    loading->setObjectName(QStringLiteral("largestLoading"));
-    auto *loadingRow = new QHBoxLayout(loading);
-    loadingRow->setContentsMargins(20, 20, 20, 20);
-    loadingRow->setSpacing(12);
-    loadingRow->addWidget(new BusyIndicator(16));
-    loadingRow->addWidget(Ui::label(tr("Scanning for large files…"), TextStyle::subheadline, Color::secondaryLabel));
-    loadingRow->addStretch(1);
-    m_largestLoading = loading;
-    col->addWidget(loading);
-
-    m_noFiles = Ui::label(tr("No files found."), TextStyle::subheadline, Color::secondaryLabel);
-    m_noFiles->setObjectName(QStringLiteral("noFiles"));
-    m_noFiles->setContentsMargins(20, 20, 20, 20);
-    col->addWidget(m_noFiles);
-
-    auto *cardPanel = new Card;
-    cardPanel->setObjectName(QStringLiteral("largestCard"));
-    auto *cardCol = new QVBoxLayout(cardPanel);
-    cardCol->setContentsMargins(0, 0, 0, 2);
-    cardCol->setSpacing(0);
-    auto *head = new QHBoxLayout;
-    head->setContentsMargins(14, 8, 14, 8);
-    auto *title = Ui::elidedLabel(QString(), TextStyle::caption, Qt::ElideMiddle, Color::secondaryLabel);
-    title->setObjectName(QStringLiteral("largestTitle"));
-    m_largestTitle = title;
-    head->addWidget(title, 1);
-    auto *refresh = Ui::symbolButton(QStringLiteral("arrow.clockwise"), 12, Theme::color(Color::secondaryLabel));
-    refresh->setObjectName(QStringLiteral("refreshLargest"));
-    refresh->setToolTip(tr("Look again"));
-    connect(refresh, &QPushButton::clicked, m_vm, &StorageBrowserVM::loadLargestFiles);
-    head->addWidget(refresh);
-    cardCol->addLayout(head);
-    cardCol->addWidget(Ui::divider());
-    m_largestList = rowList(QStringLiteral("largestList"));
-    m_largestList->setModel(m_largestModel);
-    m_largestList->setItemDelegate(m_largestDelegate);
-    cardCol->addWidget(m_largestList);
-    connect(m_largestDelegate, &RowDelegate::buttonClicked, this, &StorageBrowserView::onLargestButton);
-    m_largestCard = cardPanel;
-    col->addWidget(cardPanel);
-    return page;
 }
 
 void StorageBrowserView::stepInto(const QModelIndex &index)
@@ -468,17 +393,6 @@ void StorageBrowserView::onNodeButton(const QModelIndex &index, const QString &n
         m_vm->trash(node, window());
 }
 
-void StorageBrowserView::onLargestButton(const QModelIndex &index, const QString &name)
-{
-    if (!index.isValid() || index.row() >= m_largestModel->rowCount())
-        return;
-    const LargeFileItem file = m_largestModel->rowAt(index.row());
-    if (name == LargestFileRowDelegate::revealButton())
-        m_vm->reveal(file.url, this);
-    else if (name == LargestFileRowDelegate::trashButton())
-        m_vm->trash(FolderSizeNode(file.name(), file.url, file.sizeBytes, false), window());
-}
-
 // Which part stands below the shortcuts: the measuring, the prompt, or the level.
 void StorageBrowserView::showState()
 {
@@ -515,12 +429,12 @@ void StorageBrowserView::showLevel()
     m_nodeModel->setLevel(m_vm->sortedNodes(), total);
     m_nodeList->setVisible(!nodes.isEmpty());
     m_emptyLevel->setVisible(nodes.isEmpty());
-    fitHeight(m_nodeList);
+    StorageLists::fitHeight(m_nodeList);
     showCrumbs();
     showShortcuts();
     showState();
     // The header's largest-files title names the folder.
-    showLargest();
+    m_largestPage->showLargest();
 }
 
 void StorageBrowserView::showCrumbs()
@@ -612,27 +526,4 @@ void StorageBrowserView::showSort()
 QString StorageBrowserView::sortLabel(StorageBrowserVM::SortOrder order)
 {
     return tr("Sort: %1").arg(StorageBrowserVM::rawValue(order));
-}
-
-void StorageBrowserView::showLargest()
-{
-    const bool loading = m_vm->isLoadingLargest();
-    const QList<LargeFileItem> &files = m_vm->largestFiles();
-    m_largestLoading->setVisible(loading);
-    m_noFiles->setVisible(!loading && files.isEmpty());
-    m_largestCard->setVisible(!loading && !files.isEmpty());
-    const std::optional<QUrl> current = m_vm->currentURL();
-    const QString folder =
-        current ? Platform::lastPathComponent(Platform::withoutTrailingSlashes(current->toLocalFile())) : QString();
-    m_largestTitle->setText(tr("Top %1 largest files in %2").arg(files.size()).arg(folder));
-    m_largestModel->setRows(files);
-    fitHeight(m_largestList);
-}
-
-// The rows grow the list to its full height: the screen scrolls, not the list.
-void StorageBrowserView::fitHeight(QListView *list)
-{
-    const int rows = list->model()->rowCount();
-    const int row = rows > 0 ? list->sizeHintForRow(0) : 0;
-    list->setFixedHeight(std::min<qint64>(qint64(rows) * row, QWIDGETSIZE_MAX / 2) + 2 * list->frameWidth());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/Storage/LargestFilesPanel.h"
 #include "Views/Storage/StorageBrowserVM.h"
 
 #include <QElapsedTimer>
@@ -11,8 +12,6 @@
 
 class BreakdownBar;
 class ElidedLabel;
-class LargestFileRowDelegate;
-class LargestFilesListModel;
 class QButtonGroup;
 class QGridLayout;
 class QHBoxLayout;
@@ -39,7 +38,7 @@ public:
 
     StorageBrowserVM *viewModel() const { return m_vm; }
     QListView *nodeList() const { return m_nodeList; }
-    QListView *largestList() const { return m_largestList; }
+    QListView *largestList() const { return m_largestPage->largestList(); }
     TreemapView *treemap() const { return m_treemap; }
     BreakdownBar *breakdown() const { return m_breakdown; }
     // The crumbs shown, in order (the last one is the current folder, not clickable).
@@ -62,7 +61,6 @@ private:
     QWidget *makeScanning();
     QWidget *makePrompt();
     QWidget *makeBrowse();
-    QWidget *makeLargest();
 
     void showState();
     void showLevel();
@@ -71,19 +69,14 @@ private:
     void showMode();
     void showSort();
     static QString sortLabel(StorageBrowserVM::SortOrder order);
-    void showLargest();
-    void fitHeight(QListView *list);
     void onNodeButton(const QModelIndex &index, const QString &name);
     void stepInto(const QModelIndex &index);
     void stepByClick(const FolderSizeNode &node);
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void onLargestButton(const QModelIndex &index, const QString &name);
 
     StorageBrowserVM *m_vm;
     StorageNodeListModel *m_nodeModel;
     StorageNodeRowDelegate *m_nodeDelegate;
-    LargestFilesListModel *m_largestModel;
-    LargestFileRowDelegate *m_largestDelegate;
 
     QWidget *m_header = nullptr;
     QGridLayout *m_headerGrid = nullptr;
@@ -107,12 +100,7 @@ private:
     QListView *m_nodeList = nullptr;
     QLabel *m_emptyLevel = nullptr;
     TreemapView *m_treemap = nullptr;
-    QWidget *m_largestPage = nullptr;
-    QWidget *m_largestLoading = nullptr;
-    QLabel *m_noFiles = nullptr;
-    QWidget *m_largestCard = nullptr;
-    ElidedLabel *m_largestTitle = nullptr;
-    QListView *m_largestList = nullptr;
+    LargestFilesPanel *m_largestPage = nullptr;
     // The last click on a row or a tile that stepped in, and the folder it was made in.
     QElapsedTimer m_stepClick;
     std::optional<QUrl> m_stepFrom;
