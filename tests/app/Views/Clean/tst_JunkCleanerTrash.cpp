@@ -13,8 +13,9 @@
 #include "Views/Clean/JunkItemPanel.h"
 
 #include "FixtureTree.h"
+#include "JunkFixture.h"
 #include "TestHome.h"
-#include "../../DrawnTexts.h"
+#include "../../PaintedText.h"
 #include "../../ViewTesting.h"
 
 #include <QJsonArray>
@@ -90,27 +91,12 @@ void tst_JunkCleanerTrash::init()
 
 QList<JunkCategory> tst_JunkCleanerTrash::makeJunk(const QStringList &entries) const
 {
-    QList<JunkCategory> categories;
-    for (const QString &entry : entries) {
-        const QString id = entry.section(u'/', 0, 0);
-        const QString name = entry.section(u'/', 1).section(u':', 0, 0);
-        const qint64 bytes = entry.section(u':', 1).toLongLong();
-        const QString folder = id == u"trash" ? Platform::homeTrashFilesFolder() : m_home.filePath("Library/" + id);
-        const QString path = folder + u'/' + name;
-        if (!name.contains(u"gone"))
-            TestFiles::write(path, QByteArray(bytes, 'x'));
-        if (categories.isEmpty() || categories.last().id != id)
-            categories.append(JunkCategory(id, id + " title", "doc.fill", {}));
-        categories.last().items.append(JunkItem(QUrl::fromLocalFile(path), bytes));
-    }
-    return categories;
+    return JunkFixture::make(m_home, entries);
 }
 
 void tst_JunkCleanerTrash::scanReady(JunkCleanerVM &vm, const QList<JunkCategory> &found)
 {
-    vm.setProvider([found] { return QtFuture::makeReadyFuture(QList<JunkCategory>(found)); });
-    vm.scan();
-    QTRY_VERIFY(!vm.isScanning());
+    JunkFixture::scanReady(vm, found);
 }
 
 void tst_JunkCleanerTrash::tick(JunkCleanerVM &vm, const QStringList &names)
@@ -223,16 +209,22 @@ void tst_JunkCleanerTrash::trashNoteStaysWholeWhileThePathGivesWay()
     QStyleOptionViewItem option;
     option.initFrom(items->viewport());
     option.rect = QRect(0, 0, rowWidth, items->itemDelegate()->sizeHint(option, row).height());
-    DrawnTexts drawn(option.rect.width(), option.rect.height());
+    PaintedText::RecordingDevice drawn(option.rect.size());
     QPainter painter(&drawn);
     items->itemDelegate()->paint(&painter, option, row);
     painter.end();
 
-    const DrawnTexts::Text note = drawn.startingWith("Already");
+    const auto startingWith = [&](const QString &start) {
+        for (const PaintedText::RecordingEngine::Run &run : drawn.runs())
+            if (run.text.startsWith(start))
+                return run;
+        return PaintedText::RecordingEngine::Run();
+    };
+    const PaintedText::RecordingEngine::Run note = startingWith("Already");
     QCOMPARE(note.text, QString("Already in the Trash \u00B7 "));
-    const DrawnTexts::Text path = drawn.startingWith(trashed.left(4));
+    const PaintedText::RecordingEngine::Run path = startingWith(trashed.left(4));
     QVERIFY2(!path.text.isEmpty(), "no path drawn");
-    QVERIFY(path.at.x() > note.at.x());
+    QVERIFY(path.origin.x() > note.origin.x());
     if (pathWhole)
         QCOMPARE(path.text, trashed);
     else

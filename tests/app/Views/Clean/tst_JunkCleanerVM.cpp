@@ -4,6 +4,7 @@
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
 #include "FixtureTree.h"
+#include "JunkFixture.h"
 #include "Services/JunkScanner.h"
 #include "TestHome.h"
 #include "Views/Clean/JunkCleanerVM.h"
@@ -75,30 +76,12 @@ void tst_JunkCleanerVM::init()
 
 QList<JunkCategory> tst_JunkCleanerVM::makeJunk(const QStringList &entries)
 {
-    QList<JunkCategory> categories;
-    for (const QString &entry : entries) {
-        const QString id = entry.section(u'/', 0, 0);
-        const QString name = entry.section(u'/', 1).section(u':', 0, 0);
-        const qint64 bytes = entry.section(u':', 1).toLongLong();
-        const QString folder = id == u"trash" ? Platform::homeTrashFilesFolder() : m_home.filePath("Library/" + id);
-        const QString path = folder + u'/' + name;
-        if (!name.contains(u"gone"))
-            TestFiles::write(path, QByteArray(bytes, 'x'));
-        auto at = std::find_if(categories.begin(), categories.end(), [&](const JunkCategory &c) { return c.id == id; });
-        if (at == categories.end()) {
-            categories.append(JunkCategory(id, id + " title", "doc.fill", {}));
-            at = categories.end() - 1;
-        }
-        at->items.append(JunkItem(QUrl::fromLocalFile(path), bytes));
-    }
-    return categories;
+    return JunkFixture::make(m_home, entries);
 }
 
 void tst_JunkCleanerVM::scanReady(JunkCleanerVM &vm, const QList<JunkCategory> &found)
 {
-    vm.setProvider([found] { return QtFuture::makeReadyFuture(QList<JunkCategory>(found)); });
-    vm.scan();
-    QTRY_VERIFY(!vm.isScanning());
+    JunkFixture::scanReady(vm, found);
 }
 
 QUuid tst_JunkCleanerVM::idOf(const JunkCleanerVM &vm, const QString &name) const

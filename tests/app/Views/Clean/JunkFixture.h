@@ -1,0 +1,48 @@
+#pragma once
+
+// Junk for the junk cleaner's tests, written into a test home.
+
+#include "Platform/Trash.h"
+#include "Services/JunkScanner.h"
+#include "TestHome.h"
+#include "Views/Clean/JunkCleanerVM.h"
+
+#include <QtTest>
+
+#include <algorithm>
+
+namespace JunkFixture {
+
+// Categories from entries "id/name:bytes": each item's file is written under Library/<id> of
+// `home` (a "trash" item in the Trash's files folder), except a name holding "gone", which
+// stays unwritten; items of one id gather in one category, in the order first seen.
+inline QList<JunkCategory> make(const TestHome &home, const QStringList &entries)
+{
+    QList<JunkCategory> categories;
+    for (const QString &entry : entries) {
+        const QString id = entry.section(u'/', 0, 0);
+        const QString name = entry.section(u'/', 1).section(u':', 0, 0);
+        const qint64 bytes = entry.section(u':', 1).toLongLong();
+        const QString folder = id == u"trash" ? Platform::homeTrashFilesFolder() : home.filePath("Library/" + id);
+        const QString path = folder + u'/' + name;
+        if (!name.contains(u"gone"))
+            TestFiles::write(path, QByteArray(bytes, 'x'));
+        auto at = std::find_if(categories.begin(), categories.end(), [&](const JunkCategory &c) { return c.id == id; });
+        if (at == categories.end()) {
+            categories.append(JunkCategory(id, id + " title", "doc.fill", {}));
+            at = categories.end() - 1;
+        }
+        at->items.append(JunkItem(QUrl::fromLocalFile(path), bytes));
+    }
+    return categories;
+}
+
+// Has `vm` scan and find `found`, and waits until the scan has ended.
+inline void scanReady(JunkCleanerVM &vm, const QList<JunkCategory> &found)
+{
+    vm.setProvider([found] { return QtFuture::makeReadyFuture(QList<JunkCategory>(found)); });
+    vm.scan();
+    QTRY_VERIFY(!vm.isScanning());
+}
+
+}
