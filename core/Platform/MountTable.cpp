@@ -80,9 +80,11 @@ MountTable MountTable::parse(const QByteArray &text)
         bool isNumber = false;
         Mount mount;
         mount.id = fields.value(0).toULongLong(&isNumber);
-        if (!isNumber || fields.size() < 10 || fields.indexOf("-", 6) < 0)
+        const qsizetype separator = isNumber && fields.size() >= 10 ? fields.indexOf("-", 6) : -1;
+        if (separator < 0 || separator + 1 >= fields.size())
             continue;
         mount.fileSystem = fields.at(2);
+        mount.type = fields.at(separator + 1);
         mount.root = decoded(fields.at(3));
         mount.point = decoded(fields.at(4));
         if (mount.root.startsWith(u'/') && mount.point.startsWith(u'/'))
@@ -135,6 +137,14 @@ QList<MountTable::Shown> MountTable::mountedInside(const Place &place) const
             shown.append({mount.point, mount.id});
     }
     return shown;
+}
+
+QByteArray MountTable::typeOf(const QByteArray &fileSystem) const
+{
+    for (const Mount &mount : m_mounts)
+        if (mount.fileSystem == fileSystem)
+            return mount.type;
+    return QByteArray();
 }
 
 std::optional<MountTable::Status> MountTable::statusAt(int folderFd, const QByteArray &name)

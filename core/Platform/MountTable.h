@@ -23,6 +23,7 @@ public:
         QByteArray fileSystem; // "major:minor", the same for every mount of one file system
         QString root;          // the folder shown, from the file system's root
         QString point;         // where this process sees it
+        QByteArray type;       // the kind of file system ("ext4", "tmpfs", "devtmpfs")
     };
 
     // A folder as its file system knows it.
@@ -65,6 +66,9 @@ public:
     QList<Shown> holdersOf(const Place &place) const;
     // The roots of mounts that show a folder lying inside `place`.
     QList<Shown> mountedInside(const Place &place) const;
+    // The kind of the file system `fileSystem` ("major:minor"), as its first mount names it;
+    // empty when none of it is mounted.
+    QByteArray typeOf(const QByteArray &fileSystem) const;
 
     // The item `name` of the folder open at `folderFd` (AT_FDCWD with a path; the folder itself
     // when `name` is empty), with the mount it lies on; nothing where the system does not tell

@@ -3,6 +3,7 @@
 #include "Platform/DeepSizeWalk.h"
 #include "Platform/FileDescriptor.h"
 #include "Platform/LinuxCalls.h"
+#include "Platform/MountTable.h"
 
 #include <QFile>
 
@@ -29,20 +30,8 @@ namespace {
 // devtmpfs shares tmpfs's magic number, so it is told apart by the mount table.
 bool isDevTmpfs(dev_t dev)
 {
-    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
-    if (!mounts.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray wanted = QByteArray::number(major(dev)) + ':' + QByteArray::number(minor(dev));
-    const QList<QByteArray> lines = mounts.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 3 || fields.at(2) != wanted)
-            continue;
-        const qsizetype sep = fields.indexOf("-");
-        if (sep >= 0 && sep + 1 < fields.size() && fields.at(sep + 1) == "devtmpfs")
-            return true;
-    }
-    return false;
+    const QByteArray fileSystem = QByteArray::number(major(dev)) + ':' + QByteArray::number(minor(dev));
+    return MountTable::current().typeOf(fileSystem) == "devtmpfs";
 }
 #endif
 

@@ -18,6 +18,7 @@ private slots:
     void holdersAndInside_data();
     void holdersAndInside();
     void thisProcessTableKnowsItsRoot();
+    void typeOfAFileSystem();
 
 private:
     // The root file system (254:0) at "/", shown again by bind mounts: its folder
@@ -120,6 +121,18 @@ void tst_MountTable::thisProcessTableKnowsItsRoot()
     const std::optional<Platform::MountTable::Place> place = table.placeOf("/", root->mountId);
     QVERIFY(place);
     QVERIFY(place->path.startsWith(u'/'));
+}
+
+// The kind of a file system comes after the separator, however many optional fields stand
+// before it; one not mounted, or known only from a line cut short, has none.
+void tst_MountTable::typeOfAFileSystem()
+{
+    const Platform::MountTable table = Platform::MountTable::parse(m_table +
+                                                                   "\n48 27 0:5 / /dev rw,nosuid shared:2 shared:9 - devtmpfs udev rw\n");
+    QCOMPARE(table.typeOf("254:0"), QByteArray("ext4"));
+    QCOMPARE(table.typeOf("0:60"), QByteArray("tmpfs"));
+    QCOMPARE(table.typeOf("0:5"), QByteArray("devtmpfs"));
+    QCOMPARE(table.typeOf("9:9"), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(tst_MountTable)
