@@ -16,7 +16,23 @@ private slots:
     void controlCharactersShowAsMarks();
     void longPathStaysReadable_data();
     void longPathStaysReadable();
+
+private:
+    // Asks with a confirmation (else tells with a notice) and checks what the box shows.
+    static void checkShown(bool asks, const QString &title, const QString &message, const QString &shownTitle,
+                           const QString &shownMessage);
 };
+
+void tst_MessageBoxes::checkShown(bool asks, const QString &title, const QString &message, const QString &shownTitle,
+                                  const QString &shownMessage)
+{
+    QWidget parent;
+    QMessageBox *box = asks ? Ui::confirmationBox(&parent, title, message, QStringLiteral("Move to Trash"))
+                            : Ui::noticeBox(&parent, title, message);
+    QCOMPARE(box->text(), shownTitle);
+    QCOMPARE(box->windowTitle(), shownTitle);
+    QCOMPARE(box->informativeText(), shownMessage);
+}
 
 void tst_MessageBoxes::textsShownAsGiven_data()
 {
@@ -52,12 +68,7 @@ void tst_MessageBoxes::textsShownAsGiven()
     QFETCH(bool, asks);
     QFETCH(QString, title);
     QFETCH(QString, message);
-    QWidget parent;
-    QMessageBox *box = asks ? Ui::confirmationBox(&parent, title, message, QStringLiteral("Move to Trash"))
-                            : Ui::noticeBox(&parent, title, message);
-    QCOMPARE(box->text(), title);
-    QCOMPARE(box->windowTitle(), title);
-    QCOMPARE(box->informativeText(), message);
+    checkShown(asks, title, message, title, message);
 }
 
 void tst_MessageBoxes::controlCharactersShowAsMarks_data()
@@ -83,12 +94,7 @@ void tst_MessageBoxes::controlCharactersShowAsMarks()
     QFETCH(QString, message);
     QFETCH(QString, shownTitle);
     QFETCH(QString, shownMessage);
-    QWidget parent;
-    QMessageBox *box = asks ? Ui::confirmationBox(&parent, title, message, QStringLiteral("Move to Trash"))
-                            : Ui::noticeBox(&parent, title, message);
-    QCOMPARE(box->text(), shownTitle);
-    QCOMPARE(box->windowTitle(), shownTitle);
-    QCOMPARE(box->informativeText(), shownMessage);
+    checkShown(asks, title, message, shownTitle, shownMessage);
 }
 
 void tst_MessageBoxes::longPathStaysReadable_data()
