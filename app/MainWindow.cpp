@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "Components/WindowScroll.h"
+#include "SorvaneApp.h"
 #include "Views/DetailView.h"
 #include "Views/MainView.h"
 #include "Views/ScreenCatalogue.h"
@@ -9,15 +11,24 @@
 #include <QCloseEvent>
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QWindow>
 
 #include <algorithm>
 
 MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), m_state(state)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    m_stack = new QStackedWidget(this);
-    setCentralWidget(m_stack);
+    // The content keeps the smallest size it was drawn for. Where the screen is smaller still,
+    // the window scrolls it rather than leave its foot (a screen's buttons) below the screen's
+    // edge; where it has room, nothing shows of the scrolling.
+    auto *fit = new WindowScroll(this);
+    fit->setObjectName(QStringLiteral("windowScroll"));
+    m_stack = new QStackedWidget;
+    m_stack->setMinimumSize(MainView::kMinimumWidth, MainView::kMinimumHeight);
+    fit->setWidget(m_stack);
+    setCentralWidget(fit);
 
     auto *appMenu = menuBar()->addMenu(tr("Sorvane"));
     QAction *settings = appMenu->addAction(tr("Settings…"));
@@ -47,14 +58,44 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
             m_mainView->setSidebarVisible(!m_mainView->isSidebarVisible());
     });
 
-    // The content keeps its own minimum: a menu bar inside the window comes on top of it.
-    const int menuHeight = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
-    setMinimumSize(MainView::kMinimumWidth, MainView::kMinimumHeight + menuHeight);
-    resize(1180, 780 + menuHeight);
+    setMinimumSize(designedMinimum());
+    resize(kFirstContentSize + QSize(0, menuHeight()));
 
     connect(&m_state, &AppState::isOnboardingCompletedChanged, this, &MainWindow::updateContent);
     connect(&m_state, &AppState::selectedScreenChanged, this, &MainWindow::updateTitle);
     updateContent();
+}
+
+int MainWindow::menuHeight() const
+{
+    // A menu bar inside the window comes on top of the content's own size.
+    return menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
+}
+
+QSize MainWindow::designedMinimum() const
+{
+    return {MainView::kMinimumWidth, MainView::kMinimumHeight + menuHeight()};
+}
+
+void MainWindow::fitTo(const QRect &available)
+{
+    setMinimumSize(SorvaneApp::fittedSize(designedMinimum(), available));
+    if (!isVisible())
+        resize(SorvaneApp::fittedSize(size(), available).expandedTo(minimumSize()));
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Taken to another screen, the window fits that one: a smallest size kept from a larger
+    // screen would not let it be made small enough to see whole.
+    if (!m_followsScreen && windowHandle()) {
+        m_followsScreen = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen *screen) {
+            if (screen)
+                fitTo(screen->availableGeometry());
+        });
+    }
 }
 
 void MainWindow::updateContent()

@@ -5,6 +5,8 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 
 class QStackedWidget;
 
@@ -25,6 +27,12 @@ public:
     // input meanwhile.
     void showStoppingBeforeQuit();
 
+    // Makes the window fit the available area of its screen, frame included: its first size
+    // where it has not been shown yet, and its smallest size. On a screen too small for the
+    // smallest size the content keeps it and scrolls inside the window instead.
+    void fitTo(const QRect &available);
+    static constexpr QSize kFirstContentSize{1180, 780};
+
 signals:
     void newWindowRequested();
     void settingsRequested();
@@ -32,6 +40,7 @@ signals:
     void quitRequested();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     // Closing the last window is quitting. While a backup runs (or its end is being recorded),
     // the window stays and asks to quit instead: the run is cancelled, recorded, and then every
     // window closes.
@@ -42,8 +51,13 @@ private:
     void updateContent();
     void updateTitle();
 
+    int menuHeight() const;
+    // The smallest size the content was drawn for, with the menu bar where the window has one.
+    QSize designedMinimum() const;
+
     AppState &m_state;
     QStackedWidget *m_stack;
+    bool m_followsScreen = false;
     QPointer<QWidget> m_onboarding;
     QPointer<MainView> m_mainView;
     bool m_stopping = false;

@@ -66,6 +66,14 @@ QPoint SorvaneApp::centredPosition(const QRect &reference, const QSize &size, co
     return keptInside(topLeft, size, available);
 }
 
+QSize SorvaneApp::fittedSize(const QSize &wanted, const QRect &available)
+{
+    const QSize room = available.size() - kFrameRoom;
+    if (!available.isValid() || room.isEmpty())
+        return wanted;
+    return wanted.boundedTo(room);
+}
+
 MainWindow *SorvaneApp::openMainWindow(QWidget *from)
 {
     auto *window = new MainWindow(*m_state);
@@ -78,10 +86,13 @@ MainWindow *SorvaneApp::openMainWindow(QWidget *from)
     // corner): the first window in the middle of the screen, each further one a step below and
     // to the right of the window it was asked from.
     const QRect available = availableAround(from);
+    window->fitTo(available);
+    // Placed with the room of its frame, which the window system adds around the content.
+    const QSize framed = window->size() + kFrameRoom;
     if (from)
-        window->move(cascadedPosition(from->frameGeometry(), window->size(), available));
+        window->move(cascadedPosition(from->frameGeometry(), framed, available));
     else if (available.isValid())
-        window->move(centredPosition(available, window->size(), available));
+        window->move(centredPosition(available, framed, available));
     m_windows.append(window);
     window->show();
     return window;
@@ -96,10 +107,12 @@ SettingsWindow *SorvaneApp::showSettings(QWidget *over)
         if (!over && !mainWindows().isEmpty())
             over = mainWindows().constLast();
         const QRect available = availableAround(over);
+        m_settings->setFixedSize(fittedSize(m_settings->size(), available));
+        const QSize framed = m_settings->size() + kFrameRoom;
         if (over)
-            m_settings->move(centredPosition(over->frameGeometry(), m_settings->size(), available));
+            m_settings->move(centredPosition(over->frameGeometry(), framed, available));
         else if (available.isValid())
-            m_settings->move(centredPosition(available, m_settings->size(), available));
+            m_settings->move(centredPosition(available, framed, available));
     }
     m_settings->show();
     m_settings->raise();

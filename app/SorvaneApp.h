@@ -7,6 +7,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 
 // The application: owns the one AppState of the process and opens its windows.
 class SorvaneApp : public QObject
@@ -42,6 +44,14 @@ public:
     static QPoint cascadedPosition(const QRect &reference, const QSize &size, const QRect &available);
     static QPoint centredPosition(const QRect &reference, const QSize &size, const QRect &available);
     static constexpr int kCascadeOffset = 28;
+
+    // The room the window system's frame may take around a window's content: a title bar above
+    // and thin borders. It is not known before the window is shown, so the largest usual one is
+    // kept free.
+    static constexpr QSize kFrameRoom{16, 48};
+    // A window size cut down, where it must be, to what the available area holds with the frame
+    // around it; an area of unknown size cuts nothing.
+    static QSize fittedSize(const QSize &wanted, const QRect &available);
 
 private:
     void quitNow();

@@ -463,6 +463,30 @@ private slots:
         QCOMPARE(SorvaneApp::centredPosition(reference, size, available), centred);
     }
 
+    // A window's size is cut down to what the available area holds with the window's frame
+    // around it, and only where it must be.
+    void fittedSizeLeavesRoomForTheFrame_data()
+    {
+        QTest::addColumn<QSize>("wanted");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("fitted");
+        const QSize first(1180, 801);
+        QTest::newRow("room to spare") << first << QRect(0, 32, 1920, 1048) << first;
+        QTest::newRow("150 % of 1920 by 1080") << first << QRect(0, 0, 1280, 720) << QSize(1180, 672);
+        QTest::newRow("200 % of 1920 by 1080") << first << QRect(0, 0, 960, 540) << QSize(944, 492);
+        QTest::newRow("just the frame's room") << QSize(860, 641) << QRect(100, 0, 876, 689) << QSize(860, 641);
+        QTest::newRow("smaller than the smallest size") << QSize(860, 641) << QRect(0, 0, 1093, 584) << QSize(860, 536);
+        QTest::newRow("area not known") << first << QRect() << first;
+        QTest::newRow("area smaller than a frame") << first << QRect(0, 0, 10, 10) << first;
+    }
+    void fittedSizeLeavesRoomForTheFrame()
+    {
+        QFETCH(QSize, wanted);
+        QFETCH(QRect, available);
+        QFETCH(QSize, fitted);
+        QCOMPARE(SorvaneApp::fittedSize(wanted, available), fitted);
+    }
+
     void newWindowsOpenOverTheMainWindow()
     {
         SorvaneApp app;
@@ -470,15 +494,17 @@ private slots:
         MainWindow *first = app.openMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(first));
         const QRect available = first->screen()->availableGeometry();
-        // Placed where it lands on a screen with room; not left where the window system puts it.
-        QCOMPARE(first->pos(), SorvaneApp::centredPosition(available, first->size(), available));
+        // Placed where it lands on a screen with room, its frame counted; not left where the
+        // window system puts it.
+        const QSize frame = SorvaneApp::kFrameRoom;
+        QCOMPARE(first->pos(), SorvaneApp::centredPosition(available, first->size() + frame, available));
         first->move(available.topLeft() + QPoint(40, 30));
         emit first->newWindowRequested();
         MainWindow *second = app.mainWindows().last();
         QVERIFY(second != first);
-        QCOMPARE(second->pos(), SorvaneApp::cascadedPosition(first->frameGeometry(), second->size(), available));
+        QCOMPARE(second->pos(), SorvaneApp::cascadedPosition(first->frameGeometry(), second->size() + frame, available));
         SettingsWindow *settings = app.showSettings(second);
-        QCOMPARE(settings->pos(), SorvaneApp::centredPosition(second->frameGeometry(), settings->size(), available));
+        QCOMPARE(settings->pos(), SorvaneApp::centredPosition(second->frameGeometry(), settings->size() + frame, available));
     }
 
     // Quitting while a backup runs ends the run as "Cancel Backup" does and quits only once it

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QScrollArea>
+
+// Scrolls a window's whole content where the window is smaller than the content's smallest
+// size, and is not seen otherwise. It never takes the keyboard and leaves the keys to the
+// window: the content's own lists and pages scroll by the keys, and Tab brings each control
+// into view.
+class WindowScroll : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit WindowScroll(QWidget *parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
