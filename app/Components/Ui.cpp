@@ -348,7 +348,7 @@ AppPlatform::SymbolView *symbol(const QString &symbol, int size, const QColor &c
     return new AppPlatform::SymbolView(symbol, size, color, parent);
 }
 
-QVBoxLayout *scrollingColumn(QWidget *screen, int margin, int spacing, QScrollArea **scroll)
+QVBoxLayout *scrollingColumn(QWidget *screen, int margin, int spacing, QScrollArea **scroll, ScrollBarRoom room)
 {
     auto *outer = new QVBoxLayout(screen);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -362,20 +362,24 @@ QVBoxLayout *scrollingColumn(QWidget *screen, int margin, int spacing, QScrollAr
     column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(spacing);
     area->setWidget(content);
+    keepScrollBarRoom(area, column, room);
     if (scroll)
         *scroll = area;
     return column;
 }
 
-void keepScrollBarRoom(QScrollArea *scroll, QLayout *column)
+void keepScrollBarRoom(QScrollArea *scroll, QLayout *column, ScrollBarRoom room)
 {
     QScrollBar *bar = scroll->verticalScrollBar();
     const QMargins margins = column->contentsMargins();
-    const auto keep = [column, bar, margins, scroll] {
+    const auto keep = [column, bar, margins, scroll, room] {
         const int extent = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
         QMargins now = margins;
-        if (bar->maximum() <= 0)
+        const bool shown = bar->maximum() > 0;
+        if (room == ScrollBarRoom::besideMargin && !shown)
             now.setRight(now.right() + extent);
+        else if (room == ScrollBarRoom::inMargin && shown)
+            now.setRight(qMax(0, now.right() - extent));
         column->setContentsMargins(now);
     };
     QObject::connect(bar, &QScrollBar::rangeChanged, column, keep);

@@ -125,16 +125,28 @@ void setButtonSymbol(QPushButton *button, const QString &symbol, const QColor &c
 // A symbol drawn in a square of the given size.
 AppPlatform::SymbolView *symbol(const QString &symbol, int size, const QColor &color, QWidget *parent = nullptr);
 
+// Where a scrolling column keeps the room of its scroll bar.
+enum class ScrollBarRoom {
+    // Beside the column's margin: a screen's content and its heading's action keep one place on
+    // every screen, whether the screen scrolls or not.
+    besideMargin,
+    // Out of the column's right margin: a narrow column keeps its whole width for its content.
+    inMargin,
+};
+
 // Fills a screen with a frameless scroll area whose content is one column with the given margin
-// on all four sides and spacing between its items; returns the column. scroll, when given,
-// receives the scroll area, which is ringed while Tab has given it the keyboard (PageFocusRing).
-QVBoxLayout *scrollingColumn(QWidget *screen, int margin, int spacing, QScrollArea **scroll = nullptr);
+// on all four sides and spacing between its items, keeping the room of the scroll bar; returns
+// the column. scroll, when given, receives the scroll area, which is ringed while Tab has given
+// it the keyboard (PageFocusRing).
+QVBoxLayout *scrollingColumn(QWidget *screen, int margin, int spacing, QScrollArea **scroll = nullptr,
+                             ScrollBarRoom room = ScrollBarRoom::besideMargin);
 
 // Keeps the room of the scroll bar of `scroll` whether the content needs the bar or not: while
 // the bar is hidden, the right margin of `column` (the scrolled content's layout) takes its
-// width. The content keeps one width either way, so a bar that comes and goes (a list grown
-// longer, an alert shown) moves nothing under the pointer, and no idle bar shows.
-void keepScrollBarRoom(QScrollArea *scroll, QLayout *column);
+// width; or, with the room in the margin, the bar while shown takes its width from that margin.
+// The content keeps one width either way, so a bar that comes and goes (a list grown longer, an
+// alert shown) moves nothing under the pointer, and no idle bar shows.
+void keepScrollBarRoom(QScrollArea *scroll, QLayout *column, ScrollBarRoom room = ScrollBarRoom::besideMargin);
 
 // For a list grown to its rows' full height inside the scroll area `scroll`: the row the
 // keyboard moves to is scrolled into view, a little of its neighbours with it. Set once the

@@ -91,7 +91,8 @@ AppDetailPanel::AppDetailPanel(AppDetailVM *viewModel, OnRemoved onRemoved, QWid
 {
     m_viewModel->setParent(this);
     setObjectName(QStringLiteral("appDetailPanel"));
-    QVBoxLayout *column = Ui::scrollingColumn(this, 28, 24);
+    // The panel is a narrow column: its scroll bar comes into its margin, not out of its content.
+    QVBoxLayout *column = Ui::scrollingColumn(this, 28, 24, nullptr, Ui::ScrollBarRoom::inMargin);
     column->addWidget(header());
     column->addWidget(usageSection());
 

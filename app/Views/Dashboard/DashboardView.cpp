@@ -54,8 +54,6 @@ DashboardView::DashboardView(DashboardVM *viewModel, QWidget *parent) : QWidget(
     m_column = Ui::scrollingColumn(this, 32, 28, &m_scroll);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // The header's buttons stay where they are when an alert or a progress panel brings the bar.
-    Ui::keepScrollBarRoom(m_scroll, m_column);
     m_content = m_scroll->widget();
     m_content->setObjectName(QStringLiteral("dashboardContent"));
     m_scroll->viewport()->installEventFilter(this);

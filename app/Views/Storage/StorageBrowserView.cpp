@@ -45,11 +45,7 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
     , m_nodeDelegate(new StorageNodeRowDelegate(m_nodeModel, this))
 {
     m_vm->setParent(this);
-    QScrollArea *scroll = nullptr;
-    QVBoxLayout *column = Ui::scrollingColumn(this, 32, 20, &scroll);
-    // A bar that came and went with the length of the list would move the title row's controls
-    // under the pointer.
-    Ui::keepScrollBarRoom(scroll, column);
+    QVBoxLayout *column = Ui::scrollingColumn(this, 32, 20);
     column->addWidget(makeHeader());
     column->addWidget(makeShortcuts());
     m_scanning = makeScanning();

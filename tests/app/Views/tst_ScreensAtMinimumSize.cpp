@@ -90,6 +90,7 @@ enum class Scene {
     activityLog,
     appManager,
     appManagerDetail,
+    appManagerDetailTall,
     placeholder,
 };
 
@@ -252,6 +253,7 @@ void tst_ScreensAtMinimumSize::everyControlIsInView_data()
         {"activity-log", Scene::activityLog},
         {"app-manager", Scene::appManager},
         {"app-manager-detail", Scene::appManagerDetail},
+        {"app-manager-detail-tall", Scene::appManagerDetailTall},
         {"placeholder", Scene::placeholder},
     };
     for (const auto &[name, scene] : scenes) {
@@ -384,9 +386,11 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
     case Scene::appManager:
         main->sidebar()->activate(S::appManager);
         break;
-    case Scene::appManagerDetail: {
+    case Scene::appManagerDetail:
+    case Scene::appManagerDetailTall: {
         // A long name, a long path and an application without leftovers: the real scanner
-        // finds none in the test's home folder.
+        // finds none in the test's home folder. The tall panel has leftovers with long paths
+        // and its App Store details, more than the window shows at once.
         const QString bundle = m_home.filePath("Applications/" + kFolderName + ".app");
         QVERIFY(QDir().mkpath(bundle));
         state.installedApps()->setScannedApps(
@@ -395,8 +399,34 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
         main->sidebar()->activate(S::appManager);
         auto *manager = qobject_cast<AppManagerView *>(main->detail()->currentView());
         QVERIFY(manager);
+        const bool tall = scene == Scene::appManagerDetailTall;
+        if (tall) {
+            const QString library = m_home.filePath("Library/");
+            manager->viewModel()->setLeftoversProvider([library](const QString &, const QString &, const QStringList &) {
+                return QtFuture::makeReadyFuture(QList<AppLeftover>{
+                    AppLeftover(QUrl::fromLocalFile(library + "Caches/" + kFolderName), 3'400'000, AppLeftover::Kind::cache),
+                    AppLeftover(QUrl::fromLocalFile(library + "Application Support/" + kDestinationName), 120'000,
+                                AppLeftover::Kind::support),
+                    AppLeftover(QUrl::fromLocalFile(library + "Preferences/" + kFolderName + ".plist"), 2'000,
+                                AppLeftover::Kind::preferences)});
+            });
+            manager->viewModel()->setStoreProvider([](const QString &) {
+                iTunesAppInfo info;
+                info.appName = kDestinationName;
+                info.description = kDestinationName + " " + kFolderName;
+                info.sellerName = kFolderName;
+                info.genre = "Productivity";
+                info.averageRating = 4.5;
+                info.ratingCount = 1234;
+                return QtFuture::makeReadyFuture(std::optional<iTunesAppInfo>(info));
+            });
+        }
         manager->viewModel()->setSelectedApp(state.installedApps()->scannedApps().first());
         QTRY_VERIFY(!manager->detailPanel()->viewModel()->isLoadingLeftovers());
+        if (tall) {
+            manager->detailPanel()->findChild<QPushButton *>("storeLookUp")->click();
+            QTRY_VERIFY(manager->detailPanel()->viewModel()->itunesLookedUp());
+        }
         break;
     }
     case Scene::organiser: {

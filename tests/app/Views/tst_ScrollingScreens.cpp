@@ -1,0 +1,198 @@
+#include "Components/DialogProvider.h"
+#include "FixtureTree.h"
+#include "Services/BackupEngine.h"
+#include "SorvaneApp.h"
+#include "TestHome.h"
+#include "Views/DetailView.h"
+#include "Views/MainView.h"
+#include "Views/Restore/RestoreBrowserView.h"
+#include "Views/Review/ScanResultsVM.h"
+#include "Views/Review/ScanResultsView.h"
+#include "Views/SidebarView.h"
+#include "../ViewTesting.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+using S = Screen;
+
+// The screens that scroll as a whole page, in one window: the action in their heading stands at
+// one place on every screen, and stays there when the page grows long enough to scroll.
+class tst_ScrollingScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void headerActionsLineUp();
+    void headerActionStaysWhenTheBarComes_data();
+    void headerActionStaysWhenTheBarComes();
+
+private:
+    // A window of the first size on the dashboard, with a destination, a folder and a report.
+    MainWindow *openWindow(SorvaneApp &app);
+    QWidget *show(MainWindow *window, S screen);
+    // How far the named button's trailing edge stands from the screen's.
+    static int trailingInset(QWidget *screen, const QString &button);
+
+    TestHome m_home;
+};
+
+namespace {
+BackupReport report(const QString &home, int errors)
+{
+    const QDateTime end = QDateTime::currentDateTimeUtc();
+    QStringList texts;
+    for (int i = 0; i < errors; ++i)
+        texts << QString("Skip %1/Documents/file %2.txt: Permission denied").arg(home).arg(i);
+    const QString latest = home + "/Backups/Sorvane/Machine/Latest";
+    return BackupReport(QUuid::createUuid(), end.addSecs(-20), end, {home + "/Documents"}, home + "/Backups",
+                        latest + "/Personal Files", 12, errors, 4096, texts, latest + "/recovery-manifest.json");
+}
+
+FullScanReport scanReport(int findings)
+{
+    QList<ScanFinding> list;
+    for (int i = 0; i < findings; ++i)
+        list << ScanFinding(ScanFinding::Category::junk, QString("Finding %1").arg(i), "Some detail", 1000,
+                            ScanFinding::Action::navigateTo("Junk Cleaner"), ScanFinding::Severity::medium);
+    return FullScanReport(QDateTime::currentDateTimeUtc(), list, 1000 * findings,
+                          HealthScore(HealthScore::Grade::b, 78, "x", 1, 2, 3, 30, 24, 24));
+}
+
+void settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+}
+
+void tst_ScrollingScreens::initTestCase()
+{
+    QStringList snapshots{"Backups/Sorvane/Machine/Latest/"};
+    for (int day = 1; day <= 28; ++day)
+        snapshots << QString("Backups/Sorvane/Machine/Snapshots/2024-01-%1-1200/").arg(day, 2, 10, QChar('0'));
+    QVERIFY(FixtureTree::build(m_home.path(), QStringList{"Documents/a.txt:10"} + snapshots));
+}
+
+MainWindow *tst_ScrollingScreens::openWindow(SorvaneApp &app)
+{
+    ViewTesting::forgetConfiguration(m_home);
+    AppState &state = app.state();
+    state.health()->setProvider([](const std::optional<QDateTime> &) {
+        return QtFuture::makeReadyFuture(HealthScore(HealthScore::Grade::b, 78, "Fine.", 1, 2, 3, 30, 24, 24));
+    });
+    state.installedApps()->setProvider([] { return QtFuture::makeReadyFuture(QList<AppInfo>()); });
+    state.addCustomSource(QUrl::fromLocalFile(m_home.filePath("Documents")));
+    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_home.filePath("Backups"))));
+    state.engine()->setRunning(true);
+    state.engine()->setLastReport(report(m_home.path(), 0));
+    state.engine()->setRunning(false);
+    state.setOnboardingCompleted(true);
+    MainWindow *window = app.openMainWindow();
+    window->resize(MainWindow::kFirstContentSize + QSize(0, window->menuWidget()->sizeHint().height()));
+    if (!QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    return window;
+}
+
+QWidget *tst_ScrollingScreens::show(MainWindow *window, S screen)
+{
+    window->mainView()->sidebar()->activate(screen);
+    QWidget *view = window->mainView()->detail()->currentView();
+    settle();
+    return view;
+}
+
+int tst_ScrollingScreens::trailingInset(QWidget *screen, const QString &button)
+{
+    auto *b = screen->findChild<QPushButton *>(button);
+    if (!b || !b->isVisible())
+        return -1;
+    return screen->width() - b->mapTo(screen, QPoint(b->width(), 0)).x();
+}
+
+// Going from screen to screen, the heading's action does not jump sideways, whether the screen
+// scrolls or not.
+void tst_ScrollingScreens::headerActionsLineUp()
+{
+    SorvaneApp app;
+    MainWindow *window = openWindow(app);
+    QVERIFY(window);
+    const QList<QPair<S, QString>> actions{{S::dashboard, "backupNow"},        {S::protectedItems, "resetToDefaults"},
+                                           {S::backupReport, "openDestination"}, {S::restoreBrowser, "openBackupFolder"},
+                                           {S::scanResults, "fullScan"},         {S::storageBrowser, "chooseFolder"}};
+    QStringList insets;
+    QSet<int> distinct;
+    for (const auto &[screen, button] : actions) {
+        QWidget *view = show(window, screen);
+        QTRY_VERIFY(view->isVisible());
+        QTRY_VERIFY(trailingInset(view, button) >= 0);
+        const int inset = trailingInset(view, button);
+        insets << QString("%1: %2").arg(button).arg(inset);
+        distinct << inset;
+    }
+    QVERIFY2(distinct.size() == 1, qPrintable(insets.join(", ")));
+}
+
+void tst_ScrollingScreens::headerActionStaysWhenTheBarComes_data()
+{
+    QTest::addColumn<S>("screen");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Scan Results") << S::scanResults << "fullScan";
+    QTest::newRow("Restore Browser") << S::restoreBrowser << "openBackupFolder";
+    QTest::newRow("Backup Report") << S::backupReport << "openDestination";
+}
+
+// A page that grows long enough to scroll keeps its heading's action where it was: the bar
+// comes into room kept for it, and nothing moves under the pointer.
+void tst_ScrollingScreens::headerActionStaysWhenTheBarComes()
+{
+    QFETCH(S, screen);
+    QFETCH(QString, button);
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    SorvaneApp app;
+    MainWindow *window = openWindow(app);
+    QVERIFY(window);
+    QWidget *view = show(window, screen);
+    QTRY_VERIFY(trailingInset(view, button) >= 0);
+    auto *page = view->findChild<QScrollArea *>();
+    QVERIFY(page);
+    QVERIFY2(!page->verticalScrollBar()->isVisible(), "the page scrolls before it grows");
+    const int before = trailingInset(view, button);
+
+    switch (screen) {
+    case S::scanResults: {
+        auto *results = qobject_cast<ScanResultsView *>(view);
+        results->viewModel()->setScanner([](const std::optional<QDateTime> &, const QList<AppInfo> &) {
+            return QtFuture::makeReadyFuture(scanReport(30));
+        });
+        results->findChild<QPushButton *>("fullScan")->click();
+        QTRY_VERIFY(results->viewModel()->report());
+        break;
+    }
+    case S::restoreBrowser:
+        dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(m_home.filePath("Backups/Sorvane/Machine"))};
+        view->findChild<QPushButton *>("openBackupFolder")->click();
+        QTRY_VERIFY(qobject_cast<RestoreBrowserView *>(view)->latestURL());
+        break;
+    case S::backupReport:
+        app.state().engine()->setRunning(true);
+        app.state().engine()->setLastReport(report(m_home.path(), 30));
+        app.state().engine()->setRunning(false);
+        break;
+    default:
+        QFAIL("no way to grow this screen");
+    }
+    QTRY_VERIFY(page->verticalScrollBar()->isVisible());
+    settle();
+    QTRY_VERIFY(trailingInset(view, button) >= 0);
+    QCOMPARE(trailingInset(view, button), before);
+}
+
+QTEST_MAIN(tst_ScrollingScreens)
+#include "tst_ScrollingScreens.moc"
