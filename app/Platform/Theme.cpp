@@ -1,10 +1,13 @@
 #include "Platform/Theme.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QWidget>
 
+#include <cmath>
 #include <optional>
 
 namespace Theme {
@@ -14,6 +17,48 @@ std::optional<bool> &darkOverride()
 {
     static std::optional<bool> value;
     return value;
+}
+
+// The desktop font that stands in for the theme's, and the scale worked out from the font in
+// use: the font is read once, as a theme's font stays what it was when the application started.
+std::optional<QFont> &desktopFontOverride()
+{
+    static std::optional<QFont> value;
+    return value;
+}
+
+std::optional<qreal> &knownTextScale()
+{
+    static std::optional<qreal> value;
+    return value;
+}
+
+// Qt's own default font, 9 points at 96 dots per inch.
+constexpr qreal kUsualDesktopPixels = 12.0;
+
+qreal pixelsOf(const QFont &font)
+{
+    if (font.pixelSize() > 0)
+        return font.pixelSize();
+    if (font.pointSizeF() <= 0)
+        return kUsualDesktopPixels;
+    // Points become pixels as Qt turns them: by the logical dots per inch of the main screen,
+    // which a scaled screen leaves at 96 and a font setting (QT_FONT_DPI) raises.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    return font.pointSizeF() * dpi / 72.0;
+}
+
+qreal desktopTextScale()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return 1.0;
+    // The theme's font, not the application's: the application's is set from the text styles.
+    const QFont desktop = desktopFontOverride() ? *desktopFontOverride() : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const qreal scale = pixelsOf(desktop) / kUsualDesktopPixels;
+    if (!std::isfinite(scale))
+        return 1.0;
+    return qBound(kMinTextScale, scale, kMaxTextScale);
 }
 
 QColor rgb(int r, int g, int b, qreal a = 1.0)
@@ -82,7 +127,8 @@ QColor color(Color c, qreal opacity)
     return withOpacity(color(c), opacity);
 }
 
-int pixelSize(TextStyle style)
+namespace {
+int usualPixelSize(TextStyle style)
 {
     // The original's text styles in points, taken as pixels: the layouts' spacing was drawn
     // for them.
@@ -100,6 +146,30 @@ int pixelSize(TextStyle style)
     case TextStyle::caption2: return 10;
     }
     return 13;
+}
+}
+
+qreal textScale()
+{
+    if (!knownTextScale())
+        knownTextScale() = desktopTextScale();
+    return *knownTextScale();
+}
+
+void setDesktopFont(const std::optional<QFont> &font)
+{
+    desktopFontOverride() = font;
+    knownTextScale().reset();
+}
+
+int scaled(int pixels)
+{
+    return qMax(1, qRound(pixels * textScale()));
+}
+
+int pixelSize(TextStyle style)
+{
+    return scaled(usualPixelSize(style));
 }
 
 QFont font(TextStyle style, int weight)
@@ -153,6 +223,11 @@ void applyToApplication()
         darkOverride() = isDark();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(palette());
+    applyFontToApplication();
+}
+
+void applyFontToApplication()
+{
     QFont base = QApplication::font();
     base.setPixelSize(pixelSize(TextStyle::body));
     QApplication::setFont(base);

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QPalette>
 
+#include <optional>
+
 // The look of the windowed application: the system colours of the original design in their
 // light and dark forms, and its text styles. Colours are read when a widget paints, so every
 // view follows the appearance that is active.
@@ -93,11 +95,28 @@ QColor withOpacity(QColor c, qreal opacity);
 
 // The font of a text style; weight -1 keeps the style's own weight.
 QFont font(TextStyle style, int weight = -1);
+// The size of a text style in pixels: its size at the usual desktop font, scaled by textScale().
 int pixelSize(TextStyle style);
+// A size drawn for the usual desktop font (a text outside the styles, the room kept for a text),
+// scaled as the text styles are.
+int scaled(int pixels);
+
+// How much larger the desktop's default font is than the usual one, to which the text styles
+// were drawn: Qt's own default of 9 points, 12 pixels at 96 dots per inch, which is what a
+// desktop that sets no font gives. The text styles keep their proportions and follow it, as the
+// desktop's other applications do; 1 at the usual size, kept between kMinTextScale and
+// kMaxTextScale so that no setting makes the window unreadable or unusable.
+qreal textScale();
+constexpr qreal kMinTextScale = 0.75;
+constexpr qreal kMaxTextScale = 3.0;
+// Stands a font in for the one the desktop's theme gives (nullopt: the desktop's own again).
+void setDesktopFont(const std::optional<QFont> &font);
 
 // The application palette for the active appearance.
 QPalette palette();
-// Applies the palette and the fusion style to the running application.
+// Applies the palette, the fusion style and the font to the running application.
 void applyToApplication();
+// Makes the body text style the font of the running application, for what sets none of its own.
+void applyFontToApplication();
 
 }

@@ -13,6 +13,8 @@ class tst_Theme : public QObject
 private slots:
     void themeRolesFollowTheAppearance_data();
     void themeRolesFollowTheAppearance();
+    void textStylesFollowTheDesktopFont_data();
+    void textStylesFollowTheDesktopFont();
 };
 
 void tst_Theme::themeRolesFollowTheAppearance_data()
@@ -48,6 +50,56 @@ void tst_Theme::themeRolesFollowTheAppearance()
     }
     if (fill != Theme::Color::accent)
         QVERIFY(fills[0] != fills[1]);
+}
+
+void tst_Theme::textStylesFollowTheDesktopFont_data()
+{
+    // A font stood in for the desktop's, in points or in pixels; neither: the test platform's
+    // own, which is Qt's default.
+    QTest::addColumn<qreal>("points");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("body");
+    QTest::addColumn<int>("caption");
+    QTest::addColumn<int>("title");
+    QTest::addColumn<int>("bandCaption");
+    QTest::newRow("platform default") << 0.0 << 0 << 13 << 10 << 22 << 9;
+    QTest::newRow("9 pt") << 9.0 << 0 << 13 << 10 << 22 << 9;
+    QTest::newRow("12 px") << 0.0 << 12 << 13 << 10 << 22 << 9;
+    QTest::newRow("10 pt") << 10.0 << 0 << 14 << 11 << 24 << 10;
+    QTest::newRow("16 pt") << 16.0 << 0 << 23 << 18 << 39 << 16;
+    QTest::newRow("18 px") << 0.0 << 18 << 20 << 15 << 33 << 14;
+    QTest::newRow("7 pt") << 7.0 << 0 << 10 << 8 << 17 << 7;
+    // Kept within bounds: a setting far off does not make the window unreadable or unusable.
+    QTest::newRow("2 px") << 0.0 << 2 << 10 << 8 << 17 << 7;
+    QTest::newRow("200 pt") << 200.0 << 0 << 39 << 30 << 66 << 27;
+}
+
+// The text styles keep their proportions and grow and shrink with the desktop's default font;
+// at the usual size they are what they were drawn at.
+void tst_Theme::textStylesFollowTheDesktopFont()
+{
+    QFETCH(qreal, points);
+    QFETCH(int, pixels);
+    QFETCH(int, body);
+    QFETCH(int, caption);
+    QFETCH(int, title);
+    QFETCH(int, bandCaption);
+    std::optional<QFont> desktop;
+    if (points > 0 || pixels > 0) {
+        desktop = QFont(QStringLiteral("Sans Serif"));
+        if (points > 0)
+            desktop->setPointSizeF(points);
+        else
+            desktop->setPixelSize(pixels);
+    }
+    Theme::setDesktopFont(desktop);
+    const auto restore = qScopeGuard([] { Theme::setDesktopFont(std::nullopt); });
+    QCOMPARE(Theme::pixelSize(Theme::TextStyle::body), body);
+    QCOMPARE(Theme::pixelSize(Theme::TextStyle::caption), caption);
+    QCOMPARE(Theme::pixelSize(Theme::TextStyle::title), title);
+    QCOMPARE(Theme::scaled(9), bandCaption);
+    QCOMPARE(Theme::font(Theme::TextStyle::title).pixelSize(), title);
+    QCOMPARE(Theme::font(Theme::TextStyle::headline).weight(), QFont::DemiBold);
 }
 
 QTEST_MAIN(tst_Theme)
