@@ -2,6 +2,7 @@
 
 #include "Components/ElidedLabel.h"
 #include "Components/PageFocusRing.h"
+#include "Components/ReflowRow.h"
 #include "Components/Panel.h"
 #include "Platform/SymbolIcons.h"
 
@@ -29,6 +30,8 @@ namespace Ui {
 
 namespace {
 constexpr int kButtonSymbolGap = 4;
+// Between a heading's title and its action when the action stands under the title.
+constexpr int kStackedHeaderGap = 12;
 
 QString tr(const char *text)
 {
@@ -141,6 +144,13 @@ QLabel *label(const QString &text, Theme::TextStyle style, Theme::Color color, i
     return l;
 }
 
+QLabel *wrappingLabel(const QString &text, Theme::TextStyle style, Theme::Color color, int weight, QWidget *parent)
+{
+    QLabel *l = label(text, style, color, weight, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
 void setLabelColor(QLabel *label, Theme::Color color)
 {
     setLabelColor(label, Theme::color(color));
@@ -230,10 +240,10 @@ QString plainToolTip(const QString &text)
     return QStringLiteral("<p style='white-space:pre'>") + lines.join(u'\n').toHtmlEscaped() + QStringLiteral("</p>");
 }
 
-QHBoxLayout *screenHeader(const QString &title, QLabel *subtitle, int lineSpacing, QPushButton *action,
-                          Qt::Alignment actionAlignment)
+ReflowRow *screenHeader(const QString &title, QLabel *subtitle, int lineSpacing, QPushButton *action,
+                        Qt::Alignment actionAlignment, int gap)
 {
-    auto *header = new QHBoxLayout;
+    auto *header = new ReflowRow(gap, kStackedHeaderGap);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(lineSpacing);
     titles->addWidget(label(title, Theme::TextStyle::title2, Theme::Color::label, QFont::Bold));
@@ -366,6 +376,19 @@ QVBoxLayout *scrollingColumn(QWidget *screen, int margin, int spacing, QScrollAr
     if (scroll)
         *scroll = area;
     return column;
+}
+
+QScrollArea *scrollingPage(QWidget *content)
+{
+    auto *page = new QScrollArea;
+    page->setFrameShape(QFrame::NoFrame);
+    page->setFocusPolicy(Qt::NoFocus);
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->setWidgetResizable(true);
+    page->viewport()->setAutoFillBackground(false);
+    page->setWidget(content);
+    content->setAutoFillBackground(false);
+    return page;
 }
 
 void keepScrollBarRoom(QScrollArea *scroll, QLayout *column, ScrollBarRoom room)

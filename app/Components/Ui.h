@@ -10,6 +10,7 @@
 #include <Qt>
 
 class QAbstractItemView;
+class ReflowRow;
 class QHBoxLayout;
 class QLabel;
 class QLayout;
@@ -27,6 +28,8 @@ class QWidget;
 //     may not fit             Ui::wrappedLabel (wraps anywhere onto N lines), Ui::pathLabel
 //                             (a path, selectable, "Copy Path"); all are an ElidedLabel
 //   a screen's heading        Ui::screenHeader (bold title, secondary line, action button)
+//   parts side by side that   ReflowRow (stacked where the row is too narrow)
+//     may not fit
 //   a group's title           SectionHeader (optional symbol, optional trailing action)
 //   a card, a chip,           Ui::panel / Panel (rounded fill, optional outline and shadow),
 //     a tinted note             Ui::divider between a card's parts
@@ -54,6 +57,10 @@ namespace Ui {
 // like markup).
 QLabel *label(const QString &text, Theme::TextStyle style, Theme::Color color = Theme::Color::label, int weight = -1,
               QWidget *parent = nullptr);
+// The same, wrapping between words onto as many lines as its width needs: a title in a narrow
+// column that a large desktop font makes longer than the column.
+QLabel *wrappingLabel(const QString &text, Theme::TextStyle style, Theme::Color color = Theme::Color::label,
+                      int weight = -1, QWidget *parent = nullptr);
 void setLabelColor(QLabel *label, Theme::Color color);
 void setLabelColor(QLabel *label, const QColor &color);
 
@@ -83,9 +90,10 @@ QString plainToolTip(const QString &text);
 
 // A screen's heading: its bold title over a secondary line (made with subtitle(), or any label
 // given), with lineSpacing between them, and an action button on the trailing side placed with
-// actionAlignment.
-QHBoxLayout *screenHeader(const QString &title, QLabel *subtitle, int lineSpacing, QPushButton *action,
-                          Qt::Alignment actionAlignment);
+// actionAlignment, at least gap from the titles; or under the title where the two do not fit
+// side by side.
+ReflowRow *screenHeader(const QString &title, QLabel *subtitle, int lineSpacing, QPushButton *action,
+                        Qt::Alignment actionAlignment, int gap);
 
 // A rounded panel with a fill and, when outline is valid, a one-pixel outline.
 Panel *panel(const QColor &fill, qreal radius, const QColor &outline = QColor(), QWidget *parent = nullptr);
@@ -140,6 +148,11 @@ enum class ScrollBarRoom {
 // it the keyboard (PageFocusRing).
 QVBoxLayout *scrollingColumn(QWidget *screen, int margin, int spacing, QScrollArea **scroll = nullptr,
                              ScrollBarRoom room = ScrollBarRoom::besideMargin);
+
+// A page as it is, which scrolls only where it is taller than its room (a large desktop font):
+// no frame, the background behind it, no sideways scrolling, and no keyboard stop of its own,
+// since Tab brings each control inside into view.
+QScrollArea *scrollingPage(QWidget *content);
 
 // Keeps the room of the scroll bar of `scroll` whether the content needs the bar or not: while
 // the bar is hidden, the right margin of `column` (the scrolled content's layout) takes its

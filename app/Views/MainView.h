@@ -28,8 +28,12 @@ public:
     static constexpr int kSidebarIdeal = 240;
     static constexpr int kSidebarMaximum = 300;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     AppState &m_state;
+    bool m_sidebarMovedByUser = false;
     QSplitter *m_splitter;
     SidebarView *m_sidebar;
     DetailView *m_detail;

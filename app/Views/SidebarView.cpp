@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -25,10 +27,19 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
-        if (index.data(kHeaderRole).toBool())
-            return {100, index.data(Qt::DisplayRole).toString().isEmpty() ? 14 : 30};
-        return {100, 30};
+        // Taller than usual only where the desktop's font is larger than usual.
+        if (index.data(kHeaderRole).toBool()) {
+            if (index.data(Qt::DisplayRole).toString().isEmpty())
+                return {100, 14};
+            return {100, qMax(30, QFontMetrics(headerFont()).height() + 14)};
+        }
+        return {100, qMax(30, QFontMetrics(Theme::font(Theme::TextStyle::body)).height() + 12)};
     }
+
+    static QFont headerFont() { return Theme::font(Theme::TextStyle::subheadline, QFont::DemiBold); }
+    // The room a row takes beside its text: the rounded selection's insets, the symbol before
+    // the text and the gap after it.
+    static constexpr int kRoomBesideText = 8 + 34 + 6 + 8;
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -38,7 +49,7 @@ public:
         const QString text = index.data(Qt::DisplayRole).toString();
         if (index.data(kHeaderRole).toBool()) {
             if (!text.isEmpty()) {
-                p->setFont(Theme::font(Theme::TextStyle::subheadline, QFont::DemiBold));
+                p->setFont(headerFont());
                 p->setPen(Theme::color(Theme::Color::secondaryLabel));
                 p->drawText(r.adjusted(14, 8, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
             }
@@ -139,6 +150,17 @@ SidebarView::SidebarView(AppState &state, QWidget *parent) : QWidget(parent), m_
     });
     connect(&m_state, &AppState::selectedScreenChanged, this, &SidebarView::syncSelection);
     syncSelection();
+}
+
+int SidebarView::idealWidth() const
+{
+    const QFontMetrics body(Theme::font(Theme::TextStyle::body));
+    int widest = 0;
+    for (int i = 0; i < m_list->count(); ++i)
+        if (m_list->item(i)->data(kScreenRole).isValid())
+            widest = qMax(widest, body.horizontalAdvance(m_list->item(i)->text()));
+    const int extent = m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_list->verticalScrollBar());
+    return widest + SidebarDelegate::kRoomBesideText + extent;
 }
 
 QListWidgetItem *SidebarView::itemFor(Screen screen) const

@@ -18,6 +18,8 @@ public:
     explicit SidebarView(AppState &state, QWidget *parent = nullptr);
 
     QListWidget *list() const { return m_list; }
+    // The width that shows the name of every screen whole, its scroll bar beside them.
+    int idealWidth() const;
     // The row of a screen, or nullptr when it has none.
     QListWidgetItem *itemFor(Screen screen) const;
     // Presses a screen's row as a user would.

@@ -81,6 +81,31 @@ private:
     }
 };
 
+// Stands for a desktop whose default font is `points` large, for the widgets made during its
+// lifetime: the text styles follow it, and so does the application's font, as at start-up. At
+// its end the test platform's own font comes back.
+class ScopedDesktopFont
+{
+public:
+    explicit ScopedDesktopFont(qreal points) : m_before(QApplication::font())
+    {
+        QFont desktop = QApplication::font();
+        desktop.setPointSizeF(points);
+        Theme::setDesktopFont(desktop);
+        Theme::applyFontToApplication();
+    }
+    ~ScopedDesktopFont()
+    {
+        Theme::setDesktopFont(std::nullopt);
+        QApplication::setFont(m_before);
+    }
+    ScopedDesktopFont(const ScopedDesktopFont &) = delete;
+    ScopedDesktopFont &operator=(const ScopedDesktopFont &) = delete;
+
+private:
+    QFont m_before;
+};
+
 // Keeps the health score and the application list of `state` out of a test: every computation
 // or scan asked for ends without an answer, so the score stays unset and a scan, once started,
 // stays running. Set on the state before the first screen that asks for them is built.

@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -25,10 +26,12 @@ BackupProgressView::BackupProgressView(BackupProgressVM *viewModel, QWidget *par
     m_viewModel->setParent(this);
     m_stack = new QStackedLayout(this);
     m_idle = buildIdle();
-    m_running = buildRunning();
-    m_finished = new QWidget;
-    m_finishedLayout = new QVBoxLayout(m_finished);
+    // The run and its outcome scroll where a large desktop font makes them taller than the screen.
+    m_running = Ui::scrollingPage(buildRunning());
+    auto *finished = new QWidget;
+    m_finishedLayout = new QVBoxLayout(finished);
     m_finishedLayout->setContentsMargins(40, 40, 40, 40);
+    m_finished = Ui::scrollingPage(finished);
     m_stack->addWidget(m_idle);
     m_stack->addWidget(m_running);
     m_stack->addWidget(m_finished);
@@ -283,7 +286,10 @@ void BackupProgressView::rebuildFinished()
     col->addWidget(Ui::symbol(outcome.symbol, 56, outcome.color), 0, Qt::AlignHCenter);
     auto *title = Ui::label(outcome.title, TextStyle::title2, Color::label, QFont::Bold);
     title->setObjectName(QStringLiteral("outcomeTitle"));
-    col->addWidget(title, 0, Qt::AlignHCenter);
+    // Centred on its lines, which a large desktop font may make two.
+    title->setAlignment(Qt::AlignHCenter);
+    title->setWordWrap(true);
+    col->addWidget(title);
 
     if (mode == Mode::Failed) {
         col->addWidget(failureMessage(), 0, Qt::AlignHCenter);

@@ -7,6 +7,7 @@
 #include "State/AppState.h"
 #include "Components/FileBrowser.h"
 #include "Platform/ReportFolders.h"
+#include "Components/ReflowRow.h"
 #include "Components/Ui.h"
 
 #include <QEvent>
@@ -153,7 +154,7 @@ QWidget *BackupReportView::reportContent(const BackupReport &report)
     const QString destination = report.destinationPath;
     connect(open, &QPushButton::clicked, this,
             [this, destination] { FileBrowser::showFolder(destination, this); });
-    col->addLayout(Ui::screenHeader(tr("Backup Report"), when, 4, open, Qt::AlignVCenter));
+    col->addWidget(Ui::screenHeader(tr("Backup Report"), when, 4, open, Qt::AlignVCenter, 24));
 
     m_cardGrid = new QGridLayout;
     m_cardGrid->setHorizontalSpacing(kCardSpacing);

@@ -4,6 +4,7 @@
 #include "Components/MessageBoxes.h"
 #include "Components/SectionHeader.h"
 #include "Components/StyledListView.h"
+#include "Components/ReflowRow.h"
 #include "Components/Ui.h"
 #include "Platform/PathText.h"
 #include "Views/Backup/CustomFolderListModel.h"
@@ -62,10 +63,10 @@ ProtectedItemsView::ProtectedItemsView(ProtectedItemsVM *viewModel, QWidget *par
         Ui::button(tr("Reset to Defaults"), Ui::ButtonStyle::bordered, QStringLiteral("arrow.counterclockwise"));
     reset->setObjectName(QStringLiteral("resetToDefaults"));
     connect(reset, &QPushButton::clicked, this, &ProtectedItemsView::requestReset);
-    column->addLayout(Ui::screenHeader(
+    column->addWidget(Ui::screenHeader(
         tr("Choose What to Protect"),
         Ui::subtitle(tr("Sorvane recommends common folders below. You can also add your own custom folders.")), 6, reset,
-        Qt::AlignTop));
+        Qt::AlignTop, 28));
 
     column->addLayout(recommendedSection());
     QPushButton *add = nullptr;

@@ -4,6 +4,7 @@
 #include "Components/Card.h"
 #include "Components/FileBrowser.h"
 #include "Components/MessageBoxes.h"
+#include "Components/ReflowRow.h"
 #include "Components/SectionHeader.h"
 #include "Components/Ui.h"
 #include "Platform/BundleIcon.h"
@@ -154,10 +155,8 @@ const AppInfo &AppDetailPanel::app() const
 QWidget *AppDetailPanel::header()
 {
     const AppInfo &app = m_viewModel->app();
-    auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(14);
+    // The icon stands above the texts where a large desktop font leaves them no room beside it.
+    auto *row = new ReflowRow(14, 12);
     auto *icon = new QLabel;
     icon->setObjectName(QStringLiteral("appIcon"));
     icon->setFixedSize(56, 56);
@@ -195,7 +194,7 @@ QWidget *AppDetailPanel::header()
     path->setObjectName(QStringLiteral("appPath"));
     texts->addWidget(path);
     row->addLayout(texts, 1);
-    return box;
+    return row;
 }
 
 QWidget *AppDetailPanel::figure(const QString &label, const QString &value, const QString &symbol, const QColor &color,
@@ -207,10 +206,14 @@ QWidget *AppDetailPanel::figure(const QString &label, const QString &value, cons
     column->setSpacing(4);
     column->addWidget(Ui::symbol(symbol, 13, color), 0, Qt::AlignHCenter);
     auto *valueLabel = Ui::elidedLabel(value, TextStyle::subheadline, Qt::ElideRight, Color::label, QFont::DemiBold);
+    // Cut shorter than usual before the three figures push the panel wider than the window: the
+    // whole value is in its tool tip.
+    valueLabel->setMinimumWidth(valueLabel->fontMetrics().horizontalAdvance(QStringLiteral("M\u2026M")));
     valueLabel->setObjectName(name);
     valueLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(valueLabel);
-    auto *caption = Ui::label(label, TextStyle::caption2, Color::secondaryLabel);
+    // Two lines where a large desktop font leaves the three figures no room for one.
+    auto *caption = Ui::wrappingLabel(label, TextStyle::caption2, Color::secondaryLabel);
     caption->setAlignment(Qt::AlignCenter);
     column->addWidget(caption);
     return box;
@@ -279,8 +282,8 @@ void AppDetailPanel::showStoreSection()
         column->setContentsMargins(14, 14, 14, 14);
         column->setSpacing(8);
         if (!info->sellerName.isEmpty() || !info->genre.isEmpty()) {
-            auto *meta = new QHBoxLayout;
-            meta->setSpacing(12);
+            // One under the other where a large desktop font leaves them no room side by side.
+            auto *meta = new ReflowRow(12, 6);
             if (!info->sellerName.isEmpty())
                 meta->addWidget(captionLabel(QStringLiteral("person.fill"), info->sellerName, QStringLiteral("storeSeller")));
             if (!info->genre.isEmpty())
@@ -291,7 +294,7 @@ void AppDetailPanel::showStoreSection()
                                                                static_cast<long long>(*info->ratingCount)),
                                              QStringLiteral("storeRating")));
             meta->addStretch(1);
-            column->addLayout(meta);
+            column->addWidget(meta);
         }
         auto *description = Ui::wrappedLabel(info->description, TextStyle::subheadline, 8, Color::label);
         description->setObjectName(QStringLiteral("storeDescription"));
@@ -357,11 +360,13 @@ void AppDetailPanel::showLeftovers()
 
 QWidget *AppDetailPanel::leftoverRow(const AppLeftover &leftover)
 {
-    auto *rowWidget = new QWidget;
+    // The size and its button go under the path where a large desktop font leaves them no room.
+    auto *rowWidget = new ReflowRow(10, 4);
     rowWidget->setObjectName(QStringLiteral("leftoverRow"));
-    auto *row = new QHBoxLayout(rowWidget);
-    row->setContentsMargins(12, 8, 12, 8);
+    rowWidget->setMargins(QMargins(12, 8, 12, 8));
+    auto *row = new QHBoxLayout;
     row->setSpacing(10);
+    rowWidget->addLayout(row, 1);
 
     auto *tile = Ui::panel(Theme::color(Color::orange, 0.1), 6);
     tile->setFixedSize(28, 28);
@@ -383,32 +388,33 @@ QWidget *AppDetailPanel::leftoverRow(const AppLeftover &leftover)
     texts->addWidget(pathLabel);
     row->addLayout(texts, 1);
 
+    auto *trailing = new QHBoxLayout;
+    trailing->setSpacing(10);
+    rowWidget->addLayout(trailing);
     auto *size = Ui::label(leftover.formattedSize(), TextStyle::caption, Color::secondaryLabel);
     size->setObjectName(QStringLiteral("leftoverSize"));
-    row->addWidget(size);
+    trailing->addWidget(size);
 
     auto *reveal = Ui::symbolButton(QStringLiteral("arrow.up.forward.square"), 13, Theme::color(Color::secondaryLabel));
     reveal->setObjectName(QStringLiteral("revealLeftover"));
     reveal->setToolTip(tr("Reveal in Finder"));
     connect(reveal, &QPushButton::clicked, this,
             [this, path] { FileBrowser::showFolder(QFileInfo(path).path(), this); });
-    row->addWidget(reveal);
+    trailing->addWidget(reveal);
     return rowWidget;
 }
 
 QWidget *AppDetailPanel::actionBar()
 {
-    auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    // "Remove…" goes under "Reveal in Finder" where a large desktop font leaves it no room beside.
+    auto *bar = new ReflowRow(12, 12);
+    ReflowRow *row = bar;
     auto *reveal = Ui::button(tr("Reveal in Finder"), Ui::ButtonStyle::bordered, QStringLiteral("folder"));
     reveal->setObjectName(QStringLiteral("revealApp"));
     connect(reveal, &QPushButton::clicked, this, [this] {
         FileBrowser::showFolder(QFileInfo(m_viewModel->app().url().toLocalFile()).path(), this);
     });
-    row->addWidget(reveal);
-    row->addStretch(1);
+    row->addWidget(reveal, 1, Qt::AlignLeft);
     auto *remove = Ui::button(tr("Remove…"), Ui::ButtonStyle::borderedDestructive, QStringLiteral("trash"));
     remove->setObjectName(QStringLiteral("removeApp"));
     connect(remove, &QPushButton::clicked, this, [this] { m_viewModel->requestRemoval(this); });

@@ -33,7 +33,7 @@ QFont descriptionFont()
 QFont badgeFont()
 {
     QFont font = Theme::font(Theme::TextStyle::caption2, QFont::DemiBold);
-    font.setPixelSize(kBadgeFontPixels);
+    font.setPixelSize(Theme::scaled(kBadgeFontPixels));
     return font;
 }
 

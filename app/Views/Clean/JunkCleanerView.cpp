@@ -2,6 +2,7 @@
 
 #include "Components/BusyIndicator.h"
 #include "Components/StatePage.h"
+#include "Components/ReflowRow.h"
 #include "Components/StyledListView.h"
 #include "Components/StyledSplitter.h"
 #include "Components/Ui.h"
@@ -134,10 +135,10 @@ QWidget *JunkCleanerView::makeBottomBar()
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
 
-    m_summary = new QWidget;
-    auto *summary = new QHBoxLayout(m_summary);
-    summary->setContentsMargins(0, 0, 0, 0);
-    summary->setSpacing(8);
+    // Where a large desktop font leaves the narrow column no room, the buttons go one under the
+    // other, under what is ticked.
+    auto *summary = new ReflowRow(8, 8);
+    m_summary = summary;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_selectionText = Ui::label(QString(), TextStyle::caption, Color::label, QFont::DemiBold);
@@ -154,8 +155,7 @@ QWidget *JunkCleanerView::makeBottomBar()
     summary->addWidget(m_selectionToggle, 0, Qt::AlignVCenter);
     column->addWidget(m_summary);
 
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    auto *actions = new ReflowRow(8, 8);
     m_rescan = Ui::button(tr("Re-scan"), Ui::ButtonStyle::bordered, QStringLiteral("arrow.clockwise"));
     m_rescan->setObjectName(QStringLiteral("rescan"));
     actions->addWidget(m_rescan);
@@ -163,7 +163,7 @@ QWidget *JunkCleanerView::makeBottomBar()
     m_moveToTrash = Ui::tintedButton(tr("Move to Trash"), Theme::color(Color::orange).darker(135), QStringLiteral("trash"));
     m_moveToTrash->setObjectName(QStringLiteral("moveToTrash"));
     actions->addWidget(m_moveToTrash, 1);
-    column->addLayout(actions);
+    column->addWidget(actions);
 
     m_notMoved = Ui::label(QString(), TextStyle::caption, Color::orange);
     m_notMoved->setObjectName(QStringLiteral("notMovedNote"));

@@ -3,6 +3,7 @@
 #include "Components/EmptyStateView.h"
 #include "Components/FileBrowser.h"
 #include "Components/MessageBoxes.h"
+#include "Components/ReflowRow.h"
 #include "Components/StyledListView.h"
 #include "Components/Ui.h"
 #include "Views/Clean/JunkCleanerVM.h"
@@ -40,12 +41,14 @@ JunkItemPanel::JunkItemPanel(JunkCleanerVM *viewModel, QWidget *parent)
     auto *column = new QVBoxLayout(m_detail);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(20, 14, 20, 14);
-    header->setSpacing(12);
+    // The toggle goes under the title where a large desktop font leaves no room beside it.
+    auto *header = new ReflowRow(12, 8);
+    header->setMargins(QMargins(20, 14, 20, 14));
+    auto *named = new QHBoxLayout;
+    named->setSpacing(12);
     m_icon = Ui::symbol(QString(), 22, Theme::color(Color::secondaryLabel));
     m_icon->setObjectName(QStringLiteral("categoryIcon"));
-    header->addWidget(m_icon, 0, Qt::AlignVCenter);
+    named->addWidget(m_icon, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     m_title = Ui::elidedLabel(QString(), TextStyle::headline, Qt::ElideRight, Color::label, QFont::DemiBold);
@@ -54,12 +57,13 @@ JunkItemPanel::JunkItemPanel(JunkCleanerVM *viewModel, QWidget *parent)
     m_countLine->setObjectName(QStringLiteral("categoryCountLine"));
     titles->addWidget(m_title);
     titles->addWidget(m_countLine);
-    header->addLayout(titles, 1);
+    named->addLayout(titles, 1);
+    header->addLayout(named, 1);
     m_toggle = Ui::button(tr("Select All"), Ui::ButtonStyle::bordered);
     m_toggle->setObjectName(QStringLiteral("categoryToggle"));
     Ui::keepWidthForBoth(m_toggle, tr("Select All"), tr("Deselect All"));
     header->addWidget(m_toggle, 0, Qt::AlignVCenter);
-    column->addLayout(header);
+    column->addWidget(header);
     column->addWidget(Ui::divider());
 
     m_list = new StyledListView(QStringLiteral("itemList"));

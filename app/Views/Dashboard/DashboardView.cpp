@@ -3,6 +3,7 @@
 #include "Components/GradeColor.h"
 #include "Components/Panel.h"
 #include "Components/ProgressPanel.h"
+#include "Components/ReflowRow.h"
 #include "Components/RiskAlertCard.h"
 #include "Components/SectionHeader.h"
 #include "Components/SourceRowCard.h"
@@ -209,8 +210,9 @@ void DashboardView::showLeavingProgressPanel(const QRect &where)
 
 QWidget *DashboardView::buildHeaderRow()
 {
-    QHBoxLayout *row = nullptr;
-    QWidget *w = hbox(m_content, 10, &row);
+    // Where the greeting and the buttons do not fit side by side (a large desktop font), the
+    // buttons go under the greeting.
+    auto *w = new ReflowRow(10, 12, m_content);
     w->setObjectName(QStringLiteral("headerRow"));
 
     QVBoxLayout *texts = nullptr;
@@ -220,21 +222,23 @@ QWidget *DashboardView::buildHeaderRow()
     texts->addWidget(greeting);
     texts->addWidget(Ui::label(tr("Here's how your Mac is doing."), Theme::TextStyle::subheadline,
                                Theme::Color::secondaryLabel));
-    row->addWidget(textBox, 0, Qt::AlignTop);
-    row->addStretch(1);
+    w->addWidget(textBox, 1, Qt::AlignTop);
 
+    QHBoxLayout *row = nullptr;
+    QWidget *buttons = hbox(w, 10, &row);
+    w->addWidget(buttons, 0, Qt::AlignTop);
     auto *quickClean = Ui::button(tr("Quick Clean"), Ui::ButtonStyle::bordered, QStringLiteral("sparkles"),
-                                 Ui::ButtonSize::regular, w);
+                                 Ui::ButtonSize::regular, buttons);
     quickClean->setObjectName(QStringLiteral("quickClean"));
     quickClean->setToolTip(tr("Clean safe junk items with one tap"));
     connect(quickClean, &QPushButton::clicked, m_vm, &DashboardVM::quickClean);
     row->addWidget(quickClean, 0, Qt::AlignTop);
 
-    auto *cancel = Ui::button(tr("Cancel Backup"), Ui::ButtonStyle::bordered, QString(), Ui::ButtonSize::regular, w);
+    auto *cancel = Ui::button(tr("Cancel Backup"), Ui::ButtonStyle::bordered, QString(), Ui::ButtonSize::regular, buttons);
     cancel->setObjectName(QStringLiteral("cancelBackup"));
     connect(cancel, &QPushButton::clicked, m_vm, &DashboardVM::cancelBackup);
     auto *backup = Ui::button(tr("Backup Now"), Ui::ButtonStyle::prominent, QStringLiteral("arrow.clockwise"),
-                              Ui::ButtonSize::regular, w);
+                              Ui::ButtonSize::regular, buttons);
     backup->setObjectName(QStringLiteral("backupNow"));
     connect(backup, &QPushButton::clicked, m_vm, &DashboardVM::startBackup);
     // One stands where the other stood, as wide as the wider: a run that starts or ends moves
@@ -280,7 +284,7 @@ QWidget *DashboardView::buildLoadedHeroCard(const HealthScore &score)
     QHBoxLayout *bands = nullptr;
     QWidget *bandRow = hbox(middle, 3, &bands);
     bandRow->setObjectName(QStringLiteral("bandRow"));
-    bandRow->setFixedHeight(28);
+    bandRow->setFixedHeight(ScoreBand::bandHeight());
     bands->addWidget(new ScoreBand(tr("Backup"), score.backupPoints(), 40, Theme::color(Theme::Color::blue), bandRow), 4);
     bands->addWidget(new ScoreBand(tr("Storage"), score.diskPoints(), 30, Theme::color(Theme::Color::purple), bandRow), 3);
     bands->addWidget(new ScoreBand(tr("Junk"), score.junkPoints(), 30, Theme::color(Theme::Color::orange), bandRow), 3);

@@ -12,7 +12,7 @@ ScoreBand::ScoreBand(const QString &label, qint64 points, qint64 maximum, const 
     m_caption = DashboardTexts::bandCaption(label, points, maximum);
     setObjectName(QStringLiteral("band_") + label);
     setMinimumWidth(40);
-    setFixedHeight(28);
+    setFixedHeight(bandHeight());
     setToolTip(m_caption);
 }
 
@@ -21,6 +21,30 @@ double ScoreBand::fillWidth(qint64 points, qint64 maximum, double width)
     if (maximum <= 0)
         return 0;
     return qBound(0.0, double(points) * width / double(maximum), width);
+}
+
+namespace {
+// The caption's line starts below the bar, with its dot in the line's middle.
+constexpr int kCaptionTop = 12;
+constexpr int kCaptionBottom = 2;
+}
+
+QFont ScoreBand::captionFont(const QFont &base)
+{
+    QFont f = base;
+    f.setPixelSize(Theme::scaled(9));
+    f.setWeight(QFont::Medium);
+    return f;
+}
+
+int ScoreBand::captionHeight(const QFont &font)
+{
+    return qMax(14, QFontMetrics(font).height());
+}
+
+int ScoreBand::bandHeight()
+{
+    return kCaptionTop + captionHeight(captionFont(Theme::font(Theme::TextStyle::body))) + kCaptionBottom;
 }
 
 void ScoreBand::paintEvent(QPaintEvent *)
@@ -37,15 +61,14 @@ void ScoreBand::paintEvent(QPaintEvent *)
         fill.addRoundedRect(QRectF(0, 2, fw, 6), 3, 3);
         p.fillPath(fill, Theme::withOpacity(m_color, 0.8));
     }
+    const QFont f = captionFont(font());
+    const int line = captionHeight(f);
     p.setPen(Qt::NoPen);
     p.setBrush(m_color);
-    p.drawEllipse(QRectF(0, 16.5, 5, 5));
-    QFont f = font();
-    f.setPixelSize(9);
-    f.setWeight(QFont::Medium);
+    p.drawEllipse(QRectF(0, kCaptionTop + line / 2.0 - 2.5, 5, 5));
     p.setFont(f);
     p.setPen(Theme::color(Theme::Color::secondaryLabel));
-    const QRectF textRect(9, 12, w - 9, 14);
+    const QRectF textRect(9, kCaptionTop, w - 9, line);
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(f).elidedText(m_caption, Qt::ElideRight, int(textRect.width())));
 }

@@ -8,6 +8,7 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -152,7 +153,6 @@ QList<OnboardingView::Feature> OnboardingView::features()
 QWidget *OnboardingView::welcomeStep()
 {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("welcomeStep"));
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(60, 0, 60, 0);
     outer->addStretch(1);
@@ -196,13 +196,15 @@ QWidget *OnboardingView::welcomeStep()
     col->addWidget(list, 0, Qt::AlignHCenter);
     outer->addLayout(col);
     outer->addStretch(1);
-    return page;
+    // Scrolls where a large desktop font makes it taller than the frame.
+    QScrollArea *scroll = Ui::scrollingPage(page);
+    scroll->setObjectName(QStringLiteral("welcomeStep"));
+    return scroll;
 }
 
 QWidget *OnboardingView::destinationStep()
 {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("destinationStep"));
     auto *outer = new QVBoxLayout(page);
     outer->addStretch(1);
     auto *col = new QVBoxLayout;
@@ -233,7 +235,9 @@ QWidget *OnboardingView::destinationStep()
     col->addWidget(later, 0, Qt::AlignHCenter);
     outer->addLayout(col);
     outer->addStretch(1);
-    return page;
+    QScrollArea *scroll = Ui::scrollingPage(page);
+    scroll->setObjectName(QStringLiteral("destinationStep"));
+    return scroll;
 }
 
 void OnboardingView::refreshDestination()

@@ -6,6 +6,7 @@
 #include "Components/EmptyStateView.h"
 #include "Components/FileBrowser.h"
 #include "Components/MessageBoxes.h"
+#include "Components/ReflowRow.h"
 #include "Components/StatePage.h"
 #include "Components/StyledListView.h"
 #include "Components/StyledSplitter.h"
@@ -113,8 +114,7 @@ QWidget *OrganizerView::buildLeftPanel()
     header->setContentsMargins(16, 14, 16, 14);
     header->setSpacing(8);
     header->addWidget(Ui::symbol(QStringLiteral("folder.badge.gearshape"), 18, Theme::color(Color::accent)));
-    header->addWidget(Ui::label(tr("Smart Organizer"), TextStyle::headline, Color::label, QFont::DemiBold));
-    header->addStretch(1);
+    header->addWidget(Ui::wrappingLabel(tr("Smart Organizer"), TextStyle::headline, Color::label, QFont::DemiBold), 1);
     column->addLayout(header);
     column->addWidget(Ui::divider());
 
@@ -200,8 +200,8 @@ QWidget *OrganizerView::buildBottomBar()
     auto *inner = new QVBoxLayout;
     inner->setContentsMargins(12, 12, 12, 12);
     inner->setSpacing(10);
-    auto *counts = new QHBoxLayout;
-    counts->setSpacing(8);
+    // "Select All" goes under the counts where a large desktop font leaves it no room beside them.
+    auto *counts = new ReflowRow(8, 8);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
     m_selectedCount = Ui::label(QString(), TextStyle::caption, Color::label, QFont::DemiBold);
@@ -210,13 +210,12 @@ QWidget *OrganizerView::buildBottomBar()
     m_selectedSize->setObjectName(QStringLiteral("selectedSize"));
     lines->addWidget(m_selectedCount);
     lines->addWidget(m_selectedSize);
-    counts->addLayout(lines);
-    counts->addStretch(1);
+    counts->addLayout(lines, 1);
     m_selectAll = Ui::button(tr("Select All"), Ui::ButtonStyle::bordered);
     m_selectAll->setObjectName(QStringLiteral("selectAll"));
     connect(m_selectAll, &QPushButton::clicked, m_viewModel, &OrganizerVM::toggleSelectAll);
     counts->addWidget(m_selectAll);
-    inner->addLayout(counts);
+    inner->addWidget(counts);
     m_organise = Ui::button(tr("Organise Now"), Ui::ButtonStyle::prominent, QStringLiteral("folder.badge.gearshape"));
     m_organise->setObjectName(QStringLiteral("organiseNow"));
     connect(m_organise, &QPushButton::clicked, this, &OrganizerView::organise);
@@ -266,11 +265,13 @@ QWidget *OrganizerView::buildRightPanel()
     auto *column = new QVBoxLayout(m_filePanel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(20, 14, 20, 14);
-    header->setSpacing(12);
+    // The button goes under the category where a large desktop font leaves it no room beside it.
+    auto *header = new ReflowRow(12, 8);
+    header->setMargins(QMargins(20, 14, 20, 14));
+    auto *named = new QHBoxLayout;
+    named->setSpacing(12);
     m_categorySymbol = Ui::symbol(QStringLiteral("folder.fill"), 22, Theme::color(Color::accent));
-    header->addWidget(m_categorySymbol);
+    named->addWidget(m_categorySymbol);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     m_categoryName = Ui::elidedLabel(QString(), TextStyle::headline, Qt::ElideRight, Color::label, QFont::DemiBold);
@@ -281,7 +282,7 @@ QWidget *OrganizerView::buildRightPanel()
     titles->addWidget(m_categoryLine);
     // The category's name and count keep room for a word or two; the destination gives way first.
     m_categoryName->setMinimumWidth(90);
-    header->addLayout(titles, 1);
+    named->addLayout(titles, 1);
     m_destination = Ui::panel(Theme::color(Color::accent, 0.10), 8);
     m_destination->setObjectName(QStringLiteral("destination"));
     auto *chip = new QHBoxLayout(m_destination);
@@ -291,7 +292,8 @@ QWidget *OrganizerView::buildRightPanel()
     m_destinationText = Ui::elidedLabel(QString(), TextStyle::caption, Qt::ElideMiddle);
     m_destinationText->setObjectName(QStringLiteral("destinationText"));
     chip->addWidget(m_destinationText, 1);
-    header->addWidget(m_destination, 0);
+    named->addWidget(m_destination, 0);
+    header->addLayout(named, 1);
     m_selectCategory = Ui::button(tr("Deselect"), Ui::ButtonStyle::bordered);
     m_selectCategory->setObjectName(QStringLiteral("selectCategory"));
     connect(m_selectCategory, &QPushButton::clicked, this, [this] {
@@ -299,7 +301,7 @@ QWidget *OrganizerView::buildRightPanel()
             m_viewModel->toggleCategory(shown->id);
     });
     header->addWidget(m_selectCategory);
-    column->addLayout(header);
+    column->addWidget(header);
     column->addWidget(Ui::divider());
 
     m_files = plainList(QStringLiteral("fileList"));

@@ -64,9 +64,9 @@ NewMacRecoveryView::NewMacRecoveryView(QWidget *parent)
         badgeLayout->setContentsMargins(8, 3, 8, 3);
         badgeLayout->addWidget(
             Ui::label(tr("Step %1").arg(i + 1), TextStyle::caption, Color::secondaryLabel, QFont::DemiBold));
-        titleRow->addWidget(badge);
-        titleRow->addWidget(Ui::label(step.title, TextStyle::subheadline, Color::label, QFont::DemiBold));
-        titleRow->addStretch(1);
+        titleRow->addWidget(badge, 0, Qt::AlignTop);
+        // Wraps rather than widen the card where a large desktop font makes it long.
+        titleRow->addWidget(Ui::wrappingLabel(step.title, TextStyle::subheadline, Color::label, QFont::DemiBold), 1);
         texts->addLayout(titleRow);
         auto *body = Ui::label(step.body, TextStyle::subheadline, Color::secondaryLabel);
         body->setWordWrap(true);

@@ -4,6 +4,7 @@
 #include "Components/FileBrowser.h"
 #include "Components/SectionHeader.h"
 #include "Components/StyledListView.h"
+#include "Components/ReflowRow.h"
 #include "Components/Ui.h"
 #include "Views/Restore/RestoreBrowserVM.h"
 #include "Views/Restore/SnapshotListModel.h"
@@ -29,10 +30,10 @@ RestoreBrowserView::RestoreBrowserView(QWidget *parent)
     auto *open = Ui::button(tr("Open Backup Folder"), Ui::ButtonStyle::bordered, QStringLiteral("folder.badge.gear"));
     open->setObjectName(QStringLiteral("openBackupFolder"));
     connect(open, &QPushButton::clicked, m_viewModel, &RestoreBrowserVM::pickBackupFolder);
-    column->addLayout(
+    column->addWidget(
         Ui::screenHeader(tr("Restore Browser"),
                          Ui::subtitle(tr("Browse snapshots from a Sorvane backup to find your personal files.")), 4,
-                         open, Qt::AlignVCenter));
+                         open, Qt::AlignVCenter, 24));
 
     auto *body = new QVBoxLayout;
     body->setSpacing(24);

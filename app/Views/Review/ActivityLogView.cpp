@@ -2,6 +2,7 @@
 
 #include "Components/EmptyStateView.h"
 #include "Components/MessageBoxes.h"
+#include "Components/ReflowRow.h"
 #include "Components/StyledListView.h"
 #include "Components/Ui.h"
 #include "Platform/PathText.h"
@@ -41,30 +42,33 @@ void ActivityLogView::build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(20, 12, 20, 12);
-    toolbar->setSpacing(12);
+    // The filter and the buttons go under the title where a large desktop font leaves them no
+    // room beside it.
+    auto *toolbar = new ReflowRow(12, 8);
+    toolbar->setMargins(QMargins(20, 12, 20, 12));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(Ui::label(tr("Activity Log"), TextStyle::headline, Color::label, QFont::DemiBold));
     m_summary = Ui::label(QString(), TextStyle::caption, Color::secondaryLabel);
     m_summary->setObjectName(QStringLiteral("summaryLine"));
     titles->addWidget(m_summary);
-    toolbar->addLayout(titles);
-    toolbar->addStretch(1);
+    toolbar->addLayout(titles, 1);
 
+    auto *tools = new QHBoxLayout;
+    tools->setSpacing(12);
+    toolbar->addLayout(tools);
     auto *filterLabel = Ui::label(tr("Filter"), TextStyle::subheadline);
-    toolbar->addWidget(filterLabel);
+    tools->addWidget(filterLabel);
     m_filter = new QComboBox;
     m_filter->setObjectName(QStringLiteral("filter"));
-    m_filter->setFixedWidth(160);
+    m_filter->setFixedWidth(Theme::scaled(160));
     m_filter->addItem(tr("All"), -1);
     m_filter->insertSeparator(1);
     for (ActivityEntry::Kind kind : ActivityEntry::allCases())
         m_filter->addItem(AppPlatform::Symbols::icon(ActivityRowDelegate::symbol(kind), Theme::color(Color::secondaryLabel), 14),
                           ActivityEntry::rawValue(kind), int(kind));
     filterLabel->setBuddy(m_filter);
-    toolbar->addWidget(m_filter);
+    tools->addWidget(m_filter);
     connect(m_filter, &QComboBox::activated, this, [this](int at) {
         const int kind = m_filter->itemData(at).toInt();
         m_viewModel->setFilterKind(kind < 0 ? std::nullopt : std::optional(static_cast<ActivityEntry::Kind>(kind)));
@@ -74,14 +78,14 @@ void ActivityLogView::build()
     exportButton->setObjectName(QStringLiteral("export"));
     exportButton->setToolTip(tr("Export log as CSV"));
     connect(exportButton, &QPushButton::clicked, this, &ActivityLogView::exportLog);
-    toolbar->addWidget(exportButton);
+    tools->addWidget(exportButton);
     auto *clearButton = Ui::symbolButton(QStringLiteral("trash"), 16, Theme::color(Color::secondaryLabel));
     clearButton->setObjectName(QStringLiteral("clear"));
     clearButton->setToolTip(tr("Clear activity log"));
     clearButton->setAccessibleName(tr("Clear activity log"));
     connect(clearButton, &QPushButton::clicked, this, &ActivityLogView::clearLog);
-    toolbar->addWidget(clearButton);
-    column->addLayout(toolbar);
+    tools->addWidget(clearButton);
+    column->addWidget(toolbar);
     column->addWidget(Ui::divider());
 
     // One line or two, only while there is something to say of the log's extent.

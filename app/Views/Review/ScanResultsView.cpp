@@ -3,6 +3,7 @@
 #include "Components/BusyIndicator.h"
 #include "Components/GradeColor.h"
 #include "Components/StatePage.h"
+#include "Components/ReflowRow.h"
 #include "Components/StyledListView.h"
 #include "Components/Ui.h"
 #include "Platform/DateText.h"
@@ -44,7 +45,7 @@ ScanResultsView::ScanResultsView(ScanResultsVM *viewModel, QWidget *parent)
     m_viewModel->setParent(this);
     QVBoxLayout *column = Ui::scrollingColumn(this, 32, 24);
 
-    column->addLayout(buildHeader());
+    column->addWidget(buildHeader());
     column->addWidget(buildIdle());
     column->addWidget(buildScanning());
     column->addWidget(buildResults());
@@ -60,7 +61,7 @@ ScanResultsView::ScanResultsView(ScanResultsVM *viewModel, QWidget *parent)
 }
 
 // The title with the time of the last scan, and "Full Scan".
-QHBoxLayout *ScanResultsView::buildHeader()
+QWidget *ScanResultsView::buildHeader()
 {
     m_scanButton = Ui::button(tr("Full Scan"), Ui::ButtonStyle::prominent, QStringLiteral("magnifyingglass"));
     m_scanButton->setObjectName(QStringLiteral("fullScan"));
@@ -68,7 +69,7 @@ QHBoxLayout *ScanResultsView::buildHeader()
     connect(m_scanButton, &QPushButton::clicked, this, &ScanResultsView::startScan);
     m_subtitle = Ui::subtitle(QString());
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
-    return Ui::screenHeader(tr("Scan Results"), m_subtitle, 4, m_scanButton, Qt::AlignVCenter);
+    return Ui::screenHeader(tr("Scan Results"), m_subtitle, 4, m_scanButton, Qt::AlignVCenter, 24);
 }
 
 // Before the first scan: what a scan checks, and a button to start one.

@@ -37,7 +37,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QHBoxLayout *buildHeader();
+    QWidget *buildHeader();
     QWidget *buildIdle();
     QWidget *buildScanning();
     QWidget *buildResults();

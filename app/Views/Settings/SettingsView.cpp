@@ -1,5 +1,6 @@
 #include "Views/Settings/SettingsView.h"
 
+#include "Components/ReflowRow.h"
 #include "Components/SectionHeader.h"
 #include "Components/Ui.h"
 #include "Views/Settings/SettingsVM.h"
@@ -176,14 +177,14 @@ QWidget *SettingsView::aboutSection()
     };
     QList<QWidget *> rows;
     for (const auto &[name, value] : about) {
-        QHBoxLayout *layout = nullptr;
-        QWidget *row = hRow(&layout);
+        // The value goes under its name where a large desktop font leaves it no room beside.
+        auto *row = new ReflowRow(6, 2);
         row->setObjectName(QStringLiteral("aboutRow"));
-        layout->addWidget(Ui::label(name, TextStyle::body));
-        layout->addStretch(1);
+        row->addWidget(Ui::label(name, TextStyle::body));
+        row->addStretch(1);
         auto *v = Ui::label(value, TextStyle::body, Color::secondaryLabel);
         v->setObjectName(QStringLiteral("aboutValue"));
-        layout->addWidget(v);
+        row->addWidget(v);
         rows << row;
     }
     return formSection(tr("About Sorvane"), rows, QString(), QStringLiteral("aboutSection"));

@@ -52,13 +52,14 @@ void LargestFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
 
     int x = row.left() + kPadH;
     QFont rankFont = QFont(QStringLiteral("monospace"));
-    rankFont.setPixelSize(11);
+    rankFont.setPixelSize(Theme::scaled(11));
     rankFont.setWeight(QFont::DemiBold);
     painter->setFont(rankFont);
     painter->setPen(Theme::color(Color::secondaryLabel, 0.6));
-    painter->drawText(QRect(x, row.top(), kRank, row.height()), Qt::AlignRight | Qt::AlignVCenter,
+    const int rank = Theme::scaled(kRank);
+    painter->drawText(QRect(x, row.top(), rank, row.height()), Qt::AlignRight | Qt::AlignVCenter,
                       QString::number(index.row() + 1));
-    x += kRank + kGap;
+    x += rank + kGap;
 
     const QString ext = file.ext();
     const QColor tint = StorageCategories::color(StorageCategories::extLabelColor(ext).tint);

@@ -2,8 +2,10 @@
 
 #include "Components/BusyIndicator.h"
 #include "Components/Card.h"
+#include "Components/FlowLayout.h"
 #include "Components/MenuButton.h"
 #include "Components/MessageBoxes.h"
+#include "Components/ReflowRow.h"
 #include "Components/StatePage.h"
 #include "Components/Ui.h"
 #include "Platform/ByteCountFormatter.h"
@@ -128,7 +130,7 @@ QWidget *StorageBrowserView::makeHeader()
 // The controls beside "Choose Folder" where the row is wide enough for the whole title besides.
 void StorageBrowserView::placeHeaderControls()
 {
-    const int oneRow = m_title->sizeHint().width() + m_headerGrid->horizontalSpacing() + m_controls->sizeHint().width()
+    const int oneRow = m_title->sizeHint().width() + m_headerGrid->horizontalSpacing() + m_controls->sideBySideWidth()
                        + m_trailing->spacing() + m_choose->sizeHint().width();
     const bool beside = m_header->width() >= oneRow;
     if (beside == m_controlsBeside)
@@ -148,19 +150,18 @@ void StorageBrowserView::placeHeaderControls()
 
 // The controls for the folder shown: how it is shown (one segmented control), its order (in the
 // list) and Organise.
-QWidget *StorageBrowserView::makeControls()
+ReflowRow *StorageBrowserView::makeControls()
 {
-    auto *controls = new QWidget;
+    // One under the other where a large desktop font leaves no room for them side by side.
+    auto *controls = new ReflowRow(8, 8);
     controls->setObjectName(QStringLiteral("headerControls"));
-    auto *row = new QHBoxLayout(controls);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    ReflowRow *row = controls;
     m_modes = new QButtonGroup(controls);
     m_modes->setExclusive(true);
     auto *picker = new QWidget;
     picker->setObjectName(QStringLiteral("viewPicker"));
     picker->setAccessibleName(tr("View"));
-    picker->setFixedWidth(260);
+    picker->setFixedWidth(Theme::scaled(260));
     auto *segments = new QHBoxLayout(picker);
     segments->setContentsMargins(0, 0, 0, 0);
     segments->setSpacing(0);
@@ -223,9 +224,8 @@ QWidget *StorageBrowserView::makeShortcuts()
 {
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("shortcutBar"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    // On as many lines as a narrow window or a large desktop font needs.
+    auto *row = new FlowLayout(8, 8, bar);
     for (const Shortcut &s : shortcuts()) {
         auto *c = StorageChips::chip(s.name, s.symbol);
         c->setObjectName(QStringLiteral("shortcut_") + s.name);
@@ -238,7 +238,6 @@ QWidget *StorageBrowserView::makeShortcuts()
         m_shortcutChips.append(c);
         row->addWidget(c);
     }
-    row->addStretch(1);
     return bar;
 }
 

@@ -19,6 +19,7 @@ class QLabel;
 class QListView;
 class QPushButton;
 class QToolButton;
+class ReflowRow;
 class StorageNodeListModel;
 class StorageNodeRowDelegate;
 class TreemapView;
@@ -55,7 +56,7 @@ public:
 
 private:
     QWidget *makeHeader();
-    QWidget *makeControls();
+    ReflowRow *makeControls();
     void placeHeaderControls();
     QWidget *makeShortcuts();
     QWidget *makeScanning();
@@ -85,7 +86,7 @@ private:
     QPushButton *m_choose = nullptr;
     bool m_controlsBeside = true;
     ElidedLabel *m_summary = nullptr;
-    QWidget *m_controls = nullptr;
+    ReflowRow *m_controls = nullptr;
     QButtonGroup *m_modes = nullptr;
     QToolButton *m_sort = nullptr;
     QList<QPushButton *> m_shortcutChips;

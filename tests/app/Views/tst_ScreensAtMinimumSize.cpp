@@ -229,6 +229,8 @@ void tst_ScreensAtMinimumSize::everyControlIsInView_data()
 {
     QTest::addColumn<Scene>("scene");
     QTest::addColumn<bool>("dark");
+    // The desktop's default font in points; 0 leaves the test platform's, the usual one.
+    QTest::addColumn<qreal>("desktopFont");
     const QList<QPair<const char *, Scene>> scenes = {
         {"welcome", Scene::welcome},
         {"onboarding-destination", Scene::onboardingDestination},
@@ -257,8 +259,9 @@ void tst_ScreensAtMinimumSize::everyControlIsInView_data()
         {"placeholder", Scene::placeholder},
     };
     for (const auto &[name, scene] : scenes) {
-        QTest::newRow(name) << scene << false;
-        QTest::newRow(QByteArray(name) + "-dark") << scene << true;
+        QTest::newRow(name) << scene << false << 0.0;
+        QTest::newRow(QByteArray(name) + "-dark") << scene << true << 0.0;
+        QTest::newRow(QByteArray(name) + "-16pt") << scene << false << 16.0;
     }
 }
 
@@ -266,8 +269,12 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
 {
     QFETCH(Scene, scene);
     QFETCH(bool, dark);
+    QFETCH(qreal, desktopFont);
     ViewTesting::forgetConfiguration(m_home);
     ViewTesting::ScopedAppearance appearance(dark);
+    std::optional<ViewTesting::ScopedDesktopFont> font;
+    if (desktopFont > 0)
+        font.emplace(desktopFont);
     AppPlatform::ScopedScriptedDialogs dialogs;
     SorvaneApp app;
     AppState &state = app.state();
@@ -518,14 +525,20 @@ void tst_ScreensAtMinimumSize::largeWindowShowsNoIdleScrollBar()
 void tst_ScreensAtMinimumSize::settingsWindowKeepsItsControls_data()
 {
     QTest::addColumn<bool>("withDestination");
-    QTest::newRow("long destination and folder") << true;
-    QTest::newRow("no destination") << false;
+    QTest::addColumn<qreal>("desktopFont");
+    QTest::newRow("long destination and folder") << true << 0.0;
+    QTest::newRow("no destination") << false << 0.0;
+    QTest::newRow("long destination and folder, 16pt") << true << 16.0;
 }
 
 void tst_ScreensAtMinimumSize::settingsWindowKeepsItsControls()
 {
     QFETCH(bool, withDestination);
+    QFETCH(qreal, desktopFont);
     ViewTesting::forgetConfiguration(m_home);
+    std::optional<ViewTesting::ScopedDesktopFont> font;
+    if (desktopFont > 0)
+        font.emplace(desktopFont);
     SorvaneApp app;
     AppState &state = app.state();
     answerHealthAndAppsAtOnce(state);
@@ -535,7 +548,8 @@ void tst_ScreensAtMinimumSize::settingsWindowKeepsItsControls()
     SettingsWindow *settings = app.showSettings();
     QVERIFY(QTest::qWaitForWindowExposed(settings));
     settle();
-    settings->grab().save(shotPath(QString("settings-window-") + (withDestination ? "long" : "empty")));
+    settings->grab().save(shotPath(QString("settings-window-") + (withDestination ? "long" : "empty")
+                                   + (desktopFont > 0 ? "-large-font" : "")));
     QVERIFY(settings->width() >= 450 && settings->height() >= 300);
     const QStringList found = problems(settings);
     QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
