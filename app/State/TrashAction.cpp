@@ -53,7 +53,8 @@ TrashAction::Result TrashAction::moveAndRecord(const Request &request, int choic
         QString reason;
         const QString within = item.within.isEmpty() ? QFileInfo(QDir::cleanPath(item.path)).absolutePath() : item.within;
         Platform::TrashedItem trashed;
-        if (Platform::moveToTrashWithin(within, item.path, &*keep, &trashed, &reason)) {
+        Platform::TrashFailure failure = Platform::TrashFailure::none;
+        if (Platform::moveToTrashWithin(within, item.path, &*keep, &trashed, &reason, &failure)) {
             Item moved = item;
             moved.bytes = trashed.freedBytes(item.bytes, item.listedBytes < 0 ? item.bytes : item.listedBytes);
             result.moved.append(moved);
@@ -63,7 +64,10 @@ TrashAction::Result TrashAction::moveAndRecord(const Request &request, int choic
             }
             continue;
         }
-        result.notMoved.append({item, reason});
+        if (failure == Platform::TrashFailure::gone)
+            result.gone.append(item);
+        else
+            result.notMoved.append({item, reason});
         if (item.othersDependOnIt) {
             result.notTried = items.mid(i + 1);
             break;

@@ -24,7 +24,8 @@ class QWidget;
 //   that lies inside such a folder (unless the user picked it, see Request::pickedByUser), or
 //   one that is no longer reached from where it was listed without a link, is such a failure —
 //   decided at its move, not when the question was asked: which folders must stay is asked
-//   again for every item (Request::kept).
+//   again for every item (Request::kept). An item that is no longer there at all is no
+//   failure: it is told apart as gone.
 // - One activity entry is appended for the items that moved, with their count and the bytes
 //   they freed only; none when nothing moved or the request describes no entry.
 // Everything runs on the calling (main) thread.
@@ -70,6 +71,9 @@ public:
         std::optional<int> choice; // the choice taken; none when the user cancelled
         QList<Item> moved;         // in the order they were tried
         QList<Failure> notMoved;
+        // No longer where they were listed (another program moved them first): no failure,
+        // and nothing moved in their stead. The items depending on one of them are not tried.
+        QList<Item> gone;
         QList<Item> notTried;      // left in place because an item they depend on did not move
         bool recorded = false;     // an activity entry was written
         QString recordError;       // why the activity entry could not be written

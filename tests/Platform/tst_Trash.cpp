@@ -16,6 +16,8 @@
 
 #include <optional>
 
+Q_DECLARE_METATYPE(Platform::TrashFailure)
+
 namespace {
 
 // The Path= value of an information file, as the file holds it.
@@ -280,29 +282,34 @@ private slots:
     {
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("item");
-        QTest::addColumn<QString>("swap");
+        QTest::addColumn<QString>("swap"); // "folder->target": a link; "folder->": a file; "folder": moved away
         QTest::addColumn<QString>("backedUp"); // empty: none
         QTest::addColumn<QString>("refusal");  // a part of the reason; empty: it moves
+        QTest::addColumn<Platform::TrashFailure>("kind");
 
+        using Kind = Platform::TrashFailure;
         const QString item = "Library/Caches/Projects";
-        QTest::newRow("nothing changed") << "" << item << "" << "" << "";
+        QTest::newRow("nothing changed") << "" << item << "" << "" << "" << Kind::none;
         QTest::newRow("its folder became a link") << "" << item << "Library/Caches->Documents" << ""
-                                                  << "symbolic link";
+                                                  << "symbolic link" << Kind::refused;
         QTest::newRow("a folder higher up became a link") << "" << item << "Library->Decoy" << ""
-                                                          << "symbolic link";
+                                                          << "symbolic link" << Kind::refused;
         QTest::newRow("its folder became a link to where nothing is") << "" << item << "Library/Caches->Nowhere" << ""
-                                                                      << "Caches\" is now a symbolic link";
+                                                                      << "Caches\" is now a symbolic link" << Kind::refused;
         QTest::newRow("its folder became a file") << "" << item << "Library/Caches->" << ""
-                                                  << "Caches\" is no longer a folder";
-        QTest::newRow("the place listed is followed") << "Lib" << "Lib/Caches/Projects" << "" << "" << "";
+                                                  << "Caches\" is no longer a folder" << Kind::refused;
+        QTest::newRow("it was moved away") << "" << item << item << "" << "Projects\" does not exist" << Kind::gone;
+        QTest::newRow("its folder was moved away") << "" << item << "Library/Caches" << ""
+                                                   << "Caches\" does not exist" << Kind::gone;
+        QTest::newRow("the place listed is followed") << "Lib" << "Lib/Caches/Projects" << "" << "" << "" << Kind::none;
         QTest::newRow("climbing out with ..") << "Library" << "Library/Caches/../../Documents/Projects" << "" << ""
-                                              << "does not lie inside";
+                                              << "does not lie inside" << Kind::refused;
         QTest::newRow("not below the place listed") << "Library/Caches" << "Documents/Projects" << "" << ""
-                                                    << "does not lie inside";
-        QTest::newRow("a folder that is backed up") << "" << item << "" << "CachedProjects" << "backed up";
+                                                    << "does not lie inside" << Kind::refused;
+        QTest::newRow("a folder that is backed up") << "" << item << "" << "CachedProjects" << "backed up" << Kind::refused;
         QTest::newRow("a folder holding one that is backed up") << "" << "Library/Caches" << "" << "CachedProjects"
-                                                                << "holds a folder that is backed up";
-        QTest::newRow("the home folder itself") << "Library/.." << "" << "" << "" << "not an item inside";
+                                                                << "holds a folder that is backed up" << Kind::refused;
+        QTest::newRow("the home folder itself") << "Library/.." << "" << "" << "" << "not an item inside" << Kind::refused;
     }
     void movesOnlyFromWhereItWasListed()
     {
@@ -311,6 +318,7 @@ private slots:
         QFETCH(QString, swap);
         QFETCH(QString, backedUp);
         QFETCH(QString, refusal);
+        QFETCH(Platform::TrashFailure, kind);
         TestHome home;
         QVERIFY(TestFiles::write(home.filePath("Library/Caches/Projects/cache.bin"), "cache"));
         for (const char *precious : {"Documents/Projects/plan.txt", "Decoy/Caches/Projects/plan.txt"})
@@ -322,7 +330,8 @@ private slots:
             const QString folder = home.filePath(swap.section("->", 0, 0));
             const QString target = swap.section("->", 1);
             QVERIFY(QFile::rename(folder, folder + ".listed"));
-            QVERIFY(target.isEmpty() ? TestFiles::write(folder, "a file") : QFile::link(home.filePath(target), folder));
+            if (swap.contains("->"))
+                QVERIFY(target.isEmpty() ? TestFiles::write(folder, "a file") : QFile::link(home.filePath(target), folder));
             listed.replace(folder, folder + ".listed");
         }
 
@@ -331,8 +340,10 @@ private slots:
             keep.emplace(QStringList{home.filePath(backedUp)});
         Platform::TrashedItem trashed;
         QString error;
+        Platform::TrashFailure failure = Platform::TrashFailure::gone;
         const bool moved = Platform::moveToTrashWithin(home.filePath(base), home.filePath(item),
-                                                       keep ? &*keep : nullptr, &trashed, &error);
+                                                       keep ? &*keep : nullptr, &trashed, &error, &failure);
+        QCOMPARE(failure, kind);
         for (const char *precious : {"Documents/Projects/plan.txt", "Decoy/Caches/Projects/plan.txt"})
             QCOMPARE(TestFiles::read(home.filePath(precious)), QByteArray("precious"));
         if (!refusal.isEmpty()) {

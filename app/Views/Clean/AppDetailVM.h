@@ -70,7 +70,10 @@ public:
     // (as the folder it was when asked), the leftovers of the finished scan that are its own by
     // AppLeftoversScanner::reasonToStay and pass AppRemovalGuard follow it, one activity entry
     // counts what really moved, and removed() is emitted last. When the bundle could not move,
-    // nothing else is tried, nothing is recorded and removalError() says so.
+    // nothing else is tried, nothing is recorded and removalError() says so. A bundle no longer
+    // there (another program moved it first) is no failure: removed() follows, with nothing
+    // moved and the leftovers left where they are (wasAlreadyGone()); a leftover no longer there
+    // is counted in leftoversGone().
     void requestRemoval(QWidget *parent = nullptr);
     // Empty, or the line telling that the last removal did not happen, followed on a line of its
     // own by the move's reason when the move itself refused.
@@ -81,6 +84,10 @@ public:
     // Set before removed(): a line for each leftover that stayed where it was (kept, or its move
     // refused), saying why. Empty when every leftover chosen went with the application.
     const QStringList &leftoversThatStayed() const { return m_leftoversThatStayed; }
+    // Set before removed(): whether the application was no longer there, and how many of the
+    // leftovers chosen were not either.
+    bool wasAlreadyGone() const { return m_wasAlreadyGone; }
+    int leftoversGone() const { return m_leftoversGone; }
 
 signals:
     void leftoversChanged();
@@ -96,6 +103,7 @@ private:
         TrashAction::Item bundle;
         QList<TrashAction::Item> withLeftovers;
         QStringList staying;
+        int gone = 0; // leftovers listed that another program has moved since
     };
 
     // The sentence of the removal question for leftovers of `bytes` that go with the bundle.
@@ -105,6 +113,7 @@ private:
     TrashAction::Request removalRequest(const Removal &removal) const;
     // After an answer: what stayed, or why nothing moved.
     void finishRemoval(const Removal &removal, const TrashAction::Result &result);
+    void leaveAsGone();
     void setRemovalError(const QString &text);
 
     const AppInfo m_app;
@@ -120,6 +129,8 @@ private:
     QString m_removalError;
     QString m_recordNote;
     QStringList m_leftoversThatStayed;
+    bool m_wasAlreadyGone = false;
+    int m_leftoversGone = 0;
     LatestRequest m_leftoverScans;
     LatestRequest m_storeLookups;
 };

@@ -1,11 +1,13 @@
 #include "Views/Clean/JunkCleanerView.h"
 
 #include "Components/BusyIndicator.h"
+#include "Components/ElidedLabel.h"
 #include "Components/StatePage.h"
 #include "Components/StyledListView.h"
 #include "Components/StyledSplitter.h"
 #include "Components/Ui.h"
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/PathText.h"
 #include "Views/Clean/JunkCategoryListModel.h"
 #include "Views/Clean/JunkCategoryRowDelegate.h"
 #include "Views/Clean/JunkCleanerVM.h"
@@ -29,6 +31,8 @@ namespace {
 constexpr int kLeftMinimum = 260;
 constexpr int kLeftIdeal = 280;
 constexpr int kLeftMaximum = 320;
+// The reasons listed under the notice; the rest are counted.
+constexpr int kReasonLines = 10;
 }
 
 JunkCleanerView::JunkCleanerView(JunkCleanerVM *viewModel, QWidget *parent)
@@ -68,6 +72,7 @@ JunkCleanerView::JunkCleanerView(JunkCleanerVM *viewModel, QWidget *parent)
         showSelection();
     });
     connect(m_viewModel, &JunkCleanerVM::notMovedCountChanged, this, &JunkCleanerView::showSelection);
+    connect(m_viewModel, &JunkCleanerVM::goneCountChanged, this, &JunkCleanerView::showSelection);
     connect(m_viewModel, &JunkCleanerVM::recordNoteChanged, this, &JunkCleanerView::showSelection);
     showCategories();
 }
@@ -169,6 +174,22 @@ QWidget *JunkCleanerView::makeBottomBar()
     m_notMoved->setObjectName(QStringLiteral("notMovedNote"));
     m_notMoved->setWordWrap(true);
     column->addWidget(m_notMoved);
+    // Why each item stayed, for the keyboard and the eye alike, not in a tip for the pointer
+    // only: opened under the notice on demand, so the bar stays short otherwise.
+    m_reasonsToggle = Ui::button(tr("Show Reasons"), Ui::ButtonStyle::link);
+    m_reasonsToggle->setObjectName(QStringLiteral("notMovedReasonsToggle"));
+    m_reasonsToggle->setFont(Theme::font(TextStyle::caption));
+    m_reasonsToggle->setCheckable(true);
+    Ui::keepWidthForBoth(m_reasonsToggle, tr("Show Reasons"), tr("Hide Reasons"));
+    column->addWidget(m_reasonsToggle, 0, Qt::AlignLeft);
+    m_reasons = Ui::wrappedLabel(QString(), TextStyle::caption, kReasonLines * 3, Color::secondaryLabel);
+    m_reasons->setObjectName(QStringLiteral("notMovedReasons"));
+    m_reasons->setKeepsLineBreaks(true);
+    column->addWidget(m_reasons);
+    m_gone = Ui::label(QString(), TextStyle::caption, Color::secondaryLabel);
+    m_gone->setObjectName(QStringLiteral("goneNote"));
+    m_gone->setWordWrap(true);
+    column->addWidget(m_gone);
     // The reason names the log's path, which may not fit the column: wrapped anywhere, whole in
     // its tool tip.
     m_recordNote = Ui::wrappedLabel(QString(), TextStyle::caption, 4, Color::orange);
@@ -182,6 +203,7 @@ QWidget *JunkCleanerView::makeBottomBar()
         else
             m_viewModel->deselectAll();
     });
+    connect(m_reasonsToggle, &QPushButton::toggled, this, &JunkCleanerView::showReasons);
     connect(m_rescan, &QPushButton::clicked, m_viewModel, &JunkCleanerVM::scan);
     connect(m_moveToTrash, &QPushButton::clicked, this, [this] { m_viewModel->clean(window()); });
     return bar;
@@ -246,11 +268,27 @@ void JunkCleanerView::showSelection()
     const int notMoved = m_viewModel->notMovedCount();
     m_notMoved->setText(notMoved == 1 ? tr("1 item could not be moved to the Trash.")
                                       : tr("%1 items could not be moved to the Trash.").arg(notMoved));
-    // The reasons, for whoever wants to know which items stayed and why.
-    m_notMoved->setToolTip(m_viewModel->notMovedReasons().mid(0, 10).join(u'\n'));
     m_notMoved->setVisible(notMoved > 0 && !scanning);
+    m_reasonsToggle->setVisible(notMoved > 0 && !scanning);
+    QStringList reasons;
+    for (const QString &reason : m_viewModel->notMovedReasons().mid(0, kReasonLines))
+        reasons << Platform::visibleText(reason);
+    if (m_viewModel->notMovedReasons().size() > kReasonLines)
+        reasons << tr("…and %1 more.").arg(m_viewModel->notMovedReasons().size() - kReasonLines);
+    m_reasons->setText(reasons.join(u'\n'));
+    showReasons(m_reasonsToggle->isChecked());
+    const int gone = m_viewModel->goneCount();
+    m_gone->setText(gone == 1 ? tr("1 item was already gone (moved by another program).")
+                              : tr("%1 items were already gone (moved by another program).").arg(gone));
+    m_gone->setVisible(gone > 0 && !scanning);
     m_recordNote->setText(m_viewModel->recordNote());
     m_recordNote->setVisible(!m_viewModel->recordNote().isEmpty() && !scanning);
+}
+
+void JunkCleanerView::showReasons(bool shown)
+{
+    m_reasonsToggle->setText(shown ? tr("Hide Reasons") : tr("Show Reasons"));
+    m_reasons->setVisible(shown && m_reasonsToggle->isVisibleTo(this));
 }
 
 QColor JunkCleanerView::categoryColor(const QString &categoryID)

@@ -8,6 +8,7 @@
 #include "State/Navigator.h"
 #include "Views/Organise/FileListModel.h"
 #include "Views/Organise/FileRowDelegate.h"
+#include "Services/OrganizerService.h"
 #include "Views/Organise/OrganizerVM.h"
 #include "Views/Organise/OrganizerView.h"
 #include "Views/Organise/ProposalListModel.h"
@@ -18,6 +19,7 @@
 #include "../../ViewTesting.h"
 
 #include <QListView>
+#include <QDirIterator>
 #include <QMessageBox>
 #include <QPromise>
 #include <QStackedWidget>
@@ -79,6 +81,8 @@ private slots:
     void checksFollowClicks();
     void cancelChangesNothing();
     void moveThatFailsStaysListed();
+    void filesTheToolMovedLeaveTheLists_data();
+    void filesTheToolMovedLeaveTheLists();
     void handedOverFolder_data();
     void handedOverFolder();
     void revealShowsTheFileWhereItIs_data();
@@ -380,6 +384,69 @@ void tst_OrganizerView::revealShowsTheFileWhereItIs()
         QCOMPARE(notice->text(), QStringLiteral("The folder could not be opened."));
         QCOMPARE(notice->informativeText(), "No file browser could show \"" + downloads() + "/a.png\".");
     }
+}
+
+void tst_OrganizerView::filesTheToolMovedLeaveTheLists_data()
+{
+    QTest::addColumn<QStringList>("byTheTool"); // organised by the command-line tool meanwhile
+    QTest::addColumn<bool>("oneStuck");         // b.pdf cannot move: a file stands where Documents goes
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("onDisk");    // files below Downloads after
+
+    QTest::newRow("all of them") << QStringList{"a.png", "b.pdf"} << false << "No files were moved"
+                                 << "2 files were already gone (moved by another program)."
+                                 << QStringList{"Documents/b.pdf", "Images/a.png"};
+    QTest::newRow("one of them") << QStringList{"a.png"} << false << "1 file organised"
+                                 << "1 file was already gone (moved by another program)."
+                                 << QStringList{"Documents/b.pdf", "Images/a.png"};
+    QTest::newRow("one of them, the other stuck")
+        << QStringList{"a.png"} << true << "1 file could not be moved"
+        << "b.pdf: Not a directory\n\n1 file was already gone (moved by another program)."
+        << QStringList{"Documents", "Images/a.png", "b.pdf"};
+}
+
+// The road: the window lists the folder, the command-line tool organises it, then the
+// window's "Organise Now": the files already gone are no failure, leave the lists, and nothing
+// else moves (no second copy, no numbered name).
+void tst_OrganizerView::filesTheToolMovedLeaveTheLists()
+{
+    QFETCH(QStringList, byTheTool);
+    QFETCH(bool, oneStuck);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QStringList, onDisk);
+    QVERIFY(FixtureTree::build(m_home.path(), {"Downloads/a.png:3", "Downloads/b.pdf:4"}));
+    QVERIFY(QDir().mkpath(QFileInfo(ActivityStore::shared().filePath()).path())); // init() took it away
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers << 0;
+    AppState state;
+    OrganizerView view(new OrganizerVM(state));
+    view.viewModel()->scan(QuickTarget::downloads);
+    QTRY_COMPARE(leftState(view), QStringLiteral("categoryList"));
+
+    const QList<OrganizeProposal> tools = OrganizerService::propose(downloads());
+    QSet<QUuid> chosen;
+    for (const OrganizeProposal &p : tools)
+        for (const FileProposal &f : p.files)
+            if (byTheTool.contains(f.name()))
+                chosen.insert(f.id);
+    QCOMPARE(OrganizerService::execute(tools, chosen).moved, byTheTool.size());
+    if (oneStuck)
+        QVERIFY(TestFiles::write(downloads() + "/Documents", "in the way"));
+
+    view.findChild<QPushButton *>("organiseNow")->click();
+    auto *notice = view.findChild<QMessageBox *>("organiseOutcome");
+    QVERIFY(notice);
+    QCOMPARE(notice->text(), title);
+    QCOMPARE(notice->informativeText(), text);
+    QCOMPARE(view.viewModel()->selectedFileCount(), oneStuck ? 1 : 0);
+    QStringList found;
+    QDirIterator it(downloads(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(downloads()).relativeFilePath(it.next());
+    found.sort();
+    QCOMPARE(found, onDisk);
 }
 
 void tst_OrganizerView::unwrittenLogIsNoted_data()
