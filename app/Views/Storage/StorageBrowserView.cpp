@@ -4,6 +4,7 @@
 #include "Components/Card.h"
 #include "Components/MenuButton.h"
 #include "Components/MessageBoxes.h"
+#include "Components/RowActionKeys.h"
 #include "Components/StatePage.h"
 #include "Components/Ui.h"
 #include "Platform/ByteCountFormatter.h"
@@ -28,6 +29,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -70,6 +72,23 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
         notice->setObjectName(QStringLiteral("trashFailed"));
         notice->open();
     });
+    connect(m_vm, &StorageBrowserVM::alreadyGone, this, [this](const QString &name) {
+        QMessageBox *notice = Ui::noticeBox(
+            window(), tr("\"%1\" was already gone").arg(Platform::visibleText(name)),
+            tr("Another program moved it first, so nothing was moved to the Trash."));
+        notice->setObjectName(QStringLiteral("alreadyGone"));
+        notice->open();
+    });
+    // Up one level from anywhere on the screen, as Back does and only while Back is offered.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::AltModifier | Qt::Key_Up),
+                                     QKeySequence(Qt::AltModifier | Qt::Key_Left)}) {
+        auto *up = new QShortcut(keys, this);
+        up->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(up, &QShortcut::activated, this, [this] {
+            if (m_back->isVisibleTo(this) && m_back->isEnabled())
+                goUp();
+        });
+    }
     showLevel();
     showMode();
     showSort();
@@ -299,7 +318,7 @@ QWidget *StorageBrowserView::makeBrowse()
     crumbLine->addLayout(m_crumbRow, 1);
     m_back = Ui::button(tr("Back"), Ui::ButtonStyle::link, QStringLiteral("chevron.left"));
     m_back->setObjectName(QStringLiteral("back"));
-    connect(m_back, &QPushButton::clicked, m_vm, &StorageBrowserVM::back);
+    connect(m_back, &QPushButton::clicked, this, &StorageBrowserView::goUp);
     crumbLine->addWidget(m_back);
     col->addWidget(crumbBar);
 
@@ -332,6 +351,7 @@ QWidget *StorageBrowserView::makeBrowse()
             stepByClick(m_nodeModel->rowAt(index.row()));
     });
     m_nodeList->installEventFilter(this);
+    new RowActionKeys(m_nodeList, m_nodeDelegate, StorageNodeRowDelegate::trashButton());
 
     m_treemap = new TreemapView;
     m_treemap->setObjectName(QStringLiteral("treemap"));
@@ -437,8 +457,44 @@ void StorageBrowserView::showLevel()
     m_largestPage->showLargest();
 }
 
+// One level up: the list then stands on the folder just left, so that the keys go on from it.
+void StorageBrowserView::goUp()
+{
+    goToLevel(int(m_vm->stack().size()) - 2);
+}
+
+void StorageBrowserView::goToLevel(int level)
+{
+    const QList<StorageLevel> &stack = m_vm->stack();
+    if (level < 0 || level >= stack.size() - 1)
+        return;
+    const QUrl left = stack.at(level + 1).url;
+    m_vm->goToLevel(level);
+    if (m_vm->viewMode() != Mode::list)
+        return;
+    for (int row = 0; row < m_nodeModel->rowCount(); ++row)
+        if (m_nodeModel->rowAt(row).url == left)
+            m_nodeList->setCurrentIndex(m_nodeModel->index(row, 0));
+}
+
+// The content of the mode shown, for the keys that leave a crumb behind.
+QWidget *StorageBrowserView::modeContent() const
+{
+    switch (m_vm->viewMode()) {
+    case Mode::list: return m_nodeList->isVisibleTo(m_listPanel) ? static_cast<QWidget *>(m_nodeList) : m_back;
+    case Mode::treemap: return m_back; // the tiles take no keys
+    case Mode::largest: return largestList()->isVisibleTo(m_largestPage) ? static_cast<QWidget *>(largestList()) : m_back;
+    }
+    return m_back;
+}
+
 void StorageBrowserView::showCrumbs()
 {
+    // A crumb that has the keys goes with the crumbs: the keys go to the level shown first,
+    // rather than to wherever the window would send them.
+    QWidget *focused = focusWidget();
+    if (focused && focused->hasFocus() && focused != m_back && m_back->parentWidget()->isAncestorOf(focused))
+        modeContent()->setFocus(Qt::OtherFocusReason);
     Ui::clearLayoutLater(m_crumbRow);
     m_crumbs.clear();
     const QList<StorageLevel> &stack = m_vm->stack();
@@ -456,7 +512,7 @@ void StorageBrowserView::showCrumbs()
                 auto *more = Ui::button(QStringLiteral("…"), Ui::ButtonStyle::link);
                 more->setObjectName(QStringLiteral("crumbMore"));
                 more->setToolTip(tr("Go up to %1").arg(Platform::visibleText(stack.at(i - 1).url.fileName())));
-                connect(more, &QPushButton::clicked, this, [this, level = i - 1] { m_vm->goToLevel(level); });
+                connect(more, &QPushButton::clicked, this, [this, level = i - 1] { goToLevel(level); });
                 m_crumbRow->addWidget(more);
                 m_crumbRow->addWidget(Ui::symbol(QStringLiteral("chevron.right"), 10, Theme::color(Color::secondaryLabel)));
             }
@@ -473,7 +529,7 @@ void StorageBrowserView::showCrumbs()
                                           .elidedText(Platform::visibleText(name), Qt::ElideMiddle, 140),
                                       Ui::ButtonStyle::link);
             button->setFont(Theme::font(TextStyle::subheadline));
-            connect(button, &QPushButton::clicked, this, [this, i] { m_vm->goToLevel(i); });
+            connect(button, &QPushButton::clicked, this, [this, i] { goToLevel(i); });
             crumb = button;
         }
         crumb->setObjectName(QStringLiteral("crumb_%1").arg(i));
@@ -485,6 +541,17 @@ void StorageBrowserView::showCrumbs()
     if (count > 0 && count != 1)
         m_crumbRow->addStretch(0);
     m_back->setEnabled(count >= 2);
+    // Made after the rest of the screen, the crumbs would come last to Tab: they take their
+    // place on screen, after the shortcuts and before Back.
+    QWidget *before = m_shortcutChips.last();
+    for (int i = 0; i < m_crumbRow->count(); ++i) {
+        QWidget *crumb = m_crumbRow->itemAt(i)->widget();
+        if (crumb && (crumb->focusPolicy() & Qt::TabFocus)) {
+            QWidget::setTabOrder(before, crumb);
+            before = crumb;
+        }
+    }
+    QWidget::setTabOrder(before, m_back);
 }
 
 void StorageBrowserView::showShortcuts()

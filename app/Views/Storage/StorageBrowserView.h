@@ -70,6 +70,9 @@ private:
     void showSort();
     static QString sortLabel(StorageBrowserVM::SortOrder order);
     void onNodeButton(const QModelIndex &index, const QString &name);
+    void goUp();
+    void goToLevel(int level);
+    QWidget *modeContent() const;
     void stepInto(const QModelIndex &index);
     void stepByClick(const FolderSizeNode &node);
     bool eventFilter(QObject *watched, QEvent *event) override;
