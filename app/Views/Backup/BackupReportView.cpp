@@ -1,6 +1,7 @@
 #include "Views/Backup/BackupReportView.h"
 
 #include "Components/EmptyStateView.h"
+#include "Components/KeyboardLanding.h"
 #include "Components/StatusCard.h"
 #include "Platform/DateText.h"
 #include "Services/BackupEngine.h"
@@ -31,6 +32,8 @@ BackupReportView::BackupReportView(AppState &state, QWidget *parent)
     , m_state(state)
 {
     m_column = Ui::scrollingColumn(this, 32, 24, &m_scroll);
+    // A page to read: the keys scroll it.
+    KeyboardLanding::markMain(m_scroll);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->installEventFilter(this);
     connect(&m_state, &AppState::lastReportChanged, this, &BackupReportView::refresh);

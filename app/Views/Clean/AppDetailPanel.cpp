@@ -326,6 +326,7 @@ void AppDetailPanel::showStoreSection()
         note->setObjectName(QStringLiteral("storeNotFound"));
         m_storeArea->addWidget(note);
     }
+    Ui::tabOrderAsLaidOut(this);
 }
 
 void AppDetailPanel::showLeftovers()
@@ -364,6 +365,7 @@ void AppDetailPanel::showLeftovers()
                             TextStyle::caption, Color::secondaryLabel, QFont::Medium);
     total->setObjectName(QStringLiteral("leftoverTotal"));
     m_leftoverArea->addWidget(total, 0, Qt::AlignLeft);
+    Ui::tabOrderAsLaidOut(this);
 }
 
 QWidget *AppDetailPanel::leftoverRow(const AppLeftover &leftover)

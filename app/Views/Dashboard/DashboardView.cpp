@@ -1,6 +1,7 @@
 #include "Views/Dashboard/DashboardView.h"
 
 #include "Components/GradeColor.h"
+#include "Components/KeyboardLanding.h"
 #include "Components/Panel.h"
 #include "Components/ProgressPanel.h"
 #include "Components/RiskAlertCard.h"
@@ -245,6 +246,7 @@ QWidget *DashboardView::buildHeaderRow()
     QPushButton *shown = m_vm->isRunning() ? cancel : backup;
     delete (m_vm->isRunning() ? backup : cancel);
     shown->setMinimumWidth(width);
+    KeyboardLanding::markMain(shown);
     row->addWidget(shown, 0, Qt::AlignTop);
     return w;
 }

@@ -1,6 +1,7 @@
 #include "Views/Preflight/PreflightSummaryView.h"
 
 #include "Components/Card.h"
+#include "Components/KeyboardLanding.h"
 #include "Components/PageFocusRing.h"
 #include "Components/StatePage.h"
 #include "Components/L10n.h"
@@ -173,6 +174,9 @@ void PreflightSummaryView::showResult(const PreflightResult &r)
     confirm->setMinimumWidth(120);
     confirm->setEnabled(m_viewModel->canConfirm());
     connect(confirm, &QPushButton::clicked, m_viewModel, &PreflightSummaryVM::confirmAndStart);
+    // The keys wait for the check's result: then on the backup it offers, else on going back.
+    KeyboardLanding::markMain(confirm, 0);
+    KeyboardLanding::markMain(cancelButton, 1);
     buttons->addWidget(cancelButton);
     buttons->addWidget(confirm);
     buttons->addStretch(1);

@@ -25,6 +25,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTcpServer>
 #include <QMessageBox>
 #include <QtTest>
@@ -84,6 +85,7 @@ private slots:
     void removesAppAndLeftovers();
     void removalThatCannotHappen_data();
     void removalThatCannotHappen();
+    void tabFollowsTheOrderOnScreen();
     void whatAnotherProgramMovedLeavesTheList_data();
     void whatAnotherProgramMovedLeavesTheList();
     void leftoverOutsideTheLibraryStays();
@@ -682,6 +684,47 @@ void tst_AppDetailPanel::bundleFollowsNoLinkPutThereWhileAsked()
     QVERIFY2(error.startsWith("Could not move \"Example\" to the Trash.\n")
                  && error.contains("\"" + home("Applications") + "\" is now a symbolic link, which is never followed."),
              qPrintable(error));
+}
+
+// Tab goes down the panel as it reads, top to bottom and left to right, whatever was built
+// first: the store's button and the leftovers come in after the action bar was made.
+void tst_AppDetailPanel::tabFollowsTheOrderOnScreen()
+{
+    FakeLeftoverScans scans;
+    const AppInfo app = AppFixtures::app("Example", 3, 10);
+    AppManagerVM manager(*m_state);
+    scans.installOn(manager);
+    AppDetailPanel panel(manager.detailFor(app), {});
+    panel.resize(560, 1000);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    scans.answer(0, {AppLeftover(QUrl::fromLocalFile(home("Library/Caches/com.example.app")), 3000, AppLeftover::Kind::cache),
+                     AppLeftover(QUrl::fromLocalFile(home("Library/Preferences/com.example.app.plist")), 10,
+                                 AppLeftover::Kind::preferences)});
+    QTRY_VERIFY(shown(&panel, "leftoverList"));
+    QVERIFY(ViewTesting::postedEventsDelivered());
+
+    QWidget *page = panel.findChild<QScrollArea *>();
+    page->setFocus(Qt::TabFocusReason);
+    QStringList names;
+    QList<QPoint> places;
+    QWidget *at = page;
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(at, Qt::Key_Tab);
+        at = QApplication::focusWidget();
+        if (!at || at == page || !panel.isAncestorOf(at))
+            break;
+        names << at->objectName();
+        places << at->mapTo(&panel, QPoint(0, at->height() / 2));
+    }
+    for (const char *stop : {"storeLookUp", "revealLeftover", "revealApp", "removeApp"})
+        QVERIFY2(names.contains(stop), qPrintable(names.join(' ')));
+    QCOMPARE(names.count("revealLeftover"), 2);
+    for (qsizetype i = 1; i < places.size(); ++i) {
+        const QPoint before = places.at(i - 1), now = places.at(i);
+        QVERIFY2(now.y() > before.y() + 2 || (std::abs(now.y() - before.y()) <= 2 && now.x() > before.x()),
+                 qPrintable(names.join(' ')));
+    }
 }
 
 void tst_AppDetailPanel::whatAnotherProgramMovedLeavesTheList_data()
