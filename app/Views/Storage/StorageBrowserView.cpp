@@ -366,7 +366,7 @@ QWidget *StorageBrowserView::makeBrowse()
 void StorageBrowserView::stepInto(const QModelIndex &index)
 {
     if (index.isValid() && index.row() < m_nodeModel->rowCount() && m_nodeModel->rowAt(index.row()).isDirectory) {
-        m_keysAfterStep = m_nodeList->hasFocus();
+        m_keysAfterStep = true;
         m_vm->drillIn(m_nodeModel->rowAt(index.row()));
     }
 }
@@ -380,7 +380,7 @@ void StorageBrowserView::stepByClick(const FolderSizeNode &node)
         return;
     m_stepClick.start();
     m_stepFrom = m_vm->currentURL();
-    m_keysAfterStep = m_nodeList->hasFocus();
+    m_keysAfterStep = true;
     m_vm->drillIn(node);
 }
 
@@ -418,17 +418,31 @@ void StorageBrowserView::showState()
 {
     const bool scanning = m_vm->isScanning();
     const bool empty = m_vm->stack().isEmpty();
+    // A list hidden while a level is measured (a step in, the level again after a move) gives
+    // up its keys: they wait on the screen, rather than going on to whatever follows in the
+    // window, and come back to the list once the level shows — on the first row of a new level,
+    // else on the row that took the place of the one they were on.
+    if (scanning && m_browse->isVisible()) {
+        auto *list = qobject_cast<QAbstractItemView *>(QApplication::focusWidget());
+        if (list && (list == m_nodeList || list == largestList())) {
+            m_keysBack = list;
+            m_keysBackRow = m_keysAfterStep ? 0 : std::max(0, list->currentIndex().row());
+            setFocus(Qt::OtherFocusReason);
+        }
+    }
     m_scanning->setVisible(scanning);
     m_prompt->setVisible(!scanning && empty);
     m_browse->setVisible(!scanning && !empty);
     m_controls->setVisible(!empty);
-    // The list gives up the keys while the level it stepped into is measured (it is hidden
-    // meanwhile); it takes them back for the new level, on its first row.
-    if (m_keysAfterStep && m_browse->isVisible() && m_nodeList->isVisible()) {
-        m_keysAfterStep = false;
-        m_nodeList->setFocus(Qt::OtherFocusReason);
-        if (m_nodeModel->rowCount() > 0)
-            m_nodeList->setCurrentIndex(m_nodeModel->index(0, 0));
+    if (scanning)
+        return;
+    m_keysAfterStep = false;
+    if (m_keysBack && hasFocus() && m_browse->isVisible() && m_keysBack->isVisible()) {
+        QAbstractItemView *list = m_keysBack;
+        m_keysBack.clear();
+        list->setFocus(Qt::OtherFocusReason);
+        if (const int rows = list->model()->rowCount(); rows > 0)
+            list->setCurrentIndex(list->model()->index(std::min(m_keysBackRow, rows - 1), 0));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -12,6 +13,7 @@
 
 class BreakdownBar;
 class ElidedLabel;
+class QAbstractItemView;
 class QButtonGroup;
 class QGridLayout;
 class QHBoxLayout;
@@ -107,6 +109,9 @@ private:
     // The last click on a row or a tile that stepped in, and the folder it was made in.
     QElapsedTimer m_stepClick;
     std::optional<QUrl> m_stepFrom;
-    // A step made from the list with its keys: the list takes them back for the new level.
+    // A step into a folder is being measured: keys waiting for the list come back on its top row.
     bool m_keysAfterStep = false;
+    // The list whose keys wait on the screen while a level is measured, and the row they go to.
+    QPointer<QAbstractItemView> m_keysBack;
+    int m_keysBackRow = 0;
 };

@@ -41,6 +41,8 @@ private slots:
     void theRowWithTheKeysIsRinged_data();
     void theRowWithTheKeysIsRinged();
     void deleteOfAFileAnotherProgramMoved();
+    void theKeysStayOnTheListAfterAMove_data();
+    void theKeysStayOnTheListAfterAMove();
 
 private:
     // The browser in an active window, walked down to Home ▸ Downloads (or left at Home), with
@@ -336,6 +338,35 @@ void tst_StorageBrowserKeys::deleteOfAFileAnotherProgramMoved()
     QTRY_VERIFY(!view->viewModel()->isScanning() && !rowTexts(list).contains("movie.MOV"));
     QVERIFY(QFileInfo::exists(m_home.filePath("Documents/movie.MOV")));
     QVERIFY(!QFileInfo::exists(m_home.dataHome() + "/Trash/files"));
+}
+
+void tst_StorageBrowserKeys::theKeysStayOnTheListAfterAMove_data()
+{
+    QTest::addColumn<Mode>("mode");
+    QTest::newRow("the list") << Mode::list;
+    QTest::newRow("the largest files") << Mode::largest;
+}
+
+// The folder is measured again after a move, the list hidden meanwhile: the keys wait on the
+// screen and come back to the list, on the row that took the moved one's place, so Delete can
+// follow Delete.
+void tst_StorageBrowserKeys::theKeysStayOnTheListAfterAMove()
+{
+    QFETCH(Mode, mode);
+    AppState state;
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers << std::optional<int>(0);
+    QWidget window;
+    StorageBrowserView *view = open(window, state, true, mode);
+    QVERIFY(view);
+    QListView *list = listOf(view, mode);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    const QString first = rowTexts(list).first();
+    QTest::keyClick(list, Qt::Key_Delete);
+    QTRY_VERIFY(!view->viewModel()->isScanning() && !rowTexts(list).contains(first));
+    QTRY_COMPARE(QApplication::focusWidget(), list);
+    QCOMPARE(list->currentIndex().row(), 0);
+    QVERIFY(!rowTexts(list).isEmpty());
 }
 
 QTEST_MAIN(tst_StorageBrowserKeys)
