@@ -72,6 +72,14 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
         notice->setObjectName(QStringLiteral("trashFailed"));
         notice->open();
     });
+    // The row asked about, before the move takes it off the list and the list's keys move up.
+    connect(m_vm, &StorageBrowserVM::pendingDeleteChanged, this, [this] {
+        auto *list = qobject_cast<QAbstractItemView *>(QApplication::focusWidget());
+        if (m_vm->pendingDelete() && list && (list == m_nodeList || list == largestList())) {
+            m_askedList = list;
+            m_askedRow = list->currentIndex().row();
+        }
+    });
     connect(m_vm, &StorageBrowserVM::alreadyGone, this, [this](const QString &name) {
         QMessageBox *notice = Ui::noticeBox(
             window(), tr("\"%1\" was already gone").arg(Platform::visibleText(name)),
@@ -426,9 +434,12 @@ void StorageBrowserView::showState()
         auto *list = qobject_cast<QAbstractItemView *>(QApplication::focusWidget());
         if (list && (list == m_nodeList || list == largestList())) {
             m_keysBack = list;
-            m_keysBackRow = m_keysAfterStep ? 0 : std::max(0, list->currentIndex().row());
+            m_keysBackRow = m_keysAfterStep        ? 0
+                            : list == m_askedList ? std::max(0, m_askedRow)
+                                                  : std::max(0, list->currentIndex().row());
             setFocus(Qt::OtherFocusReason);
         }
+        m_askedList.clear();
     }
     m_scanning->setVisible(scanning);
     m_prompt->setVisible(!scanning && empty);

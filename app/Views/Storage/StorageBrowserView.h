@@ -114,4 +114,7 @@ private:
     // The list whose keys wait on the screen while a level is measured, and the row they go to.
     QPointer<QAbstractItemView> m_keysBack;
     int m_keysBackRow = 0;
+    // The list and row a move to the Trash was asked from with the keys.
+    QPointer<QAbstractItemView> m_askedList;
+    int m_askedRow = -1;
 };

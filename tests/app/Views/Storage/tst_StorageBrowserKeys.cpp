@@ -360,13 +360,13 @@ void tst_StorageBrowserKeys::theKeysStayOnTheListAfterAMove()
     StorageBrowserView *view = open(window, state, true, mode);
     QVERIFY(view);
     QListView *list = listOf(view, mode);
-    list->setCurrentIndex(list->model()->index(0, 0));
-    const QString first = rowTexts(list).first();
+    list->setCurrentIndex(list->model()->index(1, 0));
+    const QStringList before = rowTexts(list);
     QTest::keyClick(list, Qt::Key_Delete);
-    QTRY_VERIFY(!view->viewModel()->isScanning() && !rowTexts(list).contains(first));
+    QTRY_VERIFY(!view->viewModel()->isScanning() && !view->viewModel()->isLoadingLargest()
+                && !rowTexts(list).contains(before.at(1)));
     QTRY_COMPARE(QApplication::focusWidget(), list);
-    QCOMPARE(list->currentIndex().row(), 0);
-    QVERIFY(!rowTexts(list).isEmpty());
+    QCOMPARE(list->currentIndex().data().toString(), before.at(2));
 }
 
 QTEST_MAIN(tst_StorageBrowserKeys)
