@@ -1,7 +1,7 @@
 #include "Views/Clean/JunkCleanerView.h"
 
 #include "Components/BusyIndicator.h"
-#include "Components/ElidedLabel.h"
+#include "Components/MessageBoxes.h"
 #include "Components/StatePage.h"
 #include "Components/StyledListView.h"
 #include "Components/StyledSplitter.h"
@@ -17,6 +17,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QScopedValueRollback>
@@ -175,17 +176,12 @@ QWidget *JunkCleanerView::makeBottomBar()
     m_notMoved->setWordWrap(true);
     column->addWidget(m_notMoved);
     // Why each item stayed, for the keyboard and the eye alike, not in a tip for the pointer
-    // only: opened under the notice on demand, so the bar stays short otherwise.
-    m_reasonsToggle = Ui::button(tr("Show Reasons"), Ui::ButtonStyle::link);
-    m_reasonsToggle->setObjectName(QStringLiteral("notMovedReasonsToggle"));
-    m_reasonsToggle->setFont(Theme::font(TextStyle::caption));
-    m_reasonsToggle->setCheckable(true);
-    Ui::keepWidthForBoth(m_reasonsToggle, tr("Show Reasons"), tr("Hide Reasons"));
-    column->addWidget(m_reasonsToggle, 0, Qt::AlignLeft);
-    m_reasons = Ui::wrappedLabel(QString(), TextStyle::caption, kReasonLines * 3, Color::secondaryLabel);
-    m_reasons->setObjectName(QStringLiteral("notMovedReasons"));
-    m_reasons->setKeepsLineBreaks(true);
-    column->addWidget(m_reasons);
+    // only: in a notice of its own, since the paths they name would wrap line after line in
+    // this narrow pane.
+    m_reasonsButton = Ui::button(tr("Show Reasons…"), Ui::ButtonStyle::link);
+    m_reasonsButton->setObjectName(QStringLiteral("notMovedReasonsButton"));
+    m_reasonsButton->setFont(Theme::font(TextStyle::caption));
+    column->addWidget(m_reasonsButton, 0, Qt::AlignLeft);
     m_gone = Ui::label(QString(), TextStyle::caption, Color::secondaryLabel);
     m_gone->setObjectName(QStringLiteral("goneNote"));
     m_gone->setWordWrap(true);
@@ -203,7 +199,7 @@ QWidget *JunkCleanerView::makeBottomBar()
         else
             m_viewModel->deselectAll();
     });
-    connect(m_reasonsToggle, &QPushButton::toggled, this, &JunkCleanerView::showReasons);
+    connect(m_reasonsButton, &QPushButton::clicked, this, &JunkCleanerView::showReasons);
     connect(m_rescan, &QPushButton::clicked, m_viewModel, &JunkCleanerVM::scan);
     connect(m_moveToTrash, &QPushButton::clicked, this, [this] { m_viewModel->clean(window()); });
     return bar;
@@ -269,14 +265,7 @@ void JunkCleanerView::showSelection()
     m_notMoved->setText(notMoved == 1 ? tr("1 item could not be moved to the Trash.")
                                       : tr("%1 items could not be moved to the Trash.").arg(notMoved));
     m_notMoved->setVisible(notMoved > 0 && !scanning);
-    m_reasonsToggle->setVisible(notMoved > 0 && !scanning);
-    QStringList reasons;
-    for (const QString &reason : m_viewModel->notMovedReasons().mid(0, kReasonLines))
-        reasons << Platform::visibleText(reason);
-    if (m_viewModel->notMovedReasons().size() > kReasonLines)
-        reasons << tr("…and %1 more.").arg(m_viewModel->notMovedReasons().size() - kReasonLines);
-    m_reasons->setText(reasons.join(u'\n'));
-    showReasons(m_reasonsToggle->isChecked());
+    m_reasonsButton->setVisible(notMoved > 0 && !scanning);
     const int gone = m_viewModel->goneCount();
     m_gone->setText(gone == 1 ? tr("1 item was already gone (moved by another program).")
                               : tr("%1 items were already gone (moved by another program).").arg(gone));
@@ -285,10 +274,18 @@ void JunkCleanerView::showSelection()
     m_recordNote->setVisible(!m_viewModel->recordNote().isEmpty() && !scanning);
 }
 
-void JunkCleanerView::showReasons(bool shown)
+// One line for each item that stayed, its name as one line shows it.
+void JunkCleanerView::showReasons()
 {
-    m_reasonsToggle->setText(shown ? tr("Hide Reasons") : tr("Show Reasons"));
-    m_reasons->setVisible(shown && m_reasonsToggle->isVisibleTo(this));
+    const QStringList &all = m_viewModel->notMovedReasons();
+    QStringList lines;
+    for (const QString &reason : all.mid(0, kReasonLines))
+        lines << Platform::visibleText(reason);
+    if (all.size() > kReasonLines)
+        lines << tr("…and %1 more.").arg(all.size() - kReasonLines);
+    QMessageBox *notice = Ui::noticeBox(window(), m_notMoved->text(), lines.join(u'\n'));
+    notice->setObjectName(QStringLiteral("notMovedReasons"));
+    notice->open();
 }
 
 QColor JunkCleanerView::categoryColor(const QString &categoryID)

@@ -458,10 +458,9 @@ void tst_JunkCleanerView::failedMovesAreCounted()
     QVERIFY(view);
     QLabel *note = view->findChild<QLabel *>("notMovedNote");
     QLabel *gone = view->findChild<QLabel *>("goneNote");
-    QPushButton *toggle = button(view.get(), "notMovedReasonsToggle");
-    auto *reasons = view->findChild<ElidedLabel *>("notMovedReasons");
-    QVERIFY(note && gone && toggle && reasons);
-    QVERIFY(!note->isVisible() && !gone->isVisible() && !toggle->isVisible());
+    QPushButton *reasons = button(view.get(), "notMovedReasonsButton");
+    QVERIFY(note && gone && reasons);
+    QVERIFY(!note->isVisible() && !gone->isVisible() && !reasons->isVisible());
     button(view.get(), "selectionToggle")->click();
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers << std::optional<int>(0);
@@ -476,19 +475,18 @@ void tst_JunkCleanerView::failedMovesAreCounted()
     QCOMPARE(view->itemPanel()->itemList()->model()->rowCount(), 2);
     QCOMPARE(activityLog().first()["bytesAffected"].toInteger(), 10);
 
-    // The reasons open under the notice from the keyboard, one line each.
-    QVERIFY(toggle->isVisible() && (toggle->focusPolicy() & Qt::TabFocus));
-    QVERIFY(!reasons->isVisible());
-    QTest::keyClick(toggle, Qt::Key_Space);
-    QVERIFY(reasons->isVisible());
-    QCOMPARE(toggle->text(), QString("Hide Reasons"));
-    const QStringList lines = reasons->text().split(u'\n');
+    // The reasons open from the keyboard, one line each, in a notice of their own.
+    QVERIFY(reasons->isVisible() && (reasons->focusPolicy() & Qt::TabFocus));
+    QTest::keyClick(reasons, Qt::Key_Space);
+    QMessageBox *shown = nullptr;
+    QTRY_VERIFY((shown = view->findChild<QMessageBox *>("notMovedReasons")) && shown->isVisible());
+    QCOMPARE(shown->text(), QString("2 items could not be moved to the Trash."));
+    const QStringList lines = shown->informativeText().split(u'\n');
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines.at(0).contains("kept.log") && lines.at(0).contains("symbolic link"), qPrintable(lines.at(0)));
     QVERIFY2(lines.at(1).contains("two?lines.log"), qPrintable(lines.at(1)));
-    QTest::keyClick(toggle, Qt::Key_Space);
-    QVERIFY(!reasons->isVisible());
-    QCOMPARE(toggle->text(), QString("Show Reasons"));
+    QTest::keyClick(shown, Qt::Key_Escape);
+    QTRY_VERIFY(!shown->isVisible());
 }
 
 void tst_JunkCleanerView::unwrittenLogIsNoted_data()
