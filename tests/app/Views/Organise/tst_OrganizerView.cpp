@@ -25,6 +25,8 @@
 #include <QStackedWidget>
 #include <QtTest>
 
+#include <memory>
+
 using QuickTarget = OrganizerVM::QuickTarget;
 using S = Screen;
 
@@ -53,6 +55,29 @@ QStringList highlighted(OrganizerView &view)
         if (view.findChild<ClickableArea *>("quickTarget" + OrganizerVM::rawValue(target))->property("active").toBool())
             out << OrganizerVM::rawValue(target);
     return out;
+}
+
+// An organiser listing Downloads, which holds a.png and b.pdf, whose question is answered
+// "Organise"; the activity log's folder is there to be written to.
+struct ListedDownloads
+{
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    AppState state;
+    OrganizerView view{new OrganizerVM(state)};
+};
+
+std::unique_ptr<ListedDownloads> listDownloads(const TestHome &home)
+{
+    if (!FixtureTree::build(home.path(), {"Downloads/a.png:3", "Downloads/b.pdf:4"})
+        || !QDir().mkpath(QFileInfo(ActivityStore::shared().filePath()).path()))
+        return nullptr;
+    auto listed = std::make_unique<ListedDownloads>();
+    listed->dialogs->confirmationAnswers << 0;
+    ViewTesting::testListModels(&listed->view);
+    listed->view.viewModel()->scan(QuickTarget::downloads);
+    if (!QTest::qWaitFor([&] { return leftState(listed->view) == QStringLiteral("categoryList"); }))
+        return nullptr;
+    return listed;
 }
 
 // Clicks the check of a row, where its delegate draws it.
@@ -416,14 +441,9 @@ void tst_OrganizerView::filesTheToolMovedLeaveTheLists()
     QFETCH(QString, title);
     QFETCH(QString, text);
     QFETCH(QStringList, onDisk);
-    QVERIFY(FixtureTree::build(m_home.path(), {"Downloads/a.png:3", "Downloads/b.pdf:4"}));
-    QVERIFY(QDir().mkpath(QFileInfo(ActivityStore::shared().filePath()).path())); // init() took it away
-    AppPlatform::ScopedScriptedDialogs dialogs;
-    dialogs->confirmationAnswers << 0;
-    AppState state;
-    OrganizerView view(new OrganizerVM(state));
-    view.viewModel()->scan(QuickTarget::downloads);
-    QTRY_COMPARE(leftState(view), QStringLiteral("categoryList"));
+    const std::unique_ptr<ListedDownloads> listed = listDownloads(m_home);
+    QVERIFY(listed);
+    OrganizerView &view = listed->view;
 
     const QList<OrganizeProposal> tools = OrganizerService::propose(downloads());
     QSet<QUuid> chosen;
@@ -466,15 +486,9 @@ void tst_OrganizerView::unwrittenLogIsNoted()
     QFETCH(bool, logFull);
     QFETCH(bool, oneStuck);
     QFETCH(QString, title);
-    QVERIFY(FixtureTree::build(m_home.path(), {"Downloads/a.png:3", "Downloads/b.pdf:4"}));
-    QVERIFY(QDir().mkpath(QFileInfo(ActivityStore::shared().filePath()).path())); // init() took it away
-    AppPlatform::ScopedScriptedDialogs dialogs;
-    dialogs->confirmationAnswers << 0;
-    AppState state;
-    OrganizerView view(new OrganizerVM(state));
-    QVERIFY(ViewTesting::testListModels(&view) > 0);
-    view.viewModel()->scan(QuickTarget::downloads);
-    QTRY_COMPARE(leftState(view), QStringLiteral("categoryList"));
+    const std::unique_ptr<ListedDownloads> listed = listDownloads(m_home); // init() took the log's folder away
+    QVERIFY(listed);
+    OrganizerView &view = listed->view;
     if (oneStuck)
         QVERIFY(TestFiles::write(downloads() + "/Images", "in the way"));
     FullDisk disk(FullDisk::Kind::failingWrites);

@@ -44,14 +44,20 @@ private slots:
     void theKeysStayOnTheListAfterAMove_data();
     void theKeysStayOnTheListAfterAMove();
 
+    void cleanup();
+
 private:
-    // The browser in an active window, walked down to Home ▸ Downloads (or left at Home), with
-    // the keys on the list of `mode`.
-    StorageBrowserView *open(QWidget &window, AppState &state, bool intoDownloads, Mode mode = Mode::list);
+    // The browser in this case's active window, walked down to Home ▸ Downloads, with the keys
+    // on the list of `mode`; every question it asks is answered "Move to Trash".
+    StorageBrowserView *open(Mode mode = Mode::list);
     static QListView *listOf(StorageBrowserView *view, Mode mode);
     static QMenu *openMenu();
 
     TestHome m_home;
+    // One of each per case, made by init() and gone with cleanup().
+    std::unique_ptr<AppPlatform::ScopedScriptedDialogs> m_dialogs;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QWidget> m_window;
 };
 
 // Home: Documents (report.pdf 3000), Downloads (movie.MOV 20000, archive.tar.gz 7000, Old/x.bin
@@ -67,11 +73,23 @@ void tst_StorageBrowserKeys::init()
     QVERIFY(TestFiles::write(m_home.filePath("Downloads/archive.tar.gz"), QByteArray(7000, 'z')));
     QVERIFY(TestFiles::write(m_home.filePath("Downloads/Old/x.bin"), QByteArray(10, 'x')));
     QVERIFY(TestFiles::makeDir(m_home.filePath("Desktop")));
+    m_dialogs = std::make_unique<AppPlatform::ScopedScriptedDialogs>();
+    (*m_dialogs)->confirmationAnswers << std::optional<int>(0);
+    m_state = std::make_unique<AppState>();
+    m_window = std::make_unique<QWidget>();
 }
 
-StorageBrowserView *tst_StorageBrowserKeys::open(QWidget &window, AppState &state, bool intoDownloads, Mode mode)
+void tst_StorageBrowserKeys::cleanup()
 {
-    auto *view = new StorageBrowserView(new StorageBrowserVM(state), &window);
+    m_window.reset();
+    m_state.reset();
+    m_dialogs.reset();
+}
+
+StorageBrowserView *tst_StorageBrowserKeys::open(Mode mode)
+{
+    QWidget &window = *m_window;
+    auto *view = new StorageBrowserView(new StorageBrowserVM(*m_state), &window);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
@@ -83,13 +101,11 @@ StorageBrowserView *tst_StorageBrowserKeys::open(QWidget &window, AppState &stat
     view->findChild<QPushButton *>("shortcut_Home")->click();
     if (!QTest::qWaitFor([&] { return !vm->isScanning() && vm->stack().size() == 1; }))
         return nullptr;
-    if (intoDownloads) {
-        view->nodeList()->setFocus(Qt::TabFocusReason);
-        view->nodeList()->setCurrentIndex(view->nodeList()->model()->index(rowNamed(view->nodeList(), "Downloads"), 0));
-        QTest::keyClick(view->nodeList(), Qt::Key_Return);
-        if (!QTest::qWaitFor([&] { return !vm->isScanning() && vm->stack().size() == 2; }))
-            return nullptr;
-    }
+    view->nodeList()->setFocus(Qt::TabFocusReason);
+    view->nodeList()->setCurrentIndex(view->nodeList()->model()->index(rowNamed(view->nodeList(), "Downloads"), 0));
+    QTest::keyClick(view->nodeList(), Qt::Key_Return);
+    if (!QTest::qWaitFor([&] { return !vm->isScanning() && vm->stack().size() == 2; }))
+        return nullptr;
     if (mode != Mode::list) {
         vm->setViewMode(mode);
         if (!QTest::qWaitFor([&] { return !vm->isLoadingLargest() && !vm->largestFiles().isEmpty(); }))
@@ -121,9 +137,7 @@ QMenu *tst_StorageBrowserKeys::openMenu()
 // pressed, Back, then the list.
 void tst_StorageBrowserKeys::tabReachesTheCrumbsAndBack()
 {
-    AppState state;
-    QWidget window;
-    StorageBrowserView *view = open(window, state, true);
+    StorageBrowserView *view = open();
     QVERIFY(view);
     // Pictures, after Downloads, is missing, so its shortcut is off and Tab passes it by.
     QWidget *at = view->findChild<QPushButton *>("shortcut_Downloads");
@@ -168,11 +182,7 @@ void tst_StorageBrowserKeys::rowActionsFromTheKeys()
     QFETCH(QString, key);
     QFETCH(QStringList, offered);
     QFETCH(QString, chosen);
-    AppState state;
-    AppPlatform::ScopedScriptedDialogs dialogs;
-    dialogs->confirmationAnswers << std::optional<int>(0);
-    QWidget window;
-    StorageBrowserView *view = open(window, state, true, mode);
+    StorageBrowserView *view = open(mode);
     QVERIFY(view);
     QListView *list = listOf(view, mode);
     list->setCurrentIndex(list->model()->index(rowNamed(list, row), 0));
@@ -204,16 +214,16 @@ void tst_StorageBrowserKeys::rowActionsFromTheKeys()
 
     const QString path = m_home.filePath("Downloads/" + row);
     if (chosen == "Move to Trash") {
-        QTRY_COMPARE(dialogs->confirmationRequests.size(), 1);
-        QCOMPARE(dialogs->confirmationRequests.first().title, "Move \"" + row + "\" to Trash?");
+        QTRY_COMPARE((*m_dialogs)->confirmationRequests.size(), 1);
+        QCOMPARE((*m_dialogs)->confirmationRequests.first().title, "Move \"" + row + "\" to Trash?");
         QTRY_VERIFY(!QFileInfo::exists(path));
         QVERIFY(QFileInfo::exists(m_home.dataHome() + "/Trash/files/" + row));
         QTRY_VERIFY(!view->viewModel()->isScanning() && !rowTexts(view->nodeList()).contains(row));
     } else if (chosen == "Add to Backup Sources") {
-        QTRY_COMPARE(state.customSources().size(), 1);
-        QCOMPARE(state.customSources().first().url.toLocalFile(), path);
+        QTRY_COMPARE(m_state->customSources().size(), 1);
+        QCOMPARE(m_state->customSources().first().url.toLocalFile(), path);
     } else if (chosen == "Organise this folder") {
-        QTRY_COMPARE(state.selectedScreen(), std::optional<Screen>(Screen::organizer));
+        QTRY_COMPARE(m_state->selectedScreen(), std::optional<Screen>(Screen::organizer));
     }
     QVERIFY(QFileInfo::exists(m_home.filePath("Downloads/archive.tar.gz")) || row == "archive.tar.gz");
 }
@@ -237,9 +247,7 @@ void tst_StorageBrowserKeys::upOneLevel()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     const auto press = [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers)); };
-    AppState state;
-    QWidget window;
-    StorageBrowserView *view = open(window, state, true, mode);
+    StorageBrowserView *view = open(mode);
     QVERIFY(view);
     StorageBrowserVM *vm = view->viewModel();
     press();
@@ -259,9 +267,7 @@ void tst_StorageBrowserKeys::upOneLevel()
 // on the folder left, not to whatever follows the screen in the window.
 void tst_StorageBrowserKeys::aCrumbPressedKeepsTheKeysOnTheScreen()
 {
-    AppState state;
-    QWidget window;
-    StorageBrowserView *view = open(window, state, true);
+    StorageBrowserView *view = open();
     QVERIFY(view);
     QWidget *root = view->crumbs().first();
     QVERIFY(qobject_cast<QAbstractButton *>(root) && (root->focusPolicy() & Qt::TabFocus));
@@ -291,23 +297,21 @@ void tst_StorageBrowserKeys::theRowWithTheKeysIsRinged()
     QFETCH(Mode, mode);
     QFETCH(bool, dark);
     ViewTesting::ScopedAppearance appearance(dark);
-    AppState state;
-    QWidget window;
-    StorageBrowserView *view = open(window, state, true, mode);
+    StorageBrowserView *view = open(mode);
     QVERIFY(view);
     QListView *list = listOf(view, mode);
     const QModelIndex second = list->model()->index(1, 0);
     list->setCurrentIndex(second);
-    QTest::mouseMove(&window, QPoint(1, 1)); // no row under the pointer
+    QTest::mouseMove(m_window.get(), QPoint(1, 1)); // no row under the pointer
     const QRect rect = list->visualRect(second);
     // As the window shows it, over the card and the screen behind the list.
     const auto grabRow = [&] {
-        return window.grab(QRect(list->viewport()->mapTo(&window, rect.topLeft()), rect.size())).toImage();
+        return m_window->grab(QRect(list->viewport()->mapTo(m_window.get(), rect.topLeft()), rect.size())).toImage();
     };
     QTRY_VERIFY(list->hasFocus());
     const QImage ringed = grabRow();
     ringed.save(shotPath(QString("storage-keys-row-%1%2").arg(mode == Mode::list ? "list" : "largest", dark ? "-dark" : "")));
-    window.setFocus(Qt::OtherFocusReason); // the list without the keys
+    m_window->setFocus(Qt::OtherFocusReason); // the list without the keys
     QTRY_VERIFY(!list->hasFocus());
     const QImage plain = grabRow();
     QCOMPARE(ringed.size(), plain.size());
@@ -320,21 +324,17 @@ void tst_StorageBrowserKeys::theRowWithTheKeysIsRinged()
 // the notice says it was already gone; nothing else moves.
 void tst_StorageBrowserKeys::deleteOfAFileAnotherProgramMoved()
 {
-    AppState state;
-    AppPlatform::ScopedScriptedDialogs dialogs;
-    dialogs->confirmationAnswers << std::optional<int>(0);
-    QWidget window;
-    StorageBrowserView *view = open(window, state, true);
+    StorageBrowserView *view = open();
     QVERIFY(view);
     QListView *list = view->nodeList();
     list->setCurrentIndex(list->model()->index(rowNamed(list, "movie.MOV"), 0));
     QVERIFY(QFile::rename(m_home.filePath("Downloads/movie.MOV"), m_home.filePath("Documents/movie.MOV")));
     QTest::keyClick(list, Qt::Key_Delete);
-    QCOMPARE(dialogs->confirmationRequests.size(), 1);
+    QCOMPARE((*m_dialogs)->confirmationRequests.size(), 1);
     QMessageBox *notice = nullptr;
-    QTRY_VERIFY((notice = window.findChild<QMessageBox *>("alreadyGone")));
+    QTRY_VERIFY((notice = m_window->findChild<QMessageBox *>("alreadyGone")));
     QCOMPARE(notice->text(), QString("\"movie.MOV\" was already gone"));
-    QVERIFY(!window.findChild<QMessageBox *>("trashFailed"));
+    QVERIFY(!m_window->findChild<QMessageBox *>("trashFailed"));
     QTRY_VERIFY(!view->viewModel()->isScanning() && !rowTexts(list).contains("movie.MOV"));
     QVERIFY(QFileInfo::exists(m_home.filePath("Documents/movie.MOV")));
     QVERIFY(!QFileInfo::exists(m_home.dataHome() + "/Trash/files"));
@@ -353,11 +353,7 @@ void tst_StorageBrowserKeys::theKeysStayOnTheListAfterAMove_data()
 void tst_StorageBrowserKeys::theKeysStayOnTheListAfterAMove()
 {
     QFETCH(Mode, mode);
-    AppState state;
-    AppPlatform::ScopedScriptedDialogs dialogs;
-    dialogs->confirmationAnswers << std::optional<int>(0);
-    QWidget window;
-    StorageBrowserView *view = open(window, state, true, mode);
+    StorageBrowserView *view = open(mode);
     QVERIFY(view);
     QListView *list = listOf(view, mode);
     list->setCurrentIndex(list->model()->index(1, 0));
