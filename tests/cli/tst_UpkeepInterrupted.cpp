@@ -1,3 +1,4 @@
+#include "CliFixtures.h"
 #include "PtySession.h"
 #include "TestHome.h"
 
@@ -6,6 +7,7 @@
 
 #include <QDir>
 #include <QFileSystemWatcher>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -23,6 +25,7 @@ private slots:
     void init();
     void signalWhileMoving_data();
     void signalWhileMoving();
+    void folderProtectedWhileMovingStays();
 
 private:
     QString caches() const { return m_home.path() + "/Library/Caches"; }
@@ -164,6 +167,46 @@ void tst_UpkeepInterrupted::signalWhileMoving()
         // Both signals may be under way at once; the first that was taken ends the tool.
         QVERIFY2(signalNumbers.contains(tty.terminatingSignal()), qPrintable(text.right(400)));
     }
+}
+
+// A folder made a backed-up folder while the clean is under way — as another run of the tool or
+// the window would save it — stays: every move asks config.json as it is then.
+void tst_UpkeepInterrupted::folderProtectedWhileMovingStays()
+{
+    for (int i = 0; i < kItems; ++i)
+        QVERIFY(TestFiles::write(caches() + QStringLiteral("/item%1/x").arg(i, 4, 10, QChar(u'0')), "junk"));
+    QVERIFY(TestFiles::makeDir(trash() + "/files"));
+    QVERIFY(TestFiles::makeDir(trash() + "/info"));
+    QFileSystemWatcher watcher({trash() + "/files"});
+    QSignalSpy landed(&watcher, &QFileSystemWatcher::directoryChanged);
+    const auto cleanUp = qScopeGuard([&] { removeConfig(m_home); });
+
+    PtySession tty;
+    QVERIFY(tty.start({"clean", "--yes"}));
+    QVERIFY(!landed.isEmpty() || landed.wait(60000));
+    tty.sendSignal(SIGSTOP);
+    QTRY_VERIFY_WITH_TIMEOUT(tty.state() == 'T' || tty.state() == 'Z' || tty.state() == 0, 10000);
+    const QStringList waiting = entries(caches());
+    const bool heldMidway = tty.state() == 'T' && !waiting.isEmpty();
+    QString kept;
+    if (heldMidway) {
+        kept = caches() + u'/' + waiting.last();
+        AppConfiguration config;
+        config.customSources = {BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(kept), true)};
+        QVERIFY(writeConfig(m_home, config));
+    }
+    tty.sendSignal(SIGCONT);
+    QVERIFY(tty.waitForExit(120000));
+    if (!heldMidway)
+        QSKIP("the clean was over before it could be held");
+
+    const QString text = QString::fromUtf8(tty.output());
+    QCOMPARE(tty.exitCode(), 0);
+    QVERIFY(QFileInfo::exists(kept + "/x"));
+    QCOMPARE(entries(caches()), QStringList{QFileInfo(kept).fileName()});
+    QVERIFY2(text.contains(QStringLiteral("%1 items moved to Trash.").arg(kItems - 1)), qPrintable(text.right(400)));
+    QVERIFY2(text.contains("Cannot move \"" + kept + "\" to the Trash: it is a folder that is backed up."),
+             qPrintable(text.right(400)));
 }
 
 QTEST_GUILESS_MAIN(tst_UpkeepInterrupted)
