@@ -69,8 +69,6 @@ QString linuxReason(int folderFd, const QString &name, const KeptFolders *keep)
         return cannotKnow(QStringLiteral("the system does not tell which mount it lies on."));
     if (item->mountId != folder->mountId)
         return itselfAMountPoint();
-    if (!item->isFolder)
-        return QString(); // nothing lies below a file
     const MountTable::Snapshot mounts = MountTable::watched();
     if (!mounts.known)
         return cannotKnow(mounts.whyUnknown);
@@ -135,17 +133,10 @@ bool listLevel(Level &level, dev_t device, QList<MountsBelow::Held> &held, qint6
     return true;
 }
 
-QString portableReason(int folderFd, const QString &name, const QString &path, const KeptFolders *keep)
+QString portableReason(int folderFd, const QString &name, const struct stat &item, const QString &path,
+                       const KeptFolders *keep)
 {
-    struct stat item;
-    struct stat folder;
     const QByteArray encoded = QFile::encodeName(name);
-    if (::fstatat(folderFd, encoded.constData(), &item, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(folderFd, &folder) != 0)
-        return cannotKnow(QStringLiteral("it cannot be looked at."));
-    if (item.st_dev != folder.st_dev)
-        return itselfAMountPoint();
-    if (!S_ISDIR(item.st_mode))
-        return QString();
     std::vector<Level> levels;
     levels.push_back({FileDescriptor(::openat(folderFd, encoded.constData(),
                                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)),
@@ -186,13 +177,19 @@ QString portableReason(int folderFd, const QString &name, const QString &path, c
 
 }
 
-QString MountsBelow::reasonToKeep(int folderFd, const QString &name, const QString &path, const KeptFolders *keep)
+QString MountsBelow::reasonToKeep(int folderFd, const QString &name, const struct stat &item, const struct stat &folder,
+                                  const QString &path, const KeptFolders *keep)
 {
+    if (item.st_dev != folder.st_dev)
+        return itselfAMountPoint();
+    // Moves of many files ask nothing more.
+    if (!S_ISDIR(item.st_mode))
+        return QString();
 #if SORVANE_LINUX_CALLS
     Q_UNUSED(path);
     return linuxReason(folderFd, name, keep);
 #else
-    return portableReason(folderFd, name, path, keep);
+    return portableReason(folderFd, name, item, path, keep);
 #endif
 }
 

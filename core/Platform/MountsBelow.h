@@ -6,6 +6,8 @@
 
 #include <optional>
 
+struct stat;
+
 namespace Platform {
 
 class KeptFolders;
@@ -39,11 +41,13 @@ public:
 
     // Why the item `name` of the open folder `folderFd` must stay because of a mount: it is a
     // mount point itself, it is a folder holding one, or it is a folder and the mounts below it
-    // cannot be known. Empty when it may go. `path` is where the item was found, to name a
-    // mount point below it; `keep`, when given, names the kept folder a held mount shows. The
-    // item is never followed: a link is only a link.
-    static QString reasonToKeep(int folderFd, const QString &name, const QString &path,
-                                const KeptFolders *keep = nullptr);
+    // cannot be known. Empty when it may go. `item` and `folder` are what fstatat() (never
+    // following a link at the name) and fstat() told of them; `path` is where the item was
+    // found, to name a mount point below it; `keep`, when given, names the kept folder a held
+    // mount shows. Anything but a folder holds nothing: it is asked no more than its device (a
+    // file mounted over a file of the same device the system itself refuses to move).
+    static QString reasonToKeep(int folderFd, const QString &name, const struct stat &item, const struct stat &folder,
+                                const QString &path, const KeptFolders *keep = nullptr);
 };
 
 }

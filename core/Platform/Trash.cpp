@@ -97,7 +97,8 @@ bool findItem(const QString &base, const QStringList &parts, const KeptFolders *
             return fail(error, reason);
     }
     // Whoever asks, and whatever is kept: a mount below the item would go with it.
-    if (const QString reason = MountsBelow::reasonToKeep(folder.descriptor(), found->name, walked, keep);
+    if (const QString reason = MountsBelow::reasonToKeep(folder.descriptor(), found->name, found->status,
+                                                         found->folderStatus, walked, keep);
         !reason.isEmpty())
         return fail(error, reason);
     QString realBase = QFileInfo(base).canonicalFilePath();
