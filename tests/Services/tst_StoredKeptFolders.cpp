@@ -1,3 +1,4 @@
+#include "HostileFile.h"
 #include "Services/StoredKeptFolders.h"
 #include "TestHome.h"
 
@@ -61,7 +62,7 @@ void tst_StoredKeptFolders::followsTheFileAtEachCall()
         const QString content = step.section("=>", 0, 0);
         const QString expected = step.section("=>", 1);
         if (content == u"garbled")
-            QVERIFY(TestFiles::write(path, "{\"customSources\":"));
+            QVERIFY(HostileFile::place("cut short", path));
         else if (content == u"gone")
             QVERIFY(QFile::remove(path));
         else

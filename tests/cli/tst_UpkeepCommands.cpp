@@ -15,6 +15,7 @@
 #include "Platform/PathText.h"
 #include "Services/ActivityStore.h"
 #include "Services/JunkScanner.h"
+#include "Services/StoreFiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,7 +23,6 @@
 #include <QScopeGuard>
 #include <QTest>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 // clean and organise on small fixture homes: the listings byte for byte, what moves and what
@@ -489,9 +489,9 @@ void tst_UpkeepCommands::cleanMovesNothingWhileTheConfigurationCannotBeRead_data
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("why"); // the end of the reason; "%1" stands for the file's path
-    QTest::newRow("it does not decode") << "corrupt" << "\"%1\" does not decode: ";
+    QTest::newRow("it does not decode") << "cut short" << "\"%1\" does not decode: ";
     QTest::newRow("a named pipe") << "pipe" << "\"%1\" is not a regular file.";
-    QTest::newRow("larger than any configuration") << "too large" << "\"%1\" is larger than ";
+    QTest::newRow("larger than any configuration") << "file past the bound" << "\"%1\" is larger than ";
     QTest::newRow("no permission to read it") << "unreadable" << "Cannot read \"%1\": Permission denied";
 }
 
@@ -505,17 +505,7 @@ void tst_UpkeepCommands::cleanMovesNothingWhileTheConfigurationCannotBeRead()
     const QString config = configPath(m_home);
     const auto cleanUp = qScopeGuard([&] { QFile::remove(config); });
     QFile::remove(config);
-    if (fault == u"corrupt") {
-        QVERIFY(TestFiles::write(config, "{\"customSources\":"));
-    } else if (fault == u"pipe") {
-        QCOMPARE(::mkfifo(QFile::encodeName(config).constData(), 0600), 0);
-    } else if (fault == u"too large") {
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(300 * 1024 * 1024));
-    } else {
-        QVERIFY(writeConfig(m_home, AppConfiguration()));
-        QVERIFY(QFile::setPermissions(config, QFileDevice::WriteOwner));
-    }
+    QVERIFY(HostileFile::place(fault, config, StoreFiles::kReadLimit));
     const QString told = "the configuration cannot be read, so which folders are backed up is not known: " + why.arg(config);
 
     const CliRun run = runSorvane({"clean", "--yes"});

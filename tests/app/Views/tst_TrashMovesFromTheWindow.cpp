@@ -2,6 +2,7 @@
 #include "../ViewTesting.h"
 #include "AppBundle.h"
 #include "FullDisk.h"
+#include "HostileFile.h"
 #include "MountCases.h"
 #include "OwnMounts.h"
 #include "PermissionsEnforced.h"
@@ -10,6 +11,7 @@
 #include "Platform/LinuxCalls.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
+#include "Services/StoreFiles.h"
 #include "State/AppState.h"
 #include "TestHome.h"
 #include "Views/Clean/AppDetailVM.h"
@@ -22,8 +24,6 @@
 #include <QtTest>
 
 #include <memory>
-
-#include <sys/stat.h>
 
 // Every screen that moves items to the Trash learns which folders must stay at the move itself,
 // from config.json as it is then: what the command-line tool saved while the question was open
@@ -54,6 +54,8 @@ private:
     QString junkCleaner(AppState &state);
     QString storageBrowser(AppState &state);
     QString appManager(AppState &state);
+    // The one of them `screen` names, with `provider` in place while it asks.
+    QString moveFrom(const QString &screen, AppState &state, std::unique_ptr<AppPlatform::DialogProvider> provider);
 
     TestHome m_home; // before AppState and the shared stores are first used
 };
@@ -117,6 +119,16 @@ QString tst_TrashMovesFromTheWindow::appManager(AppState &state)
     return detail->removalError().isEmpty() ? detail->leftoversThatStayed().value(0) : detail->removalError();
 }
 
+QString tst_TrashMovesFromTheWindow::moveFrom(const QString &screen, AppState &state,
+                                             std::unique_ptr<AppPlatform::DialogProvider> provider)
+{
+    auto previous = AppPlatform::DialogProvider::install(std::move(provider));
+    const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
+    return screen == "junk cleaner"      ? junkCleaner(state)
+           : screen == "storage browser" ? storageBrowser(state)
+                                         : appManager(state);
+}
+
 void tst_TrashMovesFromTheWindow::keptFoldersAreThoseSavedAtTheMove_data()
 {
     QTest::addColumn<QString>("screen");
@@ -170,11 +182,7 @@ void tst_TrashMovesFromTheWindow::keptFoldersAreThoseSavedAtTheMove()
                 configuration.selectedDestination = BackupDestination(QUuid::createUuid(), changed);
         },
         0);
-    auto previous = AppPlatform::DialogProvider::install(std::move(provider));
-    const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
-    const QString stayed = screen == "junk cleaner"      ? junkCleaner(state)
-                           : screen == "storage browser" ? storageBrowser(state)
-                                                         : appManager(state);
+    const QString stayed = moveFrom(screen, state, std::move(provider));
     if (QTest::currentTestFailed())
         return;
 
@@ -288,9 +296,9 @@ void tst_TrashMovesFromTheWindow::nothingMovesWhileTheConfigurationCannotBeRead_
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("why"); // the end of the reason; "%1" stands for the file's path
     const QList<std::pair<const char *, const char *>> faults{
-        {"corrupt", "\"%1\" does not decode: "},
+        {"cut short", "\"%1\" does not decode: "},
         {"pipe", "\"%1\" is not a regular file."},
-        {"too large", "\"%1\" is larger than "},
+        {"file past the bound", "\"%1\" is larger than "},
         {"unreadable", "Cannot read \"%1\": Permission denied"}};
     for (const char *screen : {"junk cleaner", "storage browser", "app manager"})
         for (const auto &[fault, why] : faults)
@@ -306,17 +314,7 @@ void tst_TrashMovesFromTheWindow::nothingMovesWhileTheConfigurationCannotBeRead(
     const QString config = BackupConfigStore::shared().configPath();
     const auto spoil = [&] {
         QFile::remove(config);
-        if (fault == "corrupt") {
-            QVERIFY(TestFiles::write(config, "{\"customSources\":"));
-        } else if (fault == "pipe") {
-            QCOMPARE(::mkfifo(QFile::encodeName(config).constData(), 0600), 0);
-        } else if (fault == "too large") {
-            QFile file(config);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(300 * 1024 * 1024));
-        } else {
-            QVERIFY(TestFiles::write(config, "{\"customSources\": [], \"enabledRecommendedFolders\": []}"));
-            QVERIFY(QFile::setPermissions(config, QFileDevice::WriteOwner));
-        }
+        QVERIFY(HostileFile::place(fault, config, StoreFiles::kReadLimit));
     };
     const auto mend = qScopeGuard([&] { QFile::remove(config); });
     std::optional<PermissionsEnforced> permissions;
@@ -325,20 +323,13 @@ void tst_TrashMovesFromTheWindow::nothingMovesWhileTheConfigurationCannotBeRead(
         if (!permissions->isActive())
             QSKIP("permission bits cannot be enforced here");
     }
-    std::unique_ptr<AppPlatform::DialogProvider> previous;
-    if (screen == "app manager") {
+    auto provider = std::make_unique<ChangingWhileAsked>();
+    provider->confirmationAnswers = {0};
+    if (screen == "app manager")
         spoil();
-        previous = AppPlatform::DialogProvider::install(std::make_unique<AppPlatform::ScriptedDialogProvider>());
-    } else {
-        auto provider = std::make_unique<ChangingWhileAsked>();
-        provider->confirmationAnswers = {0};
+    else
         provider->whileAsked = spoil;
-        previous = AppPlatform::DialogProvider::install(std::move(provider));
-    }
-    const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
-    const QString stayed = screen == "junk cleaner"      ? junkCleaner(state)
-                           : screen == "storage browser" ? storageBrowser(state)
-                                                         : appManager(state);
+    const QString stayed = moveFrom(screen, state, std::move(provider));
     if (QTest::currentTestFailed())
         return;
 
