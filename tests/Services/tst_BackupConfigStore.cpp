@@ -1,5 +1,8 @@
+#include "FixtureTree.h"
 #include "FullDisk.h"
 #include "HostileFile.h"
+#include "PermissionsEnforced.h"
+#include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/StoreFiles.h"
 #include "StdoutCapture.h"
@@ -20,6 +23,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -343,6 +347,59 @@ private slots:
         QCOMPARE(stored.customSources.size(), folders.isEmpty() ? 0 : 1);
         QCOMPARE(stored.selectedDestination.has_value(), !folders.isEmpty());
         QCOMPARE(QDir(home.filePath("data")).entryList({"config.json.corrupt-*"}, QDir::Files).size(), keptAside);
+    }
+
+    // A configuration file that is there but cannot be read is said, as an undecodable one
+    // is, and the caller is given the same line to tell the user; the next save keeps the file
+    // aside and says where.
+    void aFileThatCannotBeReadIsTold_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("line"); // "%1" standing for the file's path
+        QTest::newRow("no permission to read it") << "unreadable" << "Failed to read config: Cannot read \"%1\": Permission denied";
+        QTest::newRow("a link that leads nowhere") << "dangling link"
+                                                   << "Failed to read config: \"%1\" is a symbolic link that leads nowhere.";
+        QTest::newRow("a pipe") << "pipe" << "Failed to read config: \"%1\" is not a regular file.";
+        QTest::newRow("not JSON") << "not json" << "Failed to decode config: ";
+    }
+    void aFileThatCannotBeReadIsTold()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, line);
+        TestHome home;
+        BackupConfigStore store(home.filePath("data"));
+        line = line.arg(store.configPath());
+        std::unique_ptr<PermissionsEnforced> enforced;
+        if (what == "unreadable") {
+            enforced = std::make_unique<PermissionsEnforced>();
+            if (!enforced->isActive())
+                QSKIP("permissions cannot be enforced here");
+            QVERIFY(TestFiles::write(store.configPath(), QJsonDocument(fullConfiguration().toJson()).toJson()));
+            QVERIFY(QFile::setPermissions(store.configPath(), QFileDevice::Permissions()));
+        } else if (what == "not json") {
+            QVERIFY(TestFiles::write(store.configPath(), "destination = /media/backup"));
+        } else {
+            QVERIFY(HostileFile::place(what, store.configPath()));
+        }
+
+        StdoutCapture out;
+        QString problem = "left from before";
+        QVERIFY(!store.load(&problem).selectedDestination);
+        QVERIFY(store.loadSettings().configuration.enabledRecommendedFolders.isEmpty());
+        const QString printed = out.finish();
+        QVERIFY2(problem.startsWith(line), qPrintable(problem));
+        QCOMPARE(printed, (problem + '\n').repeated(2));
+
+        StdoutCapture saveOut;
+        QVERIFY(store.save(fullConfiguration()));
+        saveOut.finish();
+        const QStringList kept = QDir(home.filePath("data")).entryList({"config.json.corrupt-*"}, QDir::AllEntries | QDir::System);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(store.lastKeptAside(), home.filePath("data/" + kept.first()));
+        QVERIFY(store.save(fullConfiguration()));
+        QCOMPARE(store.lastKeptAside(), QString());
+        QCOMPARE(store.load(&problem).enabledRecommendedFolders, (QStringList{"Documents", "Pictures"}));
+        QCOMPARE(problem, QString());
     }
 
     // What stands at config.json or its lock's name and is no file of ours (a pipe, a device,

@@ -1,6 +1,9 @@
 #include "CliFixtures.h"
 #include "CliRunner.h"
 #include "HostileFile.h"
+#include "PermissionsEnforced.h"
+#include "SorvaneCLI.h"
+#include "StdoutCapture.h"
 #include "TestHome.h"
 
 #include "Platform/DateText.h"
@@ -44,6 +47,8 @@ private slots:
     void preflight();
     void foreignConfigIsRefused_data();
     void foreignConfigIsRefused();
+    void unreadableConfigIsTold_data();
+    void unreadableConfigIsTold();
 
 private:
     BackupReport report(const QStringList &errors, double durationSeconds = 12) const;
@@ -385,9 +390,61 @@ void tst_StatusCommands::foreignConfigIsRefused()
     const CliRun run = runSorvane({"status"}, {}, {}, 20000);
     QVERIFY(run.finished);
     QCOMPARE(run.text(), QStringLiteral("Failed to read config: \"%1\" is not a regular file.\n"
-                                        "Sorvane is not configured yet. Run 'sorvane help' for config commands.\n")
+                                        "Sorvane is not configured: its configuration could not be read. Run "
+                                        "'sorvane help' for config commands.\n")
                              .arg(configPath(m_home)));
     QCOMPARE(run.exitCode, 3);
+}
+
+// A configuration that is there but cannot be read leaves the tool unconfigured; status says
+// why, in its text and in its JSON, rather than "not configured yet".
+void tst_StatusCommands::unreadableConfigIsTold_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("line"); // "%1" standing for the file's path
+    QTest::newRow("no permission to read it") << "unreadable" << "Failed to read config: Cannot read \"%1\": Permission denied";
+    QTest::newRow("a link that leads nowhere") << "dangling link"
+                                               << "Failed to read config: \"%1\" is a symbolic link that leads nowhere.";
+    QTest::newRow("not JSON") << "not json" << "Failed to decode config: ";
+}
+
+void tst_StatusCommands::unreadableConfigIsTold()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, line);
+    const QString path = configPath(m_home);
+    line = line.arg(path);
+    QVERIFY(TestFiles::makeDir(m_home.sorvaneDataFolder()));
+    std::unique_ptr<PermissionsEnforced> enforced;
+    if (what == "unreadable") {
+        // In this process: a tool started as root would read the file all the same.
+        enforced = std::make_unique<PermissionsEnforced>();
+        if (!enforced->isActive())
+            QSKIP("permissions cannot be enforced here");
+        QVERIFY(writeConfig(m_home, AppConfiguration(destinationAt("/media/backup"), {}, {"Documents"}, {}, {})));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    } else if (what == "not json") {
+        QVERIFY(TestFiles::write(path, "destination = /media/backup"));
+    } else {
+        QVERIFY(HostileFile::place(what, path));
+    }
+
+    StdoutCapture text;
+    QCOMPARE(SorvaneCLI::printStatus(false), 3);
+    const QString told = text.finish();
+    QVERIFY2(told.startsWith(line), qPrintable(told));
+    const QString reason = told.section('\n', 0, 0);
+    QCOMPARE(told.section('\n', 1), QStringLiteral("Sorvane is not configured: its configuration could not be read. "
+                                                   "Run 'sorvane help' for config commands.\n"));
+
+    StdoutCapture json;
+    QCOMPARE(SorvaneCLI::printStatus(true), 0);
+    const QString answer = json.finish();
+    QVERIFY2(answer.startsWith(reason + '\n'), qPrintable(answer));
+    const QJsonObject status = parseObject(answer.section('\n', 1).toUtf8());
+    QCOMPARE(status.value("configurationError").toString(), reason);
+    QCOMPARE(status.value("isConfigured"), QJsonValue(false));
+    QVERIFY(!status.contains("destination"));
 }
 
 QTEST_GUILESS_MAIN(tst_StatusCommands)

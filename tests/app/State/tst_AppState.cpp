@@ -1,6 +1,8 @@
 #include "Models/ActivityEntry.h"
 #include "Models/ProtectedFolders.h"
 #include "FullDisk.h"
+#include "HostileFile.h"
+#include "PermissionsEnforced.h"
 #include "Components/DialogProvider.h"
 #include "Platform/LegacySettings.h"
 #include "Services/ActivityStore.h"
@@ -239,7 +241,54 @@ private slots:
         QCOMPARE(ProtectedFolders::sources(saved).size(), enabled.size() + custom.size());
         QCOMPARE(state.selectedScreen(), std::optional<S>(S::dashboard));
         QVERIFY(!state.isOnboardingCompleted());
-        QVERIFY(state.alerts().isEmpty());
+        // Only a file that is there and cannot be read is told of (unreadableSettingsAreTold).
+        QCOMPARE(state.alerts().size(), QByteArray(QTest::currentDataTag()).startsWith("undecodable file") ? 1 : 0);
+    }
+
+    // The window that starts on a configuration it cannot read starts as on a first start, and
+    // says so where the user looks: an alert with the reason and where the file was kept.
+    void unreadableSettingsAreTold_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("reason"); // "%1" standing for the file's path
+        QTest::newRow("not JSON") << "not json" << "Failed to decode config: ";
+        QTest::newRow("a pipe") << "pipe" << "Failed to read config: \"%1\" is not a regular file.";
+        QTest::newRow("no permission to read it") << "unreadable" << "Failed to read config: Cannot read \"%1\": Permission denied";
+    }
+    void unreadableSettingsAreTold()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, reason);
+        if (reason.contains("%1"))
+            reason = reason.arg(configPath());
+        QDir data = QFileInfo(configPath()).dir();
+        for (const QString &name : data.entryList({"config.json.corrupt-*"}, QDir::AllEntries | QDir::System))
+            QVERIFY(data.remove(name)); // kept by an earlier test
+        std::unique_ptr<PermissionsEnforced> enforced;
+        if (what == "unreadable") {
+            enforced = std::make_unique<PermissionsEnforced>();
+            if (!enforced->isActive())
+                QSKIP("permissions cannot be enforced here");
+            writeConfig(json({{"customSources", QJsonArray()}, {"enabledRecommendedFolders", QJsonArray{"Music"}}}));
+            QVERIFY(QFile::setPermissions(configPath(), QFileDevice::Permissions()));
+        } else if (what == "not json") {
+            writeConfig("{not json");
+        } else {
+            QVERIFY(HostileFile::place(what, configPath()));
+        }
+
+        AppState state;
+        QCOMPARE(enabledNames(state), (QStringList{"Desktop", "Documents", "Pictures"}));
+        const QStringList kept = data.entryList({"config.json.corrupt-*"}, QDir::AllEntries | QDir::System);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(state.alerts().size(), 1);
+        const RiskAlert alert = state.alerts().first();
+        QCOMPARE(alert.title, QStringLiteral("Settings Could Not Be Read"));
+        QCOMPARE(alert.severity, RiskAlert::Severity::high);
+        QVERIFY2(alert.message.startsWith(reason), qPrintable(alert.message));
+        QVERIFY2(alert.message.endsWith(" Sorvane started with its default settings; the file was kept as "
+                                        + data.filePath(kept.first()) + "."),
+                 qPrintable(alert.message));
     }
 
     void everyFolderOrDestinationChangeSaves()
