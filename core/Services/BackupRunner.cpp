@@ -100,7 +100,18 @@ QString BackupRunner::machineFolderName(const QString &machineName)
 {
     // The fallback comes after the name is made safe: ".." or "/" leave nothing, and a name of
     // blanks only would be a folder that no listing shows (and that some disks cannot hold).
-    const QString safe = sanitize(machineName);
+    // A file name holds at most 255 bytes; a longer one would fail every run. It is cut after
+    // the last whole letter that fits, the same way every run, so the runs share one folder.
+    constexpr qsizetype kMostBytes = 255;
+    QString safe;
+    qsizetype bytes = 0;
+    for (const char32_t c : sanitize(machineName).toUcs4()) {
+        const QString letter = QString::fromUcs4(&c, 1);
+        bytes += QFile::encodeName(letter).size();
+        if (bytes > kMostBytes)
+            break;
+        safe += letter;
+    }
     return safe.trimmed().isEmpty() ? QStringLiteral("MyMac") : safe;
 }
 

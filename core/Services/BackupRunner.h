@@ -26,7 +26,8 @@ public:
     // "-", "_" and spaces stay; everything else is dropped. May come out empty.
     static QString sanitize(const QString &name);
     // The folder of this machine below "Sorvane": the machine name made safe, or "MyMac" when
-    // nothing but blanks is left of it (or the system gives none). Never empty.
+    // nothing but blanks is left of it (or the system gives none), cut to the 255 bytes a file
+    // name may hold at the end of a whole letter. Never empty.
     static QString machineFolderName(const QString &machineName);
 
     // The folder names under "Personal Files" for the enabled sources, in job order: the

@@ -395,6 +395,13 @@ void tst_BackupEngine::machineNameFolder_data()
     QTest::newRow("two dots: MyMac") << ".." << "MyMac";
     QTest::newRow("a slash: MyMac") << "/" << "MyMac";
     QTest::newRow("only blanks: MyMac") << "   " << "MyMac";
+    // A file name holds at most 255 bytes: a longer name is cut there, at the end of a letter.
+    const QString han(100, QChar(0x6F22)); // three bytes each
+    QTest::newRow("100 letters of three bytes: the first 85") << han << han.left(85);
+    QTest::newRow("one byte, then letters of three: 84 of them") << "a" + han << "a" + han.left(84);
+    const QString wide = QString::fromUcs4(std::u32string(70, U'\U00020000').c_str()); // four bytes each
+    QTest::newRow("letters of four bytes: never half of one") << wide << wide.left(63 * 2);
+    QTest::newRow("255 bytes stay whole") << QString(255, 'x') << QString(255, 'x');
 }
 
 void tst_BackupEngine::machineNameFolder()
