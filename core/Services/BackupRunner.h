@@ -39,6 +39,10 @@ public:
     // What the run says of a link it removed from its own tree to put a folder or file there:
     // "Removed link: <path> (pointed to <target>)".
     static QString removedLinkText(const QByteArray &path, const QByteArray &target);
+    // What the run says of a mount it found in its own tree and left alone: "Mount left alone:
+    // <path> (nothing is written into another file system or a folder mounted inside the
+    // backup)".
+    static QString mountLeftAloneText(const QByteArray &path);
     // What the run says of the temporary files of killed copies it removed from "Personal
     // Files": "Removed 1 leftover temporary file of an interrupted copy from <folder>", or
     // "Removed <count> leftover temporary files of interrupted copies from <folder>".
@@ -47,9 +51,9 @@ public:
 private:
     struct Tally;
     struct Places;
-    // The temporary files of killed copies, removed from "Personal Files" (inside the "Latest"
-    // folder open at latestFd) while no other run writes there.
-    static void removeLeftovers(Platform::FolderLock &runsInCopy, int latestFd, const QByteArray &personalFiles,
+    // The temporary files of killed copies and saves, removed from "Personal Files", "Latest"
+    // and "Reports" while no other run writes there.
+    static void removeLeftovers(Platform::FolderLock &runsInCopy, Platform::ConfinedTree &tree, const Places &places,
                                 Tally &tally);
     // Copies every enabled source into its folder under "Personal Files"; returns false when the
     // run was cancelled before it was done.
