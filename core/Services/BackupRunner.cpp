@@ -396,7 +396,7 @@ bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target,
             continue;
         }
         const QByteArray name = enumerator.nativeName();
-        const QByteArray copyPath = target.pathOf(folder.isEmpty() ? name : folder + '/' + name);
+        const auto copyPath = [&] { return target.pathOf(folder.isEmpty() ? name : folder + '/' + name); };
         qint64 size = 0;
         std::optional<QByteArray> replacedLink;
         if (!Platform::copyFileIntoFolder(enumerator.entryDirFd(), enumerator.entryNameForFd(), folderFd,
@@ -404,13 +404,13 @@ bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target,
             tally.skipped();
             // A file mounted at the copy's name cannot be replaced, and is not written into.
             if (target.isMountAt(folderFd, name))
-                tally.mountLeftAlone(copyPath);
+                tally.mountLeftAlone(copyPath());
             else
                 tally.error(QStringLiteral("Skip ") + enumerator.name() + QStringLiteral(": ") + error);
             continue;
         }
         if (replacedLink)
-            tally.error(removedLinkText(copyPath, *replacedLink));
+            tally.error(removedLinkText(copyPath(), *replacedLink));
         tally.copied(size, enumerator.name());
     }
     return true;
