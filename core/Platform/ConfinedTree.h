@@ -19,10 +19,11 @@ namespace Platform {
 // found where a folder belongs holds no data: it is removed (the link alone, never what it
 // points to), a folder is made in its place, and the tree's owner is told.
 //
-// Nor does the tree ever enter another mount: a folder that lies on another mount than the
-// folder holding it (another file system, or a folder shown there by a bind mount) is someone
-// else's, whatever its name. It is decided on each folder as it is opened, and left alone: the
-// tree gives no descriptor into it, and tells its owner once.
+// Nor does the tree ever enter another mount: a folder that lies on another mount than its root
+// (another file system, or a folder shown there by a bind mount) is someone else's, whatever its
+// name. It is decided on each folder as it is opened, and left alone: the tree gives no
+// descriptor into it, and tells its owner once. Where the system tells no mounts apart (the
+// portable build) the device decides, and a bind mount of the root's own file system goes unseen.
 //
 // The tree remembers the last chain of folders it opened, so that the files of one folder,
 // which come together, cost no lookups; only the deepest few of them hold a descriptor, and a
@@ -50,10 +51,10 @@ public:
 
     // The folder at `relative` ("a/b/c"; empty for the root itself), made with every missing
     // folder on the way. Gives a descriptor that stays the tree's own and is valid until the
-    // next call; -1 with *error (the system's text) and *failure (the errno value, or
-    // kMountInTheWay) when a folder cannot be made or opened — a file standing where a folder
-    // belongs is "Not a directory". Names "." and ".." are refused: they would lead out of the
-    // tree.
+    // next call; -1 with *error and *failure when a folder cannot be made or opened: the
+    // system's text and errno value — a file standing where a folder belongs is "Not a
+    // directory" — or, for a mount in the way, that its path is a mount point and
+    // kMountInTheWay. Names "." and ".." are refused: they would lead out of the tree.
     int folder(const QByteArray &relative, QString *error = nullptr, int *failure = nullptr);
 
     // Whether the item `name` of a folder the tree gave (never followed) lies on another mount:
