@@ -1,12 +1,13 @@
 #include "FixtureTree.h"
 #include "FullDisk.h"
 #include "HostileFile.h"
-#include "PermissionsEnforced.h"
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/StoreFiles.h"
+#include "SharedFolderHold.h"
 #include "StdoutCapture.h"
 #include "TestHome.h"
+#include "UnreadableSettings.h"
 
 
 #include <QDir>
@@ -23,7 +24,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -354,40 +354,25 @@ private slots:
     // aside and says where.
     void aFileThatCannotBeReadIsTold_data()
     {
-        QTest::addColumn<QString>("what");
-        QTest::addColumn<QString>("line"); // "%1" standing for the file's path
-        QTest::newRow("no permission to read it") << "unreadable" << "Failed to read config: Cannot read \"%1\": Permission denied";
-        QTest::newRow("a link that leads nowhere") << "dangling link"
-                                                   << "Failed to read config: \"%1\" is a symbolic link that leads nowhere.";
-        QTest::newRow("a pipe") << "pipe" << "Failed to read config: \"%1\" is not a regular file.";
-        QTest::newRow("not JSON") << "not json" << "Failed to decode config: ";
+        UnreadableSettings::addRows({"unreadable", "dangling link", "pipe", "not json"});
     }
     void aFileThatCannotBeReadIsTold()
     {
         QFETCH(QString, what);
-        QFETCH(QString, line);
+        QFETCH(QString, reason);
         TestHome home;
         BackupConfigStore store(home.filePath("data"));
-        line = line.arg(store.configPath());
         std::unique_ptr<PermissionsEnforced> enforced;
-        if (what == "unreadable") {
-            enforced = std::make_unique<PermissionsEnforced>();
-            if (!enforced->isActive())
-                QSKIP("permissions cannot be enforced here");
-            QVERIFY(TestFiles::write(store.configPath(), QJsonDocument(fullConfiguration().toJson()).toJson()));
-            QVERIFY(QFile::setPermissions(store.configPath(), QFileDevice::Permissions()));
-        } else if (what == "not json") {
-            QVERIFY(TestFiles::write(store.configPath(), "destination = /media/backup"));
-        } else {
-            QVERIFY(HostileFile::place(what, store.configPath()));
-        }
+        QVERIFY(UnreadableSettings::place(what, store.configPath(), enforced));
+        if (enforced && !enforced->isActive())
+            QSKIP("permissions cannot be enforced here");
 
         StdoutCapture out;
         QString problem = "left from before";
         QVERIFY(!store.load(&problem).selectedDestination);
         QVERIFY(store.loadSettings().configuration.enabledRecommendedFolders.isEmpty());
         const QString printed = out.finish();
-        QVERIFY2(problem.startsWith(line), qPrintable(problem));
+        QVERIFY2(problem.startsWith(reason.contains("%1") ? reason.arg(store.configPath()) : reason), qPrintable(problem));
         QCOMPARE(printed, (problem + '\n').repeated(2));
 
         StdoutCapture saveOut;
@@ -556,16 +541,8 @@ private slots:
         TestHome home;
         const QString data = home.filePath("data");
         QVERIFY(FixtureTree::build(data, entries));
-        int otherLock = -1;
-        if (otherSave) {
-            otherLock = ::open(QFile::encodeName(data).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            QVERIFY(otherLock >= 0);
-            QCOMPARE(::flock(otherLock, LOCK_SH), 0);
-        }
-        const auto unlock = qScopeGuard([&] {
-            if (otherLock >= 0)
-                ::close(otherLock);
-        });
+        const SharedFolderHold otherSaveHold(otherSave ? data : QString());
+        QCOMPARE(otherSaveHold.isHeld(), otherSave);
 
         StdoutCapture out;
         if (store == "config") {

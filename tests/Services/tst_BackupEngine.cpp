@@ -4,6 +4,7 @@
 #include "FixedClock.h"
 #include "PermissionsEnforced.h"
 #include "ScopedFileSystemCalls.h"
+#include "SharedFolderHold.h"
 #include "Models/BackupManifest.h"
 #include "Models/BackupOutcome.h"
 #include "Platform/MachineInfo.h"
@@ -15,8 +16,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
-
-#include <sys/file.h>
 
 namespace {
 
@@ -1159,16 +1158,8 @@ void tst_BackupEngine::leftoversOfKilledCopiesAreRemoved()
     QVERIFY(TestFiles::write(t + "/Work/sub/b.txt", "b"));
     QVERIFY(FixtureTree::build(t, entries));
     const QString latest = machineFolder(t + "/Dest") + "/Latest";
-    int otherRunsLock = -1;
-    if (otherRun) {
-        otherRunsLock = ::open(QFile::encodeName(latest).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        QVERIFY(otherRunsLock >= 0);
-        QCOMPARE(::flock(otherRunsLock, LOCK_SH), 0);
-    }
-    const auto unlock = qScopeGuard([&] {
-        if (otherRunsLock >= 0)
-            ::close(otherRunsLock);
-    });
+    const SharedFolderHold otherRunsHold(otherRun ? latest : QString());
+    QCOMPARE(otherRunsHold.isHeld(), otherRun);
 
     BackupEngine engine;
     QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/Work")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));

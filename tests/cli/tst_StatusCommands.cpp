@@ -1,10 +1,10 @@
 #include "CliFixtures.h"
 #include "CliRunner.h"
 #include "HostileFile.h"
-#include "PermissionsEnforced.h"
 #include "SorvaneCLI.h"
 #include "StdoutCapture.h"
 #include "TestHome.h"
+#include "UnreadableSettings.h"
 
 #include "Platform/DateText.h"
 
@@ -400,49 +400,34 @@ void tst_StatusCommands::foreignConfigIsRefused()
 // why, in its text and in its JSON, rather than "not configured yet".
 void tst_StatusCommands::unreadableConfigIsTold_data()
 {
-    QTest::addColumn<QString>("what");
-    QTest::addColumn<QString>("line"); // "%1" standing for the file's path
-    QTest::newRow("no permission to read it") << "unreadable" << "Failed to read config: Cannot read \"%1\": Permission denied";
-    QTest::newRow("a link that leads nowhere") << "dangling link"
-                                               << "Failed to read config: \"%1\" is a symbolic link that leads nowhere.";
-    QTest::newRow("not JSON") << "not json" << "Failed to decode config: ";
+    UnreadableSettings::addRows({"unreadable", "dangling link", "not json"});
 }
 
 void tst_StatusCommands::unreadableConfigIsTold()
 {
     QFETCH(QString, what);
-    QFETCH(QString, line);
-    const QString path = configPath(m_home);
-    line = line.arg(path);
+    QFETCH(QString, reason);
+    // In this process: a tool started as root would read an unreadable file all the same.
     QVERIFY(TestFiles::makeDir(m_home.sorvaneDataFolder()));
     std::unique_ptr<PermissionsEnforced> enforced;
-    if (what == "unreadable") {
-        // In this process: a tool started as root would read the file all the same.
-        enforced = std::make_unique<PermissionsEnforced>();
-        if (!enforced->isActive())
-            QSKIP("permissions cannot be enforced here");
-        QVERIFY(writeConfig(m_home, AppConfiguration(destinationAt("/media/backup"), {}, {"Documents"}, {}, {})));
-        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
-    } else if (what == "not json") {
-        QVERIFY(TestFiles::write(path, "destination = /media/backup"));
-    } else {
-        QVERIFY(HostileFile::place(what, path));
-    }
+    QVERIFY(UnreadableSettings::place(what, configPath(m_home), enforced));
+    if (enforced && !enforced->isActive())
+        QSKIP("permissions cannot be enforced here");
 
     StdoutCapture text;
     QCOMPARE(SorvaneCLI::printStatus(false), 3);
     const QString told = text.finish();
-    QVERIFY2(told.startsWith(line), qPrintable(told));
-    const QString reason = told.section('\n', 0, 0);
+    QVERIFY2(told.startsWith(reason.contains("%1") ? reason.arg(configPath(m_home)) : reason), qPrintable(told));
+    const QString line = told.section('\n', 0, 0);
     QCOMPARE(told.section('\n', 1), QStringLiteral("Sorvane is not configured: its configuration could not be read. "
                                                    "Run 'sorvane help' for config commands.\n"));
 
     StdoutCapture json;
     QCOMPARE(SorvaneCLI::printStatus(true), 0);
     const QString answer = json.finish();
-    QVERIFY2(answer.startsWith(reason + '\n'), qPrintable(answer));
+    QVERIFY2(answer.startsWith(line + '\n'), qPrintable(answer));
     const QJsonObject status = parseObject(answer.section('\n', 1).toUtf8());
-    QCOMPARE(status.value("configurationError").toString(), reason);
+    QCOMPARE(status.value("configurationError").toString(), line);
     QCOMPARE(status.value("isConfigured"), QJsonValue(false));
     QVERIFY(!status.contains("destination"));
 }

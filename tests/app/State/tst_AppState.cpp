@@ -1,8 +1,6 @@
 #include "Models/ActivityEntry.h"
 #include "Models/ProtectedFolders.h"
 #include "FullDisk.h"
-#include "HostileFile.h"
-#include "PermissionsEnforced.h"
 #include "Components/DialogProvider.h"
 #include "Platform/LegacySettings.h"
 #include "Services/ActivityStore.h"
@@ -13,6 +11,7 @@
 #include "State/FolderPicker.h"
 #include "Views/ScreenCatalogue.h"
 #include "TestHome.h"
+#include "UnreadableSettings.h"
 #include "../PendingCalls.h"
 #include "../ViewTesting.h"
 
@@ -249,11 +248,7 @@ private slots:
     // says so where the user looks: an alert with the reason and where the file was kept.
     void unreadableSettingsAreTold_data()
     {
-        QTest::addColumn<QString>("what");
-        QTest::addColumn<QString>("reason"); // "%1" standing for the file's path
-        QTest::newRow("not JSON") << "not json" << "Failed to decode config: ";
-        QTest::newRow("a pipe") << "pipe" << "Failed to read config: \"%1\" is not a regular file.";
-        QTest::newRow("no permission to read it") << "unreadable" << "Failed to read config: Cannot read \"%1\": Permission denied";
+        UnreadableSettings::addRows({"not json", "pipe", "unreadable"});
     }
     void unreadableSettingsAreTold()
     {
@@ -265,17 +260,9 @@ private slots:
         for (const QString &name : data.entryList({"config.json.corrupt-*"}, QDir::AllEntries | QDir::System))
             QVERIFY(data.remove(name)); // kept by an earlier test
         std::unique_ptr<PermissionsEnforced> enforced;
-        if (what == "unreadable") {
-            enforced = std::make_unique<PermissionsEnforced>();
-            if (!enforced->isActive())
-                QSKIP("permissions cannot be enforced here");
-            writeConfig(json({{"customSources", QJsonArray()}, {"enabledRecommendedFolders", QJsonArray{"Music"}}}));
-            QVERIFY(QFile::setPermissions(configPath(), QFileDevice::Permissions()));
-        } else if (what == "not json") {
-            writeConfig("{not json");
-        } else {
-            QVERIFY(HostileFile::place(what, configPath()));
-        }
+        QVERIFY(UnreadableSettings::place(what, configPath(), enforced));
+        if (enforced && !enforced->isActive())
+            QSKIP("permissions cannot be enforced here");
 
         AppState state;
         QCOMPARE(enabledNames(state), (QStringList{"Desktop", "Documents", "Pictures"}));
