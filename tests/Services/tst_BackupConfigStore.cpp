@@ -354,7 +354,7 @@ private slots:
     // aside and says where.
     void aFileThatCannotBeReadIsTold_data()
     {
-        UnreadableSettings::addRows({"unreadable", "dangling link", "pipe", "not json"});
+        UnreadableSettings::addRows({"unreadable", "dangling link", "pipe", "cut short"});
     }
     void aFileThatCannotBeReadIsTold()
     {

@@ -400,7 +400,7 @@ void tst_StatusCommands::foreignConfigIsRefused()
 // why, in its text and in its JSON, rather than "not configured yet".
 void tst_StatusCommands::unreadableConfigIsTold_data()
 {
-    UnreadableSettings::addRows({"unreadable", "dangling link", "not json"});
+    UnreadableSettings::addRows({"unreadable", "dangling link", "cut short"});
 }
 
 void tst_StatusCommands::unreadableConfigIsTold()

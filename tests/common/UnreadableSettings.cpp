@@ -1,14 +1,8 @@
 #include "UnreadableSettings.h"
 
 #include "HostileFile.h"
-#include "TestHome.h"
 
-#include "Models/Models.h"
-
-#include <QFile>
-#include <QJsonDocument>
 #include <QTest>
-#include <QUuid>
 
 namespace UnreadableSettings {
 
@@ -25,21 +19,14 @@ void addRows(const QStringList &whats)
         else if (what == u"pipe")
             QTest::newRow("a pipe") << what << "Failed to read config: \"%1\" is not a regular file.";
         else
-            QTest::newRow("not JSON") << what << "Failed to decode config: ";
+            QTest::newRow("cut short") << what << "Failed to decode config: ";
     }
 }
 
 bool place(const QString &what, const QString &path, std::unique_ptr<PermissionsEnforced> &enforced)
 {
-    if (what == u"unreadable") {
+    if (what == u"unreadable")
         enforced = std::make_unique<PermissionsEnforced>();
-        const AppConfiguration configured(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/media/backup")),
-                                          {}, {"Music"}, std::nullopt, std::nullopt);
-        return TestFiles::write(path, QJsonDocument(configured.toJson()).toJson())
-            && QFile::setPermissions(path, QFileDevice::Permissions());
-    }
-    if (what == u"not json")
-        return TestFiles::write(path, "destination = /media/backup");
     return HostileFile::place(what, path);
 }
 

@@ -12,13 +12,13 @@
 namespace UnreadableSettings {
 
 // Adds the columns "what" and "reason" (the start of the store's line, "%1" standing for the
-// file's path) and a row for each of `whats`: "unreadable" (no permission to read it),
-// "dangling link", "pipe" and "not json".
+// file's path) and a row for each of `whats`, names of HostileFile::place(): "unreadable" (no
+// permission to read it), "dangling link", "pipe" and "cut short".
 void addRows(const QStringList &whats);
 
-// Puts `what` at `path`. An "unreadable" file (a configuration naming a destination, so that one
-// read all the same shows) stays unreadable only while `enforced` lives: the caller skips when it
-// is not active. False when it could not be made.
+// Puts `what` at `path` (HostileFile::place()). An "unreadable" file stays so only while
+// `enforced` lives, also for root: the caller skips when it is not active. False when it could
+// not be made.
 bool place(const QString &what, const QString &path, std::unique_ptr<PermissionsEnforced> &enforced);
 
 }

@@ -248,7 +248,7 @@ private slots:
     // says so where the user looks: an alert with the reason and where the file was kept.
     void unreadableSettingsAreTold_data()
     {
-        UnreadableSettings::addRows({"not json", "pipe", "unreadable"});
+        UnreadableSettings::addRows({"cut short", "pipe", "unreadable"});
     }
     void unreadableSettingsAreTold()
     {
