@@ -348,4 +348,14 @@ std::optional<MountTable::Status> MountTable::statusAt(int folderFd, const QByte
 #endif
 }
 
+std::optional<MountTable::Ground> MountTable::groundOf(int fd)
+{
+    if (const std::optional<Status> seen = statusAt(fd, QByteArray()))
+        return Ground{seen->device, seen->mountId};
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return Ground{quint64(st.st_dev), std::nullopt};
+}
+
 }

@@ -43,6 +43,15 @@ public:
         quint64 mountId = 0;
     };
 
+    // Which mount a folder lies on: the mount's identity where the system tells it, else only
+    // its device, by which a bind mount of the same file system cannot be told apart.
+    struct Ground
+    {
+        quint64 device = 0;
+        std::optional<quint64> mountId;
+        friend bool operator==(const Ground &, const Ground &) = default;
+    };
+
     // What a look at an item (never following a link at its name) tells of it.
     struct Status
     {
@@ -101,6 +110,8 @@ public:
     // when `name` is empty), with the mount it lies on; nothing where the system does not tell
     // the mount (the portable build, an older kernel).
     static std::optional<Status> statusAt(int folderFd, const QByteArray &name);
+    // The ground of what is open at `fd`; nothing when it cannot be looked at.
+    static std::optional<Ground> groundOf(int fd);
 
 private:
     QList<Mount> m_mounts;

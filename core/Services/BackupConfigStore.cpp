@@ -46,9 +46,14 @@ enum class LastReport { decoded, leftOut };
 
 // A file that is no configuration file at all (a pipe, a device, one far too large) is not read;
 // it is told as an undecodable one is, and kept aside the same way before the next save.
+QString refusalLine(const QString &why)
+{
+    return QStringLiteral("Failed to read config: ") + why;
+}
+
 void printRefusal(const QString &why)
 {
-    StoreFiles::printLine(QStringLiteral("Failed to read config: ") + why);
+    StoreFiles::printLine(refusalLine(why));
 }
 
 const QList<QByteArrayView> kErrorTextsPath{"lastReport", "errors"};
@@ -131,25 +136,33 @@ BackupConfigStore::BackupConfigStore(const QString &folder)
         StoreFiles::printLine(QStringLiteral("Failed to create config directory: ") + error);
 }
 
-AppConfiguration BackupConfigStore::load() const
+AppConfiguration BackupConfigStore::load(QString *problem) const
 {
+    const auto fail = [problem](const QString &line) {
+        StoreFiles::printLine(line);
+        if (problem)
+            *problem = line;
+        return AppConfiguration();
+    };
+    if (problem)
+        problem->clear();
     QByteArray bytes;
     QString refusal;
     switch (StoreFiles::readFile(m_configPath, &bytes, nullptr, &refusal)) {
     case StoreFiles::ReadResult::read:
         break;
     case StoreFiles::ReadResult::refused:
-        printRefusal(refusal);
-        return AppConfiguration();
-    case StoreFiles::ReadResult::missing:
     case StoreFiles::ReadResult::unreadable:
+        // A file that is there but cannot be read (no permission, a failing disk) is no "not
+        // configured yet": the user is told why nothing is configured.
+        return fail(refusalLine(refusal));
+    case StoreFiles::ReadResult::missing:
         return AppConfiguration();
     }
     QString error;
     if (auto configuration = decode(bytes, &error))
         return *configuration;
-    StoreFiles::printLine(QStringLiteral("Failed to decode config: ") + error);
-    return AppConfiguration();
+    return fail(QStringLiteral("Failed to decode config: ") + error);
 }
 
 BackupConfigStore::Settings BackupConfigStore::loadSettings() const
@@ -158,6 +171,7 @@ BackupConfigStore::Settings BackupConfigStore::loadSettings() const
     QString why;
     switch (readSettings(&settings, &why)) {
     case Reading::refused:
+    case Reading::unreadable:
         printRefusal(why);
         break;
     case Reading::undecodable:
@@ -165,7 +179,6 @@ BackupConfigStore::Settings BackupConfigStore::loadSettings() const
         break;
     case Reading::read:
     case Reading::missing:
-    case Reading::unreadable:
         break;
     }
     return settings;
@@ -254,6 +267,12 @@ bool BackupConfigStore::recordRun(const BackupReport &report, const Settings &ba
         &basis);
 }
 
+QString BackupConfigStore::lastKeptAside() const
+{
+    QMutexLocker lock(&m_errorMutex);
+    return m_lastKeptAside;
+}
+
 QString BackupConfigStore::lastSaveError() const
 {
     QMutexLocker lock(&m_errorMutex);
@@ -284,6 +303,10 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
 {
     if (saved)
         *saved = Settings();
+    {
+        QMutexLocker keptLock(&m_errorMutex);
+        m_lastKeptAside.clear();
+    }
     const auto failed = [this](const QString &error) {
         setLastSaveError(error);
         StoreFiles::printLine(QStringLiteral("Failed to encode or write config: ") + error);
@@ -326,6 +349,8 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
         if (!kept)
             return failed(error + QStringLiteral(" The undecodable configuration was left in place."));
         StoreFiles::printLine(QStringLiteral("Kept the undecodable configuration as %1").arg(*kept));
+        QMutexLocker keptLock(&m_errorMutex);
+        m_lastKeptAside = *kept;
     }
 
     // The text goes to the file a piece at a time, a report with many error texts making a

@@ -32,8 +32,11 @@ public:
 
     QString configPath() const { return m_configPath; }
 
-    // The stored configuration; the empty one when there is no file or it does not decode.
-    virtual AppConfiguration load() const;
+    // The stored configuration; the empty one when there is no file or it cannot be read or
+    // decoded. A file that is there but cannot be used is told of in one printed line
+    // ("Failed to read config: …", "Failed to decode config: …"), which *problem receives too;
+    // it is left empty when the file was missing (no failure) or decoded.
+    virtual AppConfiguration load(QString *problem = nullptr) const;
     // Reads the stored configuration afresh, lets `change` alter it and writes the result, all
     // under the lock. `change` returns false when it changed nothing; nothing is written then.
     // It runs with the lock held, so it must not call the stores itself. A file that is there
@@ -77,6 +80,9 @@ public:
                     Settings *saved = nullptr);
     // Why the most recent failed save failed; empty after a successful one.
     QString lastSaveError() const;
+    // Where the most recent save kept the unreadable file it found in its place; empty when it
+    // found none, or could not keep it.
+    QString lastKeptAside() const;
 
 private:
     void setLastSaveError(const QString &error);
@@ -84,4 +90,5 @@ private:
     QString m_configPath;
     mutable QMutex m_errorMutex; // saves may come from several threads
     QString m_lastSaveError;
+    QString m_lastKeptAside;
 };

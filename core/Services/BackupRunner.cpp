@@ -61,6 +61,19 @@ struct BackupRunner::Tally
     {
         return [this](const QByteArray &path, const QByteArray &target) { error(removedLinkText(path, target)); };
     }
+    // A mount in the run's tree, left alone: a problem of its own kind (ConfinedTree's
+    // kMountInTheWay), told once however many items of the sources would have gone below it.
+    void mountLeftAlone(const QByteArray &path) { error(mountLeftAloneText(path)); }
+    ConfinedTree::MountLeftAlone mountsLeftAlone()
+    {
+        return [this](const QByteArray &path) { mountLeftAlone(path); };
+    }
+    // Where the run looks after itself: its links and its mounts.
+    void watch(ConfinedTree &tree)
+    {
+        tree.onLinkRemoved(linkRemoved());
+        tree.onMountLeftAlone(mountsLeftAlone());
+    }
 };
 
 QString BackupRunner::cancelledText() { return BackupOutcome::cancelledText(); }
@@ -100,7 +113,18 @@ QString BackupRunner::machineFolderName(const QString &machineName)
 {
     // The fallback comes after the name is made safe: ".." or "/" leave nothing, and a name of
     // blanks only would be a folder that no listing shows (and that some disks cannot hold).
-    const QString safe = sanitize(machineName);
+    // A file name holds at most 255 bytes; a longer one would fail every run. It is cut after
+    // the last whole letter that fits, the same way every run, so the runs share one folder.
+    constexpr qsizetype kMostBytes = 255;
+    QString safe;
+    qsizetype bytes = 0;
+    for (const char32_t c : sanitize(machineName).toUcs4()) {
+        const QString letter = QString::fromUcs4(&c, 1);
+        bytes += QFile::encodeName(letter).size();
+        if (bytes > kMostBytes)
+            break;
+        safe += letter;
+    }
     return safe.trimmed().isEmpty() ? QStringLiteral("MyMac") : safe;
 }
 
@@ -123,6 +147,12 @@ QString BackupRunner::removedLinkText(const QByteArray &path, const QByteArray &
 {
     return QStringLiteral("Removed link: ") + QFile::decodeName(path) + QStringLiteral(" (pointed to ")
            + QFile::decodeName(target) + QLatin1Char(')');
+}
+
+QString BackupRunner::mountLeftAloneText(const QByteArray &path)
+{
+    return QStringLiteral("Mount left alone: ") + QFile::decodeName(path)
+           + QStringLiteral(" (nothing is written into another file system or a folder mounted inside the backup)");
 }
 
 QString BackupRunner::removedLeftoversText(qint64 count, const QByteArray &folder)
@@ -195,7 +225,7 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     QString error;
     const bool haveDestination = Platform::makePath(places.destination, &error);
     ConfinedTree tree(QFile::encodeName(places.destination));
-    tree.onLinkRemoved(tally.linkRemoved());
+    tally.watch(tree);
     if (!haveDestination || tree.folder(places.latestRelative, &error) < 0
         || tree.folder(places.reportsRelative, &error) < 0) {
         engine.setLastError(QStringLiteral("Could not create backup folders: ") + error);
@@ -203,9 +233,8 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
         return;
     }
     // Held to the end of the run, for the runs that come meanwhile.
-    const int latestFd = tree.folder(places.latestRelative);
-    Platform::FolderLock runsInCopy(latestFd);
-    removeLeftovers(runsInCopy, latestFd, tree.pathOf(places.latestRelative + "/Personal Files"), tally);
+    Platform::FolderLock runsInCopy(tree.folder(places.latestRelative));
+    removeLeftovers(runsInCopy, tree, places, tally);
 
     // The estimate and the copy.
     // A destination inside a source would otherwise have the run copy its own copies over and
@@ -233,18 +262,29 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
 }
 
 // A copy that was killed leaves its hidden temporary file in the copy for good: no later run
-// copies a hidden name, so none would ever replace it. Such files are the run's own making,
-// never the user's (hidden and ".tmp" items of a source are never copied), so they are removed
-// outright rather than moved to the Trash, where the fragment of a large file would only take
-// the backup drive's room again. Only while no other run writes into this copy: its temporaries
-// are there too.
-void BackupRunner::removeLeftovers(Platform::FolderLock &runsInCopy, int latestFd, const QByteArray &personalFiles,
+// copies a hidden name, so none would ever replace it; so does a run killed while it named its
+// manifest or a report. Such files are the run's own making, never the user's (hidden and ".tmp"
+// items of a source are never copied), so they are removed outright rather than moved to the
+// Trash, where the fragment of a large file would only take the backup drive's room again. Only
+// while no other run writes into this copy: its temporaries are there too.
+void BackupRunner::removeLeftovers(Platform::FolderLock &runsInCopy, ConfinedTree &tree, const Places &places,
                                    Tally &tally)
 {
     if (!runsInCopy.alone())
         return;
-    if (const qint64 removed = Platform::removeCopyLeftovers(latestFd, "Personal Files"))
-        tally.error(removedLeftoversText(removed, personalFiles));
+    const auto tell = [&](qint64 removed, const QByteArray &relative) {
+        if (removed)
+            tally.error(removedLeftoversText(removed, tree.pathOf(relative)));
+    };
+    // Each descriptor the tree gives lasts until its next call.
+    int fd = tree.folder(places.latestRelative);
+    if (fd >= 0) {
+        tell(Platform::removeCopyLeftovers(fd, "Personal Files"), places.latestRelative + "/Personal Files");
+        tell(Platform::removeSaveLeftovers(fd), places.latestRelative);
+    }
+    fd = tree.folder(places.reportsRelative);
+    if (fd >= 0)
+        tell(Platform::removeSaveLeftovers(fd), places.reportsRelative);
     runsInCopy.share();
 }
 
@@ -262,14 +302,16 @@ bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const P
         if (tally.engine.isCancelled())
             return false;
         const QByteArray targetRelative = places.latestRelative + "/Personal Files/" + QFile::encodeName(folderNames.at(i));
-        const int targetFd = tree.folder(targetRelative, &error);
+        int failure = 0;
+        const int targetFd = tree.folder(targetRelative, &error, &failure);
         if (targetFd < 0) {
-            tally.error(QStringLiteral("Cannot create ") + QFile::decodeName(tree.pathOf(targetRelative))
-                        + QStringLiteral(": ") + error);
+            if (failure != ConfinedTree::kMountInTheWay) // a mount is told once, as what it is
+                tally.error(QStringLiteral("Cannot create ") + QFile::decodeName(tree.pathOf(targetRelative))
+                            + QStringLiteral(": ") + error);
             continue;
         }
         ConfinedTree target(targetFd, tree.pathOf(targetRelative));
-        target.onLinkRemoved(tally.linkRemoved());
+        tally.watch(target);
         if (!copySource(enabled.at(i), target, ownFolder, tally.engine, tally))
             return false;
     }
@@ -344,24 +386,31 @@ bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target,
         }
 
         const QByteArray folder = enumerator.nativeRelativeFolder();
-        const int folderFd = target.folder(folder, &error);
+        int failure = 0;
+        const int folderFd = target.folder(folder, &error, &failure);
         if (folderFd < 0) {
-            tally.error(QStringLiteral("Dir error ") + QFile::decodeName(target.pathOf(folder)) + QStringLiteral(": ")
-                        + error);
+            if (failure != ConfinedTree::kMountInTheWay) // a mount is told once, as what it is
+                tally.error(QStringLiteral("Dir error ") + QFile::decodeName(target.pathOf(folder))
+                            + QStringLiteral(": ") + error);
             tally.skipped();
             continue;
         }
         const QByteArray name = enumerator.nativeName();
+        const auto copyPath = [&] { return target.pathOf(folder.isEmpty() ? name : folder + '/' + name); };
         qint64 size = 0;
         std::optional<QByteArray> replacedLink;
         if (!Platform::copyFileIntoFolder(enumerator.entryDirFd(), enumerator.entryNameForFd(), folderFd,
                                           name.constData(), &error, &size, &replacedLink)) {
             tally.skipped();
-            tally.error(QStringLiteral("Skip ") + enumerator.name() + QStringLiteral(": ") + error);
+            // A file mounted at the copy's name cannot be replaced, and is not written into.
+            if (target.isMountAt(folderFd, name))
+                tally.mountLeftAlone(copyPath());
+            else
+                tally.error(QStringLiteral("Skip ") + enumerator.name() + QStringLiteral(": ") + error);
             continue;
         }
         if (replacedLink)
-            tally.error(removedLinkText(target.pathOf(folder.isEmpty() ? name : folder + '/' + name), *replacedLink));
+            tally.error(removedLinkText(copyPath(), *replacedLink));
         tally.copied(size, enumerator.name());
     }
     return true;

@@ -3,6 +3,7 @@
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/ByteSum.h"
 #include "Platform/DiskSpace.h"
+#include "Platform/InsideFolder.h"
 #include "Platform/PathText.h"
 #include "Services/FileScanner.h"
 
@@ -67,6 +68,9 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
         result.warnings << QStringLiteral("Could not determine free space on destination.");
     }
 
+    // A source that is the backup's own copy, reached through a link or a mount that shows it
+    // elsewhere, would have every run copy the copy once more into itself.
+    const Platform::InsideFolder insideDestination(destinationPath);
     QList<BackupSource> valid;
     for (const BackupSource &source : sources) {
         if (!source.isEnabled)
@@ -83,7 +87,7 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
         } else if (destinationPath == path || isInside(destinationPath, path)) {
             result.errors << QStringLiteral("Destination is inside source folder ") + name
                                  + QStringLiteral(", causing an infinite loop.");
-        } else if (isInside(path, destinationPath)) {
+        } else if (isInside(path, destinationPath) || insideDestination.contains(path)) {
             result.errors << QStringLiteral("Source folder ") + name + QStringLiteral(" is already inside the destination.");
         } else {
             valid << source;

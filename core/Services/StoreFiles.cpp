@@ -69,7 +69,11 @@ ReadResult openForReading(QFile &file, std::optional<FileStamp> *stamp, qint64 m
     case Platform::RegularFileOpening::missing:
         // A link that leads nowhere is something at the name all the same: not to be written
         // through unseen.
-        return Platform::somethingExistsAt(path) ? ReadResult::unreadable : ReadResult::missing;
+        if (!Platform::somethingExistsAt(path))
+            return ReadResult::missing;
+        if (refusal)
+            *refusal = QStringLiteral("\"%1\" is a symbolic link that leads nowhere.").arg(path);
+        return ReadResult::unreadable;
     case Platform::RegularFileOpening::notRegular:
     case Platform::RegularFileOpening::tooLarge:
         return ReadResult::refused;
@@ -95,6 +99,8 @@ ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileSt
             *refusal = why;
         return ReadResult::refused;
     default:
+        if (refusal)
+            *refusal = why;
         return ReadResult::unreadable;
     }
 }

@@ -1,5 +1,6 @@
 #include "CliFixtures.h"
 #include "CliRunner.h"
+#include "OwnMounts.h"
 #include "PtySession.h"
 #include "SmallDisk.h"
 #include "SorvaneCLI.h"
@@ -9,6 +10,7 @@
 #include "StdoutCapture.h"
 
 #include "Platform/DateText.h"
+#include "Platform/LinuxCalls.h"
 #include "Platform/MachineInfo.h"
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
@@ -22,6 +24,54 @@
 #include <QTimer>
 
 #include <csignal>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The tool run from inside a trial with mounts of its own, as a plain child process: the
+// trial's process is a copy of the test's, whose threads it does not have.
+CliRun runSorvaneWithinTrial(const QStringList &arguments)
+{
+    CliRun run;
+    QList<QByteArray> words{QFile::encodeName(sorvaneProgram())};
+    for (const QString &argument : arguments)
+        words << argument.toUtf8();
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return run;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        const int nothing = ::open("/dev/null", O_RDONLY);
+        ::dup2(nothing, STDIN_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            run.output.append(buffer, n);
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(out[0]);
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.finished = child > 0 && WIFEXITED(status);
+    run.exitCode = run.finished ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+}
 
 // The "backup" command end to end on a small tree: what it asks, what lands in the
 // destination, and what it keeps in the configuration.
@@ -45,6 +95,8 @@ private slots:
     void signalCancelsTheRun();
     void signalAfterTheLastFileLeavesACompletedRun();
     void controlCAfterTheLastFileInTheMenuEndsNothing();
+    void mountsInTheCopyAreLeftAlone_data();
+    void mountsInTheCopyAreLeftAlone();
 
 private:
     void configure(bool withMissingFolder);
@@ -457,6 +509,89 @@ void tst_BackupCommand::controlCAfterTheLastFileInTheMenuEndsNothing()
     tty.type("q");
     QVERIFY(tty.waitForExit());
     QCOMPARE(tty.exitCode(), 0);
+}
+
+// Another mount inside the copy shows someone else's files under the copy's names: the run
+// writes nothing into it, replaces nothing there, and says so once.
+void tst_BackupCommand::mountsInTheCopyAreLeftAlone_data()
+{
+    QTest::addColumn<QString>("shown"); // a user's folder ("folder"), a user's file ("file"), a small disk ("disk")
+    QTest::addColumn<QString>("at");    // below the machine's folder
+    QTest::addColumn<qint64>("copied"); // of Work's three files; -1: the run cannot make its folders
+    const QString work = "Latest/Personal Files/Work";
+    QTest::newRow("a user's folder as the source's folder in the copy") << "folder" << work << qint64(0);
+    QTest::newRow("a user's folder as a subfolder of the copy") << "folder" << work + "/sub" << qint64(1);
+    QTest::newRow("another file system as a subfolder of the copy") << "disk" << work + "/sub" << qint64(1);
+    QTest::newRow("a user's folder as Personal Files") << "folder" << "Latest/Personal Files" << qint64(0);
+    QTest::newRow("a user's file as a file of the copy") << "file" << work + "/a.txt" << qint64(2);
+    QTest::newRow("a user's folder as Latest") << "folder" << "Latest" << qint64(-1);
+    QTest::newRow("another file system as Reports") << "disk" << "Reports" << qint64(-1);
+}
+
+void tst_BackupCommand::mountsInTheCopyAreLeftAlone()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, at);
+    QFETCH(qint64, copied);
+    if (shown != "disk" && !SORVANE_LINUX_CALLS)
+        QSKIP("a bind mount of the same file system is told apart only by the system's mount identities");
+    const QString work = m_root + "/Work";
+    QVERIFY(TestFiles::write(work + "/a.txt", "a"));
+    QVERIFY(TestFiles::write(work + "/sub/b.txt", "b"));
+    QVERIFY(TestFiles::write(work + "/sub/deeper/c.txt", "c"));
+    const QString user = m_home.path() + "/Important";
+    QVERIFY(QDir(user).removeRecursively());
+    QVERIFY(TestFiles::write(user + "/a.txt", "the user's a"));
+    QVERIFY(TestFiles::write(user + "/b.txt", "the user's b"));
+    const QString machine =
+        m_root + "/dest/Sorvane/" + BackupRunner::machineFolderName(Platform::machineName());
+    const QString mountPoint = machine + '/' + at;
+    QVERIFY(shown == "file" ? TestFiles::write(mountPoint, "an older copy") : TestFiles::makeDir(mountPoint));
+    AppConfiguration config;
+    config.selectedDestination = destinationAt(m_root + "/dest");
+    config.customSources = {sourceAt(work)};
+    QVERIFY(writeConfig(m_home, config));
+
+    const OwnMounts trial([&](QString *whyNot) {
+        if (shown == "disk" ? !OwnMounts::mountSmallDisk(mountPoint, whyNot)
+                            : !OwnMounts::bind(shown == "file" ? user + "/a.txt" : user, mountPoint, whyNot))
+            return QByteArray();
+        const CliRun run = runSorvaneWithinTrial({"backup", "--yes"});
+        // What the mount shows after the run: a small disk goes with the trial.
+        const QStringList onDisk =
+            shown == "disk" ? QDir(mountPoint).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                            : QStringList();
+        return QByteArray::number(run.exitCode) + '\n' + onDisk.join('|').toUtf8() + '\n' + run.output;
+    });
+    if (trial.outcome() == OwnMounts::Outcome::skipped)
+        QSKIP(qPrintable(trial.whyNot()));
+    QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+    const QString exitCode = QString::fromUtf8(trial.answer()).section('\n', 0, 0);
+    const QString onDisk = QString::fromUtf8(trial.answer()).section('\n', 1, 1);
+    const QString output = QString::fromUtf8(trial.answer()).section('\n', 2);
+
+    // The user's files are as they were, and nothing was added to them or to the disk.
+    QCOMPARE(QDir(user).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             (QStringList{"a.txt", "b.txt"}));
+    QCOMPARE(TestFiles::read(user + "/a.txt"), QByteArray("the user's a"));
+    QCOMPARE(TestFiles::read(user + "/b.txt"), QByteArray("the user's b"));
+    QCOMPARE(onDisk, QString());
+    if (copied < 0) {
+        QCOMPARE(exitCode, QString("5"));
+        QVERIFY2(output.endsWith("Could not create backup folders: " + mountPoint
+                                 + " is a mount point: nothing is written into another file system or a folder "
+                                   "mounted there\n"),
+                 qPrintable(output));
+        return;
+    }
+    const auto saved = readConfig(m_home);
+    QVERIFY2(saved && saved->lastReport, qPrintable(output));
+    QCOMPARE(saved->lastReport->errors, QStringList{BackupRunner::mountLeftAloneText(QFile::encodeName(mountPoint))});
+    QCOMPARE(saved->lastReport->filesCopied, copied);
+    if (shown == "file")
+        QCOMPARE(TestFiles::read(mountPoint), QByteArray("an older copy"));
+    if (copied > 0)
+        QCOMPARE(TestFiles::read(machine + "/Latest/Personal Files/Work/sub/deeper/c.txt").isEmpty(), at.endsWith("sub"));
 }
 
 QTEST_GUILESS_MAIN(tst_BackupCommand)
