@@ -25,10 +25,13 @@ int openFolderAt(int parentFd, const char *name, int flags)
     return fd;
 }
 
-void setError(QString *error, int failure)
+// -1, with the failure in *error and in errno.
+int failed(QString *error, int failure)
 {
     if (error)
         *error = errorText(failure);
+    errno = failure;
+    return -1;
 }
 
 }
@@ -138,37 +141,29 @@ FileDescriptor ConfinedTree::openOrMake(int parentFd, const QByteArray &name, si
 
 int ConfinedTree::folder(const QByteArray &relative, QString *error)
 {
-    if (!m_root.isOpen()) {
-        setError(error, m_rootError);
-        return -1;
-    }
+    if (!m_root.isOpen())
+        return failed(error, m_rootError);
     if (m_lastValid && relative == m_lastRelative)
         return m_chain.empty() ? m_root.get() : m_chain.back().fd.get();
     m_lastValid = false;
     QList<QByteArray> names = relative.split('/');
     names.removeAll(QByteArray());
     for (const QByteArray &name : names) {
-        if (name == "." || name == "..") {
-            setError(error, EINVAL);
-            return -1;
-        }
+        if (name == "." || name == "..")
+            return failed(error, EINVAL);
     }
     size_t common = 0;
     while (common < m_chain.size() && common < size_t(names.size()) && m_chain[common].name == names[common])
         ++common;
     trimTo(common);
     int failure = 0;
-    if (!m_chain.empty() && !m_chain.back().fd.isOpen() && !reopenTop(&failure)) {
-        setError(error, failure);
-        return -1;
-    }
+    if (!m_chain.empty() && !m_chain.back().fd.isOpen() && !reopenTop(&failure))
+        return failed(error, failure);
     for (size_t i = m_chain.size(); i < size_t(names.size()); ++i) {
         const int parentFd = m_chain.empty() ? m_root.get() : m_chain.back().fd.get();
         FileDescriptor fd = openOrMake(parentFd, names[qsizetype(i)], i, &failure);
-        if (!fd.isOpen()) {
-            setError(error, failure);
-            return -1;
-        }
+        if (!fd.isOpen())
+            return failed(error, failure);
         m_chain.push_back(Level{names[qsizetype(i)], std::move(fd)});
         closeBelowWindow();
     }

@@ -38,7 +38,7 @@ public:
 
     // The folder at `relative` ("a/b/c"; empty for the root itself), made with every missing
     // folder on the way. Gives a descriptor that stays the tree's own and is valid until the
-    // next call; -1 with *error (the system's text) when a folder cannot be made or opened —
+    // next call; -1 with *error (the system's text) and errno when a folder cannot be made or opened —
     // a file standing where a folder belongs is "Not a directory". Names "." and ".." are
     // refused: they would lead out of the tree.
     int folder(const QByteArray &relative, QString *error = nullptr);
