@@ -217,6 +217,11 @@ void tst_PreflightSummaryView::confirmStartsWhatWasChecked()
     QTRY_VERIFY(!state.engine()->isRunning());
     QVERIFY(state.engine()->lastReport());
     QCOMPARE(state.engine()->lastReport()->filesCopied, qint64(2));
+
+    // The next check counts the room the copy just made gives back as each file is copied anew.
+    PreflightSummaryView again(new PreflightSummaryVM(state));
+    QTRY_VERIFY(!again.isAnalyzing());
+    QCOMPARE(labelText(&again, "reusedSpace"), Platform::formatByteCount(11));
 }
 
 void tst_PreflightSummaryView::confirmAfterFoldersChangedChecksAgain()
