@@ -75,7 +75,9 @@ std::optional<FileSystemIdentity> fileSystemOf(const QString &path)
 
 bool sameFileSystem(const FileSystemIdentity &a, const FileSystemIdentity &b)
 {
-    return a.device == b.device || (a.fileSystemId != 0 && a.fileSystemId == b.fileSystemId);
+    if (a.fileSystemId != 0 && b.fileSystemId != 0)
+        return a.fileSystemId == b.fileSystemId;
+    return a.device == b.device;
 }
 
 }

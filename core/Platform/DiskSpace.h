@@ -25,8 +25,9 @@ struct FileSystemIdentity
 // cannot be asked.
 std::optional<FileSystemIdentity> fileSystemOf(int fd);
 std::optional<FileSystemIdentity> fileSystemOf(const QString &path);
-// Whether two identities name one file system: the same device, or the same id of its own (a
-// drive plugged in again may get another device number, never another id of its own).
+// Whether two identities name one file system: by the id of its own where both have one (a drive
+// plugged in again may get another device number, and another drive the number this one had,
+// but neither changes an id of its own), else by the device.
 bool sameFileSystem(const FileSystemIdentity &a, const FileSystemIdentity &b);
 
 }

@@ -125,8 +125,10 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
         result.errors << QStringLiteral("Destination folder does not exist or is not a directory.");
     }
 
+    // The free space of a folder whose drive is not there is not the drive's: it is not told.
     const std::optional<qint64> free = Platform::freeBytes(destinationPath);
-    if (free) {
+    if (driveMissing) {
+    } else if (free) {
         result.destinationFreeSpace = *free;
     } else {
         result.warnings << QStringLiteral("Could not determine free space on destination.");
@@ -188,7 +190,6 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
     result.estimatedBytes = scan.totalBytes;
     result.reusableSpace = scan.reusableBytes;
 
-    // The free space of a folder whose drive is not there is not the drive's.
     if (!driveMissing) {
         if (const std::optional<QString> error = spaceError(free, scan.totalBytes, scan.reusableBytes))
             result.errors << *error;

@@ -290,7 +290,9 @@ void tst_PreflightService::theEarlierCopyGivesItsRoomBack()
 
 void tst_PreflightService::aDriveThatIsNotConnected_data()
 {
-    QTest::addColumn<QString>("lastDrive"); // "none", "this" (the file system there now), "other"
+    // "none"; "this": the file system there now; "other": another; "replugged": this one under
+    // another device number; "same number": another one under this device number.
+    QTest::addColumn<QString>("lastDrive");
     QTest::addColumn<bool>("anew");         // the destination was chosen again since
     QTest::addColumn<QString>("found");     // what stands at "Sorvane": "", "folder", "link"
     QTest::addColumn<bool>("refused");
@@ -301,6 +303,8 @@ void tst_PreflightService::aDriveThatIsNotConnected_data()
     QTest::newRow("a link where the backup was") << "other" << false << "link" << true;
     QTest::newRow("the folder chosen again") << "other" << true << "" << false;
     QTest::newRow("no drive known yet") << "none" << false << "" << false;
+    QTest::newRow("the drive plugged in again") << "replugged" << false << "" << false;
+    QTest::newRow("another drive where this one was plugged") << "same number" << false << "" << true;
 }
 
 // The folder a drive's mount leaves behind is not the drive: when the destination lies on
@@ -324,9 +328,10 @@ void tst_PreflightService::aDriveThatIsNotConnected()
     QVERIFY(here);
     std::optional<DestinationDrive> drive;
     if (lastDrive != "none") {
-        const bool other = lastDrive == "other";
-        drive = DestinationDrive{anew ? QUuid::createUuid() : destination.id, here->device + (other ? 1 : 0),
-                                 here->fileSystemId + (other ? 1 : 0)};
+        const bool otherDevice = lastDrive == "other" || lastDrive == "replugged";
+        const bool otherId = lastDrive == "other" || lastDrive == "same number";
+        drive = DestinationDrive{anew ? QUuid::createUuid() : destination.id, here->device + (otherDevice ? 1 : 0),
+                                 here->fileSystemId + (otherId ? 1 : 0)};
     }
     const PreflightResult result =
         PreflightService::run({sourceAt(dir.path() + "/Documents")}, destination, drive);
@@ -334,6 +339,8 @@ void tst_PreflightService::aDriveThatIsNotConnected()
                           + "\" now lies on another drive than the last backup, and no backup is there. Connect the "
                             "drive, or choose the folder again as the destination to back up there.";
     QCOMPARE(result.errors, refused ? QStringList{error} : QStringList());
+    // The free space there is not the drive's.
+    QCOMPARE(result.destinationFreeSpace == 0, refused);
 }
 
 void tst_PreflightService::insidePaths_data()

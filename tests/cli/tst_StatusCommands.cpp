@@ -359,6 +359,14 @@ void tst_StatusCommands::lastBackupAndLastRun()
     QCOMPARE(lastRun.value("date").toDouble(), double(config.lastReport->completedAt.toSecsSinceEpoch()));
     QCOMPARE(lastRun.value("status").toString(), status.toLower());
     QCOMPARE(lastRun.value("filesCopied").toInteger(), 42);
+
+    // The report says why a run failed, in both forms.
+    const QString reason = status == "Failed" ? "The recovery manifest could not be written: Read-only file system."
+                                              : QString();
+    run = runSorvane({"report"});
+    QCOMPARE(run.text().contains("\nReason:    " + reason + "\n"), !reason.isEmpty());
+    run = runSorvane({"report", "--json"});
+    QCOMPARE(parseObject(run.output).value("reason").toString(), reason);
 }
 
 void tst_StatusCommands::preflight_data()
