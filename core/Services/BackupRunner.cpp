@@ -291,7 +291,8 @@ bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const P
         const QByteArray targetRelative = places.latestRelative + "/Personal Files/" + QFile::encodeName(folderNames.at(i));
         const int targetFd = tree.folder(targetRelative, &error);
         if (targetFd < 0) {
-            tally.notWritten(Kind::notWritten, errno,
+            const int failure = errno;
+            tally.notWritten(Kind::notWritten, failure,
                              QStringLiteral("Cannot create ") + QFile::decodeName(tree.pathOf(targetRelative))
                                  + QStringLiteral(": ") + error);
             continue;
@@ -379,7 +380,8 @@ bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target,
         const QByteArray folder = enumerator.nativeRelativeFolder();
         const int folderFd = target.folder(folder, &error);
         if (folderFd < 0) {
-            tally.notWritten(Kind::notWritten, errno,
+            const int failure = errno;
+            tally.notWritten(Kind::notWritten, failure,
                              QStringLiteral("Dir error ") + QFile::decodeName(target.pathOf(folder))
                                  + QStringLiteral(": ") + error);
             tally.skipped();

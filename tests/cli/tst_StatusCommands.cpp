@@ -49,6 +49,8 @@ private slots:
 
 private:
     BackupReport report(const QStringList &errors, double durationSeconds = 12) const;
+    // A configuration whose last report, of a run to the test's destination, holds `errors`.
+    AppConfiguration lastRun(const QStringList &errors) const;
     QString fill(QString text) const { return text.replace(u'@', m_root); }
 
     TestHome m_home;
@@ -103,6 +105,14 @@ void tst_StatusCommands::nothingConfigured()
     QVERIFY(run.finished);
     QCOMPARE(run.text(), expected);
     QCOMPARE(run.exitCode, exitCode);
+}
+
+AppConfiguration tst_StatusCommands::lastRun(const QStringList &errors) const
+{
+    AppConfiguration config;
+    config.selectedDestination = destinationAt(m_root + "/dest");
+    config.lastReport = report(errors);
+    return config;
 }
 
 void tst_StatusCommands::statusText()
@@ -284,9 +294,7 @@ void tst_StatusCommands::outcomeOfTheLastRun()
     QFETCH(QString, text);
     QFETCH(QString, key);
     QFETCH(qint64, copied);
-    AppConfiguration config;
-    config.selectedDestination = destinationAt(m_root + "/dest");
-    config.lastReport = report(errors);
+    AppConfiguration config = lastRun(errors);
     config.lastReport->filesCopied = copied;
     config.lastBackupTime = config.lastReport->completedAt;
     QVERIFY(writeConfig(m_home, config));
@@ -323,9 +331,7 @@ void tst_StatusCommands::lastBackupAndLastRun()
     QFETCH(QStringList, errors);
     QFETCH(bool, backedUpBefore);
     QFETCH(QString, status);
-    AppConfiguration config;
-    config.selectedDestination = destinationAt(m_root + "/dest");
-    config.lastReport = report(errors);
+    AppConfiguration config = lastRun(errors);
     if (status == "Failed") {
         config.lastReport->errorKinds = {BackupProblem::Kind::manifestNotWritten};
         config.lastReport->failureReason = "The recovery manifest could not be written: Read-only file system.";

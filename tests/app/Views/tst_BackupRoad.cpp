@@ -68,6 +68,19 @@ template<typename T> T *shown(MainView *main)
 {
     return qobject_cast<T *>(main->detail()->currentView());
 }
+
+// The window past its onboarding, protecting `folder` alone and backing up into `destination`.
+MainWindow *openBackingUp(SorvaneApp &app, const QString &folder, const QString &destination)
+{
+    AppState &state = app.state();
+    ViewTesting::leaveHealthAndAppsUnanswered(state);
+    for (int i = 0; i < state.recommendedFolders().size(); ++i)
+        state.setRecommendedFolderEnabled(i, false);
+    state.addCustomSource(QUrl::fromLocalFile(folder));
+    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(destination)));
+    state.setOnboardingCompleted(true);
+    return app.openMainWindow();
+}
 }
 
 void tst_BackupRoad::wholeBackupFromTheWindow()
@@ -204,13 +217,7 @@ void tst_BackupRoad::cancelFromTheProgressScreen()
 
     SorvaneApp app;
     AppState &state = app.state();
-    ViewTesting::leaveHealthAndAppsUnanswered(state);
-    for (int i = 0; i < state.recommendedFolders().size(); ++i)
-        state.setRecommendedFolderEnabled(i, false);
-    state.addCustomSource(QUrl::fromLocalFile(home + "/Many"));
-    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(home + "/CancelDrive")));
-    state.setOnboardingCompleted(true);
-    MainWindow *window = app.openMainWindow();
+    MainWindow *window = openBackingUp(app, home + "/Many", home + "/CancelDrive");
     QVERIFY(QTest::qWaitForWindowActive(window));
     MainView *main = window->mainView();
     // The user came here through the sidebar: the list had the focus before.
@@ -267,13 +274,7 @@ void tst_BackupRoad::aDriveThatTurnsReadOnlyPartWay()
 
     SorvaneApp app;
     AppState &state = app.state();
-    ViewTesting::leaveHealthAndAppsUnanswered(state);
-    for (int i = 0; i < state.recommendedFolders().size(); ++i)
-        state.setRecommendedFolderEnabled(i, false);
-    state.addCustomSource(QUrl::fromLocalFile(home + "/Work"));
-    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(home + "/ReadOnlyDrive")));
-    state.setOnboardingCompleted(true);
-    MainWindow *window = app.openMainWindow();
+    MainWindow *window = openBackingUp(app, home + "/Work", home + "/ReadOnlyDrive");
     QVERIFY(QTest::qWaitForWindowActive(window));
     MainView *main = window->mainView();
 
