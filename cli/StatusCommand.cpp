@@ -37,12 +37,17 @@ void printRun(const BackupReport &report)
 
 int SorvaneCLI::printStatus(bool isJSON)
 {
-    const AppConfiguration config = BackupConfigStore::shared().load();
+    // A configuration that is there but cannot be read is not "not configured yet": the store
+    // says why, and status says what follows from it.
+    QString unreadable;
+    const AppConfiguration config = BackupConfigStore::shared().load(&unreadable);
     const QList<BackupSource> sources = protectedSources(config);
 
     if (isJSON) {
         QJsonObject status;
         status.insert(QStringLiteral("isConfigured"), config.selectedDestination.has_value());
+        if (!unreadable.isEmpty())
+            status.insert(QStringLiteral("configurationError"), unreadable);
         if (config.selectedDestination)
             status.insert(QStringLiteral("destination"), config.selectedDestination->path());
         QJsonArray paths;
@@ -74,7 +79,9 @@ int SorvaneCLI::printStatus(bool isJSON)
     }
 
     if (!config.selectedDestination) {
-        CliIO::print(QStringLiteral("Sorvane is not configured yet. ") + CliText::notConfiguredHint());
+        CliIO::print((unreadable.isEmpty() ? QStringLiteral("Sorvane is not configured yet. ")
+                                           : QStringLiteral("Sorvane is not configured: its configuration could not be read. "))
+                     + CliText::notConfiguredHint());
         return NotConfigured;
     }
 

@@ -18,6 +18,16 @@ RiskAlert nothingToBackUp()
                      RiskAlert::Severity::medium);
 }
 
+RiskAlert settingsUnreadable(const QString &reason, const QString &keptAs)
+{
+    const QString sentence = reason + (reason.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". "));
+    return RiskAlert(QStringLiteral("Settings Could Not Be Read"),
+                     sentence + QStringLiteral("Sorvane started with its default settings; ")
+                         + (keptAs.isEmpty() ? QStringLiteral("the file was left in place.")
+                                             : QStringLiteral("the file was kept as %1.").arg(keptAs)),
+                     RiskAlert::Severity::high);
+}
+
 RiskAlert settingsNotSaved(const QString &reason)
 {
     return RiskAlert(kNotSavedTitle,

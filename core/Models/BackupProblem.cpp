@@ -12,6 +12,7 @@ namespace {
 constexpr Kind kAllKinds[] = {
     Kind::sourceUnread, Kind::notWritten, Kind::leftOut,     Kind::linkRemoved,        Kind::housekeeping,
     Kind::otherWarning, Kind::cancelled,  Kind::driveFailed, Kind::manifestNotWritten, Kind::reportNotWritten,
+    Kind::mountLeftAlone,
 };
 
 }
@@ -32,7 +33,8 @@ std::optional<Kind> fromLetter(QChar letter)
 
 bool failsTheRun(Kind kind)
 {
-    return kind == Kind::driveFailed || kind == Kind::manifestNotWritten || kind == Kind::reportNotWritten;
+    return kind == Kind::driveFailed || kind == Kind::manifestNotWritten || kind == Kind::reportNotWritten
+           || kind == Kind::mountLeftAlone;
 }
 
 bool isItemNotBackedUp(Kind kind)
@@ -105,6 +107,8 @@ QList<Kind> inferredFromWords(const QStringList &errors)
             kinds << Kind::manifestNotWritten;
         else if (error.startsWith(BackupOutcome::reportFailurePrefix()))
             kinds << Kind::reportNotWritten;
+        else if (error.startsWith(u"Mount left alone: "))
+            kinds << Kind::mountLeftAlone;
         else if (error.startsWith(u"Removed link: "))
             kinds << Kind::linkRemoved;
         else if (error.startsWith(u"Removed ") && error.contains(u" leftover temporary file"))

@@ -33,6 +33,9 @@ enum class Kind : char {
     // The recovery manifest, or a report file, could not be written into the backup. The run failed.
     manifestNotWritten = 'm',
     reportNotWritten = 'r',
+    // Another file system, or a folder or file mounted inside the backup's own tree, left alone:
+    // nothing is written into it, so what belongs there is not in the backup. The run failed.
+    mountLeftAlone = 'o',
 };
 
 // The letter a kind is kept as, and back; nothing for a letter no kind has.

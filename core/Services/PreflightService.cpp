@@ -3,6 +3,7 @@
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/ByteSum.h"
 #include "Platform/DiskSpace.h"
+#include "Platform/InsideFolder.h"
 #include "Platform/PathText.h"
 #include "Platform/FileDescriptor.h"
 #include "Platform/MachineInfo.h"
@@ -134,6 +135,9 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
         result.warnings << QStringLiteral("Could not determine free space on destination.");
     }
 
+    // A source that is the backup's own copy, reached through a link or a mount that shows it
+    // elsewhere, would have every run copy the copy once more into itself.
+    const Platform::InsideFolder insideDestination(destinationPath);
     // The run names each enabled source's folder under "Personal Files" among all the enabled
     // ones, those it will find missing included.
     QList<BackupSource> enabled;
@@ -158,7 +162,7 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
         } else if (destinationPath == path || isInside(destinationPath, path)) {
             result.errors << QStringLiteral("Destination is inside source folder ") + name
                                  + QStringLiteral(", causing an infinite loop.");
-        } else if (isInside(path, destinationPath)) {
+        } else if (isInside(path, destinationPath) || insideDestination.contains(path)) {
             result.errors << QStringLiteral("Source folder ") + name + QStringLiteral(" is already inside the destination.");
         } else {
             valid << source;

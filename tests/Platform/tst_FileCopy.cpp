@@ -2,6 +2,7 @@
 #include "PermissionsEnforced.h"
 #include "Platform/FileCopy.h"
 #include "Platform/FileDescriptor.h"
+#include "Platform/LinuxCalls.h"
 #include "Platform/MakePath.h"
 #include "Platform/SymbolicLinks.h"
 #include "Platform/SystemError.h"
@@ -65,6 +66,8 @@ private slots:
     void aFailingWriteLeavesTheOldFile();
     void aLinkAtTheTargetIsReplacedNotFollowed_data();
     void aLinkAtTheTargetIsReplacedNotFollowed();
+    void aNewFileNeverTakesATakenName_data();
+    void aNewFileNeverTakesATakenName();
     void removesALinkButNothingElse();
 
 private:
@@ -413,6 +416,77 @@ void tst_FileCopy::aLinkAtTheTargetIsReplacedNotFollowed()
     QCOMPARE(TestFiles::read(p("dst/a.txt")), QByteArray("new content"));
     QCOMPARE(TestFiles::read(p("outside/keep.txt")), QByteArray("outside"));
     QCOMPARE(QDir(p("outside")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"keep.txt"});
+}
+
+void tst_FileCopy::aNewFileNeverTakesATakenName_data()
+{
+    QTest::addColumn<QString>("standing"); // what already has the name
+    QTest::addColumn<bool>("unnamed");     // the file is written unnamed (else under a temporary name)
+    for (const bool unnamed : {true, false}) {
+        for (const char *standing : {"a file", "a link to a file", "a link to nothing", "a folder"})
+            QTest::newRow(qPrintable(QString("%1, %2").arg(standing, unnamed ? "unnamed" : "named temporary")))
+                << QString(standing) << unnamed;
+    }
+}
+
+void tst_FileCopy::aNewFileNeverTakesATakenName()
+{
+    QFETCH(QString, standing);
+    QFETCH(bool, unnamed);
+    if (unnamed && !SORVANE_LINUX_CALLS)
+        QSKIP("this build writes every file under a temporary name");
+    QVERIFY(TestFiles::write(p("outside/keep.txt"), "outside"));
+    QVERIFY(TestFiles::makeDir(p("dst")));
+    const QString name = p("dst/report.json");
+    if (standing == "a file")
+        QVERIFY(TestFiles::write(name, "the earlier report"));
+    else if (standing == "a link to a file")
+        QVERIFY(QFile::link(p("outside/keep.txt"), name));
+    else if (standing == "a link to nothing")
+        QVERIFY(QFile::link(p("outside/none.txt"), name));
+    else
+        QVERIFY(TestFiles::write(name + "/inside.txt", "inside"));
+    const Platform::FileDescriptor fd = openFolder("dst");
+
+    bool unnamedOpened = false;
+    Platform::FileSystemCalls calls;
+    calls.open = [&](int dirFd, const char *path, int flags, mode_t mode) {
+#ifdef O_TMPFILE
+        if ((flags & O_TMPFILE) == O_TMPFILE) {
+            if (!unnamed) {
+                errno = EOPNOTSUPP;
+                return -1;
+            }
+            unnamedOpened = true;
+        }
+#endif
+        return ::openat(dirFd, path, flags, mode);
+    };
+    QString error;
+    bool nameTaken = false;
+    bool written = true;
+    {
+        ScopedFileSystemCalls scoped(calls);
+        written = Platform::writeNewFileInFolder(fd.get(), "report.json", "a later report", &error, &nameTaken);
+    }
+    if (unnamed && !unnamedOpened)
+        QSKIP("this file system keeps no unnamed files");
+
+    QVERIFY(!written);
+    QVERIFY2(nameTaken, qPrintable(error));
+    QCOMPARE(error, Platform::errorText(EEXIST));
+    if (standing == "a file") {
+        QCOMPARE(TestFiles::read(name), QByteArray("the earlier report"));
+    } else if (standing == "a folder") {
+        QVERIFY(QFileInfo(name).isDir());
+        QCOMPARE(TestFiles::read(name + "/inside.txt"), QByteArray("inside"));
+    } else {
+        QCOMPARE(QFileInfo(name).symLinkTarget(), p(standing == "a link to a file" ? "outside/keep.txt" : "outside/none.txt"));
+    }
+    QCOMPARE(TestFiles::read(p("outside/keep.txt")), QByteArray("outside"));
+    QCOMPARE(QDir(p("outside")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"keep.txt"});
+    QCOMPARE(QDir(p("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"report.json"});
 }
 
 void tst_FileCopy::removesALinkButNothingElse()

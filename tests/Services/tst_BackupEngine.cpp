@@ -5,6 +5,7 @@
 #include "FixedClock.h"
 #include "PermissionsEnforced.h"
 #include "ScopedFileSystemCalls.h"
+#include "SharedFolderHold.h"
 #include "Models/BackupManifest.h"
 #include "Models/BackupOutcome.h"
 #include "Platform/MachineInfo.h"
@@ -17,8 +18,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
-
-#include <sys/file.h>
 
 namespace {
 
@@ -400,6 +399,13 @@ void tst_BackupEngine::machineNameFolder_data()
     QTest::newRow("two dots: MyMac") << ".." << "MyMac";
     QTest::newRow("a slash: MyMac") << "/" << "MyMac";
     QTest::newRow("only blanks: MyMac") << "   " << "MyMac";
+    // A file name holds at most 255 bytes: a longer name is cut there, at the end of a letter.
+    const QString han(100, QChar(0x6F22)); // three bytes each
+    QTest::newRow("100 letters of three bytes: the first 85") << han << han.left(85);
+    QTest::newRow("one byte, then letters of three: 84 of them") << "a" + han << "a" + han.left(84);
+    const QString wide = QString::fromUcs4(std::u32string(70, U'\U00020000').c_str()); // four bytes each
+    QTest::newRow("letters of four bytes: never half of one") << wide << wide.left(63 * 2);
+    QTest::newRow("255 bytes stay whole") << QString(255, 'x') << QString(255, 'x');
 }
 
 void tst_BackupEngine::machineNameFolder()
@@ -1216,10 +1222,21 @@ void tst_BackupEngine::leftoversOfKilledCopiesAreRemoved_data()
         << QStringList() << false;
     QTest::newRow("nothing reached through a link")
         << QStringList{"outside/" + u + ":10", p + "/Work/elsewhere->%1/outside"} << QStringList() << false;
-    QTest::newRow("nothing outside Personal Files")
-        << QStringList{"Dest/Sorvane/Test Mac/Latest/" + u + ":10", "Dest/Sorvane/Test Mac/Reports/" + u + ":10",
-                       "Dest/" + u + ":10"}
+    // A run killed while it named its manifest or a report leaves its temporary beside them.
+    const QString m = "Dest/Sorvane/Test Mac";
+    QTest::newRow("beside the manifest and the reports")
+        << QStringList{m + "/Latest/" + u + ":10", m + "/Reports/" + u + ":10", m + "/Reports/" + u2 + ":10"}
+        << QStringList{m + "/Latest/" + u, m + "/Reports/" + u, m + "/Reports/" + u2} << false;
+    QTest::newRow("beside the manifest: only that form, only files")
+        << QStringList{m + "/Latest/.1b4e28ba-2fa1-11d2-883f-0016d3cca427.tmp:10", m + "/Latest/" + u2 + "/inside.txt:10",
+                       "outside/keep.txt:10", m + "/Reports/" + u + "->%1/outside/keep.txt", m + "/Reports/keep.tmp:10"}
         << QStringList() << false;
+    QTest::newRow("nothing outside the run's folders")
+        << QStringList{m + "/" + u + ":10", "Dest/Sorvane/" + u + ":10", "Dest/" + u + ":10",
+                       m + "/Latest/Personal/" + u + ":10", m + "/Reports/old/" + u + ":10"}
+        << QStringList() << false;
+    QTest::newRow("beside the manifest: not while another run writes there")
+        << QStringList{m + "/Latest/" + u + ":10", m + "/Reports/" + u + ":10"} << QStringList() << true;
     QTest::newRow("not while another run writes there") << QStringList{p + "/Work/" + u + ":300"} << QStringList()
                                                         << true;
 }
@@ -1234,16 +1251,8 @@ void tst_BackupEngine::leftoversOfKilledCopiesAreRemoved()
     QVERIFY(TestFiles::write(t + "/Work/sub/b.txt", "b"));
     QVERIFY(FixtureTree::build(t, entries));
     const QString latest = machineFolder(t + "/Dest") + "/Latest";
-    int otherRunsLock = -1;
-    if (otherRun) {
-        otherRunsLock = ::open(QFile::encodeName(latest).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        QVERIFY(otherRunsLock >= 0);
-        QCOMPARE(::flock(otherRunsLock, LOCK_SH), 0);
-    }
-    const auto unlock = qScopeGuard([&] {
-        if (otherRunsLock >= 0)
-            ::close(otherRunsLock);
-    });
+    const SharedFolderHold otherRunsHold(otherRun ? latest : QString());
+    QCOMPARE(otherRunsHold.isHeld(), otherRun);
 
     BackupEngine engine;
     QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/Work")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
@@ -1256,12 +1265,18 @@ void tst_BackupEngine::leftoversOfKilledCopiesAreRemoved()
         QVERIFY2((item.exists() || item.isSymLink()) != gone.contains(rel), qPrintable(rel));
     }
     QCOMPARE(TestFiles::read(latest + "/Personal Files/Work/a.txt"), QByteArray("a"));
+    // One line for each folder swept, in the order they are swept.
     QStringList said;
-    if (gone.size() == 1)
-        said << "Removed 1 leftover temporary file of an interrupted copy from " + latest + "/Personal Files";
-    else if (!gone.isEmpty())
-        said << QString("Removed %1 leftover temporary files of interrupted copies from ").arg(gone.size()) + latest
-                    + "/Personal Files";
+    for (const QString &folder : {latest + "/Personal Files", latest, machineFolder(t + "/Dest") + "/Reports"}) {
+        const qsizetype count = std::count_if(gone.cbegin(), gone.cend(), [&](const QString &rel) {
+            const QString path = t + '/' + rel;
+            return folder == latest ? QFileInfo(path).path() == latest : path.startsWith(folder + '/');
+        });
+        if (count == 1)
+            said << "Removed 1 leftover temporary file of an interrupted copy from " + folder;
+        else if (count > 1)
+            said << QString("Removed %1 leftover temporary files of interrupted copies from ").arg(count) + folder;
+    }
     QCOMPARE(report.errors, said);
     QCOMPARE(engine.progress().errors, said);
     // The run's own clean-up is told, but it is no warning.

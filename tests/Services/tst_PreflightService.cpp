@@ -1,5 +1,7 @@
 #include "BackupFixture.h"
+#include "OwnMounts.h"
 #include "SmallDisk.h"
+#include "Platform/LinuxCalls.h"
 #include "Services/BackupEngine.h"
 #include "Services/FileScanner.h"
 #include "Services/PreflightService.h"
@@ -38,6 +40,8 @@ private slots:
     void aDriveThatIsNotConnected();
     void insidePaths_data();
     void insidePaths();
+    void theCopyReachedAnotherWayIsInsideTheDestination_data();
+    void theCopyReachedAnotherWayIsInsideTheDestination();
     void estimatesTheFixtureLikeTheScanner();
     void estimatesWhatTheRunCounts_data();
     void estimatesWhatTheRunCounts();
@@ -361,6 +365,84 @@ void tst_PreflightService::insidePaths()
     QFETCH(QString, other);
     QFETCH(bool, inside);
     QCOMPARE(PreflightService::isInside(path, other), inside);
+}
+
+// A source is told apart from the destination by what the folders are: the backup's own copy
+// reached through a link or a bind mount is inside the destination as its plain path is, and
+// every run would otherwise copy the copy once more into itself.
+void tst_PreflightService::theCopyReachedAnotherWayIsInsideTheDestination_data()
+{
+    // Relative to a temporary folder holding Backup/Sorvane/Mac/Latest/Personal Files/Documents/
+    // (a backup's copy) and Outside/; "a->b" is a symbolic link a to b, "a=>b" shows a at b by
+    // a bind mount.
+    QTest::addColumn<QStringList>("made");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<bool>("inside");
+    const QString pf = "Backup/Sorvane/Mac/Latest/Personal Files";
+    QTest::newRow("a link to the copy") << QStringList{"copy->" + pf} << "copy" << "Backup" << true;
+    QTest::newRow("a folder of the copy through a link") << QStringList{"copy->" + pf} << "copy/Documents" << "Backup"
+                                                          << true;
+    QTest::newRow("a link to the destination itself") << QStringList{"drive->Backup"} << "drive" << "Backup" << true;
+    QTest::newRow("a link to a folder outside") << QStringList{"elsewhere->Outside"} << "elsewhere" << "Backup" << false;
+    QTest::newRow("the copy by a bind mount") << QStringList{pf + "=>copy"} << "copy" << "Backup" << true;
+    QTest::newRow("a folder of the copy by a bind mount") << QStringList{pf + "=>copy"} << "copy/Documents" << "Backup"
+                                                           << true;
+    QTest::newRow("the machine's folder by a bind mount, the copy below it")
+        << QStringList{"Backup/Sorvane/Mac=>machine"} << "machine/Latest/Personal Files" << "Backup" << true;
+    QTest::newRow("the destination by a bind mount, the copy below it")
+        << QStringList{"Backup=>drive"} << "drive/Sorvane/Mac/Latest" << "Backup" << true;
+    QTest::newRow("the destination chosen through a bind mount, the copy by its own path")
+        << QStringList{"Backup=>drive"} << pf << "drive" << true;
+    QTest::newRow("a folder outside by a bind mount") << QStringList{"Outside=>copy"} << "copy" << "Backup" << false;
+    QTest::newRow("a folder outside, shown inside the destination by a bind mount")
+        << QStringList{"Outside=>Backup/Outside"} << "Outside" << "Backup" << false;
+}
+
+void tst_PreflightService::theCopyReachedAnotherWayIsInsideTheDestination()
+{
+    QFETCH(QStringList, made);
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QFETCH(bool, inside);
+    const bool mounts = made.first().contains("=>");
+    if (mounts && !SORVANE_LINUX_CALLS)
+        QSKIP("a bind mount of the same file system is told apart only by the system's mount identities");
+    QTemporaryDir dir;
+    const QString t = dir.path();
+    QVERIFY(TestFiles::write(t + "/Backup/Sorvane/Mac/Latest/Personal Files/Documents/a.txt", "copied"));
+    QVERIFY(TestFiles::write(t + "/Outside/o.txt", "o"));
+
+    const auto check = [&](QString *whyNot) {
+        for (const QString &item : std::as_const(made)) {
+            if (item.contains("->")) {
+                if (!QFile::link(t + '/' + item.section("->", 1), t + '/' + item.section("->", 0, 0)))
+                    *whyNot = "cannot make the link " + item;
+            } else {
+                const QString to = t + '/' + item.section("=>", 1);
+                if (!QDir().mkpath(to) || !OwnMounts::bind(t + '/' + item.section("=>", 0, 0), to, whyNot))
+                    return QByteArray();
+            }
+        }
+        const PreflightResult result = PreflightService::run({sourceAt(t + '/' + source)}, destinationAt(t + '/' + destination));
+        return result.errors.join('\n').toUtf8();
+    };
+    QByteArray errors;
+    if (mounts) {
+        const OwnMounts trial(check);
+        if (trial.outcome() == OwnMounts::Outcome::skipped)
+            QSKIP(qPrintable(trial.whyNot()));
+        QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+        errors = trial.answer();
+    } else {
+        QString whyNot;
+        errors = check(&whyNot);
+        QVERIFY2(whyNot.isEmpty(), qPrintable(whyNot));
+    }
+    const QString name = source.section('/', -1);
+    QCOMPARE(QString::fromUtf8(errors),
+             inside ? "Source folder " + name + " is already inside the destination.\nNo valid source folders selected."
+                    : QString());
 }
 
 void tst_PreflightService::estimatesTheFixtureLikeTheScanner()

@@ -11,7 +11,9 @@
 #include "ScopedFileSystemCalls.h"
 #include "StdoutCapture.h"
 
+#include "Models/BackupOutcome.h"
 #include "Platform/DateText.h"
+#include "Platform/LinuxCalls.h"
 #include "Platform/MachineInfo.h"
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
@@ -27,49 +29,57 @@
 #include <csignal>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
-
 namespace {
 
-// The tool run from a trial's own process, where nothing of Qt may start a thread: its exit
-// status, then what it printed. `output` is a file for it to print into.
-QByteArray toolRunIn(const QString &program, const QStringList &arguments, const QString &output)
+// The tool run from inside a trial with mounts of its own, as a plain child process: the
+// trial's process is a copy of the test's, whose threads it does not have.
+CliRun runSorvaneWithinTrial(const QStringList &arguments)
 {
-    std::vector<QByteArray> words{QFile::encodeName(program)};
+    CliRun run;
+    QList<QByteArray> words{QFile::encodeName(sorvaneProgram())};
     for (const QString &argument : arguments)
-        words.push_back(argument.toUtf8());
+        words << argument.toUtf8();
     std::vector<char *> argv;
     for (QByteArray &word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    const QByteArray outputPath = QFile::encodeName(output);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return "spawn failed";
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return run;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        const int nothing = ::open("/dev/null", O_RDONLY);
+        ::dup2(nothing, STDIN_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
     }
-    QFile printed(output);
-    printed.open(QIODevice::ReadOnly);
-    return QByteArray::number(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + '\n' + printed.readAll();
+    ::close(out[1]);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            run.output.append(buffer, n);
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(out[0]);
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.finished = child > 0 && WIFEXITED(status);
+    run.exitCode = run.finished ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
-// The answers of several tool runs, one a line of the trial's answer: status, then the printed
-// text with its line breaks as "|".
-QByteArray answerLine(const QByteArray &run)
+// Several tool runs of one trial, one a line of its answer: the exit status, then what it
+// printed with its line breaks as "|".
+QByteArray answerLine(const CliRun &run)
 {
-    QByteArray line = run;
+    QByteArray line = QByteArray::number(run.exitCode) + '\n' + run.output;
     line.replace('\n', '|');
     return line + '\n';
 }
@@ -103,6 +113,8 @@ private slots:
     void signalCancelsTheRun();
     void signalAfterTheLastFileLeavesACompletedRun();
     void controlCAfterTheLastFileInTheMenuEndsNothing();
+    void mountsInTheCopyAreLeftAlone_data();
+    void mountsInTheCopyAreLeftAlone();
 
 private:
     void configure(bool withMissingFolder);
@@ -468,20 +480,18 @@ void tst_BackupCommand::aRunThatCannotBeRecordedSaysWhereItsReportsAre()
 void tst_BackupCommand::aDriveThatIsNotConnected()
 {
     configure(false);
-    const QString program = sorvaneProgram();
     const QString dest = m_root + "/dest";
-    const QString output = m_home.path() + "/tool-output.txt";
     const OwnMounts trial([&](QString *whyNot) {
         // Room for the copy and the preflight's margin.
         if (!OwnMounts::mountSmallDisk(dest, whyNot, 2LL * 1000 * 1000 * 1000))
             return QByteArray();
-        QByteArray answer = answerLine(toolRunIn(program, {"backup", "--yes"}, output));
+        QByteArray answer = answerLine(runSorvaneWithinTrial({"backup", "--yes"}));
         ::umount2(QFile::encodeName(dest).constData(), MNT_DETACH);
-        answer += answerLine(toolRunIn(program, {"backup", "--yes"}, output));
+        answer += answerLine(runSorvaneWithinTrial({"backup", "--yes"}));
         answer += QByteArray::number(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size()) + '\n';
-        answer += answerLine(toolRunIn(program, {"preflight"}, output));
-        answer += answerLine(toolRunIn(program, {"config", "--dest", dest}, output));
-        answer += answerLine(toolRunIn(program, {"preflight"}, output));
+        answer += answerLine(runSorvaneWithinTrial({"preflight"}));
+        answer += answerLine(runSorvaneWithinTrial({"config", "--dest", dest}));
+        answer += answerLine(runSorvaneWithinTrial({"preflight"}));
         return answer;
     });
     if (trial.outcome() == OwnMounts::Outcome::skipped)
@@ -512,17 +522,15 @@ void tst_BackupCommand::aSecondBackupOntoADriveThatHoldsOneCopy()
     config.selectedDestination = destinationAt(m_root + "/dest");
     config.customSources = {sourceAt(source)};
     QVERIFY(writeConfig(m_home, config));
-    const QString program = sorvaneProgram();
     const QString dest = m_root + "/dest";
-    const QString output = m_home.path() + "/tool-output.txt";
     const OwnMounts trial([&](QString *whyNot) {
         // The copy and the margin, and a megabyte more.
         if (!OwnMounts::mountSmallDisk(dest, whyNot, 1003000000))
             return QByteArray();
-        QByteArray answer = answerLine(toolRunIn(program, {"backup", "--yes"}, output));
-        answer += answerLine(toolRunIn(program, {"backup", "--yes"}, output));
+        QByteArray answer = answerLine(runSorvaneWithinTrial({"backup", "--yes"}));
+        answer += answerLine(runSorvaneWithinTrial({"backup", "--yes"}));
         TestFiles::write(source + "/c.jpg", QByteArray(3000000, 'c'));
-        answer += answerLine(toolRunIn(program, {"preflight"}, output));
+        answer += answerLine(runSorvaneWithinTrial({"preflight"}));
         QFile::remove(source + "/c.jpg");
         return answer;
     });
@@ -667,6 +675,94 @@ void tst_BackupCommand::controlCAfterTheLastFileInTheMenuEndsNothing()
     tty.type("q");
     QVERIFY(tty.waitForExit());
     QCOMPARE(tty.exitCode(), 0);
+}
+
+// Another mount inside the copy shows someone else's files under the copy's names: the run
+// writes nothing into it, replaces nothing there, and says so once.
+void tst_BackupCommand::mountsInTheCopyAreLeftAlone_data()
+{
+    QTest::addColumn<QString>("shown"); // a user's folder ("folder"), a user's file ("file"), a small disk ("disk")
+    QTest::addColumn<QString>("at");    // below the machine's folder
+    QTest::addColumn<qint64>("copied"); // of Work's three files; -1: the run cannot make its folders
+    const QString work = "Latest/Personal Files/Work";
+    QTest::newRow("a user's folder as the source's folder in the copy") << "folder" << work << qint64(0);
+    QTest::newRow("a user's folder as a subfolder of the copy") << "folder" << work + "/sub" << qint64(1);
+    QTest::newRow("another file system as a subfolder of the copy") << "disk" << work + "/sub" << qint64(1);
+    QTest::newRow("a user's folder as Personal Files") << "folder" << "Latest/Personal Files" << qint64(0);
+    QTest::newRow("a user's file as a file of the copy") << "file" << work + "/a.txt" << qint64(2);
+    QTest::newRow("a user's folder as Latest") << "folder" << "Latest" << qint64(-1);
+    QTest::newRow("another file system as Reports") << "disk" << "Reports" << qint64(-1);
+}
+
+void tst_BackupCommand::mountsInTheCopyAreLeftAlone()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, at);
+    QFETCH(qint64, copied);
+    if (shown != "disk" && !SORVANE_LINUX_CALLS)
+        QSKIP("a bind mount of the same file system is told apart only by the system's mount identities");
+    const QString work = m_root + "/Work";
+    QVERIFY(TestFiles::write(work + "/a.txt", "a"));
+    QVERIFY(TestFiles::write(work + "/sub/b.txt", "b"));
+    QVERIFY(TestFiles::write(work + "/sub/deeper/c.txt", "c"));
+    const QString user = m_home.path() + "/Important";
+    QVERIFY(QDir(user).removeRecursively());
+    QVERIFY(TestFiles::write(user + "/a.txt", "the user's a"));
+    QVERIFY(TestFiles::write(user + "/b.txt", "the user's b"));
+    const QString machine =
+        m_root + "/dest/Sorvane/" + BackupRunner::machineFolderName(Platform::machineName());
+    const QString mountPoint = machine + '/' + at;
+    QVERIFY(shown == "file" ? TestFiles::write(mountPoint, "an older copy") : TestFiles::makeDir(mountPoint));
+    AppConfiguration config;
+    config.selectedDestination = destinationAt(m_root + "/dest");
+    config.customSources = {sourceAt(work)};
+    QVERIFY(writeConfig(m_home, config));
+
+    const OwnMounts trial([&](QString *whyNot) {
+        if (shown == "disk" ? !OwnMounts::mountSmallDisk(mountPoint, whyNot)
+                            : !OwnMounts::bind(shown == "file" ? user + "/a.txt" : user, mountPoint, whyNot))
+            return QByteArray();
+        const CliRun run = runSorvaneWithinTrial({"backup", "--yes"});
+        // What the mount shows after the run: a small disk goes with the trial.
+        const QStringList onDisk =
+            shown == "disk" ? QDir(mountPoint).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                            : QStringList();
+        return QByteArray::number(run.exitCode) + '\n' + onDisk.join('|').toUtf8() + '\n' + run.output;
+    });
+    if (trial.outcome() == OwnMounts::Outcome::skipped)
+        QSKIP(qPrintable(trial.whyNot()));
+    QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+    const QString exitCode = QString::fromUtf8(trial.answer()).section('\n', 0, 0);
+    const QString onDisk = QString::fromUtf8(trial.answer()).section('\n', 1, 1);
+    const QString output = QString::fromUtf8(trial.answer()).section('\n', 2);
+
+    // The user's files are as they were, and nothing was added to them or to the disk.
+    QCOMPARE(QDir(user).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             (QStringList{"a.txt", "b.txt"}));
+    QCOMPARE(TestFiles::read(user + "/a.txt"), QByteArray("the user's a"));
+    QCOMPARE(TestFiles::read(user + "/b.txt"), QByteArray("the user's b"));
+    QCOMPARE(onDisk, QString());
+    if (copied < 0) {
+        QCOMPARE(exitCode, QString("5"));
+        QVERIFY2(output.endsWith("Could not create backup folders: " + mountPoint
+                                 + " is a mount point: nothing is written into another file system or a folder "
+                                   "mounted there\n"),
+                 qPrintable(output));
+        return;
+    }
+    const auto saved = readConfig(m_home);
+    QVERIFY2(saved && saved->lastReport, qPrintable(output));
+    QCOMPARE(saved->lastReport->errors, QStringList{BackupRunner::mountLeftAloneText(QFile::encodeName(mountPoint))});
+    QCOMPARE(saved->lastReport->filesCopied, copied);
+    // What belongs below the mount is not in the backup: the run is no backup, and says why.
+    QCOMPARE(exitCode, QString("5"));
+    QCOMPARE(BackupOutcome::of(*saved->lastReport), BackupOutcome::Kind::failed);
+    QVERIFY2(output.contains("Backup failed: " + BackupRunner::mountLeftAloneText(QFile::encodeName(mountPoint))),
+             qPrintable(output));
+    if (shown == "file")
+        QCOMPARE(TestFiles::read(mountPoint), QByteArray("an older copy"));
+    if (copied > 0)
+        QCOMPARE(TestFiles::read(machine + "/Latest/Personal Files/Work/sub/deeper/c.txt").isEmpty(), at.endsWith("sub"));
 }
 
 QTEST_GUILESS_MAIN(tst_BackupCommand)

@@ -1,7 +1,10 @@
 #include "CliFixtures.h"
 #include "CliRunner.h"
 #include "HostileFile.h"
+#include "SorvaneCLI.h"
+#include "StdoutCapture.h"
 #include "TestHome.h"
+#include "UnreadableSettings.h"
 
 #include "Platform/DateText.h"
 
@@ -46,6 +49,8 @@ private slots:
     void preflight();
     void foreignConfigIsRefused_data();
     void foreignConfigIsRefused();
+    void unreadableConfigIsTold_data();
+    void unreadableConfigIsTold();
 
 private:
     BackupReport report(const QStringList &errors, double durationSeconds = 12) const;
@@ -462,9 +467,46 @@ void tst_StatusCommands::foreignConfigIsRefused()
     const CliRun run = runSorvane({"status"}, {}, {}, 20000);
     QVERIFY(run.finished);
     QCOMPARE(run.text(), QStringLiteral("Failed to read config: \"%1\" is not a regular file.\n"
-                                        "Sorvane is not configured yet. Run 'sorvane help' for config commands.\n")
+                                        "Sorvane is not configured: its configuration could not be read. Run "
+                                        "'sorvane help' for config commands.\n")
                              .arg(configPath(m_home)));
     QCOMPARE(run.exitCode, 3);
+}
+
+// A configuration that is there but cannot be read leaves the tool unconfigured; status says
+// why, in its text and in its JSON, rather than "not configured yet".
+void tst_StatusCommands::unreadableConfigIsTold_data()
+{
+    UnreadableSettings::addRows({"unreadable", "dangling link", "cut short"});
+}
+
+void tst_StatusCommands::unreadableConfigIsTold()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, reason);
+    // In this process: a tool started as root would read an unreadable file all the same.
+    QVERIFY(TestFiles::makeDir(m_home.sorvaneDataFolder()));
+    std::unique_ptr<PermissionsEnforced> enforced;
+    QVERIFY(UnreadableSettings::place(what, configPath(m_home), enforced));
+    if (enforced && !enforced->isActive())
+        QSKIP("permissions cannot be enforced here");
+
+    StdoutCapture text;
+    QCOMPARE(SorvaneCLI::printStatus(false), 3);
+    const QString told = text.finish();
+    QVERIFY2(told.startsWith(reason.contains("%1") ? reason.arg(configPath(m_home)) : reason), qPrintable(told));
+    const QString line = told.section('\n', 0, 0);
+    QCOMPARE(told.section('\n', 1), QStringLiteral("Sorvane is not configured: its configuration could not be read. "
+                                                   "Run 'sorvane help' for config commands.\n"));
+
+    StdoutCapture json;
+    QCOMPARE(SorvaneCLI::printStatus(true), 0);
+    const QString answer = json.finish();
+    QVERIFY2(answer.startsWith(line + '\n'), qPrintable(answer));
+    const QJsonObject status = parseObject(answer.section('\n', 1).toUtf8());
+    QCOMPARE(status.value("configurationError").toString(), line);
+    QCOMPARE(status.value("isConfigured"), QJsonValue(false));
+    QVERIFY(!status.contains("destination"));
 }
 
 QTEST_GUILESS_MAIN(tst_StatusCommands)
