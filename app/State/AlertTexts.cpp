@@ -55,7 +55,8 @@ std::optional<RiskAlert> runAlert(BackupOutcome::Kind outcome, const BackupRepor
         return failedRun(BackupOutcome::failureReason(report) + QStringLiteral(" View the report for details."));
     case BackupOutcome::Kind::completedWithWarnings:
         return RiskAlert(runTitle(outcome),
-                         QString::number(report.errors.size()) + QStringLiteral(" file(s) were skipped. View the report for details."),
+                         QString::number(BackupOutcome::warningCount(report))
+                             + QStringLiteral(" file(s) were skipped. View the report for details."),
                          RiskAlert::Severity::medium);
     case BackupOutcome::Kind::cancelled:
         return RiskAlert(runTitle(outcome), QStringLiteral("Not every file was copied. View the report for details."),

@@ -60,7 +60,7 @@ const QList<QByteArrayView> kErrorTextsPath{"lastReport", "errors"};
 
 // Most often the last report's error texts are cut out of the text before it is parsed at all
 // (Platform::Json::withoutTextArray); what is left decodes exactly when the whole would. This
-// decodes what is left, without the report; `parsed` says whether it parsed at all: when not,
+// decodes what is left, the report without its texts; `parsed` says whether it parsed at all: when not,
 // the whole text is parsed to say why.
 std::optional<AppConfiguration> decodeWithoutErrorTexts(const QByteArray &rest, QString *error, bool *parsed)
 {
@@ -68,10 +68,7 @@ std::optional<AppConfiguration> decodeWithoutErrorTexts(const QByteArray &rest, 
     *parsed = document && document->isObject();
     if (!*parsed)
         return std::nullopt;
-    std::optional<AppConfiguration> configuration = AppConfiguration::fromJson(document->object(), error);
-    if (configuration)
-        configuration->lastReport.reset();
-    return configuration;
+    return AppConfiguration::fromJson(document->object(), error);
 }
 
 // The whole text parsed. With LastReport::leftOut this is what a reader that could not cut the
@@ -86,11 +83,7 @@ std::optional<AppConfiguration> decode(const QByteArray &bytes, QString *error,
         return AppConfiguration::fromJson(QJsonValue(document->array()), error);
     if (lastReport == LastReport::decoded)
         return AppConfiguration::fromJson(document->object(), error);
-    std::optional<AppConfiguration> configuration =
-        AppConfiguration::fromJson(withoutReportErrors(document->object()), error);
-    if (configuration)
-        configuration->lastReport.reset();
-    return configuration;
+    return AppConfiguration::fromJson(withoutReportErrors(document->object()), error);
 }
 
 // The configuration as it decodes from what writeEncoded() writes (dates cut to whole
@@ -248,6 +241,10 @@ BackupConfigStore::Reading BackupConfigStore::readSettings(Settings *settings, Q
         *why = error;
         return Reading::undecodable;
     }
+    // Of the report, read without its texts, only the drive it was written onto is kept.
+    if (configuration->lastReport)
+        settings->lastDrive = configuration->lastReport->destinationDrive;
+    configuration->lastReport.reset();
     settings->configuration = std::move(*configuration);
     settings->stamp = stamp;
     settings->digest = digest;

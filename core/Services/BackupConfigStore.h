@@ -56,6 +56,8 @@ public:
         AppConfiguration configuration;
         std::optional<StoreFiles::FileStamp> stamp; // nothing when the file was missing or did not decode
         QByteArray digest; // of the file's bytes (StoreFiles::digestOf), when the stamp is racy
+        // The drive the last report was written onto, the one thing of the report kept here.
+        std::optional<DestinationDrive> lastDrive;
     };
     // What load() gives, less the last report, which only the readers of reports need and which
     // may hold many error texts, for recordRun(). A file decodes here exactly when load()

@@ -62,7 +62,8 @@ private:
     // Builds the run's report and writes its files into "Reports"; the report tells of every
     // problem, those of its own files included.
     static BackupReport writeReport(const BackupJob &job, const QDateTime &startedAt, Platform::ConfinedTree &tree,
-                                    const Places &places, const QString &manifestPath, Tally &tally);
+                                    const Places &places, const QString &manifestPath,
+                                    const std::optional<DestinationDrive> &drive, Tally &tally);
     // Copies one source; returns false when the run was cancelled before it was done.
     static bool copySource(const BackupSource &source, Platform::ConfinedTree &target,
                            const Platform::FileIdentity &ownFolder, BackupEngine::RunLink &engine, Tally &tally);

@@ -1,3 +1,4 @@
+#include "FailingDrive.h"
 #include "PermissionsEnforced.h"
 #include "Platform/FileCopy.h"
 #include "Platform/FileDescriptor.h"
@@ -146,21 +147,32 @@ void tst_FileCopy::copiesALinkAsALink()
 
 void tst_FileCopy::failuresLeaveNoTemporaryAndKeepTheOldFile_data()
 {
+    // Which side failed is told with the system's error, so that a caller can tell a source it
+    // could not read from a destination that did not take the copy.
+    using Side = Platform::CopyFailure::Side;
     QTest::addColumn<QString>("setup");
-    QTest::newRow("source missing") << "missing";
-    QTest::newRow("target is a folder") << "folder";
-    QTest::newRow("target folder missing") << "nofolder";
-    QTest::newRow("target folder read-only") << "readonly";
+    QTest::addColumn<Side>("side");
+    QTest::addColumn<int>("errorNumber");
+    QTest::newRow("source missing") << "missing" << Side::source << ENOENT;
+    QTest::newRow("source unreadable") << "unreadable" << Side::source << EACCES;
+    QTest::newRow("target is a folder") << "folder" << Side::target << EISDIR;
+    QTest::newRow("target folder missing") << "nofolder" << Side::target << ENOENT;
+    QTest::newRow("target folder read-only") << "readonly" << Side::target << EACCES;
+    QTest::newRow("the drive turned read-only") << "drive read-only" << Side::target << EROFS;
+    QTest::newRow("the drive filled up") << "drive full" << Side::target << ENOSPC;
 }
 
 void tst_FileCopy::failuresLeaveNoTemporaryAndKeepTheOldFile()
 {
     QFETCH(QString, setup);
+    QFETCH(Platform::CopyFailure::Side, side);
+    QFETCH(int, errorNumber);
     QVERIFY(TestFiles::write(p("src/a.txt"), "content"));
     QVERIFY(TestFiles::write(p("dst/keep.txt"), "old"));
     QString source = p("src/a.txt");
     QString target = p("dst/a.txt");
     std::optional<PermissionsEnforced> permissions;
+    std::optional<FailingDrive> drive;
     if (setup == "missing") {
         source = p("src/gone.txt");
         QVERIFY(TestFiles::write(target, "old"));
@@ -175,15 +187,33 @@ void tst_FileCopy::failuresLeaveNoTemporaryAndKeepTheOldFile()
             QSKIP("permissions cannot be made to hold here");
         QVERIFY(TestFiles::write(target, "old"));
         QVERIFY(QFile::setPermissions(p("dst"), QFile::ReadOwner | QFile::ExeOwner));
+    } else if (setup == "unreadable") {
+        permissions.emplace();
+        if (!permissions->isActive())
+            QSKIP("permissions cannot be made to hold here");
+        QVERIFY(QFile::setPermissions(source, QFile::WriteOwner));
+    } else if (setup.startsWith("drive")) {
+        QVERIFY(TestFiles::write(target, "old"));
+        drive.emplace(p("dst"), 0, setup == "drive full" ? ENOSPC : EROFS);
     }
     QString error;
-    QVERIFY(!Platform::copyFileReplacing(source, target, &error));
+    Platform::CopyFailure failure;
+    {
+        std::optional<ScopedFileSystemCalls> calls;
+        if (drive)
+            calls.emplace(drive->calls());
+        QVERIFY(!Platform::copyFileReplacing(QFile::encodeName(source), QFile::encodeName(target), &error, nullptr,
+                                             &failure));
+    }
     QVERIFY(!error.isEmpty());
+    QCOMPARE(failure.side, side);
+    QCOMPARE(failure.errorNumber, errorNumber);
+    QCOMPARE(error, Platform::errorText(errorNumber));
     permissions.reset();
     QFile::setPermissions(p("dst"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(temporaryLeftovers(p("dst")).isEmpty());
     QCOMPARE(TestFiles::read(p("dst/keep.txt")), QByteArray("old"));
-    if (setup == "missing" || setup == "readonly")
+    if (setup == "missing" || setup == "readonly" || setup.startsWith("drive"))
         QCOMPARE(TestFiles::read(target), QByteArray("old"));
     if (setup == "folder")
         QVERIFY(QFileInfo(target).isDir());

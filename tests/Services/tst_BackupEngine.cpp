@@ -1,5 +1,6 @@
 #include "BackupFixture.h"
 #include "DeepTree.h"
+#include "FailingDrive.h"
 #include "FixtureTree.h"
 #include "FixedClock.h"
 #include "PermissionsEnforced.h"
@@ -12,6 +13,7 @@
 #include "Services/BackupRunner.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -113,6 +115,9 @@ private slots:
     void destroyingTheEngineWindsTheRunDown();
     void destinationFullOrReadOnly_data();
     void destinationFullOrReadOnly();
+    void aDriveThatFailsPartWay_data();
+    void aDriveThatFailsPartWay();
+    void theFileBeingCopiedIsNamedFromItsStart();
     void aDiskThatFailsToSyncKeepsTheOldManifestAndReports();
     void linksInTheBackupAreNeverFollowed_data();
     void linksInTheBackupAreNeverFollowed();
@@ -745,6 +750,12 @@ void tst_BackupEngine::destinationFullOrReadOnly()
     QCOMPARE(report.filesCopied + report.filesSkipped, qint64(12));
     const QString reason = disk == "read-only" ? "Read-only file system" : "No space left on device";
     QCOMPARE(report.errors.filter(QRegularExpression("^Skip f\\d\\d\\.bin: " + reason + "$")).size(), int(report.filesSkipped));
+    // A drive that did not take every write holds no whole backup: the run failed, and says why.
+    QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::failed);
+    const QString why = disk == "read-only" ? "The backup drive could not be written: Read-only file system."
+                                            : "The backup drive is full.";
+    QCOMPARE(BackupOutcome::failureReason(report),
+             why + QString(" %1 items could not be backed up.").arg(report.filesSkipped));
 
     // The manifest and the reports could not be written: the run says so, in the report that is
     // kept and shown as much as in the engine, and whatever stood there before is still whole.
@@ -775,6 +786,85 @@ void tst_BackupEngine::destinationFullOrReadOnly()
         QVERIFY2(QFileInfo(machine + rel).size() > 0, qPrintable("empty file left: " + rel));
         QVERIFY2(!rel.endsWith(".tmp"), qPrintable("temporary file left: " + rel));
     }
+}
+
+void tst_BackupEngine::aDriveThatFailsPartWay_data()
+{
+    QTest::addColumn<int>("errorNumber");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("turns read-only") << EROFS << "The backup drive could not be written: Read-only file system.";
+    QTest::newRow("fills up") << ENOSPC << "The backup drive is full.";
+    QTest::newRow("reports an input/output error") << EIO << "The backup drive could not be written: Input/output error.";
+    QTest::newRow("runs out of quota") << EDQUOT << "The backup drive could not be written: Disk quota exceeded.";
+}
+
+// The drive takes the first three files and then no more: whatever the run still managed, it is
+// no backup, and it says why in the drive's own terms.
+void tst_BackupEngine::aDriveThatFailsPartWay()
+{
+    QFETCH(int, errorNumber);
+    QFETCH(QString, why);
+    const QString t = m_dir->path();
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(TestFiles::write(QString("%1/src/f%2.txt").arg(t).arg(i), QByteArray(100, char('a' + i))));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    const FailingDrive drive(t + "/Dest", 3, errorNumber);
+    BackupEngine engine;
+    bool ended = false;
+    {
+        ScopedFileSystemCalls calls(drive.calls());
+        ended = runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+    }
+    QVERIFY(ended && engine.lastReport());
+    const BackupReport report = *engine.lastReport();
+    QCOMPARE(report.filesCopied, qint64(3));
+    QCOMPARE(report.filesSkipped, qint64(5));
+    QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::failed);
+    QVERIFY(!BackupOutcome::countsAsBackup(BackupOutcome::of(report)));
+    QCOMPARE(BackupOutcome::failureReason(report), why + " 5 items could not be backed up.");
+    // The manifest and the report files did not land either, and are named.
+    QCOMPARE(report.manifestPath, QString("Failed"));
+    const QStringList recordFailures = BackupOutcome::recordFailures(report);
+    QVERIFY2(recordFailures.size() >= 2, qPrintable(report.errors.join('\n')));
+    QVERIFY(recordFailures.first().startsWith("Manifest write failed: "));
+    QVERIFY(!BackupOutcome::reportsWritten(report));
+    // The report keeps what each problem was about, also as it is read back.
+    const std::optional<BackupReport> read = BackupReport::fromJson(report.toJson());
+    QVERIFY(read);
+    QCOMPARE(BackupOutcome::of(*read), BackupOutcome::Kind::failed);
+    QCOMPARE(BackupOutcome::failureReason(*read), BackupOutcome::failureReason(report));
+}
+
+// A large file is named as the one being copied from the moment its copy starts, not only once
+// it is done: a long copy must not look as if nothing were happening.
+void tst_BackupEngine::theFileBeingCopiedIsNamedFromItsStart()
+{
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::write(t + "/src/big.bin", QByteArray(4 * 1024 * 1024, 'b')));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    // The copy waits, just before it takes its name, until the test has looked.
+    QSemaphore looked;
+    Platform::FileSystemCalls waiting;
+    waiting.link = [&looked](int fromFd, const char *from, int toFd, const char *to, int flags) {
+        looked.tryAcquire(1, 20000);
+        return ::linkat(fromFd, from, toFd, to, flags);
+    };
+    waiting.rename = [&looked](int fromFd, const char *from, int toFd, const char *to) {
+        looked.tryAcquire(1, 20000);
+        return ::renameat(fromFd, from, toFd, to);
+    };
+    BackupEngine engine;
+    bool namedWhileCopying = false;
+    {
+        ScopedFileSystemCalls calls(waiting);
+        engine.startBackup(BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+        namedWhileCopying = QTest::qWaitFor([&] { return engine.progress().currentFile == "big.bin"; }, 10000)
+                            && engine.progress().filesCopied == 0;
+        looked.release(1000);
+        QVERIFY(QTest::qWaitFor([&] { return !engine.isRunning(); }, 60000));
+    }
+    QVERIFY(namedWhileCopying);
+    QCOMPARE(engine.lastReport()->filesCopied, qint64(1));
 }
 
 void tst_BackupEngine::aDiskThatFailsToSyncKeepsTheOldManifestAndReports()
@@ -1017,6 +1107,9 @@ void tst_BackupEngine::unreachableSourceItems()
     QCOMPARE(errors, expectedErrors);
     QCOMPARE(report.filesCopied, expectedCopied);
     QCOMPARE(report.filesSkipped, expectedSkipped);
+    // What the sources would not give up is a warning: everything else is in the backup.
+    QCOMPARE(BackupOutcome::of(report), expectedErrors.isEmpty() ? BackupOutcome::Kind::completed
+                                                                 : BackupOutcome::Kind::completedWithWarnings);
     QCOMPARE(engine.progress().totalFilesEstimate, report.filesCopied + report.filesSkipped);
     const QString copyRoot = machineFolder(t + "/Dest") + "/Latest/Personal Files/src";
     QCOMPARE(TestFiles::read(copyRoot + "/z/last.txt"), QByteArray("z"));
@@ -1186,6 +1279,8 @@ void tst_BackupEngine::leftoversOfKilledCopiesAreRemoved()
     }
     QCOMPARE(report.errors, said);
     QCOMPARE(engine.progress().errors, said);
+    // The run's own clean-up is told, but it is no warning.
+    QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::completed);
 }
 
 QTEST_GUILESS_MAIN(tst_BackupEngine)

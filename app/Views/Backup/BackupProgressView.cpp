@@ -297,6 +297,8 @@ void BackupProgressView::rebuildFinished()
 
     if (mode == Mode::Failed) {
         col->addWidget(failureMessage(), 0, Qt::AlignHCenter);
+        if (ElidedLabel *failures = recordFailuresMessage())
+            col->addWidget(failures, 0, Qt::AlignHCenter);
         // A run that copied nothing still made its report, which lists what went wrong.
         col->addLayout(finishedButtons(report.has_value()));
     } else if (report) {

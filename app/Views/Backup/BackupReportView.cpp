@@ -3,6 +3,8 @@
 #include "Components/EmptyStateView.h"
 #include "Components/KeyboardLanding.h"
 #include "Components/StatusCard.h"
+#include "Models/BackupOutcome.h"
+#include "Views/Backup/BackupProgressVM.h"
 #include "Platform/DateText.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
@@ -12,6 +14,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -141,6 +144,37 @@ QWidget *BackupReportView::pathRow(const QString &labelText, const QString &valu
     return row;
 }
 
+// How the run ended, as the progress screen tells it, with why when it failed: the counts
+// alone cannot tell a stopped or failed run from a backup.
+QWidget *BackupReportView::outcomeRow(const BackupReport &report)
+{
+    const BackupOutcome::Kind ended = BackupOutcome::of(report);
+    const BackupProgressVM::Outcome outcome =
+        BackupProgressVM::outcomeFor(BackupProgressVM::modeFor(false, ended, false), &report);
+    QColor fill = outcome.color;
+    fill.setAlphaF(0.08);
+    auto *row = Ui::panel(fill, 10);
+    row->setObjectName(QStringLiteral("outcome"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(10);
+    layout->addWidget(Ui::symbol(outcome.symbol, 22, outcome.color), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = Ui::label(outcome.title, TextStyle::headline);
+    title->setObjectName(QStringLiteral("outcomeTitle"));
+    texts->addWidget(title);
+    if (ended == BackupOutcome::Kind::failed) {
+        auto *reason = Ui::wrappedLabel(BackupOutcome::failureReason(report), TextStyle::subheadline, Ui::kWholePath,
+                                        Color::secondaryLabel);
+        reason->setObjectName(QStringLiteral("outcomeReason"));
+        reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        texts->addWidget(reason);
+    }
+    layout->addLayout(texts, 1);
+    return row;
+}
+
 QWidget *BackupReportView::reportContent(const BackupReport &report)
 {
     auto *content = new QWidget;
@@ -157,6 +191,7 @@ QWidget *BackupReportView::reportContent(const BackupReport &report)
     connect(open, &QPushButton::clicked, this,
             [this, destination] { FileBrowser::showFolder(destination, this); });
     col->addLayout(Ui::screenHeader(tr("Backup Report"), when, 4, open, Qt::AlignVCenter));
+    col->addWidget(outcomeRow(report));
 
     m_cardGrid = new QGridLayout;
     m_cardGrid->setHorizontalSpacing(kCardSpacing);

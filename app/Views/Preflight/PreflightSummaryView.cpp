@@ -146,6 +146,11 @@ void PreflightSummaryView::showResult(const PreflightResult &r)
                                                     : QStringLiteral("Unknown");
     est->addWidget(estimateRow(L10n::Preflight::destinationFree(), free, canProceed ? Color::label : Color::red,
                                QStringLiteral("freeSpace")));
+    // Each file's new copy takes the place of the last run's, and the room that one takes counts
+    // as available too: shown, so that a free space smaller than the estimate reads right.
+    if (r.reusableSpace > 0)
+        est->addWidget(estimateRow(L10n::Preflight::reusedSpace(), Platform::formatByteCount(r.reusableSpace),
+                                   Color::label, QStringLiteral("reusedSpace")));
     cards->addWidget(estimate);
 
     if (!r.errors.isEmpty())
