@@ -27,8 +27,10 @@ using Kind = BackupOutcome::Kind;
 // Before the run: a destination, folders to protect and a preflight that lets the run start
 // (asking first when it warns, unless `autoYes`). The exit status when the run must not start;
 // nothing, with the folders in *sources, when it may.
-std::optional<int> checkBeforeTheRun(const AppConfiguration &config, bool autoYes, QList<BackupSource> *sources)
+std::optional<int> checkBeforeTheRun(const BackupConfigStore::Settings &settings, bool autoYes,
+                                     QList<BackupSource> *sources)
 {
+    const AppConfiguration &config = settings.configuration;
     if (!config.selectedDestination) {
         CliIO::print(QStringLiteral("Error: Destination not configured. ") + CliText::notConfiguredHint());
         return SorvaneCLI::NotConfigured;
@@ -41,7 +43,7 @@ std::optional<int> checkBeforeTheRun(const AppConfiguration &config, bool autoYe
 
     CliIO::print(QStringLiteral("Running preflight checks..."));
     CliIO::flush();
-    const PreflightResult preflight = PreflightService::run(*sources, config.selectedDestination);
+    const PreflightResult preflight = PreflightService::run(*sources, config.selectedDestination, settings.lastDrive);
     if (!preflight.errors.isEmpty()) {
         CliIO::print(QStringLiteral("\n[!] Preflight failed with fatal errors:"));
         for (const QString &error : preflight.errors)
@@ -137,38 +139,42 @@ Told recordAndTell(const BackupReport &report, const BackupConfigStore::Settings
                                           report.bytesCopied, report.filesCopied),
                             &logError);
     if (!recorded) {
-        // The store has said why; the copy and its reports are in the destination all the same.
+        // The store has said why. Where the run's report files are is said only when they were
+        // written.
         const QString ended = outcome == Kind::cancelled ? QStringLiteral("cancelled")
                               : outcome == Kind::failed  ? QStringLiteral("failed")
                                                          : QStringLiteral("completed");
         CliIO::print(QStringLiteral("Backup %1, but it could not be recorded: 'sorvane status' and "
-                                    "'sorvane report' will not show it. Its reports are in the destination.")
-                         .arg(ended));
+                                    "'sorvane report' will not show it. ")
+                         .arg(ended)
+                     + (BackupOutcome::reportsWritten(report)
+                            ? QStringLiteral("Its reports are in %1.").arg(CliText::safe(report.reportsFolderPath()))
+                            : QStringLiteral("Its report files could not be written either.")));
+        if (outcome == Kind::failed)
+            CliIO::print(CliText::safe(BackupOutcome::failureReason(report)));
         return {outcome == Kind::failed ? status : int(SorvaneCLI::SaveFailed), completed};
     }
 
     // The run's own manifest and report files are named in full: they are what a restore needs,
     // and the report command shows only the first few problems.
-    const QStringList recordFailures = BackupOutcome::recordFailures(report);
     switch (outcome) {
     case Kind::cancelled:
         CliIO::print(QStringLiteral("Backup cancelled. %1 files were copied before it stopped.").arg(report.filesCopied));
         break;
     case Kind::failed:
-        CliIO::print(QStringLiteral("Backup failed: ") + BackupOutcome::failureReason(report));
+        CliIO::print(QStringLiteral("Backup failed: ") + CliText::safe(BackupOutcome::failureReason(report)));
         break;
     case Kind::completedWithWarnings:
-        CliIO::print(recordFailures.isEmpty() ? QStringLiteral("Backup completed successfully.")
-                                              : QStringLiteral("Backup completed with warnings."));
-        break;
     case Kind::completed:
         CliIO::print(QStringLiteral("Backup completed successfully."));
         break;
     }
-    for (const QString &failure : recordFailures)
+    for (const QString &failure : BackupOutcome::recordFailures(report))
         CliIO::print(QStringLiteral("Warning: ") + CliText::safe(failure));
-    if (!report.errors.isEmpty())
-        CliIO::print(QStringLiteral("Note: There were %1 warnings. Run 'sorvane report' to view.").arg(report.errors.size()));
+    for (const QString &note : BackupOutcome::notes(report))
+        CliIO::print(QStringLiteral("Note: ") + CliText::safe(note));
+    if (const qsizetype warnings = BackupOutcome::warningCount(report))
+        CliIO::print(QStringLiteral("Note: There were %1 warnings. Run 'sorvane report' to view.").arg(warnings));
     if (!logged)
         CliIO::print(CliText::safe(ActivityStore::failureNote(logError)));
     return {status, completed};
@@ -193,7 +199,7 @@ int SorvaneCLI::runBackup(bool autoYes, bool fromMenu)
     const BackupConfigStore::Settings settings = BackupConfigStore::shared().loadSettings();
     const AppConfiguration &config = settings.configuration;
     QList<BackupSource> sources;
-    if (const std::optional<int> refused = checkBeforeTheRun(config, autoYes, &sources))
+    if (const std::optional<int> refused = checkBeforeTheRun(settings, autoYes, &sources))
         return *refused;
 
     BackupEngine engine;

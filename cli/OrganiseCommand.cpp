@@ -102,6 +102,8 @@ int moveAndRecord(const QList<OrganizeProposal> &proposals, const QString &folde
                                  : QStringLiteral("%1 files moved.").arg(outcome.moved));
     if (!logged)
         CliIO::print(safe(ActivityStore::failureNote(logError)));
+    if (!outcome.goneIds.isEmpty())
+        CliIO::print(QStringLiteral("%1 files were already gone (moved by another program).").arg(outcome.goneIds.size()));
     if (!outcome.errors.isEmpty()) {
         CliIO::print(QStringLiteral("%1 errors:").arg(outcome.errors.size()));
         for (const QString &error : outcome.errors)

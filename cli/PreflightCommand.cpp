@@ -25,7 +25,8 @@ void printPreflightErrors(const QStringList &errors)
 
 int SorvaneCLI::runPreflight(bool isJSON)
 {
-    const AppConfiguration config = BackupConfigStore::shared().load();
+    const BackupConfigStore::Settings settings = BackupConfigStore::shared().loadSettings();
+    const AppConfiguration &config = settings.configuration;
     if (!config.selectedDestination) {
         CliIO::print(isJSON ? QStringLiteral(R"({"error": "Not configured"})")
                             : QStringLiteral("Error: Destination not configured. ") + CliText::notConfiguredHint());
@@ -38,7 +39,7 @@ int SorvaneCLI::runPreflight(bool isJSON)
         return NotConfigured;
     }
 
-    const PreflightResult result = PreflightService::run(sources, config.selectedDestination);
+    const PreflightResult result = PreflightService::run(sources, config.selectedDestination, settings.lastDrive);
 
     if (isJSON) {
         QJsonObject object;

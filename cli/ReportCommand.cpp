@@ -34,6 +34,8 @@ int SorvaneCLI::printReport(bool isJSON)
         object.insert(QStringLiteral("personalFilesPath"), report.personalFilesPath);
         object.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(report.errors));
         object.insert(QStringLiteral("status"), BackupOutcome::statusKey(BackupOutcome::of(report)));
+        if (BackupOutcome::of(report) == BackupOutcome::Kind::failed)
+            object.insert(QStringLiteral("reason"), BackupOutcome::failureReason(report));
         CliIO::printJson(object);
         return Success;
     }
@@ -43,6 +45,8 @@ int SorvaneCLI::printReport(bool isJSON)
     CliIO::print(QStringLiteral("Duration:  ") + QString::asprintf("%.1f", report.durationSeconds()) + u's');
     CliIO::print(QStringLiteral("Dest:      ") + safe(report.destinationPath));
     CliIO::print(QStringLiteral("Status:    ") + BackupOutcome::statusText(BackupOutcome::of(report)));
+    if (BackupOutcome::of(report) == BackupOutcome::Kind::failed)
+        CliIO::print(QStringLiteral("Reason:    ") + safe(BackupOutcome::failureReason(report)));
     CliIO::print(QStringLiteral("\nStats:"));
     CliIO::print(QStringLiteral(" - Copied:  %1 files (%2)").arg(report.filesCopied).arg(report.copiedSizeFormatted()));
     CliIO::print(QStringLiteral(" - Skipped: %1 files").arg(report.filesSkipped));

@@ -9,8 +9,6 @@
 #include "Platform/PathText.h"
 #include "Services/BackupConfigStore.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -18,51 +16,72 @@ using CliText::safe;
 
 namespace {
 
-// Where the run's JSON and Markdown reports were written: "Reports" beside the "Latest" folder
-// that holds the personal files and the manifest.
-QString reportsFolderOf(const BackupReport &report)
+void insertRun(QJsonObject &object, const BackupReport &report)
 {
-    QString latest;
-    if (!report.personalFilesPath.isEmpty())
-        latest = QFileInfo(report.personalFilesPath).path();
-    else if (report.manifestPath.endsWith(u"/recovery-manifest.json"))
-        latest = QFileInfo(report.manifestPath).path();
-    if (latest.isEmpty())
-        return report.destinationPath;
-    return QDir::cleanPath(QFileInfo(latest).path() + QStringLiteral("/Reports"));
+    object.insert(QStringLiteral("status"), BackupOutcome::statusKey(BackupOutcome::of(report)));
+    object.insert(QStringLiteral("filesCopied"), report.filesCopied);
+    object.insert(QStringLiteral("bytesCopied"), report.bytesCopied);
+}
+
+void printRun(const BackupReport &report)
+{
+    const BackupOutcome::Kind ended = BackupOutcome::of(report);
+    CliIO::print(QStringLiteral(" Status: ") + BackupOutcome::statusText(ended));
+    if (ended == BackupOutcome::Kind::failed)
+        CliIO::print(QStringLiteral(" Reason: ") + safe(BackupOutcome::failureReason(report)));
+    CliIO::print(QStringLiteral(" Size:   ") + report.copiedSizeFormatted());
+    CliIO::print(QStringLiteral(" Report: ") + safe(report.reportsFolderPath()));
 }
 
 }
 
 int SorvaneCLI::printStatus(bool isJSON)
 {
-    const AppConfiguration config = BackupConfigStore::shared().load();
+    // A configuration that is there but cannot be read is not "not configured yet": the store
+    // says why, and status says what follows from it.
+    QString unreadable;
+    const AppConfiguration config = BackupConfigStore::shared().load(&unreadable);
     const QList<BackupSource> sources = protectedSources(config);
 
     if (isJSON) {
         QJsonObject status;
         status.insert(QStringLiteral("isConfigured"), config.selectedDestination.has_value());
+        if (!unreadable.isEmpty())
+            status.insert(QStringLiteral("configurationError"), unreadable);
         if (config.selectedDestination)
             status.insert(QStringLiteral("destination"), config.selectedDestination->path());
         QJsonArray paths;
         for (const BackupSource &source : sources)
             paths.append(Platform::localPath(source.url));
         status.insert(QStringLiteral("sources"), paths);
-        if (config.lastReport) {
-            const BackupReport &report = *config.lastReport;
+        // "lastBackup" is the last run that backed up: its date is that of the last completed
+        // backup. A run after it that did not back up (cancelled, failed) is "lastRun" beside it.
+        const std::optional<BackupReport> &report = config.lastReport;
+        const bool reportIsBackup = report && BackupOutcome::countsAsBackup(BackupOutcome::of(*report));
+        if (config.lastBackupTime || reportIsBackup) {
             QJsonObject last;
-            last.insert(QStringLiteral("date"), CliText::secondsSince1970(report.completedAt));
-            last.insert(QStringLiteral("status"), BackupOutcome::statusKey(BackupOutcome::of(report)));
-            last.insert(QStringLiteral("filesCopied"), report.filesCopied);
-            last.insert(QStringLiteral("bytesCopied"), report.bytesCopied);
+            const QDateTime backedUp = config.lastBackupTime ? *config.lastBackupTime : report->completedAt;
+            last.insert(QStringLiteral("date"), CliText::secondsSince1970(backedUp));
+            if (reportIsBackup)
+                insertRun(last, *report);
             status.insert(QStringLiteral("lastBackup"), last);
+        }
+        if (report && !reportIsBackup) {
+            QJsonObject run;
+            run.insert(QStringLiteral("date"), CliText::secondsSince1970(report->completedAt));
+            insertRun(run, *report);
+            if (BackupOutcome::of(*report) == BackupOutcome::Kind::failed)
+                run.insert(QStringLiteral("reason"), BackupOutcome::failureReason(*report));
+            status.insert(QStringLiteral("lastRun"), run);
         }
         CliIO::printJson(status);
         return Success;
     }
 
     if (!config.selectedDestination) {
-        CliIO::print(QStringLiteral("Sorvane is not configured yet. ") + CliText::notConfiguredHint());
+        CliIO::print((unreadable.isEmpty() ? QStringLiteral("Sorvane is not configured yet. ")
+                                           : QStringLiteral("Sorvane is not configured: its configuration could not be read. "))
+                     + CliText::notConfiguredHint());
         return NotConfigured;
     }
 
@@ -76,13 +95,17 @@ int SorvaneCLI::printStatus(bool isJSON)
         CliIO::print(QStringLiteral(" Date:   ") + Platform::DateText::mediumDateShortTime(*config.lastBackupTime));
     else
         CliIO::print(QStringLiteral(" Date:   Never"));
-    if (config.lastReport) {
-        const BackupReport &report = *config.lastReport;
-        CliIO::print(QStringLiteral(" Status: ") + BackupOutcome::statusText(BackupOutcome::of(report)));
-        CliIO::print(QStringLiteral(" Size:   ") + report.copiedSizeFormatted());
-        CliIO::print(QStringLiteral(" Report: ") + safe(reportsFolderOf(report)));
-    } else {
+    if (!config.lastReport) {
         CliIO::print(QStringLiteral(" Status: No backups yet"));
+    } else if (BackupOutcome::countsAsBackup(BackupOutcome::of(*config.lastReport))) {
+        printRun(*config.lastReport);
+    } else {
+        // The last run did not back up: it is told under a heading of its own, so that the date
+        // above stays that of the last backup.
+        const BackupReport &report = *config.lastReport;
+        CliIO::print(QStringLiteral("\nLast Run:"));
+        CliIO::print(QStringLiteral(" Date:   ") + Platform::DateText::mediumDateShortTime(report.completedAt));
+        printRun(report);
     }
     CliIO::print(QString());
     return Success;

@@ -33,6 +33,7 @@ const QString &estimateTitle();
 const QString &totalFiles();
 const QString &totalSize();
 const QString &destinationFree();
+const QString &reusedSpace();
 const QString &warningTitle();
 const QString &errorTitle();
 const QString &notEnoughSpace();

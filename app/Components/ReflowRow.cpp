@@ -54,6 +54,11 @@ void ReflowRow::addStretch(int stretch)
         room->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+QLayout *ReflowRow::partsLayout() const
+{
+    return m_layout;
+}
+
 void ReflowRow::setMargins(const QMargins &margins)
 {
     m_layout->setContentsMargins(margins);

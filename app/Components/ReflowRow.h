@@ -27,6 +27,8 @@ public:
     void addStretch(int stretch = 1);
     void setMargins(const QMargins &margins);
     bool isStacked() const { return m_stacked; }
+    // The layout that holds the parts, in their order, side by side or stacked.
+    QLayout *partsLayout() const;
     // The width the parts need side by side, each at its smallest.
     int sideBySideWidth() const;
 

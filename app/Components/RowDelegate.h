@@ -39,6 +39,10 @@ public:
     // The size a button takes for its text and symbol.
     QSize buttonSize(const QString &text, const QString &symbol = QString(), bool plain = false) const;
 
+    // Presses the button `name` of the row at `index`, as a click on it does: for the keys and
+    // the menu that stand in for the pointer.
+    void press(const QModelIndex &index, const QString &name) { emit buttonClicked(index, name); }
+
 signals:
     void buttonClicked(const QModelIndex &index, const QString &name);
 

@@ -71,12 +71,18 @@ QString frameRules(const Frame &f)
     return QStringLiteral("border-radius: %1px; padding: %2px %3px;").arg(f.radius).arg(f.vertical).arg(f.horizontal);
 }
 
-QString focusRules(const Frame &f, const QColor &mark)
+// The focus mark, and its absence where the keyboard was put on the button after a click
+// (KeyboardLanding): there the button keeps its usual border until a key is pressed.
+QString focusRules(const Frame &f, const QColor &mark, const QColor &border)
 {
-    return QStringLiteral("QPushButton:focus { border: 2px solid %1; padding: %2px %3px; }")
+    return QStringLiteral("QPushButton:focus { border: 2px solid %1; padding: %2px %3px; }"
+                          "QPushButton[quietFocus=\"true\"]:focus { border: 1px solid %4; padding: %5px %6px; }")
         .arg(hex(mark))
         .arg(f.vertical - 1)
-        .arg(f.horizontal - 1);
+        .arg(f.horizontal - 1)
+        .arg(hex(border))
+        .arg(f.vertical)
+        .arg(f.horizontal);
 }
 
 // The style sheet rule of a filled button that is disabled: white on a faded accent or on grey
@@ -97,7 +103,8 @@ void styleFilled(QPushButton *b, const QColor &fill, const QString &symbol, Butt
                                     "QPushButton:hover { background: %5; }"
                                     "QPushButton:pressed { background: %3; }")
                          .arg(hex(fill), hex(text), hex(fill.darker(120)), frameRules(f), hex(fill.lighter(110)))
-                     + focusRules(f, Theme::color(Theme::Color::focusRingOnAccent)) + disabledFilledRules());
+                     + focusRules(f, Theme::color(Theme::Color::focusRingOnAccent), fill.darker(120))
+                     + disabledFilledRules());
 }
 
 void styleBordered(QPushButton *b, const QString &symbol, ButtonSize size, const QColor &text)
@@ -114,7 +121,7 @@ void styleBordered(QPushButton *b, const QString &symbol, ButtonSize size, const
                          .arg(hex(Theme::color(Theme::Color::buttonFill)), text.name(QColor::HexArgb),
                               hex(Theme::color(Theme::Color::buttonBorder)), frameRules(f),
                               hex(Theme::color(Theme::Color::buttonHoverFill)), hex(disabledText))
-                     + focusRules(f, Theme::color(Theme::Color::focusRing)));
+                     + focusRules(f, Theme::color(Theme::Color::focusRing), Theme::color(Theme::Color::buttonBorder)));
 }
 
 void styleLink(QPushButton *b, const QString &symbol)
@@ -129,7 +136,8 @@ void styleLink(QPushButton *b, const QString &symbol)
                                     " color: %1; padding: 0 1px; }"
                                     "QPushButton:hover { text-decoration: underline; }"
                                     "QPushButton:pressed { color: %2; }"
-                                    "QPushButton:focus { border-color: %3; }")
+                                    "QPushButton:focus { border-color: %3; }"
+                                    "QPushButton[quietFocus=\"true\"]:focus { border-color: transparent; }")
                          .arg(hex(accent), hex(accent.darker(130)), hex(Theme::color(Theme::Color::focusRing))));
 }
 }
@@ -319,7 +327,8 @@ QPushButton *symbolButton(const QString &symbol, int size, const QColor &color, 
     b->setProperty("symbolName", symbol);
     b->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid transparent; border-radius: 5px; background: transparent; }"
                                     "QPushButton:hover { background: %1; }"
-                                    "QPushButton:focus { border-color: %2; }")
+                                    "QPushButton:focus { border-color: %2; }"
+                                    "QPushButton[quietFocus=\"true\"]:focus { border-color: transparent; }")
                          .arg(Theme::color(Theme::Color::secondaryLabel, 0.15).name(QColor::HexArgb),
                               hex(Theme::color(Theme::Color::focusRing))));
     return b;
@@ -434,6 +443,49 @@ void clearLayout(QLayout *layout)
             clearLayout(l);
         delete item;
     }
+}
+
+namespace {
+
+void collectTabStops(QLayout *layout, QList<QWidget *> &stops);
+
+void collectTabStops(QWidget *widget, QList<QWidget *> &stops)
+{
+    // Hidden on purpose; one just made is hidden too until its layout shows it, a turn later.
+    if (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        return;
+    if (widget->focusPolicy() & Qt::TabFocus)
+        stops.append(widget);
+    if (auto *area = qobject_cast<QScrollArea *>(widget)) {
+        if (area->widget())
+            collectTabStops(area->widget(), stops);
+    } else if (auto *row = qobject_cast<ReflowRow *>(widget)) {
+        collectTabStops(row->partsLayout(), stops);
+    } else if (widget->layout()) {
+        collectTabStops(widget->layout(), stops);
+    }
+}
+
+void collectTabStops(QLayout *layout, QList<QWidget *> &stops)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget())
+            collectTabStops(item->widget(), stops);
+        else if (item->layout())
+            collectTabStops(item->layout(), stops);
+    }
+}
+
+}
+
+void tabOrderAsLaidOut(QWidget *root)
+{
+    QList<QWidget *> stops;
+    if (root->layout())
+        collectTabStops(root->layout(), stops);
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
 }
 
 void clearLayoutLater(QLayout *layout)

@@ -171,5 +171,9 @@ void clearLayout(QLayout *layout);
 // Empties a layout whose widgets may be running the very click that rebuilds it: they leave
 // the view at once and are deleted once control is back in the event loop.
 void clearLayoutLater(QLayout *layout);
+// Orders Tab through the widgets of `root` that take it as its layouts place them, top to bottom
+// and left to right, into scrolled pages too: a part built later (a result that came in) would
+// otherwise come last, wherever it shows.
+void tabOrderAsLaidOut(QWidget *root);
 
 }

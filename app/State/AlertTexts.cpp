@@ -18,6 +18,16 @@ RiskAlert nothingToBackUp()
                      RiskAlert::Severity::medium);
 }
 
+RiskAlert settingsUnreadable(const QString &reason, const QString &keptAs)
+{
+    const QString sentence = reason + (reason.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". "));
+    return RiskAlert(QStringLiteral("Settings Could Not Be Read"),
+                     sentence + QStringLiteral("Sorvane started with its default settings; ")
+                         + (keptAs.isEmpty() ? QStringLiteral("the file was left in place.")
+                                             : QStringLiteral("the file was kept as %1.").arg(keptAs)),
+                     RiskAlert::Severity::high);
+}
+
 RiskAlert settingsNotSaved(const QString &reason)
 {
     return RiskAlert(kNotSavedTitle,
@@ -45,7 +55,8 @@ std::optional<RiskAlert> runAlert(BackupOutcome::Kind outcome, const BackupRepor
         return failedRun(BackupOutcome::failureReason(report) + QStringLiteral(" View the report for details."));
     case BackupOutcome::Kind::completedWithWarnings:
         return RiskAlert(runTitle(outcome),
-                         QString::number(report.errors.size()) + QStringLiteral(" file(s) were skipped. View the report for details."),
+                         QString::number(BackupOutcome::warningCount(report))
+                             + QStringLiteral(" file(s) were skipped. View the report for details."),
                          RiskAlert::Severity::medium);
     case BackupOutcome::Kind::cancelled:
         return RiskAlert(runTitle(outcome), QStringLiteral("Not every file was copied. View the report for details."),

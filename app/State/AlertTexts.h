@@ -14,6 +14,10 @@ namespace AlertTexts {
 RiskAlert noDestination();
 RiskAlert nothingToBackUp();
 
+// The configuration that could not be read at the start, with the store's reason and where the
+// start's save kept the file (empty when it could not keep it).
+RiskAlert settingsUnreadable(const QString &reason, const QString &keptAs);
+
 // A change to the configuration that could not be saved, with the store's reason.
 RiskAlert settingsNotSaved(const QString &reason);
 bool isSettingsNotSaved(const RiskAlert &alert);

@@ -3,6 +3,7 @@
 #include "Models/BackupOutcome.h"
 #include "Models/ProtectedFolders.h"
 #include "Models/RecommendedFolderCatalogue.h"
+#include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
 #include "State/AlertTexts.h"
 #include "State/ConfigurationSync.h"
@@ -54,6 +55,13 @@ AppState::AppState(QObject *parent) : QObject(parent)
             setAlerts({*alert});
     }
     persistState();
+    // The start's save has kept the unreadable file aside (or said why it could not): the user
+    // learns why the window shows nothing of the earlier settings.
+    if (!start.unreadable.isEmpty()) {
+        QList<RiskAlert> alerts = m_alerts;
+        alerts.append(AlertTexts::settingsUnreadable(start.unreadable, BackupConfigStore::shared().lastKeptAside()));
+        setAlerts(alerts);
+    }
     if (!start.migrated)
         ConfigurationSync::printFolderDiagnostics();
     m_sync->watch();
@@ -121,12 +129,7 @@ TrashAction::Kept AppState::keptFolders()
     // A folder the tool protected a moment ago must already count: the file is asked now rather
     // than when its change notice comes round.
     m_sync->takeOverStoredChanges();
-    TrashAction::Kept kept;
-    for (const BackupSource &source : allEnabledSources())
-        kept.backedUp << source.url.toLocalFile();
-    if (m_selectedDestination)
-        kept.destination = m_selectedDestination->path();
-    return kept;
+    return ProtectedFolders::keptFolders(currentConfiguration());
 }
 
 QList<BackupSource> AppState::previewSources() const

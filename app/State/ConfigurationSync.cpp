@@ -112,14 +112,19 @@ ConfigurationSync::Start ConfigurationSync::load()
     const std::optional<BackupConfigStore::Settings> stored = storedSettings(store.configPath());
     const bool fileReads = stored.has_value();
     // Decoded once: the store's own load only to say why a file does not read.
-    const AppConfiguration config = fileReads ? stored->configuration : store.load();
+    QString unreadable;
+    const AppConfiguration config = fileReads ? stored->configuration : store.load(&unreadable);
     m_persisted = fileReads ? *stored : BackupConfigStore::Settings{config, std::nullopt, QByteArray()};
 
-    if (!config.selectedDestination && AppPlatform::LegacySettings::current().contains(kLegacyDestination))
-        return migrateLegacySettings(config);
+    if (!config.selectedDestination && AppPlatform::LegacySettings::current().contains(kLegacyDestination)) {
+        Start start = migrateLegacySettings(config);
+        start.unreadable = unreadable;
+        return start;
+    }
 
     Start start;
     start.configuration = config;
+    start.unreadable = unreadable;
     // No recommended folder switched on, whether nothing is stored yet or the list is stored
     // empty (the tool's "config --dest" writes it so on a first set-up, and so does switching
     // every offer off): the start switches the built-in ones back on, and its save keeps them,

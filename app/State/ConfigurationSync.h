@@ -34,6 +34,9 @@ public:
     {
         AppConfiguration configuration; // its enabled names are those to switch on
         bool migrated = false;          // taken from the settings of an older version
+        // Why config.json, which is there, could not be used ("Failed to read config: …"),
+        // the window then starting as on a first start; empty when it was missing or read.
+        QString unreadable;
     };
     // Reads the stored configuration (migrating the older settings when config.json names no
     // destination and they do). Call once, before the first save.

@@ -93,6 +93,15 @@ public:
         }
     }
 
+    // A heading is no stop for the keys: the arrows go from item to item, and the list, given
+    // the keys, stands on its first item.
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (index.isValid() && index.row() < this->rowCount() && !this->rowAt(index.row()).item)
+            return Qt::NoItemFlags;
+        return KeyedListModel<GroupedRow<Item>>::flags(index);
+    }
+
 protected:
     // What an item's row answers for `role`: the display and accessible texts and the list's own
     // roles.

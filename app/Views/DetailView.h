@@ -17,9 +17,14 @@ class DetailView : public QWidget
 public:
     DetailView(AppState &state, QWidget *parent = nullptr);
 
+    // How the keyboard follows a change of screen: it stays where it is when the user chose the
+    // screen where the keyboard is (the sidebar); it lands on the new screen's main control when
+    // the program opened it (KeyboardLanding).
+    enum class Keys { stay, land };
+
     // Shows the screen (or the welcome placeholder when there is none); rebuilding only when
     // the screen differs from the one shown.
-    void showScreen(std::optional<Screen> screen);
+    void showScreen(std::optional<Screen> screen, Keys keys = Keys::stay);
     std::optional<Screen> screen() const { return m_screen; }
     QWidget *currentView() const { return m_view; }
 

@@ -28,7 +28,10 @@ MainView::MainView(AppState &state, QWidget *parent) : QWidget(parent), m_state(
     layout->addWidget(m_splitter);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
 
-    connect(&state, &AppState::selectedScreenChanged, this, [this] { m_detail->showScreen(m_state.selectedScreen()); });
+    connect(&state, &AppState::selectedScreenChanged, this, [this] {
+        m_detail->showScreen(m_state.selectedScreen(),
+                             m_sidebar->isChoosing() ? DetailView::Keys::stay : DetailView::Keys::land);
+    });
     m_detail->showScreen(state.selectedScreen());
 }
 

@@ -5,9 +5,11 @@
 #include "Views/ScreenCatalogue.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -142,13 +144,14 @@ SidebarView::SidebarView(AppState &state, QWidget *parent) : QWidget(parent), m_
         const QList<QListWidgetItem *> selected = m_list->selectedItems();
         if (m_syncing || selected.size() != 1 || !selected.first()->data(kScreenRole).isValid())
             return;
-        m_state.navigator()->open(static_cast<Screen>(selected.first()->data(kScreenRole).toInt()));
+        choose(static_cast<Screen>(selected.first()->data(kScreenRole).toInt()));
     });
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         if (item && item->data(kScreenRole).isValid())
-            m_state.navigator()->open(static_cast<Screen>(item->data(kScreenRole).toInt()));
+            choose(static_cast<Screen>(item->data(kScreenRole).toInt()));
     });
     connect(&m_state, &AppState::selectedScreenChanged, this, &SidebarView::syncSelection);
+    m_list->installEventFilter(this);
     syncSelection();
 }
 
@@ -163,6 +166,26 @@ int SidebarView::idealWidth() const
     return widest + SidebarDelegate::kRoomBesideText + extent;
 }
 
+// Home and End go to the first and the last screen: the list's own would stop at the section
+// heading above the first and ignore it.
+bool SidebarView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) && key->modifiers() == Qt::NoModifier) {
+            const bool first = key->key() == Qt::Key_Home;
+            for (int i = 0; i < m_list->count(); ++i) {
+                QListWidgetItem *item = m_list->item(first ? i : m_list->count() - 1 - i);
+                if (item->data(kScreenRole).isValid()) {
+                    m_list->setCurrentItem(item);
+                    return true;
+                }
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 QListWidgetItem *SidebarView::itemFor(Screen screen) const
 {
     for (int i = 0; i < m_list->count(); ++i) {
@@ -171,6 +194,12 @@ QListWidgetItem *SidebarView::itemFor(Screen screen) const
             return item;
     }
     return nullptr;
+}
+
+void SidebarView::choose(Screen screen)
+{
+    const QScopedValueRollback choosing(m_choosing, true);
+    m_state.navigator()->open(screen);
 }
 
 void SidebarView::activate(Screen screen)

@@ -24,11 +24,18 @@ public:
     QListWidgetItem *itemFor(Screen screen) const;
     // Presses a screen's row as a user would.
     void activate(Screen screen);
+    // Whether the screen now being opened is one the user chose here.
+    bool isChoosing() const { return m_choosing; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void choose(Screen screen);
     void syncSelection();
 
     AppState &m_state;
     QListWidget *m_list;
     bool m_syncing = false;
+    bool m_choosing = false;
 };

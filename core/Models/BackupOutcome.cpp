@@ -4,41 +4,58 @@
 
 namespace {
 
-// Whether a problem of the run is an item of its folders that it could not copy, in the
-// runner's words: a file whose copy failed ("Skip <name>: <reason>"; a pipe or device is left
-// out on purpose, not failed), a folder of the copy that could not be made ("Dir error "), a
-// source's own folder in the copy ("Cannot create ") and a folder that could not be read
-// ("Cannot enumerate: "). The run's notices about its own tree and files are not.
-bool isItemFailure(const QString &error)
+using BackupProblem::Kind;
+
+qsizetype itemsNotBackedUp(const QList<Kind> &kinds)
 {
-    if (error.startsWith(u"Skip "))
-        return !error.endsWith(u": Not a regular file");
-    return error.startsWith(u"Dir error ") || error.startsWith(u"Cannot create ")
-        || error.startsWith(u"Cannot enumerate: ");
+    return std::count_if(kinds.cbegin(), kinds.cend(), BackupProblem::isItemNotBackedUp);
 }
 
-qsizetype itemFailures(const BackupReport &report)
-{
-    return std::count_if(report.errors.cbegin(), report.errors.cend(), isItemFailure);
 }
 
+QList<BackupProblem::Kind> BackupOutcome::kindsOf(const BackupReport &report)
+{
+    if (report.errorKinds.size() == report.errors.size())
+        return report.errorKinds;
+    return BackupProblem::inferredFromWords(report.errors);
 }
 
 BackupOutcome::Kind BackupOutcome::of(const BackupReport &report)
 {
-    // The notice is matched anywhere in the list: a report from before it went last still reads.
-    if (report.errors.contains(cancelledText()))
+    const QList<BackupProblem::Kind> kinds = kindsOf(report);
+    const auto any = [&kinds](auto test) { return std::any_of(kinds.cbegin(), kinds.cend(), test); };
+    // The destination that did not take every write holds no whole backup, stopped or not.
+    if (any(BackupProblem::failsTheRun))
+        return Kind::failed;
+    if (kinds.contains(BackupProblem::Kind::cancelled))
         return Kind::cancelled;
     // A run that backed up nothing at all while it had something to back up is no backup,
     // whatever else it managed to write.
-    if (report.filesCopied == 0 && itemFailures(report) > 0)
+    if (report.filesCopied == 0 && itemsNotBackedUp(kinds) > 0)
         return Kind::failed;
-    return report.errors.isEmpty() ? Kind::completed : Kind::completedWithWarnings;
+    return any(BackupProblem::isWarning) ? Kind::completedWithWarnings : Kind::completed;
 }
 
 BackupOutcome::Kind BackupOutcome::of(const std::optional<BackupReport> &report)
 {
     return report ? of(*report) : Kind::failed;
+}
+
+qsizetype BackupOutcome::warningCount(const BackupReport &report)
+{
+    const QList<BackupProblem::Kind> kinds = kindsOf(report);
+    return std::count_if(kinds.cbegin(), kinds.cend(), BackupProblem::isWarning);
+}
+
+QStringList BackupOutcome::notes(const BackupReport &report)
+{
+    const QList<BackupProblem::Kind> kinds = kindsOf(report);
+    QStringList notes;
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        if (kinds.at(i) == BackupProblem::Kind::housekeeping)
+            notes << report.errors.at(i);
+    }
+    return notes;
 }
 
 bool BackupOutcome::countsAsBackup(Kind kind)
@@ -48,9 +65,23 @@ bool BackupOutcome::countsAsBackup(Kind kind)
 
 QString BackupOutcome::failureReason(const BackupReport &report)
 {
-    const qsizetype failures = itemFailures(report);
-    return failures == 1 ? QStringLiteral("No file was copied; 1 item could not be backed up.")
-                         : QStringLiteral("No file was copied; %1 items could not be backed up.").arg(failures);
+    const QList<BackupProblem::Kind> kinds = kindsOf(report);
+    const qsizetype items = itemsNotBackedUp(kinds);
+    // The destination's own words, or in a report that kept none, the problem that failed it.
+    QString why = report.failureReason;
+    if (why.isEmpty()) {
+        const auto failing = std::find_if(kinds.cbegin(), kinds.cend(), BackupProblem::failsTheRun);
+        if (failing != kinds.cend())
+            why = report.errors.at(failing - kinds.cbegin());
+    }
+    if (why.isEmpty()) {
+        return items == 1 ? QStringLiteral("No file was copied; 1 item could not be backed up.")
+                          : QStringLiteral("No file was copied; %1 items could not be backed up.").arg(items);
+    }
+    if (items == 0)
+        return why;
+    return why + (items == 1 ? QStringLiteral(" 1 item could not be backed up.")
+                             : QStringLiteral(" %1 items could not be backed up.").arg(items));
 }
 
 QString BackupOutcome::cancelledText() { return QStringLiteral("Backup cancelled: not every file was copied."); }
@@ -101,10 +132,16 @@ QString BackupOutcome::reportFailurePrefix() { return QStringLiteral("Report wri
 
 QStringList BackupOutcome::recordFailures(const BackupReport &report)
 {
+    const QList<BackupProblem::Kind> kinds = kindsOf(report);
     QStringList failures;
-    for (const QString &error : report.errors) {
-        if (error.startsWith(manifestFailurePrefix()) || error.startsWith(reportFailurePrefix()))
-            failures << error;
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        if (BackupProblem::isRecordFailure(kinds.at(i)))
+            failures << report.errors.at(i);
     }
     return failures;
+}
+
+bool BackupOutcome::reportsWritten(const BackupReport &report)
+{
+    return !kindsOf(report).contains(BackupProblem::Kind::reportNotWritten);
 }

@@ -16,10 +16,11 @@ public:
 
     BackupOutcome() = delete;
 
-    // A run with a report: cancelled when the report carries the run's notice that it was
-    // stopped; failed when it had files to copy and copied none of them (every problem it lists
-    // about the folders' items is one it could not copy, and no file made it); else completed,
-    // with warnings when it lists any problem.
+    // A run with a report, by the kinds of its problems: failed when the destination did not
+    // take what the run had to write (the drive failed, or the manifest or a report file could
+    // not be written); else cancelled when the run was stopped; failed when it had files to
+    // copy and copied none of them; else completed, with warnings when it has any problem
+    // other than its own housekeeping.
     static Kind of(const BackupReport &report);
     // The engine's last run: a run that ended without a report failed.
     static Kind of(const std::optional<BackupReport> &report);
@@ -28,8 +29,18 @@ public:
     // the time of the last backup; a cancelled or failed run is the last report all the same.
     static bool countsAsBackup(Kind kind);
 
-    // Why a run with a report failed: "No file was copied; 3 items could not be backed up."
+    // Why a run with a report failed: the destination's words with how many items are not in
+    // the backup ("The backup drive is full. 397 items could not be backed up."), or for a run
+    // that copied nothing, "No file was copied; 3 items could not be backed up."
     static QString failureReason(const BackupReport &report);
+
+    // What each problem of the report is about: the kinds the run kept, or for a report of an
+    // older run that kept none, the kinds its words tell.
+    static QList<BackupProblem::Kind> kindsOf(const BackupReport &report);
+    // How many of its problems are warnings (the run's housekeeping is not).
+    static qsizetype warningCount(const BackupReport &report);
+    // The run's housekeeping notes, in order: told, but no warnings.
+    static QStringList notes(const BackupReport &report);
 
     // The notice a stopped run adds as the last of its problems before its own files.
     static QString cancelledText(); // "Backup cancelled: not every file was copied."
@@ -44,6 +55,9 @@ public:
     // The detail of the run's activity entry: files and size copied, or for a failed run why it
     // failed.
     static QString activityDetail(const BackupReport &report);
+
+    // Whether both report files of the run were written into its "Reports" folder.
+    static bool reportsWritten(const BackupReport &report);
 
     // The problems that concern the run's own record, its manifest and its report files, in
     // the report's order. A reader must see them even when many skipped files come first.

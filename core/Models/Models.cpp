@@ -6,6 +6,7 @@
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -186,9 +187,70 @@ QString BackupReport::copiedSizeFormatted() const
     return Platform::formatByteCount(bytesCopied);
 }
 
+QString BackupReport::reportsFolderPath() const
+{
+    QString latest;
+    if (!personalFilesPath.isEmpty())
+        latest = QFileInfo(personalFilesPath).path();
+    else if (manifestPath.endsWith(u"/recovery-manifest.json"))
+        latest = QFileInfo(manifestPath).path();
+    if (latest.isEmpty())
+        return destinationPath;
+    return QDir::cleanPath(QFileInfo(latest).path() + QStringLiteral("/Reports"));
+}
+
+void BackupReport::addProblem(BackupProblem::Kind kind, const QString &words)
+{
+    errors << words;
+    errorKinds << kind;
+}
+
+namespace {
+
+QString kindLetters(const QList<BackupProblem::Kind> &kinds)
+{
+    QString letters;
+    letters.reserve(kinds.size());
+    for (const BackupProblem::Kind kind : kinds)
+        letters += BackupProblem::letter(kind);
+    return letters;
+}
+
+// Letters no kind has leave the whole list out: the outcome then goes by the words alone.
+QList<BackupProblem::Kind> kindsOfLetters(const QString &letters)
+{
+    QList<BackupProblem::Kind> kinds;
+    kinds.reserve(letters.size());
+    for (const QChar c : letters) {
+        const std::optional<BackupProblem::Kind> kind = BackupProblem::fromLetter(c);
+        if (!kind)
+            return {};
+        kinds << *kind;
+    }
+    return kinds;
+}
+
+// A record that does not read whole is none: the check it serves then has nothing to go by.
+std::optional<DestinationDrive> driveFromJson(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const QUuid id = QUuid::fromString(object.value(QStringLiteral("destinationId")).toString());
+    bool deviceRead = false;
+    bool idRead = false;
+    DestinationDrive drive{id, object.value(QStringLiteral("device")).toString().toULongLong(&deviceRead, 16),
+                           object.value(QStringLiteral("fileSystemId")).toString().toULongLong(&idRead, 16)};
+    if (id.isNull() || !deviceRead || !idRead)
+        return std::nullopt;
+    return drive;
+}
+
+}
+
 QJsonObject BackupReport::toJson(ErrorTexts errorTexts) const
 {
-    return QJsonObject{
+    QJsonObject object{
         {QStringLiteral("id"), Platform::Json::uuidText(id)},
         {QStringLiteral("jobId"), Platform::Json::uuidText(jobId)},
         {QStringLiteral("startedAt"), Platform::Json::dateText(startedAt)},
@@ -202,7 +264,20 @@ QJsonObject BackupReport::toJson(ErrorTexts errorTexts) const
         {QStringLiteral("errors"),
          errorTexts == ErrorTexts::included ? QJsonArray::fromStringList(errors) : QJsonArray()},
         {QStringLiteral("manifestPath"), manifestPath},
+        {QStringLiteral("errorKinds"), kindLetters(errorKinds)},
     };
+    if (!failureReason.isEmpty())
+        object.insert(QStringLiteral("failureReason"), failureReason);
+    if (destinationDrive) {
+        // As hexadecimal texts: a JSON number cannot hold every 64-bit value.
+        object.insert(QStringLiteral("destinationDrive"),
+                      QJsonObject{
+                          {QStringLiteral("destinationId"), Platform::Json::uuidText(destinationDrive->destinationId)},
+                          {QStringLiteral("device"), QString::number(destinationDrive->device, 16)},
+                          {QStringLiteral("fileSystemId"), QString::number(destinationDrive->fileSystemId, 16)},
+                      });
+    }
+    return object;
 }
 
 std::optional<BackupReport> BackupReport::fromJson(const QJsonValue &value, QString *error, const QString &path)
@@ -221,6 +296,13 @@ std::optional<BackupReport> BackupReport::fromJson(const QJsonValue &value, QStr
     report.bytesCopied = r.integer(QStringLiteral("bytesCopied"));
     report.errors = r.stringList(QStringLiteral("errors"));
     report.manifestPath = r.string(QStringLiteral("manifestPath"));
+    // Added later than the rest: a report of an older run has neither, and still decodes.
+    const QJsonObject &object = r.object();
+    if (const QJsonValue kinds = object.value(QStringLiteral("errorKinds")); kinds.isString())
+        report.errorKinds = kindsOfLetters(kinds.toString());
+    if (const QJsonValue reason = object.value(QStringLiteral("failureReason")); reason.isString())
+        report.failureReason = reason.toString();
+    report.destinationDrive = driveFromJson(object.value(QStringLiteral("destinationDrive")));
     return r.finish(std::move(report), error);
 }
 

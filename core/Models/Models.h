@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include "Models/BackupProblem.h"
+
 #include <optional>
 
 // The values in which the backup core, the windowed application and the command-line tool
@@ -122,6 +124,15 @@ struct BackupProgress
     QString copiedSizeFormatted() const;
 };
 
+// The file system a run wrote its backup onto, for the destination it was run for: what lets a
+// later check tell a drive that is not connected from the folder its mount leaves behind.
+struct DestinationDrive
+{
+    QUuid destinationId;       // the destination of the run; one chosen anew has another id
+    quint64 device = 0;        // the device number of the destination folder
+    quint64 fileSystemId = 0;  // the file system's own id, as statvfs gives it; 0 when none
+};
+
 // The result of one run; built once when the run ends.
 struct BackupReport
 {
@@ -137,6 +148,14 @@ struct BackupReport
     qint64 bytesCopied = 0;
     QStringList errors;
     QString manifestPath; // or "Failed" when the manifest could not be written
+    // What each of errors is about, in the same order (BackupOutcome decides by these). Empty in
+    // a report of an older run, which kept only the words; a list of another length is not used.
+    QList<BackupProblem::Kind> errorKinds;
+    // Why the run failed on the destination's side, in the words of its first such problem
+    // ("The backup drive is full."); empty when it did not.
+    QString failureReason;
+    // The drive the run wrote onto; none in a report of an older run.
+    std::optional<DestinationDrive> destinationDrive;
 
     BackupReport() = default;
     BackupReport(const QUuid &jobId, const QDateTime &startedAt, const QDateTime &completedAt,
@@ -147,6 +166,12 @@ struct BackupReport
     // completedAt - startedAt in seconds; negative when the clock went backwards.
     double durationSeconds() const;
     QString copiedSizeFormatted() const;
+    // Where the run's report files were written: "Reports" beside the "Latest" folder that holds
+    // the personal files and the manifest (the destination when neither path says).
+    QString reportsFolderPath() const;
+
+    // Adds one problem, its words and its kind.
+    void addProblem(BackupProblem::Kind kind, const QString &words);
 
     // With ErrorTexts::leftEmpty the errors member is an empty array, for writers that give the
     // texts to Platform::Json::encodePretty as a TextListMember rather than copy them.

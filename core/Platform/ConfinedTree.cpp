@@ -3,6 +3,8 @@
 #include "Platform/SymbolicLinks.h"
 #include "Platform/SystemError.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -25,10 +27,12 @@ int openFolderAt(int parentFd, const char *name, int flags)
     return fd;
 }
 
-void setError(QString *error, int failure)
+void setError(QString *error, int *failureOut, int failure)
 {
     if (error)
         *error = errorText(failure);
+    if (failureOut)
+        *failureOut = failure;
 }
 
 }
@@ -41,6 +45,8 @@ ConfinedTree::ConfinedTree(const QByteArray &path)
     m_root.reset(m_rootPath.isEmpty() ? -1 : openFolderAt(AT_FDCWD, m_rootPath.constData(), 0));
     if (!m_root.isOpen())
         m_rootError = m_rootPath.isEmpty() ? ENOENT : errno;
+    else
+        takeGround();
 }
 
 ConfinedTree::ConfinedTree(int folderFd, const QByteArray &path)
@@ -49,6 +55,26 @@ ConfinedTree::ConfinedTree(int folderFd, const QByteArray &path)
     m_root.reset(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
     if (!m_root.isOpen())
         m_rootError = errno;
+    else
+        takeGround();
+}
+
+void ConfinedTree::takeGround()
+{
+    // A root that cannot be looked at gives no tree: below it nothing could be told apart.
+    m_ground = MountTable::groundOf(m_root.get());
+    if (!m_ground) {
+        m_rootError = errno;
+        m_root.reset();
+    }
+}
+
+QByteArray ConfinedTree::relativeOf(size_t depth, const QByteArray &name) const
+{
+    QByteArray relative;
+    for (size_t i = 0; i < depth; ++i)
+        relative += m_chain[i].name + '/';
+    return relative + name;
 }
 
 QByteArray ConfinedTree::pathOf(const QByteArray &relative) const
@@ -98,8 +124,18 @@ FileDescriptor ConfinedTree::openOrMake(int parentFd, const QByteArray &name, si
     // A few rounds at most: each one settles what stood in the way (nothing, or a link).
     for (int round = 0; round < 4; ++round) {
         FileDescriptor fd(openFolderAt(parentFd, name.constData(), O_NOFOLLOW));
-        if (fd.isOpen())
-            return fd;
+        if (fd.isOpen()) {
+            // Looked at as opened: what is written below goes through this descriptor alone.
+            if (MountTable::groundOf(fd.get()) == m_ground)
+                return fd;
+            const QByteArray path = pathOf(relativeOf(depth, name));
+            if (m_mountLeftAlone && !m_mountsLeftAlone.contains(path))
+                m_mountLeftAlone(path);
+            m_mountsLeftAlone.insert(path);
+            m_lastMount = path;
+            *failure = kMountInTheWay;
+            return FileDescriptor();
+        }
         const int why = errno;
         if (why == ENOENT) {
             if (::mkdirat(parentFd, name.constData(), 0777) != 0 && errno != EEXIST) {
@@ -125,21 +161,34 @@ FileDescriptor ConfinedTree::openOrMake(int parentFd, const QByteArray &name, si
             *failure = removeFailure;
             return FileDescriptor();
         }
-        if (m_linkRemoved) {
-            QByteArray relative;
-            for (size_t i = 0; i < depth; ++i)
-                relative += m_chain[i].name + '/';
-            m_linkRemoved(pathOf(relative + name), *target);
-        }
+        if (m_linkRemoved)
+            m_linkRemoved(pathOf(relativeOf(depth, name)), *target);
     }
     *failure = ELOOP;
     return FileDescriptor();
 }
 
-int ConfinedTree::folder(const QByteArray &relative, QString *error)
+void ConfinedTree::refused(QString *error, int *failureOut, int failure) const
+{
+    setError(error, failureOut, failure);
+    if (error && failure == kMountInTheWay)
+        *error = QFile::decodeName(m_lastMount)
+            + QStringLiteral(" is a mount point: nothing is written into another file system or a folder mounted there");
+}
+
+bool ConfinedTree::isMountAt(int folderFd, const QByteArray &name) const
+{
+    if (const std::optional<MountTable::Status> seen = MountTable::statusAt(folderFd, name))
+        return m_ground && MountTable::Ground{seen->device, seen->mountId} != *m_ground;
+    struct stat st;
+    return ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && m_ground
+        && quint64(st.st_dev) != m_ground->device;
+}
+
+int ConfinedTree::folder(const QByteArray &relative, QString *error, int *failureOut)
 {
     if (!m_root.isOpen()) {
-        setError(error, m_rootError);
+        setError(error, failureOut, m_rootError);
         return -1;
     }
     if (m_lastValid && relative == m_lastRelative)
@@ -149,7 +198,7 @@ int ConfinedTree::folder(const QByteArray &relative, QString *error)
     names.removeAll(QByteArray());
     for (const QByteArray &name : names) {
         if (name == "." || name == "..") {
-            setError(error, EINVAL);
+            setError(error, failureOut, EINVAL);
             return -1;
         }
     }
@@ -159,14 +208,14 @@ int ConfinedTree::folder(const QByteArray &relative, QString *error)
     trimTo(common);
     int failure = 0;
     if (!m_chain.empty() && !m_chain.back().fd.isOpen() && !reopenTop(&failure)) {
-        setError(error, failure);
+        refused(error, failureOut, failure);
         return -1;
     }
     for (size_t i = m_chain.size(); i < size_t(names.size()); ++i) {
         const int parentFd = m_chain.empty() ? m_root.get() : m_chain.back().fd.get();
         FileDescriptor fd = openOrMake(parentFd, names[qsizetype(i)], i, &failure);
         if (!fd.isOpen()) {
-            setError(error, failure);
+            refused(error, failureOut, failure);
             return -1;
         }
         m_chain.push_back(Level{names[qsizetype(i)], std::move(fd)});

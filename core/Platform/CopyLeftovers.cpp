@@ -31,27 +31,10 @@ struct Level
 // The mount the sweep started on: it never leaves it. Another file system mounted inside the
 // copy is not the copy; nor is a bind mount, which may show any folder of the user's under the
 // copy's names with the copy's own device number — only the mount tells it apart.
-struct Ground
+bool onGround(const MountTable::Ground &ground, int fd)
 {
-    quint64 device = 0;
-    std::optional<quint64> mountId; // where the system tells it
-
-    static std::optional<Ground> of(int fd)
-    {
-        if (const std::optional<MountTable::Status> seen = MountTable::statusAt(fd, QByteArray()))
-            return Ground{seen->device, seen->mountId};
-        struct stat st;
-        if (::fstat(fd, &st) != 0)
-            return std::nullopt;
-        return Ground{quint64(st.st_dev), std::nullopt};
-    }
-
-    bool holds(int fd) const
-    {
-        const std::optional<Ground> other = of(fd);
-        return other && other->device == device && other->mountId == mountId;
-    }
-};
+    return MountTable::groundOf(fd) == ground;
+}
 
 // Lists the folder open at `fd`: removes the leftovers among its entries and gathers its
 // subfolders. A folder that cannot be listed to its end keeps what was not reached.
@@ -81,15 +64,25 @@ void sweep(Level &level, qint64 &removed)
 
 }
 
+qint64 removeSaveLeftovers(int folderFd)
+{
+    qint64 removed = 0;
+    // Opened anew, to be listed from its start whatever the caller's descriptor has read.
+    Level level{FileDescriptor(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), {}};
+    if (level.fd.isOpen())
+        sweep(level, removed);
+    return removed;
+}
+
 qint64 removeCopyLeftovers(int parentFd, const char *name)
 {
     qint64 removed = 0;
     std::vector<Level> levels;
-    const std::optional<Ground> ground = Ground::of(parentFd);
+    const std::optional<MountTable::Ground> ground = MountTable::groundOf(parentFd);
     if (!ground)
         return 0;
     FileDescriptor own = FolderStream::openFolder(parentFd, name);
-    if (!own.isOpen() || !ground->holds(own.get()))
+    if (!own.isOpen() || !onGround(*ground, own.get()))
         return 0;
     levels.push_back(Level{std::move(own), {}});
     sweep(levels.back(), removed);
@@ -103,7 +96,7 @@ qint64 removeCopyLeftovers(int parentFd, const char *name)
         top.folders.pop_back();
         // Never through a link that took the listed folder's place.
         FileDescriptor fd = FolderStream::openFolder(top.fd.get(), name.constData());
-        if (!fd.isOpen() || !ground->holds(fd.get()))
+        if (!fd.isOpen() || !onGround(*ground, fd.get()))
             continue;
         levels.push_back(Level{std::move(fd), {}});
         sweep(levels.back(), removed);

@@ -18,4 +18,10 @@ namespace Platform {
 // has its temporary there too.
 qint64 removeCopyLeftovers(int parentFd, const char *name);
 
+// The same for the one folder open at `folderFd`, without going into its subfolders: where the
+// program saves files whole (its data folder, the copy's manifest and reports), a save that was
+// killed between naming its temporary and the rename leaves it there. Only for a folder in which
+// nobody saves meanwhile.
+qint64 removeSaveLeftovers(int folderFd);
+
 }

@@ -49,10 +49,10 @@ public:
     QString name() const override;
     QString relativePath() const; // from the root, beginning with "/"
     const QByteArray &nativePath() const { return m_currentPath; }
-    QByteArray nativeName() const;
+    QByteArray nativeName() const override;
     // The entry's folder relative to the root, with no slash at either end; empty for the
     // root's own entries.
-    QByteArray nativeRelativeFolder() const;
+    QByteArray nativeRelativeFolder() const override;
     int depth() const { return int(m_stack.size()); } // 1 for the root's own entries
 
     Type type() const override { return m_currentType; }

@@ -67,30 +67,40 @@ bool cloneIntoLanding(int in, const struct stat &st, int dirFd, FileLanding *lan
 }
 #endif
 
-// 0, or the errno value of the step that failed.
-int copyLinkIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
-                       const struct stat &st)
+CopyFailure sourceFailure(int errorNumber)
+{
+    return CopyFailure{CopyFailure::Side::source, errorNumber};
+}
+
+CopyFailure targetFailure(int errorNumber)
+{
+    return CopyFailure{CopyFailure::Side::target, errorNumber};
+}
+
+// errorNumber 0, or the side and errno value of the step that failed.
+CopyFailure copyLinkIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
+                               const struct stat &st)
 {
     const std::optional<QByteArray> text = linkTextAt(sourceDirFd, source);
     if (!text)
-        return errno;
+        return sourceFailure(errno);
     const QByteArray temp = temporaryName();
     if (::symlinkat(text->constData(), targetDirFd, temp.constData()) != 0)
-        return errno;
+        return targetFailure(errno);
     const struct timespec times[2] = {accessTimeOf(st), modificationTimeOf(st)};
     ::utimensat(targetDirFd, temp.constData(), times, AT_SYMLINK_NOFOLLOW); // best effort
     if (::renameat(targetDirFd, temp.constData(), targetDirFd, target) != 0) {
         const int failure = errno;
         ::unlinkat(targetDirFd, temp.constData(), 0);
-        return failure;
+        return targetFailure(failure);
     }
-    return 0;
+    return {};
 }
 
 // The regular file open as `in`, whose status is `st`, with its permissions and times, as
-// `target`: 0, or the errno value of the step that failed.
-int copyRegularFile(FileDescriptor in, const struct stat &st, int targetDirFd, const char *target,
-                    std::optional<QByteArray> *replacedLink)
+// `target`: errorNumber 0, or the side and errno value of the step that failed.
+CopyFailure copyRegularFile(FileDescriptor in, const struct stat &st, int targetDirFd, const char *target,
+                            std::optional<QByteArray> *replacedLink)
 {
     FileLanding landing(targetDirFd);
     bool cloned = false;
@@ -99,34 +109,38 @@ int copyRegularFile(FileDescriptor in, const struct stat &st, int targetDirFd, c
 #endif
     if (!cloned) {
         if (const int failure = landing.open(0600))
-            return failure;
+            return targetFailure(failure);
     }
     struct stat landed;
     const dev_t targetDevice = ::fstat(landing.fd(), &landed) == 0 ? landed.st_dev : dev_t(-1);
-    if (!cloned && !copyFileData(in.get(), landing.fd(), st, targetDevice))
-        return errno;
+    bool writeFailed = false;
+    if (!cloned && !copyFileData(in.get(), landing.fd(), st, targetDevice, &writeFailed))
+        return CopyFailure{writeFailed ? CopyFailure::Side::target : CopyFailure::Side::source, errno};
     if (::fchmod(landing.fd(), st.st_mode & 07777) != 0 && ::fchmod(landing.fd(), st.st_mode & 0777) != 0)
-        return errno;
+        return targetFailure(errno);
     const struct timespec times[2] = {accessTimeOf(st), modificationTimeOf(st)};
     if (::futimens(landing.fd(), times) != 0)
-        return errno;
+        return targetFailure(errno);
     in.reset();
-    return landing.place(target, Naming::replacing, replacedLink);
+    return targetFailure(landing.place(target, Naming::replacing, replacedLink));
 }
 
 }
 
-bool copyFileReplacing(const QByteArray &source, const QByteArray &target, QString *error, qint64 *copiedBytes)
+bool copyFileReplacing(const QByteArray &source, const QByteArray &target, QString *error, qint64 *copiedBytes,
+                       CopyFailure *failure)
 {
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash > 0 ? target.left(slash) : (slash == 0 ? QByteArray("/") : QByteArray("."));
     const FileDescriptor dir(retryOpenAt(AT_FDCWD, folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) {
+        if (failure)
+            *failure = targetFailure(errno);
         setError(error, errno);
         return false;
     }
     return copyFileIntoFolder(AT_FDCWD, source.constData(), dir.get(), target.constData() + slash + 1, error,
-                              copiedBytes);
+                              copiedBytes, nullptr, failure);
 }
 
 bool copyFileReplacing(const QString &source, const QString &target, QString *error, qint64 *copiedBytes)
@@ -135,7 +149,7 @@ bool copyFileReplacing(const QString &source, const QString &target, QString *er
 }
 
 bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target, QString *error,
-                        qint64 *copiedBytes, std::optional<QByteArray> *replacedLink)
+                        qint64 *copiedBytes, std::optional<QByteArray> *replacedLink, CopyFailure *failed)
 {
     if (replacedLink)
         replacedLink->reset();
@@ -143,22 +157,27 @@ bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, co
     // device cannot make the open hang; the fstat decides on what was actually opened.
     FileDescriptor in(retryOpenAt(sourceDirFd, source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat st;
-    int failure = 0;
+    CopyFailure failure;
     if (!in) {
-        failure = errno;
-        if (failure == ELOOP && ::fstatat(sourceDirFd, source, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        failure = sourceFailure(errno);
+        if (failure.errorNumber == ELOOP && ::fstatat(sourceDirFd, source, &st, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(st.st_mode))
             failure = copyLinkIntoFolder(sourceDirFd, source, targetDirFd, target, st);
     } else if (::fstat(in.get(), &st) != 0) {
-        failure = errno;
+        failure = sourceFailure(errno);
     } else if (!S_ISREG(st.st_mode)) {
+        if (failed)
+            *failed = sourceFailure(0);
         if (error)
             *error = QStringLiteral("Not a regular file");
         return false;
     } else {
         failure = copyRegularFile(std::move(in), st, targetDirFd, target, replacedLink);
     }
-    if (failure != 0) {
-        setError(error, failure);
+    if (failure.errorNumber != 0) {
+        if (failed)
+            *failed = failure;
+        setError(error, failure.errorNumber);
         return false;
     }
     if (copiedBytes)

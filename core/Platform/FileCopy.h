@@ -8,6 +8,15 @@
 
 namespace Platform {
 
+// Which side of a copy failed, reading the source or writing the target, with the system's error
+// number (0 for a source that is no regular file, link or folder: never copied).
+struct CopyFailure
+{
+    enum class Side { source, target };
+    Side side = Side::source;
+    int errorNumber = 0;
+};
+
 // Copies one file so that the target's name always holds either the old file or the whole new
 // one, also when the process is killed midway: the copy is made in a FileLanding in the
 // target's folder and named once complete. The data moves through the kernel where it can: a
@@ -16,9 +25,9 @@ namespace Platform {
 // Permissions and the modification time come along; a symbolic link is copied as a link.
 // Other kinds of entries (pipes, sockets, devices) are refused. On any failure the temporary
 // file is removed, the old target is left whole, false is returned and *error says why.
-// *copiedBytes receives the source's size.
+// *copiedBytes receives the source's size; *failure, on failure, which side failed and why.
 bool copyFileReplacing(const QByteArray &source, const QByteArray &target, QString *error = nullptr,
-                       qint64 *copiedBytes = nullptr);
+                       qint64 *copiedBytes = nullptr, CopyFailure *failure = nullptr);
 bool copyFileReplacing(const QString &source, const QString &target, QString *error = nullptr,
                        qint64 *copiedBytes = nullptr);
 
@@ -29,6 +38,6 @@ bool copyFileReplacing(const QString &source, const QString &target, QString *er
 // is not a link itself).
 bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
                         QString *error = nullptr, qint64 *copiedBytes = nullptr,
-                        std::optional<QByteArray> *replacedLink = nullptr);
+                        std::optional<QByteArray> *replacedLink = nullptr, CopyFailure *failure = nullptr);
 
 }

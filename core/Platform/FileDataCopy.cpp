@@ -28,7 +28,7 @@ thread_local dev_t noCloneTo = dev_t(-1);
 
 // [from, to) of one file into the same place of another through a user buffer, for file
 // systems where the kernel cannot copy between the two; to < 0: until the source ends.
-bool copyRangeByLoop(int in, int out, off_t from, off_t to)
+bool copyRangeByLoop(int in, int out, off_t from, off_t to, bool *writeFailed)
 {
     static constexpr size_t kChunk = 1 << 20;
     std::unique_ptr<char[]> buffer(new char[kChunk]);
@@ -39,6 +39,7 @@ bool copyRangeByLoop(int in, int out, off_t from, off_t to)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            *writeFailed = false;
             return false;
         }
         if (n == 0)
@@ -48,6 +49,7 @@ bool copyRangeByLoop(int in, int out, off_t from, off_t to)
             if (w < 0) {
                 if (errno == EINTR)
                     continue;
+                *writeFailed = true;
                 return false;
             }
             done += w;
@@ -60,7 +62,7 @@ bool copyRangeByLoop(int in, int out, off_t from, off_t to)
 // [from, to) of one file into the same place of another through the kernel, without a user
 // buffer; to < 0: until the source ends. Elsewhere, and where the kernel cannot copy between
 // the two, through a user buffer.
-bool copyRange(int in, int out, off_t from, off_t to)
+bool copyRange(int in, int out, off_t from, off_t to, bool *writeFailed)
 {
 #if SORVANE_LINUX_CALLS
     loff_t inAt = from;
@@ -74,24 +76,24 @@ bool copyRange(int in, int out, off_t from, off_t to)
             return true; // the source ended (it may have shrunk meanwhile)
         if (errno == EINTR)
             continue;
-        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF
-            || errno == ETXTBSY || errno == EPERM)
-            return copyRangeByLoop(in, out, off_t(inAt), to);
-        return false;
+        // Where the kernel cannot copy between the two (EXDEV, ENOSYS, EINVAL, …), and where its
+        // copy failed without saying which of the two did, the rest goes through a buffer, which
+        // meets the same failure on its own side (or none, when it has passed).
+        return copyRangeByLoop(in, out, off_t(inAt), to, writeFailed);
     }
     return true;
 #else
-    return copyRangeByLoop(in, out, from, to);
+    return copyRangeByLoop(in, out, from, to, writeFailed);
 #endif
 }
 
 // Only the parts of a sparse file that hold data are copied, each to the same place; what lies
 // between stays a hole in the copy, as in the original.
-bool copySparse(int in, int out, off_t size)
+bool copySparse(int in, int out, off_t size, bool *writeFailed)
 {
 #ifndef SEEK_DATA
     // No way to ask where the holes are: the holes are written out as zeros.
-    if (!copyRange(in, out, 0, size))
+    if (!copyRange(in, out, 0, size, writeFailed))
         return false;
 #else
     off_t at = 0;
@@ -101,21 +103,25 @@ bool copySparse(int in, int out, off_t size)
             if (errno == ENXIO)
                 break; // nothing but a hole up to the end
             if (at == 0 && (errno == EINVAL || errno == EOPNOTSUPP))
-                return copyRange(in, out, 0, size); // this file system cannot tell the holes
+                return copyRange(in, out, 0, size, writeFailed); // this file system cannot tell the holes
+            *writeFailed = false;
             return false;
         }
         if (data >= size)
             break;
         off_t hole = ::lseek(in, data, SEEK_HOLE);
-        if (hole < 0)
+        if (hole < 0) {
+            *writeFailed = false;
             return false;
+        }
         hole = qMin(hole, size);
-        if (!copyRange(in, out, data, hole))
+        if (!copyRange(in, out, data, hole, writeFailed))
             return false;
         at = hole;
     }
 #endif
     // The full length, with a hole after the last data.
+    *writeFailed = true;
     return ::ftruncate(out, size) == 0;
 }
 
@@ -132,7 +138,7 @@ void rememberCloneFailure(dev_t from, dev_t to)
     noCloneTo = to;
 }
 
-bool copyFileData(int in, int out, const struct stat &st, dev_t targetDevice)
+bool copyFileData(int in, int out, const struct stat &st, dev_t targetDevice, bool *writeFailed)
 {
     const off_t size = st.st_size;
 #if SORVANE_LINUX_CALLS && defined(FICLONE)
@@ -147,17 +153,19 @@ bool copyFileData(int in, int out, const struct stat &st, dev_t targetDevice)
 #endif
     // Fewer blocks than the size needs: the file has holes (only then is it worth asking where).
     if (size > 0 && off_t(st.st_blocks) * 512 < size)
-        return copySparse(in, out, size);
+        return copySparse(in, out, size, writeFailed);
 #ifdef __APPLE__
     // The system's own copy of a whole file between two descriptors, both at their start.
     if (size > 0 && ::fcopyfile(in, out, nullptr, COPYFILE_DATA) == 0)
         return true;
-    if (size > 0 && ::ftruncate(out, 0) != 0)
+    if (size > 0 && ::ftruncate(out, 0) != 0) {
+        *writeFailed = true;
         return false;
+    }
 #endif
     // The copy holds the file as long as it was when opened; a file that claims no size may
     // still have contents, read to its end.
-    return copyRange(in, out, 0, size > 0 ? size : -1);
+    return copyRange(in, out, 0, size > 0 ? size : -1, writeFailed);
 }
 
 }

@@ -10,8 +10,9 @@ namespace Platform {
 // for writing as `out` on the device `targetDevice`, each byte at its own place: shared blocks
 // where the file system offers them, else through the kernel, else through a buffer. A sparse
 // file's holes stay holes wherever the system can tell where they are. False, with errno set,
-// when the data could not be moved.
-bool copyFileData(int in, int out, const struct stat &st, dev_t targetDevice);
+// when the data could not be moved; *writeFailed then says whether writing `out` failed rather
+// than reading `in`.
+bool copyFileData(int in, int out, const struct stat &st, dev_t targetDevice, bool *writeFailed);
 
 // Whether shared blocks last failed between these two devices on this thread, so that a run
 // of many files does not ask again for each.

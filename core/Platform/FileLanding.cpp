@@ -15,15 +15,6 @@ namespace Platform {
 
 namespace {
 
-int retryOpenAt(int dirFd, const char *path, int flags, mode_t mode)
-{
-    int fd;
-    do {
-        fd = ::openat(dirFd, path, flags, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 #if SORVANE_LINUX_CALLS
 // An unnamed file gets its name through /proc; where that is not mounted (in some containers)
 // every file goes through a named temporary instead.
@@ -52,7 +43,7 @@ int FileLanding::open(mode_t mode)
 {
 #if SORVANE_LINUX_CALLS && defined(O_TMPFILE)
     if (unnamedFilesCanBeNamed()) {
-        m_fd.reset(retryOpenAt(m_dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        m_fd.reset(SystemCall::open(m_dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
         if (m_fd) {
             m_unnamed = true;
             return 0;
@@ -63,7 +54,7 @@ int FileLanding::open(mode_t mode)
     }
 #endif
     const QByteArray temporary = temporaryName();
-    m_fd.reset(retryOpenAt(m_dirFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+    m_fd.reset(SystemCall::open(m_dirFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
     if (!m_fd)
         return errno;
     m_temporary = temporary;

@@ -33,6 +33,15 @@ const FileSystemCalls &forTesting()
     return testCalls();
 }
 
+int open(int dirFd, const char *path, int flags, mode_t mode)
+{
+    int fd;
+    do {
+        fd = testCalls().open ? testCalls().open(dirFd, path, flags, mode) : ::openat(dirFd, path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 ssize_t write(int fd, const void *data, size_t size)
 {
     return testCalls().write ? testCalls().write(fd, data, size) : ::write(fd, data, size);

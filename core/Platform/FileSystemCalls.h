@@ -14,6 +14,9 @@ class FileDescriptor;
 // call, makes it fail; a member left empty is the real call.
 struct FileSystemCalls
 {
+    // openat(2) that makes the file to be written: an unnamed one (O_TMPFILE) or a named
+    // temporary.
+    std::function<int(int dirFd, const char *path, int flags, mode_t mode)> open;
     // write(2) into the file being written.
     std::function<ssize_t(int fd, const void *data, size_t size)> write;
     // The written file's data to the disk (syncToDisk).
@@ -37,6 +40,8 @@ void setFileSystemCallsForTesting(const FileSystemCalls &calls);
 namespace SystemCall {
 
 const FileSystemCalls &forTesting();
+// Retried while interrupted, as every open of the platform layer is.
+int open(int dirFd, const char *path, int flags, mode_t mode);
 ssize_t write(int fd, const void *data, size_t size);
 int sync(int fd);
 // Closes what `fd` holds and says whether the system accepted it: 0, else the errno value.

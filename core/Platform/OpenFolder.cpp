@@ -133,4 +133,11 @@ bool OpenFolder::holds(const QString &name) const
     return isOpen() && ::fstatat(m_fd.get(), QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+bool OpenFolder::lacks(const QString &name) const
+{
+    struct stat st;
+    return isOpen() && ::fstatat(m_fd.get(), QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
+           && errno == ENOENT;
+}
+
 }

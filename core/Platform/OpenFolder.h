@@ -37,6 +37,9 @@ public:
     OpenFolder passage(const QString &name) const;
     // Whether anything at all, a dangling symbolic link included, is named `name` here.
     bool holds(const QString &name) const;
+    // Whether nothing at all is named `name` here, as the system tells it (ENOENT): false also
+    // when that cannot be told (the folder not open, another error).
+    bool lacks(const QString &name) const;
 
     // The folder at `path` as its caller trusts it, opened to pass through: a link there is
     // followed, since whoever named the place chose where it leads.

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -111,18 +112,50 @@ struct Task
     QByteArray name;
 };
 
+// The path of a walked folder relative to the root, worked out from its nodes the first time an
+// entry of it is asked, and then kept for the folder's other entries.
+class FolderPath
+{
+public:
+    explicit FolderPath(const Node *node) : m_node(node) {}
+    const QByteArray &get() const
+    {
+        if (!m_known) {
+            std::vector<const QByteArray *> names;
+            for (const Node *n = m_node; n && n->parent; n = n->parent)
+                names.push_back(&n->name);
+            for (auto it = names.rbegin(); it != names.rend(); ++it) {
+                if (!m_path.isEmpty())
+                    m_path += '/';
+                m_path += **it;
+            }
+            m_known = true;
+        }
+        return m_path;
+    }
+
+private:
+    const Node *m_node;
+    mutable QByteArray m_path;
+    mutable bool m_known = false;
+};
+
 // One entry, answered as DeepEnumerator answers for its current entry.
 class Entry final : public WalkEntry
 {
 public:
-    Entry(int folderFd, const char *name, Type type, quint64 folderDevice, const std::optional<FileIdentity> &excluded)
-        : m_folderFd(folderFd), m_name(name), m_type(type), m_folderDevice(folderDevice), m_excluded(excluded)
+    Entry(int folderFd, const char *name, Type type, quint64 folderDevice, const std::optional<FileIdentity> &excluded,
+          const FolderPath &folder)
+        : m_folderFd(folderFd), m_name(name), m_type(type), m_folderDevice(folderDevice), m_excluded(excluded),
+          m_folder(folder)
     {
     }
     Entry(const Entry &) = delete;
     Entry &operator=(const Entry &) = delete;
 
     QString name() const override { return QFile::decodeName(m_name); }
+    QByteArray nativeName() const override { return QByteArray::fromRawData(m_name, qsizetype(std::strlen(m_name))); }
+    QByteArray nativeRelativeFolder() const override { return m_folder.get(); }
     Type type() const override { return m_type; }
     bool isDirectoryFollowingLinks() const override
     {
@@ -162,6 +195,7 @@ private:
     const Type m_type;
     const quint64 m_folderDevice;
     const std::optional<FileIdentity> &m_excluded;
+    const FolderPath &m_folder;
     mutable signed char m_followsToDirectory = -1;
     int m_folderError = -1;
     bool m_skip = false;
@@ -220,8 +254,9 @@ private:
         {
             // A parent that cannot be reached again (moved or replaced meanwhile) leaves its
             // subfolder out of reach too.
+            const FolderPath parentPath(task.parent.get());
             Entry entry(parentFolder ? parentFolder->fd.get() : -1, task.name.constData(), WalkEntry::Type::Directory,
-                        task.parent->id.device, m_excluded);
+                        task.parent->id.device, m_excluded, parentPath);
             m_visit(entry, worker);
             listing = entry.takeFolder();
         }
@@ -244,10 +279,11 @@ private:
                 folders.push_back(Task{node, holdForThem ? folder : nullptr, QByteArray(listing.name(i))});
         }
         m_queue.add(std::move(folders), [this](size_t waiting) { startHelperIfUseful(waiting); });
+        const FolderPath path(node.get());
         for (size_t i = 0; i < listing.size(); ++i) {
             if (listing.type(i) == WalkEntry::Type::Directory)
                 continue;
-            Entry entry(folder->fd.get(), listing.name(i), listing.type(i), listing.id.device, m_excluded);
+            Entry entry(folder->fd.get(), listing.name(i), listing.type(i), listing.id.device, m_excluded, path);
             m_visit(entry, worker);
         }
     }

@@ -3,6 +3,7 @@
 #include "Platform/Clock.h"
 #include "Platform/FileDescriptor.h"
 #include "Platform/KeptFolders.h"
+#include "Platform/MountsBelow.h"
 #include "Platform/MoveItem.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/SystemError.h"
@@ -68,9 +69,11 @@ QString blockedReason(int code, const QString &path)
 }
 
 // Walks from `base` (followed: the caller trusts the place it listed) down to the item named
-// by `parts`, and decides there, at the move, whether it may go.
+// by `parts`, and decides there, at the move, whether it may go. *gone tells a failure where
+// nothing stood below `base` on the way, the item's own name included: a link in a folder's
+// place is ELOOP, never ENOENT, since no link is followed there.
 bool findItem(const QString &base, const QStringList &parts, const KeptFolders *keep, FoundItem *found,
-              QString *error)
+              QString *error, bool *gone)
 {
     OpenFolder folder = OpenFolder::trusted(base);
     if (!folder.isOpen())
@@ -79,15 +82,19 @@ bool findItem(const QString &base, const QStringList &parts, const KeptFolders *
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         walked += u'/' + parts.at(i);
         OpenFolder next = folder.passage(parts.at(i));
-        if (!next.isOpen())
+        if (!next.isOpen()) {
+            *gone = next.error() == ENOENT;
             return fail(error, blockedReason(next.error(), walked));
+        }
         folder = std::move(next);
     }
     found->name = parts.last();
     walked += u'/' + found->name;
     if (::fstatat(folder.descriptor(), QFile::encodeName(found->name).constData(), &found->status,
-                  AT_SYMLINK_NOFOLLOW) != 0)
+                  AT_SYMLINK_NOFOLLOW) != 0) {
+        *gone = errno == ENOENT;
         return fail(error, blockedReason(errno, walked));
+    }
     if (::fstat(folder.descriptor(), &found->folderStatus) != 0)
         return fail(error, errorText(errno));
     if (keep) {
@@ -95,6 +102,11 @@ bool findItem(const QString &base, const QStringList &parts, const KeptFolders *
         if (!reason.isEmpty())
             return fail(error, reason);
     }
+    // Whoever asks, and whatever is kept: a mount below the item would go with it.
+    if (const QString reason = MountsBelow::reasonToKeep(folder.descriptor(), found->name, found->status,
+                                                         found->folderStatus, walked, keep);
+        !reason.isEmpty())
+        return fail(error, reason);
     QString realBase = QFileInfo(base).canonicalFilePath();
     if (realBase.isEmpty())
         realBase = base;
@@ -323,8 +335,10 @@ bool moveToTrash(const QString &path, QString *trashedPath, QString *error)
 }
 
 bool moveToTrashWithin(const QString &base, const QString &path, const KeptFolders *keep, TrashedItem *trashed,
-                       QString *error)
+                       QString *error, TrashFailure *failure)
 {
+    if (failure)
+        *failure = TrashFailure::refused;
     const QString cannot = QStringLiteral("Cannot move \"%1\" to the Trash: ").arg(path);
     const QString top = QDir::cleanPath(base);
     if (path.isEmpty() || !QDir::isAbsolutePath(top))
@@ -341,8 +355,22 @@ bool moveToTrashWithin(const QString &base, const QString &path, const KeptFolde
     FoundItem item;
     QString reason;
     QString trashedPath;
-    if (!findItem(top, parts, keep, &item, &reason) || !placeInTrash(item, &trashedPath, &reason))
+    bool gone = false;
+    if (!findItem(top, parts, keep, &item, &reason, &gone)) {
+        if (failure && gone)
+            *failure = TrashFailure::gone;
         return fail(error, cannot + reason);
+    }
+    if (!placeInTrash(item, &trashedPath, &reason)) {
+        // Taken away between the look and the move: the item's name is what tells.
+        struct stat now = {};
+        if (failure && ::fstatat(item.folder.descriptor(), QFile::encodeName(item.name).constData(), &now,
+                                 AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            *failure = TrashFailure::gone;
+        return fail(error, cannot + reason);
+    }
+    if (failure)
+        *failure = TrashFailure::none;
     if (trashed) {
         trashed->path = trashedPath;
         trashed->isFolder = S_ISDIR(item.status.st_mode);

@@ -30,16 +30,25 @@ struct TrashedItem
     qint64 freedBytes(qint64 measured) const { return freedBytes(measured, measured); }
 };
 
-// The same for an item listed below `base`, the place that was scanned or shown: the folders
-// between `base` and the item are opened one at a time without following a symbolic link, and
-// the item is moved out of the last one. Refused, with the item left where it is, when one of
+// The kind of a failed move to the Trash: `gone` when nothing stood at the item's place at the
+// move — its name, or a folder on the way to it, no longer there, as when another program moved
+// it first — and `refused` for every other failure, a link or a file put where a folder was
+// included.
+enum class TrashFailure { none, gone, refused };
+
+// A move to the Trash as moveToTrash() makes it, for an item listed below `base`, the place
+// that was scanned or shown: the folders between `base` and the item are opened one at a time
+// without following a symbolic link, and the item is moved out of the last one. Refused, with the item left where it is, when one of
 // them has become a link or something else than a folder since the listing (the reason names
-// it), when `path` does not lie below `base` (a ".." in it included) or, with `keep` given,
-// when `keep` says the item must stay — all decided at the move itself. `base` itself is
-// followed. Only the very last step, placing the opened item in the system's Trash, differs
-// from one system to another; it starts from the folder opened here, never from a path.
+// it), when `path` does not lie below `base` (a ".." in it included), when the item is a mount
+// point or a folder that holds one or whose mounts cannot be known (MountsBelow, whoever asks)
+// or, with `keep` given, when `keep` says the item must stay — all decided at the move itself.
+// `base` itself is followed. Only the very last step, placing the opened item in the system's
+// Trash, differs from one system to another; it starts from the folder opened here, never from
+// a path.
+// A failure is told by its kind too (`failure`, when given), see TrashFailure.
 bool moveToTrashWithin(const QString &base, const QString &path, const KeptFolders *keep = nullptr,
-                       TrashedItem *trashed = nullptr, QString *error = nullptr);
+                       TrashedItem *trashed = nullptr, QString *error = nullptr, TrashFailure *failure = nullptr);
 
 // The current user's home Trash: ~/.Trash on macOS; elsewhere the desktop's home Trash,
 // <data folder>/Trash ($XDG_DATA_HOME, by default ~/.local/share). Only tells where it is; does

@@ -19,6 +19,10 @@ public:
     enum class Type { Directory, RegularFile, SymbolicLink, Other, Unknown };
 
     virtual QString name() const = 0;
+    // The name as the file system has it, and the entry's folder relative to the walk's root
+    // ("a/b", with no slash at either end; empty for the root's own entries).
+    virtual QByteArray nativeName() const = 0;
+    virtual QByteArray nativeRelativeFolder() const = 0;
     // The type as the listing gives it; a symbolic link is never resolved here.
     virtual Type type() const = 0;
     // Whether the entry is a folder, following a symbolic link at the end of the path.

@@ -57,6 +57,8 @@ bool reported(int failure, QString *error)
 {
     if (failure != 0 && error)
         *error = errorText(failure);
+    if (failure != 0)
+        errno = failure;
     return failure == 0;
 }
 

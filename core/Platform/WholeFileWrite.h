@@ -35,15 +35,16 @@ int writeFileWhole(int dirFd, const char *name, const ContentProducer &produce, 
                    std::optional<QByteArray> *replacedLink = nullptr);
 
 // Saves bytes as the file `name` in an open folder in one step (writeFileWhole): on failure
-// the old file is untouched, nothing is left behind and *error gives the system's text for
-// the error, such as "No space left on device". A link at the name is replaced, never written
+// the old file is untouched, nothing is left behind, and errno and *error give the system's
+// error and its text, such as "No space left on device". A link at the name is replaced, never written
 // through; *replacedLink then receives what it pointed to.
 bool writeFileInFolder(int dirFd, const char *name, const QByteArray &bytes, QString *error = nullptr,
                        std::optional<QByteArray> *replacedLink = nullptr);
 
 // The same for a file that must not replace anything: the whole file takes `name` only when
 // nothing (not even a link) stands there, in one step, so a name another writer took meanwhile
-// is never overwritten. A taken name fails with *nameTaken set (when given) and leaves nothing.
+// is never overwritten. A taken name fails with *nameTaken set (when given) and leaves nothing;
+// errno tells any failure, as above.
 bool writeNewFileInFolder(int dirFd, const char *name, const QByteArray &bytes, QString *error = nullptr,
                           bool *nameTaken = nullptr);
 

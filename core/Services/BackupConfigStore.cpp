@@ -46,16 +46,21 @@ enum class LastReport { decoded, leftOut };
 
 // A file that is no configuration file at all (a pipe, a device, one far too large) is not read;
 // it is told as an undecodable one is, and kept aside the same way before the next save.
+QString refusalLine(const QString &why)
+{
+    return QStringLiteral("Failed to read config: ") + why;
+}
+
 void printRefusal(const QString &why)
 {
-    StoreFiles::printLine(QStringLiteral("Failed to read config: ") + why);
+    StoreFiles::printLine(refusalLine(why));
 }
 
 const QList<QByteArrayView> kErrorTextsPath{"lastReport", "errors"};
 
 // Most often the last report's error texts are cut out of the text before it is parsed at all
 // (Platform::Json::withoutTextArray); what is left decodes exactly when the whole would. This
-// decodes what is left, without the report; `parsed` says whether it parsed at all: when not,
+// decodes what is left, the report without its texts; `parsed` says whether it parsed at all: when not,
 // the whole text is parsed to say why.
 std::optional<AppConfiguration> decodeWithoutErrorTexts(const QByteArray &rest, QString *error, bool *parsed)
 {
@@ -63,10 +68,7 @@ std::optional<AppConfiguration> decodeWithoutErrorTexts(const QByteArray &rest, 
     *parsed = document && document->isObject();
     if (!*parsed)
         return std::nullopt;
-    std::optional<AppConfiguration> configuration = AppConfiguration::fromJson(document->object(), error);
-    if (configuration)
-        configuration->lastReport.reset();
-    return configuration;
+    return AppConfiguration::fromJson(document->object(), error);
 }
 
 // The whole text parsed. With LastReport::leftOut this is what a reader that could not cut the
@@ -81,11 +83,7 @@ std::optional<AppConfiguration> decode(const QByteArray &bytes, QString *error,
         return AppConfiguration::fromJson(QJsonValue(document->array()), error);
     if (lastReport == LastReport::decoded)
         return AppConfiguration::fromJson(document->object(), error);
-    std::optional<AppConfiguration> configuration =
-        AppConfiguration::fromJson(withoutReportErrors(document->object()), error);
-    if (configuration)
-        configuration->lastReport.reset();
-    return configuration;
+    return AppConfiguration::fromJson(withoutReportErrors(document->object()), error);
 }
 
 // The configuration as it decodes from what writeEncoded() writes (dates cut to whole
@@ -131,30 +129,57 @@ BackupConfigStore::BackupConfigStore(const QString &folder)
         StoreFiles::printLine(QStringLiteral("Failed to create config directory: ") + error);
 }
 
-AppConfiguration BackupConfigStore::load() const
+AppConfiguration BackupConfigStore::load(QString *problem) const
 {
+    const auto fail = [problem](const QString &line) {
+        StoreFiles::printLine(line);
+        if (problem)
+            *problem = line;
+        return AppConfiguration();
+    };
+    if (problem)
+        problem->clear();
     QByteArray bytes;
     QString refusal;
     switch (StoreFiles::readFile(m_configPath, &bytes, nullptr, &refusal)) {
     case StoreFiles::ReadResult::read:
         break;
     case StoreFiles::ReadResult::refused:
-        printRefusal(refusal);
-        return AppConfiguration();
-    case StoreFiles::ReadResult::missing:
     case StoreFiles::ReadResult::unreadable:
+        // A file that is there but cannot be read (no permission, a failing disk) is no "not
+        // configured yet": the user is told why nothing is configured.
+        return fail(refusalLine(refusal));
+    case StoreFiles::ReadResult::missing:
         return AppConfiguration();
     }
     QString error;
     if (auto configuration = decode(bytes, &error))
         return *configuration;
-    StoreFiles::printLine(QStringLiteral("Failed to decode config: ") + error);
-    return AppConfiguration();
+    return fail(QStringLiteral("Failed to decode config: ") + error);
 }
 
 BackupConfigStore::Settings BackupConfigStore::loadSettings() const
 {
     Settings settings;
+    QString why;
+    switch (readSettings(&settings, &why)) {
+    case Reading::refused:
+    case Reading::unreadable:
+        printRefusal(why);
+        break;
+    case Reading::undecodable:
+        StoreFiles::printLine(QStringLiteral("Failed to decode config: ") + why);
+        break;
+    case Reading::read:
+    case Reading::missing:
+        break;
+    }
+    return settings;
+}
+
+BackupConfigStore::Reading BackupConfigStore::readSettings(Settings *settings, QString *why) const
+{
+    *settings = Settings();
     QFile file(m_configPath);
     std::optional<StoreFiles::FileStamp> stamp;
     QString refusal;
@@ -162,11 +187,13 @@ BackupConfigStore::Settings BackupConfigStore::loadSettings() const
     case StoreFiles::ReadResult::read:
         break;
     case StoreFiles::ReadResult::refused:
-        printRefusal(refusal);
-        return settings;
+        *why = refusal;
+        return Reading::refused;
     case StoreFiles::ReadResult::missing:
+        return Reading::missing;
     case StoreFiles::ReadResult::unreadable:
-        return settings;
+        *why = refusal.isEmpty() ? QStringLiteral("Cannot read \"%1\".").arg(m_configPath) : refusal;
+        return Reading::unreadable;
     }
     const bool racy = stamp && stamp->racy;
 
@@ -183,39 +210,45 @@ BackupConfigStore::Settings BackupConfigStore::loadSettings() const
     QString error;
     bool parsed = false;
     std::optional<AppConfiguration> configuration;
+    QByteArray digest;
     if (rest)
         configuration = decodeWithoutErrorTexts(*rest, &error, &parsed);
     if (parsed) {
-        settings.digest = racy ? hash.result() : QByteArray();
+        digest = racy ? hash.result() : QByteArray();
     } else if (file.pos() > StoreFiles::kReadLimit) {
         // It grew past the bound while it was read: the reading above stopped there.
-        printRefusal(Platform::tooLargeText(m_configPath, StoreFiles::kReadLimit));
-        return settings;
+        *why = Platform::tooLargeText(m_configPath, StoreFiles::kReadLimit);
+        return Reading::refused;
     } else {
         QByteArray bytes;
-        if (!file.seek(0))
-            return settings;
-        QString why;
-        switch (Platform::readOpenedRegularFile(file, m_configPath, StoreFiles::kReadLimit, &bytes, &why)) {
+        if (!file.seek(0)) {
+            *why = QStringLiteral("Cannot read \"%1\": %2").arg(m_configPath, file.errorString());
+            return Reading::unreadable;
+        }
+        switch (Platform::readOpenedRegularFile(file, m_configPath, StoreFiles::kReadLimit, &bytes, why)) {
         case Platform::RegularFileOpening::opened:
             break;
         case Platform::RegularFileOpening::tooLarge:
             // It grew past the bound while it was read.
-            printRefusal(why);
-            return settings;
+            return Reading::refused;
         default:
-            return settings;
+            return Reading::unreadable;
         }
         configuration = decode(bytes, &error, LastReport::leftOut);
-        settings.digest = racy ? StoreFiles::digestOf(bytes) : QByteArray();
+        digest = racy ? StoreFiles::digestOf(bytes) : QByteArray();
     }
     if (!configuration) {
-        StoreFiles::printLine(QStringLiteral("Failed to decode config: ") + error);
-        return Settings();
+        *why = error;
+        return Reading::undecodable;
     }
-    settings.configuration = std::move(*configuration);
-    settings.stamp = stamp;
-    return settings;
+    // Of the report, read without its texts, only the drive it was written onto is kept.
+    if (configuration->lastReport)
+        settings->lastDrive = configuration->lastReport->destinationDrive;
+    configuration->lastReport.reset();
+    settings->configuration = std::move(*configuration);
+    settings->stamp = stamp;
+    settings->digest = digest;
+    return Reading::read;
 }
 
 bool BackupConfigStore::recordRun(const BackupReport &report, const Settings &basis)
@@ -229,6 +262,12 @@ bool BackupConfigStore::recordRun(const BackupReport &report, const Settings &ba
             return true;
         },
         &basis);
+}
+
+QString BackupConfigStore::lastKeptAside() const
+{
+    QMutexLocker lock(&m_errorMutex);
+    return m_lastKeptAside;
 }
 
 QString BackupConfigStore::lastSaveError() const
@@ -261,6 +300,10 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
 {
     if (saved)
         *saved = Settings();
+    {
+        QMutexLocker keptLock(&m_errorMutex);
+        m_lastKeptAside.clear();
+    }
     const auto failed = [this](const QString &error) {
         setLastSaveError(error);
         StoreFiles::printLine(QStringLiteral("Failed to encode or write config: ") + error);
@@ -303,6 +346,8 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
         if (!kept)
             return failed(error + QStringLiteral(" The undecodable configuration was left in place."));
         StoreFiles::printLine(QStringLiteral("Kept the undecodable configuration as %1").arg(*kept));
+        QMutexLocker keptLock(&m_errorMutex);
+        m_lastKeptAside = *kept;
     }
 
     // The text goes to the file a piece at a time, a report with many error texts making a

@@ -32,8 +32,11 @@ public:
 
     QString configPath() const { return m_configPath; }
 
-    // The stored configuration; the empty one when there is no file or it does not decode.
-    virtual AppConfiguration load() const;
+    // The stored configuration; the empty one when there is no file or it cannot be read or
+    // decoded. A file that is there but cannot be used is told of in one printed line
+    // ("Failed to read config: …", "Failed to decode config: …"), which *problem receives too;
+    // it is left empty when the file was missing (no failure) or decoded.
+    virtual AppConfiguration load(QString *problem = nullptr) const;
     // Reads the stored configuration afresh, lets `change` alter it and writes the result, all
     // under the lock. `change` returns false when it changed nothing; nothing is written then.
     // It runs with the lock held, so it must not call the stores itself. A file that is there
@@ -53,11 +56,18 @@ public:
         AppConfiguration configuration;
         std::optional<StoreFiles::FileStamp> stamp; // nothing when the file was missing or did not decode
         QByteArray digest; // of the file's bytes (StoreFiles::digestOf), when the stamp is racy
+        // The drive the last report was written onto, the one thing of the report kept here.
+        std::optional<DestinationDrive> lastDrive;
     };
     // What load() gives, less the last report, which only the readers of reports need and which
     // may hold many error texts, for recordRun(). A file decodes here exactly when load()
     // decodes it.
     Settings loadSettings() const;
+    // What loadSettings() found, told rather than printed: `settings` gets what it gives, and
+    // `why` why a file that is there was not taken (not a regular file, too large, cannot be
+    // read, does not decode).
+    enum class Reading { read, missing, refused, unreadable, undecodable };
+    Reading readSettings(Settings *settings, QString *why) const;
     // Makes `report` the last report and, when the run counts as a backup (BackupOutcome), its
     // end the last backup time: updateFrom() with that change; `basis` may come from
     // loadSettings(), since the change replaces the report.
@@ -72,6 +82,9 @@ public:
                     Settings *saved = nullptr);
     // Why the most recent failed save failed; empty after a successful one.
     QString lastSaveError() const;
+    // Where the most recent save kept the unreadable file it found in its place; empty when it
+    // found none, or could not keep it.
+    QString lastKeptAside() const;
 
 private:
     void setLastSaveError(const QString &error);
@@ -79,4 +92,5 @@ private:
     QString m_configPath;
     mutable QMutex m_errorMutex; // saves may come from several threads
     QString m_lastSaveError;
+    QString m_lastKeptAside;
 };

@@ -130,6 +130,11 @@ void BackupEngine::RunLink::appendError(const QString &error)
     post([error](BackupEngine &e) { e.appendError(error); });
 }
 
+void BackupEngine::RunLink::setCurrentFile(const QString &name)
+{
+    post([name](BackupEngine &e) { e.setCurrentFile(name); });
+}
+
 void BackupEngine::RunLink::finish(const BackupReport &report)
 {
     post([report](BackupEngine &e) {
@@ -214,6 +219,11 @@ void BackupEngine::incrementSkipped()
 void BackupEngine::appendError(const QString &error)
 {
     writeProgress([&error](BackupProgress &p) { p.errors.append(error); });
+}
+
+void BackupEngine::setCurrentFile(const QString &name)
+{
+    writeProgress([&name](BackupProgress &p) { p.currentFile = name; });
 }
 
 // Every write is announced, even one that leaves the value as it was: observers count on one

@@ -55,6 +55,8 @@ public:
     void incrementCopied(qint64 size, const QString &name);
     void incrementSkipped();
     void appendError(const QString &error);
+    // The file the run is copying now, named from its start.
+    void setCurrentFile(const QString &name);
 
     class Channel;
 
@@ -72,6 +74,7 @@ public:
         void incrementCopied(qint64 size, const QString &name);
         void incrementSkipped();
         void appendError(const QString &error);
+        void setCurrentFile(const QString &name);
         // The run's last step: the report, then isRunning false, in one main-thread step.
         void finish(const BackupReport &report);
 

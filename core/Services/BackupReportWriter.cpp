@@ -105,6 +105,7 @@ struct BackupReportWriter::Attempt
     QStringList paths;
     bool written = false;
     QString error;
+    int errorNumber = 0;
 };
 
 // Both names are checked first so that the pair keeps one number; the JSON file then takes its
@@ -125,6 +126,7 @@ BackupReportWriter::Attempt BackupReportWriter::writeJsonUnderFreeName(const Bac
                                                          json, &reason, &taken);
         if (attempt.written)
             return attempt;
+        attempt.errorNumber = errno;
         attempt.error = cannotWrite(attempt.paths.at(0), reason);
         if (!taken)
             return attempt;
@@ -164,18 +166,26 @@ std::optional<BackupReportWriter::Files> BackupReportWriter::write(const BackupR
     return Files{QUrl::fromLocalFile(json.paths.at(0)), QUrl::fromLocalFile(json.paths.at(1))};
 }
 
+void BackupReportWriter::addReportFailure(BackupReport &report, int errorNumber, const QString &error)
+{
+    report.addProblem(BackupProblem::Kind::reportNotWritten, BackupOutcome::reportFailurePrefix() + error);
+    if (report.failureReason.isEmpty())
+        report.failureReason = BackupProblem::failureWords(BackupProblem::Kind::reportNotWritten, errorNumber);
+}
+
 BackupReportWriter::Written BackupReportWriter::writeTellingFailures(const BackupReport &report, int reportsDirFd,
                                                                      const QString &reportsDir)
 {
     Written result{std::nullopt, report};
     const Attempt json = writeJsonUnderFreeName(report, reportsDirFd, Platform::withoutTrailingSlashes(reportsDir));
     if (!json.written)
-        result.report.errors << BackupOutcome::reportFailurePrefix() + json.error;
+        addReportFailure(result.report, json.errorNumber, json.error);
     QString reason;
     const bool mdWritten = Platform::writeNewFileInFolder(reportsDirFd, QFile::encodeName(json.names.at(1)).constData(),
                                                           generateMarkdown(result.report).toUtf8(), &reason);
+    const int mdError = mdWritten ? 0 : errno;
     if (!mdWritten) {
-        result.report.errors << BackupOutcome::reportFailurePrefix() + cannotWrite(json.paths.at(1), reason);
+        addReportFailure(result.report, mdError, cannotWrite(json.paths.at(1), reason));
         // Our own file of a moment ago: written again whole, or left as it was.
         if (json.written)
             Platform::writeFileInFolder(reportsDirFd, QFile::encodeName(json.names.at(0)).constData(),

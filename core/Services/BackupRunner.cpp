@@ -7,6 +7,7 @@
 #include "Platform/ConfinedTree.h"
 #include "Platform/CopyLeftovers.h"
 #include "Platform/DeepEnumerator.h"
+#include "Platform/DiskSpace.h"
 #include "Platform/FileCopy.h"
 #include "Platform/FolderLock.h"
 #include "Platform/MachineInfo.h"
@@ -27,6 +28,7 @@
 
 #include <sys/stat.h>
 
+using BackupProblem::Kind;
 using Platform::ConfinedTree;
 using Platform::DeepEnumerator;
 
@@ -39,6 +41,8 @@ struct BackupRunner::Tally
     qint64 filesSkipped = 0;
     qint64 bytesCopied = 0;
     QStringList errors;
+    QList<Kind> kinds;
+    QString failureReason; // the words of the first problem that failed the run
 
     void copied(qint64 size, const QString &name)
     {
@@ -51,15 +55,54 @@ struct BackupRunner::Tally
         ++filesSkipped;
         engine.incrementSkipped();
     }
-    void error(const QString &text)
+    void problem(Kind kind, const QString &text)
     {
         errors << text;
+        kinds << kind;
         engine.appendError(text);
+    }
+    // A problem that fails the run, `why` in the words the run then fails with.
+    void failure(Kind kind, const QString &text, const QString &why)
+    {
+        if (failureReason.isEmpty())
+            failureReason = why;
+        problem(kind, text);
+    }
+    // A write the destination did not take (system error `errorNumber`), of an item or of the
+    // run's own files: `itemKind` tells which. A failure of the drive itself fails the run.
+    void notWritten(Kind itemKind, int errorNumber, const QString &text)
+    {
+        const bool drive = BackupProblem::isDriveFailure(errorNumber);
+        const Kind kind = itemKind == Kind::notWritten && drive ? Kind::driveFailed : itemKind;
+        if (BackupProblem::failsTheRun(kind))
+            failure(kind, text, BackupProblem::failureWords(kind, errorNumber));
+        else
+            problem(kind, text);
     }
     // What a link the run removed from its own tree adds to the run's problems.
     ConfinedTree::LinkRemoved linkRemoved()
     {
-        return [this](const QByteArray &path, const QByteArray &target) { error(removedLinkText(path, target)); };
+        return [this](const QByteArray &path, const QByteArray &target) {
+            problem(Kind::linkRemoved, removedLinkText(path, target));
+        };
+    }
+    // A mount in the run's tree, left alone: a problem of its own kind (ConfinedTree's
+    // kMountInTheWay), told once however many items of the sources would have gone below it.
+    // What lies below it is not in the backup, so the run failed.
+    void mountLeftAlone(const QByteArray &path)
+    {
+        const QString text = mountLeftAloneText(path);
+        failure(Kind::mountLeftAlone, text, text);
+    }
+    ConfinedTree::MountLeftAlone mountsLeftAlone()
+    {
+        return [this](const QByteArray &path) { mountLeftAlone(path); };
+    }
+    // Where the run looks after itself: its links and its mounts.
+    void watch(ConfinedTree &tree)
+    {
+        tree.onLinkRemoved(linkRemoved());
+        tree.onMountLeftAlone(mountsLeftAlone());
     }
 };
 
@@ -100,7 +143,18 @@ QString BackupRunner::machineFolderName(const QString &machineName)
 {
     // The fallback comes after the name is made safe: ".." or "/" leave nothing, and a name of
     // blanks only would be a folder that no listing shows (and that some disks cannot hold).
-    const QString safe = sanitize(machineName);
+    // A file name holds at most 255 bytes; a longer one would fail every run. It is cut after
+    // the last whole letter that fits, the same way every run, so the runs share one folder.
+    constexpr qsizetype kMostBytes = 255;
+    QString safe;
+    qsizetype bytes = 0;
+    for (const char32_t c : sanitize(machineName).toUcs4()) {
+        const QString letter = QString::fromUcs4(&c, 1);
+        bytes += QFile::encodeName(letter).size();
+        if (bytes > kMostBytes)
+            break;
+        safe += letter;
+    }
     return safe.trimmed().isEmpty() ? QStringLiteral("MyMac") : safe;
 }
 
@@ -125,6 +179,12 @@ QString BackupRunner::removedLinkText(const QByteArray &path, const QByteArray &
            + QFile::decodeName(target) + QLatin1Char(')');
 }
 
+QString BackupRunner::mountLeftAloneText(const QByteArray &path)
+{
+    return QStringLiteral("Mount left alone: ") + QFile::decodeName(path)
+           + QStringLiteral(" (nothing is written into another file system or a folder mounted inside the backup)");
+}
+
 QString BackupRunner::removedLeftoversText(qint64 count, const QByteArray &folder)
 {
     return (count == 1 ? QStringLiteral("Removed 1 leftover temporary file of an interrupted copy from ")
@@ -134,15 +194,20 @@ QString BackupRunner::removedLeftoversText(qint64 count, const QByteArray &folde
 
 namespace {
 
+// From this size on, a file is shown as the one being copied from its start.
+constexpr qint64 kNamedWhileCopying = 1024 * 1024;
+
 // Writes one of the run's own files into a folder of its tree. A link standing at the file's
-// place is removed first, so that the run can say so before its report is made.
-bool writeOwnFile(ConfinedTree &tree, const QByteArray &folder, const QString &name, const QByteArray &bytes,
-                  const std::function<void(const QByteArray &, const QByteArray &)> &linkRemoved, QString *error)
+// place is removed first, so that the run can say so before its report is made. 0, or the
+// system's error number with *error.
+int writeOwnFile(ConfinedTree &tree, const QByteArray &folder, const QString &name, const QByteArray &bytes,
+                 const std::function<void(const QByteArray &, const QByteArray &)> &linkRemoved, QString *error)
 {
     const QByteArray nativeName = QFile::encodeName(name);
     const QByteArray path = tree.pathOf(folder + '/' + nativeName);
     QString reason;
-    const int fd = tree.folder(folder, &reason);
+    int failure = 0;
+    const int fd = tree.folder(folder, &reason, &failure);
     if (fd >= 0) {
         if (const std::optional<QByteArray> target = Platform::removeLinkAt(fd, nativeName.constData()))
             linkRemoved(path, *target);
@@ -150,11 +215,12 @@ bool writeOwnFile(ConfinedTree &tree, const QByteArray &folder, const QString &n
         if (Platform::writeFileInFolder(fd, nativeName.constData(), bytes, &reason, &replaced)) {
             if (replaced)
                 linkRemoved(path, *replaced);
-            return true;
+            return 0;
         }
+        failure = errno;
     }
     *error = QStringLiteral("Cannot write \"%1\": %2").arg(QFile::decodeName(path), reason);
-    return false;
+    return failure;
 }
 
 }
@@ -186,7 +252,7 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
 {
     const QDateTime startedAt = Platform::Clock::now();
     const Places places(job);
-    Tally tally{engine, 0, 0, 0, {}};
+    Tally tally{engine, 0, 0, 0, {}, {}, {}};
 
     // The folders. Everything from "Sorvane" down is the run's own and is made and written
     // without following a link, so that nothing lands outside it. The destination folder itself
@@ -195,17 +261,20 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     QString error;
     const bool haveDestination = Platform::makePath(places.destination, &error);
     ConfinedTree tree(QFile::encodeName(places.destination));
-    tree.onLinkRemoved(tally.linkRemoved());
+    tally.watch(tree);
     if (!haveDestination || tree.folder(places.latestRelative, &error) < 0
         || tree.folder(places.reportsRelative, &error) < 0) {
         engine.setLastError(QStringLiteral("Could not create backup folders: ") + error);
         engine.setRunning(false);
         return;
     }
+    // The drive the backup goes onto, for the next check to know it again.
+    std::optional<DestinationDrive> drive;
+    if (const auto written = Platform::fileSystemOf(tree.folder(QByteArray())))
+        drive = DestinationDrive{job.destination.id, written->device, written->fileSystemId};
     // Held to the end of the run, for the runs that come meanwhile.
-    const int latestFd = tree.folder(places.latestRelative);
-    Platform::FolderLock runsInCopy(latestFd);
-    removeLeftovers(runsInCopy, latestFd, tree.pathOf(places.latestRelative + "/Personal Files"), tally);
+    Platform::FolderLock runsInCopy(tree.folder(places.latestRelative));
+    removeLeftovers(runsInCopy, tree, places, tally);
 
     // The estimate and the copy.
     // A destination inside a source would otherwise have the run copy its own copies over and
@@ -219,32 +288,43 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     // asked for once the last file was copied left nothing out: the run is complete, and the
     // report, which both programs go by, must not say that files are missing.
     if (!copySources(job, tree, places, ownFolder, tally))
-        tally.error(cancelledText());
+        tally.problem(Kind::cancelled, cancelledText());
 
     // The manifest (also after a stop), then the report and its files.
     QString manifestPath = Platform::joinedPath(places.latest, QStringLiteral("recovery-manifest.json"));
     const BackupManifest manifest = ManifestGenerator::generate(job);
-    if (!writeOwnFile(tree, places.latestRelative, QStringLiteral("recovery-manifest.json"), manifest.encodedFile(),
-                      tally.linkRemoved(), &error)) {
-        tally.error(BackupOutcome::manifestFailurePrefix() + error);
+    if (const int failure = writeOwnFile(tree, places.latestRelative, QStringLiteral("recovery-manifest.json"),
+                                         manifest.encodedFile(), tally.linkRemoved(), &error)) {
+        tally.notWritten(Kind::manifestNotWritten, failure, BackupOutcome::manifestFailurePrefix() + error);
         manifestPath = QStringLiteral("Failed");
     }
-    engine.finish(writeReport(job, startedAt, tree, places, manifestPath, tally));
+    engine.finish(writeReport(job, startedAt, tree, places, manifestPath, drive, tally));
 }
 
 // A copy that was killed leaves its hidden temporary file in the copy for good: no later run
-// copies a hidden name, so none would ever replace it. Such files are the run's own making,
-// never the user's (hidden and ".tmp" items of a source are never copied), so they are removed
-// outright rather than moved to the Trash, where the fragment of a large file would only take
-// the backup drive's room again. Only while no other run writes into this copy: its temporaries
-// are there too.
-void BackupRunner::removeLeftovers(Platform::FolderLock &runsInCopy, int latestFd, const QByteArray &personalFiles,
+// copies a hidden name, so none would ever replace it; so does a run killed while it named its
+// manifest or a report. Such files are the run's own making, never the user's (hidden and ".tmp"
+// items of a source are never copied), so they are removed outright rather than moved to the
+// Trash, where the fragment of a large file would only take the backup drive's room again. Only
+// while no other run writes into this copy: its temporaries are there too.
+void BackupRunner::removeLeftovers(Platform::FolderLock &runsInCopy, ConfinedTree &tree, const Places &places,
                                    Tally &tally)
 {
     if (!runsInCopy.alone())
         return;
-    if (const qint64 removed = Platform::removeCopyLeftovers(latestFd, "Personal Files"))
-        tally.error(removedLeftoversText(removed, personalFiles));
+    const auto tell = [&](qint64 removed, const QByteArray &relative) {
+        if (removed)
+            tally.problem(Kind::housekeeping, removedLeftoversText(removed, tree.pathOf(relative)));
+    };
+    // Each descriptor the tree gives lasts until its next call.
+    int fd = tree.folder(places.latestRelative);
+    if (fd >= 0) {
+        tell(Platform::removeCopyLeftovers(fd, "Personal Files"), places.latestRelative + "/Personal Files");
+        tell(Platform::removeSaveLeftovers(fd), places.latestRelative);
+    }
+    fd = tree.folder(places.reportsRelative);
+    if (fd >= 0)
+        tell(Platform::removeSaveLeftovers(fd), places.reportsRelative);
     runsInCopy.share();
 }
 
@@ -262,14 +342,17 @@ bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const P
         if (tally.engine.isCancelled())
             return false;
         const QByteArray targetRelative = places.latestRelative + "/Personal Files/" + QFile::encodeName(folderNames.at(i));
-        const int targetFd = tree.folder(targetRelative, &error);
+        int failure = 0;
+        const int targetFd = tree.folder(targetRelative, &error, &failure);
         if (targetFd < 0) {
-            tally.error(QStringLiteral("Cannot create ") + QFile::decodeName(tree.pathOf(targetRelative))
-                        + QStringLiteral(": ") + error);
+            if (failure != ConfinedTree::kMountInTheWay) // a mount is told once, as what it is
+                tally.notWritten(Kind::notWritten, failure,
+                                 QStringLiteral("Cannot create ") + QFile::decodeName(tree.pathOf(targetRelative))
+                                     + QStringLiteral(": ") + error);
             continue;
         }
         ConfinedTree target(targetFd, tree.pathOf(targetRelative));
-        target.onLinkRemoved(tally.linkRemoved());
+        tally.watch(target);
         if (!copySource(enabled.at(i), target, ownFolder, tally.engine, tally))
             return false;
     }
@@ -277,16 +360,19 @@ bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const P
 }
 
 BackupReport BackupRunner::writeReport(const BackupJob &job, const QDateTime &startedAt, ConfinedTree &tree,
-                                       const Places &places, const QString &manifestPath, Tally &tally)
+                                       const Places &places, const QString &manifestPath,
+                                       const std::optional<DestinationDrive> &drive, Tally &tally)
 {
     // Links at the reports' places go before the report is made, so that it can tell of them.
     QString error;
-    const int reportsFd = tree.folder(places.reportsRelative, &error);
+    int reportsFailure = 0;
+    const int reportsFd = tree.folder(places.reportsRelative, &error, &reportsFailure);
     if (reportsFd >= 0) {
         for (const QString &name : BackupReportWriter::fileNames(startedAt)) {
             const QByteArray nativeName = QFile::encodeName(name);
             if (const std::optional<QByteArray> target = Platform::removeLinkAt(reportsFd, nativeName.constData()))
-                tally.error(removedLinkText(tree.pathOf(places.reportsRelative + '/' + nativeName), *target));
+                tally.problem(Kind::linkRemoved,
+                              removedLinkText(tree.pathOf(places.reportsRelative + '/' + nativeName), *target));
         }
     }
 
@@ -296,11 +382,14 @@ BackupReport BackupRunner::writeReport(const BackupJob &job, const QDateTime &st
     BackupReport report(job.id, startedAt, Platform::Clock::now(), sourcePaths, places.destination,
                         Platform::joinedPath(places.latest, QStringLiteral("Personal Files")), tally.filesCopied,
                         tally.filesSkipped, tally.bytesCopied, tally.errors, manifestPath);
+    report.errorKinds = tally.kinds;
+    report.failureReason = tally.failureReason;
+    report.destinationDrive = drive;
 
     // A report file that cannot be written is a problem of the run like any other: the report
     // that both programs keep and show tells of it, so it is never a silent success.
     if (reportsFd < 0) {
-        report.errors << BackupOutcome::reportFailurePrefix() + error;
+        BackupReportWriter::addReportFailure(report, reportsFailure, error);
         tally.engine.appendError(report.errors.last());
         return report;
     }
@@ -316,7 +405,7 @@ bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target,
     const QString sourcePath = Platform::localPath(source.url);
     DeepEnumerator enumerator(sourcePath);
     if (!enumerator.isValid()) {
-        tally.error(QStringLiteral("Cannot enumerate: ") + sourcePath);
+        tally.problem(Kind::sourceUnread, QStringLiteral("Cannot enumerate: ") + sourcePath);
         return true;
     }
     enumerator.exclude(ownFolder);
@@ -332,36 +421,52 @@ bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target,
             tally.skipped();
             continue;
         case FileScanner::Verdict::CannotEnter:
-            tally.error(QStringLiteral("Cannot enumerate: ") + enumerator.path());
+            tally.problem(Kind::sourceUnread, QStringLiteral("Cannot enumerate: ") + enumerator.path());
             tally.skipped();
             continue;
         case FileScanner::Verdict::NotAFile: // pipes, sockets, devices: never opened
             tally.skipped();
-            tally.error(QStringLiteral("Skip ") + enumerator.name() + QStringLiteral(": Not a regular file"));
+            tally.problem(Kind::leftOut, QStringLiteral("Skip ") + enumerator.name() + QStringLiteral(": Not a regular file"));
             continue;
         case FileScanner::Verdict::Copy:
             break;
         }
 
         const QByteArray folder = enumerator.nativeRelativeFolder();
-        const int folderFd = target.folder(folder, &error);
+        int failure = 0;
+        const int folderFd = target.folder(folder, &error, &failure);
         if (folderFd < 0) {
-            tally.error(QStringLiteral("Dir error ") + QFile::decodeName(target.pathOf(folder)) + QStringLiteral(": ")
-                        + error);
+            if (failure != ConfinedTree::kMountInTheWay) // a mount is told once, as what it is
+                tally.notWritten(Kind::notWritten, failure,
+                                 QStringLiteral("Dir error ") + QFile::decodeName(target.pathOf(folder))
+                                     + QStringLiteral(": ") + error);
             tally.skipped();
             continue;
         }
         const QByteArray name = enumerator.nativeName();
+        const auto copyPath = [&] { return target.pathOf(folder.isEmpty() ? name : folder + '/' + name); };
+        // A small file is copied before anyone could read its name; a large one is named while
+        // it copies, so that a long copy never reads as if nothing were happening.
+        if (enumerator.fileSize().value_or(0) >= kNamedWhileCopying)
+            engine.setCurrentFile(enumerator.name());
         qint64 size = 0;
         std::optional<QByteArray> replacedLink;
+        Platform::CopyFailure copyFailure;
         if (!Platform::copyFileIntoFolder(enumerator.entryDirFd(), enumerator.entryNameForFd(), folderFd,
-                                          name.constData(), &error, &size, &replacedLink)) {
+                                          name.constData(), &error, &size, &replacedLink, &copyFailure)) {
             tally.skipped();
-            tally.error(QStringLiteral("Skip ") + enumerator.name() + QStringLiteral(": ") + error);
+            const QString text = QStringLiteral("Skip ") + enumerator.name() + QStringLiteral(": ") + error;
+            // A file mounted at the copy's name cannot be replaced, and is not written into.
+            if (target.isMountAt(folderFd, name))
+                tally.mountLeftAlone(copyPath());
+            else if (copyFailure.side == Platform::CopyFailure::Side::target)
+                tally.notWritten(Kind::notWritten, copyFailure.errorNumber, text);
+            else
+                tally.problem(copyFailure.errorNumber == 0 ? Kind::leftOut : Kind::sourceUnread, text);
             continue;
         }
         if (replacedLink)
-            tally.error(removedLinkText(target.pathOf(folder.isEmpty() ? name : folder + '/' + name), *replacedLink));
+            tally.problem(Kind::linkRemoved, removedLinkText(copyPath(), *replacedLink));
         tally.copied(size, enumerator.name());
     }
     return true;

@@ -26,7 +26,8 @@ public:
     // "-", "_" and spaces stay; everything else is dropped. May come out empty.
     static QString sanitize(const QString &name);
     // The folder of this machine below "Sorvane": the machine name made safe, or "MyMac" when
-    // nothing but blanks is left of it (or the system gives none). Never empty.
+    // nothing but blanks is left of it (or the system gives none), cut to the 255 bytes a file
+    // name may hold at the end of a whole letter. Never empty.
     static QString machineFolderName(const QString &machineName);
 
     // The folder names under "Personal Files" for the enabled sources, in job order: the
@@ -38,6 +39,10 @@ public:
     // What the run says of a link it removed from its own tree to put a folder or file there:
     // "Removed link: <path> (pointed to <target>)".
     static QString removedLinkText(const QByteArray &path, const QByteArray &target);
+    // What the run says of a mount it found in its own tree and left alone: "Mount left alone:
+    // <path> (nothing is written into another file system or a folder mounted inside the
+    // backup)".
+    static QString mountLeftAloneText(const QByteArray &path);
     // What the run says of the temporary files of killed copies it removed from "Personal
     // Files": "Removed 1 leftover temporary file of an interrupted copy from <folder>", or
     // "Removed <count> leftover temporary files of interrupted copies from <folder>".
@@ -46,9 +51,9 @@ public:
 private:
     struct Tally;
     struct Places;
-    // The temporary files of killed copies, removed from "Personal Files" (inside the "Latest"
-    // folder open at latestFd) while no other run writes there.
-    static void removeLeftovers(Platform::FolderLock &runsInCopy, int latestFd, const QByteArray &personalFiles,
+    // The temporary files of killed copies and saves, removed from "Personal Files", "Latest"
+    // and "Reports" while no other run writes there.
+    static void removeLeftovers(Platform::FolderLock &runsInCopy, Platform::ConfinedTree &tree, const Places &places,
                                 Tally &tally);
     // Copies every enabled source into its folder under "Personal Files"; returns false when the
     // run was cancelled before it was done.
@@ -57,7 +62,8 @@ private:
     // Builds the run's report and writes its files into "Reports"; the report tells of every
     // problem, those of its own files included.
     static BackupReport writeReport(const BackupJob &job, const QDateTime &startedAt, Platform::ConfinedTree &tree,
-                                    const Places &places, const QString &manifestPath, Tally &tally);
+                                    const Places &places, const QString &manifestPath,
+                                    const std::optional<DestinationDrive> &drive, Tally &tally);
     // Copies one source; returns false when the run was cancelled before it was done.
     static bool copySource(const BackupSource &source, Platform::ConfinedTree &target,
                            const Platform::FileIdentity &ownFolder, BackupEngine::RunLink &engine, Tally &tally);

@@ -2,9 +2,11 @@
 
 #include "Platform/ByteSum.h"
 #include "Platform/DeepEnumerator.h"
+#include "Platform/EarlierCopy.h"
 #include "Platform/ParallelEnumerator.h"
 #include "Platform/PathText.h"
 
+#include <optional>
 #include <vector>
 
 using Platform::DeepEnumerator;
@@ -13,10 +15,12 @@ using Platform::WalkEntry;
 namespace {
 
 // One thread's share of the counts, on a cache line of its own: threads adding to neighbouring
-// counts would otherwise keep taking the line from each other.
+// counts would otherwise keep taking the line from each other. Each thread looks at the earlier
+// copy on its own, too.
 struct alignas(64) Share
 {
     FileScanner::ScanResult result;
+    std::optional<Platform::EarlierCopy> earlier;
 };
 
 }
@@ -83,7 +87,7 @@ FileScanner::Verdict FileScanner::verdict(WalkEntry &entry)
 namespace {
 
 // What one entry adds to the counts.
-void count(WalkEntry &entry, bool readSizes, FileScanner::ScanResult &result)
+void count(WalkEntry &entry, bool readSizes, FileScanner::ScanResult &result, Platform::EarlierCopy *earlier)
 {
     switch (FileScanner::verdict(entry)) {
     case FileScanner::Verdict::Copy:
@@ -94,6 +98,10 @@ void count(WalkEntry &entry, bool readSizes, FileScanner::ScanResult &result)
                 break;
             }
             result.totalBytes = ByteSum::add(result.totalBytes, *size);
+            // A link's earlier copy is a link, which takes next to nothing.
+            if (earlier && entry.type() != WalkEntry::Type::SymbolicLink)
+                result.reusableBytes = ByteSum::add(
+                    result.reusableBytes, earlier->reusableBytes(entry.nativeRelativeFolder(), entry.nativeName()));
         }
         ++result.fileCount;
         break;
@@ -110,29 +118,41 @@ void count(WalkEntry &entry, bool readSizes, FileScanner::ScanResult &result)
 }
 
 FileScanner::ScanResult FileScanner::walkSources(const QList<BackupSource> &sources, bool readSizes,
-                                                 const std::optional<Platform::FileIdentity> &keepOutOf, Walk walk)
+                                                 const std::optional<Platform::FileIdentity> &keepOutOf, Walk walk,
+                                                 const QList<int> &earlierCopies)
 {
     ScanResult result;
-    for (const BackupSource &source : sources) {
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        const BackupSource &source = sources.at(i);
         if (!source.isEnabled)
             continue;
         const QString root = source.url.toLocalFile();
+        const int earlierCopy = earlierCopies.value(i, -1);
         if (walk == Walk::Sequential) {
             DeepEnumerator enumerator(root);
             if (keepOutOf)
                 enumerator.exclude(*keepOutOf);
+            std::optional<Platform::EarlierCopy> earlier;
+            if (earlierCopy >= 0)
+                earlier.emplace(earlierCopy);
             while (enumerator.next())
-                count(enumerator, readSizes, result);
+                count(enumerator, readSizes, result, earlier ? &*earlier : nullptr);
             continue;
         }
         std::vector<Share> shares(size_t(Platform::ParallelEnumerator::maxWorkers()));
+        if (earlierCopy >= 0) {
+            for (Share &share : shares)
+                share.earlier.emplace(earlierCopy);
+        }
         Platform::ParallelEnumerator::walk(root, keepOutOf, [&shares, readSizes](WalkEntry &entry, int worker) {
-            count(entry, readSizes, shares[size_t(worker)].result);
+            Share &share = shares[size_t(worker)];
+            count(entry, readSizes, share.result, share.earlier ? &*share.earlier : nullptr);
         });
         for (const Share &share : shares) {
             result.fileCount += share.result.fileCount;
             result.totalBytes = ByteSum::add(result.totalBytes, share.result.totalBytes);
             result.passedOverCount += share.result.passedOverCount;
+            result.reusableBytes = ByteSum::add(result.reusableBytes, share.result.reusableBytes);
         }
     }
     return result;
@@ -141,6 +161,12 @@ FileScanner::ScanResult FileScanner::walkSources(const QList<BackupSource> &sour
 FileScanner::ScanResult FileScanner::scan(const QList<BackupSource> &sources, Walk walk)
 {
     return walkSources(sources, true, std::nullopt, walk);
+}
+
+FileScanner::ScanResult FileScanner::scan(const QList<BackupSource> &sources, const QList<int> &earlierCopies,
+                                          Walk walk)
+{
+    return walkSources(sources, true, std::nullopt, walk, earlierCopies);
 }
 
 FileScanner::ScanResult FileScanner::countItems(const QList<BackupSource> &sources,

@@ -24,6 +24,9 @@ public:
         qint64 fileCount = 0;       // files a backup would copy: regular files and links to files
         qint64 totalBytes = 0;      // their sizes (a link's own size)
         qint64 passedOverCount = 0; // items a backup would count as skipped
+        // Of the files to copy, what their copies from an earlier backup take of the drive: the
+        // room each new copy gives back as it takes the earlier one's place.
+        qint64 reusableBytes = 0;
         // Everything a backup counts, copied or skipped: the whole of its progress.
         qint64 itemCount() const { return fileCount + passedOverCount; }
     };
@@ -50,6 +53,10 @@ public:
     // What a backup of the enabled sources would copy and pass over, with the bytes of what it
     // copies; never fails.
     static ScanResult scan(const QList<BackupSource> &sources, Walk walk = Walk::Parallel);
+    // The same, looking as it goes at each file's copy from an earlier backup: the i-th source's
+    // copy is the folder open at earlierCopies[i] (-1, or no entry, where there is none).
+    static ScanResult scan(const QList<BackupSource> &sources, const QList<int> &earlierCopies,
+                           Walk walk = Walk::Parallel);
 
     // The same counts without reading a size (totalBytes stays 0), keeping out of one folder:
     // the backup's own estimate, which needs nothing more and must not count its own copies.
@@ -67,5 +74,6 @@ public:
 
 private:
     static ScanResult walkSources(const QList<BackupSource> &sources, bool readSizes,
-                                  const std::optional<Platform::FileIdentity> &keepOutOf, Walk walk);
+                                  const std::optional<Platform::FileIdentity> &keepOutOf, Walk walk,
+                                  const QList<int> &earlierCopies = {});
 };

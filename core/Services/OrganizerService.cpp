@@ -272,6 +272,10 @@ OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizePr
                                    parentOf(source)));
                 continue;
             }
+            if (from.lacks(Platform::lastPathComponent(source))) {
+                result.goneIds.insert(file.id);
+                continue;
+            }
             const Platform::OpenFolder &into = folders.category(parentOf(targetFolder), Platform::lastPathComponent(targetFolder));
             if (!into.isOpen()) {
                 fail(folderFailure(into, QCoreApplication::translate("OrganizerService",
@@ -307,8 +311,11 @@ OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizePr
                 ++result.moved;
                 result.movedIds.insert(file.id);
                 result.movedBytes = ByteSum::add(result.movedBytes, file.sizeBytes);
-            } else
+            } else if (from.lacks(Platform::lastPathComponent(source))) {
+                result.goneIds.insert(file.id);
+            } else {
                 fail(reason);
+            }
         }
     }
     return result;

@@ -87,6 +87,9 @@ public:
         QSet<QUuid> movedIds; // the files that really moved; moved is their number
         qint64 movedBytes = 0; // their sizes as proposed; a file that stayed adds nothing
         QStringList errors;   // each "<file name>: <reason>"
+        // The files no longer in the folder at their move (another program moved them first):
+        // no error, and nothing made or moved for them.
+        QSet<QUuid> goneIds;
         bool stopped = false; // asked to stop while selected files were still to move
     };
 

@@ -3,12 +3,20 @@
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/ByteSum.h"
 #include "Platform/DiskSpace.h"
+#include "Platform/InsideFolder.h"
 #include "Platform/PathText.h"
+#include "Platform/FileDescriptor.h"
+#include "Platform/MachineInfo.h"
+#include "Services/BackupRunner.h"
 #include "Services/FileScanner.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,14 +34,66 @@ qint64 PreflightService::requiredSpace(qint64 estimatedBytes)
     return ByteSum::add(estimatedBytes, qMax(tenth, qint64(1000000000)));
 }
 
-std::optional<QString> PreflightService::spaceError(std::optional<qint64> freeSpace, qint64 estimatedBytes)
+std::optional<QString> PreflightService::spaceError(std::optional<qint64> freeSpace, qint64 estimatedBytes,
+                                                    qint64 reusableBytes)
 {
     const qint64 required = requiredSpace(estimatedBytes);
-    if (!freeSpace || *freeSpace >= required)
+    if (!freeSpace)
+        return std::nullopt;
+    const qint64 available = ByteSum::add(qMax<qint64>(*freeSpace, 0), qMax<qint64>(reusableBytes, 0));
+    if (available >= required)
         return std::nullopt;
     return QStringLiteral("Not enough space. Required: ~") + Platform::formatByteCount(required)
-           + QStringLiteral(", Available: ") + Platform::formatByteCount(qMax<qint64>(*freeSpace, 0))
-           + QLatin1Char('.');
+           + QStringLiteral(", Available: ") + Platform::formatByteCount(available) + QLatin1Char('.');
+}
+
+std::optional<QString> PreflightService::missingDriveError(const QString &destinationPath, const QUuid &destinationId,
+                                                           const std::optional<DestinationDrive> &lastDrive)
+{
+    // A destination chosen anew has not been written to yet: any drive is the right one.
+    if (!lastDrive || lastDrive->destinationId != destinationId)
+        return std::nullopt;
+    const std::optional<Platform::FileSystemIdentity> now = Platform::fileSystemOf(destinationPath);
+    if (!now || Platform::sameFileSystem(*now, {lastDrive->device, lastDrive->fileSystemId}))
+        return std::nullopt;
+    // Another drive that holds a backup (the same drive plugged in again, or one of a pair used
+    // in turn) is a backup drive all the same.
+    struct stat st;
+    const QByteArray backupFolder = QFile::encodeName(Platform::joinedPath(destinationPath, QStringLiteral("Sorvane")));
+    if (::fstatat(AT_FDCWD, backupFolder.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return QStringLiteral("The backup drive seems not to be connected: \"%1\" now lies on another drive than the "
+                          "last backup, and no backup is there. Connect the drive, or choose the folder again as "
+                          "the destination to back up there.")
+        .arg(destinationPath);
+}
+
+namespace {
+
+// The folder under "Personal Files" where the last run left its copy of a source, opened without
+// following a link anywhere below the destination; -1 when there is none.
+Platform::FileDescriptor earlierCopyOf(int personalFilesFd, const QString &targetName)
+{
+    if (personalFilesFd < 0)
+        return Platform::FileDescriptor();
+    return Platform::FileDescriptor(::openat(personalFilesFd, QFile::encodeName(targetName).constData(),
+                                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+}
+
+Platform::FileDescriptor personalFilesOf(const QString &destinationPath)
+{
+    const QByteArray machine = QFile::encodeName(BackupRunner::machineFolderName(Platform::machineName()));
+    Platform::FileDescriptor at(::open(QFile::encodeName(destinationPath).constData(),
+                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    for (const QByteArray &name : {QByteArray("Sorvane"), machine, QByteArray("Latest"), QByteArray("Personal Files")}) {
+        if (!at)
+            break;
+        at = Platform::FileDescriptor(
+            ::openat(at.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    }
+    return at;
+}
+
 }
 
 bool PreflightService::isInside(const QString &path, const QString &other)
@@ -44,7 +104,8 @@ bool PreflightService::isInside(const QString &path, const QString &other)
 }
 
 PreflightResult PreflightService::run(const QList<BackupSource> &sources,
-                                      const std::optional<BackupDestination> &destination)
+                                      const std::optional<BackupDestination> &destination,
+                                      const std::optional<DestinationDrive> &lastDrive)
 {
     PreflightResult result;
     if (!destination) {
@@ -53,24 +114,42 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
     }
 
     const QString destinationPath = Platform::localPath(destination->url);
+    bool driveMissing = false;
     if (QFileInfo(destinationPath).isDir()) {
         if (!canAccess(destinationPath, W_OK))
             result.errors << QStringLiteral("Destination folder is not writable.");
+        if (const std::optional<QString> missing = missingDriveError(destinationPath, destination->id, lastDrive)) {
+            result.errors << *missing;
+            driveMissing = true;
+        }
     } else {
         result.errors << QStringLiteral("Destination folder does not exist or is not a directory.");
     }
 
+    // The free space of a folder whose drive is not there is not the drive's: it is not told.
     const std::optional<qint64> free = Platform::freeBytes(destinationPath);
-    if (free) {
+    if (driveMissing) {
+    } else if (free) {
         result.destinationFreeSpace = *free;
     } else {
         result.warnings << QStringLiteral("Could not determine free space on destination.");
     }
 
-    QList<BackupSource> valid;
+    // A source that is the backup's own copy, reached through a link or a mount that shows it
+    // elsewhere, would have every run copy the copy once more into itself.
+    const Platform::InsideFolder insideDestination(destinationPath);
+    // The run names each enabled source's folder under "Personal Files" among all the enabled
+    // ones, those it will find missing included.
+    QList<BackupSource> enabled;
     for (const BackupSource &source : sources) {
-        if (!source.isEnabled)
-            continue;
+        if (source.isEnabled)
+            enabled << source;
+    }
+    const QStringList targetNames = BackupRunner::targetFolderNames(enabled);
+    QList<BackupSource> valid;
+    QStringList validTargets;
+    for (qsizetype i = 0; i < enabled.size(); ++i) {
+        const BackupSource &source = enabled.at(i);
         const QString path = Platform::localPath(source.url);
         const QString name = Platform::lastPathComponent(path);
         if (!QFileInfo::exists(path)) {
@@ -83,10 +162,11 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
         } else if (destinationPath == path || isInside(destinationPath, path)) {
             result.errors << QStringLiteral("Destination is inside source folder ") + name
                                  + QStringLiteral(", causing an infinite loop.");
-        } else if (isInside(path, destinationPath)) {
+        } else if (isInside(path, destinationPath) || insideDestination.contains(path)) {
             result.errors << QStringLiteral("Source folder ") + name + QStringLiteral(" is already inside the destination.");
         } else {
             valid << source;
+            validTargets << targetNames.at(i);
         }
     }
 
@@ -98,11 +178,25 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
     // The count is what the run will count, item by item: the files it copies and the items it
     // passes over (a folder the skip rule leaves out, a pipe, a folder it cannot enter). The bytes
     // are those of what it copies.
-    const FileScanner::ScanResult scan = FileScanner::scan(valid);
+    // The run writes each file into the earlier copy in place: the room the earlier copy of a
+    // file takes comes back as its new copy lands, so it is looked at as the sources are walked.
+    std::vector<Platform::FileDescriptor> earlierCopies;
+    QList<int> earlierFds;
+    if (!driveMissing) {
+        const Platform::FileDescriptor personalFiles = personalFilesOf(destinationPath);
+        for (const QString &target : validTargets) {
+            earlierCopies.push_back(earlierCopyOf(personalFiles.get(), target));
+            earlierFds << earlierCopies.back().get();
+        }
+    }
+    const FileScanner::ScanResult scan = FileScanner::scan(valid, earlierFds);
     result.estimatedFileCount = scan.itemCount();
     result.estimatedBytes = scan.totalBytes;
+    result.reusableSpace = scan.reusableBytes;
 
-    if (const std::optional<QString> error = spaceError(free, scan.totalBytes))
-        result.errors << *error;
+    if (!driveMissing) {
+        if (const std::optional<QString> error = spaceError(free, scan.totalBytes, scan.reusableBytes))
+            result.errors << *error;
+    }
     return result;
 }

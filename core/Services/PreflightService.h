@@ -15,6 +15,9 @@ struct PreflightResult
     qint64 estimatedFileCount = 0;
     qint64 estimatedBytes = 0;
     qint64 destinationFreeSpace = 0; // 0 when it cannot be read
+    // What the earlier copies of the files to copy take of the destination: each new copy gives
+    // it back as it takes the earlier one's place, so it counts as available too.
+    qint64 reusableSpace = 0;
     QStringList errors;
     QStringList warnings;
 
@@ -28,16 +31,27 @@ class PreflightService
 public:
     PreflightService() = delete;
 
+    // `lastDrive`, the drive the last run wrote onto, lets the check tell a backup drive that
+    // is not connected from the folder its mount leaves behind.
     static PreflightResult run(const QList<BackupSource> &sources,
-                               const std::optional<BackupDestination> &destination);
+                               const std::optional<BackupDestination> &destination,
+                               const std::optional<DestinationDrive> &lastDrive = std::nullopt);
 
     // Room a backup of this many bytes asks for: the bytes plus a tenth of them, at least
     // 1,000,000,000 bytes more.
     static qint64 requiredSpace(qint64 estimatedBytes);
 
-    // The "Not enough space" error when the free space is known and smaller than what the
-    // estimate requires; nothing otherwise. A full destination (0 free) is known, not unknown.
-    static std::optional<QString> spaceError(std::optional<qint64> freeSpace, qint64 estimatedBytes);
+    // The "Not enough space" error when the free space is known and, with what the earlier
+    // copies give back (`reusableBytes`), smaller than what the estimate requires; nothing
+    // otherwise. A full destination (0 free) is known, not unknown.
+    static std::optional<QString> spaceError(std::optional<qint64> freeSpace, qint64 estimatedBytes,
+                                             qint64 reusableBytes = 0);
+
+    // The error of a destination that now lies on another drive than `lastDrive` (of the same
+    // destination) and holds no backup: the drive is not connected, and the folder is what its
+    // mount left behind. Nothing otherwise.
+    static std::optional<QString> missingDriveError(const QString &destinationPath, const QUuid &destinationId,
+                                                    const std::optional<DestinationDrive> &lastDrive);
 
     // Whether path lies inside other, by whole path components.
     static bool isInside(const QString &path, const QString &other);

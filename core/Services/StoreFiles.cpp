@@ -1,5 +1,6 @@
 #include "Services/StoreFiles.h"
 
+#include "Platform/FileDescriptor.h"
 #include "Platform/MakePath.h"
 #include "Platform/MoveItem.h"
 #include "Platform/RegularFile.h"
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace StoreFiles {
 
@@ -67,7 +69,11 @@ ReadResult openForReading(QFile &file, std::optional<FileStamp> *stamp, qint64 m
     case Platform::RegularFileOpening::missing:
         // A link that leads nowhere is something at the name all the same: not to be written
         // through unseen.
-        return Platform::somethingExistsAt(path) ? ReadResult::unreadable : ReadResult::missing;
+        if (!Platform::somethingExistsAt(path))
+            return ReadResult::missing;
+        if (refusal)
+            *refusal = QStringLiteral("\"%1\" is a symbolic link that leads nowhere.").arg(path);
+        return ReadResult::unreadable;
     case Platform::RegularFileOpening::notRegular:
     case Platform::RegularFileOpening::tooLarge:
         return ReadResult::refused;
@@ -93,6 +99,8 @@ ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileSt
             *refusal = why;
         return ReadResult::refused;
     default:
+        if (refusal)
+            *refusal = why;
         return ReadResult::unreadable;
     }
 }
@@ -104,13 +112,19 @@ QByteArray digestOf(QByteArrayView bytes)
 
 std::optional<QByteArray> digestOfFile(const QString &path)
 {
-    QFile file(path);
-    if (openForReading(file) != ReadResult::read)
+    // Asked at every move while a configuration is freshly written: the plain calls, no more of
+    // them than it takes. Opened as openForReading() opens, without waiting at a named pipe.
+    Platform::FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat status;
+    if (!fd.isOpen() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kReadLimit)
         return std::nullopt;
     QCryptographicHash hash(kDigestAlgorithm);
-    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    // One byte more than the file holds: most often it is read whole at the first call.
+    QByteArray piece(int(std::min<qint64>(status.st_size + 1, 64 * 1024)), Qt::Uninitialized);
     for (qint64 total = 0;;) {
-        const qint64 got = file.read(piece.data(), piece.size());
+        const ssize_t got = ::read(fd.get(), piece.data(), size_t(piece.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got < 0)
             return std::nullopt;
         if (got == 0)

@@ -55,7 +55,7 @@ constexpr qint64 kReadLimit = 256 * 1024 * 1024;
 // Reads a whole file (a regular file of at most kReadLimit bytes: see Platform::RegularFile);
 // "missing" when nothing is there. `stamp`, when given, gets the stamp of the file read, taken
 // before it was read: a change while it is read moves it. `refusal`, when given, says why a file
-// was refused.
+// that is there was not read (refused or unreadable).
 ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileStamp> *stamp = nullptr,
                     QString *refusal = nullptr);
 // Opens `file` (named already) for reading as readFile() does, for a reader that takes it a

@@ -1,8 +1,15 @@
 #include "Services/StoreLock.h"
 
+#include "Platform/CopyLeftovers.h"
+#include "Platform/FileDescriptor.h"
+
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QThread>
+
+#include <fcntl.h>
 
 namespace {
 
@@ -29,10 +36,12 @@ StoreLock::StoreLock(const QString &filePath)
         switch (m_file.tryLock()) {
         case Platform::LockFile::Attempt::locked:
             m_state = State::locked;
+            holdFolder(filePath);
             return;
         case Platform::LockFile::Attempt::notALockFile:
             m_state = State::refused;
             m_refusal = m_file.errorText();
+            holdFolder(filePath);
             return;
         case Platform::LockFile::Attempt::failed:
             m_state = State::unavailable;
@@ -45,5 +54,20 @@ StoreLock::StoreLock(const QString &filePath)
             return;
         }
         QThread::msleep(2);
+    }
+}
+
+void StoreLock::holdFolder(const QString &filePath)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(filePath).path());
+    const Platform::FileDescriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.isOpen())
+        return; // the write that follows fails the same way
+    m_folder = std::make_unique<Platform::FolderLock>(fd.get());
+    // Only the program's own temporaries, of their exact form, as regular files: a save of
+    // another store, here or in the other program, holds the folder too while its file is named.
+    if (m_folder->alone()) {
+        Platform::removeSaveLeftovers(fd.get());
+        m_folder->share();
     }
 }

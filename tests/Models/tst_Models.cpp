@@ -1,3 +1,4 @@
+#include "Models/BackupOutcome.h"
 #include "Models/Models.h"
 #include "Platform/JsonCoding.h"
 
@@ -8,6 +9,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+
+Q_DECLARE_METATYPE(BackupOutcome::Kind)
+Q_DECLARE_METATYPE(QList<BackupProblem::Kind>)
 
 namespace {
 
@@ -228,7 +232,7 @@ private slots:
     {
         const BackupReport report = sampleReport();
         const QJsonObject json = roundTripText(report.toJson());
-        QCOMPARE(json.size(), 12);
+        QCOMPARE(json.size(), 13);
         const auto back = BackupReport::fromJson(json);
         QVERIFY(back);
         QCOMPARE(back->id, report.id);
@@ -244,6 +248,62 @@ private slots:
         QCOMPARE(back->bytesCopied, 5000000000LL);
         QCOMPARE(back->errors, report.errors);
         QCOMPARE(back->manifestPath, report.manifestPath);
+    }
+
+    // What each problem was about, why the run failed and the drive it wrote onto come back from
+    // the report's JSON; a report of an older run that kept none of them still decodes, and is
+    // read by its words.
+    void reportKeepsWhatItsProblemsWereAbout_data()
+    {
+        using K = BackupProblem::Kind;
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QJsonValue>("kinds"); // the errorKinds member as stored; undefined: left out
+        QTest::addColumn<QList<K>>("read");
+        QTest::addColumn<BackupOutcome::Kind>("outcome");
+        const QStringList full{"Skip a.bin: No space left on device", "Manifest write failed: full"};
+        QTest::newRow("kept") << full << QJsonValue("dm") << QList<K>{K::driveFailed, K::manifestNotWritten}
+                              << BackupOutcome::Kind::failed;
+        QTest::newRow("an older report") << QStringList{"Skip a.bin: denied", "Backup cancelled: not every file was copied."}
+                                         << QJsonValue(QJsonValue::Undefined) << QList<K>{K::sourceUnread, K::cancelled}
+                                         << BackupOutcome::Kind::cancelled;
+        QTest::newRow("letters no kind has") << full << QJsonValue("d?") << QList<K>{K::sourceUnread, K::manifestNotWritten}
+                                             << BackupOutcome::Kind::failed;
+        QTest::newRow("fewer kinds than problems")
+            << QStringList{"Skip a.bin: denied", "Removed 1 leftover temporary file of an interrupted copy from /p"}
+            << QJsonValue("s") << QList<K>{K::sourceUnread, K::housekeeping} << BackupOutcome::Kind::completedWithWarnings;
+        QTest::newRow("not a text") << full << QJsonValue(7) << QList<K>{K::sourceUnread, K::manifestNotWritten}
+                                    << BackupOutcome::Kind::failed;
+    }
+
+    void reportKeepsWhatItsProblemsWereAbout()
+    {
+        QFETCH(QStringList, errors);
+        QFETCH(QJsonValue, kinds);
+        QFETCH(QList<BackupProblem::Kind>, read);
+        QFETCH(BackupOutcome::Kind, outcome);
+        BackupReport report = sampleReport();
+        report.errors = errors;
+        report.failureReason = "The backup drive is full.";
+        report.destinationDrive = DestinationDrive{kJobId, 0x803, 0xaad8db6129dec853ULL};
+        QJsonObject json = report.toJson();
+        if (kinds.isUndefined())
+            json.remove("errorKinds");
+        else
+            json.insert("errorKinds", kinds);
+        const auto back = BackupReport::fromJson(roundTripText(json));
+        QVERIFY(back);
+        QCOMPARE(BackupOutcome::kindsOf(*back), read);
+        QCOMPARE(BackupOutcome::of(*back), outcome);
+        QCOMPARE(back->failureReason, report.failureReason);
+        QVERIFY(back->destinationDrive);
+        QCOMPARE(back->destinationDrive->destinationId, kJobId);
+        QCOMPARE(back->destinationDrive->device, quint64(0x803));
+        QCOMPARE(back->destinationDrive->fileSystemId, 0xaad8db6129dec853ULL);
+
+        // A drive record that does not read whole is none; the report itself still decodes.
+        json.insert("destinationDrive", QJsonObject{{"destinationId", "not a uuid"}, {"device", "803"}, {"fileSystemId", "1"}});
+        const auto withoutDrive = BackupReport::fromJson(json);
+        QVERIFY(withoutDrive && !withoutDrive->destinationDrive);
     }
 
     // Each row spoils one member of a valid report; the whole report must then fail.

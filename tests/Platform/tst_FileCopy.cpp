@@ -1,6 +1,8 @@
+#include "FailingDrive.h"
 #include "PermissionsEnforced.h"
 #include "Platform/FileCopy.h"
 #include "Platform/FileDescriptor.h"
+#include "Platform/LinuxCalls.h"
 #include "Platform/MakePath.h"
 #include "Platform/SymbolicLinks.h"
 #include "Platform/SystemError.h"
@@ -64,6 +66,8 @@ private slots:
     void aFailingWriteLeavesTheOldFile();
     void aLinkAtTheTargetIsReplacedNotFollowed_data();
     void aLinkAtTheTargetIsReplacedNotFollowed();
+    void aNewFileNeverTakesATakenName_data();
+    void aNewFileNeverTakesATakenName();
     void removesALinkButNothingElse();
 
 private:
@@ -143,21 +147,32 @@ void tst_FileCopy::copiesALinkAsALink()
 
 void tst_FileCopy::failuresLeaveNoTemporaryAndKeepTheOldFile_data()
 {
+    // Which side failed is told with the system's error, so that a caller can tell a source it
+    // could not read from a destination that did not take the copy.
+    using Side = Platform::CopyFailure::Side;
     QTest::addColumn<QString>("setup");
-    QTest::newRow("source missing") << "missing";
-    QTest::newRow("target is a folder") << "folder";
-    QTest::newRow("target folder missing") << "nofolder";
-    QTest::newRow("target folder read-only") << "readonly";
+    QTest::addColumn<Side>("side");
+    QTest::addColumn<int>("errorNumber");
+    QTest::newRow("source missing") << "missing" << Side::source << ENOENT;
+    QTest::newRow("source unreadable") << "unreadable" << Side::source << EACCES;
+    QTest::newRow("target is a folder") << "folder" << Side::target << EISDIR;
+    QTest::newRow("target folder missing") << "nofolder" << Side::target << ENOENT;
+    QTest::newRow("target folder read-only") << "readonly" << Side::target << EACCES;
+    QTest::newRow("the drive turned read-only") << "drive read-only" << Side::target << EROFS;
+    QTest::newRow("the drive filled up") << "drive full" << Side::target << ENOSPC;
 }
 
 void tst_FileCopy::failuresLeaveNoTemporaryAndKeepTheOldFile()
 {
     QFETCH(QString, setup);
+    QFETCH(Platform::CopyFailure::Side, side);
+    QFETCH(int, errorNumber);
     QVERIFY(TestFiles::write(p("src/a.txt"), "content"));
     QVERIFY(TestFiles::write(p("dst/keep.txt"), "old"));
     QString source = p("src/a.txt");
     QString target = p("dst/a.txt");
     std::optional<PermissionsEnforced> permissions;
+    std::optional<FailingDrive> drive;
     if (setup == "missing") {
         source = p("src/gone.txt");
         QVERIFY(TestFiles::write(target, "old"));
@@ -172,15 +187,33 @@ void tst_FileCopy::failuresLeaveNoTemporaryAndKeepTheOldFile()
             QSKIP("permissions cannot be made to hold here");
         QVERIFY(TestFiles::write(target, "old"));
         QVERIFY(QFile::setPermissions(p("dst"), QFile::ReadOwner | QFile::ExeOwner));
+    } else if (setup == "unreadable") {
+        permissions.emplace();
+        if (!permissions->isActive())
+            QSKIP("permissions cannot be made to hold here");
+        QVERIFY(QFile::setPermissions(source, QFile::WriteOwner));
+    } else if (setup.startsWith("drive")) {
+        QVERIFY(TestFiles::write(target, "old"));
+        drive.emplace(p("dst"), 0, setup == "drive full" ? ENOSPC : EROFS);
     }
     QString error;
-    QVERIFY(!Platform::copyFileReplacing(source, target, &error));
+    Platform::CopyFailure failure;
+    {
+        std::optional<ScopedFileSystemCalls> calls;
+        if (drive)
+            calls.emplace(drive->calls());
+        QVERIFY(!Platform::copyFileReplacing(QFile::encodeName(source), QFile::encodeName(target), &error, nullptr,
+                                             &failure));
+    }
     QVERIFY(!error.isEmpty());
+    QCOMPARE(failure.side, side);
+    QCOMPARE(failure.errorNumber, errorNumber);
+    QCOMPARE(error, Platform::errorText(errorNumber));
     permissions.reset();
     QFile::setPermissions(p("dst"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(temporaryLeftovers(p("dst")).isEmpty());
     QCOMPARE(TestFiles::read(p("dst/keep.txt")), QByteArray("old"));
-    if (setup == "missing" || setup == "readonly")
+    if (setup == "missing" || setup == "readonly" || setup.startsWith("drive"))
         QCOMPARE(TestFiles::read(target), QByteArray("old"));
     if (setup == "folder")
         QVERIFY(QFileInfo(target).isDir());
@@ -383,6 +416,77 @@ void tst_FileCopy::aLinkAtTheTargetIsReplacedNotFollowed()
     QCOMPARE(TestFiles::read(p("dst/a.txt")), QByteArray("new content"));
     QCOMPARE(TestFiles::read(p("outside/keep.txt")), QByteArray("outside"));
     QCOMPARE(QDir(p("outside")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"keep.txt"});
+}
+
+void tst_FileCopy::aNewFileNeverTakesATakenName_data()
+{
+    QTest::addColumn<QString>("standing"); // what already has the name
+    QTest::addColumn<bool>("unnamed");     // the file is written unnamed (else under a temporary name)
+    for (const bool unnamed : {true, false}) {
+        for (const char *standing : {"a file", "a link to a file", "a link to nothing", "a folder"})
+            QTest::newRow(qPrintable(QString("%1, %2").arg(standing, unnamed ? "unnamed" : "named temporary")))
+                << QString(standing) << unnamed;
+    }
+}
+
+void tst_FileCopy::aNewFileNeverTakesATakenName()
+{
+    QFETCH(QString, standing);
+    QFETCH(bool, unnamed);
+    if (unnamed && !SORVANE_LINUX_CALLS)
+        QSKIP("this build writes every file under a temporary name");
+    QVERIFY(TestFiles::write(p("outside/keep.txt"), "outside"));
+    QVERIFY(TestFiles::makeDir(p("dst")));
+    const QString name = p("dst/report.json");
+    if (standing == "a file")
+        QVERIFY(TestFiles::write(name, "the earlier report"));
+    else if (standing == "a link to a file")
+        QVERIFY(QFile::link(p("outside/keep.txt"), name));
+    else if (standing == "a link to nothing")
+        QVERIFY(QFile::link(p("outside/none.txt"), name));
+    else
+        QVERIFY(TestFiles::write(name + "/inside.txt", "inside"));
+    const Platform::FileDescriptor fd = openFolder("dst");
+
+    bool unnamedOpened = false;
+    Platform::FileSystemCalls calls;
+    calls.open = [&](int dirFd, const char *path, int flags, mode_t mode) {
+#ifdef O_TMPFILE
+        if ((flags & O_TMPFILE) == O_TMPFILE) {
+            if (!unnamed) {
+                errno = EOPNOTSUPP;
+                return -1;
+            }
+            unnamedOpened = true;
+        }
+#endif
+        return ::openat(dirFd, path, flags, mode);
+    };
+    QString error;
+    bool nameTaken = false;
+    bool written = true;
+    {
+        ScopedFileSystemCalls scoped(calls);
+        written = Platform::writeNewFileInFolder(fd.get(), "report.json", "a later report", &error, &nameTaken);
+    }
+    if (unnamed && !unnamedOpened)
+        QSKIP("this file system keeps no unnamed files");
+
+    QVERIFY(!written);
+    QVERIFY2(nameTaken, qPrintable(error));
+    QCOMPARE(error, Platform::errorText(EEXIST));
+    if (standing == "a file") {
+        QCOMPARE(TestFiles::read(name), QByteArray("the earlier report"));
+    } else if (standing == "a folder") {
+        QVERIFY(QFileInfo(name).isDir());
+        QCOMPARE(TestFiles::read(name + "/inside.txt"), QByteArray("inside"));
+    } else {
+        QCOMPARE(QFileInfo(name).symLinkTarget(), p(standing == "a link to a file" ? "outside/keep.txt" : "outside/none.txt"));
+    }
+    QCOMPARE(TestFiles::read(p("outside/keep.txt")), QByteArray("outside"));
+    QCOMPARE(QDir(p("outside")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"keep.txt"});
+    QCOMPARE(QDir(p("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"report.json"});
 }
 
 void tst_FileCopy::removesALinkButNothingElse()

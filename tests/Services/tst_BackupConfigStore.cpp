@@ -1,9 +1,13 @@
+#include "FixtureTree.h"
 #include "FullDisk.h"
 #include "HostileFile.h"
+#include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/StoreFiles.h"
+#include "SharedFolderHold.h"
 #include "StdoutCapture.h"
 #include "TestHome.h"
+#include "UnreadableSettings.h"
 
 
 #include <QDir>
@@ -345,6 +349,44 @@ private slots:
         QCOMPARE(QDir(home.filePath("data")).entryList({"config.json.corrupt-*"}, QDir::Files).size(), keptAside);
     }
 
+    // A configuration file that is there but cannot be read is said, as an undecodable one
+    // is, and the caller is given the same line to tell the user; the next save keeps the file
+    // aside and says where.
+    void aFileThatCannotBeReadIsTold_data()
+    {
+        UnreadableSettings::addRows({"unreadable", "dangling link", "pipe", "cut short"});
+    }
+    void aFileThatCannotBeReadIsTold()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, reason);
+        TestHome home;
+        BackupConfigStore store(home.filePath("data"));
+        std::unique_ptr<PermissionsEnforced> enforced;
+        QVERIFY(UnreadableSettings::place(what, store.configPath(), enforced));
+        if (enforced && !enforced->isActive())
+            QSKIP("permissions cannot be enforced here");
+
+        StdoutCapture out;
+        QString problem = "left from before";
+        QVERIFY(!store.load(&problem).selectedDestination);
+        QVERIFY(store.loadSettings().configuration.enabledRecommendedFolders.isEmpty());
+        const QString printed = out.finish();
+        QVERIFY2(problem.startsWith(reason.contains("%1") ? reason.arg(store.configPath()) : reason), qPrintable(problem));
+        QCOMPARE(printed, (problem + '\n').repeated(2));
+
+        StdoutCapture saveOut;
+        QVERIFY(store.save(fullConfiguration()));
+        saveOut.finish();
+        const QStringList kept = QDir(home.filePath("data")).entryList({"config.json.corrupt-*"}, QDir::AllEntries | QDir::System);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(store.lastKeptAside(), home.filePath("data/" + kept.first()));
+        QVERIFY(store.save(fullConfiguration()));
+        QCOMPARE(store.lastKeptAside(), QString());
+        QCOMPARE(store.load(&problem).enabledRecommendedFolders, (QStringList{"Documents", "Pictures"}));
+        QCOMPARE(problem, QString());
+    }
+
     // What stands at config.json or its lock's name and is no file of ours (a pipe, a device,
     // a file far too large) is neither waited on nor read: loading says so and gives the empty
     // configuration, a save keeps the thing aside (never writing through it) and goes on.
@@ -460,6 +502,63 @@ private slots:
         QCOMPARE(saves.result(), kSaves);
         QVERIFY(pipes > 0);
         QCOMPARE(store.load().enabledRecommendedFolders, QStringList{QString::number(kSaves - 1)});
+    }
+
+    // A save killed between naming its temporary file and the rename leaves the file in the
+    // data folder; the next save of either store removes it, and nothing else.
+    void leftoversOfKilledSavesGoAtTheNextSave_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QStringList>("entries"); // in the data folder (FixtureTree)
+        QTest::addColumn<QStringList>("gone");
+        QTest::addColumn<bool>("otherSave"); // another program saves in the folder meanwhile
+        const QString u = ".1B4E28BA-2FA1-11D2-883F-0016D3CCA427.tmp";
+        const QString u2 = ".0F8FAD5B-D9CB-469F-A165-70867728950E.tmp";
+        for (const char *store : {"config", "activity"}) {
+            const auto row = [store](const char *name) {
+                return &QTest::newRow(qPrintable(QString("%1: %2").arg(store, name)));
+            };
+            *row("two of them") << store << QStringList{u + ":300", u2 + ":0"} << QStringList{u, u2} << false;
+            *row("not while another program saves there") << store << QStringList{u + ":300"} << QStringList() << true;
+        }
+        QTest::newRow("names of another form stay")
+            << "config"
+            << QStringList{".1b4e28ba-2fa1-11d2-883f-0016d3cca427.tmp:10", ".{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}.tmp:10",
+                           u + ".part:10", u.mid(1) + ":10", ".notes.tmp:10", "config.json.corrupt-20261214-160500:10"}
+            << QStringList() << false;
+        QTest::newRow("a folder or a link of that name stays, and what it leads to")
+            << "config" << QStringList{u + "/inside.txt:10", u2 + "->%1/keep/kept.txt", "keep/kept.txt:10"}
+            << QStringList() << false;
+        QTest::newRow("only the folder itself, not its subfolders")
+            << "config" << QStringList{"sub/" + u + ":10"} << QStringList() << false;
+    }
+    void leftoversOfKilledSavesGoAtTheNextSave()
+    {
+        QFETCH(QString, store);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, gone);
+        QFETCH(bool, otherSave);
+        TestHome home;
+        const QString data = home.filePath("data");
+        QVERIFY(FixtureTree::build(data, entries));
+        const SharedFolderHold otherSaveHold(otherSave ? data : QString());
+        QCOMPARE(otherSaveHold.isHeld(), otherSave);
+
+        StdoutCapture out;
+        if (store == "config") {
+            QVERIFY(BackupConfigStore(data).save(fullConfiguration()));
+        } else {
+            QVERIFY(ActivityStore(data).append(ActivityEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
+                                                            ActivityEntry::Kind::clean, "Junk Clean", "", 0, 0)));
+        }
+        QCOMPARE(out.finish(), QString());
+        for (const QString &entry : std::as_const(entries)) {
+            const QString rel = entry.section("->", 0, 0).section(':', 0, 0);
+            const QFileInfo item(data + '/' + rel);
+            QVERIFY2((item.exists() || item.isSymLink()) != gone.contains(rel), qPrintable(rel));
+        }
+        if (entries.contains("keep/kept.txt:10"))
+            QCOMPARE(TestFiles::read(data + "/keep/kept.txt").size(), 10);
     }
 
     void storeOverAnExistingFolderIsQuiet()

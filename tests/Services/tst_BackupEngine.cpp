@@ -1,9 +1,11 @@
 #include "BackupFixture.h"
 #include "DeepTree.h"
+#include "FailingDrive.h"
 #include "FixtureTree.h"
 #include "FixedClock.h"
 #include "PermissionsEnforced.h"
 #include "ScopedFileSystemCalls.h"
+#include "SharedFolderHold.h"
 #include "Models/BackupManifest.h"
 #include "Models/BackupOutcome.h"
 #include "Platform/MachineInfo.h"
@@ -11,12 +13,11 @@
 #include "Services/BackupRunner.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
-
-#include <sys/file.h>
 
 namespace {
 
@@ -114,6 +115,9 @@ private slots:
     void destroyingTheEngineWindsTheRunDown();
     void destinationFullOrReadOnly_data();
     void destinationFullOrReadOnly();
+    void aDriveThatFailsPartWay_data();
+    void aDriveThatFailsPartWay();
+    void theFileBeingCopiedIsNamedFromItsStart();
     void aDiskThatFailsToSyncKeepsTheOldManifestAndReports();
     void linksInTheBackupAreNeverFollowed_data();
     void linksInTheBackupAreNeverFollowed();
@@ -395,6 +399,13 @@ void tst_BackupEngine::machineNameFolder_data()
     QTest::newRow("two dots: MyMac") << ".." << "MyMac";
     QTest::newRow("a slash: MyMac") << "/" << "MyMac";
     QTest::newRow("only blanks: MyMac") << "   " << "MyMac";
+    // A file name holds at most 255 bytes: a longer name is cut there, at the end of a letter.
+    const QString han(100, QChar(0x6F22)); // three bytes each
+    QTest::newRow("100 letters of three bytes: the first 85") << han << han.left(85);
+    QTest::newRow("one byte, then letters of three: 84 of them") << "a" + han << "a" + han.left(84);
+    const QString wide = QString::fromUcs4(std::u32string(70, U'\U00020000').c_str()); // four bytes each
+    QTest::newRow("letters of four bytes: never half of one") << wide << wide.left(63 * 2);
+    QTest::newRow("255 bytes stay whole") << QString(255, 'x') << QString(255, 'x');
 }
 
 void tst_BackupEngine::machineNameFolder()
@@ -739,6 +750,12 @@ void tst_BackupEngine::destinationFullOrReadOnly()
     QCOMPARE(report.filesCopied + report.filesSkipped, qint64(12));
     const QString reason = disk == "read-only" ? "Read-only file system" : "No space left on device";
     QCOMPARE(report.errors.filter(QRegularExpression("^Skip f\\d\\d\\.bin: " + reason + "$")).size(), int(report.filesSkipped));
+    // A drive that did not take every write holds no whole backup: the run failed, and says why.
+    QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::failed);
+    const QString why = disk == "read-only" ? "The backup drive could not be written: Read-only file system."
+                                            : "The backup drive is full.";
+    QCOMPARE(BackupOutcome::failureReason(report),
+             why + QString(" %1 items could not be backed up.").arg(report.filesSkipped));
 
     // The manifest and the reports could not be written: the run says so, in the report that is
     // kept and shown as much as in the engine, and whatever stood there before is still whole.
@@ -769,6 +786,85 @@ void tst_BackupEngine::destinationFullOrReadOnly()
         QVERIFY2(QFileInfo(machine + rel).size() > 0, qPrintable("empty file left: " + rel));
         QVERIFY2(!rel.endsWith(".tmp"), qPrintable("temporary file left: " + rel));
     }
+}
+
+void tst_BackupEngine::aDriveThatFailsPartWay_data()
+{
+    QTest::addColumn<int>("errorNumber");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("turns read-only") << EROFS << "The backup drive could not be written: Read-only file system.";
+    QTest::newRow("fills up") << ENOSPC << "The backup drive is full.";
+    QTest::newRow("reports an input/output error") << EIO << "The backup drive could not be written: Input/output error.";
+    QTest::newRow("runs out of quota") << EDQUOT << "The backup drive could not be written: Disk quota exceeded.";
+}
+
+// The drive takes the first three files and then no more: whatever the run still managed, it is
+// no backup, and it says why in the drive's own terms.
+void tst_BackupEngine::aDriveThatFailsPartWay()
+{
+    QFETCH(int, errorNumber);
+    QFETCH(QString, why);
+    const QString t = m_dir->path();
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(TestFiles::write(QString("%1/src/f%2.txt").arg(t).arg(i), QByteArray(100, char('a' + i))));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    const FailingDrive drive(t + "/Dest", 3, errorNumber);
+    BackupEngine engine;
+    bool ended = false;
+    {
+        ScopedFileSystemCalls calls(drive.calls());
+        ended = runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+    }
+    QVERIFY(ended && engine.lastReport());
+    const BackupReport report = *engine.lastReport();
+    QCOMPARE(report.filesCopied, qint64(3));
+    QCOMPARE(report.filesSkipped, qint64(5));
+    QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::failed);
+    QVERIFY(!BackupOutcome::countsAsBackup(BackupOutcome::of(report)));
+    QCOMPARE(BackupOutcome::failureReason(report), why + " 5 items could not be backed up.");
+    // The manifest and the report files did not land either, and are named.
+    QCOMPARE(report.manifestPath, QString("Failed"));
+    const QStringList recordFailures = BackupOutcome::recordFailures(report);
+    QVERIFY2(recordFailures.size() >= 2, qPrintable(report.errors.join('\n')));
+    QVERIFY(recordFailures.first().startsWith("Manifest write failed: "));
+    QVERIFY(!BackupOutcome::reportsWritten(report));
+    // The report keeps what each problem was about, also as it is read back.
+    const std::optional<BackupReport> read = BackupReport::fromJson(report.toJson());
+    QVERIFY(read);
+    QCOMPARE(BackupOutcome::of(*read), BackupOutcome::Kind::failed);
+    QCOMPARE(BackupOutcome::failureReason(*read), BackupOutcome::failureReason(report));
+}
+
+// A large file is named as the one being copied from the moment its copy starts, not only once
+// it is done: a long copy must not look as if nothing were happening.
+void tst_BackupEngine::theFileBeingCopiedIsNamedFromItsStart()
+{
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::write(t + "/src/big.bin", QByteArray(4 * 1024 * 1024, 'b')));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    // The copy waits, just before it takes its name, until the test has looked.
+    QSemaphore looked;
+    Platform::FileSystemCalls waiting;
+    waiting.link = [&looked](int fromFd, const char *from, int toFd, const char *to, int flags) {
+        looked.tryAcquire(1, 20000);
+        return ::linkat(fromFd, from, toFd, to, flags);
+    };
+    waiting.rename = [&looked](int fromFd, const char *from, int toFd, const char *to) {
+        looked.tryAcquire(1, 20000);
+        return ::renameat(fromFd, from, toFd, to);
+    };
+    BackupEngine engine;
+    bool namedWhileCopying = false;
+    {
+        ScopedFileSystemCalls calls(waiting);
+        engine.startBackup(BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+        namedWhileCopying = QTest::qWaitFor([&] { return engine.progress().currentFile == "big.bin"; }, 10000)
+                            && engine.progress().filesCopied == 0;
+        looked.release(1000);
+        QVERIFY(QTest::qWaitFor([&] { return !engine.isRunning(); }, 60000));
+    }
+    QVERIFY(namedWhileCopying);
+    QCOMPARE(engine.lastReport()->filesCopied, qint64(1));
 }
 
 void tst_BackupEngine::aDiskThatFailsToSyncKeepsTheOldManifestAndReports()
@@ -1011,6 +1107,9 @@ void tst_BackupEngine::unreachableSourceItems()
     QCOMPARE(errors, expectedErrors);
     QCOMPARE(report.filesCopied, expectedCopied);
     QCOMPARE(report.filesSkipped, expectedSkipped);
+    // What the sources would not give up is a warning: everything else is in the backup.
+    QCOMPARE(BackupOutcome::of(report), expectedErrors.isEmpty() ? BackupOutcome::Kind::completed
+                                                                 : BackupOutcome::Kind::completedWithWarnings);
     QCOMPARE(engine.progress().totalFilesEstimate, report.filesCopied + report.filesSkipped);
     const QString copyRoot = machineFolder(t + "/Dest") + "/Latest/Personal Files/src";
     QCOMPARE(TestFiles::read(copyRoot + "/z/last.txt"), QByteArray("z"));
@@ -1123,10 +1222,21 @@ void tst_BackupEngine::leftoversOfKilledCopiesAreRemoved_data()
         << QStringList() << false;
     QTest::newRow("nothing reached through a link")
         << QStringList{"outside/" + u + ":10", p + "/Work/elsewhere->%1/outside"} << QStringList() << false;
-    QTest::newRow("nothing outside Personal Files")
-        << QStringList{"Dest/Sorvane/Test Mac/Latest/" + u + ":10", "Dest/Sorvane/Test Mac/Reports/" + u + ":10",
-                       "Dest/" + u + ":10"}
+    // A run killed while it named its manifest or a report leaves its temporary beside them.
+    const QString m = "Dest/Sorvane/Test Mac";
+    QTest::newRow("beside the manifest and the reports")
+        << QStringList{m + "/Latest/" + u + ":10", m + "/Reports/" + u + ":10", m + "/Reports/" + u2 + ":10"}
+        << QStringList{m + "/Latest/" + u, m + "/Reports/" + u, m + "/Reports/" + u2} << false;
+    QTest::newRow("beside the manifest: only that form, only files")
+        << QStringList{m + "/Latest/.1b4e28ba-2fa1-11d2-883f-0016d3cca427.tmp:10", m + "/Latest/" + u2 + "/inside.txt:10",
+                       "outside/keep.txt:10", m + "/Reports/" + u + "->%1/outside/keep.txt", m + "/Reports/keep.tmp:10"}
         << QStringList() << false;
+    QTest::newRow("nothing outside the run's folders")
+        << QStringList{m + "/" + u + ":10", "Dest/Sorvane/" + u + ":10", "Dest/" + u + ":10",
+                       m + "/Latest/Personal/" + u + ":10", m + "/Reports/old/" + u + ":10"}
+        << QStringList() << false;
+    QTest::newRow("beside the manifest: not while another run writes there")
+        << QStringList{m + "/Latest/" + u + ":10", m + "/Reports/" + u + ":10"} << QStringList() << true;
     QTest::newRow("not while another run writes there") << QStringList{p + "/Work/" + u + ":300"} << QStringList()
                                                         << true;
 }
@@ -1141,16 +1251,8 @@ void tst_BackupEngine::leftoversOfKilledCopiesAreRemoved()
     QVERIFY(TestFiles::write(t + "/Work/sub/b.txt", "b"));
     QVERIFY(FixtureTree::build(t, entries));
     const QString latest = machineFolder(t + "/Dest") + "/Latest";
-    int otherRunsLock = -1;
-    if (otherRun) {
-        otherRunsLock = ::open(QFile::encodeName(latest).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        QVERIFY(otherRunsLock >= 0);
-        QCOMPARE(::flock(otherRunsLock, LOCK_SH), 0);
-    }
-    const auto unlock = qScopeGuard([&] {
-        if (otherRunsLock >= 0)
-            ::close(otherRunsLock);
-    });
+    const SharedFolderHold otherRunsHold(otherRun ? latest : QString());
+    QCOMPARE(otherRunsHold.isHeld(), otherRun);
 
     BackupEngine engine;
     QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/Work")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
@@ -1163,14 +1265,22 @@ void tst_BackupEngine::leftoversOfKilledCopiesAreRemoved()
         QVERIFY2((item.exists() || item.isSymLink()) != gone.contains(rel), qPrintable(rel));
     }
     QCOMPARE(TestFiles::read(latest + "/Personal Files/Work/a.txt"), QByteArray("a"));
+    // One line for each folder swept, in the order they are swept.
     QStringList said;
-    if (gone.size() == 1)
-        said << "Removed 1 leftover temporary file of an interrupted copy from " + latest + "/Personal Files";
-    else if (!gone.isEmpty())
-        said << QString("Removed %1 leftover temporary files of interrupted copies from ").arg(gone.size()) + latest
-                    + "/Personal Files";
+    for (const QString &folder : {latest + "/Personal Files", latest, machineFolder(t + "/Dest") + "/Reports"}) {
+        const qsizetype count = std::count_if(gone.cbegin(), gone.cend(), [&](const QString &rel) {
+            const QString path = t + '/' + rel;
+            return folder == latest ? QFileInfo(path).path() == latest : path.startsWith(folder + '/');
+        });
+        if (count == 1)
+            said << "Removed 1 leftover temporary file of an interrupted copy from " + folder;
+        else if (count > 1)
+            said << QString("Removed %1 leftover temporary files of interrupted copies from ").arg(count) + folder;
+    }
     QCOMPARE(report.errors, said);
     QCOMPARE(engine.progress().errors, said);
+    // The run's own clean-up is told, but it is no warning.
+    QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::completed);
 }
 
 QTEST_GUILESS_MAIN(tst_BackupEngine)

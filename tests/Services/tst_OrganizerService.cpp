@@ -286,21 +286,25 @@ private slots:
         QVERIFY(FixtureTree::makeFile(folder + "/Images", 1)); // a plain file where the folder should go
         const auto result = OrganizerService::execute(proposals, allIds(proposals));
         QCOMPARE(result.moved, 1);
-        QCOMPARE(result.errors.size(), 3);
-        QVERIFY(result.errors.at(0).startsWith("gone.pdf: "));
-        QVERIFY(result.errors.at(1).startsWith("a.png: "));
-        QVERIFY(result.errors.at(2).startsWith("b.png: "));
+        QCOMPARE(result.errors.size(), 2);
+        QVERIFY(result.errors.at(0).startsWith("a.png: "));
+        QVERIFY(result.errors.at(1).startsWith("b.png: "));
         QVERIFY(QFileInfo::exists(folder + "/Audio/song.mp3"));
         QVERIFY(QFileInfo::exists(folder + "/a.png"));
-        // Only the file that moved is named and counted as moved.
-        QSet<QUuid> song;
-        for (const OrganizeProposal &p : proposals)
-            for (const FileProposal &f : p.files)
-                if (f.name() == "song.mp3")
-                    song.insert(f.id);
-        QCOMPARE(result.movedIds, song);
+        // Only the file that moved is named and counted as moved; the one another program took
+        // first is no failure, and nothing is made for it.
+        const auto idsOf = [&](const QString &name) {
+            QSet<QUuid> ids;
+            for (const OrganizeProposal &p : proposals)
+                for (const FileProposal &f : p.files)
+                    if (f.name() == name)
+                        ids.insert(f.id);
+            return ids;
+        };
+        QCOMPARE(result.movedIds, idsOf("song.mp3"));
         QCOMPARE(result.movedBytes, 1);
-        QVERIFY(QFileInfo::exists(folder + "/Documents")); // made for the file that then failed; it stays
+        QCOMPARE(result.goneIds, idsOf("gone.pdf"));
+        QVERIFY(!QFileInfo::exists(folder + "/Documents"));
     }
 
     // A category folder that is a symbolic link would carry the files out of the folder being

@@ -1,9 +1,14 @@
 #include "BackupFixture.h"
+#include "OwnMounts.h"
 #include "SmallDisk.h"
+#include "Platform/LinuxCalls.h"
 #include "Services/BackupEngine.h"
 #include "Services/FileScanner.h"
 #include "Services/PreflightService.h"
+#include "FixtureTree.h"
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/DiskSpace.h"
+#include "Platform/MachineInfo.h"
 
 #include <sys/stat.h>
 
@@ -27,8 +32,16 @@ private slots:
     void spaceCheck_data();
     void spaceCheck();
     void fullDestinationIsNotEnoughSpace();
+    void spaceWithTheEarlierCopy_data();
+    void spaceWithTheEarlierCopy();
+    void theEarlierCopyGivesItsRoomBack_data();
+    void theEarlierCopyGivesItsRoomBack();
+    void aDriveThatIsNotConnected_data();
+    void aDriveThatIsNotConnected();
     void insidePaths_data();
     void insidePaths();
+    void theCopyReachedAnotherWayIsInsideTheDestination_data();
+    void theCopyReachedAnotherWayIsInsideTheDestination();
     void estimatesTheFixtureLikeTheScanner();
     void estimatesWhatTheRunCounts_data();
     void estimatesWhatTheRunCounts();
@@ -206,6 +219,134 @@ void tst_PreflightService::fullDestinationIsNotEnoughSpace()
     QVERIFY(!result.canProceed());
 }
 
+void tst_PreflightService::spaceWithTheEarlierCopy_data()
+{
+    QTest::addColumn<qint64>("freeSpace");
+    QTest::addColumn<qint64>("estimate");
+    QTest::addColumn<qint64>("reusable");
+    QTest::addColumn<QString>("error");
+    // A 3 GB drive that holds the first copy of 1.81 GB.
+    QTest::newRow("the second backup of an unchanged copy") << qint64(1190000000) << qint64(1810000000)
+                                                            << qint64(1810000000) << "";
+    QTest::newRow("one copy and the margin, to the byte") << qint64(1000000000) << qint64(1810000000)
+                                                          << qint64(1810000000) << "";
+    QTest::newRow("a byte short of that") << qint64(999999999) << qint64(1810000000) << qint64(1810000000)
+                                          << "Not enough space. Required: ~2.81 GB, Available: 2.81 GB.";
+    QTest::newRow("new files the drive has no room for") << qint64(1190000000) << qint64(2810000000)
+                                                         << qint64(1810000000)
+                                                         << "Not enough space. Required: ~3.81 GB, Available: 3 GB.";
+}
+
+// What the earlier copy of the files takes counts as available: every run writes each file in
+// place of its earlier copy.
+void tst_PreflightService::spaceWithTheEarlierCopy()
+{
+    QFETCH(qint64, freeSpace);
+    QFETCH(qint64, estimate);
+    QFETCH(qint64, reusable);
+    QFETCH(QString, error);
+    QCOMPARE(PreflightService::spaceError(freeSpace, estimate, reusable).value_or(QString()), error);
+}
+
+void tst_PreflightService::theEarlierCopyGivesItsRoomBack_data()
+{
+    // Relative to the test's folder; "P" stands for the earlier copy's "Personal Files".
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<qint64>("reusable");
+    QTest::newRow("an unchanged copy") << QStringList{"Work/a.txt:3000", "Work/sub/b.txt:5000", "P/Work/a.txt:3000",
+                                                      "P/Work/sub/b.txt:5000"}
+                                       << qint64(8000);
+    QTest::newRow("a changed file gives back what its earlier copy takes")
+        << QStringList{"Work/a.txt:9000", "P/Work/a.txt:3000"} << qint64(3000);
+    QTest::newRow("a new file and a file gone from the source give nothing")
+        << QStringList{"Work/new.txt:3000", "P/Work/gone.txt:3000"} << qint64(0);
+    QTest::newRow("a link in the copy where a file was") << QStringList{"Work/a.txt:3000", "outside/a.txt:3000",
+                                                                         "P/Work/a.txt->%1/outside/a.txt"}
+                                                          << qint64(0);
+    QTest::newRow("nothing is looked at through a link to a folder")
+        << QStringList{"Work/sub/b.txt:5000", "outside/sub/b.txt:5000", "P/Work/sub->%1/outside/sub"} << qint64(0);
+    QTest::newRow("a file the copy holds under another name too")
+        << QStringList{"Work/a.txt:3000", "P/Work/a.txt:3000", "P/Work/a-again.txt=>P/Work/a.txt"} << qint64(0);
+    QTest::newRow("the second source of one name, in its own folder")
+        << QStringList{"Work/a.txt:3000", "Other/Work/c.txt:7000", "P/Work 2/c.txt:7000", "P/Work/c.txt:1"}
+        << qint64(7000);
+}
+
+void tst_PreflightService::theEarlierCopyGivesItsRoomBack()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(qint64, reusable);
+    QTemporaryDir dir;
+    Platform::setMachineNameOverride(QStringLiteral("Test Mac"));
+    const auto forget = qScopeGuard([] { Platform::setMachineNameOverride(std::nullopt); });
+    const QString personal = "Dest/Sorvane/Test Mac/Latest/Personal Files/";
+    for (QString &entry : entries) {
+        if (entry.startsWith("P/"))
+            entry = personal + entry.mid(2);
+        entry.replace("=>P/", "=>" + personal);
+    }
+    entries << "Dest/" << "Work/" << "Other/Work/";
+    QVERIFY(FixtureTree::build(dir.path(), entries));
+    const PreflightResult result = PreflightService::run(
+        {sourceAt(dir.path() + "/Work"), sourceAt(dir.path() + "/Other/Work")}, destinationAt(dir.path() + "/Dest"));
+    QCOMPARE(result.reusableSpace, reusable);
+}
+
+void tst_PreflightService::aDriveThatIsNotConnected_data()
+{
+    // "none"; "this": the file system there now; "other": another; "replugged": this one under
+    // another device number; "same number": another one under this device number.
+    QTest::addColumn<QString>("lastDrive");
+    QTest::addColumn<bool>("anew");         // the destination was chosen again since
+    QTest::addColumn<QString>("found");     // what stands at "Sorvane": "", "folder", "link"
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the drive of the last backup") << "this" << false << "folder" << false;
+    QTest::newRow("its backup deleted by the user") << "this" << false << "" << false;
+    QTest::newRow("another drive holding a backup") << "other" << false << "folder" << false;
+    QTest::newRow("another drive without a backup") << "other" << false << "" << true;
+    QTest::newRow("a link where the backup was") << "other" << false << "link" << true;
+    QTest::newRow("the folder chosen again") << "other" << true << "" << false;
+    QTest::newRow("no drive known yet") << "none" << false << "" << false;
+    QTest::newRow("the drive plugged in again") << "replugged" << false << "" << false;
+    QTest::newRow("another drive where this one was plugged") << "same number" << false << "" << true;
+}
+
+// The folder a drive's mount leaves behind is not the drive: when the destination lies on
+// another file system than the last backup and no backup is there, the check stops, and names
+// the folder.
+void tst_PreflightService::aDriveThatIsNotConnected()
+{
+    QFETCH(QString, lastDrive);
+    QFETCH(bool, anew);
+    QFETCH(QString, found);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    const QString dest = dir.path() + "/Backup Drive";
+    QVERIFY(TestFiles::makeDir(dest) && TestFiles::write(dir.path() + "/Documents/a.txt", "a"));
+    if (found == "folder")
+        QVERIFY(TestFiles::makeDir(dest + "/Sorvane"));
+    else if (found == "link")
+        QVERIFY(TestFiles::makeDir(dir.path() + "/elsewhere") && QFile::link(dir.path() + "/elsewhere", dest + "/Sorvane"));
+    const BackupDestination destination = destinationAt(dest);
+    const std::optional<Platform::FileSystemIdentity> here = Platform::fileSystemOf(dest);
+    QVERIFY(here);
+    std::optional<DestinationDrive> drive;
+    if (lastDrive != "none") {
+        const bool otherDevice = lastDrive == "other" || lastDrive == "replugged";
+        const bool otherId = lastDrive == "other" || lastDrive == "same number";
+        drive = DestinationDrive{anew ? QUuid::createUuid() : destination.id, here->device + (otherDevice ? 1 : 0),
+                                 here->fileSystemId + (otherId ? 1 : 0)};
+    }
+    const PreflightResult result =
+        PreflightService::run({sourceAt(dir.path() + "/Documents")}, destination, drive);
+    const QString error = "The backup drive seems not to be connected: \"" + dest
+                          + "\" now lies on another drive than the last backup, and no backup is there. Connect the "
+                            "drive, or choose the folder again as the destination to back up there.";
+    QCOMPARE(result.errors, refused ? QStringList{error} : QStringList());
+    // The free space there is not the drive's.
+    QCOMPARE(result.destinationFreeSpace == 0, refused);
+}
+
 void tst_PreflightService::insidePaths_data()
 {
     QTest::addColumn<QString>("path");
@@ -224,6 +365,84 @@ void tst_PreflightService::insidePaths()
     QFETCH(QString, other);
     QFETCH(bool, inside);
     QCOMPARE(PreflightService::isInside(path, other), inside);
+}
+
+// A source is told apart from the destination by what the folders are: the backup's own copy
+// reached through a link or a bind mount is inside the destination as its plain path is, and
+// every run would otherwise copy the copy once more into itself.
+void tst_PreflightService::theCopyReachedAnotherWayIsInsideTheDestination_data()
+{
+    // Relative to a temporary folder holding Backup/Sorvane/Mac/Latest/Personal Files/Documents/
+    // (a backup's copy) and Outside/; "a->b" is a symbolic link a to b, "a=>b" shows a at b by
+    // a bind mount.
+    QTest::addColumn<QStringList>("made");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<bool>("inside");
+    const QString pf = "Backup/Sorvane/Mac/Latest/Personal Files";
+    QTest::newRow("a link to the copy") << QStringList{"copy->" + pf} << "copy" << "Backup" << true;
+    QTest::newRow("a folder of the copy through a link") << QStringList{"copy->" + pf} << "copy/Documents" << "Backup"
+                                                          << true;
+    QTest::newRow("a link to the destination itself") << QStringList{"drive->Backup"} << "drive" << "Backup" << true;
+    QTest::newRow("a link to a folder outside") << QStringList{"elsewhere->Outside"} << "elsewhere" << "Backup" << false;
+    QTest::newRow("the copy by a bind mount") << QStringList{pf + "=>copy"} << "copy" << "Backup" << true;
+    QTest::newRow("a folder of the copy by a bind mount") << QStringList{pf + "=>copy"} << "copy/Documents" << "Backup"
+                                                           << true;
+    QTest::newRow("the machine's folder by a bind mount, the copy below it")
+        << QStringList{"Backup/Sorvane/Mac=>machine"} << "machine/Latest/Personal Files" << "Backup" << true;
+    QTest::newRow("the destination by a bind mount, the copy below it")
+        << QStringList{"Backup=>drive"} << "drive/Sorvane/Mac/Latest" << "Backup" << true;
+    QTest::newRow("the destination chosen through a bind mount, the copy by its own path")
+        << QStringList{"Backup=>drive"} << pf << "drive" << true;
+    QTest::newRow("a folder outside by a bind mount") << QStringList{"Outside=>copy"} << "copy" << "Backup" << false;
+    QTest::newRow("a folder outside, shown inside the destination by a bind mount")
+        << QStringList{"Outside=>Backup/Outside"} << "Outside" << "Backup" << false;
+}
+
+void tst_PreflightService::theCopyReachedAnotherWayIsInsideTheDestination()
+{
+    QFETCH(QStringList, made);
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QFETCH(bool, inside);
+    const bool mounts = made.first().contains("=>");
+    if (mounts && !SORVANE_LINUX_CALLS)
+        QSKIP("a bind mount of the same file system is told apart only by the system's mount identities");
+    QTemporaryDir dir;
+    const QString t = dir.path();
+    QVERIFY(TestFiles::write(t + "/Backup/Sorvane/Mac/Latest/Personal Files/Documents/a.txt", "copied"));
+    QVERIFY(TestFiles::write(t + "/Outside/o.txt", "o"));
+
+    const auto check = [&](QString *whyNot) {
+        for (const QString &item : std::as_const(made)) {
+            if (item.contains("->")) {
+                if (!QFile::link(t + '/' + item.section("->", 1), t + '/' + item.section("->", 0, 0)))
+                    *whyNot = "cannot make the link " + item;
+            } else {
+                const QString to = t + '/' + item.section("=>", 1);
+                if (!QDir().mkpath(to) || !OwnMounts::bind(t + '/' + item.section("=>", 0, 0), to, whyNot))
+                    return QByteArray();
+            }
+        }
+        const PreflightResult result = PreflightService::run({sourceAt(t + '/' + source)}, destinationAt(t + '/' + destination));
+        return result.errors.join('\n').toUtf8();
+    };
+    QByteArray errors;
+    if (mounts) {
+        const OwnMounts trial(check);
+        if (trial.outcome() == OwnMounts::Outcome::skipped)
+            QSKIP(qPrintable(trial.whyNot()));
+        QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+        errors = trial.answer();
+    } else {
+        QString whyNot;
+        errors = check(&whyNot);
+        QVERIFY2(whyNot.isEmpty(), qPrintable(whyNot));
+    }
+    const QString name = source.section('/', -1);
+    QCOMPARE(QString::fromUtf8(errors),
+             inside ? "Source folder " + name + " is already inside the destination.\nNo valid source folders selected."
+                    : QString());
 }
 
 void tst_PreflightService::estimatesTheFixtureLikeTheScanner()

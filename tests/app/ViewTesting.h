@@ -26,6 +26,7 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ViewTesting {
@@ -170,6 +171,29 @@ inline double textContrast(QWidget *control)
             best = std::max(best, (std::max(l, fill) + 0.05) / (std::min(l, fill) + 0.05));
         }
     return best;
+}
+
+// How plainly a ring marks a row: the weakest, over its four edges, of the strongest contrast
+// between the row drawn with the mark (`ringed`) and without it (`plain`), along a line across
+// the middle of each edge, `reach` device-independent pixels in from it.
+inline double ringContrast(const QImage &ringed, const QImage &plain, int reach = 5)
+{
+    const auto contrast = [](const QColor &a, const QColor &b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    const int w = ringed.width(), h = ringed.height();
+    const int inset = int(reach * ringed.devicePixelRatio());
+    const auto strongest = [&](bool horizontal, int from, int to) {
+        double best = 1;
+        for (int d = from; d <= to; ++d) {
+            const QPoint p = horizontal ? QPoint(w / 2, d) : QPoint(d, h / 2);
+            best = std::max(best, contrast(ringed.pixelColor(p), plain.pixelColor(p)));
+        }
+        return best;
+    };
+    return std::min({strongest(true, 0, inset), strongest(true, h - 1 - inset, h - 1), strongest(false, 0, inset),
+                     strongest(false, w - 1 - inset, w - 1)});
 }
 
 // The texts the list's rows show, in order.

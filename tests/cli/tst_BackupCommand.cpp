@@ -1,14 +1,19 @@
 #include "CliFixtures.h"
 #include "CliRunner.h"
+#include "FailingDrive.h"
+#include "OwnMounts.h"
 #include "PtySession.h"
 #include "SmallDisk.h"
 #include "SorvaneCLI.h"
 #include "TestHome.h"
 
 #include "PermissionsEnforced.h"
+#include "ScopedFileSystemCalls.h"
 #include "StdoutCapture.h"
 
+#include "Models/BackupOutcome.h"
 #include "Platform/DateText.h"
+#include "Platform/LinuxCalls.h"
 #include "Platform/MachineInfo.h"
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
@@ -22,6 +27,64 @@
 #include <QTimer>
 
 #include <csignal>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The tool run from inside a trial with mounts of its own, as a plain child process: the
+// trial's process is a copy of the test's, whose threads it does not have.
+CliRun runSorvaneWithinTrial(const QStringList &arguments)
+{
+    CliRun run;
+    QList<QByteArray> words{QFile::encodeName(sorvaneProgram())};
+    for (const QString &argument : arguments)
+        words << argument.toUtf8();
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return run;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        const int nothing = ::open("/dev/null", O_RDONLY);
+        ::dup2(nothing, STDIN_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            run.output.append(buffer, n);
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(out[0]);
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.finished = child > 0 && WIFEXITED(status);
+    run.exitCode = run.finished ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// Several tool runs of one trial, one a line of its answer: the exit status, then what it
+// printed with its line breaks as "|".
+QByteArray answerLine(const CliRun &run)
+{
+    QByteArray line = QByteArray::number(run.exitCode) + '\n' + run.output;
+    line.replace('\n', '|');
+    return line + '\n';
+}
+
+}
 
 // The "backup" command end to end on a small tree: what it asks, what lands in the
 // destination, and what it keeps in the configuration.
@@ -41,10 +104,17 @@ private slots:
     void aRunThatCopiesNothingFails();
     void recordOnAFullDisk();
     void reportFilesThatCannotBeWritten();
+    void aDriveThatFillsPartWay();
+    void aRunThatCannotBeRecordedSaysWhereItsReportsAre_data();
+    void aRunThatCannotBeRecordedSaysWhereItsReportsAre();
+    void aDriveThatIsNotConnected();
+    void aSecondBackupOntoADriveThatHoldsOneCopy();
     void signalCancelsTheRun_data();
     void signalCancelsTheRun();
     void signalAfterTheLastFileLeavesACompletedRun();
     void controlCAfterTheLastFileInTheMenuEndsNothing();
+    void mountsInTheCopyAreLeftAlone_data();
+    void mountsInTheCopyAreLeftAlone();
 
 private:
     void configure(bool withMissingFolder);
@@ -250,8 +320,9 @@ void tst_BackupCommand::aRunThatCopiesNothingFails()
     QCOMPARE(saved->lastReport->errors.size(), 3);
     QCOMPARE(saved->lastBackupTime, std::optional<QDateTime>(earlier));
     const CliRun statusRun = runSorvane({"status"});
-    QVERIFY2(statusRun.text().contains(" Date:   " + Platform::DateText::mediumDateShortTime(earlier) + "\n Status: Failed\n"),
+    QVERIFY2(statusRun.text().contains(" Date:   " + Platform::DateText::mediumDateShortTime(earlier) + "\n\nLast Run:\n"),
              qPrintable(statusRun.text()));
+    QVERIFY2(statusRun.text().contains("\n Status: Failed\n"), qPrintable(statusRun.text()));
     const QList<ActivityEntry> log = ActivityStore::shared().load();
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.first().title, QString("Backup failed"));
@@ -280,16 +351,16 @@ void tst_BackupCommand::recordOnAFullDisk()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.text().endsWith("\n\nFinishing...\nFailed to encode or write config: Cannot write \"" + configFile
                                  + "\": No space left on device\nBackup completed, but it could not be recorded: "
-                                   "'sorvane status' and 'sorvane report' will not show it. Its reports are in the "
-                                   "destination.\n"),
+                                   "'sorvane status' and 'sorvane report' will not show it. Its reports are in "
+                                 + machineFolder() + "/Reports.\n"),
              qPrintable(run.text()));
     QCOMPARE(TestFiles::read(configFile), before);
     QCOMPARE(TestFiles::read(machineFolder() + "/Latest/Personal Files/src/notes.txt"), QByteArray("first"));
     QCOMPARE(QDir(machineFolder() + "/Reports").entryList(QDir::Files).size(), 2);
 }
 
-// The run's report files cannot be written (a locked reports folder): the run is not called a
-// clean success, and the failure itself is shown and kept.
+// The run's report files cannot be written (a locked reports folder): the backup has no record
+// of its own on the drive, so the run failed, and the failure itself is shown and kept.
 void tst_BackupCommand::reportFilesThatCannotBeWritten()
 {
     configure(false);
@@ -307,9 +378,9 @@ void tst_BackupCommand::reportFilesThatCannotBeWritten()
     const QString output = capture.finish();
     QFile::setPermissions(reports, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    QCOMPARE(status, 0); // completed with warnings
+    QCOMPARE(status, 5);
     const QRegularExpression ending(
-        "\n\nFinishing...\nBackup completed with warnings.\n"
+        "\n\nFinishing...\nBackup failed: The backup's report could not be written: Permission denied.\n"
         "Warning: Report write failed: Cannot write \"" + QRegularExpression::escape(reports)
         + "/backup-report-[0-9-]+\\.json\": Permission denied\n"
           "Warning: Report write failed: Cannot write \"" + QRegularExpression::escape(reports)
@@ -323,10 +394,156 @@ void tst_BackupCommand::reportFilesThatCannotBeWritten()
     QCOMPARE(config->lastReport->errors.size(), 2);
     QVERIFY(config->lastReport->errors.first().startsWith("Report write failed: "));
     const CliRun statusRun = runSorvane({"status"});
-    QVERIFY2(statusRun.text().contains(" Status: Completed with Warnings\n"), qPrintable(statusRun.text()));
+    QVERIFY2(statusRun.text().contains(" Status: Failed\n"), qPrintable(statusRun.text()));
     const CliRun reportRun = runSorvane({"report"});
     QVERIFY2(reportRun.text().contains("\nWarnings/Errors (2):\n 1. Report write failed: Cannot write \"" + reports),
              qPrintable(reportRun.text()));
+}
+
+// The drive takes the first file and then has no room: the run is no backup, the tool says why
+// and ends with 5, and the last backup stays the one before.
+void tst_BackupCommand::aDriveThatFillsPartWay()
+{
+    configure(false);
+    const QDateTime earlier = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 86400, Qt::UTC);
+    AppConfiguration config = *readConfig(m_home);
+    config.lastBackupTime = earlier;
+    QVERIFY(writeConfig(m_home, config));
+
+    const FailingDrive drive(m_root + "/dest", 1, ENOSPC);
+    StdoutCapture capture;
+    int status = -1;
+    {
+        ScopedFileSystemCalls calls(drive.calls());
+        status = SorvaneCLI::runBackup(true);
+    }
+    const QString output = capture.finish();
+    QCOMPARE(status, 5);
+    const QString machine = machineFolder();
+    QVERIFY2(output.contains("\n\nFinishing...\nBackup failed: The backup drive is full. 2 items could not be backed up.\n"
+                             "Warning: Manifest write failed: Cannot write \"" + machine
+                             + "/Latest/recovery-manifest.json\": No space left on device\n"),
+             qPrintable(output));
+    QVERIFY2(output.endsWith("Note: There were 5 warnings. Run 'sorvane report' to view.\n"), qPrintable(output));
+
+    const auto saved = readConfig(m_home);
+    QVERIFY(saved && saved->lastReport);
+    QCOMPARE(saved->lastBackupTime, std::optional<QDateTime>(earlier));
+    const CliRun statusRun = runSorvane({"status"});
+    QVERIFY2(statusRun.text().contains("\nLatest Backup:\n Date:   " + Platform::DateText::mediumDateShortTime(earlier)
+                                       + "\n\nLast Run:\n"),
+             qPrintable(statusRun.text()));
+    QVERIFY2(statusRun.text().contains("\n Status: Failed\n Reason: The backup drive is full. 2 items could not be "
+                                       "backed up.\n"),
+             qPrintable(statusRun.text()));
+}
+
+void tst_BackupCommand::aRunThatCannotBeRecordedSaysWhereItsReportsAre_data()
+{
+    QTest::addColumn<bool>("driveFails"); // the backup drive refuses every write too
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("the reports are on the drive")
+        << false << 1
+        << "Backup completed, but it could not be recorded: 'sorvane status' and 'sorvane report' will not show it. "
+           "Its reports are in @/Reports.\n";
+    QTest::newRow("nothing is on the drive")
+        << true << 5
+        << "Backup failed, but it could not be recorded: 'sorvane status' and 'sorvane report' will not show it. "
+           "Its report files could not be written either.\n"
+           "The backup drive could not be written: Read-only file system. 3 items could not be backed up.\n";
+}
+
+// The configuration cannot be written: the tool says so, and says where the run's own reports
+// are only when they were written.
+void tst_BackupCommand::aRunThatCannotBeRecordedSaysWhereItsReportsAre()
+{
+    QFETCH(bool, driveFails);
+    QFETCH(int, exitCode);
+    QFETCH(QString, ending);
+    configure(false);
+    const FailingDrive drive(driveFails ? m_home.path() : m_home.sorvaneDataFolder(), 0, EROFS);
+    StdoutCapture capture;
+    int status = -1;
+    {
+        ScopedFileSystemCalls calls(drive.calls());
+        status = SorvaneCLI::runBackup(true);
+    }
+    const QString output = capture.finish();
+    QCOMPARE(status, exitCode);
+    ending.replace("@", machineFolder());
+    QVERIFY2(output.endsWith(ending), qPrintable(output));
+}
+
+// The drive is mounted at a folder that stays when it is not: once it is gone, the backup and
+// the preflight stop and write nothing beneath; the same folder chosen again is backed up to.
+void tst_BackupCommand::aDriveThatIsNotConnected()
+{
+    configure(false);
+    const QString dest = m_root + "/dest";
+    const OwnMounts trial([&](QString *whyNot) {
+        // Room for the copy and the preflight's margin.
+        if (!OwnMounts::mountSmallDisk(dest, whyNot, 2LL * 1000 * 1000 * 1000))
+            return QByteArray();
+        QByteArray answer = answerLine(runSorvaneWithinTrial({"backup", "--yes"}));
+        ::umount2(QFile::encodeName(dest).constData(), MNT_DETACH);
+        answer += answerLine(runSorvaneWithinTrial({"backup", "--yes"}));
+        answer += QByteArray::number(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size()) + '\n';
+        answer += answerLine(runSorvaneWithinTrial({"preflight"}));
+        answer += answerLine(runSorvaneWithinTrial({"config", "--dest", dest}));
+        answer += answerLine(runSorvaneWithinTrial({"preflight"}));
+        return answer;
+    });
+    if (trial.outcome() == OwnMounts::Outcome::skipped)
+        QSKIP(qPrintable(trial.whyNot()));
+    QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+    const QList<QByteArray> lines = trial.answer().split('\n');
+    QVERIFY2(lines.size() >= 6, trial.answer().constData());
+    QVERIFY2(lines.at(0).startsWith("0|"), lines.at(0).constData());
+    const QByteArray missing = "The backup drive seems not to be connected: \"" + QFile::encodeName(dest)
+                               + "\" now lies on another drive than the last backup, and no backup is there. Connect "
+                                 "the drive, or choose the folder again as the destination to back up there.";
+    QVERIFY2(lines.at(1).startsWith("4|") && lines.at(1).contains("  - " + missing + "|Backup aborted."),
+             lines.at(1).constData());
+    QCOMPARE(lines.at(2), QByteArray("0")); // nothing written beneath the drive's folder
+    QVERIFY2(lines.at(3).startsWith("4|") && lines.at(3).contains(missing), lines.at(3).constData());
+    QVERIFY2(lines.at(4).startsWith("0|"), lines.at(4).constData());
+    QVERIFY2(lines.at(5).startsWith("0|Preflight passed."), lines.at(5).constData());
+}
+
+// A drive with room for one copy and the margin: the second backup writes every file in place of
+// its earlier copy, and runs; a file too many for the drive still stops it.
+void tst_BackupCommand::aSecondBackupOntoADriveThatHoldsOneCopy()
+{
+    const QString source = m_root + "/photos";
+    QVERIFY(TestFiles::write(source + "/a.jpg", QByteArray(1000000, 'a')));
+    QVERIFY(TestFiles::write(source + "/b.jpg", QByteArray(1000000, 'b')));
+    AppConfiguration config;
+    config.selectedDestination = destinationAt(m_root + "/dest");
+    config.customSources = {sourceAt(source)};
+    QVERIFY(writeConfig(m_home, config));
+    const QString dest = m_root + "/dest";
+    const OwnMounts trial([&](QString *whyNot) {
+        // The copy and the margin, and a megabyte more.
+        if (!OwnMounts::mountSmallDisk(dest, whyNot, 1003000000))
+            return QByteArray();
+        QByteArray answer = answerLine(runSorvaneWithinTrial({"backup", "--yes"}));
+        answer += answerLine(runSorvaneWithinTrial({"backup", "--yes"}));
+        TestFiles::write(source + "/c.jpg", QByteArray(3000000, 'c'));
+        answer += answerLine(runSorvaneWithinTrial({"preflight"}));
+        QFile::remove(source + "/c.jpg");
+        return answer;
+    });
+    QFile::remove(source + "/c.jpg");
+    if (trial.outcome() == OwnMounts::Outcome::skipped)
+        QSKIP(qPrintable(trial.whyNot()));
+    QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+    const QList<QByteArray> lines = trial.answer().split('\n');
+    QVERIFY2(lines.size() >= 3, trial.answer().constData());
+    QVERIFY2(lines.at(0).startsWith("0|") && lines.at(0).endsWith("Backup completed successfully.|"), lines.at(0).constData());
+    QVERIFY2(lines.at(1).startsWith("0|") && lines.at(1).endsWith("Backup completed successfully.|"), lines.at(1).constData());
+    QVERIFY2(lines.at(2).startsWith("4|") && lines.at(2).contains("  - Not enough space. Required: ~"),
+             lines.at(2).constData());
 }
 
 void tst_BackupCommand::signalCancelsTheRun_data()
@@ -393,8 +610,9 @@ void tst_BackupCommand::signalCancelsTheRun()
     QCOMPARE(QDir(machineFolder() + "/Reports").entryList(QDir::Files).size(), 2);
 
     const CliRun status = runSorvane({"status"});
-    QVERIFY2(status.text().contains(" Date:   " + Platform::DateText::mediumDateShortTime(earlier) + "\n Status: Cancelled\n"),
+    QVERIFY2(status.text().contains(" Date:   " + Platform::DateText::mediumDateShortTime(earlier) + "\n\nLast Run:\n"),
              qPrintable(status.text()));
+    QVERIFY2(status.text().contains("\n Status: Cancelled\n"), qPrintable(status.text()));
     const QList<ActivityEntry> log = ActivityStore::shared().load();
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.first().kind, ActivityEntry::Kind::backup);
@@ -457,6 +675,94 @@ void tst_BackupCommand::controlCAfterTheLastFileInTheMenuEndsNothing()
     tty.type("q");
     QVERIFY(tty.waitForExit());
     QCOMPARE(tty.exitCode(), 0);
+}
+
+// Another mount inside the copy shows someone else's files under the copy's names: the run
+// writes nothing into it, replaces nothing there, and says so once.
+void tst_BackupCommand::mountsInTheCopyAreLeftAlone_data()
+{
+    QTest::addColumn<QString>("shown"); // a user's folder ("folder"), a user's file ("file"), a small disk ("disk")
+    QTest::addColumn<QString>("at");    // below the machine's folder
+    QTest::addColumn<qint64>("copied"); // of Work's three files; -1: the run cannot make its folders
+    const QString work = "Latest/Personal Files/Work";
+    QTest::newRow("a user's folder as the source's folder in the copy") << "folder" << work << qint64(0);
+    QTest::newRow("a user's folder as a subfolder of the copy") << "folder" << work + "/sub" << qint64(1);
+    QTest::newRow("another file system as a subfolder of the copy") << "disk" << work + "/sub" << qint64(1);
+    QTest::newRow("a user's folder as Personal Files") << "folder" << "Latest/Personal Files" << qint64(0);
+    QTest::newRow("a user's file as a file of the copy") << "file" << work + "/a.txt" << qint64(2);
+    QTest::newRow("a user's folder as Latest") << "folder" << "Latest" << qint64(-1);
+    QTest::newRow("another file system as Reports") << "disk" << "Reports" << qint64(-1);
+}
+
+void tst_BackupCommand::mountsInTheCopyAreLeftAlone()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, at);
+    QFETCH(qint64, copied);
+    if (shown != "disk" && !SORVANE_LINUX_CALLS)
+        QSKIP("a bind mount of the same file system is told apart only by the system's mount identities");
+    const QString work = m_root + "/Work";
+    QVERIFY(TestFiles::write(work + "/a.txt", "a"));
+    QVERIFY(TestFiles::write(work + "/sub/b.txt", "b"));
+    QVERIFY(TestFiles::write(work + "/sub/deeper/c.txt", "c"));
+    const QString user = m_home.path() + "/Important";
+    QVERIFY(QDir(user).removeRecursively());
+    QVERIFY(TestFiles::write(user + "/a.txt", "the user's a"));
+    QVERIFY(TestFiles::write(user + "/b.txt", "the user's b"));
+    const QString machine =
+        m_root + "/dest/Sorvane/" + BackupRunner::machineFolderName(Platform::machineName());
+    const QString mountPoint = machine + '/' + at;
+    QVERIFY(shown == "file" ? TestFiles::write(mountPoint, "an older copy") : TestFiles::makeDir(mountPoint));
+    AppConfiguration config;
+    config.selectedDestination = destinationAt(m_root + "/dest");
+    config.customSources = {sourceAt(work)};
+    QVERIFY(writeConfig(m_home, config));
+
+    const OwnMounts trial([&](QString *whyNot) {
+        if (shown == "disk" ? !OwnMounts::mountSmallDisk(mountPoint, whyNot)
+                            : !OwnMounts::bind(shown == "file" ? user + "/a.txt" : user, mountPoint, whyNot))
+            return QByteArray();
+        const CliRun run = runSorvaneWithinTrial({"backup", "--yes"});
+        // What the mount shows after the run: a small disk goes with the trial.
+        const QStringList onDisk =
+            shown == "disk" ? QDir(mountPoint).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                            : QStringList();
+        return QByteArray::number(run.exitCode) + '\n' + onDisk.join('|').toUtf8() + '\n' + run.output;
+    });
+    if (trial.outcome() == OwnMounts::Outcome::skipped)
+        QSKIP(qPrintable(trial.whyNot()));
+    QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+    const QString exitCode = QString::fromUtf8(trial.answer()).section('\n', 0, 0);
+    const QString onDisk = QString::fromUtf8(trial.answer()).section('\n', 1, 1);
+    const QString output = QString::fromUtf8(trial.answer()).section('\n', 2);
+
+    // The user's files are as they were, and nothing was added to them or to the disk.
+    QCOMPARE(QDir(user).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             (QStringList{"a.txt", "b.txt"}));
+    QCOMPARE(TestFiles::read(user + "/a.txt"), QByteArray("the user's a"));
+    QCOMPARE(TestFiles::read(user + "/b.txt"), QByteArray("the user's b"));
+    QCOMPARE(onDisk, QString());
+    if (copied < 0) {
+        QCOMPARE(exitCode, QString("5"));
+        QVERIFY2(output.endsWith("Could not create backup folders: " + mountPoint
+                                 + " is a mount point: nothing is written into another file system or a folder "
+                                   "mounted there\n"),
+                 qPrintable(output));
+        return;
+    }
+    const auto saved = readConfig(m_home);
+    QVERIFY2(saved && saved->lastReport, qPrintable(output));
+    QCOMPARE(saved->lastReport->errors, QStringList{BackupRunner::mountLeftAloneText(QFile::encodeName(mountPoint))});
+    QCOMPARE(saved->lastReport->filesCopied, copied);
+    // What belongs below the mount is not in the backup: the run is no backup, and says why.
+    QCOMPARE(exitCode, QString("5"));
+    QCOMPARE(BackupOutcome::of(*saved->lastReport), BackupOutcome::Kind::failed);
+    QVERIFY2(output.contains("Backup failed: " + BackupRunner::mountLeftAloneText(QFile::encodeName(mountPoint))),
+             qPrintable(output));
+    if (shown == "file")
+        QCOMPARE(TestFiles::read(mountPoint), QByteArray("an older copy"));
+    if (copied > 0)
+        QCOMPARE(TestFiles::read(machine + "/Latest/Personal Files/Work/sub/deeper/c.txt").isEmpty(), at.endsWith("sub"));
 }
 
 QTEST_GUILESS_MAIN(tst_BackupCommand)

@@ -1,7 +1,10 @@
 #include "CliFixtures.h"
 #include "CliRunner.h"
 #include "HostileFile.h"
+#include "SorvaneCLI.h"
+#include "StdoutCapture.h"
 #include "TestHome.h"
+#include "UnreadableSettings.h"
 
 #include "Platform/DateText.h"
 
@@ -40,13 +43,19 @@ private slots:
     void reportJson();
     void outcomeOfTheLastRun_data();
     void outcomeOfTheLastRun();
+    void lastBackupAndLastRun_data();
+    void lastBackupAndLastRun();
     void preflight_data();
     void preflight();
     void foreignConfigIsRefused_data();
     void foreignConfigIsRefused();
+    void unreadableConfigIsTold_data();
+    void unreadableConfigIsTold();
 
 private:
     BackupReport report(const QStringList &errors, double durationSeconds = 12) const;
+    // A configuration whose last report, of a run to the test's destination, holds `errors`.
+    AppConfiguration lastRun(const QStringList &errors) const;
     QString fill(QString text) const { return text.replace(u'@', m_root); }
 
     TestHome m_home;
@@ -101,6 +110,14 @@ void tst_StatusCommands::nothingConfigured()
     QVERIFY(run.finished);
     QCOMPARE(run.text(), expected);
     QCOMPARE(run.exitCode, exitCode);
+}
+
+AppConfiguration tst_StatusCommands::lastRun(const QStringList &errors) const
+{
+    AppConfiguration config;
+    config.selectedDestination = destinationAt(m_root + "/dest");
+    config.lastReport = report(errors);
+    return config;
 }
 
 void tst_StatusCommands::statusText()
@@ -259,11 +276,14 @@ void tst_StatusCommands::outcomeOfTheLastRun_data()
     QTest::newRow("skipped files") << QStringList{"Skip a: denied"} << "Completed with Warnings"
                                    << "completed_with_warnings" << qint64(42);
     QTest::newRow("report files not written")
-        << QStringList{"Report write failed: Cannot write \"/d/r.json\": Operation not permitted"}
-        << "Completed with Warnings" << "completed_with_warnings" << qint64(42);
+        << QStringList{"Report write failed: Cannot write \"/d/r.json\": Operation not permitted"} << "Failed"
+        << "failed" << qint64(42);
     QTest::newRow("cancelled") << QStringList{stopped} << "Cancelled" << "cancelled" << qint64(42);
-    QTest::newRow("cancelled after problems") << QStringList{"Skip a: denied", stopped, "Manifest write failed: full"}
-                                              << "Cancelled" << "cancelled" << qint64(42);
+    QTest::newRow("cancelled after problems") << QStringList{"Skip a: denied", stopped} << "Cancelled" << "cancelled"
+                                              << qint64(42);
+    // A drive that did not take the manifest holds no whole backup, stopped or not.
+    QTest::newRow("cancelled, and the manifest not written")
+        << QStringList{"Skip a: denied", stopped, "Manifest write failed: full"} << "Failed" << "failed" << qint64(42);
     QTest::newRow("nothing copied") << QStringList{"Skip a: denied", "Cannot enumerate: /src/b"} << "Failed" << "failed"
                                     << qint64(0);
     QTest::newRow("nothing to copy") << QStringList{"Skip fifo: Not a regular file"} << "Completed with Warnings"
@@ -279,9 +299,7 @@ void tst_StatusCommands::outcomeOfTheLastRun()
     QFETCH(QString, text);
     QFETCH(QString, key);
     QFETCH(qint64, copied);
-    AppConfiguration config;
-    config.selectedDestination = destinationAt(m_root + "/dest");
-    config.lastReport = report(errors);
+    AppConfiguration config = lastRun(errors);
     config.lastReport->filesCopied = copied;
     config.lastBackupTime = config.lastReport->completedAt;
     QVERIFY(writeConfig(m_home, config));
@@ -290,12 +308,76 @@ void tst_StatusCommands::outcomeOfTheLastRun()
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.text().contains("\n Status: " + text + "\n"), qPrintable(run.text()));
     run = runSorvane({"status", "--json"});
-    QCOMPARE(parseObject(run.output).value("lastBackup").toObject().value("status").toString(), key);
+    // A run that backed up is the last backup; one that did not is the last run beside it.
+    const QString runKey = key == "cancelled" || key == "failed" ? "lastRun" : "lastBackup";
+    QCOMPARE(parseObject(run.output).value(runKey).toObject().value("status").toString(), key);
     run = runSorvane({"report"});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.text().contains(fill("\nDest:      @/dest\nStatus:    ") + text + "\n"), qPrintable(run.text()));
     run = runSorvane({"report", "--json"});
     QCOMPARE(parseObject(run.output).value("status").toString(), key);
+}
+
+void tst_StatusCommands::lastBackupAndLastRun_data()
+{
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<bool>("backedUpBefore"); // a backup completed before the last run
+    QTest::addColumn<QString>("status");
+    QTest::newRow("cancelled after a backup") << QStringList{"Backup cancelled: not every file was copied."} << true
+                                              << "Cancelled";
+    QTest::newRow("failed, never backed up") << QStringList{"Manifest write failed: Cannot write \"/m\": Read-only file system"}
+                                             << false << "Failed";
+}
+
+// After a run that did not back up, both forms give the date of the last backup, and tell the
+// run itself apart with its own date, status and size.
+void tst_StatusCommands::lastBackupAndLastRun()
+{
+    QFETCH(QStringList, errors);
+    QFETCH(bool, backedUpBefore);
+    QFETCH(QString, status);
+    AppConfiguration config = lastRun(errors);
+    if (status == "Failed") {
+        config.lastReport->errorKinds = {BackupProblem::Kind::manifestNotWritten};
+        config.lastReport->failureReason = "The recovery manifest could not be written: Read-only file system.";
+    }
+    const QDateTime before = utc(2026, 12, 1, 8, 0, 0);
+    if (backedUpBefore)
+        config.lastBackupTime = before;
+    QVERIFY(writeConfig(m_home, config));
+
+    CliRun run = runSorvane({"status"});
+    QCOMPARE(run.exitCode, 0);
+    const QString backupDate = backedUpBefore ? Platform::DateText::mediumDateShortTime(before) : QString("Never");
+    QVERIFY2(run.text().endsWith(fill("\nLatest Backup:\n Date:   ") + backupDate + "\n\nLast Run:\n Date:   "
+                                 + Platform::DateText::mediumDateShortTime(config.lastReport->completedAt)
+                                 + "\n Status: " + status + "\n"
+                                 + (status == "Failed" ? " Reason: The recovery manifest could not be written: Read-only file system.\n"
+                                                       : QString())
+                                 + fill(" Size:   1.5 MB\n Report: @/dest/Sorvane/host/Reports\n\n")),
+             qPrintable(run.text()));
+
+    run = runSorvane({"status", "--json"});
+    const QJsonObject object = parseObject(run.output);
+    if (backedUpBefore) {
+        const QJsonObject last = object.value("lastBackup").toObject();
+        QCOMPARE(sortedKeys(last), QStringList{"date"});
+        QCOMPARE(last.value("date").toDouble(), double(before.toSecsSinceEpoch()));
+    } else {
+        QVERIFY(!object.contains("lastBackup"));
+    }
+    const QJsonObject lastRun = object.value("lastRun").toObject();
+    QCOMPARE(lastRun.value("date").toDouble(), double(config.lastReport->completedAt.toSecsSinceEpoch()));
+    QCOMPARE(lastRun.value("status").toString(), status.toLower());
+    QCOMPARE(lastRun.value("filesCopied").toInteger(), 42);
+
+    // The report says why a run failed, in both forms.
+    const QString reason = status == "Failed" ? "The recovery manifest could not be written: Read-only file system."
+                                              : QString();
+    run = runSorvane({"report"});
+    QCOMPARE(run.text().contains("\nReason:    " + reason + "\n"), !reason.isEmpty());
+    run = runSorvane({"report", "--json"});
+    QCOMPARE(parseObject(run.output).value("reason").toString(), reason);
 }
 
 void tst_StatusCommands::preflight_data()
@@ -385,9 +467,46 @@ void tst_StatusCommands::foreignConfigIsRefused()
     const CliRun run = runSorvane({"status"}, {}, {}, 20000);
     QVERIFY(run.finished);
     QCOMPARE(run.text(), QStringLiteral("Failed to read config: \"%1\" is not a regular file.\n"
-                                        "Sorvane is not configured yet. Run 'sorvane help' for config commands.\n")
+                                        "Sorvane is not configured: its configuration could not be read. Run "
+                                        "'sorvane help' for config commands.\n")
                              .arg(configPath(m_home)));
     QCOMPARE(run.exitCode, 3);
+}
+
+// A configuration that is there but cannot be read leaves the tool unconfigured; status says
+// why, in its text and in its JSON, rather than "not configured yet".
+void tst_StatusCommands::unreadableConfigIsTold_data()
+{
+    UnreadableSettings::addRows({"unreadable", "dangling link", "cut short"});
+}
+
+void tst_StatusCommands::unreadableConfigIsTold()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, reason);
+    // In this process: a tool started as root would read an unreadable file all the same.
+    QVERIFY(TestFiles::makeDir(m_home.sorvaneDataFolder()));
+    std::unique_ptr<PermissionsEnforced> enforced;
+    QVERIFY(UnreadableSettings::place(what, configPath(m_home), enforced));
+    if (enforced && !enforced->isActive())
+        QSKIP("permissions cannot be enforced here");
+
+    StdoutCapture text;
+    QCOMPARE(SorvaneCLI::printStatus(false), 3);
+    const QString told = text.finish();
+    QVERIFY2(told.startsWith(reason.contains("%1") ? reason.arg(configPath(m_home)) : reason), qPrintable(told));
+    const QString line = told.section('\n', 0, 0);
+    QCOMPARE(told.section('\n', 1), QStringLiteral("Sorvane is not configured: its configuration could not be read. "
+                                                   "Run 'sorvane help' for config commands.\n"));
+
+    StdoutCapture json;
+    QCOMPARE(SorvaneCLI::printStatus(true), 0);
+    const QString answer = json.finish();
+    QVERIFY2(answer.startsWith(line + '\n'), qPrintable(answer));
+    const QJsonObject status = parseObject(answer.section('\n', 1).toUtf8());
+    QCOMPARE(status.value("configurationError").toString(), line);
+    QCOMPARE(status.value("isConfigured"), QJsonValue(false));
+    QVERIFY(!status.contains("destination"));
 }
 
 QTEST_GUILESS_MAIN(tst_StatusCommands)

@@ -103,9 +103,10 @@ bool OwnMounts::bind(const QString &from, const QString &to, QString *whyNot)
     return false;
 }
 
-bool OwnMounts::mountSmallDisk(const QString &at, QString *whyNot)
+bool OwnMounts::mountSmallDisk(const QString &at, QString *whyNot, qint64 bytes)
 {
-    if (::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755") == 0)
+    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+    if (::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0)
         return true;
     *whyNot = systemSaid("cannot mount a tmpfs");
     return false;

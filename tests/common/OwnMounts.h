@@ -26,8 +26,9 @@ public:
 
     // Inside a trial: shows the folder `from` at the folder `to` as well (a bind mount).
     static bool bind(const QString &from, const QString &to, QString *whyNot);
-    // Inside a trial: a small file system of its own (tmpfs) at the folder `at`.
-    static bool mountSmallDisk(const QString &at, QString *whyNot);
+    // Inside a trial: a small file system of its own (tmpfs) at the folder `at`, of `bytes` (a
+    // tmpfs takes memory only for what is written, so a large one costs nothing more).
+    static bool mountSmallDisk(const QString &at, QString *whyNot, qint64 bytes = 1024 * 1024);
 
 private:
     Outcome m_outcome = Outcome::failed;

@@ -47,7 +47,8 @@ BackupProgressVM::Outcome BackupProgressVM::outcomeFor(Mode mode, const BackupRe
     case Mode::Failed:
         return {QStringLiteral("xmark.octagon.fill"), Theme::color(Color::red), tr("Backup Failed")};
     case Mode::Finished:
-        if (report && report->errors.isEmpty())
+        // The run's own housekeeping is told in the report, but it is no warning.
+        if (report && BackupOutcome::of(*report) == BackupOutcome::Kind::completed)
             return {QStringLiteral("checkmark.seal.fill"), Theme::color(Color::green), tr("Backup Complete")};
         return {QStringLiteral("exclamationmark.triangle.fill"), Theme::color(Color::orange),
                 tr("Backup Finished with Warnings")};

@@ -1,6 +1,7 @@
 #include "Views/Backup/BackupProgressView.h"
 
 #include "Components/EmptyStateView.h"
+#include "Components/KeyboardLanding.h"
 #include "Components/ProgressRing.h"
 #include "Components/Ui.h"
 #include "Platform/PathText.h"
@@ -122,6 +123,7 @@ QWidget *BackupProgressView::buildRunning()
     cancel->setObjectName(QStringLiteral("cancelBackup"));
     cancel->setMinimumHeight(32);
     connect(cancel, &QPushButton::clicked, m_viewModel, &BackupProgressVM::cancelBackup);
+    KeyboardLanding::markMain(cancel, 0);
     col->addWidget(cancel, 0, Qt::AlignHCenter);
 
     outer->addWidget(box, 0, Qt::AlignHCenter);
@@ -149,11 +151,17 @@ void BackupProgressView::refresh()
         m_skipped->setText(QString::number(progress.filesSkipped));
         m_size->setText(progress.copiedSizeFormatted());
     }
-    switch (mode) {
-    case Mode::Idle: m_stack->setCurrentWidget(m_idle); break;
-    case Mode::Running: m_stack->setCurrentWidget(m_running); break;
-    default: m_stack->setCurrentWidget(m_finished); break;
-    }
+    QWidget *page = mode == Mode::Idle ? m_idle : mode == Mode::Running ? m_running : m_finished;
+    QWidget *focused = window()->focusWidget();
+    const bool keysOnPageThatGoes =
+        page != m_stack->currentWidget() && focused && m_stack->currentWidget()->isAncestorOf(focused);
+    // "Cancel Backup" goes with the run: the keys go to what the finished run offers, rather
+    // than to whatever the page that goes would hand them to.
+    if (keysOnPageThatGoes)
+        setFocus(Qt::OtherFocusReason);
+    m_stack->setCurrentWidget(page);
+    if (keysOnPageThatGoes)
+        QMetaObject::invokeMethod(this, [this] { KeyboardLanding::land(this, true); }, Qt::QueuedConnection);
 }
 
 // Where the files were backed up to, with the button that shows them.
@@ -202,12 +210,14 @@ QHBoxLayout *BackupProgressView::finishedButtons(bool withReport)
         full->setObjectName(QStringLiteral("viewFullReport"));
         full->setMinimumHeight(32);
         connect(full, &QPushButton::clicked, m_viewModel, &BackupProgressVM::viewFullReport);
+        KeyboardLanding::markMain(full, 1);
         buttons->addWidget(full);
     }
     auto *back = Ui::button(tr("Back to Dashboard"), Ui::ButtonStyle::bordered);
     back->setObjectName(QStringLiteral("backToDashboard"));
     back->setMinimumHeight(32);
     connect(back, &QPushButton::clicked, m_viewModel, &BackupProgressVM::backToDashboard);
+    KeyboardLanding::markMain(back, 2);
     buttons->addWidget(back);
     buttons->addStretch(1);
     return buttons;
@@ -293,6 +303,8 @@ void BackupProgressView::rebuildFinished()
 
     if (mode == Mode::Failed) {
         col->addWidget(failureMessage(), 0, Qt::AlignHCenter);
+        if (ElidedLabel *failures = recordFailuresMessage())
+            col->addWidget(failures, 0, Qt::AlignHCenter);
         // A run that copied nothing still made its report, which lists what went wrong.
         col->addLayout(finishedButtons(report.has_value()));
     } else if (report) {

@@ -1,7 +1,10 @@
 #include "Views/Backup/BackupReportView.h"
 
 #include "Components/EmptyStateView.h"
+#include "Components/KeyboardLanding.h"
 #include "Components/StatusCard.h"
+#include "Models/BackupOutcome.h"
+#include "Views/Backup/BackupProgressVM.h"
 #include "Platform/DateText.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
@@ -12,6 +15,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -32,6 +36,8 @@ BackupReportView::BackupReportView(AppState &state, QWidget *parent)
     , m_state(state)
 {
     m_column = Ui::scrollingColumn(this, 32, 24, &m_scroll);
+    // A page to read: the keys scroll it.
+    KeyboardLanding::markMain(m_scroll);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->installEventFilter(this);
     connect(&m_state, &AppState::lastReportChanged, this, &BackupReportView::refresh);
@@ -139,6 +145,37 @@ QWidget *BackupReportView::pathRow(const QString &labelText, const QString &valu
     return row;
 }
 
+// How the run ended, as the progress screen tells it, with why when it failed: the counts
+// alone cannot tell a stopped or failed run from a backup.
+QWidget *BackupReportView::outcomeRow(const BackupReport &report)
+{
+    const BackupOutcome::Kind ended = BackupOutcome::of(report);
+    const BackupProgressVM::Outcome outcome =
+        BackupProgressVM::outcomeFor(BackupProgressVM::modeFor(false, ended, false), &report);
+    QColor fill = outcome.color;
+    fill.setAlphaF(0.08);
+    auto *row = Ui::panel(fill, 10);
+    row->setObjectName(QStringLiteral("outcome"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(10);
+    layout->addWidget(Ui::symbol(outcome.symbol, 22, outcome.color), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = Ui::label(outcome.title, TextStyle::headline);
+    title->setObjectName(QStringLiteral("outcomeTitle"));
+    texts->addWidget(title);
+    if (ended == BackupOutcome::Kind::failed) {
+        auto *reason = Ui::wrappedLabel(BackupOutcome::failureReason(report), TextStyle::subheadline, Ui::kWholePath,
+                                        Color::secondaryLabel);
+        reason->setObjectName(QStringLiteral("outcomeReason"));
+        reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        texts->addWidget(reason);
+    }
+    layout->addLayout(texts, 1);
+    return row;
+}
+
 QWidget *BackupReportView::reportContent(const BackupReport &report)
 {
     auto *content = new QWidget;
@@ -155,6 +192,7 @@ QWidget *BackupReportView::reportContent(const BackupReport &report)
     connect(open, &QPushButton::clicked, this,
             [this, destination] { FileBrowser::showFolder(destination, this); });
     col->addWidget(Ui::screenHeader(tr("Backup Report"), when, 4, open, Qt::AlignVCenter, 24));
+    col->addWidget(outcomeRow(report));
 
     m_cardGrid = new QGridLayout;
     m_cardGrid->setHorizontalSpacing(kCardSpacing);

@@ -38,6 +38,7 @@ protected:
 private:
     void refresh();
     QWidget *reportContent(const BackupReport &report);
+    QWidget *outcomeRow(const BackupReport &report);
     void layoutCards();
     QWidget *pathRow(const QString &label, const QString &value, const QString &icon, const QColor &color,
                      const QString &folder);

@@ -132,8 +132,20 @@ AppDetailPanel::AppDetailPanel(AppDetailVM *viewModel, OnRemoved onRemoved, QWid
             notes << m_viewModel->recordNote();
         for (QString &note : notes)
             note = Platform::visibleText(note);
+        const int leftoversGone = m_viewModel->leftoversGone();
+        if (leftoversGone > 0)
+            notes << (leftoversGone == 1 ? tr("1 leftover file was already gone (moved by another program).")
+                                         : tr("%1 leftover files were already gone (moved by another program).")
+                                               .arg(leftoversGone));
+        const QString name = Platform::visibleText(removed.name());
+        if (m_viewModel->wasAlreadyGone())
+            notes = QStringList{tr("Another program moved it first, so nothing was moved to the Trash. Its "
+                                   "associated files stay where they are.")};
         if (!notes.isEmpty()) {
-            QMessageBox *notice = Ui::noticeBox(window(), tr("\"%1\" was moved to the Trash").arg(Platform::visibleText(removed.name())),
+            QMessageBox *notice = Ui::noticeBox(window(),
+                                                m_viewModel->wasAlreadyGone()
+                                                    ? tr("\"%1\" was already gone").arg(name)
+                                                    : tr("\"%1\" was moved to the Trash").arg(name),
                                                 notes.join(u'\n'));
             notice->setObjectName(QStringLiteral("recordNote"));
             notice->open();
@@ -318,6 +330,7 @@ void AppDetailPanel::showStoreSection()
         note->setObjectName(QStringLiteral("storeNotFound"));
         m_storeArea->addWidget(note);
     }
+    Ui::tabOrderAsLaidOut(this);
 }
 
 void AppDetailPanel::showLeftovers()
@@ -356,6 +369,7 @@ void AppDetailPanel::showLeftovers()
                             TextStyle::caption, Color::secondaryLabel, QFont::Medium);
     total->setObjectName(QStringLiteral("leftoverTotal"));
     m_leftoverArea->addWidget(total, 0, Qt::AlignLeft);
+    Ui::tabOrderAsLaidOut(this);
 }
 
 QWidget *AppDetailPanel::leftoverRow(const AppLeftover &leftover)

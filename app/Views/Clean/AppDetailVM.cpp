@@ -6,6 +6,7 @@
 #include "Services/ActivityStore.h"
 #include "Platform/PathText.h"
 #include "Services/AppLeftoversScanner.h"
+#include "Services/StoredKeptFolders.h"
 #include "Services/iTunesLookupService.h"
 #include "State/TrashAction.h"
 #include "Views/Clean/AppRemovalGuard.h"
@@ -125,14 +126,26 @@ QString AppDetailVM::moveAppOnlyButton()
 void AppDetailVM::requestRemoval(QWidget *parent)
 {
     setRemovalError(QString());
-    const TrashAction::Kept kept = m_keptFolders ? m_keptFolders() : TrashAction::Kept();
-    const Platform::KeptFolders keep(kept.backedUp, kept.destination);
+    StoredKeptFolders kept;
+    if (m_keptFolders)
+        kept.alsoKeep(m_keptFolders);
+    QString unknown;
+    const Platform::KeptFolders *keep = kept.now(&unknown);
+    if (!keep) {
+        setRemovalError(notMovedText() + u'\n' + Platform::visibleText(unknown));
+        return;
+    }
     const QString bundlePath = QDir::cleanPath(m_app.url().toLocalFile());
-    if (const QString why = AppRemovalGuard::whyBundleStays(bundlePath, keep); !why.isEmpty()) {
+    if (AppRemovalGuard::isGone(bundlePath)) {
+        // Nothing left to ask about.
+        leaveAsGone();
+        return;
+    }
+    if (const QString why = AppRemovalGuard::whyBundleStays(bundlePath, *keep); !why.isEmpty()) {
         setRemovalError(notMovedText() + u'\n' + why);
         return;
     }
-    const Removal removal = plannedRemoval(bundlePath, keep);
+    const Removal removal = plannedRemoval(bundlePath, *keep);
     const TrashAction::Result result = TrashAction::run(removalRequest(removal), parent);
     if (result.confirmed())
         finishRemoval(removal, result);
@@ -158,6 +171,10 @@ AppDetailVM::Removal AppDetailVM::plannedRemoval(const QString &bundlePath, cons
     const QList<AppInfo> installed = m_installedApps ? m_installedApps() : QList<AppInfo>();
     for (const AppLeftover &leftover : std::as_const(m_leftovers)) {
         const QString path = leftover.url.toLocalFile();
+        if (AppRemovalGuard::isGone(path)) {
+            ++removal.gone;
+            continue;
+        }
         // Told before the user answers: what another installed application, or the bundle a
         // link leads to, still uses.
         const QString notOurs = AppLeftoversScanner::reasonToStay(path, m_app, installed);
@@ -215,6 +232,12 @@ void AppDetailVM::finishRemoval(const Removal &removal, const TrashAction::Resul
 {
     const QString bundleKey = removal.bundle.key;
     const bool bundleMoved = !result.moved.isEmpty() && result.moved.first().key == bundleKey;
+    if (!result.gone.isEmpty() && result.gone.first().key == bundleKey) {
+        leaveAsGone();
+        return;
+    }
+    m_wasAlreadyGone = false;
+    m_leftoversGone = result.choice == 0 ? removal.gone + int(result.gone.size()) : 0;
     if (!bundleMoved) {
         // The move's own reason follows: a folder swapped for a link says so here.
         QString reason;
@@ -235,6 +258,17 @@ void AppDetailVM::finishRemoval(const Removal &removal, const TrashAction::Resul
                                                           "what stood in its place went to the Trash.")
                                                            .arg(Platform::visibleText(removal.bundle.path)));
     }
+    emit removed(m_app);
+}
+
+// The application was uninstalled by another program, or moved elsewhere where it may still be
+// used: it leaves the list, and its leftovers stay, as they do whenever it did not move.
+void AppDetailVM::leaveAsGone()
+{
+    m_wasAlreadyGone = true;
+    m_leftoversGone = 0;
+    m_recordNote.clear();
+    m_leftoversThatStayed.clear();
     emit removed(m_app);
 }
 

@@ -34,7 +34,8 @@ public:
     using StoreProvider = std::function<QFuture<std::optional<iTunesAppInfo>>(const QString &appName)>;
 
     // `keptFolders` gives, when a removal is asked for and again when it is carried out, the
-    // folders that must never leave; `installedApps`, when leftovers are looked for and when a
+    // folders that must never leave besides those config.json names then (StoredKeptFolders);
+    // `installedApps`, when leftovers are looked for and when a
     // removal is asked for, every installed application (`app` among them), so that files of
     // another one — a second copy of this one included — are never taken for this one's.
     AppDetailVM(const AppInfo &app, std::function<TrashAction::Kept()> keptFolders,
@@ -70,7 +71,10 @@ public:
     // (as the folder it was when asked), the leftovers of the finished scan that are its own by
     // AppLeftoversScanner::reasonToStay and pass AppRemovalGuard follow it, one activity entry
     // counts what really moved, and removed() is emitted last. When the bundle could not move,
-    // nothing else is tried, nothing is recorded and removalError() says so.
+    // nothing else is tried, nothing is recorded and removalError() says so. A bundle no longer
+    // there (another program moved it first) is no failure: removed() follows, with nothing
+    // moved and the leftovers left where they are (wasAlreadyGone()); a leftover no longer there
+    // is counted in leftoversGone().
     void requestRemoval(QWidget *parent = nullptr);
     // Empty, or the line telling that the last removal did not happen, followed on a line of its
     // own by the move's reason when the move itself refused.
@@ -81,6 +85,10 @@ public:
     // Set before removed(): a line for each leftover that stayed where it was (kept, or its move
     // refused), saying why. Empty when every leftover chosen went with the application.
     const QStringList &leftoversThatStayed() const { return m_leftoversThatStayed; }
+    // Set before removed(): whether the application was no longer there, and how many of the
+    // leftovers chosen were not either.
+    bool wasAlreadyGone() const { return m_wasAlreadyGone; }
+    int leftoversGone() const { return m_leftoversGone; }
 
 signals:
     void leftoversChanged();
@@ -96,6 +104,7 @@ private:
         TrashAction::Item bundle;
         QList<TrashAction::Item> withLeftovers;
         QStringList staying;
+        int gone = 0; // leftovers listed that another program has moved since
     };
 
     // The sentence of the removal question for leftovers of `bytes` that go with the bundle.
@@ -105,6 +114,7 @@ private:
     TrashAction::Request removalRequest(const Removal &removal) const;
     // After an answer: what stayed, or why nothing moved.
     void finishRemoval(const Removal &removal, const TrashAction::Result &result);
+    void leaveAsGone();
     void setRemovalError(const QString &text);
 
     const AppInfo m_app;
@@ -120,6 +130,8 @@ private:
     QString m_removalError;
     QString m_recordNote;
     QStringList m_leftoversThatStayed;
+    bool m_wasAlreadyGone = false;
+    int m_leftoversGone = 0;
     LatestRequest m_leftoverScans;
     LatestRequest m_storeLookups;
 };

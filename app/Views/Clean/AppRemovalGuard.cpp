@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace AppRemovalGuard {
@@ -40,6 +41,12 @@ bool reachedWithoutLinks(const QString &path, const QString &base)
     return realParent == realBase + parent.mid(base.size());
 }
 
+}
+
+bool isGone(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
 }
 
 bool bundleMayMove(const QString &path, const Platform::KeptFolders &keep)

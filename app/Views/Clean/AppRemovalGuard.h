@@ -17,6 +17,9 @@ namespace AppRemovalGuard {
 bool bundleMayMove(const QString &path, const Platform::KeptFolders &keep);
 // Why the bundle at `path` may not move, as one sentence that names it; empty when it may.
 QString whyBundleStays(const QString &path, const Platform::KeptFolders &keep);
+// Whether nothing at all is at `path` any more, as the system tells it (ENOENT; a link counts as
+// itself): another program moved it. Any other failure to look is not that.
+bool isGone(const QString &path);
 
 // A leftover: strictly inside one of the folders the leftover scanner searches, reached from
 // the home folder (or the system Library) without a symbolic link on the way, and neither is,

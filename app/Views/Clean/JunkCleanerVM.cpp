@@ -111,6 +111,7 @@ void JunkCleanerVM::apply(const QList<JunkCategory> &categories)
     setSelection({});
     m_notMovedReasons.clear();
     setNotMovedCount(0);
+    setGoneCount(0);
     setRecordNote(QString());
     setScanning(false);
     setSelectedCategoryID(m_categories.isEmpty() ? std::nullopt : std::optional<QString>(m_categories.first().id));
@@ -244,6 +245,11 @@ void JunkCleanerVM::clean(QWidget *parent)
     QSet<QUuid> moved;
     for (const TrashAction::Item &item : result.moved)
         moved.insert(QUuid::fromString(item.key));
+    // What another program moved first is no longer junk here: it leaves the list as well.
+    QSet<QUuid> gone;
+    for (const TrashAction::Item &item : result.gone)
+        gone.insert(QUuid::fromString(item.key));
+    setGoneCount(int(gone.size()));
     m_notMovedReasons.clear();
     for (const TrashAction::Failure &failure : result.notMoved)
         m_notMovedReasons << failure.reason;
@@ -251,11 +257,11 @@ void JunkCleanerVM::clean(QWidget *parent)
         emit notMovedCountChanged(); // the same count, maybe other reasons
     setNotMovedCount(int(result.notMoved.size()));
     setRecordNote(result.moved.isEmpty() || result.recorded ? QString() : ActivityStore::failureNote(result.recordError));
-    if (moved.isEmpty())
+    if (moved.isEmpty() && gone.isEmpty())
         return;
-    dropMoved(moved);
-    // What moved lies in the Trash now: a Trash category listed with its old count would tell
-    // less than the Trash holds.
+    dropMoved(moved + gone);
+    // What moved lies in the Trash now, and what was gone most likely too: a Trash category
+    // listed with its old count would tell less than the Trash holds.
     const bool trashListed = std::any_of(m_categories.cbegin(), m_categories.cend(),
                                          [](const JunkCategory &category) { return category.id == kTrashCategory; });
     if (trashListed)
@@ -332,6 +338,15 @@ void JunkCleanerVM::setRecordNote(const QString &note)
         return;
     m_recordNote = note;
     emit recordNoteChanged();
+    emit changed();
+}
+
+void JunkCleanerVM::setGoneCount(int count)
+{
+    if (m_goneCount == count)
+        return;
+    m_goneCount = count;
+    emit goneCountChanged();
     emit changed();
 }
 

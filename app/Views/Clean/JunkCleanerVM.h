@@ -37,6 +37,7 @@ class JunkCleanerVM : public QObject
     Q_PROPERTY(bool showCleanConfirm READ showCleanConfirm NOTIFY showCleanConfirmChanged)
     Q_PROPERTY(qint64 totalSelectedBytes READ totalSelectedBytes NOTIFY selectedItemIDsChanged)
     Q_PROPERTY(int notMovedCount READ notMovedCount NOTIFY notMovedCountChanged)
+    Q_PROPERTY(int goneCount READ goneCount NOTIFY goneCountChanged)
     Q_PROPERTY(QString recordNote READ recordNote NOTIFY recordNoteChanged)
 
 public:
@@ -62,6 +63,9 @@ public:
     int notMovedCount() const { return m_notMovedCount; }
     // Why each of them could not be moved, in the order they were tried.
     const QStringList &notMovedReasons() const { return m_notMovedReasons; }
+    // How many ticked items the last move found no longer where they were listed (another
+    // program moved them first): they left the list like the moved ones; 0 after a scan.
+    int goneCount() const { return m_goneCount; }
     // The note that the last move's activity entry could not be written; empty when it was (or
     // nothing moved), and after a scan.
     const QString &recordNote() const { return m_recordNote; }
@@ -101,7 +105,8 @@ public:
     // Asks (through the dialog provider, "Cancel" the default), moves the ticked items to the
     // Trash, records what moved in the activity log, and drops the moved items, their ticks and
     // the categories they emptied; a listed Trash category is measured again, since what moved
-    // is in it now. Items that could not be moved stay listed and ticked. The
+    // is in it now. Items that could not be moved stay listed and ticked; items no longer there
+    // leave the list as well, counted apart (goneCount), and nothing else moves. The
     // scan looked in the home folder: each move starts there and follows no link below it, and
     // leaves alone what is, holds or lies inside a kept folder.
     // `parent` is the window the question belongs to.
@@ -115,6 +120,7 @@ signals:
     void isScanningChanged();
     void showCleanConfirmChanged();
     void notMovedCountChanged();
+    void goneCountChanged();
     void recordNoteChanged();
 
 private:
@@ -124,6 +130,7 @@ private:
     void setScanning(bool scanning);
     void setShowCleanConfirm(bool shown);
     void setNotMovedCount(int count);
+    void setGoneCount(int count);
     void setRecordNote(const QString &note);
     void dropMoved(const QSet<QUuid> &moved);
     void takeTrash(const JunkCategory &trash);
@@ -142,5 +149,6 @@ private:
     bool m_isScanning = false;
     bool m_showCleanConfirm = false;
     int m_notMovedCount = 0;
+    int m_goneCount = 0;
     QString m_recordNote;
 };

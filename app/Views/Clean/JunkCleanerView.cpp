@@ -1,12 +1,14 @@
 #include "Views/Clean/JunkCleanerView.h"
 
 #include "Components/BusyIndicator.h"
+#include "Components/MessageBoxes.h"
 #include "Components/StatePage.h"
 #include "Components/ReflowRow.h"
 #include "Components/StyledListView.h"
 #include "Components/StyledSplitter.h"
 #include "Components/Ui.h"
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/PathText.h"
 #include "Views/Clean/JunkCategoryListModel.h"
 #include "Views/Clean/JunkCategoryRowDelegate.h"
 #include "Views/Clean/JunkCleanerVM.h"
@@ -16,6 +18,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QScopedValueRollback>
@@ -30,6 +33,8 @@ namespace {
 constexpr int kLeftMinimum = 260;
 constexpr int kLeftIdeal = 280;
 constexpr int kLeftMaximum = 320;
+// The reasons listed under the notice; the rest are counted.
+constexpr int kReasonLines = 10;
 }
 
 JunkCleanerView::JunkCleanerView(JunkCleanerVM *viewModel, QWidget *parent)
@@ -69,6 +74,7 @@ JunkCleanerView::JunkCleanerView(JunkCleanerVM *viewModel, QWidget *parent)
         showSelection();
     });
     connect(m_viewModel, &JunkCleanerVM::notMovedCountChanged, this, &JunkCleanerView::showSelection);
+    connect(m_viewModel, &JunkCleanerVM::goneCountChanged, this, &JunkCleanerView::showSelection);
     connect(m_viewModel, &JunkCleanerVM::recordNoteChanged, this, &JunkCleanerView::showSelection);
     showCategories();
 }
@@ -169,6 +175,17 @@ QWidget *JunkCleanerView::makeBottomBar()
     m_notMoved->setObjectName(QStringLiteral("notMovedNote"));
     m_notMoved->setWordWrap(true);
     column->addWidget(m_notMoved);
+    // Why each item stayed, for the keyboard and the eye alike, not in a tip for the pointer
+    // only: in a notice of its own, since the paths they name would wrap line after line in
+    // this narrow pane.
+    m_reasonsButton = Ui::button(tr("Show Reasons…"), Ui::ButtonStyle::link);
+    m_reasonsButton->setObjectName(QStringLiteral("notMovedReasonsButton"));
+    m_reasonsButton->setFont(Theme::font(TextStyle::caption));
+    column->addWidget(m_reasonsButton, 0, Qt::AlignLeft);
+    m_gone = Ui::label(QString(), TextStyle::caption, Color::secondaryLabel);
+    m_gone->setObjectName(QStringLiteral("goneNote"));
+    m_gone->setWordWrap(true);
+    column->addWidget(m_gone);
     // The reason names the log's path, which may not fit the column: wrapped anywhere, whole in
     // its tool tip.
     m_recordNote = Ui::wrappedLabel(QString(), TextStyle::caption, 4, Color::orange);
@@ -182,6 +199,7 @@ QWidget *JunkCleanerView::makeBottomBar()
         else
             m_viewModel->deselectAll();
     });
+    connect(m_reasonsButton, &QPushButton::clicked, this, &JunkCleanerView::showReasons);
     connect(m_rescan, &QPushButton::clicked, m_viewModel, &JunkCleanerVM::scan);
     connect(m_moveToTrash, &QPushButton::clicked, this, [this] { m_viewModel->clean(window()); });
     return bar;
@@ -246,11 +264,28 @@ void JunkCleanerView::showSelection()
     const int notMoved = m_viewModel->notMovedCount();
     m_notMoved->setText(notMoved == 1 ? tr("1 item could not be moved to the Trash.")
                                       : tr("%1 items could not be moved to the Trash.").arg(notMoved));
-    // The reasons, for whoever wants to know which items stayed and why.
-    m_notMoved->setToolTip(m_viewModel->notMovedReasons().mid(0, 10).join(u'\n'));
     m_notMoved->setVisible(notMoved > 0 && !scanning);
+    m_reasonsButton->setVisible(notMoved > 0 && !scanning);
+    const int gone = m_viewModel->goneCount();
+    m_gone->setText(gone == 1 ? tr("1 item was already gone (moved by another program).")
+                              : tr("%1 items were already gone (moved by another program).").arg(gone));
+    m_gone->setVisible(gone > 0 && !scanning);
     m_recordNote->setText(m_viewModel->recordNote());
     m_recordNote->setVisible(!m_viewModel->recordNote().isEmpty() && !scanning);
+}
+
+// One line for each item that stayed, its name as one line shows it.
+void JunkCleanerView::showReasons()
+{
+    const QStringList &all = m_viewModel->notMovedReasons();
+    QStringList lines;
+    for (const QString &reason : all.mid(0, kReasonLines))
+        lines << Platform::visibleText(reason);
+    if (all.size() > kReasonLines)
+        lines << tr("…and %1 more.").arg(all.size() - kReasonLines);
+    QMessageBox *notice = Ui::noticeBox(window(), m_notMoved->text(), lines.join(u'\n'));
+    notice->setObjectName(QStringLiteral("notMovedReasons"));
+    notice->open();
 }
 
 QColor JunkCleanerView::categoryColor(const QString &categoryID)

@@ -46,6 +46,7 @@ private:
     void showCategories();
     void showSelection();
     void showHighlight();
+    void showReasons();
 
     JunkCleanerVM *m_viewModel;
     JunkCategoryListModel *m_model;
@@ -62,6 +63,8 @@ private:
     QPushButton *m_rescan = nullptr;
     QPushButton *m_moveToTrash = nullptr;
     QLabel *m_notMoved = nullptr;
+    QPushButton *m_reasonsButton = nullptr;
+    QLabel *m_gone = nullptr;
     ElidedLabel *m_recordNote = nullptr;
     bool m_syncingList = false; // the list follows the view model, not the user
 };

@@ -106,8 +106,9 @@ std::optional<DashboardVM::ReportRow> DashboardVM::reportRow() const
     if (!m_state.lastReport() || isRunning())
         return std::nullopt;
     const BackupReport &report = *m_state.lastReport();
-    const bool clean = report.errors.isEmpty();
-    const bool failed = BackupOutcome::of(report) == BackupOutcome::Kind::failed;
+    const BackupOutcome::Kind ended = BackupOutcome::of(report);
+    const bool clean = ended == BackupOutcome::Kind::completed;
+    const bool failed = ended == BackupOutcome::Kind::failed;
     ReportRow row;
     row.symbol = clean    ? QStringLiteral("checkmark.circle.fill")
                  : failed ? QStringLiteral("xmark.circle.fill")

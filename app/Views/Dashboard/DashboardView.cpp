@@ -1,6 +1,7 @@
 #include "Views/Dashboard/DashboardView.h"
 
 #include "Components/GradeColor.h"
+#include "Components/KeyboardLanding.h"
 #include "Components/Panel.h"
 #include "Components/ProgressPanel.h"
 #include "Components/ReflowRow.h"
@@ -247,6 +248,7 @@ QWidget *DashboardView::buildHeaderRow()
     QPushButton *shown = m_vm->isRunning() ? cancel : backup;
     delete (m_vm->isRunning() ? backup : cancel);
     shown->setMinimumWidth(width);
+    KeyboardLanding::markMain(shown);
     row->addWidget(shown, 0, Qt::AlignTop);
     return w;
 }

@@ -301,14 +301,16 @@ OrganizerVM::Outcome OrganizerVM::execute()
     outcome.moved = result.movedIds.size();
     outcome.movedBytes = result.movedBytes;
     outcome.errors = result.errors;
+    outcome.gone = result.goneIds.size();
 
-    // Only what really moved leaves the lists and counts in the log: a file whose move failed
-    // is still where it was, so it stays listed (and chosen) for another try.
+    // Only what really moved counts in the log, and leaves the lists with what is no longer
+    // there: a file whose move failed is still where it was, so it stays listed (and chosen)
+    // for another try.
     QList<OrganizeProposal> remaining;
     for (const OrganizeProposal &p : std::as_const(m_proposals)) {
         QList<FileProposal> files;
         for (const FileProposal &f : p.files) {
-            if (!result.movedIds.contains(f.id))
+            if (!result.movedIds.contains(f.id) && !result.goneIds.contains(f.id))
                 files.append(f);
         }
         if (!files.isEmpty())

@@ -57,6 +57,7 @@ public:
         qint64 moved = 0;
         qint64 movedBytes = 0;
         QStringList errors;  // one per file that stayed, "<name>: <reason>"
+        qint64 gone = 0;     // files another program had moved first; they left the lists too
         bool recorded = false; // the activity entry was written
         QString recordError;   // why it could not be, when files moved and it was not
     };
@@ -100,7 +101,8 @@ public:
     void setFile(const QUuid &fileID, bool selected, const QUuid &proposalID);
 
     // Moves the chosen files, records in the activity log what moved and takes the moved files
-    // off the lists; what remains is all chosen again.
+    // off the lists, and those no longer in the folder (another program moved them first); what
+    // remains is all chosen again.
     Outcome execute();
 
 signals:

@@ -422,13 +422,20 @@ void OrganizerView::organise()
     const QString note = outcome.moved > 0 && !outcome.recorded
         ? Platform::visibleText(ActivityStore::failureNote(outcome.recordError))
         : QString();
-    if (outcome.errors.isEmpty() && note.isEmpty())
+    const QString gone = outcome.gone == 0 ? QString()
+                         : outcome.gone == 1
+                             ? tr("1 file was already gone (moved by another program).")
+                             : tr("%1 files were already gone (moved by another program).").arg(outcome.gone);
+    if (outcome.errors.isEmpty() && note.isEmpty() && gone.isEmpty())
         return;
     QMessageBox *notice = nullptr;
     if (outcome.errors.isEmpty()) {
-        notice = Ui::noticeBox(this,
-                               outcome.moved == 1 ? tr("1 file organised") : tr("%1 files organised").arg(outcome.moved),
-                               note);
+        const QString title = outcome.moved == 0 ? tr("No files were moved")
+                              : outcome.moved == 1 ? tr("1 file organised")
+                                                   : tr("%1 files organised").arg(outcome.moved);
+        QStringList message{gone, note};
+        message.removeAll(QString());
+        notice = Ui::noticeBox(this, title, message.join(QStringLiteral("\n\n")));
     } else {
         // The files that stayed are still listed and chosen; say why they did not move, one
         // line each.
@@ -439,6 +446,7 @@ void OrganizerView::organise()
         notice = Ui::noticeBox(
             this, failed == 1 ? tr("%1 file could not be moved").arg(failed) : tr("%1 files could not be moved").arg(failed),
             lines.join(u'\n') + (failed > 10 ? tr("\n…and %1 more.").arg(failed - 10) : QString())
+                + (gone.isEmpty() ? QString() : QStringLiteral("\n\n") + gone)
                 + (note.isEmpty() ? QString() : QStringLiteral("\n\n") + note));
     }
     notice->setObjectName(QStringLiteral("organiseOutcome"));

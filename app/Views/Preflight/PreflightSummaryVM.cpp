@@ -50,9 +50,14 @@ void PreflightSummaryVM::check()
     emit isAnalyzingChanged();
     emit changed();
 
+    // The drive the last run wrote onto, to know it again.
+    const std::optional<BackupReport> &last = m_state.lastReport();
+    const std::optional<DestinationDrive> lastDrive = last ? last->destinationDrive : std::nullopt;
     QFuture<PreflightResult> work =
         m_provider ? m_provider(sources, destination)
-                   : QtConcurrent::run([sources, destination] { return PreflightService::run(sources, destination); });
+                   : QtConcurrent::run([sources, destination, lastDrive] {
+                         return PreflightService::run(sources, destination, lastDrive);
+                     });
     // A check that a newer one overtook, or whose screen has gone, leaves no trace.
     m_checks.deliver(this, std::move(work), [this](const PreflightResult &result) {
         m_result = result;

@@ -1,6 +1,7 @@
 #include "Views/Preflight/PreflightSummaryView.h"
 
 #include "Components/Card.h"
+#include "Components/KeyboardLanding.h"
 #include "Components/PageFocusRing.h"
 #include "Components/StatePage.h"
 #include "Components/L10n.h"
@@ -145,6 +146,11 @@ void PreflightSummaryView::showResult(const PreflightResult &r)
                                                     : QStringLiteral("Unknown");
     est->addWidget(estimateRow(L10n::Preflight::destinationFree(), free, canProceed ? Color::label : Color::red,
                                QStringLiteral("freeSpace")));
+    // Each file's new copy takes the place of the last run's, and the room that one takes counts
+    // as available too: shown, so that a free space smaller than the estimate reads right.
+    if (r.reusableSpace > 0)
+        est->addWidget(estimateRow(L10n::Preflight::reusedSpace(), Platform::formatByteCount(r.reusableSpace),
+                                   Color::label, QStringLiteral("reusedSpace")));
     cards->addWidget(estimate);
 
     if (!r.errors.isEmpty())
@@ -173,6 +179,9 @@ void PreflightSummaryView::showResult(const PreflightResult &r)
     confirm->setMinimumWidth(120);
     confirm->setEnabled(m_viewModel->canConfirm());
     connect(confirm, &QPushButton::clicked, m_viewModel, &PreflightSummaryVM::confirmAndStart);
+    // The keys wait for the check's result: then on the backup it offers, else on going back.
+    KeyboardLanding::markMain(confirm, 0);
+    KeyboardLanding::markMain(cancelButton, 1);
     buttons->addWidget(cancelButton);
     buttons->addWidget(confirm);
     buttons->addStretch(1);

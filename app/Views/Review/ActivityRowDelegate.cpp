@@ -109,6 +109,8 @@ void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    // The entry the keys are on, ringed as every list rings it.
+    paintRoundedHighlight(painter, option, QColor());
     const QRect row = option.rect;
     const int left = row.left() + kMargin;
     const int right = row.right() + 1 - kMargin;

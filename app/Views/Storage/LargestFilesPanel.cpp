@@ -2,6 +2,7 @@
 
 #include "Components/BusyIndicator.h"
 #include "Components/Card.h"
+#include "Components/RowActionKeys.h"
 #include "Components/Ui.h"
 #include "Platform/PathText.h"
 #include "Views/Storage/LargestFileRowDelegate.h"
@@ -67,6 +68,7 @@ LargestFilesPanel::LargestFilesPanel(StorageBrowserVM *viewModel, QWidget *paren
     m_largestList->setItemDelegate(m_largestDelegate);
     cardCol->addWidget(m_largestList);
     connect(m_largestDelegate, &RowDelegate::buttonClicked, this, &LargestFilesPanel::onLargestButton);
+    new RowActionKeys(m_largestList, m_largestDelegate, LargestFileRowDelegate::trashButton());
     m_largestCard = cardPanel;
     col->addWidget(cardPanel);
 

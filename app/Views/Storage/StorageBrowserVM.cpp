@@ -290,7 +290,10 @@ void StorageBrowserVM::trash(const FolderSizeNode &node, QWidget *parent)
         return;
     for (const TrashAction::Failure &failure : result.notMoved)
         emit trashFailed(node.name, failure.reason);
-    if (!result.moved.isEmpty()) {
+    if (!result.gone.isEmpty())
+        emit alreadyGone(node.name);
+    // What another program moved first leaves the lists just as what moved.
+    if (!result.moved.isEmpty() || !result.gone.isEmpty()) {
         QList<LargeFileItem> files = m_largestFiles;
         files.removeIf([&](const LargeFileItem &file) { return isAtOrBelow(pathOf(file.url), path); });
         if (files.size() != m_largestFiles.size()) {

@@ -108,8 +108,9 @@ public:
     // window says so.
     void reveal(const QUrl &item, QWidget *from = nullptr);
     // Asks before the item is moved to the Trash (Cancel is the default), moves it and measures
-    // the current folder again; the item leaves the largest-files list too, which in Largest
-    // Files mode is then looked for again so the next files move up. `parent` is the window the
+    // the current folder again; the item leaves the largest-files list too (also when it was
+    // no longer there), which in Largest Files mode is then looked for again so the next files
+    // move up. `parent` is the window the
     // question belongs to. The move goes to the place the chosen folder was when it was chosen,
     // through no link, and leaves alone what is, holds or lies inside a folder that is backed up
     // or the destination.
@@ -126,6 +127,9 @@ signals:
     void isLoadingLargestChanged();
     // A confirmed move that did not happen, with the platform's reason.
     void trashFailed(const QString &name, const QString &reason);
+    // A confirmed move that found nothing where the item was listed: another program moved it
+    // first. It leaves the lists like a moved item; nothing else moves.
+    void alreadyGone(const QString &name);
 
 private:
     void measure(const QList<StorageLevel> &base, const QUrl &folder);

@@ -6,6 +6,7 @@
 #include "Components/MenuButton.h"
 #include "Components/MessageBoxes.h"
 #include "Components/ReflowRow.h"
+#include "Components/RowActionKeys.h"
 #include "Components/StatePage.h"
 #include "Components/Ui.h"
 #include "Platform/ByteCountFormatter.h"
@@ -30,6 +31,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -68,6 +70,31 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
         notice->setObjectName(QStringLiteral("trashFailed"));
         notice->open();
     });
+    // The row asked about, before the move takes it off the list and the list's keys move up.
+    connect(m_vm, &StorageBrowserVM::pendingDeleteChanged, this, [this] {
+        auto *list = qobject_cast<QAbstractItemView *>(QApplication::focusWidget());
+        if (m_vm->pendingDelete() && list && (list == m_nodeList || list == largestList())) {
+            m_askedList = list;
+            m_askedRow = list->currentIndex().row();
+        }
+    });
+    connect(m_vm, &StorageBrowserVM::alreadyGone, this, [this](const QString &name) {
+        QMessageBox *notice = Ui::noticeBox(
+            window(), tr("\"%1\" was already gone").arg(Platform::visibleText(name)),
+            tr("Another program moved it first, so nothing was moved to the Trash."));
+        notice->setObjectName(QStringLiteral("alreadyGone"));
+        notice->open();
+    });
+    // Up one level from anywhere on the screen, as Back does and only while Back is offered.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::AltModifier | Qt::Key_Up),
+                                     QKeySequence(Qt::AltModifier | Qt::Key_Left)}) {
+        auto *up = new QShortcut(keys, this);
+        up->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(up, &QShortcut::activated, this, [this] {
+            if (m_back->isVisibleTo(this) && m_back->isEnabled())
+                goUp();
+        });
+    }
     showLevel();
     showMode();
     showSort();
@@ -294,7 +321,7 @@ QWidget *StorageBrowserView::makeBrowse()
     crumbLine->addLayout(m_crumbRow, 1);
     m_back = Ui::button(tr("Back"), Ui::ButtonStyle::link, QStringLiteral("chevron.left"));
     m_back->setObjectName(QStringLiteral("back"));
-    connect(m_back, &QPushButton::clicked, m_vm, &StorageBrowserVM::back);
+    connect(m_back, &QPushButton::clicked, this, &StorageBrowserView::goUp);
     crumbLine->addWidget(m_back);
     col->addWidget(crumbBar);
 
@@ -327,6 +354,7 @@ QWidget *StorageBrowserView::makeBrowse()
             stepByClick(m_nodeModel->rowAt(index.row()));
     });
     m_nodeList->installEventFilter(this);
+    new RowActionKeys(m_nodeList, m_nodeDelegate, StorageNodeRowDelegate::trashButton());
 
     m_treemap = new TreemapView;
     m_treemap->setObjectName(QStringLiteral("treemap"));
@@ -341,7 +369,7 @@ QWidget *StorageBrowserView::makeBrowse()
 void StorageBrowserView::stepInto(const QModelIndex &index)
 {
     if (index.isValid() && index.row() < m_nodeModel->rowCount() && m_nodeModel->rowAt(index.row()).isDirectory) {
-        m_keysAfterStep = m_nodeList->hasFocus();
+        m_keysAfterStep = true;
         m_vm->drillIn(m_nodeModel->rowAt(index.row()));
     }
 }
@@ -355,7 +383,7 @@ void StorageBrowserView::stepByClick(const FolderSizeNode &node)
         return;
     m_stepClick.start();
     m_stepFrom = m_vm->currentURL();
-    m_keysAfterStep = m_nodeList->hasFocus();
+    m_keysAfterStep = true;
     m_vm->drillIn(node);
 }
 
@@ -393,17 +421,34 @@ void StorageBrowserView::showState()
 {
     const bool scanning = m_vm->isScanning();
     const bool empty = m_vm->stack().isEmpty();
+    // A list hidden while a level is measured (a step in, the level again after a move) gives
+    // up its keys: they wait on the screen, rather than going on to whatever follows in the
+    // window, and come back to the list once the level shows — on the first row of a new level,
+    // else on the row that took the place of the one they were on.
+    if (scanning && m_browse->isVisible()) {
+        auto *list = qobject_cast<QAbstractItemView *>(QApplication::focusWidget());
+        if (list && (list == m_nodeList || list == largestList())) {
+            m_keysBack = list;
+            m_keysBackRow = m_keysAfterStep        ? 0
+                            : list == m_askedList ? std::max(0, m_askedRow)
+                                                  : std::max(0, list->currentIndex().row());
+            setFocus(Qt::OtherFocusReason);
+        }
+        m_askedList.clear();
+    }
     m_scanning->setVisible(scanning);
     m_prompt->setVisible(!scanning && empty);
     m_browse->setVisible(!scanning && !empty);
     m_controls->setVisible(!empty);
-    // The list gives up the keys while the level it stepped into is measured (it is hidden
-    // meanwhile); it takes them back for the new level, on its first row.
-    if (m_keysAfterStep && m_browse->isVisible() && m_nodeList->isVisible()) {
-        m_keysAfterStep = false;
-        m_nodeList->setFocus(Qt::OtherFocusReason);
-        if (m_nodeModel->rowCount() > 0)
-            m_nodeList->setCurrentIndex(m_nodeModel->index(0, 0));
+    if (scanning)
+        return;
+    m_keysAfterStep = false;
+    if (m_keysBack && hasFocus() && m_browse->isVisible() && m_keysBack->isVisible()) {
+        QAbstractItemView *list = m_keysBack;
+        m_keysBack.clear();
+        list->setFocus(Qt::OtherFocusReason);
+        if (const int rows = list->model()->rowCount(); rows > 0)
+            list->setCurrentIndex(list->model()->index(std::min(m_keysBackRow, rows - 1), 0));
     }
 }
 
@@ -432,8 +477,44 @@ void StorageBrowserView::showLevel()
     m_largestPage->showLargest();
 }
 
+// One level up: the list then stands on the folder just left, so that the keys go on from it.
+void StorageBrowserView::goUp()
+{
+    goToLevel(int(m_vm->stack().size()) - 2);
+}
+
+void StorageBrowserView::goToLevel(int level)
+{
+    const QList<StorageLevel> &stack = m_vm->stack();
+    if (level < 0 || level >= stack.size() - 1)
+        return;
+    const QUrl left = stack.at(level + 1).url;
+    m_vm->goToLevel(level);
+    if (m_vm->viewMode() != Mode::list)
+        return;
+    for (int row = 0; row < m_nodeModel->rowCount(); ++row)
+        if (m_nodeModel->rowAt(row).url == left)
+            m_nodeList->setCurrentIndex(m_nodeModel->index(row, 0));
+}
+
+// The content of the mode shown, for the keys that leave a crumb behind.
+QWidget *StorageBrowserView::modeContent() const
+{
+    switch (m_vm->viewMode()) {
+    case Mode::list: return m_nodeList->isVisibleTo(m_listPanel) ? static_cast<QWidget *>(m_nodeList) : m_back;
+    case Mode::treemap: return m_back; // the tiles take no keys
+    case Mode::largest: return largestList()->isVisibleTo(m_largestPage) ? static_cast<QWidget *>(largestList()) : m_back;
+    }
+    return m_back;
+}
+
 void StorageBrowserView::showCrumbs()
 {
+    // A crumb that has the keys goes with the crumbs: the keys go to the level shown first,
+    // rather than to wherever the window would send them.
+    QWidget *focused = focusWidget();
+    if (focused && focused->hasFocus() && focused != m_back && m_back->parentWidget()->isAncestorOf(focused))
+        modeContent()->setFocus(Qt::OtherFocusReason);
     Ui::clearLayoutLater(m_crumbRow);
     m_crumbs.clear();
     const QList<StorageLevel> &stack = m_vm->stack();
@@ -451,7 +532,7 @@ void StorageBrowserView::showCrumbs()
                 auto *more = Ui::button(QStringLiteral("…"), Ui::ButtonStyle::link);
                 more->setObjectName(QStringLiteral("crumbMore"));
                 more->setToolTip(tr("Go up to %1").arg(Platform::visibleText(stack.at(i - 1).url.fileName())));
-                connect(more, &QPushButton::clicked, this, [this, level = i - 1] { m_vm->goToLevel(level); });
+                connect(more, &QPushButton::clicked, this, [this, level = i - 1] { goToLevel(level); });
                 m_crumbRow->addWidget(more);
                 m_crumbRow->addWidget(Ui::symbol(QStringLiteral("chevron.right"), 10, Theme::color(Color::secondaryLabel)));
             }
@@ -468,7 +549,7 @@ void StorageBrowserView::showCrumbs()
                                           .elidedText(Platform::visibleText(name), Qt::ElideMiddle, 140),
                                       Ui::ButtonStyle::link);
             button->setFont(Theme::font(TextStyle::subheadline));
-            connect(button, &QPushButton::clicked, this, [this, i] { m_vm->goToLevel(i); });
+            connect(button, &QPushButton::clicked, this, [this, i] { goToLevel(i); });
             crumb = button;
         }
         crumb->setObjectName(QStringLiteral("crumb_%1").arg(i));
@@ -480,6 +561,17 @@ void StorageBrowserView::showCrumbs()
     if (count > 0 && count != 1)
         m_crumbRow->addStretch(0);
     m_back->setEnabled(count >= 2);
+    // Made after the rest of the screen, the crumbs would come last to Tab: they take their
+    // place on screen, after the shortcuts and before Back.
+    QWidget *before = m_shortcutChips.last();
+    for (int i = 0; i < m_crumbRow->count(); ++i) {
+        QWidget *crumb = m_crumbRow->itemAt(i)->widget();
+        if (crumb && (crumb->focusPolicy() & Qt::TabFocus)) {
+            QWidget::setTabOrder(before, crumb);
+            before = crumb;
+        }
+    }
+    QWidget::setTabOrder(before, m_back);
 }
 
 void StorageBrowserView::showShortcuts()

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -12,6 +13,7 @@
 
 class BreakdownBar;
 class ElidedLabel;
+class QAbstractItemView;
 class QButtonGroup;
 class QGridLayout;
 class QHBoxLayout;
@@ -71,6 +73,9 @@ private:
     void showSort();
     static QString sortLabel(StorageBrowserVM::SortOrder order);
     void onNodeButton(const QModelIndex &index, const QString &name);
+    void goUp();
+    void goToLevel(int level);
+    QWidget *modeContent() const;
     void stepInto(const QModelIndex &index);
     void stepByClick(const FolderSizeNode &node);
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -105,6 +110,12 @@ private:
     // The last click on a row or a tile that stepped in, and the folder it was made in.
     QElapsedTimer m_stepClick;
     std::optional<QUrl> m_stepFrom;
-    // A step made from the list with its keys: the list takes them back for the new level.
+    // A step into a folder is being measured: keys waiting for the list come back on its top row.
     bool m_keysAfterStep = false;
+    // The list whose keys wait on the screen while a level is measured, and the row they go to.
+    QPointer<QAbstractItemView> m_keysBack;
+    int m_keysBackRow = 0;
+    // The list and row a move to the Trash was asked from with the keys.
+    QPointer<QAbstractItemView> m_askedList;
+    int m_askedRow = -1;
 };

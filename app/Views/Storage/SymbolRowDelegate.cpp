@@ -10,9 +10,17 @@ void SymbolRowDelegate::paintRowState(QPainter *painter, const QStyleOptionViewI
 {
     if (option.state & QStyle::State_MouseOver)
         painter->fillRect(option.rect, Theme::color(Theme::Color::secondaryLabel, 0.05));
-    if (option.state & QStyle::State_HasFocus)
-        painter->fillRect(QRect(option.rect.left(), option.rect.top(), 3, option.rect.height()),
-                          Theme::color(Theme::Color::focusRing));
+    // The row the keys are on, ringed all round in the colour that stands out 3:1 from the card
+    // in either appearance, as the sidebar rings its row: a bar at its edge alone was easily
+    // missed.
+    if (option.state & QStyle::State_HasFocus) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(Theme::color(Theme::Color::focusRing), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option.rect).adjusted(2, 2, -2, -2), 6, 6);
+        painter->restore();
+    }
 }
 
 QList<RowDelegate::Button> SymbolRowDelegate::placedRightToLeft(QList<Button> buttons, const QRect &rowRect, int right,

@@ -11,6 +11,7 @@
 #include "State/FolderPicker.h"
 #include "Views/ScreenCatalogue.h"
 #include "TestHome.h"
+#include "UnreadableSettings.h"
 #include "../PendingCalls.h"
 #include "../ViewTesting.h"
 
@@ -239,7 +240,42 @@ private slots:
         QCOMPARE(ProtectedFolders::sources(saved).size(), enabled.size() + custom.size());
         QCOMPARE(state.selectedScreen(), std::optional<S>(S::dashboard));
         QVERIFY(!state.isOnboardingCompleted());
-        QVERIFY(state.alerts().isEmpty());
+        // Only a file that is there and cannot be read is told of (unreadableSettingsAreTold).
+        QCOMPARE(state.alerts().size(), QByteArray(QTest::currentDataTag()).startsWith("undecodable file") ? 1 : 0);
+    }
+
+    // The window that starts on a configuration it cannot read starts as on a first start, and
+    // says so where the user looks: an alert with the reason and where the file was kept.
+    void unreadableSettingsAreTold_data()
+    {
+        UnreadableSettings::addRows({"cut short", "pipe", "unreadable"});
+    }
+    void unreadableSettingsAreTold()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, reason);
+        if (reason.contains("%1"))
+            reason = reason.arg(configPath());
+        QDir data = QFileInfo(configPath()).dir();
+        for (const QString &name : data.entryList({"config.json.corrupt-*"}, QDir::AllEntries | QDir::System))
+            QVERIFY(data.remove(name)); // kept by an earlier test
+        std::unique_ptr<PermissionsEnforced> enforced;
+        QVERIFY(UnreadableSettings::place(what, configPath(), enforced));
+        if (enforced && !enforced->isActive())
+            QSKIP("permissions cannot be enforced here");
+
+        AppState state;
+        QCOMPARE(enabledNames(state), (QStringList{"Desktop", "Documents", "Pictures"}));
+        const QStringList kept = data.entryList({"config.json.corrupt-*"}, QDir::AllEntries | QDir::System);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(state.alerts().size(), 1);
+        const RiskAlert alert = state.alerts().first();
+        QCOMPARE(alert.title, QStringLiteral("Settings Could Not Be Read"));
+        QCOMPARE(alert.severity, RiskAlert::Severity::high);
+        QVERIFY2(alert.message.startsWith(reason), qPrintable(alert.message));
+        QVERIFY2(alert.message.endsWith(" Sorvane started with its default settings; the file was kept as "
+                                        + data.filePath(kept.first()) + "."),
+                 qPrintable(alert.message));
     }
 
     void everyFolderOrDestinationChangeSaves()

@@ -12,7 +12,8 @@
 #include <QtTest>
 
 // Items of a case: "name:bytes" for a file made in the home folder, followed by ":gone" for one
-// that is listed but no longer there and ":lead" for one the items after it depend on.
+// that is listed but no longer there, ":refused" for one listed in a folder that has become a
+// link since, and ":lead" for one the items after it depend on.
 using ItemRows = QStringList;
 
 class tst_TrashAction : public QObject
@@ -48,11 +49,16 @@ QList<TrashAction::Item> tst_TrashAction::makeItems(const ItemRows &entries)
     QList<TrashAction::Item> items;
     for (const QString &entry : entries) {
         const QStringList fields = entry.split(u':');
-        const QString path = m_home.filePath("Work/" + fields.at(0));
+        const bool refused = fields.contains("refused");
+        const QString path = m_home.filePath((refused ? "Work/Linked/" : "Work/") + fields.at(0));
         const qint64 bytes = fields.at(1).toLongLong();
-        if (!fields.contains("gone"))
+        if (refused) {
+            TestFiles::write(m_home.filePath("Elsewhere/" + fields.at(0)), QByteArray(bytes, 'x'));
+            QFile::link(m_home.filePath("Elsewhere"), m_home.filePath("Work/Linked"));
+        } else if (!fields.contains("gone")) {
             TestFiles::write(path, QByteArray(bytes, 'x'));
-        items.append({path, bytes, fields.at(0), fields.contains("lead"), QString()});
+        }
+        items.append({path, bytes, fields.at(0), fields.contains("lead"), m_home.filePath("Work")});
     }
     return items;
 }
@@ -69,27 +75,40 @@ void tst_TrashAction::movesConfirmedItemsAndRecordsWhatMoved_data()
     QTest::addColumn<std::optional<int>>("answer"); // the choice taken; none for "Cancel"
     QTest::addColumn<QStringList>("moved");
     QTest::addColumn<QStringList>("notMoved");
+    QTest::addColumn<QStringList>("gone");
     QTest::addColumn<QStringList>("notTried");
     QTest::addColumn<qint64>("loggedBytes");      // -1: no entry in the log
 
     QTest::newRow("all moved") << ItemRows{"a.log:100", "b.log:20"} << ItemRows{} << std::optional<int>(0)
-                               << QStringList{"a.log", "b.log"} << QStringList{} << QStringList{} << qint64(120);
+                               << QStringList{"a.log", "b.log"} << QStringList{} << QStringList{} << QStringList{}
+                               << qint64(120);
+    QTest::newRow("some moved: one could not be")
+        << ItemRows{"a.log:100", "kept.log:5000:refused", "c.log:3"} << ItemRows{} << std::optional<int>(0)
+        << QStringList{"a.log", "c.log"} << QStringList{"kept.log"} << QStringList{} << QStringList{} << qint64(103);
     QTest::newRow("some moved: one was gone")
         << ItemRows{"a.log:100", "gone.log:5000:gone", "c.log:3"} << ItemRows{} << std::optional<int>(0)
-        << QStringList{"a.log", "c.log"} << QStringList{"gone.log"} << QStringList{} << qint64(103);
-    QTest::newRow("none moved") << ItemRows{"gone.log:5000:gone"} << ItemRows{} << std::optional<int>(0)
-                                << QStringList{} << QStringList{"gone.log"} << QStringList{} << qint64(-1);
+        << QStringList{"a.log", "c.log"} << QStringList{} << QStringList{"gone.log"} << QStringList{} << qint64(103);
+    QTest::newRow("none moved") << ItemRows{"kept.log:5000:refused"} << ItemRows{} << std::optional<int>(0)
+                                << QStringList{} << QStringList{"kept.log"} << QStringList{} << QStringList{}
+                                << qint64(-1);
+    QTest::newRow("none moved: all were gone")
+        << ItemRows{"gone.log:5000:gone", "gone2.log:1:gone"} << ItemRows{} << std::optional<int>(0) << QStringList{}
+        << QStringList{} << QStringList{"gone.log", "gone2.log"} << QStringList{} << qint64(-1);
     QTest::newRow("cancelled") << ItemRows{"a.log:100"} << ItemRows{} << std::optional<int>()
-                               << QStringList{} << QStringList{} << QStringList{} << qint64(-1);
+                               << QStringList{} << QStringList{} << QStringList{} << QStringList{} << qint64(-1);
     QTest::newRow("second of two choices")
         << ItemRows{"App.app:0", "leftover.plist:40"} << ItemRows{"Only.app:0"} << std::optional<int>(1)
-        << QStringList{"Only.app"} << QStringList{} << QStringList{} << qint64(0);
+        << QStringList{"Only.app"} << QStringList{} << QStringList{} << QStringList{} << qint64(0);
     QTest::newRow("the lead item did not move: nothing after it is tried")
+        << ItemRows{"kept.app:0:refused:lead", "a.plist:40", "b.plist:2"} << ItemRows{} << std::optional<int>(0)
+        << QStringList{} << QStringList{"kept.app"} << QStringList{} << QStringList{"a.plist", "b.plist"} << qint64(-1);
+    QTest::newRow("the lead item was gone: nothing after it is tried")
         << ItemRows{"gone.app:0:gone:lead", "a.plist:40", "b.plist:2"} << ItemRows{} << std::optional<int>(0)
-        << QStringList{} << QStringList{"gone.app"} << QStringList{"a.plist", "b.plist"} << qint64(-1);
+        << QStringList{} << QStringList{} << QStringList{"gone.app"} << QStringList{"a.plist", "b.plist"} << qint64(-1);
     QTest::newRow("the lead item moved: a failure after it does not stop the rest")
-        << ItemRows{"App.app:0:lead", "gone.plist:40:gone", "b.plist:2"} << ItemRows{} << std::optional<int>(0)
-        << QStringList{"App.app", "b.plist"} << QStringList{"gone.plist"} << QStringList{} << qint64(2);
+        << ItemRows{"App.app:0:lead", "kept.plist:40:refused", "gone.plist:9:gone", "b.plist:2"} << ItemRows{}
+        << std::optional<int>(0) << QStringList{"App.app", "b.plist"} << QStringList{"kept.plist"}
+        << QStringList{"gone.plist"} << QStringList{} << qint64(2);
 }
 
 void tst_TrashAction::movesConfirmedItemsAndRecordsWhatMoved()
@@ -99,6 +118,7 @@ void tst_TrashAction::movesConfirmedItemsAndRecordsWhatMoved()
     QFETCH(std::optional<int>, answer);
     QFETCH(QStringList, moved);
     QFETCH(QStringList, notMoved);
+    QFETCH(QStringList, gone);
     QFETCH(QStringList, notTried);
     QFETCH(qint64, loggedBytes);
 
@@ -138,6 +158,10 @@ void tst_TrashAction::movesConfirmedItemsAndRecordsWhatMoved()
     }
     QCOMPARE(movedKeys, moved);
     QCOMPARE(notMovedKeys, notMoved);
+    QStringList goneKeys;
+    for (const TrashAction::Item &item : result.gone)
+        goneKeys << item.key;
+    QCOMPARE(goneKeys, gone);
     QStringList notTriedKeys;
     for (const TrashAction::Item &item : result.notTried) {
         notTriedKeys << item.key;

@@ -224,9 +224,15 @@ void tst_BackupProgressView::outcomeIsTheReports_data()
                                                       << false << "Backup Cancelled" << "";
     // The stop came when every file was copied and the report made: the run is what it says.
     QTest::newRow("stop asked after the report") << QStringList() << true << "Backup Complete" << "";
+    // Without its report on the drive the run is no backup; what was not written is said in full.
     QTest::newRow("report files not written")
         << QStringList{"Skip a: denied", "Report write failed: Cannot write \"/d/r.json\": Permission denied"} << false
-        << "Backup Finished with Warnings" << "Report write failed: Cannot write \"/d/r.json\": Permission denied";
+        << "Backup Failed" << "Report write failed: Cannot write \"/d/r.json\": Permission denied";
+    // The run's own clean-up after an earlier interrupted run is told in the report, but it is no
+    // warning.
+    QTest::newRow("only the run's own clean-up")
+        << QStringList{"Removed 1 leftover temporary file of an interrupted copy from /d/Latest/Personal Files"}
+        << false << "Backup Complete" << "";
 }
 
 // The finished screen reads the run's outcome from its report, as the command-line tool does.

@@ -33,6 +33,8 @@ private slots:
     void errorLines();
     void whichReportIsShown();
     void showsReport();
+    void showsHowTheRunEnded_data();
+    void showsHowTheRunEnded();
     void pathButtonsOpenFolders();
     void longPathsStayInTheWindow();
     void pathToolTipsShowPathsAsTyped();
@@ -163,6 +165,45 @@ void tst_BackupReportView::showsReport()
     cleanView.show();
     QVERIFY(QTest::qWaitForWindowExposed(&cleanView));
     cleanView.grab().save(shotPath("report-clean"));
+}
+
+void tst_BackupReportView::showsHowTheRunEnded_data()
+{
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<qint64>("copied");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("reason"); // empty: none shown
+    QTest::newRow("complete") << QStringList() << qint64(1234) << "Backup Complete" << "";
+    QTest::newRow("with warnings") << errorsOf(2) << qint64(1234) << "Backup Finished with Warnings" << "";
+    QTest::newRow("cancelled") << QStringList{"Backup cancelled: not every file was copied."} << qint64(1234)
+                               << "Backup Cancelled" << "";
+    QTest::newRow("nothing copied") << errorsOf(3) << qint64(0) << "Backup Failed"
+                                    << "No file was copied; 3 items could not be backed up.";
+}
+
+// The counts alone cannot tell a stopped or failed run from a backup: the report says how the
+// run ended, and why when it failed.
+void tst_BackupReportView::showsHowTheRunEnded()
+{
+    QFETCH(QStringList, errors);
+    QFETCH(qint64, copied);
+    QFETCH(QString, title);
+    QFETCH(QString, reason);
+    AppState state;
+    BackupReport report = makeReport(errors.size(), errors);
+    report.filesCopied = copied;
+    state.engine()->setLastReport(report);
+    BackupReportView view(state);
+    view.resize(860, 641);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *shownTitle = view.findChild<QLabel *>("outcomeTitle");
+    QVERIFY(shownTitle);
+    QCOMPARE(shownTitle->text(), title);
+    auto *shownReason = view.findChild<QLabel *>("outcomeReason");
+    QCOMPARE(shownReason ? shownReason->text() : QString(), reason);
+    if (shownReason)
+        view.grab().save(shotPath("report-failed"));
 }
 
 void tst_BackupReportView::pathButtonsOpenFolders()

@@ -1,4 +1,6 @@
 #include "Components/DialogProvider.h"
+#include "Components/ElidedLabel.h"
+#include "Models/BackupOutcome.h"
 #include "Platform/Opener.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
@@ -17,7 +19,9 @@
 #include "Views/Restore/RestoreBrowserView.h"
 #include "Views/SidebarView.h"
 
+#include "FailingDrive.h"
 #include "FixtureTree.h"
+#include "ScopedFileSystemCalls.h"
 #include "TestHome.h"
 #include "../ViewTesting.h"
 
@@ -45,6 +49,7 @@ private slots:
     void wholeBackupFromTheWindow();
     void cancelFromTheProgressScreen_data();
     void cancelFromTheProgressScreen();
+    void aDriveThatTurnsReadOnlyPartWay();
 
 private:
     TestHome m_home;
@@ -62,6 +67,19 @@ QPushButton *buttonNamed(QWidget *root, const QString &objectName, const QString
 template<typename T> T *shown(MainView *main)
 {
     return qobject_cast<T *>(main->detail()->currentView());
+}
+
+// The window past its onboarding, protecting `folder` alone and backing up into `destination`.
+MainWindow *openBackingUp(SorvaneApp &app, const QString &folder, const QString &destination)
+{
+    AppState &state = app.state();
+    ViewTesting::leaveHealthAndAppsUnanswered(state);
+    for (int i = 0; i < state.recommendedFolders().size(); ++i)
+        state.setRecommendedFolderEnabled(i, false);
+    state.addCustomSource(QUrl::fromLocalFile(folder));
+    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(destination)));
+    state.setOnboardingCompleted(true);
+    return app.openMainWindow();
 }
 }
 
@@ -199,13 +217,7 @@ void tst_BackupRoad::cancelFromTheProgressScreen()
 
     SorvaneApp app;
     AppState &state = app.state();
-    ViewTesting::leaveHealthAndAppsUnanswered(state);
-    for (int i = 0; i < state.recommendedFolders().size(); ++i)
-        state.setRecommendedFolderEnabled(i, false);
-    state.addCustomSource(QUrl::fromLocalFile(home + "/Many"));
-    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(home + "/CancelDrive")));
-    state.setOnboardingCompleted(true);
-    MainWindow *window = app.openMainWindow();
+    MainWindow *window = openBackingUp(app, home + "/Many", home + "/CancelDrive");
     QVERIFY(QTest::qWaitForWindowActive(window));
     MainView *main = window->mainView();
     // The user came here through the sidebar: the list had the focus before.
@@ -246,6 +258,56 @@ void tst_BackupRoad::cancelFromTheProgressScreen()
     const QJsonArray log = QJsonDocument::fromJson(TestFiles::read(m_home.sorvaneDataFolder() + "/activity.json")).array();
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.first().toObject().value("title").toString(), QString("Backup cancelled"));
+}
+
+// The drive turns read-only after two files: the finished page, the dashboard's alert and the
+// configuration all tell a failed run, and the time of the last backup does not move.
+void tst_BackupRoad::aDriveThatTurnsReadOnlyPartWay()
+{
+    const QString home = m_home.path();
+    ViewTesting::forgetConfiguration(m_home);
+    QFile::remove(m_home.sorvaneDataFolder() + "/activity.json");
+    QVERIFY(FixtureTree::build(home, {"Work/a.txt:10", "Work/b.txt:10", "Work/c.txt:10", "Work/d.txt:10",
+                                      "Work/e.txt:10"}));
+    QVERIFY(TestFiles::makeDir(home + "/ReadOnlyDrive"));
+    const FailingDrive drive(home + "/ReadOnlyDrive", 2, EROFS);
+
+    SorvaneApp app;
+    AppState &state = app.state();
+    MainWindow *window = openBackingUp(app, home + "/Work", home + "/ReadOnlyDrive");
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    MainView *main = window->mainView();
+
+    state.startBackup();
+    auto *preflight = shown<PreflightSummaryView>(main);
+    QVERIFY(preflight);
+    QTRY_VERIFY(!preflight->isAnalyzing());
+    QVERIFY(preflight->result()->canProceed());
+    {
+        ScopedFileSystemCalls calls(drive.calls());
+        buttonNamed(preflight, "confirm")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.engine()->isRunning(), 20000);
+    }
+    auto *progress = shown<BackupProgressView>(main);
+    QVERIFY(progress);
+    QTRY_COMPARE(progress->mode(), BackupProgressVM::Mode::Failed);
+    const QString why = "The backup drive could not be written: Read-only file system. 3 items could not be backed up.";
+    QCOMPARE(progress->findChild<QLabel *>("outcomeTitle")->text(), QString("Backup Failed"));
+    QCOMPARE(progress->findChild<ElidedLabel *>("failureMessage")->text(), why);
+    QTRY_VERIFY(progress->isVisible());
+    window->grab().save(shotPath("road-drive-read-only"));
+
+    QTRY_VERIFY(state.lastReport() && state.lastReport()->id == state.engine()->lastReport()->id);
+    QVERIFY(!state.lastBackupTime());
+    QCOMPARE(state.alerts().size(), 1);
+    QCOMPARE(state.alerts().first().title, QString("Backup failed"));
+    QCOMPARE(state.alerts().first().message, why + " View the report for details.");
+    const AppConfiguration saved = BackupConfigStore::shared().load();
+    QVERIFY(saved.lastReport && !saved.lastBackupTime);
+    QCOMPARE(BackupOutcome::of(*saved.lastReport), BackupOutcome::Kind::failed);
+    const QJsonArray log = QJsonDocument::fromJson(TestFiles::read(m_home.sorvaneDataFolder() + "/activity.json")).array();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first().toObject().value("title").toString(), QString("Backup failed"));
 }
 
 QTEST_MAIN(tst_BackupRoad)

@@ -1,6 +1,8 @@
 #include "Components/ElidedLabel.h"
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/DiskSpace.h"
 #include "Platform/Theme.h"
+#include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
 #include "Components/BusyIndicator.h"
@@ -40,6 +42,7 @@ private slots:
     void confirmStartsWhatWasChecked();
     void confirmAfterFoldersChangedChecksAgain();
     void confirmWithoutDestination();
+    void aDriveThatIsNotConnectedIsNotBackedUpTo();
     void disabledConfirmReads_data();
     void disabledConfirmReads();
     void overtakenCheckLeavesNoTrace_data();
@@ -214,6 +217,11 @@ void tst_PreflightSummaryView::confirmStartsWhatWasChecked()
     QTRY_VERIFY(!state.engine()->isRunning());
     QVERIFY(state.engine()->lastReport());
     QCOMPARE(state.engine()->lastReport()->filesCopied, qint64(2));
+
+    // The next check counts the room the copy just made gives back as each file is copied anew.
+    PreflightSummaryView again(new PreflightSummaryVM(state));
+    QTRY_VERIFY(!again.isAnalyzing());
+    QCOMPARE(labelText(&again, "reusedSpace"), Platform::formatByteCount(11));
 }
 
 void tst_PreflightSummaryView::confirmAfterFoldersChangedChecksAgain()
@@ -233,6 +241,38 @@ void tst_PreflightSummaryView::confirmAfterFoldersChangedChecksAgain()
     view.findChild<QPushButton *>("confirm")->click();
     QVERIFY(state.engine()->isRunning());
     QTRY_VERIFY(!state.engine()->isRunning());
+}
+
+// The last backup went onto another drive than the one the destination folder lies on now, and
+// no backup is there: the drive is not connected, and the check says so before anything runs.
+void tst_PreflightSummaryView::aDriveThatIsNotConnectedIsNotBackedUpTo()
+{
+    QVERIFY(TestFiles::makeDir(m_home.path() + "/Unplugged"));
+    const BackupDestination drive = destination("Unplugged");
+    const std::optional<Platform::FileSystemIdentity> here = Platform::fileSystemOf(m_home.path() + "/Unplugged");
+    QVERIFY(here);
+    BackupReport last(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), QDateTime::currentDateTimeUtc(), {},
+                      drive.path(), drive.path() + "/Sorvane/Mac/Latest/Personal Files", 2, 0, 11, {},
+                      drive.path() + "/Sorvane/Mac/Latest/recovery-manifest.json");
+    last.destinationDrive = DestinationDrive{drive.id, here->device + 1, here->fileSystemId + 1};
+    AppConfiguration stored;
+    stored.selectedDestination = drive;
+    stored.lastReport = last;
+    QVERIFY(BackupConfigStore::shared().save(stored));
+    AppState state;
+    onlyDocuments(state);
+    QVERIFY(state.lastReport() && state.lastReport()->destinationDrive);
+    PreflightSummaryView view(new PreflightSummaryVM(state));
+    view.resize(860, 641);
+    view.show();
+    QTRY_VERIFY(!view.isAnalyzing());
+    QVERIFY(!view.result()->canProceed());
+    const QStringList shown = lines(view.findChild<QWidget *>("errorsCard"));
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith("\u2022 The backup drive seems not to be connected: \"" + drive.path() + "\""),
+             qPrintable(shown.first()));
+    QVERIFY(!view.findChild<QPushButton *>("confirm")->isEnabled());
+    view.grab().save(shotPath("preflight-drive-not-connected"));
 }
 
 void tst_PreflightSummaryView::confirmWithoutDestination()

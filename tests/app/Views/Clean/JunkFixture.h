@@ -15,7 +15,9 @@ namespace JunkFixture {
 
 // Categories from entries "id/name:bytes": each item's file is written under Library/<id> of
 // `home` (a "trash" item in the Trash's files folder), except a name holding "gone", which
-// stays unwritten; items of one id gather in one category, in the order first seen.
+// stays unwritten (another program moved it), and a name holding "kept", listed in a folder
+// that has become a link since (Library/<id>/Linked, to Elsewhere/<id>), so its move is
+// refused; items of one id gather in one category, in the order first seen.
 inline QList<JunkCategory> make(const TestHome &home, const QStringList &entries)
 {
     QList<JunkCategory> categories;
@@ -23,10 +25,18 @@ inline QList<JunkCategory> make(const TestHome &home, const QStringList &entries
         const QString id = entry.section(u'/', 0, 0);
         const QString name = entry.section(u'/', 1).section(u':', 0, 0);
         const qint64 bytes = entry.section(u':', 1).toLongLong();
-        const QString folder = id == u"trash" ? Platform::homeTrashFilesFolder() : home.filePath("Library/" + id);
+        const bool kept = name.contains(u"kept");
+        const QString folder = id == u"trash" ? Platform::homeTrashFilesFolder()
+                               : kept         ? home.filePath("Library/" + id + "/Linked")
+                                              : home.filePath("Library/" + id);
         const QString path = folder + u'/' + name;
-        if (!name.contains(u"gone"))
+        if (kept) {
+            TestFiles::write(home.filePath("Elsewhere/" + id + u'/' + name), QByteArray(bytes, 'x'));
+            QDir().mkpath(home.filePath("Library/" + id));
+            QFile::link(home.filePath("Elsewhere/" + id), folder);
+        } else if (!name.contains(u"gone")) {
             TestFiles::write(path, QByteArray(bytes, 'x'));
+        }
         auto at = std::find_if(categories.begin(), categories.end(), [&](const JunkCategory &c) { return c.id == id; });
         if (at == categories.end()) {
             categories.append(JunkCategory(id, id + " title", "doc.fill", {}));

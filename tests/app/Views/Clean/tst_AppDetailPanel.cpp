@@ -25,6 +25,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTcpServer>
 #include <QMessageBox>
 #include <QtTest>
@@ -84,6 +85,9 @@ private slots:
     void removesAppAndLeftovers();
     void removalThatCannotHappen_data();
     void removalThatCannotHappen();
+    void tabFollowsTheOrderOnScreen();
+    void whatAnotherProgramMovedLeavesTheList_data();
+    void whatAnotherProgramMovedLeavesTheList();
     void leftoverOutsideTheLibraryStays();
     void leftoversThatMustStay_data();
     void leftoversThatMustStay();
@@ -447,9 +451,6 @@ void tst_AppDetailPanel::removalThatCannotHappen_data()
     QTest::newRow("bundle cannot be moved")
         << "bundle locked" << true << QString() << qint64(0)
         << QStringList{"Library/Caches/com.example.app", "Library/Preferences/com.example.app.plist"};
-    QTest::newRow("bundle gone since the scan")
-        << "bundle gone" << false << QString() << qint64(0)
-        << QStringList{"Library/Caches/com.example.app", "Library/Preferences/com.example.app.plist"};
     QTest::newRow("bundle inside a folder that is backed up")
         << "applications backed up" << false << QString() << qint64(0)
         << QStringList{"Library/Caches/com.example.app", "Library/Preferences/com.example.app.plist"};
@@ -487,8 +488,6 @@ void tst_AppDetailPanel::removalThatCannotHappen()
             QSKIP("permission bits cannot be enforced here");
         locked = home(fault == "bundle locked" ? "Applications" : "Library/Caches");
         QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
-    } else if (fault == "bundle gone") {
-        QVERIFY(QDir(bundle).removeRecursively());
     } else if (fault == "preferences gone") {
         QVERIFY(QFile::remove(home("Library/Preferences/com.example.app.plist")));
     }
@@ -515,15 +514,12 @@ void tst_AppDetailPanel::removalThatCannotHappen()
     if (detail.isEmpty()) {
         QVERIFY(log.isEmpty());
         QVERIFY(removed.isEmpty());
-        if (fault != "bundle gone")
-            QVERIFY(QFileInfo::exists(bundle));
+        QVERIFY(QFileInfo::exists(bundle));
         QString error = fault == "cancel" ? QString() : QString("Could not move \"Example\" to the Trash.");
         // A move that was tried and refused adds its own reason on a line of its own.
         if (fault == "bundle locked")
             error += QString("\nCannot move \"%1\" to the Trash: Permission denied").arg(bundle);
         // One that is not even offered says why too.
-        if (fault == "bundle gone")
-            error += QString("\n\"%1\" is no longer there.").arg(bundle);
         if (fault == "applications backed up")
             error += QString("\n\"%1\" stays where it is: it lies inside a folder that is backed up.").arg(bundle);
         if (fault == "bundle backed up")
@@ -688,6 +684,121 @@ void tst_AppDetailPanel::bundleFollowsNoLinkPutThereWhileAsked()
     QVERIFY2(error.startsWith("Could not move \"Example\" to the Trash.\n")
                  && error.contains("\"" + home("Applications") + "\" is now a symbolic link, which is never followed."),
              qPrintable(error));
+}
+
+// Tab goes down the panel as it reads, top to bottom and left to right, whatever was built
+// first: the store's button and the leftovers come in after the action bar was made.
+void tst_AppDetailPanel::tabFollowsTheOrderOnScreen()
+{
+    FakeLeftoverScans scans;
+    const AppInfo app = AppFixtures::app("Example", 3, 10);
+    AppManagerVM manager(*m_state);
+    scans.installOn(manager);
+    AppDetailPanel panel(manager.detailFor(app), {});
+    panel.resize(560, 1000);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    scans.answer(0, {AppLeftover(QUrl::fromLocalFile(home("Library/Caches/com.example.app")), 3000, AppLeftover::Kind::cache),
+                     AppLeftover(QUrl::fromLocalFile(home("Library/Preferences/com.example.app.plist")), 10,
+                                 AppLeftover::Kind::preferences)});
+    QTRY_VERIFY(shown(&panel, "leftoverList"));
+    QVERIFY(ViewTesting::postedEventsDelivered());
+
+    QWidget *page = panel.findChild<QScrollArea *>();
+    page->setFocus(Qt::TabFocusReason);
+    QStringList names;
+    QList<QPoint> places;
+    QWidget *at = page;
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(at, Qt::Key_Tab);
+        at = QApplication::focusWidget();
+        if (!at || at == page || !panel.isAncestorOf(at))
+            break;
+        names << at->objectName();
+        places << at->mapTo(&panel, QPoint(0, at->height() / 2));
+    }
+    for (const char *stop : {"storeLookUp", "revealLeftover", "revealApp", "removeApp"})
+        QVERIFY2(names.contains(stop), qPrintable(names.join(' ')));
+    QCOMPARE(names.count("revealLeftover"), 2);
+    for (qsizetype i = 1; i < places.size(); ++i) {
+        const QPoint before = places.at(i - 1), now = places.at(i);
+        QVERIFY2(now.y() > before.y() + 2 || (std::abs(now.y() - before.y()) <= 2 && now.x() > before.x()),
+                 qPrintable(names.join(' ')));
+    }
+}
+
+void tst_AppDetailPanel::whatAnotherProgramMovedLeavesTheList_data()
+{
+    QTest::addColumn<QString>("gone");   // a place of makeExample
+    QTest::addColumn<bool>("whileAsked"); // else before Remove… is pressed
+    QTest::addColumn<QString>("title");   // of the notice
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("detail");  // of the entry written; empty: none
+
+    const QString appGone = "Another program moved it first, so nothing was moved to the Trash. Its associated "
+                            "files stay where they are.";
+    QTest::newRow("the application, before Remove…")
+        << "Applications/Example.app" << false << "\"Example\" was already gone" << appGone << QString();
+    QTest::newRow("the application, while asked")
+        << "Applications/Example.app" << true << "\"Example\" was already gone" << appGone << QString();
+    QTest::newRow("a leftover, while asked")
+        << "Library/Preferences/com.example.app.plist" << true << "\"Example\" was moved to the Trash"
+        << "1 leftover file was already gone (moved by another program)." << "App + 1 leftover file moved to Trash";
+}
+
+// What another program (the command-line tool) moved while the screen listed it is no failure:
+// the application leaves the list, a notice says what was already gone, and nothing else moves.
+void tst_AppDetailPanel::whatAnotherProgramMovedLeavesTheList()
+{
+    QFETCH(QString, gone);
+    QFETCH(bool, whileAsked);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QString, detail);
+    const AppInfo app = makeExample({3000, 40});
+    QWidget window;
+    QList<AppInfo> removed;
+    AppDetailPanel *panel = nullptr;
+    panel = new AppDetailPanel(AppManagerVM(*m_state).detailFor(app),
+                               [&](const AppInfo &a) {
+                                   removed.append(a);
+                                   panel->deleteLater();
+                               },
+                               &window);
+    window.show();
+    QTRY_VERIFY(!panel->viewModel()->isLoadingLeftovers());
+    const QString place = home(gone);
+    const auto moveAway = [place] { QVERIFY(QFile::rename(place, place + ".moved")); };
+    auto provider = std::make_unique<ChangingWhileAsked>();
+    provider->confirmationAnswers.append(0);
+    if (whileAsked)
+        provider->whileAsked = moveAway;
+    else
+        moveAway();
+    ChangingWhileAsked *asked = provider.get();
+    auto previous = AppPlatform::DialogProvider::install(std::move(provider));
+    const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
+
+    QTest::mouseClick(panel->findChild<QPushButton *>("removeApp"), Qt::LeftButton);
+    QCOMPARE(asked->confirmationRequests.size(), whileAsked ? 1 : 0);
+    QCOMPARE(removed.size(), 1);
+    QTRY_VERIFY(!window.findChild<AppDetailPanel *>());
+    auto *notice = window.findChild<QMessageBox *>("recordNote");
+    QVERIFY(notice);
+    QCOMPARE(notice->text(), title);
+    QCOMPARE(notice->informativeText(), text);
+    // Nothing moved in its stead: what went elsewhere stays there, and nothing else left.
+    QVERIFY(QFileInfo::exists(place + ".moved"));
+    const QJsonArray log = activityLog();
+    QCOMPARE(log.size(), detail.isEmpty() ? 0 : 1);
+    if (detail.isEmpty()) {
+        QVERIFY(QFileInfo::exists(home("Library/Caches/com.example.app/data")));
+        QVERIFY(QFileInfo::exists(home("Library/Preferences/com.example.app.plist")));
+        QVERIFY(!QFileInfo::exists(Platform::homeTrashFilesFolder()) || QDir(Platform::homeTrashFilesFolder()).isEmpty());
+        return;
+    }
+    QCOMPARE(log.first().toObject().value("detail").toString(), detail);
+    verifyInTrash(app.url().toLocalFile());
 }
 
 void tst_AppDetailPanel::unwrittenLogIsNoted_data()

@@ -66,7 +66,8 @@ private slots:
 
 private:
     // The junk a fake scan finds, one "category/name:bytes" per item ("gone" in a name: listed
-    // but not on disk, so its move fails); items of "trash" lie in the Trash's files folder.
+    // but not on disk; "kept": its move is refused); items of "trash" lie in the Trash's files
+    // folder.
     QList<JunkCategory> makeJunk(const QStringList &entries) const;
     static void scanReady(JunkCleanerVM &vm, const QList<JunkCategory> &found);
     static void tick(JunkCleanerVM &vm, const QStringList &names);
@@ -136,8 +137,12 @@ void tst_JunkCleanerTrash::listedTrashIsMeasuredAgainAfterAClean_data()
     QTest::newRow("emptied meanwhile, it leaves the list")
         << withTrash << QStringList{"a.cache"} << true << true << QStringList{} << "userLogs";
     QTest::newRow("nothing moved, nothing measured")
-        << QStringList{"userCaches/gone.cache:100", "trash/old.txt:5000"} << QStringList{"gone.cache"} << false
+        << QStringList{"userCaches/kept.cache:100", "trash/old.txt:5000"} << QStringList{"kept.cache"} << false
         << false << QStringList{"old.txt"} << "trash";
+    // Most likely in the Trash now too, put there by the program that moved it.
+    QTest::newRow("what was already gone, measured")
+        << QStringList{"userCaches/gone.cache:100", "trash/old.txt:5000"} << QStringList{"gone.cache"} << false
+        << true << QStringList{"old.txt"} << "trash";
     QTest::newRow("no Trash listed, none added") << QStringList{"userCaches/a.cache:100", "userLogs/x.log:10"}
                                                   << QStringList{"a.cache"} << false << false << QStringList{}
                                                   << "userLogs";

@@ -24,7 +24,8 @@ Q_DECLARE_METATYPE(JunkCleanerVM::SelectionState)
 namespace {
 
 // The junk a fake scan finds, one "category/name:bytes" per item ("gone" in a name: listed but
-// no longer on disk, so its move fails). Items of "trash" lie in the Trash's files folder.
+// no longer on disk, as when another program moved it; "kept": its move is refused). Items of
+// "trash" lie in the Trash's files folder.
 const QStringList kJunk = {
     "userCaches/a.cache:100", "userCaches/b.cache:200", "userCaches/c.cache:300",
     "userLogs/x.log:10",      "userLogs/y.log:20",      "trash/old.txt:5000",
@@ -304,38 +305,49 @@ void tst_JunkCleanerVM::clean_data()
     QTest::addColumn<int>("notMoved");
     QTest::addColumn<QString>("detail");           // the activity entry; empty: none written
     QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<int>("gone");                 // no longer there, so no longer listed
 
     const QStringList all = {"userCaches/a.cache", "userCaches/b.cache", "userCaches/c.cache",
                              "userLogs/x.log",     "userLogs/y.log",     "trash/old.txt"};
     QTest::newRow("nothing ticked") << kJunk << "userCaches" << QStringList{} << true << all << "userCaches"
-                                    << QStringList{} << 0 << "" << qint64(0);
+                                    << QStringList{} << 0 << "" << qint64(0) << 0;
     QTest::newRow("cancelled") << kJunk << "userCaches" << QStringList{"a.cache"} << false << all << "userCaches"
-                               << QStringList{"a.cache"} << 0 << "" << qint64(0);
+                               << QStringList{"a.cache"} << 0 << "" << qint64(0) << 0;
     QTest::newRow("all of the shown category: the next one is shown")
         << kJunk << "userCaches" << QStringList{"a.cache", "b.cache", "c.cache"} << true
         << QStringList{"userLogs/x.log", "userLogs/y.log", "trash/old.txt"} << "userLogs" << QStringList{} << 0
-        << "3 items across 1 categories" << qint64(600);
+        << "3 items across 1 categories" << qint64(600) << 0;
     QTest::newRow("one item; the shown category keeps the rest")
         << kJunk << "userCaches" << QStringList{"b.cache"} << true
         << QStringList{"userCaches/a.cache", "userCaches/c.cache", "userLogs/x.log", "userLogs/y.log", "trash/old.txt"}
-        << "userCaches" << QStringList{} << 0 << "1 item across 1 categories" << qint64(200);
+        << "userCaches" << QStringList{} << 0 << "1 item across 1 categories" << qint64(200) << 0;
     QTest::newRow("two categories") << kJunk << "trash" << QStringList{"a.cache", "y.log"} << true
                                     << QStringList{"userCaches/b.cache", "userCaches/c.cache", "userLogs/x.log",
                                                    "trash/old.txt"}
-                                    << "trash" << QStringList{} << 0 << "2 items across 2 categories" << qint64(120);
+                                    << "trash" << QStringList{} << 0 << "2 items across 2 categories" << qint64(120) << 0;
     // Only what moved counts in the bytes; what failed stays listed and ticked.
     QTest::newRow("some failing")
-        << QStringList{"userCaches/a.cache:100", "userCaches/gone.cache:9000", "userLogs/x.log:10"} << "userCaches"
-        << QStringList{"a.cache", "gone.cache"} << true << QStringList{"userCaches/gone.cache", "userLogs/x.log"}
-        << "userCaches" << QStringList{"gone.cache"} << 1 << "1 item across 1 categories" << qint64(100);
+        << QStringList{"userCaches/a.cache:100", "userCaches/kept.cache:9000", "userLogs/x.log:10"} << "userCaches"
+        << QStringList{"a.cache", "kept.cache"} << true << QStringList{"userCaches/kept.cache", "userLogs/x.log"}
+        << "userCaches" << QStringList{"kept.cache"} << 1 << "1 item across 1 categories" << qint64(100) << 0;
     QTest::newRow("every move failing")
-        << QStringList{"userCaches/gone1.cache:10", "userCaches/gone2.cache:20"} << "userCaches"
-        << QStringList{"gone1.cache", "gone2.cache"} << true
-        << QStringList{"userCaches/gone1.cache", "userCaches/gone2.cache"} << "userCaches"
-        << QStringList{"gone1.cache", "gone2.cache"} << 2 << "" << qint64(0);
+        << QStringList{"userCaches/kept1.cache:10", "userCaches/kept2.cache:20"} << "userCaches"
+        << QStringList{"kept1.cache", "kept2.cache"} << true
+        << QStringList{"userCaches/kept1.cache", "userCaches/kept2.cache"} << "userCaches"
+        << QStringList{"kept1.cache", "kept2.cache"} << 2 << "" << qint64(0) << 0;
+    // What another program moved first is no failure: it leaves the list and its tick, counts
+    // nowhere, and nothing moves in its stead.
+    QTest::newRow("some already gone")
+        << QStringList{"userCaches/a.cache:100", "userCaches/gone.cache:9000", "userLogs/x.log:10"} << "userCaches"
+        << QStringList{"a.cache", "gone.cache"} << true << QStringList{"userLogs/x.log"} << "userLogs" << QStringList{}
+        << 0 << "1 item across 1 categories" << qint64(100) << 1;
+    QTest::newRow("every item already gone, one failing")
+        << QStringList{"userCaches/gone1.cache:10", "userCaches/gone2.cache:20", "userLogs/kept.log:5"} << "userCaches"
+        << QStringList{"gone1.cache", "gone2.cache", "kept.log"} << true << QStringList{"userLogs/kept.log"}
+        << "userLogs" << QStringList{"kept.log"} << 1 << "" << qint64(0) << 2;
     QTest::newRow("everything moved") << QStringList{"userCaches/a.cache:100", "userLogs/x.log:10"} << "userLogs"
                                       << QStringList{"a.cache", "x.log"} << true << QStringList{} << ""
-                                      << QStringList{} << 0 << "2 items across 2 categories" << qint64(110);
+                                      << QStringList{} << 0 << "2 items across 2 categories" << qint64(110) << 0;
 }
 
 void tst_JunkCleanerVM::clean()
@@ -348,6 +360,7 @@ void tst_JunkCleanerVM::clean()
     QFETCH(QString, shownAfter);
     QFETCH(QStringList, tickedAfter);
     QFETCH(int, notMoved);
+    QFETCH(int, gone);
     QFETCH(QString, detail);
     QFETCH(qint64, bytes);
 
@@ -379,10 +392,11 @@ void tst_JunkCleanerVM::clean()
     QCOMPARE(tickedNames(vm), tickedAfter);
     QCOMPARE(vm.selectedItemIDs().size(), tickedAfter.size());
     QCOMPARE(vm.notMovedCount(), notMoved);
+    QCOMPARE(vm.goneCount(), gone);
 
     // What left the list is in the Trash with its record; what stayed is where it was.
     for (const QString &name : ticked) {
-        const bool moved = !tickedAfter.contains(name) && confirm;
+        const bool moved = !tickedAfter.contains(name) && confirm && !name.contains(u"gone");
         const QString inTrash = Platform::homeTrashFilesFolder() + u'/' + name;
         QCOMPARE(QFileInfo::exists(inTrash), moved);
         QCOMPARE(QFileInfo::exists(Platform::homeTrashFolder() + "/info/" + name + ".trashinfo"), moved);

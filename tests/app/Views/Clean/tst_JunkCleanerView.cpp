@@ -444,25 +444,49 @@ void tst_JunkCleanerView::cleansRealJunkIntoTheTrash()
     QVERIFY(!button(view.get(), "moveToTrash")->isEnabled());
 }
 
+// Items that could not be moved stay listed and ticked, and why each stayed can be read from the
+// keyboard, each name on its one line; items another program moved first leave the list and are
+// counted apart.
 void tst_JunkCleanerView::failedMovesAreCounted()
 {
-    QVERIFY(FixtureTree::build(m_home.path(), {"Junk/userLogs/a.log:10"}));
-    auto view = shownView(m_app->state(), listing(m_home.filePath("Junk"), {"userLogs/a.log:10", "userLogs/gone.log:20",
-                                                                             "userLogs/gone2.log:30"}));
+    QVERIFY(FixtureTree::build(m_home.path(), {"Junk/userLogs/a.log:10", "Elsewhere/kept.log:20",
+                                               "Elsewhere/two\nlines.log:30"}));
+    QVERIFY(QFile::link(m_home.filePath("Elsewhere"), m_home.filePath("Junk/userLogs/Linked")));
+    auto view = shownView(m_app->state(),
+                          listing(m_home.filePath("Junk"), {"userLogs/a.log:10", "userLogs/Linked/kept.log:20",
+                                                            "userLogs/Linked/two\nlines.log:30", "userLogs/gone.log:40"}));
     QVERIFY(view);
     QLabel *note = view->findChild<QLabel *>("notMovedNote");
-    QVERIFY(!note->isVisible());
+    QLabel *gone = view->findChild<QLabel *>("goneNote");
+    QPushButton *reasons = button(view.get(), "notMovedReasonsButton");
+    QVERIFY(note && gone && reasons);
+    QVERIFY(!note->isVisible() && !gone->isVisible() && !reasons->isVisible());
     button(view.get(), "selectionToggle")->click();
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers << std::optional<int>(0);
     button(view.get(), "moveToTrash")->click();
     QVERIFY(note->isVisible());
     QCOMPARE(note->text(), QString("2 items could not be moved to the Trash."));
-    // They stay listed and ticked, ready for another try.
+    QVERIFY(gone->isVisible());
+    QCOMPARE(gone->text(), QString("1 item was already gone (moved by another program)."));
+    // They stay listed and ticked, ready for another try; the gone one has left.
     QCOMPARE(labelText(view.get(), "selectionText"), QString("2 items selected"));
     QVERIFY(button(view.get(), "moveToTrash")->isEnabled());
     QCOMPARE(view->itemPanel()->itemList()->model()->rowCount(), 2);
     QCOMPARE(activityLog().first()["bytesAffected"].toInteger(), 10);
+
+    // The reasons open from the keyboard, one line each, in a notice of their own.
+    QVERIFY(reasons->isVisible() && (reasons->focusPolicy() & Qt::TabFocus));
+    QTest::keyClick(reasons, Qt::Key_Space);
+    QMessageBox *shown = nullptr;
+    QTRY_VERIFY((shown = view->findChild<QMessageBox *>("notMovedReasons")) && shown->isVisible());
+    QCOMPARE(shown->text(), QString("2 items could not be moved to the Trash."));
+    const QStringList lines = shown->informativeText().split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).contains("kept.log") && lines.at(0).contains("symbolic link"), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).contains("two?lines.log"), qPrintable(lines.at(1)));
+    QTest::keyClick(shown, Qt::Key_Escape);
+    QTRY_VERIFY(!shown->isVisible());
 }
 
 void tst_JunkCleanerView::unwrittenLogIsNoted_data()

@@ -119,21 +119,28 @@ private slots:
     void onlyACompletedRunIsABackup_data()
     {
         QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QString>("kinds"); // the kinds the run kept, as letters; empty: none kept
         QTest::addColumn<qint64>("copied");
         QTest::addColumn<bool>("isBackup");
         QTest::addColumn<QString>("alert"); // empty: none
-        QTest::newRow("completed") << QStringList() << qint64(437) << true << QString();
-        QTest::newRow("completed with warnings") << QStringList{"Skip a: denied"} << qint64(436) << true
+        QTest::newRow("completed") << QStringList() << "" << qint64(437) << true << QString();
+        QTest::newRow("completed with warnings") << QStringList{"Skip a: denied"} << "" << qint64(436) << true
                                                  << "Backup completed with warnings";
-        QTest::newRow("cancelled at 424 of 437") << QStringList{"Backup cancelled: not every file was copied."}
+        QTest::newRow("cancelled at 424 of 437") << QStringList{"Backup cancelled: not every file was copied."} << ""
                                                  << qint64(424) << false << "Backup cancelled";
-        QTest::newRow("cancelled at the start") << QStringList{"Backup cancelled: not every file was copied."}
+        QTest::newRow("cancelled at the start") << QStringList{"Backup cancelled: not every file was copied."} << ""
                                                 << qint64(0) << false << "Backup cancelled";
-        QTest::newRow("nothing copied") << QStringList{"Skip a: denied"} << qint64(0) << false << "Backup failed";
+        QTest::newRow("nothing copied") << QStringList{"Skip a: denied"} << "" << qint64(0) << false << "Backup failed";
+        QTest::newRow("the drive filled part way") << QStringList{"Skip a.bin: No space left on device"} << "d"
+                                                   << qint64(436) << false << "Backup failed";
+        QTest::newRow("only the run's own clean-up")
+            << QStringList{"Removed 1 leftover temporary file of an interrupted copy from /d/p"} << "h" << qint64(437)
+            << true << QString();
     }
     void onlyACompletedRunIsABackup()
     {
         QFETCH(QStringList, errors);
+        QFETCH(QString, kinds);
         QFETCH(qint64, copied);
         QFETCH(bool, isBackup);
         QFETCH(QString, alert);
@@ -147,8 +154,10 @@ private slots:
         state.health()->setProvider([&](const std::optional<QDateTime> &lastBackupTime) { return health.start(lastBackupTime); });
         DashboardVM vm(state);
         state.engine()->setRunning(true);
-        state.engine()->setLastReport(BackupReport(QUuid::createUuid(), now.addSecs(-60), now, {}, "/d", "/d/p", copied,
-                                                   0, 1, errors, "/m"));
+        BackupReport report(QUuid::createUuid(), now.addSecs(-60), now, {}, "/d", "/d/p", copied, 0, 1, errors, "/m");
+        for (const QChar letter : kinds)
+            report.errorKinds << *BackupProblem::fromLetter(letter);
+        state.engine()->setLastReport(report);
         state.engine()->setRunning(false);
         QTRY_VERIFY(state.lastReport());
 
@@ -161,6 +170,8 @@ private slots:
         if (!alert.isEmpty())
             QCOMPARE(vm.alerts().first().title, alert);
         QVERIFY(vm.reportRow()); // the run is the last report all the same
+        if (isBackup && alert.isEmpty())
+            QCOMPARE(vm.reportRow()->symbol, QStringLiteral("checkmark.circle.fill"));
         health.answerRest();
     }
 

@@ -310,8 +310,9 @@ void tst_OrganizerVM::onlyTheNewestScanCounts()
     QCOMPARE(vm.targetFolder(), std::optional(OrganizerVM::folderOf(QuickTarget::downloads)));
 }
 
-// Real files in Downloads; a file listed as "name!" is gone before the move (its move fails),
-// and "Images!" puts a plain file where the Images folder should go, so every image fails.
+// Real files in Downloads; a file listed as "name!" is gone before the move (another program
+// moved it first), and "Images!" or "Documents!" puts a plain file where that category's folder
+// should go, so every file of the category fails.
 // "-name" clears that file's choice before organising.
 void tst_OrganizerVM::execute_data()
 {
@@ -323,25 +324,36 @@ void tst_OrganizerVM::execute_data()
     QTest::addColumn<QString>("detail");            // of the entry written; empty for none
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<qint64>("items");
+    QTest::addColumn<qint64>("gone");
 
     const QStringList files{"a.png:100", "b.png:200", "c.pdf:1000", "d.mp3:30", "e.zip:7"};
     QTest::newRow("all move") << files << QStringList{} << QStringList{} << QStringList{}
                               << QStringList{"Archives/e.zip", "Audio/d.mp3", "Documents/c.pdf", "Images/a.png", "Images/b.png"}
-                              << "5 files sorted into subfolders in Downloads" << qint64(1337) << qint64(5);
+                              << "5 files sorted into subfolders in Downloads" << qint64(1337) << qint64(5) << qint64(0);
     QTest::newRow("two of five fail") << files << QStringList{"Images!"} << QStringList{}
                                       << QStringList{"b.png", "a.png"}
                                       << QStringList{"Archives/e.zip", "Audio/d.mp3", "Documents/c.pdf", "Images", "a.png", "b.png"}
-                                      << "3 files sorted into subfolders in Downloads" << qint64(1037) << qint64(3);
-    QTest::newRow("one moves") << QStringList{"a.png:100", "c.pdf:1000"} << QStringList{"c.pdf!"} << QStringList{}
-                               << QStringList{"c.pdf"} << QStringList{"Images/a.png"}
-                               << "1 file sorted into subfolders in Downloads" << qint64(100) << qint64(1);
+                                      << "3 files sorted into subfolders in Downloads" << qint64(1037) << qint64(3)
+                                      << qint64(0);
+    QTest::newRow("one moves") << QStringList{"a.png:100", "c.pdf:1000"} << QStringList{"Documents!"} << QStringList{}
+                               << QStringList{"c.pdf"} << QStringList{"Documents", "Images/a.png", "c.pdf"}
+                               << "1 file sorted into subfolders in Downloads" << qint64(100) << qint64(1) << qint64(0);
+    // Gone files leave the lists, count nowhere, and get no category folder.
+    QTest::newRow("one was already gone") << QStringList{"a.png:100", "c.pdf:1000"} << QStringList{"c.pdf!"}
+                                          << QStringList{} << QStringList{} << QStringList{"Images/a.png"}
+                                          << "1 file sorted into subfolders in Downloads" << qint64(100) << qint64(1)
+                                          << qint64(1);
+    QTest::newRow("all were already gone") << QStringList{"a.png:100", "c.pdf:1000"} << QStringList{"a.png!", "c.pdf!"}
+                                           << QStringList{} << QStringList{} << QStringList{} << QString() << qint64(0)
+                                           << qint64(0) << qint64(2);
     QTest::newRow("none move") << QStringList{"a.png:100", "b.png:200"} << QStringList{"Images!"} << QStringList{}
                                << QStringList{"b.png", "a.png"} << QStringList{"Images", "a.png", "b.png"} << QString()
-                               << qint64(0) << qint64(0);
+                               << qint64(0) << qint64(0) << qint64(0);
     QTest::newRow("half a category chosen") << files << QStringList{} << QStringList{"a.png"}
                                             << QStringList{"a.png"}
                                             << QStringList{"Archives/e.zip", "Audio/d.mp3", "Documents/c.pdf", "Images/b.png", "a.png"}
-                                            << "4 files sorted into subfolders in Downloads" << qint64(1237) << qint64(4);
+                                            << "4 files sorted into subfolders in Downloads" << qint64(1237) << qint64(4)
+                                            << qint64(0);
 }
 
 void tst_OrganizerVM::execute()
@@ -354,6 +366,7 @@ void tst_OrganizerVM::execute()
     QFETCH(QString, detail);
     QFETCH(qint64, bytes);
     QFETCH(qint64, items);
+    QFETCH(qint64, gone);
     const QString downloads = m_home.filePath("Downloads");
     QDir(downloads).removeRecursively();
     QStringList entries;
@@ -366,8 +379,8 @@ void tst_OrganizerVM::execute()
     QTRY_VERIFY(!vm.isScanning());
     for (const QString &t : trouble) {
         const QString name = t.chopped(1);
-        if (name == "Images")
-            QVERIFY(TestFiles::write(downloads + "/Images", "not a folder"));
+        if (name == "Images" || name == "Documents")
+            QVERIFY(TestFiles::write(downloads + "/" + name, "not a folder"));
         else
             QVERIFY(QFile::remove(downloads + "/" + name));
     }
@@ -378,6 +391,7 @@ void tst_OrganizerVM::execute()
 
     const OrganizerVM::Outcome outcome = vm.execute();
     QCOMPARE(outcome.moved, items);
+    QCOMPARE(outcome.gone, gone);
     QCOMPARE(fileNamesListed(vm), listedAfter);
     // Whatever stays listed is chosen again, and its category ticked.
     QCOMPARE(vm.selectedFileCount(), listedAfter.size());

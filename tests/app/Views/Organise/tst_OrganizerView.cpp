@@ -8,6 +8,7 @@
 #include "State/Navigator.h"
 #include "Views/Organise/FileListModel.h"
 #include "Views/Organise/FileRowDelegate.h"
+#include "Services/OrganizerService.h"
 #include "Views/Organise/OrganizerVM.h"
 #include "Views/Organise/OrganizerView.h"
 #include "Views/Organise/ProposalListModel.h"
@@ -18,10 +19,13 @@
 #include "../../ViewTesting.h"
 
 #include <QListView>
+#include <QDirIterator>
 #include <QMessageBox>
 #include <QPromise>
 #include <QStackedWidget>
 #include <QtTest>
+
+#include <memory>
 
 using QuickTarget = OrganizerVM::QuickTarget;
 using S = Screen;
@@ -53,6 +57,29 @@ QStringList highlighted(OrganizerView &view)
     return out;
 }
 
+// An organiser listing Downloads, which holds a.png and b.pdf, whose question is answered
+// "Organise"; the activity log's folder is there to be written to.
+struct ListedDownloads
+{
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    AppState state;
+    OrganizerView view{new OrganizerVM(state)};
+};
+
+std::unique_ptr<ListedDownloads> listDownloads(const TestHome &home)
+{
+    if (!FixtureTree::build(home.path(), {"Downloads/a.png:3", "Downloads/b.pdf:4"})
+        || !QDir().mkpath(QFileInfo(ActivityStore::shared().filePath()).path()))
+        return nullptr;
+    auto listed = std::make_unique<ListedDownloads>();
+    listed->dialogs->confirmationAnswers << 0;
+    ViewTesting::testListModels(&listed->view);
+    listed->view.viewModel()->scan(QuickTarget::downloads);
+    if (!QTest::qWaitFor([&] { return leftState(listed->view) == QStringLiteral("categoryList"); }))
+        return nullptr;
+    return listed;
+}
+
 // Clicks the check of a row, where its delegate draws it.
 void clickCheck(QListView *list, int row)
 {
@@ -79,6 +106,8 @@ private slots:
     void checksFollowClicks();
     void cancelChangesNothing();
     void moveThatFailsStaysListed();
+    void filesTheToolMovedLeaveTheLists_data();
+    void filesTheToolMovedLeaveTheLists();
     void handedOverFolder_data();
     void handedOverFolder();
     void revealShowsTheFileWhereItIs_data();
@@ -382,6 +411,64 @@ void tst_OrganizerView::revealShowsTheFileWhereItIs()
     }
 }
 
+void tst_OrganizerView::filesTheToolMovedLeaveTheLists_data()
+{
+    QTest::addColumn<QStringList>("byTheTool"); // organised by the command-line tool meanwhile
+    QTest::addColumn<bool>("oneStuck");         // b.pdf cannot move: a file stands where Documents goes
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("onDisk");    // files below Downloads after
+
+    QTest::newRow("all of them") << QStringList{"a.png", "b.pdf"} << false << "No files were moved"
+                                 << "2 files were already gone (moved by another program)."
+                                 << QStringList{"Documents/b.pdf", "Images/a.png"};
+    QTest::newRow("one of them") << QStringList{"a.png"} << false << "1 file organised"
+                                 << "1 file was already gone (moved by another program)."
+                                 << QStringList{"Documents/b.pdf", "Images/a.png"};
+    QTest::newRow("one of them, the other stuck")
+        << QStringList{"a.png"} << true << "1 file could not be moved"
+        << "b.pdf: Not a directory\n\n1 file was already gone (moved by another program)."
+        << QStringList{"Documents", "Images/a.png", "b.pdf"};
+}
+
+// The road: the window lists the folder, the command-line tool organises it, then the
+// window's "Organise Now": the files already gone are no failure, leave the lists, and nothing
+// else moves (no second copy, no numbered name).
+void tst_OrganizerView::filesTheToolMovedLeaveTheLists()
+{
+    QFETCH(QStringList, byTheTool);
+    QFETCH(bool, oneStuck);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QStringList, onDisk);
+    const std::unique_ptr<ListedDownloads> listed = listDownloads(m_home);
+    QVERIFY(listed);
+    OrganizerView &view = listed->view;
+
+    const QList<OrganizeProposal> tools = OrganizerService::propose(downloads());
+    QSet<QUuid> chosen;
+    for (const OrganizeProposal &p : tools)
+        for (const FileProposal &f : p.files)
+            if (byTheTool.contains(f.name()))
+                chosen.insert(f.id);
+    QCOMPARE(OrganizerService::execute(tools, chosen).moved, byTheTool.size());
+    if (oneStuck)
+        QVERIFY(TestFiles::write(downloads() + "/Documents", "in the way"));
+
+    view.findChild<QPushButton *>("organiseNow")->click();
+    auto *notice = view.findChild<QMessageBox *>("organiseOutcome");
+    QVERIFY(notice);
+    QCOMPARE(notice->text(), title);
+    QCOMPARE(notice->informativeText(), text);
+    QCOMPARE(view.viewModel()->selectedFileCount(), oneStuck ? 1 : 0);
+    QStringList found;
+    QDirIterator it(downloads(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(downloads()).relativeFilePath(it.next());
+    found.sort();
+    QCOMPARE(found, onDisk);
+}
+
 void tst_OrganizerView::unwrittenLogIsNoted_data()
 {
     QTest::addColumn<bool>("logFull");
@@ -399,15 +486,9 @@ void tst_OrganizerView::unwrittenLogIsNoted()
     QFETCH(bool, logFull);
     QFETCH(bool, oneStuck);
     QFETCH(QString, title);
-    QVERIFY(FixtureTree::build(m_home.path(), {"Downloads/a.png:3", "Downloads/b.pdf:4"}));
-    QVERIFY(QDir().mkpath(QFileInfo(ActivityStore::shared().filePath()).path())); // init() took it away
-    AppPlatform::ScopedScriptedDialogs dialogs;
-    dialogs->confirmationAnswers << 0;
-    AppState state;
-    OrganizerView view(new OrganizerVM(state));
-    QVERIFY(ViewTesting::testListModels(&view) > 0);
-    view.viewModel()->scan(QuickTarget::downloads);
-    QTRY_COMPARE(leftState(view), QStringLiteral("categoryList"));
+    const std::unique_ptr<ListedDownloads> listed = listDownloads(m_home); // init() took the log's folder away
+    QVERIFY(listed);
+    OrganizerView &view = listed->view;
     if (oneStuck)
         QVERIFY(TestFiles::write(downloads() + "/Images", "in the way"));
     FullDisk disk(FullDisk::Kind::failingWrites);

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QStackedWidget>
 #include <QTimeZone>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <limits>
@@ -113,6 +114,8 @@ private slots:
     void logReadInPartSaysSo();
     void longTextsAreCutForTheRow_data();
     void longTextsAreCutForTheRow();
+    void theEntryWithTheKeysIsRinged_data();
+    void theEntryWithTheKeysIsRinged();
 
 private:
     QString logPath() const { return m_home.filePath("log/activity.json"); }
@@ -576,6 +579,49 @@ void tst_ActivityLogView::longTextsAreCutForTheRow()
     const int lines = int(ActivityRowDelegate::detailLines(row.data(ActivityListModel::DetailRole).toString(),
                                                            view.font(), 300).size());
     QVERIFY(lines <= 2);
+}
+
+void tst_ActivityLogView::theEntryWithTheKeysIsRinged_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// Tab brings the keys to the list's first entry, the arrows go from entry to entry over the
+// day headings, and the entry the keys are on stands out all round, 3:1 or more.
+void tst_ActivityLogView::theEntryWithTheKeysIsRinged()
+{
+    QFETCH(bool, dark);
+    const ViewTesting::ScopedAppearance appearance(dark);
+    writeFixture();
+    ActivityStore store(QFileInfo(logPath()).path());
+    QWidget window;
+    auto *view = new ActivityLogView(store, &window);
+    (new QVBoxLayout(&window))->addWidget(view);
+    window.resize(900, 640);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *list = view->findChild<QListView *>("activityList");
+    QVERIFY(list && (list->focusPolicy() & Qt::TabFocus));
+    list->setFocus(Qt::TabFocusReason);
+    QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("Files organised"));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("Junk cleaned"));
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("=HYPERLINK(\"http://x\")"));
+
+    QTest::mouseMove(&window, QPoint(1, 1));
+    const QRect rect(list->viewport()->mapTo(&window, list->visualRect(list->currentIndex()).topLeft()),
+                     list->visualRect(list->currentIndex()).size());
+    const QImage ringed = window.grab(rect).toImage();
+    window.grab().save(ViewTesting::shotPath(dark ? "activity-keys-dark" : "activity-keys"));
+    window.setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(!list->hasFocus());
+    const QImage plain = window.grab(rect).toImage();
+    const double contrast = ViewTesting::ringContrast(ringed, plain);
+    QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
 }
 
 QTEST_MAIN(tst_ActivityLogView)

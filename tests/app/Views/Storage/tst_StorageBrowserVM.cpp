@@ -190,7 +190,7 @@ void tst_StorageBrowserVM::events_data()
     QTest::newRow("name order compares names letter by letter")
         << QStringList{"nav N", "done 0", "sort Name"} << "N" << false << "List" << "File1,file10,file2,file9" << ""
         << 1 << 0;
-    QTest::newRow("a move that fails is said, and the level is measured again")
+    QTest::newRow("a move that finds the item gone says so, and the level is measured again")
         << QStringList{"nav R", "done 0", "gone c.txt", "trash c.txt", "done 1"} << "R" << false << "List" << "A,B"
         << "" << 2 << 0;
     QTest::newRow("a level swapped for a link is not followed")
@@ -260,7 +260,9 @@ void tst_StorageBrowserVM::events()
     const auto settle = [] { QCoreApplication::processEvents(); QCoreApplication::processEvents(); };
 
     QSignalSpy failed(&vm, &StorageBrowserVM::trashFailed);
+    QSignalSpy alreadyGone(&vm, &StorageBrowserVM::alreadyGone);
     int failures = 0;
+    int gone = 0;
     QStringList movedNames;
     for (const QString &step : std::as_const(steps)) {
         const QString verb = step.section(' ', 0, 0);
@@ -291,7 +293,7 @@ void tst_StorageBrowserVM::events()
             if (verb == "trash" && there)
                 movedNames << arg;
             if (verb == "trash" && !there)
-                ++failures;
+                ++gone;
         } else if (verb == "refused") {
             dialogs->confirmationAnswers << std::optional<int>(0);
             vm.trash(nodeNamed(arg));
@@ -336,6 +338,7 @@ void tst_StorageBrowserVM::events()
     QCOMPARE(int(levels.count()), measured);
     QCOMPARE(int(largestWork.count()), searched);
     QCOMPARE(int(failed.size()), failures);
+    QCOMPARE(int(alreadyGone.size()), gone);
     // What was confirmed is in the Trash with its record; nothing else is.
     QStringList trashed = QDir(m_home.dataHome() + "/Trash/files").entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     trashed.sort();

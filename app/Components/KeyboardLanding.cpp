@@ -1,0 +1,210 @@
+#include "Components/KeyboardLanding.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QStyle>
+#include <QWidget>
+
+#include <limits>
+
+namespace {
+
+constexpr char kMainRank[] = "mainControlRank";
+// Read by the buttons' style sheets (Ui): focused, but drawn as if not.
+constexpr char kQuiet[] = "quietFocus";
+
+class InputWatch : public QObject
+{
+public:
+    bool keyLast = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+            keyLast = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+            keyLast = false;
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+InputWatch *watch()
+{
+    static QPointer<InputWatch> instance;
+    if (!instance && qApp) {
+        instance = new InputWatch;
+        instance->setParent(qApp);
+        qApp->installEventFilter(instance);
+    }
+    return instance;
+}
+
+void repolish(QWidget *widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+// Takes the quiet mark off once the control loses the keys or hears one: from then on it is
+// ringed as any control the keyboard is on.
+class QuietUntilKey : public QObject
+{
+public:
+    explicit QuietUntilKey(QWidget *control) : QObject(control), m_control(control)
+    {
+        control->setProperty(kQuiet, true);
+        repolish(control);
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_control && (event->type() == QEvent::FocusOut || event->type() == QEvent::KeyPress)) {
+            m_control->setProperty(kQuiet, QVariant());
+            repolish(m_control);
+            m_control->removeEventFilter(this);
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_control;
+};
+
+// Keys waiting on a screen for its main control: where they were left, and how they came.
+class Waiting : public QObject
+{
+public:
+    Waiting(QWidget *screen, QWidget *holder, bool ringed) : QObject(screen), holder(holder), ringed(ringed)
+    {
+        setObjectName(QStringLiteral("keysWaitingForMainControl"));
+    }
+    static Waiting *on(QWidget *screen)
+    {
+        return screen->findChild<Waiting *>(QStringLiteral("keysWaitingForMainControl"), Qt::FindDirectChildrenOnly);
+    }
+
+    QPointer<QWidget> holder;
+    bool ringed;
+};
+
+bool canTake(const QWidget *control, const QWidget *screen)
+{
+    return control->isEnabled() && control->isVisibleTo(screen) && control->focusPolicy() != Qt::NoFocus;
+}
+
+QWidget *mainControlOf(QWidget *screen)
+{
+    QWidget *best = nullptr;
+    int bestRank = std::numeric_limits<int>::max();
+    for (QWidget *candidate : screen->findChildren<QWidget *>()) {
+        const QVariant rank = candidate->property(kMainRank);
+        if (rank.isValid() && rank.toInt() < bestRank && canTake(candidate, screen)) {
+            best = candidate;
+            bestRank = rank.toInt();
+        }
+    }
+    return best;
+}
+
+void give(QWidget *control, bool ringed)
+{
+    // A page rings itself for Tab alone (PageFocusRing); a button by its style sheet.
+    control->setFocus(ringed ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    if (!ringed && control->hasFocus() && qobject_cast<QAbstractButton *>(control))
+        new QuietUntilKey(control);
+}
+
+// Hands the keys waiting on the control's screen to it, when it is the main control there now
+// and nobody has moved the keys since.
+void offer(QWidget *control)
+{
+    for (QWidget *screen = control->parentWidget(); screen; screen = screen->parentWidget()) {
+        Waiting *waiting = Waiting::on(screen);
+        if (!waiting)
+            continue;
+        const QWidget *now = screen->window()->focusWidget();
+        if ((now == screen || (waiting->holder && now == waiting->holder)) && mainControlOf(screen) == control) {
+            const bool ringed = waiting->ringed;
+            delete waiting;
+            give(control, ringed);
+        }
+        return;
+    }
+}
+
+// A main control made while hidden (its page shows it on the layout's next turn) is offered the
+// keys once it shows.
+class OfferWhenShown : public QObject
+{
+public:
+    explicit OfferWhenShown(QWidget *control) : QObject(control), m_control(control) { control->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_control && event->type() == QEvent::Show) {
+            m_control->removeEventFilter(this);
+            offer(m_control);
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_control;
+};
+
+}
+
+namespace KeyboardLanding {
+
+void watchInput()
+{
+    watch();
+}
+
+bool lastInputWasKey()
+{
+    const InputWatch *w = watch();
+    return w && w->keyLast;
+}
+
+void markMain(QWidget *control, int rank)
+{
+    control->setProperty(kMainRank, rank);
+    if (control->isVisible())
+        QMetaObject::invokeMethod(control, [control] { offer(control); }, Qt::QueuedConnection);
+    else
+        new OfferWhenShown(control);
+}
+
+void land(QWidget *screen, bool holdOnScreen)
+{
+    const bool ringed = lastInputWasKey();
+    delete Waiting::on(screen);
+    if (QWidget *control = mainControlOf(screen)) {
+        give(control, ringed);
+        return;
+    }
+    if (holdOnScreen)
+        screen->setFocus(Qt::OtherFocusReason);
+    new Waiting(screen, screen->window()->focusWidget(), ringed);
+}
+
+}

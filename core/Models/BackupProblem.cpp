@@ -1,0 +1,122 @@
+#include "Models/BackupProblem.h"
+
+#include "Models/BackupOutcome.h"
+#include "Platform/SystemError.h"
+
+#include <cerrno>
+
+namespace BackupProblem {
+
+namespace {
+
+constexpr Kind kAllKinds[] = {
+    Kind::sourceUnread, Kind::notWritten, Kind::leftOut,     Kind::linkRemoved,        Kind::housekeeping,
+    Kind::otherWarning, Kind::cancelled,  Kind::driveFailed, Kind::manifestNotWritten, Kind::reportNotWritten,
+    Kind::mountLeftAlone,
+};
+
+}
+
+QChar letter(Kind kind)
+{
+    return QLatin1Char(static_cast<char>(kind));
+}
+
+std::optional<Kind> fromLetter(QChar letter)
+{
+    for (const Kind kind : kAllKinds) {
+        if (letter == QLatin1Char(static_cast<char>(kind)))
+            return kind;
+    }
+    return std::nullopt;
+}
+
+bool failsTheRun(Kind kind)
+{
+    return kind == Kind::driveFailed || kind == Kind::manifestNotWritten || kind == Kind::reportNotWritten
+           || kind == Kind::mountLeftAlone;
+}
+
+bool isItemNotBackedUp(Kind kind)
+{
+    return kind == Kind::sourceUnread || kind == Kind::notWritten || kind == Kind::driveFailed;
+}
+
+bool isWarning(Kind kind)
+{
+    return kind != Kind::housekeeping && kind != Kind::cancelled;
+}
+
+bool isRecordFailure(Kind kind)
+{
+    return kind == Kind::manifestNotWritten || kind == Kind::reportNotWritten;
+}
+
+bool isDriveFailure(int errorNumber)
+{
+    switch (errorNumber) {
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+    case ENOTCONN:
+    case ESTALE:
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+#endif
+#ifdef EUCLEAN
+    case EUCLEAN:
+#endif
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString failureWords(Kind kind, int errorNumber)
+{
+    if (errorNumber == ENOSPC)
+        return QStringLiteral("The backup drive is full.");
+    const QString reason = Platform::errorText(errorNumber);
+    switch (kind) {
+    case Kind::manifestNotWritten:
+        return QStringLiteral("The recovery manifest could not be written: %1.").arg(reason);
+    case Kind::reportNotWritten:
+        return QStringLiteral("The backup's report could not be written: %1.").arg(reason);
+    default:
+        return QStringLiteral("The backup drive could not be written: %1.").arg(reason);
+    }
+}
+
+QList<Kind> inferredFromWords(const QStringList &errors)
+{
+    QList<Kind> kinds;
+    kinds.reserve(errors.size());
+    for (const QString &error : errors) {
+        if (error == BackupOutcome::cancelledText())
+            kinds << Kind::cancelled;
+        else if (error.startsWith(u"Skip ") && error.endsWith(u": Not a regular file"))
+            kinds << Kind::leftOut;
+        else if (error.startsWith(u"Skip ") || error.startsWith(u"Cannot enumerate: "))
+            kinds << Kind::sourceUnread;
+        else if (error.startsWith(u"Dir error ") || error.startsWith(u"Cannot create "))
+            kinds << Kind::notWritten;
+        else if (error.startsWith(BackupOutcome::manifestFailurePrefix()))
+            kinds << Kind::manifestNotWritten;
+        else if (error.startsWith(BackupOutcome::reportFailurePrefix()))
+            kinds << Kind::reportNotWritten;
+        else if (error.startsWith(u"Mount left alone: "))
+            kinds << Kind::mountLeftAlone;
+        else if (error.startsWith(u"Removed link: "))
+            kinds << Kind::linkRemoved;
+        else if (error.startsWith(u"Removed ") && error.contains(u" leftover temporary file"))
+            kinds << Kind::housekeeping;
+        else
+            kinds << Kind::otherWarning;
+    }
+    return kinds;
+}
+
+}

@@ -1,0 +1,179 @@
+#include "Components/DialogProvider.h"
+#include "MainWindow.h"
+#include "SettingsWindow.h"
+#include "SorvaneApp.h"
+#include "State/AppState.h"
+#include "Views/Backup/BackupProgressView.h"
+#include "Views/Backup/BackupReportView.h"
+#include "Views/DetailView.h"
+#include "Views/MainView.h"
+#include "Views/Preflight/PreflightSummaryView.h"
+#include "Views/SidebarView.h"
+
+#include "TestHome.h"
+#include "../ViewTesting.h"
+
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QtTest>
+
+using S = Screen;
+
+// Where the keys go when the program, not the user, changes the screen, and the keys of the
+// windows themselves: the settings window closes from them, and the sidebar takes Home and End.
+class tst_WhereTheKeysGo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void programOpensAScreen_data();
+    void programOpensAScreen();
+    void settingsWindowClosesFromTheKeys_data();
+    void settingsWindowClosesFromTheKeys();
+    void sidebarTakesHomeAndEnd();
+
+private:
+    TestHome m_home;
+};
+
+namespace {
+
+// Presses `button` as the user does: with the keys (it has them, as Tab gave them) or with the
+// pointer (which gives buttons no keys).
+void press(QPushButton *button, bool withKeys)
+{
+    if (withKeys) {
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+    } else {
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+}
+
+// Whether the control the keys are on shows that it has them: drawn otherwise than it is
+// without them.
+bool showsTheKeys(QWidget *control)
+{
+    const QImage with = control->grab().toImage();
+    QWidget *window = control->window();
+    QPointer<QWidget> had = control;
+    window->setFocus(Qt::OtherFocusReason);
+    const QImage without = control->grab().toImage();
+    if (had)
+        had->setFocus(Qt::OtherFocusReason);
+    return with != without;
+}
+
+}
+
+void tst_WhereTheKeysGo::init()
+{
+    ViewTesting::forgetConfiguration(m_home);
+    QVERIFY(TestFiles::write(m_home.filePath("Documents/letter.txt"), "Dear reader\n"));
+    QVERIFY(TestFiles::makeDir(m_home.filePath("Drive")));
+}
+
+void tst_WhereTheKeysGo::programOpensAScreen_data()
+{
+    QTest::addColumn<bool>("withKeys");
+    QTest::newRow("from the keys") << true;
+    QTest::newRow("from the pointer") << false;
+}
+
+// "Backup Now", "Confirm & Start" and "View Full Report" each open a screen; the keys land on
+// its main control (the preflight's once its check is done), not on the sidebar, and it shows
+// a ring only when the keys pressed the button.
+void tst_WhereTheKeysGo::programOpensAScreen()
+{
+    QFETCH(bool, withKeys);
+    SorvaneApp app;
+    AppState &state = app.state();
+    ViewTesting::leaveHealthAndAppsUnanswered(state);
+    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_home.filePath("Drive"))));
+    state.setOnboardingCompleted(true);
+    MainWindow *window = app.openMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    MainView *main = window->mainView();
+    QListWidget *sidebar = main->sidebar()->list();
+    // A pointer user has the keys wherever the last click left them: here, on the page.
+    const auto keysOn = [] { return QApplication::focusWidget(); };
+    const auto landedOn = [&](const QString &name) {
+        QWidget *at = keysOn();
+        return at && at->objectName() == name && main->detail()->currentView()->isAncestorOf(at);
+    };
+
+    auto *dashboard = main->detail()->currentView();
+    QTRY_VERIFY(dashboard->findChild<QPushButton *>("backupNow") && dashboard->findChild<QPushButton *>("backupNow")->isVisible());
+    if (!withKeys)
+        dashboard->findChild<QScrollArea *>()->setFocus(Qt::MouseFocusReason);
+    press(dashboard->findChild<QPushButton *>("backupNow"), withKeys);
+    QCOMPARE(state.selectedScreen(), std::optional<S>(S::preflight));
+    auto *preflight = qobject_cast<PreflightSummaryView *>(main->detail()->currentView());
+    QVERIFY(preflight);
+    QTRY_VERIFY(!preflight->isAnalyzing());
+    QTRY_VERIFY(landedOn("confirm"));
+    QVERIFY(!sidebar->hasFocus());
+    QCOMPARE(showsTheKeys(keysOn()), withKeys);
+
+    press(qobject_cast<QPushButton *>(keysOn()), withKeys);
+    QCOMPARE(state.selectedScreen(), std::optional<S>(S::backupProgress));
+    auto *progress = qobject_cast<BackupProgressView *>(main->detail()->currentView());
+    QVERIFY(progress);
+    // On "Cancel Backup" while the run lasts; once it ends, on what the finished run offers.
+    QTRY_VERIFY(state.lastReport().has_value());
+    QTRY_VERIFY(landedOn("viewFullReport"));
+    QVERIFY(!sidebar->hasFocus());
+    QCOMPARE(showsTheKeys(keysOn()), withKeys);
+    auto *full = qobject_cast<QPushButton *>(keysOn());
+
+    press(full, withKeys);
+    QCOMPARE(state.selectedScreen(), std::optional<S>(S::backupReport));
+    QTRY_VERIFY(qobject_cast<QScrollArea *>(keysOn()) && main->detail()->currentView()->isAncestorOf(keysOn()));
+    QVERIFY(!sidebar->hasFocus());
+    QCOMPARE(showsTheKeys(keysOn()), withKeys);
+}
+
+void tst_WhereTheKeysGo::settingsWindowClosesFromTheKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+}
+
+void tst_WhereTheKeysGo::settingsWindowClosesFromTheKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    AppState state;
+    QPointer<SettingsWindow> settings = new SettingsWindow(state);
+    settings->show();
+    QVERIFY(QTest::qWaitForWindowActive(settings));
+    QWidget *at = QApplication::focusWidget() ? QApplication::focusWidget() : settings.data();
+    QTest::keyClick(at, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(!settings);
+}
+
+// Home and End take the sidebar to its first and last screens, past the section headings.
+void tst_WhereTheKeysGo::sidebarTakesHomeAndEnd()
+{
+    SorvaneApp app;
+    ViewTesting::leaveHealthAndAppsUnanswered(app.state());
+    app.state().setOnboardingCompleted(true);
+    MainWindow *window = app.openMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    app.state().navigator()->open(S::activityLog);
+    QListWidget *sidebar = window->mainView()->sidebar()->list();
+    sidebar->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sidebar, Qt::Key_End);
+    QCOMPARE(app.state().selectedScreen(), std::optional<S>(S::settings));
+    QTest::keyClick(sidebar, Qt::Key_Home);
+    QCOMPARE(app.state().selectedScreen(), std::optional<S>(S::dashboard));
+    QVERIFY(sidebar->hasFocus());
+}
+
+QTEST_MAIN(tst_WhereTheKeysGo)
+#include "tst_WhereTheKeysGo.moc"
