@@ -2,8 +2,8 @@
 
 #include "Components/ElidedLabel.h"
 #include "Components/PageFocusRing.h"
-#include "Components/ReflowRow.h"
 #include "Components/Panel.h"
+#include "Components/ReflowRow.h"
 #include "Platform/SymbolIcons.h"
 
 #include <QCoreApplication>

@@ -10,7 +10,6 @@
 #include <Qt>
 
 class QAbstractItemView;
-class ReflowRow;
 class QHBoxLayout;
 class QLabel;
 class QLayout;
@@ -18,6 +17,7 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class QWidget;
+class ReflowRow;
 
 // The building blocks every screen of the windowed application is made of, over the colours and
 // text styles of Theme. Which to use for what:

@@ -33,6 +33,7 @@ private slots:
 private:
     // A window of the first size on the dashboard, with a destination, a folder and a report.
     MainWindow *openWindow(SorvaneApp &app);
+    // The screen's view once it is laid out; nullptr where events never stop coming.
     QWidget *show(MainWindow *window, S screen);
     // How far the named button's trailing edge stands from the screen's.
     static int trailingInset(QWidget *screen, const QString &button);
@@ -60,14 +61,6 @@ FullScanReport scanReport(int findings)
                             ScanFinding::Action::navigateTo("Junk Cleaner"), ScanFinding::Severity::medium);
     return FullScanReport(QDateTime::currentDateTimeUtc(), list, 1000 * findings,
                           HealthScore(HealthScore::Grade::b, 78, "x", 1, 2, 3, 30, 24, 24));
-}
-
-void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
 }
 
@@ -104,7 +97,8 @@ QWidget *tst_ScrollingScreens::show(MainWindow *window, S screen)
 {
     window->mainView()->sidebar()->activate(screen);
     QWidget *view = window->mainView()->detail()->currentView();
-    settle();
+    if (!ViewTesting::postedEventsDelivered())
+        return nullptr;
     return view;
 }
 
@@ -130,6 +124,7 @@ void tst_ScrollingScreens::headerActionsLineUp()
     QSet<int> distinct;
     for (const auto &[screen, button] : actions) {
         QWidget *view = show(window, screen);
+        QVERIFY(view);
         QTRY_VERIFY(view->isVisible());
         QTRY_VERIFY(trailingInset(view, button) >= 0);
         const int inset = trailingInset(view, button);
@@ -159,6 +154,7 @@ void tst_ScrollingScreens::headerActionStaysWhenTheBarComes()
     MainWindow *window = openWindow(app);
     QVERIFY(window);
     QWidget *view = show(window, screen);
+    QVERIFY(view);
     QTRY_VERIFY(trailingInset(view, button) >= 0);
     auto *page = view->findChild<QScrollArea *>();
     QVERIFY(page);
@@ -189,7 +185,7 @@ void tst_ScrollingScreens::headerActionStaysWhenTheBarComes()
         QFAIL("no way to grow this screen");
     }
     QTRY_VERIFY(page->verticalScrollBar()->isVisible());
-    settle();
+    QVERIFY(ViewTesting::postedEventsDelivered());
     QTRY_VERIFY(trailingInset(view, button) >= 0);
     QCOMPARE(trailingInset(view, button), before);
 }
