@@ -152,8 +152,8 @@ void tst_JunkCleanerTrash::listedTrashIsMeasuredAgainAfterAClean()
     QFETCH(QStringList, trashAfter);
     QFETCH(QString, shownAfter);
 
-    JunkCleanerVM vm;
     int asked = 0;
+    JunkCleanerVM vm;
     vm.setTrashProvider([&] {
         ++asked;
         if (emptiedMeanwhile)
