@@ -11,12 +11,12 @@
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/ByteSum.h"
 #include "Platform/Clock.h"
-#include "Platform/KeptFolders.h"
 #include "Platform/SystemFolders.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/JunkScanner.h"
+#include "Services/StoredKeptFolders.h"
 
 #include <QDir>
 
@@ -85,6 +85,7 @@ struct CleanOutcome
     qint64 freed = 0;
     QStringList failures; // each item left in place, with why
     bool stopped = false; // a signal came while items were still to move
+    QString guardLost;    // why the moves stopped: what must stay could no longer be known
 };
 
 // Moves every listed item to the Trash, asking `interrupt` before each one. Only what actually
@@ -92,15 +93,11 @@ struct CleanOutcome
 // item already in the Trash is neither moved again nor counted. The scan looked in the home
 // folder: each move starts there without following a link below it, so a folder swapped for a
 // link while the question waited leads nowhere else; and whatever is, holds or lies inside a
-// folder that is backed up, or the destination, stays — as they are when the user has answered.
-CleanOutcome moveAllToTrash(const QList<Category> &categories, const InterruptWatch &interrupt)
+// folder that is backed up, or the destination, stays — as config.json names them at the move of
+// each item, so that a folder protected during a long clean stays too. Once the configuration
+// cannot be read, nothing more moves.
+CleanOutcome moveAllToTrash(const QList<Category> &categories, const InterruptWatch &interrupt, StoredKeptFolders &kept)
 {
-    const AppConfiguration config = BackupConfigStore::shared().loadSettings().configuration;
-    QStringList backedUp;
-    for (const BackupSource &source : SorvaneCLI::protectedSources(config))
-        backedUp << source.url.toLocalFile();
-    const Platform::KeptFolders keep(backedUp,
-                                     config.selectedDestination ? config.selectedDestination->path() : QString());
     const QString home = Platform::homeDirectory();
     CleanOutcome outcome;
     for (const Category &category : categories) {
@@ -115,8 +112,13 @@ CleanOutcome moveAllToTrash(const QList<Category> &categories, const InterruptWa
                 break;
             }
             QString reason;
+            const Platform::KeptFolders *keep = kept.now(&reason);
+            if (!keep) {
+                outcome.guardLost = reason;
+                break;
+            }
             Platform::TrashedItem trashed;
-            if (Platform::moveToTrashWithin(home, path, &keep, &trashed, &reason)) {
+            if (Platform::moveToTrashWithin(home, path, keep, &trashed, &reason)) {
                 ++outcome.moved;
                 // A folder counts as it was measured, shared files once; anything else counts
                 // what it was at the move, so a link put in its place frees only itself.
@@ -130,7 +132,7 @@ CleanOutcome moveAllToTrash(const QList<Category> &categories, const InterruptWa
         }
         for (const qint64 size : category.sizesCountedOnce(movedHere))
             outcome.freed = ByteSum::add(outcome.freed, size);
-        if (outcome.stopped)
+        if (outcome.stopped || !outcome.guardLost.isEmpty())
             break;
     }
     return outcome;
@@ -167,9 +169,21 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes, boo
                      + safe(category.title) + QStringLiteral(" (%1 items)").arg(category.items.size()));
     }
     CliIO::print(QStringLiteral("\nTotal reclaimable: ") + Platform::formatByteCount(total) + u'\n');
+    // Which folders must stay is known before anything is asked or promised; it is asked again
+    // at every move.
+    StoredKeptFolders kept;
+    QString unknown;
+    const bool guarded = kept.now(&unknown) != nullptr;
     if (dryRun) {
         CliIO::print(QStringLiteral("Dry run — no files were moved."));
-        return Success;
+        if (guarded)
+            return Success;
+        CliIO::print(safe(QStringLiteral("Note: A clean would move nothing now: ") + unknown));
+        return ConfigUnreadable;
+    }
+    if (!guarded) {
+        CliIO::print(safe(QStringLiteral("Nothing was moved: ") + unknown));
+        return ConfigUnreadable;
     }
     if (!autoYes && !CliIO::confirm(QStringLiteral("Move all junk to Trash? [y/N] "))) {
         CliIO::print(QStringLiteral("Cancelled."));
@@ -181,7 +195,7 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes, boo
     // tool ends by the signal. The stop comes within one item, so a second signal need not
     // hurry it, and would only cost the record.
     InterruptWatch interrupt(InterruptWatch::SecondSignal::waits);
-    const CleanOutcome outcome = moveAllToTrash(categories, interrupt);
+    const CleanOutcome outcome = moveAllToTrash(categories, interrupt, kept);
     const QString freed = Platform::formatByteCount(outcome.freed);
     const ActivityEntry entry(QUuid::createUuid(), Platform::Clock::now(), ActivityEntry::Kind::clean,
                               QStringLiteral("Junk files moved to Trash (CLI)"),
@@ -201,6 +215,9 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes, boo
         for (const QString &reason : outcome.failures)
             CliIO::print(QStringLiteral("  - ") + safe(reason));
     }
-    return interrupt.endRun(Success, !outcome.stopped, QStringLiteral("the clean"), fromMenu);
+    if (!outcome.guardLost.isEmpty())
+        CliIO::print(safe(QStringLiteral("Nothing more was moved: ") + outcome.guardLost));
+    return interrupt.endRun(outcome.guardLost.isEmpty() ? Success : ConfigUnreadable, !outcome.stopped,
+                            QStringLiteral("the clean"), fromMenu);
 }
 

@@ -10,7 +10,8 @@ struct BackupSource;
 // The command-line tool's commands. Every handler returns its exit status instead of ending the
 // process: main() ends with it, the interactive menu ignores it and goes on (but for a backup,
 // clean or organise stopped by SIGTERM or SIGHUP, which ends the menu too).
-//   0 success or nothing to do, 1 declined or no report, 2 unknown command or folder not found,
+//   0 success or nothing to do, 1 declined, no report, or a configuration that could not be
+//   saved (or, for a clean, read), 2 unknown command or folder not found,
 //   3 not configured, 4 preflight errors, 5 a backup that failed (made no report, or copied
 //   none of the files it had to copy), 128 + the signal's number for a backup, clean or
 //   organise during which SIGINT (130), SIGTERM (143) or SIGHUP (129) came: main() then ends
@@ -23,6 +24,7 @@ public:
         Declined = 1,
         NoReport = 1,
         SaveFailed = 1,
+        ConfigUnreadable = 1,
         UnknownCommand = 2,
         FolderNotFound = 2,
         NotConfigured = 3,

@@ -21,6 +21,7 @@ unprivileged_tests=(
   "tst_JunkScanner unreadableCategoryFolderIsAbsent"
   "tst_PreflightService unwritableDestinationAndUnreadableSource"
   "tst_UpkeepCommands cleanCountsWhatCouldNotBeMoved"
+  "tst_UpkeepCommands cleanMovesNothingWhileTheConfigurationCannotBeRead"
 )
 unprivileged_user=nobody
 run_unprivileged() {

@@ -121,12 +121,7 @@ TrashAction::Kept AppState::keptFolders()
     // A folder the tool protected a moment ago must already count: the file is asked now rather
     // than when its change notice comes round.
     m_sync->takeOverStoredChanges();
-    TrashAction::Kept kept;
-    for (const BackupSource &source : allEnabledSources())
-        kept.backedUp << source.url.toLocalFile();
-    if (m_selectedDestination)
-        kept.destination = m_selectedDestination->path();
-    return kept;
+    return ProtectedFolders::keptFolders(currentConfiguration());
 }
 
 QList<BackupSource> AppState::previewSources() const

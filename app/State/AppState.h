@@ -85,9 +85,11 @@ public:
     // The folders a backup would take: the switched-on offers (fresh ids on every read), then
     // every custom folder.
     QList<BackupSource> allEnabledSources() const;
-    // What a move to the Trash must leave alone: every folder backed up, and the destination,
-    // as config.json holds them at this moment: what the command-line tool saved is taken in
-    // first, even before the window has heard of it (the window's unsaved changes kept).
+    // What a move to the Trash must leave alone as the window holds it: every folder backed up,
+    // and the destination, with what the command-line tool saved taken in first, even before the
+    // window has heard of it (the window's unsaved changes kept). The move asks config.json
+    // itself as well (StoredKeptFolders), so that what the window could not save, and what it
+    // could not read, count too.
     TrashAction::Kept keptFolders();
     // At most three of them, for the dashboard.
     QList<BackupSource> previewSources() const;

@@ -4,6 +4,7 @@
 #include "Platform/ByteSum.h"
 #include "Platform/KeptFolders.h"
 #include "Platform/Trash.h"
+#include "Services/StoredKeptFolders.h"
 #include "State/ActivityRecorder.h"
 
 #include <QDir>
@@ -37,23 +38,30 @@ TrashAction::Result TrashAction::moveAndRecord(const Request &request, int choic
     const QList<Item> &items = request.choices.at(choice).items;
     const auto chosenBy =
         request.pickedByUser ? Platform::KeptFolders::ChosenBy::user : Platform::KeptFolders::ChosenBy::program;
-    // What the folders are on disk is learnt again only when the setting names others: with
-    // thousands of items, every folder above every kept one would otherwise be looked at each time.
-    std::optional<Kept> named;
-    std::optional<Platform::KeptFolders> keep;
+    // What must stay is asked at each move — the setting may have changed while the question was
+    // open, or while the items before this one moved — from config.json as it is then, and from
+    // what the caller holds that may not be saved.
+    StoredKeptFolders kept(chosenBy);
+    if (request.kept)
+        kept.alsoKeep(request.kept);
     for (qsizetype i = 0; i < items.size(); ++i) {
         const Item &item = items.at(i);
-        // Asked at each move: the setting may have changed while the question was open, or
-        // while the items before this one moved.
-        Kept now = request.kept ? request.kept() : Kept();
-        if (!keep || now != *named) {
-            keep.emplace(now.backedUp, now.destination, chosenBy);
-            named = std::move(now);
+        QString unknown;
+        const Platform::KeptFolders *keep = kept.now(&unknown);
+        if (!keep) {
+            // Nothing moves while what must stay cannot be known, and what depends on this item
+            // stays with it.
+            result.notMoved.append({item, QStringLiteral("Cannot move \"%1\" to the Trash: %2").arg(item.path, unknown)});
+            if (item.othersDependOnIt) {
+                result.notTried = items.mid(i + 1);
+                break;
+            }
+            continue;
         }
         QString reason;
         const QString within = item.within.isEmpty() ? QFileInfo(QDir::cleanPath(item.path)).absolutePath() : item.within;
         Platform::TrashedItem trashed;
-        if (Platform::moveToTrashWithin(within, item.path, &*keep, &trashed, &reason)) {
+        if (Platform::moveToTrashWithin(within, item.path, keep, &trashed, &reason)) {
             Item moved = item;
             moved.bytes = trashed.freedBytes(item.bytes, item.listedBytes < 0 ? item.bytes : item.listedBytes);
             result.moved.append(moved);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/ActivityEntry.h"
+#include "Models/ProtectedFolders.h"
 
 #include <QList>
 #include <QString>
@@ -21,10 +22,11 @@ class QWidget;
 //   failure is kept with its reason and the next item follows, unless the items after it
 //   depend on the one that failed (or on a folder found to be something else at its move):
 //   those are then left where they are. An item that is or holds a folder that must stay, one
-//   that lies inside such a folder (unless the user picked it, see Request::pickedByUser), or
-//   one that is no longer reached from where it was listed without a link, is such a failure —
-//   decided at its move, not when the question was asked: which folders must stay is asked
-//   again for every item (Request::kept).
+//   that lies inside such a folder (unless the user picked it, see Request::pickedByUser), one
+//   that is or holds a mount point, or one that is no longer reached from where it was listed
+//   without a link, is such a failure — decided at its move, not when the question was asked:
+//   which folders must stay is asked again for every item (Request::kept), and while that
+//   cannot be known (config.json cannot be read) every item is such a failure.
 // - One activity entry is appended for the items that moved, with their count and the bytes
 //   they freed only; none when nothing moved or the request describes no entry.
 // Everything runs on the calling (main) thread.
@@ -87,12 +89,7 @@ public:
     };
 
     // The folders a move must leave alone, besides the home folder.
-    struct Kept
-    {
-        QStringList backedUp;
-        QString destination;
-        friend bool operator==(const Kept &, const Kept &) = default;
-    };
+    using Kept = ProtectedFolders::Kept;
 
     struct Request
     {
@@ -101,9 +98,11 @@ public:
         QList<Choice> choices;
         ActivityEntry::Kind kind = ActivityEntry::Kind::clean;
         // What must never leave besides the home folder: the folders that are backed up and the
-        // backup destination, as they are at the moment of each move. Asked once the user has
-        // answered, before every item, so that a folder protected while the question was open,
-        // or during the moves, stays. None when empty.
+        // backup destination, as config.json names them at the moment of each move
+        // (StoredKeptFolders), together with what this gives then — the folders the caller holds,
+        // which a failed save may have kept out of the file. Asked once the user has answered,
+        // before every item, so that a folder protected while the question was open, or during
+        // the moves, stays. While config.json cannot be read, nothing moves.
         std::function<Kept()> kept;
         // One item the user picked and confirmed: it may go from inside a kept folder (the
         // Trash gives it back, the backup still holds it); the kept folders themselves, and

@@ -42,6 +42,20 @@ QList<BackupSource> sources(const AppConfiguration &configuration)
     return out;
 }
 
+Kept keptFolders(const AppConfiguration &configuration)
+{
+    Kept kept;
+    for (const QString &name : configuration.enabledRecommendedFolders) {
+        if (isUsableFolderName(name))
+            kept.backedUp << recommendedFolderUrl(name).toLocalFile();
+    }
+    for (const BackupSource &source : configuration.customSources)
+        kept.backedUp << source.url.toLocalFile();
+    if (configuration.selectedDestination)
+        kept.destination = configuration.selectedDestination->path();
+    return kept;
+}
+
 std::optional<Match> alreadyBackedUp(const AppConfiguration &configuration, const QUrl &url)
 {
     for (const BackupSource &source : configuration.customSources) {

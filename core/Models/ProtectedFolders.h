@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -17,6 +18,18 @@ namespace ProtectedFolders {
 // is empty, "." or "..", or holds a "/", is skipped: it could lead a backup to the home folder
 // itself or outside it. Duplicates stay; nothing is looked up on disk.
 QList<BackupSource> sources(const AppConfiguration &configuration);
+
+// The folders a move to the Trash must leave where they are, as a configuration names them:
+// every enabled recommended folder, then every custom folder as stored (switched on or off: the
+// switch may go on again at any time), and the destination. The home folder is always kept
+// besides them.
+struct Kept
+{
+    QStringList backedUp;
+    QString destination;
+    friend bool operator==(const Kept &, const Kept &) = default;
+};
+Kept keptFolders(const AppConfiguration &configuration);
 
 // The folder below the home folder that a recommended folder's name stands for.
 QUrl recommendedFolderUrl(const QString &name);

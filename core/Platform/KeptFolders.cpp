@@ -30,15 +30,23 @@ std::pair<quint64, quint64> identityOf(const struct stat &st)
 }
 
 KeptFolders::KeptFolders(const QStringList &backedUp, const QString &destination, ChosenBy chosenBy)
+    : KeptFolders(backedUp, QStringList{destination}, chosenBy)
+{
+}
+
+KeptFolders::KeptFolders(const QStringList &backedUp, const QStringList &destinations, ChosenBy chosenBy)
     : m_chosenBy(chosenBy)
 {
-    // Once for the whole batch of moves that asks: the mounts change far more seldom than a
-    // batch is long, and one read of the table costs more than many items' looks.
-    const MountTable mounts = MountTable::current();
+    // The table as it is now; whoever keeps this for a batch of moves learns again once the
+    // table has changed (mountGeneration()).
+    const MountTable::Snapshot snapshot = MountTable::watched();
+    m_mountGeneration = snapshot.generation;
+    const MountTable &mounts = *snapshot.table;
     learn(m_home, homeDirectory(), mounts);
     for (const QString &folder : backedUp)
         learn(m_backedUp, folder, mounts);
-    learn(m_destination, destination, mounts);
+    for (const QString &destination : destinations)
+        learn(m_destination, destination, mounts);
     // Everything lies inside the home folder: only what is it or holds it counts.
     m_home.mountedInside.clear();
 }
@@ -47,15 +55,15 @@ void KeptFolders::learn(Kept &kept, const QString &folder, const MountTable &mou
 {
     if (folder.isEmpty())
         return;
-    learnPlace(kept, QFileInfo(folder).canonicalFilePath(), mounts);
+    const QString cleaned = QDir::cleanPath(folder);
+    learnPlace(kept, cleaned, QFileInfo(folder).canonicalFilePath(), mounts);
     // A ".." read as text may name another place than the disk makes of it (after a link, or
     // through a folder that is missing); whoever reads the setting either way finds it kept.
-    const QString cleaned = QDir::cleanPath(folder);
     if (cleaned != folder)
-        learnPlace(kept, QFileInfo(cleaned).canonicalFilePath(), mounts);
+        learnPlace(kept, cleaned, QFileInfo(cleaned).canonicalFilePath(), mounts);
 }
 
-void KeptFolders::learnPlace(Kept &kept, QString real, const MountTable &mounts)
+void KeptFolders::learnPlace(Kept &kept, const QString &named, QString real, const MountTable &mounts)
 {
     // The real place, every link resolved: its folders above are then the real ones, one by one
     // as the text goes up.
@@ -63,7 +71,7 @@ void KeptFolders::learnPlace(Kept &kept, QString real, const MountTable &mounts)
     if (real.isEmpty() || ::stat(QFile::encodeName(real).constData(), &st) != 0)
         return;
     kept.folders.insert(identityOf(st));
-    learnMounts(kept, real, mounts);
+    kept.learnt.append({named, identityOf(st), learnMounts(kept, real, mounts)});
     while (real != u'/') {
         real = QFileInfo(real).path();
         if (::stat(QFile::encodeName(real).constData(), &st) == 0)
@@ -71,14 +79,14 @@ void KeptFolders::learnPlace(Kept &kept, QString real, const MountTable &mounts)
     }
 }
 
-void KeptFolders::learnMounts(Kept &kept, const QString &real, const MountTable &mounts)
+std::optional<MountTable::Place> KeptFolders::learnMounts(Kept &kept, const QString &real, const MountTable &mounts)
 {
     // Where the system tells no mounts, what the path and the walk up find is all there is.
     const std::optional<MountTable::Status> seen =
         mounts.isEmpty() ? std::nullopt : MountTable::statusAt(AT_FDCWD, QFile::encodeName(real));
     const std::optional<MountTable::Place> place = seen ? mounts.placeOf(real, seen->mountId) : std::nullopt;
     if (!place)
-        return;
+        return std::nullopt;
     // Each folder is looked at where its mount shows it, and taken only when that mount is still
     // what shows it there.
     const auto identities = [](const QList<MountTable::Shown> &shown, QSet<Identity> &into) {
@@ -91,6 +99,7 @@ void KeptFolders::learnMounts(Kept &kept, const QString &real, const MountTable 
     };
     identities(mounts.holdersOf(*place), kept.holders);
     identities(mounts.mountedInside(*place), kept.mountedInside);
+    return place;
 }
 
 const QSet<KeptFolders::Identity> *KeptFolders::enclosing(int folderFd) const
@@ -157,6 +166,42 @@ QString KeptFolders::reasonToKeep(int folderFd, const QString &name) const
         return QStringLiteral("it lies inside the backup destination.");
     if (inside)
         return QStringLiteral("it lies inside a folder that is backed up.");
+    return QString();
+}
+
+std::optional<QString> KeptFolders::shownIn(const Kept &kept, const MountsBelow::Held &held, bool *whole)
+{
+    const Identity shown{held.device, held.inode};
+    for (const Learnt &folder : kept.learnt) {
+        if (held.shows && folder.place && folder.place->fileSystem == held.shows->fileSystem) {
+            const MountTable::Place root{held.shows->fileSystem, held.shows->path};
+            *whole = MountTable::liesAtOrBelow(*folder.place, root);
+            if (*whole || MountTable::liesAtOrBelow(root, *folder.place))
+                return folder.named;
+        } else if (!held.shows && (folder.identity == shown || kept.holders.contains(shown))) {
+            // Without a table only the folder shown is known: it is the kept one, or holds it.
+            *whole = true;
+            return folder.named;
+        }
+    }
+    return std::nullopt;
+}
+
+QString KeptFolders::shownBy(const MountsBelow::Held &held) const
+{
+    bool whole = false;
+    if (shownIn(m_home, held, &whole) && whole)
+        return QStringLiteral("the home folder is also shown.");
+    if (const std::optional<QString> destination = shownIn(m_destination, held, &whole)) {
+        return (whole ? QStringLiteral("the backup destination \"%1\" is also shown.")
+                      : QStringLiteral("a part of the backup destination \"%1\" is also shown."))
+            .arg(*destination);
+    }
+    if (const std::optional<QString> backedUp = shownIn(m_backedUp, held, &whole)) {
+        return (whole ? QStringLiteral("\"%1\", a folder that is backed up, is also shown.")
+                      : QStringLiteral("a part of \"%1\", a folder that is backed up, is also shown."))
+            .arg(*backedUp);
+    }
     return QString();
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "Platform/MountsBelow.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 namespace Platform {
-
-class MountTable;
 
 // The folders a move to the Trash must never take along: the home folder, the folders that are
 // backed up and the backup destination. They are known by what they are — device and inode —
@@ -31,6 +32,8 @@ public:
     // found is left out. The home folder (Platform::homeDirectory()) is always kept.
     explicit KeptFolders(const QStringList &backedUp = {}, const QString &destination = QString(),
                          ChosenBy chosenBy = ChosenBy::program);
+    // The same with several destinations (the one stored, and one chosen but not saved yet).
+    KeptFolders(const QStringList &backedUp, const QStringList &destinations, ChosenBy chosenBy);
 
     // Why the item `name` of the open folder `folderFd` must stay where it is; empty when it
     // may go. The item itself is never followed: a link is only a link.
@@ -38,11 +41,28 @@ public:
     // The same for the item at `path`, whose folder is reached as the path says.
     QString reasonToKeep(const QString &path) const;
 
+    // What of them the mount `held` shows, as the end of a sentence ("the home folder is also
+    // shown."); empty when it shows none of them.
+    QString shownBy(const MountsBelow::Held &held) const;
+
+    // The mount table the folders were learnt with (MountTable::Snapshot::generation): what
+    // the mounts told of them is out of date once the table has changed.
+    quint64 mountGeneration() const { return m_mountGeneration; }
+
 private:
     using Identity = std::pair<quint64, quint64>; // device, inode
 
+    // One folder as it was named, and where it really is.
+    struct Learnt
+    {
+        QString named;
+        Identity identity;
+        std::optional<MountTable::Place> place; // where the mounts tell it
+    };
+
     struct Kept
     {
+        QList<Learnt> learnt;
         QSet<Identity> folders;
         QSet<Identity> holders; // every folder above one of them
         // Folders inside one of them that another mount shows as its root: the walk up from
@@ -51,10 +71,13 @@ private:
     };
 
     static void learn(Kept &kept, const QString &folder, const MountTable &mounts);
-    static void learnPlace(Kept &kept, QString real, const MountTable &mounts);
-    // What only the mounts tell: the folders holding the one at `real` on its file system, and
-    // those inside it that other mounts show, wherever they are reached.
-    static void learnMounts(Kept &kept, const QString &real, const MountTable &mounts);
+    static void learnPlace(Kept &kept, const QString &named, QString real, const MountTable &mounts);
+    // What only the mounts tell: the place of the folder at `real`, the folders holding it on
+    // its file system, and those inside it that other mounts show, wherever they are reached.
+    static std::optional<MountTable::Place> learnMounts(Kept &kept, const QString &real, const MountTable &mounts);
+    // Whether `held` shows the whole of one of `kept` (or what holds it), or only a part of
+    // one; the folder as named, or nothing.
+    static std::optional<QString> shownIn(const Kept &kept, const MountsBelow::Held &held, bool *whole);
     // The kept folders (the destination's or the backed-up ones) that the open folder is or
     // lies inside, by walking up from it; none when it lies inside neither.
     const QSet<Identity> *enclosing(int folderFd) const;
@@ -63,6 +86,7 @@ private:
     Kept m_backedUp;
     Kept m_destination;
     ChosenBy m_chosenBy;
+    quint64 m_mountGeneration = 0;
 };
 
 }

@@ -1,13 +1,21 @@
 #include "Platform/MountTable.h"
 
+#include "Platform/FileDescriptor.h"
 #include "Platform/LinuxCalls.h"
 #include "Platform/PathText.h"
 #include "Platform/RegularFile.h"
+#include "Platform/SystemError.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #if SORVANE_LINUX_CALLS
 #include <sys/sysmacros.h>
@@ -16,10 +24,6 @@
 namespace Platform {
 
 namespace {
-
-// Far more than the mounts of any machine take (a line is about 100 bytes); what lies past it
-// is not read, and the table then holds the lines before.
-constexpr qint64 kMostBytes = 4 * 1024 * 1024;
 
 // The table writes a space, a tab, a line break and a backslash in a path as "\" and three
 // octal digits.
@@ -54,20 +58,151 @@ std::optional<QString> relativeBelow(const QString &path, const QString &base)
     return std::nullopt;
 }
 
+// Far more than the mounts of any machine take (a line is about 100 bytes): a table larger
+// than this is not one to decide by.
+constexpr qint64 kMostBytes = 4 * 1024 * 1024;
+
+#if SORVANE_LINUX_CALLS
+const char kSystemTable[] = "/proc/self/mountinfo";
+#endif
+
+// The text of the open table, from its start, when it is a regular file of at most kMostBytes:
+// a kernel file tells no size, so it is read to its end or one byte past the bound.
+std::optional<QByteArray> readOpened(int fd, const QString &path, QString *why)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *why = QStringLiteral("\"%1\" is not a regular file.").arg(path);
+        return std::nullopt;
+    }
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
+        *why = QStringLiteral("\"%1\" cannot be read: %2").arg(path, errorText(errno));
+        return std::nullopt;
+    }
+    QByteArray text;
+    char piece[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, piece, sizeof piece);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            *why = QStringLiteral("\"%1\" cannot be read: %2").arg(path, errorText(errno));
+            return std::nullopt;
+        }
+        if (got == 0)
+            return text;
+        text.append(piece, got);
+        if (text.size() > kMostBytes) {
+            *why = tooLargeText(path, kMostBytes);
+            return std::nullopt;
+        }
+    }
+}
+
+// The table at `path`, or the system's own when `path` is empty; nothing, with *why, where it
+// cannot be read whole.
+std::optional<QByteArray> readTable(const QString &path, QString *why)
+{
+    QString ignored;
+    QString &reason = why ? *why : ignored;
+#if SORVANE_LINUX_CALLS
+    const QString source = path.isEmpty() ? QString::fromLatin1(kSystemTable) : path;
+#else
+    if (path.isEmpty()) {
+        reason = QStringLiteral("this system tells no mount table.");
+        return std::nullopt;
+    }
+    const QString source = path;
+#endif
+    // Without blocking: a named pipe put at a test's source opens and reads nothing.
+    FileDescriptor fd(::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.isOpen()) {
+        reason = QStringLiteral("\"%1\" cannot be opened: %2").arg(source, errorText(errno));
+        return std::nullopt;
+    }
+    return readOpened(fd.get(), source, &reason);
+}
+
+struct Watch
+{
+    QMutex mutex;
+    QString testSource;
+    FileDescriptor fd; // the system's table, held open to be told of changes
+    pid_t owner = 0;   // the process that opened it
+    MountTable::Snapshot snapshot;
+};
+
+Watch &theWatch()
+{
+    static Watch watch;
+    return watch;
+}
+
+MountTable::Snapshot snapshotOf(Watch &watch, const std::optional<QByteArray> &text, const QString &why)
+{
+    MountTable::Snapshot next;
+    next.generation = watch.snapshot.generation + 1;
+    next.known = text.has_value();
+    next.whyUnknown = text ? QString() : why;
+    next.table = std::make_shared<const MountTable>(text ? MountTable::parse(*text) : MountTable());
+    watch.snapshot = next;
+    return next;
+}
+
 }
 
 MountTable MountTable::current()
 {
+    const std::optional<QByteArray> text = readTable(QString(), nullptr);
+    return text ? parse(*text) : MountTable();
+}
+
+MountTable::Snapshot MountTable::watched()
+{
+    Watch &watch = theWatch();
+    const QMutexLocker lock(&watch.mutex);
+    if (!watch.testSource.isEmpty()) {
+        QString why;
+        const std::optional<QByteArray> text = readTable(watch.testSource, &why);
+        return snapshotOf(watch, text, why);
+    }
 #if SORVANE_LINUX_CALLS
-    // A kernel file: it tells no size, and is read to its end or to the bound.
-    const QString path = QStringLiteral("/proc/self/mountinfo");
-    QFile file;
-    if (openRegularFile(path, file, kMostBytes) != RegularFileOpening::opened)
-        return MountTable();
-    return parse(file.read(kMostBytes));
+    // The table is read again only when the kernel tells a change (or the descriptor belongs to
+    // the process this one was forked from, whose mounts may differ).
+    if (watch.fd.isOpen() && watch.owner == ::getpid()) {
+        struct pollfd changed = {watch.fd.get(), POLLPRI, 0};
+        const int told = ::poll(&changed, 1, 0);
+        if (told == 0 || (told > 0 && !(changed.revents & (POLLPRI | POLLERR | POLLNVAL))))
+            return watch.snapshot;
+    }
+    const int opened = ::open(kSystemTable, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int code = errno;
+    watch.fd.reset(opened);
+    watch.owner = ::getpid();
+    QString why;
+    std::optional<QByteArray> text;
+    if (!watch.fd.isOpen())
+        why = QStringLiteral("\"%1\" cannot be opened: %2").arg(QString::fromLatin1(kSystemTable), errorText(code));
+    else
+        text = readOpened(watch.fd.get(), QString::fromLatin1(kSystemTable), &why);
+    if (!text)
+        watch.fd.reset(); // opened again at the next look
+    return snapshotOf(watch, text, why);
 #else
-    return MountTable();
+    // Nothing to be told of: what there is to know is known once.
+    if (watch.snapshot.table)
+        return watch.snapshot;
+    return snapshotOf(watch, std::nullopt, QStringLiteral("this system tells no mount table."));
 #endif
+}
+
+void MountTable::setSourceForTesting(const QString &path)
+{
+    Watch &watch = theWatch();
+    const QMutexLocker lock(&watch.mutex);
+    watch.testSource = path;
+    watch.fd.reset();
+    watch.snapshot.table.reset();
 }
 
 MountTable MountTable::parse(const QByteArray &text)
@@ -80,7 +215,9 @@ MountTable MountTable::parse(const QByteArray &text)
         bool isNumber = false;
         Mount mount;
         mount.id = fields.value(0).toULongLong(&isNumber);
-        const qsizetype separator = isNumber && fields.size() >= 10 ? fields.indexOf("-", 6) : -1;
+        bool parentIsNumber = false;
+        mount.parentId = fields.value(1).toULongLong(&parentIsNumber);
+        const qsizetype separator = isNumber && parentIsNumber && fields.size() >= 10 ? fields.indexOf("-", 6) : -1;
         if (separator < 0 || separator + 1 >= fields.size())
             continue;
         mount.fileSystem = fields.at(2);
@@ -89,6 +226,22 @@ MountTable MountTable::parse(const QByteArray &text)
         mount.point = decoded(fields.at(4));
         if (mount.root.startsWith(u'/') && mount.point.startsWith(u'/'))
             table.m_mounts.append(std::move(mount));
+    }
+    // A mount point is a folder of the parent mount's file system: known there by the parent's
+    // root and the path below the parent's point.
+    QHash<quint64, qsizetype> byId;
+    for (qsizetype i = 0; i < table.m_mounts.size(); ++i)
+        byId.insert(table.m_mounts.at(i).id, i);
+    table.m_attachedAt.reserve(table.m_mounts.size());
+    for (const Mount &mount : std::as_const(table.m_mounts)) {
+        const auto parent = byId.constFind(mount.parentId);
+        std::optional<Place> at;
+        if (parent != byId.cend() && mount.parentId != mount.id) {
+            const Mount &on = table.m_mounts.at(*parent);
+            if (const std::optional<QString> below = relativeBelow(mount.point, on.point))
+                at = Place{on.fileSystem, joinedPath(on.root, *below)};
+        }
+        table.m_attachedAt.append(at);
     }
     return table;
 }
@@ -137,6 +290,37 @@ QList<MountTable::Shown> MountTable::mountedInside(const Place &place) const
             shown.append({mount.point, mount.id});
     }
     return shown;
+}
+
+QList<MountTable::Mount> MountTable::mountedAtOrBelow(const Place &place) const
+{
+    // The mounts made on the place, and those made on them in turn: they travel together.
+    QSet<quint64> held;
+    for (qsizetype i = 0; i < m_mounts.size(); ++i) {
+        const std::optional<Place> &at = m_attachedAt.at(i);
+        if (at && liesAtOrBelow(*at, place))
+            held.insert(m_mounts.at(i).id);
+    }
+    for (qsizetype added = held.size(); added > 0;) {
+        added = 0;
+        for (const Mount &mount : m_mounts) {
+            if (held.contains(mount.parentId) && !held.contains(mount.id)) {
+                held.insert(mount.id);
+                ++added;
+            }
+        }
+    }
+    QList<Mount> found;
+    for (const Mount &mount : m_mounts) {
+        if (held.contains(mount.id))
+            found.append(mount);
+    }
+    return found;
+}
+
+bool MountTable::liesAtOrBelow(const Place &place, const Place &base)
+{
+    return place.fileSystem == base.fileSystem && relativeBelow(place.path, base.path).has_value();
 }
 
 QByteArray MountTable::typeOf(const QByteArray &fileSystem) const

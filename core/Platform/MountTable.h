@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace Platform {
@@ -20,6 +21,7 @@ public:
     struct Mount
     {
         quint64 id = 0;
+        quint64 parentId = 0;  // the mount its mount point lies on
         QByteArray fileSystem; // "major:minor", the same for every mount of one file system
         QString root;          // the folder shown, from the file system's root
         QString point;         // where this process sees it
@@ -51,8 +53,26 @@ public:
     };
 
     // The table of this process, read once, without blocking and within a bound; an empty one
-    // where the system keeps none (the portable build) or it cannot be read.
+    // where the system keeps none (the portable build), or it cannot be read whole.
     static MountTable current();
+
+    // The table as it is now, for a decision that must not rest on an old one: read again only
+    // when the system has told a change since it was last read (or this process is another one
+    // than the one that read it: a child after fork() may have mounts of its own). `known` is
+    // false where the mounts cannot be known — no table on this system, one that cannot be read
+    // or is larger than any real one — and `whyUnknown` then says why. `generation` grows with
+    // every table read, so that what was learnt from an older one can be learnt again.
+    struct Snapshot
+    {
+        std::shared_ptr<const MountTable> table;
+        bool known = false;
+        QString whyUnknown;
+        quint64 generation = 0;
+    };
+    static Snapshot watched();
+    // Tests: the table is read from the file at `path` instead, at every call, as it is then;
+    // empty: the system's own again.
+    static void setSourceForTesting(const QString &path);
     // The table a text in the form of /proc/self/mountinfo gives; a line cut short is left out.
     static MountTable parse(const QByteArray &text);
 
@@ -66,6 +86,13 @@ public:
     QList<Shown> holdersOf(const Place &place) const;
     // The roots of mounts that show a folder lying inside `place`.
     QList<Shown> mountedInside(const Place &place) const;
+    // The mounts whose mount point is `place` or lies below it, through whichever mount of its
+    // file system the point was made, and the mounts made on those in turn: what a removal of
+    // the folder at `place` would reach through, in the table's order. A mount whose mount
+    // point is not listed (the first one of the table) is none.
+    QList<Mount> mountedAtOrBelow(const Place &place) const;
+    // Whether `place` is `base` or lies inside it, on the same file system.
+    static bool liesAtOrBelow(const Place &place, const Place &base);
     // The kind of the file system `fileSystem` ("major:minor"), as its first mount names it;
     // empty when none of it is mounted.
     QByteArray typeOf(const QByteArray &fileSystem) const;
@@ -77,6 +104,9 @@ public:
 
 private:
     QList<Mount> m_mounts;
+    // Where each mount of m_mounts is attached, as its parent's file system knows the place;
+    // nothing where the parent is not listed.
+    QList<std::optional<Place>> m_attachedAt;
 };
 
 }

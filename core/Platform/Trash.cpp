@@ -3,6 +3,7 @@
 #include "Platform/Clock.h"
 #include "Platform/FileDescriptor.h"
 #include "Platform/KeptFolders.h"
+#include "Platform/MountsBelow.h"
 #include "Platform/MoveItem.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/SystemError.h"
@@ -95,6 +96,11 @@ bool findItem(const QString &base, const QStringList &parts, const KeptFolders *
         if (!reason.isEmpty())
             return fail(error, reason);
     }
+    // Whoever asks, and whatever is kept: a mount below the item would go with it.
+    if (const QString reason = MountsBelow::reasonToKeep(folder.descriptor(), found->name, found->status,
+                                                         found->folderStatus, walked, keep);
+        !reason.isEmpty())
+        return fail(error, reason);
     QString realBase = QFileInfo(base).canonicalFilePath();
     if (realBase.isEmpty())
         realBase = base;

@@ -34,10 +34,12 @@ struct TrashedItem
 // between `base` and the item are opened one at a time without following a symbolic link, and
 // the item is moved out of the last one. Refused, with the item left where it is, when one of
 // them has become a link or something else than a folder since the listing (the reason names
-// it), when `path` does not lie below `base` (a ".." in it included) or, with `keep` given,
-// when `keep` says the item must stay — all decided at the move itself. `base` itself is
-// followed. Only the very last step, placing the opened item in the system's Trash, differs
-// from one system to another; it starts from the folder opened here, never from a path.
+// it), when `path` does not lie below `base` (a ".." in it included), when the item is a mount
+// point or a folder that holds one or whose mounts cannot be known (MountsBelow, whoever asks)
+// or, with `keep` given, when `keep` says the item must stay — all decided at the move itself.
+// `base` itself is followed. Only the very last step, placing the opened item in the system's
+// Trash, differs from one system to another; it starts from the folder opened here, never from
+// a path.
 bool moveToTrashWithin(const QString &base, const QString &path, const KeptFolders *keep = nullptr,
                        TrashedItem *trashed = nullptr, QString *error = nullptr);
 

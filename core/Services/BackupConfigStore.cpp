@@ -155,6 +155,25 @@ AppConfiguration BackupConfigStore::load() const
 BackupConfigStore::Settings BackupConfigStore::loadSettings() const
 {
     Settings settings;
+    QString why;
+    switch (readSettings(&settings, &why)) {
+    case Reading::refused:
+        printRefusal(why);
+        break;
+    case Reading::undecodable:
+        StoreFiles::printLine(QStringLiteral("Failed to decode config: ") + why);
+        break;
+    case Reading::read:
+    case Reading::missing:
+    case Reading::unreadable:
+        break;
+    }
+    return settings;
+}
+
+BackupConfigStore::Reading BackupConfigStore::readSettings(Settings *settings, QString *why) const
+{
+    *settings = Settings();
     QFile file(m_configPath);
     std::optional<StoreFiles::FileStamp> stamp;
     QString refusal;
@@ -162,11 +181,13 @@ BackupConfigStore::Settings BackupConfigStore::loadSettings() const
     case StoreFiles::ReadResult::read:
         break;
     case StoreFiles::ReadResult::refused:
-        printRefusal(refusal);
-        return settings;
+        *why = refusal;
+        return Reading::refused;
     case StoreFiles::ReadResult::missing:
+        return Reading::missing;
     case StoreFiles::ReadResult::unreadable:
-        return settings;
+        *why = refusal.isEmpty() ? QStringLiteral("Cannot read \"%1\".").arg(m_configPath) : refusal;
+        return Reading::unreadable;
     }
     const bool racy = stamp && stamp->racy;
 
@@ -183,39 +204,41 @@ BackupConfigStore::Settings BackupConfigStore::loadSettings() const
     QString error;
     bool parsed = false;
     std::optional<AppConfiguration> configuration;
+    QByteArray digest;
     if (rest)
         configuration = decodeWithoutErrorTexts(*rest, &error, &parsed);
     if (parsed) {
-        settings.digest = racy ? hash.result() : QByteArray();
+        digest = racy ? hash.result() : QByteArray();
     } else if (file.pos() > StoreFiles::kReadLimit) {
         // It grew past the bound while it was read: the reading above stopped there.
-        printRefusal(Platform::tooLargeText(m_configPath, StoreFiles::kReadLimit));
-        return settings;
+        *why = Platform::tooLargeText(m_configPath, StoreFiles::kReadLimit);
+        return Reading::refused;
     } else {
         QByteArray bytes;
-        if (!file.seek(0))
-            return settings;
-        QString why;
-        switch (Platform::readOpenedRegularFile(file, m_configPath, StoreFiles::kReadLimit, &bytes, &why)) {
+        if (!file.seek(0)) {
+            *why = QStringLiteral("Cannot read \"%1\": %2").arg(m_configPath, file.errorString());
+            return Reading::unreadable;
+        }
+        switch (Platform::readOpenedRegularFile(file, m_configPath, StoreFiles::kReadLimit, &bytes, why)) {
         case Platform::RegularFileOpening::opened:
             break;
         case Platform::RegularFileOpening::tooLarge:
             // It grew past the bound while it was read.
-            printRefusal(why);
-            return settings;
+            return Reading::refused;
         default:
-            return settings;
+            return Reading::unreadable;
         }
         configuration = decode(bytes, &error, LastReport::leftOut);
-        settings.digest = racy ? StoreFiles::digestOf(bytes) : QByteArray();
+        digest = racy ? StoreFiles::digestOf(bytes) : QByteArray();
     }
     if (!configuration) {
-        StoreFiles::printLine(QStringLiteral("Failed to decode config: ") + error);
-        return Settings();
+        *why = error;
+        return Reading::undecodable;
     }
-    settings.configuration = std::move(*configuration);
-    settings.stamp = stamp;
-    return settings;
+    settings->configuration = std::move(*configuration);
+    settings->stamp = stamp;
+    settings->digest = digest;
+    return Reading::read;
 }
 
 bool BackupConfigStore::recordRun(const BackupReport &report, const Settings &basis)

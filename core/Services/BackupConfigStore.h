@@ -58,6 +58,11 @@ public:
     // may hold many error texts, for recordRun(). A file decodes here exactly when load()
     // decodes it.
     Settings loadSettings() const;
+    // What loadSettings() found, told rather than printed: `settings` gets what it gives, and
+    // `why` why a file that is there was not taken (not a regular file, too large, cannot be
+    // read, does not decode).
+    enum class Reading { read, missing, refused, unreadable, undecodable };
+    Reading readSettings(Settings *settings, QString *why) const;
     // Makes `report` the last report and, when the run counts as a backup (BackupOutcome), its
     // end the last backup time: updateFrom() with that change; `basis` may come from
     // loadSettings(), since the change replaces the report.

@@ -1,5 +1,6 @@
 #include "Services/StoreFiles.h"
 
+#include "Platform/FileDescriptor.h"
 #include "Platform/MakePath.h"
 #include "Platform/MoveItem.h"
 #include "Platform/RegularFile.h"
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace StoreFiles {
 
@@ -104,13 +106,19 @@ QByteArray digestOf(QByteArrayView bytes)
 
 std::optional<QByteArray> digestOfFile(const QString &path)
 {
-    QFile file(path);
-    if (openForReading(file) != ReadResult::read)
+    // Asked at every move while a configuration is freshly written: the plain calls, no more of
+    // them than it takes. Opened as openForReading() opens, without waiting at a named pipe.
+    Platform::FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat status;
+    if (!fd.isOpen() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kReadLimit)
         return std::nullopt;
     QCryptographicHash hash(kDigestAlgorithm);
-    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    // One byte more than the file holds: most often it is read whole at the first call.
+    QByteArray piece(int(std::min<qint64>(status.st_size + 1, 64 * 1024)), Qt::Uninitialized);
     for (qint64 total = 0;;) {
-        const qint64 got = file.read(piece.data(), piece.size());
+        const ssize_t got = ::read(fd.get(), piece.data(), size_t(piece.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got < 0)
             return std::nullopt;
         if (got == 0)

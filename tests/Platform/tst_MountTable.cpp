@@ -1,9 +1,15 @@
+#include "OwnMounts.h"
 #include "Platform/LinuxCalls.h"
 #include "Platform/MountTable.h"
+#include "TestHome.h"
 
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Where the mounts of a process show the folders of its file systems, from a table in the
 // kernel's own form: which file system and which path on it a folder is, and where else the
@@ -19,6 +25,11 @@ private slots:
     void holdersAndInside();
     void thisProcessTableKnowsItsRoot();
     void typeOfAFileSystem();
+    void mountedAtOrBelow_data();
+    void mountedAtOrBelow();
+    void tableThatCannotBeKnown_data();
+    void tableThatCannotBeKnown();
+    void tableIsReadAgainOnlyAfterAChange();
 
 private:
     // The root file system (254:0) at "/", shown again by bind mounts: its folder
@@ -133,6 +144,115 @@ void tst_MountTable::typeOfAFileSystem()
     QCOMPARE(table.typeOf("0:60"), QByteArray("tmpfs"));
     QCOMPARE(table.typeOf("0:5"), QByteArray("devtmpfs"));
     QCOMPARE(table.typeOf("9:9"), QByteArray());
+}
+
+// Where each mount point lies, as its parent mount's file system knows it: a folder holds the
+// mounts made on it through any mount of its file system. The root file system (254:0) shows
+// Documents a second time inside the Caches (40), and the whole home folder at /mnt/home (42),
+// through which a small disk is mounted in the Caches (43); another small disk sits on the bind
+// of Documents (44), and a removable disk (41) has a folder of the root file system bound inside
+// it (45).
+void tst_MountTable::mountedAtOrBelow_data()
+{
+    QTest::addColumn<QString>("place"); // "file system path"
+    QTest::addColumn<QString>("held");  // the ids of the mounts held, in the table's order
+
+    QTest::newRow("a cache folder holding a bind of Documents, with the disk on it")
+        << "254:0 /home/u/Library/Caches/junk" << "40 44";
+    QTest::newRow("and one holding a disk mounted through the other view") << "254:0 /home/u/Library/Caches"
+                                                                           << "40 43 44";
+    QTest::newRow("the mount point itself") << "254:0 /home/u/Library/Caches/junk/docs" << "40 44";
+    QTest::newRow("Documents, where a disk sits on its bind") << "254:0 /home/u/Documents" << "44";
+    QTest::newRow("the home folder holds them all") << "254:0 /home/u" << "40 43 44";
+    QTest::newRow("the root of the removable disk") << "0:50 /" << "45";
+    QTest::newRow("a sibling whose name starts alike") << "254:0 /home/u/Library/Caches/junk2" << "";
+    QTest::newRow("a folder holding no mount") << "254:0 /srv" << "";
+    QTest::newRow("a file system not mounted") << "9:9 /" << "";
+}
+
+void tst_MountTable::mountedAtOrBelow()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, held);
+    const Platform::MountTable table = Platform::MountTable::parse(
+        "27 1 254:0 / / rw - ext4 /dev/vda rw\n"
+        "40 27 254:0 /home/u/Documents /home/u/Library/Caches/junk/docs rw - ext4 /dev/vda rw\n"
+        "41 27 0:50 / /mnt/usb rw - vfat /dev/sdb1 rw\n"
+        "42 27 254:0 /home/u /mnt/home rw - ext4 /dev/vda rw\n"
+        "43 42 0:60 / /mnt/home/Library/Caches/tmp rw - tmpfs tmpfs rw\n"
+        "44 40 0:61 / /home/u/Library/Caches/junk/docs/sub rw - tmpfs tmpfs rw\n"
+        "45 41 254:0 /srv /mnt/usb/srv rw - ext4 /dev/vda rw\n");
+    const Platform::MountTable::Place at{place.section(u' ', 0, 0).toLatin1(), place.section(u' ', 1)};
+    QStringList ids;
+    for (const Platform::MountTable::Mount &mount : table.mountedAtOrBelow(at))
+        ids << QString::number(mount.id);
+    QCOMPARE(ids.join(u' '), held);
+}
+
+// A table that cannot be read whole is not one to decide by: it is unknown, with the reason,
+// never a part of it taken for the whole.
+void tst_MountTable::tableThatCannotBeKnown_data()
+{
+    QTest::addColumn<QString>("source"); // "missing", "pipe", "folder", "too large" or "whole"
+    QTest::addColumn<QString>("why");    // a part of the reason; empty: known
+
+    QTest::newRow("missing") << "missing" << "cannot be opened";
+    QTest::newRow("a named pipe") << "pipe" << "is not a regular file";
+    QTest::newRow("a folder") << "folder" << "is not a regular file";
+    QTest::newRow("larger than any table") << "too large" << "is larger than";
+    QTest::newRow("read whole") << "whole" << "";
+}
+
+void tst_MountTable::tableThatCannotBeKnown()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("mountinfo");
+    const QByteArray line = "27 1 254:0 / / rw - ext4 /dev/vda rw\n";
+    if (source == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (source == "folder")
+        QVERIFY(QDir().mkdir(path));
+    else if (source == "too large")
+        QVERIFY(TestFiles::write(path, line.repeated(4 * 1024 * 1024 / line.size() + 1)));
+    else if (source == "whole")
+        QVERIFY(TestFiles::write(path, line.repeated(1000)));
+    Platform::MountTable::setSourceForTesting(path);
+    const auto restore = qScopeGuard([] { Platform::MountTable::setSourceForTesting(QString()); });
+    const Platform::MountTable::Snapshot snapshot = Platform::MountTable::watched();
+    QVERIFY(snapshot.table);
+    QCOMPARE(snapshot.known, why.isEmpty());
+    QVERIFY2(snapshot.whyUnknown.contains(why), qPrintable(snapshot.whyUnknown));
+    QCOMPARE(snapshot.table->isEmpty(), !why.isEmpty());
+}
+
+// The system's table is read once, and again only after the system tells a change: a mount made
+// since is in the next one.
+void tst_MountTable::tableIsReadAgainOnlyAfterAChange()
+{
+    if (!SORVANE_LINUX_CALLS)
+        QSKIP("this system tells no mount table");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString point = dir.filePath("point");
+    QVERIFY(QDir().mkdir(point));
+    const OwnMounts trial([&](QString *whyNot) {
+        const Platform::MountTable::Snapshot first = Platform::MountTable::watched();
+        const Platform::MountTable::Snapshot unchanged = Platform::MountTable::watched();
+        if (!OwnMounts::mountSmallDisk(point, whyNot))
+            return QByteArray();
+        const Platform::MountTable::Snapshot changed = Platform::MountTable::watched();
+        const std::optional<Platform::MountTable::Status> status = Platform::MountTable::statusAt(AT_FDCWD, QFile::encodeName(point));
+        const bool listed = status && changed.table->placeOf(point, status->mountId).has_value();
+        return QByteArray::number(first.known) + QByteArray::number(unchanged.generation == first.generation)
+            + QByteArray::number(changed.generation != first.generation) + QByteArray::number(listed);
+    });
+    if (trial.outcome() == OwnMounts::Outcome::skipped)
+        QSKIP(qPrintable(trial.whyNot()));
+    QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+    QCOMPARE(trial.answer(), QByteArray("1111"));
 }
 
 QTEST_GUILESS_MAIN(tst_MountTable)

@@ -1,12 +1,18 @@
 #include "Platform/KeptFolders.h"
+#include "Platform/LinuxCalls.h"
+#include "Platform/MountTable.h"
 #include "Platform/Trash.h"
 #include "FixedClock.h"
+#include "MountCases.h"
+#include "OwnMounts.h"
 #include "SmallDisk.h"
 #include "TestHome.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
@@ -417,6 +423,97 @@ private slots:
         QString trashed, error;
         QVERIFY2(Platform::moveToTrash(home.filePath("Desktop/old.txt"), &trashed, &error), qPrintable(error));
         QCOMPARE(QFileInfo(trashed).absolutePath(), Platform::homeTrashFilesFolder());
+    }
+
+    // Whoever asks, with kept folders or none, a folder holding a mount point stays: emptying
+    // the Trash would delete through the mount what it shows.
+    void neverTakesAMountAlong_data()
+    {
+        MountCases::addColumns();
+        MountCases::addRows([](const char *name) -> QTestData & { return QTest::newRow(name); });
+    }
+    void neverTakesAMountAlong()
+    {
+        QFETCH(QStringList, mounts);
+        QFETCH(bool, onlyTheTableTells);
+        QFETCH(QString, reason);
+        if (onlyTheTableTells && !SORVANE_LINUX_CALLS)
+            QSKIP("without the system's mount table, only a mount of another device shows");
+        TestHome home;
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        QVERIFY(MountCases::build(home.path(), outside.path()));
+        const QString junk = home.filePath("Library/Caches/junk");
+        const OwnMounts trial([&](QString *whyNot) {
+            if (!MountCases::mount(mounts, home.path(), outside.path(), whyNot))
+                return QByteArray();
+            QString error;
+            return Platform::moveToTrash(junk, nullptr, &error) ? QByteArray() : error.toUtf8();
+        });
+        if (trial.outcome() == OwnMounts::Outcome::skipped)
+            QSKIP(qPrintable(trial.whyNot()));
+        QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+        const QString error = QString::fromUtf8(trial.answer());
+        QVERIFY(MountCases::documentsWhole(home.path()));
+        if (reason.isEmpty()) {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            return;
+        }
+        // Without kept folders nothing is named but the mount point.
+        const QString cannot = "Cannot move \"" + junk + "\" to the Trash: ";
+        QVERIFY2(error.startsWith(cannot + (reason.startsWith("it is ") ? "it is a mount point" : "it holds \""))
+                     && !error.contains("backed up") && !error.contains("destination"),
+                 qPrintable(error));
+        QVERIFY(QFileInfo::exists(junk + "/cache.db"));
+    }
+
+    // Where the mounts below a folder cannot be known, the folder stays, with why; a file, which
+    // nothing lies below, goes. Where the system keeps a mount table, a table that cannot be read
+    // whole is such a case; elsewhere the walk below the folder gives up past its bounds.
+    void foldersStayWhereTheMountsCannotBeKnown_data()
+    {
+        QTest::addColumn<QString>("table");   // the mount table read instead: "missing", "too large" or none
+        QTest::addColumn<int>("levels");      // folders nested in the item
+        QTest::addColumn<bool>("onLinux");    // whether the case is one where the system keeps a table
+        QTest::addColumn<QString>("reason");  // a part of it; empty: the item goes
+        QTest::newRow("no mount table") << "missing" << 1 << true << "cannot be opened";
+        QTest::newRow("a table larger than any") << "too large" << 1 << true << "is larger than";
+        QTest::newRow("a file goes all the same") << "missing" << 0 << true << "";
+        QTest::newRow("folders deeper than the walk looks") << "" << 300 << false << "levels deep";
+        QTest::newRow("folders the walk sees whole") << "" << 50 << false << "";
+    }
+    void foldersStayWhereTheMountsCannotBeKnown()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, levels);
+        QFETCH(bool, onLinux);
+        QFETCH(QString, reason);
+        if (onLinux != bool(SORVANE_LINUX_CALLS))
+            QSKIP(onLinux ? "this system keeps no mount table" : "the mount table tells, and no walk is made");
+        TestHome home;
+        QString item = home.filePath("Library/Caches/item");
+        QString file = item;
+        for (int level = 0; level < levels; ++level)
+            file += "/f";
+        QVERIFY(TestFiles::write(levels == 0 ? item : file + "/x", "x"));
+        if (!table.isEmpty()) {
+            const QString source = home.filePath("mountinfo");
+            if (table == "too large")
+                QVERIFY(TestFiles::write(source, QByteArray(4 * 1024 * 1024 + 1, ' ')));
+            Platform::MountTable::setSourceForTesting(source);
+        }
+        const auto restore = qScopeGuard([] { Platform::MountTable::setSourceForTesting(QString()); });
+        QString error;
+        const bool moved = Platform::moveToTrash(item, nullptr, &error);
+        QCOMPARE(moved, reason.isEmpty());
+        if (moved)
+            return;
+        QVERIFY2(error.startsWith("Cannot move \"" + item
+                                  + "\" to the Trash: it is a folder, and whether a mount lies inside it cannot be "
+                                    "known: ")
+                     && error.contains(reason),
+                 qPrintable(error));
+        QVERIFY(QFileInfo::exists(item));
     }
 };
 

@@ -10,6 +10,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
 struct CliRun
 {
     bool finished = false;
@@ -50,5 +57,49 @@ inline CliRun runSorvane(const QStringList &arguments, const QByteArray &input =
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.output = process.readAllStandardOutput();
     run.errors = process.readAllStandardError();
+    return run;
+}
+
+// The tool run by fork() and exec() alone, its output read to the end: for a trial that runs in
+// a forked child (OwnMounts), where none of Qt's threads came along to run a QProcess. Standard
+// error goes with standard output; standard input is empty.
+inline CliRun runSorvaneForked(const QStringList &arguments)
+{
+    CliRun run;
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return run;
+    std::vector<QByteArray> texts{QFile::encodeName(sorvaneProgram())};
+    for (const QString &argument : arguments)
+        texts.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int none = ::open("/dev/null", O_RDONLY);
+        ::dup2(none, 0);
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        ::execv(argv.front(), argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        run.output.append(buffer, n);
+    }
+    ::close(out[0]);
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.finished = child > 0;
+    run.exitCode = child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }

@@ -2,6 +2,8 @@
 #include "CliRunner.h"
 #include "HostileFile.h"
 #include "FixtureTree.h"
+#include "MountCases.h"
+#include "OwnMounts.h"
 #include "PtySession.h"
 #include "SmallDisk.h"
 #include "TestHome.h"
@@ -9,9 +11,11 @@
 #include "Models/ActivityEntry.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/JsonCoding.h"
+#include "Platform/LinuxCalls.h"
 #include "Platform/PathText.h"
 #include "Services/ActivityStore.h"
 #include "Services/JunkScanner.h"
+#include "Services/StoreFiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,6 +47,10 @@ private slots:
     void cleanFollowsNoLinkPutThereWhileAsking();
     void cleanLeavesKeptFoldersAlone_data();
     void cleanLeavesKeptFoldersAlone();
+    void cleanLeavesMountsAlone_data();
+    void cleanLeavesMountsAlone();
+    void cleanMovesNothingWhileTheConfigurationCannotBeRead_data();
+    void cleanMovesNothingWhileTheConfigurationCannotBeRead();
     void organisePreview_data();
     void organisePreview();
     void organiseMovesAndLogs();
@@ -416,6 +424,114 @@ void tst_UpkeepCommands::cleanLeavesKeptFoldersAlone()
         QVERIFY2(run.text().contains(QRegularExpression(
                      "\n  - Cannot move \"[^\n]*/Library/Caches/" + name + "\" to the Trash: it (is|holds|lies inside) ")),
                  qPrintable(run.text()));
+}
+
+// A junk folder holding a mount point stays, whatever the mount shows: emptying the Trash would
+// delete through it. The tool runs in the trial's own mount namespace, where the mounts are.
+void tst_UpkeepCommands::cleanLeavesMountsAlone_data()
+{
+    MountCases::addColumns();
+    MountCases::addRows([](const char *name) -> QTestData & { return QTest::newRow(name); });
+}
+
+void tst_UpkeepCommands::cleanLeavesMountsAlone()
+{
+    QFETCH(QStringList, mounts);
+    QFETCH(bool, onlyTheTableTells);
+    QFETCH(QString, reason);
+    if (onlyTheTableTells && !SORVANE_LINUX_CALLS)
+        QSKIP("without the system's mount table, only a mount of another device shows");
+    const QString home = m_home.path();
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    QVERIFY(MountCases::build(home, outside.path()));
+    const auto cleanUp = qScopeGuard([&] {
+        for (const char *folder : {"/Documents", "/Elsewhere"})
+            QDir(home + folder).removeRecursively();
+        removeConfig(m_home);
+    });
+    AppConfiguration config;
+    config.customSources = {BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(MountCases::backedUp(home)), true)};
+    config.selectedDestination =
+        BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(MountCases::destination(outside.path())));
+    QVERIFY(writeConfig(m_home, config));
+
+    const OwnMounts trial([&](QString *whyNot) {
+        if (!MountCases::mount(mounts, home, outside.path(), whyNot))
+            return QByteArray();
+        const CliRun run = runSorvaneForked({"clean", "--yes"});
+        return QByteArray::number(run.exitCode) + '\n' + run.output;
+    });
+    if (trial.outcome() == OwnMounts::Outcome::skipped)
+        QSKIP(qPrintable(trial.whyNot()));
+    QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+    const QString text = QString::fromUtf8(trial.answer());
+    QVERIFY2(text.startsWith("0\n"), qPrintable(text));
+    QVERIFY(MountCases::documentsWhole(home));
+    const QString junk = home + "/Library/Caches/junk";
+    if (reason.isEmpty()) {
+        QVERIFY2(text.contains("1 items moved to Trash.") && !text.contains("could not be moved"), qPrintable(text));
+        QVERIFY(QFileInfo::exists(trashFiles() + "/junk/cache.db"));
+        return;
+    }
+    QVERIFY2(text.contains("0 items moved to Trash.")
+                 && text.contains("1 items could not be moved.\n  - Cannot move \"" + junk + "\" to the Trash: "
+                                  + MountCases::expanded(reason, home, outside.path()) + "\n"),
+             qPrintable(text));
+    QVERIFY(QFileInfo::exists(junk + "/cache.db"));
+    QVERIFY(!QFileInfo::exists(trashFiles() + "/junk"));
+}
+
+// While config.json cannot be read, which folders are backed up is not known: nothing moves, the
+// tool says why and ends with status 1 — and a dry run tells so too. The JSON listing moves
+// nothing anyway and stays whole.
+void tst_UpkeepCommands::cleanMovesNothingWhileTheConfigurationCannotBeRead_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("why"); // the end of the reason; "%1" stands for the file's path
+    QTest::newRow("it does not decode") << "cut short" << "\"%1\" does not decode: ";
+    QTest::newRow("a named pipe") << "pipe" << "\"%1\" is not a regular file.";
+    QTest::newRow("larger than any configuration") << "file past the bound" << "\"%1\" is larger than ";
+    QTest::newRow("no permission to read it") << "unreadable" << "Cannot read \"%1\": Permission denied";
+}
+
+void tst_UpkeepCommands::cleanMovesNothingWhileTheConfigurationCannotBeRead()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, why);
+    if (fault == u"unreadable" && geteuid() == 0)
+        QSKIP("root reads any file");
+    makeJunk();
+    const QString config = configPath(m_home);
+    const auto cleanUp = qScopeGuard([&] { QFile::remove(config); });
+    QFile::remove(config);
+    QVERIFY(HostileFile::place(fault, config, StoreFiles::kReadLimit));
+    const QString told = "the configuration cannot be read, so which folders are backed up is not known: " + why.arg(config);
+
+    const CliRun run = runSorvane({"clean", "--yes"});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.output.startsWith(kJunkListing), run.output.constData());
+    QVERIFY2(QString::fromUtf8(run.output.mid(kJunkListing.size())).startsWith("Nothing was moved: " + told),
+             qPrintable(run.text()));
+    QVERIFY(QFileInfo::exists(m_home.path() + "/Library/Logs/app.log"));
+    QVERIFY(QFileInfo::exists(m_home.path() + "/Library/Caches/com.example.app/cache.db"));
+    QVERIFY(activity().isEmpty());
+
+    const CliRun dryRun = runSorvane({"clean", "--dry-run"});
+    QCOMPARE(dryRun.exitCode, 1);
+    QVERIFY2(dryRun.text().startsWith(QString::fromUtf8(kJunkListing) + "Dry run — no files were moved.\n"
+                                      "Note: A clean would move nothing now: " + told),
+             qPrintable(dryRun.text()));
+
+    const CliRun json = runSorvane({"clean", "--json", "--yes"});
+    QCOMPARE(json.exitCode, 0);
+    QJsonParseError error{};
+    const QJsonDocument listing = QJsonDocument::fromJson(json.output, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(listing.object().value("categories").toArray().size(), 3);
+    QVERIFY(QFileInfo::exists(m_home.path() + "/Library/Logs/app.log"));
+    QVERIFY(activity().isEmpty());
 }
 
 const QByteArray kInboxPreview = "\n=== Organise Preview: Inbox ===\n\n"

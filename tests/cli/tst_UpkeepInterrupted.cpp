@@ -1,3 +1,5 @@
+#include "CliFixtures.h"
+#include "HostileFile.h"
 #include "PtySession.h"
 #include "TestHome.h"
 
@@ -6,6 +8,7 @@
 
 #include <QDir>
 #include <QFileSystemWatcher>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -23,6 +26,8 @@ private slots:
     void init();
     void signalWhileMoving_data();
     void signalWhileMoving();
+    void configurationChangedWhileMoving_data();
+    void configurationChangedWhileMoving();
 
 private:
     QString caches() const { return m_home.path() + "/Library/Caches"; }
@@ -164,6 +169,69 @@ void tst_UpkeepInterrupted::signalWhileMoving()
         // Both signals may be under way at once; the first that was taken ends the tool.
         QVERIFY2(signalNumbers.contains(tty.terminatingSignal()), qPrintable(text.right(400)));
     }
+}
+
+// config.json changed while the clean is under way, as another run of the tool or the window
+// would change it: every move asks it as it is then. A folder made a backed-up folder stays; once
+// the file cannot be read, nothing more moves, and the tool ends with status 1.
+void tst_UpkeepInterrupted::configurationChangedWhileMoving_data()
+{
+    QTest::addColumn<bool>("spoiled"); // the file cut short; else a listed folder protected
+    QTest::newRow("a listed folder is protected") << false;
+    QTest::newRow("the file goes bad") << true;
+}
+
+void tst_UpkeepInterrupted::configurationChangedWhileMoving()
+{
+    QFETCH(bool, spoiled);
+    for (int i = 0; i < kItems; ++i)
+        QVERIFY(TestFiles::write(caches() + QStringLiteral("/item%1/x").arg(i, 4, 10, QChar(u'0')), "junk"));
+    QVERIFY(TestFiles::makeDir(trash() + "/files"));
+    QVERIFY(TestFiles::makeDir(trash() + "/info"));
+    QFileSystemWatcher watcher({trash() + "/files"});
+    QSignalSpy landed(&watcher, &QFileSystemWatcher::directoryChanged);
+    const auto cleanUp = qScopeGuard([&] { removeConfig(m_home); });
+
+    PtySession tty;
+    QVERIFY(tty.start({"clean", "--yes"}));
+    QVERIFY(!landed.isEmpty() || landed.wait(60000));
+    tty.sendSignal(SIGSTOP);
+    QTRY_VERIFY_WITH_TIMEOUT(tty.state() == 'T' || tty.state() == 'Z' || tty.state() == 0, 10000);
+    const QStringList waiting = entries(caches());
+    const bool heldMidway = tty.state() == 'T' && waiting.size() > 1;
+    const QString kept = caches() + u'/' + waiting.value(waiting.size() - 1);
+    if (heldMidway && spoiled) {
+        QVERIFY(HostileFile::place("cut short", configPath(m_home)));
+    } else if (heldMidway) {
+        AppConfiguration config;
+        config.customSources = {BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(kept), true)};
+        QVERIFY(writeConfig(m_home, config));
+    }
+    tty.sendSignal(SIGCONT);
+    QVERIFY(tty.waitForExit(120000));
+    if (!heldMidway)
+        QSKIP("the clean was over before it could be held");
+
+    const QString text = QString::fromUtf8(tty.output());
+    const QStringList left = entries(caches());
+    const QList<ActivityEntry> log = ActivityStore::shared().load();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first().itemCount, qint64(kItems - left.size()));
+    if (spoiled) {
+        // The item in hand when the file went bad may still have gone; none after it.
+        QCOMPARE(tty.exitCode(), 1);
+        QVERIFY2(left.size() >= waiting.size() - 1, qPrintable(text.right(400)));
+        QVERIFY2(text.contains("Nothing more was moved: the configuration cannot be read, so which folders are backed "
+                               "up is not known: \"" + configPath(m_home) + "\" does not decode: "),
+                 qPrintable(text.right(400)));
+        return;
+    }
+    QCOMPARE(tty.exitCode(), 0);
+    QVERIFY(QFileInfo::exists(kept + "/x"));
+    QCOMPARE(left, QStringList{QFileInfo(kept).fileName()});
+    QVERIFY2(text.contains(QStringLiteral("%1 items moved to Trash.").arg(kItems - 1)), qPrintable(text.right(400)));
+    QVERIFY2(text.contains("Cannot move \"" + kept + "\" to the Trash: it is a folder that is backed up."),
+             qPrintable(text.right(400)));
 }
 
 QTEST_GUILESS_MAIN(tst_UpkeepInterrupted)

@@ -39,6 +39,10 @@ bool place(const QString &what, const QString &at, qint64 bound, const QString &
         return makeLink(at + QStringLiteral(".nowhere"), at);
     if (what == QLatin1String("link out"))
         return makeLink(target, at);
+    if (what == QLatin1String("cut short"))
+        return TestFiles::write(at, "{\"customSources\":");
+    if (what == QLatin1String("unreadable"))
+        return TestFiles::write(at, "{}") && QFile::setPermissions(at, QFileDevice::WriteOwner);
     return TestFiles::write(at, "{}");
 }
 

@@ -6,6 +6,7 @@
 #include "Services/ActivityStore.h"
 #include "Platform/PathText.h"
 #include "Services/AppLeftoversScanner.h"
+#include "Services/StoredKeptFolders.h"
 #include "Services/iTunesLookupService.h"
 #include "State/TrashAction.h"
 #include "Views/Clean/AppRemovalGuard.h"
@@ -125,14 +126,21 @@ QString AppDetailVM::moveAppOnlyButton()
 void AppDetailVM::requestRemoval(QWidget *parent)
 {
     setRemovalError(QString());
-    const TrashAction::Kept kept = m_keptFolders ? m_keptFolders() : TrashAction::Kept();
-    const Platform::KeptFolders keep(kept.backedUp, kept.destination);
+    StoredKeptFolders kept;
+    if (m_keptFolders)
+        kept.alsoKeep(m_keptFolders);
+    QString unknown;
+    const Platform::KeptFolders *keep = kept.now(&unknown);
+    if (!keep) {
+        setRemovalError(notMovedText() + u'\n' + Platform::visibleText(unknown));
+        return;
+    }
     const QString bundlePath = QDir::cleanPath(m_app.url().toLocalFile());
-    if (const QString why = AppRemovalGuard::whyBundleStays(bundlePath, keep); !why.isEmpty()) {
+    if (const QString why = AppRemovalGuard::whyBundleStays(bundlePath, *keep); !why.isEmpty()) {
         setRemovalError(notMovedText() + u'\n' + why);
         return;
     }
-    const Removal removal = plannedRemoval(bundlePath, keep);
+    const Removal removal = plannedRemoval(bundlePath, *keep);
     const TrashAction::Result result = TrashAction::run(removalRequest(removal), parent);
     if (result.confirmed())
         finishRemoval(removal, result);

@@ -34,7 +34,8 @@ public:
     using StoreProvider = std::function<QFuture<std::optional<iTunesAppInfo>>(const QString &appName)>;
 
     // `keptFolders` gives, when a removal is asked for and again when it is carried out, the
-    // folders that must never leave; `installedApps`, when leftovers are looked for and when a
+    // folders that must never leave besides those config.json names then (StoredKeptFolders);
+    // `installedApps`, when leftovers are looked for and when a
     // removal is asked for, every installed application (`app` among them), so that files of
     // another one — a second copy of this one included — are never taken for this one's.
     AppDetailVM(const AppInfo &app, std::function<TrashAction::Kept()> keptFolders,

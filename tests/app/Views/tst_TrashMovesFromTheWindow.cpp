@@ -1,10 +1,17 @@
 #include "../ChangingWhileAsked.h"
 #include "../ViewTesting.h"
 #include "AppBundle.h"
+#include "FullDisk.h"
+#include "HostileFile.h"
+#include "MountCases.h"
+#include "OwnMounts.h"
+#include "PermissionsEnforced.h"
 #include "Clean/AppFixtures.h"
 #include "Clean/FakeAppServices.h"
+#include "Platform/LinuxCalls.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
+#include "Services/StoreFiles.h"
 #include "State/AppState.h"
 #include "TestHome.h"
 #include "Views/Clean/AppDetailVM.h"
@@ -33,6 +40,11 @@ private slots:
     void cleanup();
     void keptFoldersAreThoseSavedAtTheMove_data();
     void keptFoldersAreThoseSavedAtTheMove();
+    void foldersHoldingMountsStay_data();
+    void foldersHoldingMountsStay();
+    void nothingMovesWhileTheConfigurationCannotBeRead_data();
+    void nothingMovesWhileTheConfigurationCannotBeRead();
+    void whatCouldNotBeSavedIsKeptToo();
 
 private:
     QString home(const QString &relative) const { return m_home.filePath(relative); }
@@ -42,6 +54,8 @@ private:
     QString junkCleaner(AppState &state);
     QString storageBrowser(AppState &state);
     QString appManager(AppState &state);
+    // The one of them `screen` names, with `provider` in place while it asks.
+    QString moveFrom(const QString &screen, AppState &state, std::unique_ptr<AppPlatform::DialogProvider> provider);
 
     TestHome m_home; // before AppState and the shared stores are first used
 };
@@ -51,7 +65,7 @@ void tst_TrashMovesFromTheWindow::init()
     ViewTesting::forgetConfiguration(m_home);
     QFile::remove(ActivityStore::shared().filePath());
     QDir(Platform::homeTrashFolder()).removeRecursively();
-    for (const char *folder : {"Library", "Applications"})
+    for (const char *folder : {"Library", "Applications", "Documents", "Elsewhere"})
         QDir(home(folder)).removeRecursively();
     QVERIFY(TestFiles::write(home("Library/Caches/proj/src/main.c"), QByteArray(100, 'c')));
     QVERIFY(TestFiles::write(home("Library/Application Support/Keep/save.dat"), "keep me"));
@@ -103,6 +117,16 @@ QString tst_TrashMovesFromTheWindow::appManager(AppState &state)
     [&] { QTRY_VERIFY(!detail->isLoadingLeftovers()); }();
     detail->requestRemoval();
     return detail->removalError().isEmpty() ? detail->leftoversThatStayed().value(0) : detail->removalError();
+}
+
+QString tst_TrashMovesFromTheWindow::moveFrom(const QString &screen, AppState &state,
+                                             std::unique_ptr<AppPlatform::DialogProvider> provider)
+{
+    auto previous = AppPlatform::DialogProvider::install(std::move(provider));
+    const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
+    return screen == "junk cleaner"      ? junkCleaner(state)
+           : screen == "storage browser" ? storageBrowser(state)
+                                         : appManager(state);
 }
 
 void tst_TrashMovesFromTheWindow::keptFoldersAreThoseSavedAtTheMove_data()
@@ -158,11 +182,7 @@ void tst_TrashMovesFromTheWindow::keptFoldersAreThoseSavedAtTheMove()
                 configuration.selectedDestination = BackupDestination(QUuid::createUuid(), changed);
         },
         0);
-    auto previous = AppPlatform::DialogProvider::install(std::move(provider));
-    const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
-    const QString stayed = screen == "junk cleaner"      ? junkCleaner(state)
-                           : screen == "storage browser" ? storageBrowser(state)
-                                                         : appManager(state);
+    const QString stayed = moveFrom(screen, state, std::move(provider));
     if (QTest::currentTestFailed())
         return;
 
@@ -178,6 +198,165 @@ void tst_TrashMovesFromTheWindow::keptFoldersAreThoseSavedAtTheMove()
     QVERIFY2(stayed.contains(reason), qPrintable(stayed));
     QVERIFY(QFileInfo::exists(home(item)));
     QVERIFY(!QFileInfo::exists(inTrash));
+}
+
+// A folder holding a mount point stays, from the junk cleaner and from the storage browser (where
+// the user picked it) alike: emptying the Trash would delete through the mount what it shows.
+// The screens list the junk folder here; the move happens in the trial's own mount namespace,
+// where the mounts are. Nothing there needs the event loop or a worker thread, which the trial's
+// process does not have.
+void tst_TrashMovesFromTheWindow::foldersHoldingMountsStay_data()
+{
+    QTest::addColumn<QString>("screen");
+    MountCases::addColumns();
+    for (const char *screen : {"junk cleaner", "storage browser"})
+        MountCases::addRows([&](const char *name) -> QTestData & {
+            return QTest::addRow("%s: %s", screen, name) << QString::fromLatin1(screen);
+        });
+}
+
+void tst_TrashMovesFromTheWindow::foldersHoldingMountsStay()
+{
+    QFETCH(QString, screen);
+    QFETCH(QStringList, mounts);
+    QFETCH(bool, onlyTheTableTells);
+    QFETCH(QString, reason);
+    if (onlyTheTableTells && !SORVANE_LINUX_CALLS)
+        QSKIP("without the system's mount table, only a mount of another device shows");
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    QVERIFY(MountCases::build(m_home.path(), outside.path()));
+    AppConfiguration configuration;
+    configuration.customSources = {
+        BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(MountCases::backedUp(m_home.path())), true)};
+    configuration.selectedDestination =
+        BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(MountCases::destination(outside.path())));
+    QVERIFY(BackupConfigStore::shared().save(configuration));
+    AppState state;
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers = {0};
+
+    const QString junk = home("Library/Caches/junk");
+    JunkCleanerVM junkCleaner(state);
+    StorageBrowserVM storageBrowser(state);
+    std::optional<FolderSizeNode> row;
+    if (screen == "junk cleaner") {
+        junkCleaner.setProvider([junk] {
+            return QtFuture::makeReadyFuture(QList<JunkCategory>{
+                JunkCategory("userCaches", "User Caches", "doc.fill", {JunkItem(QUrl::fromLocalFile(junk), 1000)})});
+        });
+        junkCleaner.scan();
+        QTRY_VERIFY(!junkCleaner.isScanning());
+    } else {
+        storageBrowser.navigate(QUrl::fromLocalFile(home("Library/Caches")));
+        QTRY_VERIFY(!storageBrowser.isScanning());
+        for (const FolderSizeNode &node : storageBrowser.currentNodes())
+            if (node.name == "junk")
+                row = node;
+        QVERIFY(row);
+        storageBrowser.setLevelProvider(
+            [](const QUrl &) { return QtFuture::makeReadyFuture(QList<FolderSizeNode>()); });
+    }
+
+    const OwnMounts trial([&](QString *whyNot) {
+        if (!MountCases::mount(mounts, m_home.path(), outside.path(), whyNot))
+            return QByteArray();
+        if (screen == "junk cleaner") {
+            junkCleaner.selectAll();
+            junkCleaner.clean();
+            return junkCleaner.notMovedReasons().join(u'\n').toUtf8();
+        }
+        QString stayed;
+        QObject::connect(&storageBrowser, &StorageBrowserVM::trashFailed,
+                         [&](const QString &, const QString &why) { stayed = why; });
+        storageBrowser.trash(*row);
+        return stayed.toUtf8();
+    });
+    if (trial.outcome() == OwnMounts::Outcome::skipped)
+        QSKIP(qPrintable(trial.whyNot()));
+    QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+    const QString stayed = QString::fromUtf8(trial.answer());
+    QVERIFY(MountCases::documentsWhole(m_home.path()));
+    if (reason.isEmpty()) {
+        QVERIFY2(stayed.isEmpty(), qPrintable(stayed));
+        QVERIFY(QFileInfo::exists(Platform::homeTrashFilesFolder() + "/junk/cache.db"));
+        return;
+    }
+    QCOMPARE(stayed, "Cannot move \"" + junk + "\" to the Trash: " + MountCases::expanded(reason, m_home.path(), outside.path()));
+    QVERIFY(QFileInfo::exists(junk + "/cache.db"));
+    QVERIFY(!QFileInfo::exists(Platform::homeTrashFilesFolder() + "/junk"));
+}
+
+// While config.json cannot be read, which folders are backed up is not known: no screen moves
+// anything, and each says why. The file goes bad while the question is open (the application
+// manager asks it before its question, and refuses there).
+void tst_TrashMovesFromTheWindow::nothingMovesWhileTheConfigurationCannotBeRead_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("why"); // the end of the reason; "%1" stands for the file's path
+    const QList<std::pair<const char *, const char *>> faults{
+        {"cut short", "\"%1\" does not decode: "},
+        {"pipe", "\"%1\" is not a regular file."},
+        {"file past the bound", "\"%1\" is larger than "},
+        {"unreadable", "Cannot read \"%1\": Permission denied"}};
+    for (const char *screen : {"junk cleaner", "storage browser", "app manager"})
+        for (const auto &[fault, why] : faults)
+            QTest::addRow("%s: %s", screen, fault) << screen << fault << why;
+}
+
+void tst_TrashMovesFromTheWindow::nothingMovesWhileTheConfigurationCannotBeRead()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, fault);
+    QFETCH(QString, why);
+    AppState state;
+    const QString config = BackupConfigStore::shared().configPath();
+    const auto spoil = [&] {
+        QFile::remove(config);
+        QVERIFY(HostileFile::place(fault, config, StoreFiles::kReadLimit));
+    };
+    const auto mend = qScopeGuard([&] { QFile::remove(config); });
+    std::optional<PermissionsEnforced> permissions;
+    if (fault == "unreadable") {
+        permissions.emplace();
+        if (!permissions->isActive())
+            QSKIP("permission bits cannot be enforced here");
+    }
+    auto provider = std::make_unique<ChangingWhileAsked>();
+    provider->confirmationAnswers = {0};
+    if (screen == "app manager")
+        spoil();
+    else
+        provider->whileAsked = spoil;
+    const QString stayed = moveFrom(screen, state, std::move(provider));
+    if (QTest::currentTestFailed())
+        return;
+
+    const QString item = screen == "app manager" ? "Applications/Example.app" : "Library/Caches/proj";
+    QVERIFY2(stayed.contains("the configuration cannot be read, so which folders are backed up is not known: "
+                             + why.arg(config)),
+             qPrintable(stayed));
+    QVERIFY(QFileInfo::exists(home(item)));
+    QVERIFY(!QFileInfo::exists(Platform::homeTrashFilesFolder() + "/" + QFileInfo(item).fileName()));
+}
+
+// A folder protected while its save failed (a full disk) is kept as the window holds it: the
+// file does not name it, the window does.
+void tst_TrashMovesFromTheWindow::whatCouldNotBeSavedIsKeptToo()
+{
+    AppState state;
+    {
+        FullDisk full(FullDisk::Kind::failingWrites);
+        QVERIFY(full.fill());
+        state.addCustomSource(QUrl::fromLocalFile(home("Library/Caches/proj")));
+    }
+    QCOMPARE(state.alerts().size(), 1);
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers = {0};
+    QCOMPARE(junkCleaner(state),
+             "Cannot move \"" + home("Library/Caches/proj") + "\" to the Trash: it is a folder that is backed up.");
+    QVERIFY(QFileInfo::exists(home("Library/Caches/proj/src/main.c")));
 }
 
 QTEST_MAIN(tst_TrashMovesFromTheWindow)
