@@ -112,8 +112,8 @@ bool holderIsGone(const QByteArray &contents)
 enum class Found { gone, live, stale, notALockFile, unreadable };
 
 // What stands at `path`: only a regular file of a few bytes is opened (never through a link,
-// never waiting) and read, and `file` then tells which file it was.
-Found look(const QString &path, qint64 staleAfterMs, struct stat *file, QString *error)
+// never waiting) and read, and `file` then tells which file it was, `read` what it holds.
+Found look(const QString &path, qint64 staleAfterMs, struct stat *file, QString *error, QByteArray *read = nullptr)
 {
     QFile opened;
     QByteArray contents;
@@ -131,6 +131,8 @@ Found look(const QString &path, qint64 staleAfterMs, struct stat *file, QString 
     case RegularFileOpening::failed:
         return Found::unreadable;
     }
+    if (read)
+        *read = contents;
     if (holderIsGone(contents))
         return Found::stale;
     // However it looks, a lock kept that long is held by nobody who still means it.
@@ -218,6 +220,7 @@ LockFile::Attempt LockFile::tryLock()
     if (m_fd.isOpen())
         return Attempt::locked;
     m_error.clear();
+    m_holder.reset();
     const QByteArray name = QFile::encodeName(m_path);
     const QByteArray mine = contents();
     // A lock that goes away between the two looks is tried for again, a few times; after that
@@ -232,11 +235,16 @@ LockFile::Attempt LockFile::tryLock()
             return Attempt::failed;
         }
         struct stat found;
-        switch (look(m_path, m_staleAfterMs, &found, &m_error)) {
+        QByteArray contents;
+        switch (look(m_path, m_staleAfterMs, &found, &m_error, &contents)) {
         case Found::gone:
             continue;
-        case Found::live:
+        case Found::live: {
+            const struct timespec modified = modificationTimeOf(found);
+            m_holder = Holder{found.st_dev, found.st_ino, qint64(modified.tv_sec) * 1000000000 + modified.tv_nsec,
+                              contents};
             return Attempt::held;
+        }
         case Found::notALockFile:
             return Attempt::notALockFile;
         case Found::unreadable:

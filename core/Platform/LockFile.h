@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 #include <sys/types.h>
 
 namespace Platform {
@@ -31,6 +33,17 @@ public:
         failed,       // no lock file can be made there: errorText() says why
     };
 
+    // The lock file that a holder made, as seen from outside: two looks that find the same one
+    // found one holder that kept the lock all along, two that differ found it taken again.
+    struct Holder
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        qint64 modifiedNs = 0;
+        QByteArray contents;
+        bool operator==(const Holder &) const = default;
+    };
+
     // `staleAfterMs`: a lock older than that is taken over whoever holds it (none when 0).
     LockFile(const QString &path, qint64 staleAfterMs);
     ~LockFile();
@@ -43,6 +56,9 @@ public:
     void unlock();
     bool isLocked() const { return m_fd.isOpen(); }
     QString errorText() const { return m_error; }
+    // Whose lock the last tryLock() found held; nothing when it could not tell (the lock was
+    // being taken over, or kept going away between looks).
+    const std::optional<Holder> &holder() const { return m_holder; }
 
     // What a lock file made now by this process holds.
     static QByteArray contents();
@@ -52,6 +68,7 @@ private:
     qint64 m_staleAfterMs;
     FileDescriptor m_fd;
     QString m_error;
+    std::optional<Holder> m_holder;
 };
 
 }

@@ -75,8 +75,29 @@ RegularFileOpening openRegularFile(const QString &path, QFile &file, qint64 maxB
 RegularFileOpening readOpenedRegularFile(QFile &file, const QString &path, qint64 maxBytes, QByteArray *bytes,
                                          QString *error)
 {
-    // One byte past the bound, so that a file that grew since fstat() is caught too.
-    *bytes = maxBytes >= 0 ? file.read(maxBytes + 1) : file.readAll();
+    if (maxBytes < 0) {
+        *bytes = file.readAll();
+    } else {
+        // Room for what the file holds, not for the bound: a bound is hundreds of megabytes where
+        // the file is a few kilobytes, and a buffer the size of the bound, taken at every read,
+        // is kept by the bytes returned. One byte past the bound catches a file that grew since
+        // fstat().
+        const qint64 limit = maxBytes + 1;
+        constexpr qint64 kPiece = 64 * 1024;
+        bytes->clear();
+        bytes->reserve(qsizetype(qMin(limit, qMax<qint64>(file.size() - file.pos(), 0) + 1)));
+        while (bytes->size() < limit) {
+            const qsizetype before = bytes->size();
+            // What fstat() told first, then a piece at a time for a file that grows meanwhile.
+            const qint64 room = bytes->capacity() - before;
+            const qint64 want = qMin(limit - before, room > 0 ? room : kPiece);
+            bytes->resize(before + qsizetype(want));
+            const qint64 got = file.read(bytes->data() + before, want);
+            bytes->resize(before + qsizetype(qMax<qint64>(got, 0)));
+            if (got <= 0)
+                break;
+        }
+    }
     if (file.error() != QFileDevice::NoError) {
         bytes->clear();
         if (error)

@@ -11,6 +11,8 @@
 
 #include <fcntl.h>
 
+#include <optional>
+
 namespace {
 
 QMutex &threadLock()
@@ -21,17 +23,19 @@ QMutex &threadLock()
 
 // One read-change-write takes milliseconds; a lock older than this is held by nobody.
 constexpr qint64 kStaleAfterMs = 30 * 1000;
-constexpr qint64 kLongestWaitMs = 10 * 1000;
 
 }
 
-StoreLock::StoreLock(const QString &filePath)
+StoreLock::StoreLock(const QString &filePath, qint64 longestHoldMs)
     : m_threads(&threadLock())
     , m_file(filePath + QStringLiteral(".lock"), kStaleAfterMs)
 {
-    // Asked often rather than with long sleeps between: the holder is done within moments.
-    QElapsedTimer waited;
-    waited.start();
+    // Asked often rather than with long sleeps between: the holder is done within moments. The
+    // time is that of the holder found, not of the wait: writers queued ahead each take their
+    // turn, and a slow machine makes every turn slow, without anybody being stuck.
+    std::optional<Platform::LockFile::Holder> holder;
+    QElapsedTimer held;
+    held.start();
     for (;;) {
         switch (m_file.tryLock()) {
         case Platform::LockFile::Attempt::locked:
@@ -49,7 +53,10 @@ StoreLock::StoreLock(const QString &filePath)
         case Platform::LockFile::Attempt::held:
             break;
         }
-        if (waited.elapsed() >= kLongestWaitMs) {
+        if (const auto &found = m_file.holder(); found && found != holder) {
+            holder = found;
+            held.restart();
+        } else if (held.elapsed() >= longestHoldMs) {
             m_state = State::busy;
             return;
         }

@@ -10,8 +10,9 @@
 
 // Holds "<file>.lock" beside one of the stores' files for a read-change-write, so that writers
 // in this program and in the other one take turns and none writes back a stale copy over
-// another's change. Waits up to ten seconds for another holder; a holder that died leaves a
-// lock that is taken over (Platform::LockFile).
+// another's change. Waits as long as the lock changes hands, however many writers are queued
+// ahead, and gives up only on one holder that keeps it for ten seconds: such a holder is stuck.
+// A holder that died leaves a lock that is taken over (Platform::LockFile).
 //
 // It also holds the folder of the stores' files, which the writers of every store share: a
 // save killed between naming its temporary file and the rename leaves that file there, and the
@@ -27,11 +28,13 @@ public:
         // Something that is no lock file (a pipe, a link, a device, a large file) stands at the
         // lock's name: it is neither read nor waited on, and refusal() says what it is.
         refused,
-        // Another holder kept the lock for the whole wait.
+        // One other holder kept the lock for the longest hold and more.
         busy,
     };
 
-    explicit StoreLock(const QString &filePath);
+    static constexpr qint64 kLongestHoldMs = 10 * 1000;
+
+    explicit StoreLock(const QString &filePath, qint64 longestHoldMs = kLongestHoldMs);
     StoreLock(const StoreLock &) = delete;
     StoreLock &operator=(const StoreLock &) = delete;
 

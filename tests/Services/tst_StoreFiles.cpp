@@ -88,6 +88,30 @@ private slots:
         }
     }
 
+    // The bound is hundreds of megabytes, a store's file a few kilobytes: a file is read whole,
+    // in one piece or in many, into room for what it holds and never into room for the bound.
+    void aFileTakesRoomForWhatItHolds_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("a few kilobytes") << 3000;
+        QTest::newRow("several pieces") << 200 * 1024 + 7;
+    }
+    void aFileTakesRoomForWhatItHolds()
+    {
+        QFETCH(int, size);
+        TestHome home;
+        const QString path = home.filePath("config.json");
+        QByteArray onDisk(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            onDisk[i] = char('a' + i % 26);
+        QVERIFY(TestFiles::write(path, onDisk));
+        QByteArray bytes;
+        QCOMPARE(StoreFiles::readFile(path, &bytes), StoreFiles::ReadResult::read);
+        QCOMPARE(bytes, onDisk);
+        QVERIFY2(bytes.capacity() <= 2 * size + 64 * 1024, qPrintable(QString::number(bytes.capacity())));
+    }
+
     // Keeping a file aside never replaces what stands at the chosen name, nor writes through a
     // link there: it takes the next number.
     void keepingAsideTakesTheNextFreeName_data()

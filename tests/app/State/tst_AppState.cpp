@@ -772,12 +772,12 @@ private slots:
     void appScanEndingWithoutAListEnds()
     {
         QFETCH(bool, fails);
+        QPromise<QList<AppInfo>> promise;
         AppState state;
         InstalledApps *apps = state.installedApps();
         const AppInfo found(QUuid::createUuid(), "Editor", "org.example.editor",
                             QUrl::fromLocalFile("/Applications/Editor.app"), "1.0", std::nullopt, 0, std::nullopt);
         apps->setScannedApps({found});
-        QPromise<QList<AppInfo>> promise;
         apps->setProvider([&] { return promise.future(); });
         apps->scanApps();
         QVERIFY(apps->isAppScanning());

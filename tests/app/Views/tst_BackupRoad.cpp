@@ -32,7 +32,13 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <future>
+#include <utility>
+
+#include <unistd.h>
 
 using S = Screen;
 
@@ -215,7 +221,27 @@ void tst_BackupRoad::cancelFromTheProgressScreen()
     QVERIFY(FixtureTree::build(home, tree));
     QVERIFY(TestFiles::makeDir(home + "/CancelDrive"));
 
+    // No copied file is done before "Cancel Backup" is pressed, however quick the run and
+    // however slow the window on a busy machine: a run that has copied everything by then is
+    // complete, not cancelled. The window's own saves are never held.
+    std::promise<void> pressed;
+    const std::shared_future<void> pressedNow = pressed.get_future().share();
+    Platform::FileSystemCalls heldCopies;
+    heldCopies.close = [pressedNow, window = QThread::currentThread()](int fd) {
+        if (QThread::currentThread() != window)
+            pressedNow.wait();
+        return ::close(fd);
+    };
+    const ScopedFileSystemCalls holding(heldCopies);
+    bool released = false;
+    const auto release = [&] {
+        if (!std::exchange(released, true))
+            pressed.set_value();
+    };
+
     SorvaneApp app;
+    // Let go before the application goes, also when a check fails on the way.
+    const auto letGo = qScopeGuard(release);
     AppState &state = app.state();
     MainWindow *window = openBackingUp(app, home + "/Many", home + "/CancelDrive");
     QVERIFY(QTest::qWaitForWindowActive(window));
@@ -238,6 +264,7 @@ void tst_BackupRoad::cancelFromTheProgressScreen()
     cancel->setFocus(Qt::TabFocusReason);
     QTest::keyClick(cancel, Qt::Key_Space);
     QVERIFY(state.engine()->isCancelled());
+    release();
     if (leaveAtOnce)
         main->sidebar()->activate(S::activityLog);
 

@@ -266,8 +266,8 @@ void tst_NewMacRecoveryView::latestLoadWins_data()
 void tst_NewMacRecoveryView::latestLoadWins()
 {
     QFETCH(bool, olderEndsFirst);
-    NewMacRecoveryVM vm;
     QList<std::shared_ptr<QPromise<ManifestFile::Loaded>>> reads;
+    NewMacRecoveryVM vm;
     vm.setProvider([&](const QString &) {
         reads << std::make_shared<QPromise<ManifestFile::Loaded>>();
         reads.last()->start();
@@ -304,13 +304,13 @@ void tst_NewMacRecoveryView::summaryStaysWhileReading()
 {
     const QString good = writeFile("shown.json", sampleManifest().encodedFile());
     AppPlatform::ScopedScriptedDialogs dialogs;
+    QPromise<ManifestFile::Loaded> slow;
     NewMacRecoveryView view;
     auto *load = view.findChild<QPushButton *>("loadManifest");
     dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(good)};
     load->click();
     QTRY_VERIFY(view.findChild<QWidget *>("manifestSummary"));
 
-    QPromise<ManifestFile::Loaded> slow;
     slow.start();
     view.viewModel()->setProvider([&](const QString &) { return slow.future(); });
     dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(m_dir.filePath("missing.json"))};

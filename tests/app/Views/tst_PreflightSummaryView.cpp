@@ -332,9 +332,9 @@ void tst_PreflightSummaryView::overtakenCheckLeavesNoTrace_data()
 void tst_PreflightSummaryView::overtakenCheckLeavesNoTrace()
 {
     QFETCH(bool, olderEndsFirst);
+    std::vector<std::unique_ptr<QPromise<PreflightResult>>> checks;
     AppState state;
     PreflightSummaryVM vm(state);
-    std::vector<std::unique_ptr<QPromise<PreflightResult>>> checks;
     vm.setProvider([&](const QList<BackupSource> &, const std::optional<BackupDestination> &) {
         checks.push_back(std::make_unique<QPromise<PreflightResult>>());
         checks.back()->start();

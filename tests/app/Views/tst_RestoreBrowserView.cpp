@@ -251,10 +251,10 @@ void tst_RestoreBrowserView::longRootPathWraps()
 // the later choice, whole, and nothing of the earlier one.
 void tst_RestoreBrowserView::theLaterReadWins()
 {
-    RestoreBrowserView view;
-    QVERIFY(ViewTesting::testListModels(&view) > 0);
     QMap<QString, QPromise<SnapshotFolder::Contents> *> pending;
     std::vector<std::unique_ptr<QPromise<SnapshotFolder::Contents>>> promises;
+    RestoreBrowserView view;
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.viewModel()->setProvider([&](const QUrl &root) {
         promises.push_back(std::make_unique<QPromise<SnapshotFolder::Contents>>());
         pending.insert(root.toLocalFile(), promises.back().get());

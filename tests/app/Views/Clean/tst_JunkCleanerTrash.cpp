@@ -157,8 +157,8 @@ void tst_JunkCleanerTrash::listedTrashIsMeasuredAgainAfterAClean()
     QFETCH(QStringList, trashAfter);
     QFETCH(QString, shownAfter);
 
-    JunkCleanerVM vm;
     int asked = 0;
+    JunkCleanerVM vm;
     vm.setTrashProvider([&] {
         ++asked;
         if (emptiedMeanwhile)

@@ -213,13 +213,13 @@ void tst_JunkCleanerVM::selectAllAndDeselectAllLeaveTheTrashOut()
 
 void tst_JunkCleanerVM::rescanClearsTicksAndDropsStaleOnes()
 {
+    QPromise<QList<JunkCategory>> pending;
     JunkCleanerVM vm;
     const QList<JunkCategory> first = makeJunk(kJunk);
     scanReady(vm, first);
     QCOMPARE(vm.selectedCategoryID(), std::optional<QString>("userCaches"));
     tick(vm, {"a.cache", "x.log"});
 
-    QPromise<QList<JunkCategory>> pending;
     vm.setProvider([&] { return pending.future(); });
     vm.scan();
     // At once: no ticks, no shown category, the old list still in place.
@@ -255,9 +255,9 @@ void tst_JunkCleanerVM::overlappingScansApplyOnlyTheNewest_data()
 void tst_JunkCleanerVM::overlappingScansApplyOnlyTheNewest()
 {
     QFETCH(bool, olderFinishesFirst);
-    JunkCleanerVM vm;
     QPromise<QList<JunkCategory>> older, newer;
     int started = 0;
+    JunkCleanerVM vm;
     vm.setProvider([&] { return (started++ == 0 ? older : newer).future(); });
     older.start();
     newer.start();

@@ -244,10 +244,10 @@ void tst_JunkCleanerView::bottomBar()
     QFETCH(bool, canMove);
     QFETCH(bool, canRescan);
 
+    QPromise<Found> pending;
     auto view = shownView(m_app->state(), listing(m_home.path(), junk));
     QVERIFY(view);
     JunkCleanerVM *vm = view->viewModel();
-    QPromise<Found> pending;
     if (ticks < 0) {
         vm->selectAll(); // cleared by the scan
         vm->setProvider([&] { return pending.future(); });
@@ -550,6 +550,7 @@ void tst_JunkCleanerView::revealWithoutFileBrowserSaysSo()
 void tst_JunkCleanerView::emptiedShownCategoryGivesWayToTheFirst()
 {
     QVERIFY(FixtureTree::build(m_home.path(), {"Junk/userCaches/a:10", "Junk/userLogs/b.log:20", "Junk/xcode/c:30"}));
+    QPromise<Found> pending;
     auto view = shownView(m_app->state(),
                           listing(m_home.filePath("Junk"), {"userCaches/a:10", "userLogs/b.log:20", "xcode/c:30"}));
     QVERIFY(view);
@@ -567,7 +568,6 @@ void tst_JunkCleanerView::emptiedShownCategoryGivesWayToTheFirst()
 
     // After a re-scan nothing is highlighted until its result arrives; then a click on any row,
     // the one highlighted before included, shows it.
-    QPromise<Found> pending;
     view->viewModel()->setProvider([&] { return pending.future(); });
     button(view.get(), "rescan")->click();
     QVERIFY(!list->currentIndex().isValid());

@@ -183,12 +183,12 @@ void tst_OrganizerView::scanStates()
     QFETCH(QString, right);
     QFETCH(QStringList, categories);
     QVERIFY(FixtureTree::build(m_home.path(), fixture));
+    QPromise<QList<OrganizeProposal>> held;
     AppState state;
     OrganizerView view(new OrganizerVM(state));
     QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.resize(860, 640);
     view.show();
-    QPromise<QList<OrganizeProposal>> held;
     view.viewModel()->setProposer([&](const QUrl &) { return held.future(); });
     QTest::mouseClick(view.findChild<ClickableArea *>("quickTargetDownloads"), Qt::LeftButton);
     QCOMPARE(leftState(view), QStringLiteral("scanningState"));

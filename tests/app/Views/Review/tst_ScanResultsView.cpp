@@ -95,10 +95,10 @@ void tst_ScanResultsView::states()
     QFETCH(QString, content);
     QFETCH(QString, subtitle);
     QFETCH(QString, button);
+    QList<QPromise<FullScanReport> *> scans;
     AppState state;
     ScanResultsView view(new ScanResultsVM(state, ScreenCatalogue::fromRawValue));
     QVERIFY(ViewTesting::testListModels(&view) > 0);
-    QList<QPromise<FullScanReport> *> scans;
     view.viewModel()->setScanner([&](const std::optional<QDateTime> &, const QList<AppInfo> &) {
         scans << new QPromise<FullScanReport>;
         scans.last()->start();
@@ -164,11 +164,11 @@ void tst_ScanResultsView::reportsShown()
     QFETCH(QString, countLine);
     QFETCH(QString, reclaimLine);
     QFETCH(QStringList, rows);
+    const FullScanReport report(kScannedAt, findings, reclaimable,
+                                withScore ? std::optional(score(HealthScore::Grade::b)) : std::nullopt);
     AppState state;
     ScanResultsView view(new ScanResultsVM(state, ScreenCatalogue::fromRawValue));
     QVERIFY(ViewTesting::testListModels(&view) > 0);
-    const FullScanReport report(kScannedAt, findings, reclaimable,
-                                withScore ? std::optional(score(HealthScore::Grade::b)) : std::nullopt);
     view.viewModel()->setScanner([&](const std::optional<QDateTime> &, const QList<AppInfo> &) {
         return QtFuture::makeReadyFuture(report);
     });
@@ -194,12 +194,12 @@ void tst_ScanResultsView::reportsShown()
 
 void tst_ScanResultsView::rescanKeepsTheReportUntilTheNewOne()
 {
-    AppState state;
-    ScanResultsVM vm(state, ScreenCatalogue::fromRawValue);
     QList<std::optional<QDateTime>> backups;
     QList<qsizetype> appCounts;
     QPromise<FullScanReport> first, second;
     int calls = 0;
+    AppState state;
+    ScanResultsVM vm(state, ScreenCatalogue::fromRawValue);
     vm.setScanner([&](const std::optional<QDateTime> &lastBackup, const QList<AppInfo> &apps) {
         backups << lastBackup;
         appCounts << apps.size();
@@ -230,10 +230,10 @@ void tst_ScanResultsView::rescanKeepsTheReportUntilTheNewOne()
 
 void tst_ScanResultsView::onlyTheNewestScanCounts()
 {
-    AppState state;
-    ScanResultsVM vm(state, ScreenCatalogue::fromRawValue);
     QPromise<FullScanReport> older, newer;
     int calls = 0;
+    AppState state;
+    ScanResultsVM vm(state, ScreenCatalogue::fromRawValue);
     vm.setScanner([&](const std::optional<QDateTime> &, const QList<AppInfo> &) {
         return (calls++ == 0 ? older : newer).future();
     });
@@ -278,11 +278,11 @@ void tst_ScanResultsView::findingButtons()
     QFETCH(int, screen);
     QFETCH(QString, opened);
     AppPlatform::ScopedRecordingOpener opener;
+    const FullScanReport report(kScannedAt, {finding(Category::storage, "Disk", Severity::medium, 5, action)}, 0, std::nullopt);
     AppState state;
     state.navigator()->open(S::scanResults);
     ScanResultsView view(new ScanResultsVM(state, ScreenCatalogue::fromRawValue));
     QVERIFY(ViewTesting::testListModels(&view) > 0);
-    const FullScanReport report(kScannedAt, {finding(Category::storage, "Disk", Severity::medium, 5, action)}, 0, std::nullopt);
     view.viewModel()->setScanner([&](const std::optional<QDateTime> &, const QList<AppInfo> &) {
         return QtFuture::makeReadyFuture(report);
     });

@@ -577,6 +577,7 @@ void tst_StorageBrowserView::nothingMovesWhileMeasuring()
 {
     QFETCH(int, width);
     QFETCH(bool, beside);
+    QList<std::shared_ptr<QPromise<QList<FolderSizeNode>>>> held;
     AppState state;
     QWidget window;
     auto *view = new StorageBrowserView(new StorageBrowserVM(state), &window);
@@ -584,7 +585,6 @@ void tst_StorageBrowserView::nothingMovesWhileMeasuring()
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
-    QList<std::shared_ptr<QPromise<QList<FolderSizeNode>>>> held;
     view->viewModel()->setLevelProvider([&](const QUrl &url) {
         auto promise = std::make_shared<QPromise<QList<FolderSizeNode>>>();
         promise->start();
@@ -654,14 +654,16 @@ void tst_StorageBrowserView::aRowStepsInOnce()
     QFETCH(bool, oneClickStyle);
     QFETCH(QString, how);
     QFETCH(int, steps);
+    // Made before the window that uses them, so that they outlive it: the window asks its style
+    // for a palette as it closes.
+    CountedLevels levels;
+    OneClickStyle style;
     AppState state;
     QWidget window;
     auto *view = new StorageBrowserView(new StorageBrowserVM(state), &window);
     QVERIFY(ViewTesting::testListModels(view) > 0);
     (new QVBoxLayout(&window))->addWidget(view);
-    CountedLevels levels;
     view->viewModel()->setLevelProvider(std::ref(levels));
-    OneClickStyle style;
     if (oneClickStyle)
         view->nodeList()->setStyle(&style);
     window.resize(900, 800);
@@ -705,12 +707,12 @@ void tst_StorageBrowserView::theSecondClickOfADoubleClick()
     const int saved = QGuiApplication::styleHints()->mouseDoubleClickInterval();
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(interval);
     const auto restore = qScopeGuard([saved] { QGuiApplication::styleHints()->setMouseDoubleClickInterval(saved); });
+    CountedLevels counted;
     AppState state;
     QWidget window;
     auto *view = new StorageBrowserView(new StorageBrowserVM(state), &window);
     QVERIFY(ViewTesting::testListModels(view) > 0);
     (new QVBoxLayout(&window))->addWidget(view);
-    CountedLevels counted;
     view->viewModel()->setLevelProvider(std::ref(counted));
     window.resize(900, 800);
     window.show();
