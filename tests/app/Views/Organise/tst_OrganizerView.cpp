@@ -431,9 +431,9 @@ void tst_OrganizerView::filesTheToolMovedLeaveTheLists_data()
         << QStringList{"Documents", "Images/a.png", "b.pdf"};
 }
 
-// The road: the window lists the folder, the command-line tool organises it, then the
-// window's "Organise Now": the files already gone are no failure, leave the lists, and nothing
-// else moves (no second copy, no numbered name).
+// Two programs at once: the window lists the folder, the command-line tool organises it, then
+// the window's "Organise Now": the files already gone are no failure, leave the lists, and
+// nothing else moves (no second copy, no numbered name).
 void tst_OrganizerView::filesTheToolMovedLeaveTheLists()
 {
     QFETCH(QStringList, byTheTool);
