@@ -106,12 +106,13 @@ QSize CheckableRowDelegate::twoLineRowSize(int padding)
     return QSize(200, text + 2 * padding);
 }
 
-QRect CheckableRowDelegate::paintName(QPainter *painter, int left, int top, int width, const QString &name, int flags)
+QRect CheckableRowDelegate::paintName(QPainter *painter, int left, int top, int width, const QString &name, int flags,
+                                      Qt::TextElideMode elide)
 {
     const int nameHeight = QFontMetrics(nameFont()).height();
     painter->setFont(nameFont());
     painter->setPen(Theme::color(Theme::Color::label));
     painter->drawText(QRect(left, top, width, nameHeight), flags,
-                      painter->fontMetrics().elidedText(Platform::visibleText(name), Qt::ElideRight, width));
+                      painter->fontMetrics().elidedText(Platform::visibleText(name), elide, width));
     return QRect(left, top + nameHeight + 2, width, QFontMetrics(captionFont()).height());
 }

@@ -33,9 +33,11 @@ protected:
     static QFont nameFont();
     static QFont captionFont();
     // Paints the name line of such a row from `top`, in the label colour, on one line whatever
-    // the name holds (a control character shows as "?") and cut short at the right; returns where
-    // the caption line lies below it.
-    static QRect paintName(QPainter *painter, int left, int top, int width, const QString &name, int flags);
+    // the name holds (a control character shows as "?") and cut short where `elide` says: a
+    // file's name in the middle, so that its end (its kind) stays; returns where the caption
+    // line lies below it.
+    static QRect paintName(QPainter *painter, int left, int top, int width, const QString &name, int flags,
+                           Qt::TextElideMode elide = Qt::ElideRight);
 
 private:
     QPersistentModelIndex m_pressed;

@@ -83,13 +83,11 @@ private:
     mutable RecordingEngine m_engine;
 };
 
-// The texts that `widget` and its children draw, each line of text whole: a painter may hand a
-// line over in pieces (a fallback font for the ellipsis), which are joined where one ends at the
-// next one's start on the same baseline.
-inline QStringList of(QWidget *widget)
+// The texts drawn on `device`, each line of text whole: a painter may hand a line over in pieces
+// (a fallback font for the ellipsis), which are joined where one ends at the next one's start on
+// the same baseline.
+inline QStringList linesOf(const RecordingDevice &device)
 {
-    RecordingDevice device(widget->size());
-    widget->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
     QStringList lines;
     QPointF end;
     for (const RecordingEngine::Run &run : device.runs()) {
@@ -100,6 +98,14 @@ inline QStringList of(QWidget *widget)
         end = run.origin + QPointF(run.width, 0);
     }
     return lines;
+}
+
+// The texts that `widget` and its children draw, each line whole.
+inline QStringList of(QWidget *widget)
+{
+    RecordingDevice device(widget->size());
+    widget->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+    return linesOf(device);
 }
 
 }

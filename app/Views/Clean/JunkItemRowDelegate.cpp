@@ -57,10 +57,10 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (option.state & QStyle::State_HasFocus)
-        painter->fillRect(option.rect, Theme::color(Color::accent, 0.1));
-    else if (option.state & QStyle::State_MouseOver)
+    if (option.state & QStyle::State_MouseOver)
         painter->fillRect(option.rect, Theme::color(Color::secondaryLabel, 0.06));
+    // Ringed as the rows of the other lists are: a faint fill alone would hardly show the keys.
+    paintRoundedHighlight(painter, option, QColor());
 
     const bool tickable = index.data(JunkItemListModel::TickableRole).toBool();
     const QRect box = checkBoxRect(option.rect);
@@ -98,7 +98,7 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const int textWidth = qMax(0, sizeRight - sizeWidth - kSpacing - textLeft);
     const int top = option.rect.center().y() - twoLineRowSize(0).height() / 2 + 1;
     QRect pathRect = paintName(painter, textLeft, top, textWidth, index.data(Qt::DisplayRole).toString(),
-                               Qt::AlignLeft | Qt::AlignVCenter)
+                               Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideMiddle)
                          .adjusted(0, 0, 0, 2);
     painter->setFont(captionFont());
     if (!tickable) {

@@ -56,7 +56,7 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
     const int textWidth = qMax(0, sizeRight - sizeWidth - kGap - x);
     const QRect pathLine = paintName(painter, x, option.rect.top() + kPadding, textWidth, index.data().toString(),
-                                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip);
+                                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, Qt::ElideMiddle);
     constexpr int kArrow = 10;
     paintSymbol(painter, QRect(x, pathLine.top() + (pathLine.height() - kArrow) / 2 + 1, kArrow, kArrow),
                 QStringLiteral("arrow.right"), Theme::color(Color::secondaryLabel));

@@ -3,6 +3,7 @@
 #include "Views/Organise/FileListModel.h"
 #include "Views/Organise/FileRowDelegate.h"
 
+#include "../PaintedText.h"
 #include "../ViewTesting.h"
 
 #include <QImage>
@@ -24,6 +25,10 @@ private slots:
     void noteStaysWholeBesideAShortenedPath();
     void revealIsAPlainSymbolWithHelp_data();
     void revealIsAPlainSymbolWithHelp();
+    void longNameKeepsItsEnd_data();
+    void longNameKeepsItsEnd();
+    void rowWithTheKeysIsRinged_data();
+    void rowWithTheKeysIsRinged();
 };
 
 namespace {
@@ -58,21 +63,35 @@ void fill(Row &row, const QString &list, const QString &name)
     row.model.appendRow(item);
 }
 
-QImage paintRow(const QString &list, const QString &name, int width = 600, bool inTrash = false)
+// The row as its delegate draws it on `device`, its state (the keys on it) as given.
+template<typename Device>
+void drawRow(Row &row, Device &device, QStyle::State state = QStyle::State_Enabled)
+{
+    const QModelIndex index = row.model.index(0, 0);
+    QStyleOptionViewItem option;
+    option.state = state;
+    option.rect = QRect(QPoint(), QSize(device.width(), device.height()));
+    QPainter painter(&device);
+    row.delegate->paint(&painter, option, index);
+}
+
+QSize rowSize(Row &row, int width)
+{
+    QStyleOptionViewItem option;
+    option.state = QStyle::State_Enabled;
+    return QSize(width, row.delegate->sizeHint(option, row.model.index(0, 0)).height());
+}
+
+QImage paintRow(const QString &list, const QString &name, int width = 600, bool inTrash = false,
+                QStyle::State state = QStyle::State_Enabled)
 {
     Row row;
     fill(row, list, name);
     if (inTrash)
         row.model.item(0)->setData(false, JunkItemListModel::TickableRole);
-    const QModelIndex index = row.model.index(0, 0);
-    QStyleOptionViewItem option;
-    option.state = QStyle::State_Enabled;
-    const QSize size(width, row.delegate->sizeHint(option, index).height());
-    option.rect = QRect(QPoint(), size);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    row.delegate->paint(&painter, option, index);
+    QImage image(rowSize(row, width), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Theme::color(Theme::Color::controlBackground));
+    drawRow(row, image, state);
     return image;
 }
 
@@ -171,6 +190,54 @@ void tst_ItemRows::revealIsAPlainSymbolWithHelp()
     QVERIFY(buttons.first().text.isEmpty());
     QVERIFY2(buttons.first().plain, "the reveal symbol has no frame of a bordered button");
     QCOMPARE(buttons.first().toolTip, QStringLiteral("Reveal in Finder"));
+}
+
+void tst_ItemRows::longNameKeepsItsEnd_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("junk item") << "junk";
+    QTest::newRow("organiser file") << "organiser";
+}
+
+// A name too long for its row is shortened in the middle, as its path is: its start and its
+// end (where the kind of file shows) both stay.
+void tst_ItemRows::longNameKeepsItsEnd()
+{
+    QFETCH(QString, list);
+    const QString name = QStringLiteral("Backups on the grey external drive that lives in the second drawer of the desk "
+                                        "in the study room upstairs 2024.pdf");
+    Row row;
+    fill(row, list, name);
+    PaintedText::RecordingDevice device(rowSize(row, 420));
+    drawRow(row, device);
+    const QStringList lines = PaintedText::linesOf(device);
+    const auto shown = std::find_if(lines.begin(), lines.end(), [](const QString &line) { return line.startsWith("Backups"); });
+    QVERIFY2(shown != lines.end(), qPrintable(lines.join(" | ")));
+    QVERIFY2(shown->contains(u'\u2026') && shown->endsWith(QStringLiteral("2024.pdf")), qPrintable(*shown));
+}
+
+void tst_ItemRows::rowWithTheKeysIsRinged_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("dark");
+    for (const bool dark : {false, true}) {
+        QTest::addRow("junk item%s", dark ? ", dark" : "") << "junk" << dark;
+        QTest::addRow("organiser file%s", dark ? ", dark" : "") << "organiser" << dark;
+    }
+}
+
+// The row the keys are on stands out all round, 3:1 or more from the same row without them,
+// in either appearance.
+void tst_ItemRows::rowWithTheKeysIsRinged()
+{
+    QFETCH(QString, list);
+    QFETCH(bool, dark);
+    const ViewTesting::ScopedAppearance appearance(dark);
+    const QImage ringed = paintRow(list, QStringLiteral("report.pdf"), 600, false, QStyle::State_Enabled | QStyle::State_HasFocus);
+    const QImage plain = paintRow(list, QStringLiteral("report.pdf"));
+    ringed.save(ViewTesting::shotPath(QString("row-keys-%1%2").arg(list, dark ? "-dark" : "")));
+    const double contrast = ViewTesting::ringContrast(ringed, plain);
+    QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
 }
 
 QTEST_MAIN(tst_ItemRows)
