@@ -9,6 +9,10 @@ class QScrollArea;
 // The ring is drawn over the page rather than taking room of its own, so that nothing on it
 // moves when the ring comes or goes and the page keeps its width. A click on the page (on text,
 // or on its background) also gives it the keyboard, without a ring.
+//
+// Tab or Shift+Tab that brings the keys onto the page from outside it (Shift+Tab from the
+// sidebar lands on the page's last control) scrolls the page to show the control, as Tab from
+// control to control on the page does; a list shows its row with the keys.
 class PageFocusRing : public QObject
 {
     Q_OBJECT

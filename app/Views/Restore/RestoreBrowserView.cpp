@@ -25,7 +25,8 @@ RestoreBrowserView::RestoreBrowserView(QWidget *parent)
     , m_model(new SnapshotListModel(this))
     , m_delegate(new SnapshotRowDelegate(this))
 {
-    QVBoxLayout *column = Ui::scrollingColumn(this, 32, 24);
+    QScrollArea *page = nullptr;
+    QVBoxLayout *column = Ui::scrollingColumn(this, 32, 24, &page);
 
     auto *open = Ui::button(tr("Open Backup Folder"), Ui::ButtonStyle::bordered, QStringLiteral("folder.badge.gear"));
     open->setObjectName(QStringLiteral("openBackupFolder"));
@@ -58,6 +59,7 @@ RestoreBrowserView::RestoreBrowserView(QWidget *parent)
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setMouseTracking(true);
     m_list->setFocusPolicy(Qt::TabFocus);
+    Ui::keepCurrentRowInView(m_list, page);
     section->addWidget(m_list);
     body->addWidget(m_snapshotSection);
     column->addLayout(body);

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using Theme::Color;
@@ -43,13 +44,15 @@ ScanResultsView::ScanResultsView(ScanResultsVM *viewModel, QWidget *parent)
     , m_delegate(new FindingRowDelegate(this))
 {
     m_viewModel->setParent(this);
-    QVBoxLayout *column = Ui::scrollingColumn(this, 32, 24);
+    QScrollArea *page = nullptr;
+    QVBoxLayout *column = Ui::scrollingColumn(this, 32, 24, &page);
 
     column->addWidget(buildHeader());
     column->addWidget(buildIdle());
     column->addWidget(buildScanning());
     column->addWidget(buildResults());
     column->addStretch(1);
+    Ui::keepCurrentRowInView(m_list, page);
 
     connect(m_delegate, &RowDelegate::buttonClicked, this, [this](const QModelIndex &index, const QString &name) {
         if (name == FindingRowDelegate::actionButton())

@@ -49,7 +49,8 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
     , m_nodeDelegate(new StorageNodeRowDelegate(m_nodeModel, this))
 {
     m_vm->setParent(this);
-    QVBoxLayout *column = Ui::scrollingColumn(this, 32, 20);
+    QScrollArea *page = nullptr;
+    QVBoxLayout *column = Ui::scrollingColumn(this, 32, 20, &page);
     column->addWidget(makeHeader());
     column->addWidget(makeShortcuts());
     m_scanning = makeScanning();
@@ -59,6 +60,10 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
     m_browse = makeBrowse();
     column->addWidget(m_browse);
     column->addStretch(1);
+    // The lists are as tall as their rows: the page, not the list, scrolls to the row the keys
+    // move to.
+    Ui::keepCurrentRowInView(m_nodeList, page);
+    Ui::keepCurrentRowInView(largestList(), page);
 
     connect(m_vm, &StorageBrowserVM::stackChanged, this, &StorageBrowserView::showLevel);
     connect(m_vm, &StorageBrowserVM::isScanningChanged, this, &StorageBrowserView::showState);

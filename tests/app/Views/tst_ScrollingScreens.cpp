@@ -9,8 +9,12 @@
 #include "Views/Review/ScanResultsVM.h"
 #include "Views/Review/ScanResultsView.h"
 #include "Views/SidebarView.h"
+#include "Views/Storage/StorageBrowserView.h"
 #include "../ViewTesting.h"
 
+#include <QAbstractItemView>
+#include <QListView>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -29,6 +33,10 @@ private slots:
     void headerActionsLineUp();
     void headerActionStaysWhenTheBarComes_data();
     void headerActionStaysWhenTheBarComes();
+    void keysComingBackShowTheirControl_data();
+    void keysComingBackShowTheirControl();
+    void rowOfTheKeysStaysInView_data();
+    void rowOfTheKeysStaysInView();
 
 private:
     // A window of the first size on the dashboard, with a destination, a folder and a report.
@@ -37,6 +45,8 @@ private:
     QWidget *show(MainWindow *window, S screen);
     // How far the named button's trailing edge stands from the screen's.
     static int trailingInset(QWidget *screen, const QString &button);
+    // Fills the screen until its page is taller than the window; false where it cannot.
+    bool grow(SorvaneApp &app, QWidget *view, S screen, AppPlatform::ScopedScriptedDialogs &dialogs);
 
     TestHome m_home;
 };
@@ -69,7 +79,10 @@ void tst_ScrollingScreens::initTestCase()
     QStringList snapshots{"Backups/Sorvane/Machine/Latest/"};
     for (int day = 1; day <= 28; ++day)
         snapshots << QString("Backups/Sorvane/Machine/Snapshots/2024-01-%1-1200/").arg(day, 2, 10, QChar('0'));
-    QVERIFY(FixtureTree::build(m_home.path(), QStringList{"Documents/a.txt:10"} + snapshots));
+    QStringList many;
+    for (int i = 1; i <= 40; ++i)
+        many << QString("Many/file %1.txt:%2").arg(i).arg(i * 100);
+    QVERIFY(FixtureTree::build(m_home.path(), QStringList{"Documents/a.txt:10"} + snapshots + many));
 }
 
 MainWindow *tst_ScrollingScreens::openWindow(SorvaneApp &app)
@@ -188,6 +201,145 @@ void tst_ScrollingScreens::headerActionStaysWhenTheBarComes()
     QVERIFY(ViewTesting::postedEventsDelivered());
     QTRY_VERIFY(trailingInset(view, button) >= 0);
     QCOMPARE(trailingInset(view, button), before);
+}
+
+bool tst_ScrollingScreens::grow(SorvaneApp &app, QWidget *view, S screen, AppPlatform::ScopedScriptedDialogs &dialogs)
+{
+    switch (screen) {
+    case S::scanResults: {
+        auto *results = qobject_cast<ScanResultsView *>(view);
+        results->viewModel()->setScanner([](const std::optional<QDateTime> &, const QList<AppInfo> &) {
+            return QtFuture::makeReadyFuture(scanReport(30));
+        });
+        results->findChild<QPushButton *>("fullScan")->click();
+        return QTest::qWaitFor([&] { return results->viewModel()->report().has_value(); });
+    }
+    case S::restoreBrowser:
+        dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(m_home.filePath("Backups/Sorvane/Machine"))};
+        view->findChild<QPushButton *>("openBackupFolder")->click();
+        return QTest::qWaitFor([&] { return qobject_cast<RestoreBrowserView *>(view)->latestURL().has_value(); });
+    case S::backupReport:
+        app.state().engine()->setRunning(true);
+        app.state().engine()->setLastReport(report(m_home.path(), 30));
+        app.state().engine()->setRunning(false);
+        return true;
+    case S::storageBrowser: {
+        StorageBrowserVM *vm = qobject_cast<StorageBrowserView *>(view)->viewModel();
+        vm->navigate(QUrl::fromLocalFile(m_home.filePath("Many")));
+        return QTest::qWaitFor([&] { return !vm->isScanning() && vm->currentNodes().size() == 40; });
+    }
+    case S::dashboard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+// The part of `control` that shows the keys are on it (a list's row with the keys, else the
+// whole control) lies within what the page shows.
+bool inView(QScrollArea *page, QWidget *control)
+{
+    QRect mark(QPoint(), control->size());
+    if (auto *list = qobject_cast<QAbstractItemView *>(control)) {
+        mark = list->visualRect(list->currentIndex());
+        if (mark.isEmpty())
+            return false;
+        mark.moveTopLeft(list->viewport()->mapTo(control, mark.topLeft()));
+    }
+    mark.moveTopLeft(control->mapTo(page->viewport(), mark.topLeft()));
+    return page->viewport()->rect().contains(mark);
+}
+}
+
+void tst_ScrollingScreens::keysComingBackShowTheirControl_data()
+{
+    QTest::addColumn<S>("screen");
+    QTest::newRow("Dashboard") << S::dashboard;
+    QTest::newRow("Backup Report") << S::backupReport;
+    QTest::newRow("Restore Browser") << S::restoreBrowser;
+}
+
+// Shift+Tab from the sidebar brings the keys back to the last control of a page taller than
+// the window: the page scrolls to show it, as Tab does from control to control on the page.
+void tst_ScrollingScreens::keysComingBackShowTheirControl()
+{
+    QFETCH(S, screen);
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    SorvaneApp app;
+    MainWindow *window = openWindow(app);
+    QVERIFY(window);
+    window->resize(window->minimumSize());
+    QWidget *view = show(window, screen);
+    QVERIFY(view);
+    QVERIFY(grow(app, view, screen, dialogs));
+    auto *page = view->findChild<QScrollArea *>();
+    QVERIFY(page);
+    QTRY_VERIFY(page->verticalScrollBar()->maximum() > 0);
+    QVERIFY(ViewTesting::postedEventsDelivered());
+    QListWidget *sidebar = window->mainView()->sidebar()->list();
+    sidebar->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sidebar, Qt::Key_Backtab, Qt::ShiftModifier);
+    QWidget *control = QApplication::focusWidget();
+    QVERIFY(control && page->widget()->isAncestorOf(control));
+    QVERIFY(ViewTesting::postedEventsDelivered());
+    QVERIFY2(inView(page, control), qPrintable(control->objectName() + " " + control->metaObject()->className()));
+}
+
+void tst_ScrollingScreens::rowOfTheKeysStaysInView_data()
+{
+    QTest::addColumn<S>("screen");
+    QTest::addColumn<bool>("largestFiles");
+    QTest::newRow("Scan Results") << S::scanResults << false;
+    QTest::newRow("Restore Browser") << S::restoreBrowser << false;
+    QTest::newRow("Storage Browser") << S::storageBrowser << false;
+    QTest::newRow("Storage Browser, Largest Files") << S::storageBrowser << true;
+}
+
+// A list as tall as its rows, on a page that scrolls: the row the arrows (End, Up, Down) take
+// the keys to comes into view.
+void tst_ScrollingScreens::rowOfTheKeysStaysInView()
+{
+    QFETCH(S, screen);
+    QFETCH(bool, largestFiles);
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    SorvaneApp app;
+    MainWindow *window = openWindow(app);
+    QVERIFY(window);
+    QWidget *view = show(window, screen);
+    QVERIFY(view);
+    QVERIFY(grow(app, view, screen, dialogs));
+    QListView *list = nullptr;
+    if (auto *storage = qobject_cast<StorageBrowserView *>(view)) {
+        if (largestFiles) {
+            storage->viewModel()->setViewMode(StorageBrowserVM::ViewMode::largest);
+            QTRY_VERIFY(!storage->viewModel()->isLoadingLargest() && storage->largestList()->model()->rowCount() == 40);
+        }
+        list = largestFiles ? storage->largestList() : storage->nodeList();
+    } else if (auto *results = qobject_cast<ScanResultsView *>(view)) {
+        list = results->findingList();
+    } else if (auto *restore = qobject_cast<RestoreBrowserView *>(view)) {
+        list = restore->snapshotList();
+    }
+    QVERIFY(list);
+    auto *page = view->findChild<QScrollArea *>();
+    QTRY_VERIFY(list->isVisible() && page->verticalScrollBar()->maximum() > 0);
+    list->setFocus(Qt::TabFocusReason);
+    QVERIFY(ViewTesting::postedEventsDelivered());
+    QVERIFY(inView(page, list));
+    QTest::keyClick(list, Qt::Key_End);
+    QVERIFY(ViewTesting::postedEventsDelivered());
+    QVERIFY2(inView(page, list), "the last row");
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        QTest::keyClick(list, Qt::Key_Up);
+    QVERIFY(ViewTesting::postedEventsDelivered());
+    QVERIFY2(inView(page, list), "the first row");
+    const int first = list->currentIndex().row();
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QVERIFY(ViewTesting::postedEventsDelivered());
+    QVERIFY(list->currentIndex().row() >= first + 12);
+    QVERIFY2(inView(page, list), "a row reached with Down");
 }
 
 QTEST_MAIN(tst_ScrollingScreens)
