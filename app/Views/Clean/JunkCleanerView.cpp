@@ -102,7 +102,10 @@ QWidget *JunkCleanerView::makeLeftPane()
     column->addLayout(header);
     column->addWidget(Ui::divider());
 
+    // In the pane before its pages: a page the stack shows while it has no widget of its own
+    // would open as a window by itself.
     m_content = new QStackedLayout;
+    column->addLayout(m_content, 1);
     auto *scanning = new StatePage(12);
     scanning->setObjectName(QStringLiteral("scanningState"));
     scanning->addCentred(new BusyIndicator(24));
@@ -126,7 +129,6 @@ QWidget *JunkCleanerView::makeLeftPane()
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setMouseTracking(true);
     m_content->addWidget(m_list);
-    column->addLayout(m_content, 1);
 
     column->addWidget(Ui::divider());
     column->addWidget(makeBottomBar());

@@ -122,6 +122,42 @@ private slots:
         QCOMPARE(QString(main->detail()->currentView()->metaObject()->className()), viewClass);
     }
 
+    // Every part of a screen opens inside its window: none shows, even for a moment, as a window
+    // of its own (which flashes on the desktop and takes the keys from the main window).
+    void screensShowNoWindowOfTheirOwn()
+    {
+        class OtherWindows : public QObject
+        {
+        public:
+            explicit OtherWindows(QWidget *main) : m_main(main) { qApp->installEventFilter(this); }
+            QStringList shown;
+
+        protected:
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Show && watched != m_main && watched->isWidgetType()
+                    && static_cast<QWidget *>(watched)->isWindow())
+                    shown << QStringLiteral("%1 \"%2\"").arg(watched->metaObject()->className(), watched->objectName());
+                return false;
+            }
+
+        private:
+            QWidget *m_main;
+        };
+        SorvaneApp app;
+        ViewTesting::leaveHealthAndAppsUnanswered(app.state());
+        app.state().setOnboardingCompleted(true);
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        OtherWindows others(window);
+        for (const S screen : ScreenCatalogue::allScreens()) {
+            app.state().navigator()->open(screen);
+            QVERIFY(ViewTesting::postedEventsDelivered());
+        }
+        QVERIFY2(others.shown.isEmpty(), qPrintable(others.shown.join(", ")));
+        QVERIFY(QApplication::activeWindow() == window);
+    }
+
     void protectedItemsAreToldWhatIsNeverBackedUp()
     {
         const auto items = ScreenCatalogue::notBackedUpItems();
