@@ -1,5 +1,7 @@
 #include "Components/MenuButton.h"
 
+#include "Components/FocusRing.h"
+
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
@@ -11,6 +13,8 @@ MenuButton::MenuButton(QWidget *parent) : QToolButton(parent)
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
+    // Borderless, the style marks the keys on it by a shade alone.
+    new FocusRing(this);
 }
 
 int MenuButton::arrowRoom() const

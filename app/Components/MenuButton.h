@@ -3,7 +3,8 @@
 #include <QToolButton>
 
 // A borderless button that opens its menu at once: its label (a symbol beside the text) and,
-// right after the text, the menu's arrow, centred in the button's height. The style alone would
+// right after the text, the menu's arrow, centred in the button's height; ringed while it has
+// the keys. The style alone would
 // tuck the arrow into the bottom corner, under the end of the text.
 class MenuButton : public QToolButton
 {

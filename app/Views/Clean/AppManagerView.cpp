@@ -1,6 +1,7 @@
 #include "Views/Clean/AppManagerView.h"
 
 #include "Components/BusyIndicator.h"
+#include "Components/FocusRing.h"
 #include "Components/StatePage.h"
 #include "Components/StyledListView.h"
 #include "Components/Ui.h"
@@ -142,6 +143,7 @@ QWidget *AppManagerView::listHeader()
         connect(action, &QAction::triggered, m_viewModel, [this, option] { m_viewModel->setSortBy(option); });
     }
     m_sortMenu->setMenu(menu);
+    new FocusRing(m_sortMenu);
     row->addWidget(m_sortMenu);
 
     m_rescan = Ui::symbolButton(QStringLiteral("arrow.clockwise"), 14, Theme::color(Color::accent));
@@ -171,6 +173,7 @@ QWidget *AppManagerView::filterBar()
         m_viewModel->setFilterCategory(value < 0 ? std::nullopt
                                                  : std::optional(static_cast<AppInfo::UsageCategory>(value)));
     });
+    new FocusRing(m_filter, 4);
     row->addWidget(m_filter, 1);
     m_clearFilter = Ui::symbolButton(QStringLiteral("xmark.circle.fill"), 13, Theme::color(Color::secondaryLabel));
     m_clearFilter->setObjectName(QStringLiteral("clearFilter"));
@@ -212,6 +215,7 @@ QWidget *AppManagerView::listPage()
     m_search->addAction(AppPlatform::Symbols::icon(QStringLiteral("magnifyingglass"), Theme::color(Color::secondaryLabel), 12),
                         QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, m_viewModel, &AppManagerVM::setSearchText);
+    new FocusRing(m_search, 4);
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(10, 8, 10, 6);
     searchRow->addWidget(m_search);

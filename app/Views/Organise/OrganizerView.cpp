@@ -5,6 +5,7 @@
 #include "Components/DialogProvider.h"
 #include "Components/EmptyStateView.h"
 #include "Components/FileBrowser.h"
+#include "Components/FocusRing.h"
 #include "Components/MessageBoxes.h"
 #include "Components/ReflowRow.h"
 #include "Components/StatePage.h"
@@ -245,6 +246,7 @@ ClickableArea *OrganizerView::quickTargetRow(QuickTarget target)
     row->addWidget(chevron);
     outer->addWidget(panel);
     connect(area, &ClickableArea::clicked, this, [this, target] { m_viewModel->scan(target); });
+    new FocusRing(area);
     return area;
 }
 

@@ -1,6 +1,7 @@
 #include "Views/Review/ActivityLogView.h"
 
 #include "Components/EmptyStateView.h"
+#include "Components/FocusRing.h"
 #include "Components/MessageBoxes.h"
 #include "Components/ReflowRow.h"
 #include "Components/StyledListView.h"
@@ -68,6 +69,7 @@ void ActivityLogView::build()
         m_filter->addItem(AppPlatform::Symbols::icon(ActivityRowDelegate::symbol(kind), Theme::color(Color::secondaryLabel), 14),
                           ActivityEntry::rawValue(kind), int(kind));
     filterLabel->setBuddy(m_filter);
+    new FocusRing(m_filter, 4);
     tools->addWidget(m_filter);
     connect(m_filter, &QComboBox::activated, this, [this](int at) {
         const int kind = m_filter->itemData(at).toInt();

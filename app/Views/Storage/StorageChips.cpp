@@ -53,16 +53,21 @@ void styleSegment(QAbstractButton *segment, bool chosen)
     const QColor fill = chosen ? Theme::color(Color::accent) : Theme::color(Color::secondaryLabel, 0.08);
     const QColor text = chosen ? Theme::color(Color::labelOnAccent) : Theme::color(Color::label);
     const QColor line = Theme::color(Color::secondaryLabel, 0.25);
+    // The segment with the keys is ringed all round, in the mark that stands out from its fill
+    // (the chosen one is filled with the accent colour); the ring takes a pixel of the padding,
+    // so the label stays where it is.
+    const bool sharesLeftEdge = position >= 0;
+    const QColor mark = Theme::color(chosen ? Color::focusRingOnAccent : Color::focusRing);
     segment->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; %4"
                        " border-top-left-radius: %5; border-bottom-left-radius: %5;"
                        " border-top-right-radius: %6; border-bottom-right-radius: %6; padding: 4px 6px; }"
                        "QPushButton:hover { background: %7; }"
-                       "QPushButton:focus { border-color: %8; }")
-            .arg(hexColor(fill), hexColor(text), hexColor(line),
-                 position > 0 || position == 0 ? QStringLiteral("border-left: none;") : QString(), left, right,
-                 hexColor(chosen ? Theme::color(Color::accent) : Theme::color(Color::secondaryLabel, 0.2)),
-                 hexColor(Theme::color(Color::focusRing))));
+                       "QPushButton:focus { border: 2px solid %8; padding: 3px 5px 3px %9px; }")
+            .arg(hexColor(fill), hexColor(text), hexColor(line), sharesLeftEdge ? QStringLiteral("border-left: none;") : QString(),
+                 left, right, hexColor(chosen ? Theme::color(Color::accent) : Theme::color(Color::secondaryLabel, 0.2)),
+                 hexColor(mark))
+            .arg(sharesLeftEdge ? 4 : 5));
 }
 
 QPushButton *chip(const QString &text, const QString &symbol)

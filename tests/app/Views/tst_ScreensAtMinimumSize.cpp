@@ -29,14 +29,20 @@
 #include "TestHome.h"
 #include "../ViewTesting.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
 
 using S = Screen;
 using ViewTesting::shotPath;
+
+namespace {
+enum class Scene;
+}
 
 // Every screen of the window at the window's own minimum size, with a destination and a folder
 // whose names are 110 characters long: each control and each text stays where it can be seen,
@@ -49,11 +55,15 @@ private slots:
     void initTestCase();
     void everyControlIsInView_data();
     void everyControlIsInView();
+    void everyStopOfTabShowsTheKeys_data();
+    void everyStopOfTabShowsTheKeys();
     void largeWindowShowsNoIdleScrollBar();
     void settingsWindowKeepsItsControls_data();
     void settingsWindowKeepsItsControls();
 
 private:
+    void stage(SorvaneApp &app, AppPlatform::ScopedScriptedDialogs &dialogs, Scene scene, MainWindow *&window);
+
     TestHome m_home;
     QString m_folder;      // a protected folder with a 110-character name
     QString m_destination; // a destination with a 110-character name
@@ -93,6 +103,39 @@ enum class Scene {
     appManagerDetailTall,
     placeholder,
 };
+
+// Every scene, by the name its rows take.
+const QList<QPair<const char *, Scene>> &scenes()
+{
+    static const QList<QPair<const char *, Scene>> all = {
+        {"welcome", Scene::welcome},
+        {"onboarding-destination", Scene::onboardingDestination},
+        {"dashboard", Scene::dashboard},
+        {"dashboard-running", Scene::dashboardRunning},
+        {"protected-items", Scene::protectedItems},
+        {"preflight", Scene::preflight},
+        {"progress-running", Scene::progressRunning},
+        {"progress-finished", Scene::progressFinished},
+        {"progress-failed", Scene::progressFailed},
+        {"backup-report", Scene::backupReport},
+        {"restore-browser", Scene::restoreBrowser},
+        {"recovery", Scene::recovery},
+        {"settings", Scene::settings},
+        {"junk-cleaner", Scene::junkCleaner},
+        {"storage-list", Scene::storageList},
+        {"storage-treemap", Scene::storageTreemap},
+        {"storage-largest", Scene::storageLargest},
+        {"organiser", Scene::organiser},
+        {"scan-results", Scene::scanResults},
+        {"scan-results-report", Scene::scanResultsReport},
+        {"activity-log", Scene::activityLog},
+        {"app-manager", Scene::appManager},
+        {"app-manager-detail", Scene::appManagerDetail},
+        {"app-manager-detail-tall", Scene::appManagerDetailTall},
+        {"placeholder", Scene::placeholder},
+    };
+    return all;
+}
 
 bool isControl(QWidget *w)
 {
@@ -231,52 +274,18 @@ void tst_ScreensAtMinimumSize::everyControlIsInView_data()
     QTest::addColumn<bool>("dark");
     // The desktop's default font in points; 0 leaves the test platform's, the usual one.
     QTest::addColumn<qreal>("desktopFont");
-    const QList<QPair<const char *, Scene>> scenes = {
-        {"welcome", Scene::welcome},
-        {"onboarding-destination", Scene::onboardingDestination},
-        {"dashboard", Scene::dashboard},
-        {"dashboard-running", Scene::dashboardRunning},
-        {"protected-items", Scene::protectedItems},
-        {"preflight", Scene::preflight},
-        {"progress-running", Scene::progressRunning},
-        {"progress-finished", Scene::progressFinished},
-        {"progress-failed", Scene::progressFailed},
-        {"backup-report", Scene::backupReport},
-        {"restore-browser", Scene::restoreBrowser},
-        {"recovery", Scene::recovery},
-        {"settings", Scene::settings},
-        {"junk-cleaner", Scene::junkCleaner},
-        {"storage-list", Scene::storageList},
-        {"storage-treemap", Scene::storageTreemap},
-        {"storage-largest", Scene::storageLargest},
-        {"organiser", Scene::organiser},
-        {"scan-results", Scene::scanResults},
-        {"scan-results-report", Scene::scanResultsReport},
-        {"activity-log", Scene::activityLog},
-        {"app-manager", Scene::appManager},
-        {"app-manager-detail", Scene::appManagerDetail},
-        {"app-manager-detail-tall", Scene::appManagerDetailTall},
-        {"placeholder", Scene::placeholder},
-    };
-    for (const auto &[name, scene] : scenes) {
+    for (const auto &[name, scene] : scenes()) {
         QTest::newRow(name) << scene << false << 0.0;
         QTest::newRow(QByteArray(name) + "-dark") << scene << true << 0.0;
         QTest::newRow(QByteArray(name) + "-16pt") << scene << false << 16.0;
     }
 }
 
-void tst_ScreensAtMinimumSize::everyControlIsInView()
+// Opens the window of `app` at its smallest size on `scene`, with the folder and the destination
+// of long names, a report and a failure: `window` once it shows the scene.
+void tst_ScreensAtMinimumSize::stage(SorvaneApp &app, AppPlatform::ScopedScriptedDialogs &dialogs, Scene scene,
+                                     MainWindow *&window)
 {
-    QFETCH(Scene, scene);
-    QFETCH(bool, dark);
-    QFETCH(qreal, desktopFont);
-    ViewTesting::forgetConfiguration(m_home);
-    ViewTesting::ScopedAppearance appearance(dark);
-    std::optional<ViewTesting::ScopedDesktopFont> font;
-    if (desktopFont > 0)
-        font.emplace(desktopFont);
-    AppPlatform::ScopedScriptedDialogs dialogs;
-    SorvaneApp app;
     AppState &state = app.state();
     answerHealthAndAppsAtOnce(state);
     state.addCustomSource(QUrl::fromLocalFile(m_folder));
@@ -297,7 +306,7 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
     }
     state.setOnboardingCompleted(scene != Scene::welcome && scene != Scene::onboardingDestination);
 
-    MainWindow *window = app.openMainWindow();
+    window = app.openMainWindow();
     window->resize(window->minimumSize());
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->size(), QSize(860, 620 + window->menuWidget()->sizeHint().height()));
@@ -490,10 +499,131 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
     settle();
     QTRY_VERIFY(!main || main->detail()->currentView()->isVisible());
     settle();
+}
+
+void tst_ScreensAtMinimumSize::everyControlIsInView()
+{
+    QFETCH(Scene, scene);
+    QFETCH(bool, dark);
+    QFETCH(qreal, desktopFont);
+    ViewTesting::forgetConfiguration(m_home);
+    ViewTesting::ScopedAppearance appearance(dark);
+    std::optional<ViewTesting::ScopedDesktopFont> font;
+    if (desktopFont > 0)
+        font.emplace(desktopFont);
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    SorvaneApp app;
+    MainWindow *window = nullptr;
+    stage(app, dialogs, scene, window);
+    if (QTest::currentTestFailed())
+        return;
     window->grab().save(shotPath(QString("minimum-") + QTest::currentDataTag()));
     const QStringList found = problems(window);
     QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
-    engine->setRunning(false);
+    app.state().engine()->setRunning(false);
+}
+
+namespace {
+
+// Where a control shows that the keys are on it, in its window: a list's row with the keys, else
+// the whole control.
+QRect markOf(QWidget *control)
+{
+    QWidget *window = control->window();
+    if (auto *list = qobject_cast<QAbstractItemView *>(control); list && list->currentIndex().isValid()) {
+        const QRect row = list->visualRect(list->currentIndex());
+        return QRect(list->viewport()->mapTo(window, row.topLeft()), row.size());
+    }
+    return QRect(control->mapTo(window, QPoint()), control->size());
+}
+
+// The part of the window that the control's containers leave in sight.
+QRect sightOf(QWidget *control)
+{
+    QWidget *window = control->window();
+    QRect sight = window->rect();
+    for (QWidget *p = control->parentWidget(); p && p != window; p = p->parentWidget())
+        sight &= QRect(p->mapTo(window, QPoint()), p->size());
+    return sight;
+}
+
+// What is wrong with how the control the keys are on shows them: its mark out of sight, or
+// fewer than a ring's worth of pixels drawn 3:1 or more apart from the control without the keys.
+QString markFault(QWidget *control)
+{
+    QWidget *window = control->window();
+    const QRect mark = markOf(control);
+    const QRect sight = sightOf(control);
+    const QString name = QStringLiteral("%1 \"%2\"").arg(control->metaObject()->className(), control->objectName());
+    if (!sight.contains(mark) && !(mark.height() > sight.height() && mark.width() >= sight.width()))
+        return name + " out of sight";
+    const QRect shown = mark & sight;
+    const QImage ringed = window->grab(shown).toImage();
+    window->setFocus(Qt::OtherFocusReason);
+    if (!ViewTesting::postedEventsDelivered())
+        return name + ": events never stop";
+    const QImage plain = window->grab(shown).toImage();
+    control->setFocus(Qt::TabFocusReason);
+    if (!ViewTesting::postedEventsDelivered())
+        return name + ": events never stop";
+    int marked = 0;
+    for (int y = 0; y < ringed.height(); ++y)
+        for (int x = 0; x < ringed.width(); ++x) {
+            const double a = ViewTesting::luminance(ringed.pixelColor(x, y));
+            const double b = ViewTesting::luminance(plain.pixelColor(x, y));
+            marked += (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 3.0;
+        }
+    // The least a ring round a small symbol button draws.
+    constexpr int kRing = 60;
+    return marked >= kRing ? QString() : QStringLiteral("%1 hardly marked (%2 pixels)").arg(name).arg(marked);
+}
+
+}
+
+void tst_ScreensAtMinimumSize::everyStopOfTabShowsTheKeys_data()
+{
+    QTest::addColumn<Scene>("scene");
+    QTest::addColumn<bool>("dark");
+    for (const auto &[name, scene] : scenes()) {
+        QTest::newRow(name) << scene << false;
+        QTest::newRow(QByteArray(name) + "-dark") << scene << true;
+    }
+}
+
+// Tab goes round the window, and wherever it stops the keys show: the control (or the list's
+// row) is in sight and plainly marked, in either appearance.
+void tst_ScreensAtMinimumSize::everyStopOfTabShowsTheKeys()
+{
+    QFETCH(Scene, scene);
+    QFETCH(bool, dark);
+    ViewTesting::forgetConfiguration(m_home);
+    ViewTesting::ScopedAppearance appearance(dark);
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    SorvaneApp app;
+    MainWindow *window = nullptr;
+    stage(app, dialogs, scene, window);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    if (MainView *main = window->mainView())
+        main->sidebar()->list()->setFocus(Qt::TabFocusReason);
+    else
+        QTest::keyClick(window, Qt::Key_Tab);
+    QList<QWidget *> stops;
+    QStringList faults;
+    for (int step = 0; step < 100; ++step) {
+        QWidget *at = QApplication::focusWidget();
+        QVERIFY2(at && at->window() == window, "the keys left the window");
+        if (stops.contains(at))
+            break;
+        stops << at;
+        QVERIFY(ViewTesting::postedEventsDelivered());
+        if (const QString fault = markFault(at); !fault.isEmpty())
+            faults << fault;
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    app.state().engine()->setRunning(false);
 }
 
 // With room to spare a screen shows no scroll bar: one only appears where there is something
