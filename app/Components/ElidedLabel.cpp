@@ -59,18 +59,10 @@ QString elided(const QFontMetrics &fm, const QString &text, Qt::TextElideMode mo
 }
 
 ElidedLabel::ElidedLabel(const QString &text, Qt::TextElideMode mode, int maxLines, QWidget *parent)
-    : QLabel(parent)
-    , m_mode(mode)
-    , m_maxLines(qMax(1, maxLines))
-    , m_copy(new QAction(tr("Copy"), this))
+    : QLabel(parent), m_mode(mode), m_maxLines(qMax(1, maxLines)), m_copy(new QAction(tr("Copy"), this))
 {
     setTextFormat(Qt::PlainText);
-    if (m_maxLines > 1) {
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    } else {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
+    placeLines();
     // A click lets Ctrl+C reach the label; the Tab key passes it by.
     setFocusPolicy(Qt::ClickFocus);
     setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -80,6 +72,29 @@ ElidedLabel::ElidedLabel(const QString &text, Qt::TextElideMode mode, int maxLin
     connect(m_copy, &QAction::triggered, this, &ElidedLabel::copyText);
     addAction(m_copy);
     setText(text);
+}
+
+void ElidedLabel::placeLines()
+{
+    if (m_maxLines > 1) {
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    } else {
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+}
+
+void ElidedLabel::setFit(Qt::TextElideMode mode, int maxLines)
+{
+    maxLines = qMax(1, maxLines);
+    if (mode == m_mode && maxLines == m_maxLines)
+        return;
+    m_mode = mode;
+    m_maxLines = maxLines;
+    placeLines();
+    refit();
+    updateGeometry();
 }
 
 void ElidedLabel::setText(const QString &text)

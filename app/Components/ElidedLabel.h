@@ -28,6 +28,9 @@ public:
     QString shownText() const { return QLabel::text(); }
     Qt::TextElideMode elideMode() const { return m_mode; }
     int maxLines() const { return m_maxLines; }
+    // Fits the text anew, as the constructor does: for a label that shows a name at one time and
+    // a sentence at another.
+    void setFit(Qt::TextElideMode mode, int maxLines);
     // A wrapped message whose own line breaks part its paragraphs (one line per item it lists,
     // a description) keeps them: each starts a new line, and only the other control characters
     // show as "?". A name put into such a message is made one line first (Platform::visibleText),
@@ -56,6 +59,8 @@ private:
     // a word does not fit, the last cut short with an ellipsis when the text needs more.
     QString fitted(int width, int *lines) const;
     void refit();
+    // The alignment and the size policy of one line or of several.
+    void placeLines();
     // The text as one line shows it: a line break or a tab in a name would otherwise break the
     // line or push what follows out of its place, so every control character shows as "?".
     QString oneLine() const;

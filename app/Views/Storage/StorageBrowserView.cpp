@@ -140,6 +140,7 @@ QWidget *StorageBrowserView::makeHeader()
     auto *summary = Ui::elidedLabel(QString(), TextStyle::subheadline, Qt::ElideMiddle, Color::secondaryLabel);
     summary->setObjectName(QStringLiteral("summary"));
     m_summary = summary;
+    summary->installEventFilter(this);
     titles->addWidget(summary);
     titles->addStretch(1);
     m_headerGrid->addLayout(titles, 0, 0);
@@ -392,10 +393,25 @@ void StorageBrowserView::stepByClick(const FolderSizeNode &node)
     m_vm->drillIn(node);
 }
 
+// A folder's name keeps its start and its end on one line. The sentence shown before a folder
+// is chosen wraps where it does not fit (a large desktop font), never losing its middle; on one
+// line where it fits, so that the page below stands where it will once a folder is chosen.
+void StorageBrowserView::fitSummary()
+{
+    if (m_vm->currentURL()) {
+        m_summary->setFit(Qt::ElideMiddle, 1);
+        return;
+    }
+    const bool fits = m_summary->fontMetrics().horizontalAdvance(m_summary->text()) < m_summary->contentsRect().width();
+    m_summary->setFit(Qt::ElideRight, fits ? 1 : 3);
+}
+
 bool StorageBrowserView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_header && event->type() == QEvent::Resize)
         placeHeaderControls();
+    if (watched == m_summary && event->type() == QEvent::Resize)
+        fitSummary();
     if (watched == m_nodeList && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -466,6 +482,7 @@ void StorageBrowserView::showLevel()
         const QString name = Platform::lastPathComponent(Platform::withoutTrailingSlashes(current->toLocalFile()));
         m_summary->setText(tr("%1 in %2").arg(Platform::formatByteCount(m_vm->currentTotal()), name));
     }
+    fitSummary();
     m_summary->setToolTip(current ? Ui::plainToolTip(current->toLocalFile()) : QString());
     const QList<FolderSizeNode> nodes = m_vm->currentNodes();
     const qint64 total = m_vm->currentTotal();

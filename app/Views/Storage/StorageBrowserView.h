@@ -59,6 +59,7 @@ public:
 private:
     QWidget *makeHeader();
     ReflowRow *makeControls();
+    void fitSummary();
     void placeHeaderControls();
     QWidget *makeShortcuts();
     QWidget *makeScanning();

@@ -129,6 +129,7 @@ private slots:
     void theSecondClickOfADoubleClick_data();
     void theSecondClickOfADoubleClick();
     void titleRowControlsStayPut();
+    void firstSummaryIsWhole_data();
     void firstSummaryIsWhole();
     void aClickGivesTheListTheKeys();
     void treemapAreaIsOutlinedNotFilled_data();
@@ -798,18 +799,36 @@ void tst_StorageBrowserView::titleRowControlsStayPut()
 
 // Before a folder is chosen the summary has the title row to itself, beside "Choose Folder": the
 // hidden controls keep no room there.
+void tst_StorageBrowserView::firstSummaryIsWhole_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<qreal>("desktopFont");
+    // The detail column of a 1200-point window beside the sidebar.
+    QTest::newRow("beside the sidebar") << 940 << 0.0;
+    // The detail column of the smallest window, under a large desktop font.
+    QTest::newRow("smallest window, large font") << 620 << 16.0;
+}
+
+// The sentence that stands for the folder before one is chosen is read whole: on more lines
+// where it must, never cut in its middle.
 void tst_StorageBrowserView::firstSummaryIsWhole()
 {
+    QFETCH(int, width);
+    QFETCH(qreal, desktopFont);
+    std::optional<ViewTesting::ScopedDesktopFont> font;
+    if (desktopFont > 0)
+        font.emplace(desktopFont);
     AppState state;
     QWidget window;
     auto *view = new StorageBrowserView(new StorageBrowserVM(state), &window);
     (new QVBoxLayout(&window))->addWidget(view);
-    // The detail column of a 1200-point window beside the sidebar.
-    window.resize(940, 800);
+    window.resize(width, 800);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(ViewTesting::postedEventsDelivered());
     auto *summary = view->findChild<ElidedLabel *>("summary");
-    QCOMPARE(summary->shownText(), QString("Navigate any folder to see what's taking up space."));
+    QCOMPARE(summary->shownText().replace(u'\n', u' '), QString("Navigate any folder to see what's taking up space."));
+    QVERIFY(summary->height() >= summary->heightForWidth(summary->width()));
 }
 
 // A click on a row gives the list the keys: Down moves along its rows, and Return steps into the
