@@ -148,21 +148,23 @@ void offer(QWidget *control)
     }
 }
 
-// A main control made while hidden (its page shows it on the layout's next turn) is offered the
-// keys once it shows.
-class OfferWhenShown : public QObject
+// A main control is offered the keys each time it can take them anew: once it shows (one made
+// while hidden shows on its layout's next turn) and once it is enabled again.
+class OfferWhenReady : public QObject
 {
 public:
-    explicit OfferWhenShown(QWidget *control) : QObject(control), m_control(control) { control->installEventFilter(this); }
+    explicit OfferWhenReady(QWidget *control) : QObject(control), m_control(control)
+    {
+        setObjectName(QStringLiteral("offerWhenReady"));
+        control->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_control && event->type() == QEvent::Show) {
-            m_control->removeEventFilter(this);
-            offer(m_control);
-            deleteLater();
-        }
+        if (watched == m_control
+            && (event->type() == QEvent::Show || (event->type() == QEvent::EnabledChange && m_control->isEnabled())))
+            QMetaObject::invokeMethod(m_control, [control = m_control] { offer(control); }, Qt::QueuedConnection);
         return QObject::eventFilter(watched, event);
     }
 
@@ -190,8 +192,8 @@ void markMain(QWidget *control, int rank)
     control->setProperty(kMainRank, rank);
     if (control->isVisible())
         QMetaObject::invokeMethod(control, [control] { offer(control); }, Qt::QueuedConnection);
-    else
-        new OfferWhenShown(control);
+    if (!control->findChild<OfferWhenReady *>(QStringLiteral("offerWhenReady"), Qt::FindDirectChildrenOnly))
+        new OfferWhenReady(control);
 }
 
 void land(QWidget *screen, bool holdOnScreen)
@@ -205,6 +207,26 @@ void land(QWidget *screen, bool holdOnScreen)
     if (holdOnScreen)
         screen->setFocus(Qt::OtherFocusReason);
     new Waiting(screen, screen->window()->focusWidget(), ringed);
+}
+
+void keepOnScreen(QWidget *screen)
+{
+    QObject::connect(qApp, &QApplication::focusChanged, screen, [screen](QWidget *old, QWidget *) {
+        // Only a control of the screen that went (hidden, or disabled) while it had the keys: a
+        // key or a click that moves them on is the user's.
+        if (!old || !screen->isAncestorOf(old) || (old->isVisible() && old->isEnabled()) || !screen->isVisible())
+            return;
+        // Once the screen has settled, whatever took the keys meanwhile: off the screen, or onto
+        // a part of it that is no control (a page its stack brought in), they land.
+        QMetaObject::invokeMethod(
+            screen,
+            [screen] {
+                const QWidget *at = QApplication::focusWidget();
+                if (screen->isVisible() && (!at || !screen->isAncestorOf(at) || !(at->focusPolicy() & Qt::TabFocus)))
+                    land(screen, true);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 }

@@ -23,4 +23,10 @@ void markMain(QWidget *control, int rank = 0);
 // and have nowhere else to be), else where they are, as long as they stay there.
 void land(QWidget *screen, bool holdOnScreen);
 
+// Keeps the keys on `screen` when the control that has them goes ("Start Full Scan" gives way
+// to the scan, a button is disabled while its work runs): rather than falling to whatever
+// follows in the window, they land on the screen's main control, waiting on the screen while
+// none can take them. A main control offers itself again each time it shows or is enabled.
+void keepOnScreen(QWidget *screen);
+
 }

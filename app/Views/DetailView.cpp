@@ -32,6 +32,7 @@ void DetailView::showScreen(std::optional<Screen> screen, Keys keys)
         setFocus(Qt::OtherFocusReason);
     m_view = screen ? ScreenCatalogue::createView(*screen, m_state, this) : createWelcomeView(this);
     m_layout->addWidget(m_view);
+    KeyboardLanding::keepOnScreen(m_view);
     if (!first && (keys == Keys::land || keysOnOld)) {
         // Once the new screen is shown, which its layout does on its next turn.
         QMetaObject::invokeMethod(

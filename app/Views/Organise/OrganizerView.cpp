@@ -6,6 +6,7 @@
 #include "Components/EmptyStateView.h"
 #include "Components/FileBrowser.h"
 #include "Components/FocusRing.h"
+#include "Components/KeyboardLanding.h"
 #include "Components/MessageBoxes.h"
 #include "Components/ReflowRow.h"
 #include "Components/StatePage.h"
@@ -141,6 +142,8 @@ void OrganizerView::addQuickTargets(QVBoxLayout *column)
     column->addSpacing(4);
     auto *choose = Ui::button(tr("Choose Folder…"), Ui::ButtonStyle::link, QStringLiteral("folder.badge.plus"));
     choose->setObjectName(QStringLiteral("chooseFolder"));
+    // Where the keys go once the files are sorted: on to the next folder.
+    KeyboardLanding::markMain(choose);
     connect(choose, &QPushButton::clicked, this, [this] { m_viewModel->pickCustomFolder(window()); });
     auto *chooseRow = new QHBoxLayout;
     chooseRow->setContentsMargins(12, 0, 16, 4);

@@ -2,6 +2,7 @@
 
 #include "Components/BusyIndicator.h"
 #include "Components/GradeColor.h"
+#include "Components/KeyboardLanding.h"
 #include "Components/StatePage.h"
 #include "Components/ReflowRow.h"
 #include "Components/StyledListView.h"
@@ -70,6 +71,8 @@ QWidget *ScanResultsView::buildHeader()
     m_scanButton->setObjectName(QStringLiteral("fullScan"));
     m_scanButton->setMinimumWidth(qMax(110, m_scanButton->sizeHint().width()));
     connect(m_scanButton, &QPushButton::clicked, this, &ScanResultsView::startScan);
+    // Where the keys go back to once a scan they started is over.
+    KeyboardLanding::markMain(m_scanButton);
     m_subtitle = Ui::subtitle(QString());
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
     return Ui::screenHeader(tr("Scan Results"), m_subtitle, 4, m_scanButton, Qt::AlignVCenter, 24);

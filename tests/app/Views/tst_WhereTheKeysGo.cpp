@@ -8,6 +8,9 @@
 #include "Views/DetailView.h"
 #include "Views/MainView.h"
 #include "Views/Preflight/PreflightSummaryView.h"
+#include "Views/Organise/OrganizerView.h"
+#include "Views/Review/ScanResultsVM.h"
+#include "Views/Review/ScanResultsView.h"
 #include "Views/SidebarView.h"
 
 #include "TestHome.h"
@@ -15,6 +18,7 @@
 
 #include <QListWidget>
 #include <QPointer>
+#include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QtTest>
@@ -34,6 +38,8 @@ private slots:
     void settingsWindowClosesFromTheKeys_data();
     void settingsWindowClosesFromTheKeys();
     void sidebarTakesHomeAndEnd();
+    void keysStayOnTheScreenWhenTheirControlGoes_data();
+    void keysStayOnTheScreenWhenTheirControlGoes();
 
 private:
     TestHome m_home;
@@ -173,6 +179,63 @@ void tst_WhereTheKeysGo::sidebarTakesHomeAndEnd()
     QTest::keyClick(sidebar, Qt::Key_Home);
     QCOMPARE(app.state().selectedScreen(), std::optional<S>(S::dashboard));
     QVERIFY(sidebar->hasFocus());
+}
+
+void tst_WhereTheKeysGo::keysStayOnTheScreenWhenTheirControlGoes_data()
+{
+    QTest::addColumn<S>("screen");
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<QString>("landing");
+    QTest::newRow("Start Full Scan") << S::scanResults << "startFullScan" << "fullScan";
+    QTest::newRow("Organise Now") << S::organizer << "organiseNow" << "chooseFolder";
+}
+
+// A control the keys are on goes once it has done its work ("Start Full Scan" gives way to the
+// scan under way, "Organise Now" to the folder sorted): the keys stay on the screen and go to
+// what it offers next, never falling to the sidebar.
+void tst_WhereTheKeysGo::keysStayOnTheScreenWhenTheirControlGoes()
+{
+    QFETCH(S, screen);
+    QFETCH(QString, pressed);
+    QFETCH(QString, landing);
+    QVERIFY(TestFiles::write(m_home.filePath("Downloads/photo.png"), "png"));
+    QVERIFY(TestFiles::write(m_home.filePath("Downloads/notes.txt"), "txt"));
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    SorvaneApp app;
+    ViewTesting::leaveHealthAndAppsUnanswered(app.state());
+    app.state().setOnboardingCompleted(true);
+    MainWindow *window = app.openMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    MainView *main = window->mainView();
+    main->sidebar()->activate(screen);
+    QWidget *view = main->detail()->currentView();
+    QPromise<FullScanReport> scan;
+    if (auto *results = qobject_cast<ScanResultsView *>(view)) {
+        results->viewModel()->setScanner(
+            [&scan](const std::optional<QDateTime> &, const QList<AppInfo> &) { return scan.future(); });
+        scan.start();
+    } else if (auto *organiser = qobject_cast<OrganizerView *>(view)) {
+        organiser->viewModel()->scan(OrganizerVM::QuickTarget::downloads);
+        QTRY_VERIFY(!organiser->viewModel()->proposals().isEmpty());
+        dialogs->confirmationAnswers << 0;
+    }
+    QVERIFY(ViewTesting::postedEventsDelivered());
+    auto *button = view->findChild<QPushButton *>(pressed);
+    QVERIFY(button && button->isVisible());
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Space);
+    const auto keysOnScreen = [&] {
+        QWidget *at = QApplication::focusWidget();
+        return at && (at == view || view->isAncestorOf(at));
+    };
+    QVERIFY(ViewTesting::postedEventsDelivered());
+    QVERIFY2(keysOnScreen(), "the keys fell off the screen");
+    if (scan.future().isRunning()) {
+        scan.addResult(FullScanReport(QDateTime::currentDateTimeUtc(), {}, 0, std::nullopt));
+        scan.finish();
+    }
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), landing);
+    QVERIFY(keysOnScreen());
 }
 
 QTEST_MAIN(tst_WhereTheKeysGo)
