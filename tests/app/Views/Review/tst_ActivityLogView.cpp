@@ -116,6 +116,7 @@ private slots:
     void longTextsAreCutForTheRow();
     void theEntryWithTheKeysIsRinged_data();
     void theEntryWithTheKeysIsRinged();
+    void homeAndEndReachTheFirstAndTheLastEntry();
 
 private:
     QString logPath() const { return m_home.filePath("log/activity.json"); }
@@ -622,6 +623,27 @@ void tst_ActivityLogView::theEntryWithTheKeysIsRinged()
     const QImage plain = window.grab(rect).toImage();
     const double contrast = ViewTesting::ringContrast(ringed, plain);
     QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
+}
+
+// Home and End take the keys to the first and the last entry, past the day heading that opens
+// the list.
+void tst_ActivityLogView::homeAndEndReachTheFirstAndTheLastEntry()
+{
+    writeFixture();
+    ActivityStore store(QFileInfo(logPath()).path());
+    QWidget window;
+    auto *view = new ActivityLogView(store, &window);
+    (new QVBoxLayout(&window))->addWidget(view);
+    window.resize(900, 640);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *list = view->findChild<QListView *>("activityList");
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("Full Scan"));
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("Files organised"));
 }
 
 QTEST_MAIN(tst_ActivityLogView)
