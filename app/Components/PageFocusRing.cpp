@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -78,7 +80,15 @@ bool PageFocusRing::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched != m_area)
         return QObject::eventFilter(watched, event);
-    if (event->type() == QEvent::Resize) {
+    if (event->type() == QEvent::KeyPress) {
+        // The area scrolls by lines and by pages; to its ends, too, as a page does.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Home || key == Qt::Key_End) {
+            QScrollBar *bar = m_area->verticalScrollBar();
+            bar->setValue(key == Qt::Key_Home ? bar->minimum() : bar->maximum());
+            return true;
+        }
+    } else if (event->type() == QEvent::Resize) {
         m_overlay->setGeometry(m_area->rect());
     } else if (event->type() == QEvent::ChildAdded && m_shown) {
         m_overlay->raise(); // a widget put on the area later would cover the ring

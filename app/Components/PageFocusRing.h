@@ -4,11 +4,11 @@
 
 class QScrollArea;
 
-// A screen's scroll area takes the keyboard (its arrows and Page keys scroll it), so Tab stops
-// on it: it is ringed while it has the keyboard from Tab or Shift+Tab, plainly, along its edge.
-// The ring is drawn over the page rather than taking room of its own, so that nothing on it
-// moves when the ring comes or goes and the page keeps its width. A click on the page (on text,
-// or on its background) also gives it the keyboard, without a ring.
+// A screen's scroll area takes the keyboard (its arrows, Page keys, Home and End scroll it), so
+// Tab stops on it: it is ringed while it has the keyboard from Tab or Shift+Tab, plainly, along
+// its edge. The ring is drawn over the page rather than taking room of its own, so that nothing
+// on it moves when the ring comes or goes and the page keeps its width. A click on the page (on
+// text, or on its background) also gives it the keyboard, without a ring.
 //
 // Tab or Shift+Tab that brings the keys onto the page from outside it (Shift+Tab from the
 // sidebar lands on the page's last control) scrolls the page to show the control, as Tab from

@@ -37,6 +37,7 @@ private slots:
     void keysComingBackShowTheirControl();
     void rowOfTheKeysStaysInView_data();
     void rowOfTheKeysStaysInView();
+    void pageGoesToItsEndsFromTheKeys();
 
 private:
     // A window of the first size on the dashboard, with a destination, a folder and a report.
@@ -340,6 +341,26 @@ void tst_ScrollingScreens::rowOfTheKeysStaysInView()
     QVERIFY(ViewTesting::postedEventsDelivered());
     QVERIFY(list->currentIndex().row() >= first + 12);
     QVERIFY2(inView(page, list), "a row reached with Down");
+}
+
+// A page with the keys scrolls to its end with End and back to its top with Home, as it does
+// by pages and lines with the Page keys and the arrows.
+void tst_ScrollingScreens::pageGoesToItsEndsFromTheKeys()
+{
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    SorvaneApp app;
+    MainWindow *window = openWindow(app);
+    QVERIFY(window);
+    QWidget *view = show(window, S::backupReport);
+    QVERIFY(view);
+    QVERIFY(grow(app, view, S::backupReport, dialogs));
+    auto *page = view->findChild<QScrollArea *>();
+    QTRY_VERIFY(page->verticalScrollBar()->maximum() > 0);
+    page->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page, Qt::Key_End);
+    QCOMPARE(page->verticalScrollBar()->value(), page->verticalScrollBar()->maximum());
+    QTest::keyClick(page, Qt::Key_Home);
+    QCOMPARE(page->verticalScrollBar()->value(), 0);
 }
 
 QTEST_MAIN(tst_ScrollingScreens)
