@@ -179,6 +179,18 @@ void StorageBrowserView::placeHeaderControls()
         m_trailing->removeWidget(m_controls);
         m_headerGrid->addWidget(m_controls, 1, 0, 1, 2, Qt::AlignRight);
     }
+    // Tab reads the row as it stands: "Choose Folder" after the controls beside it, before them
+    // where it stands on the title's line above them.
+    QList<QWidget *> order;
+    for (QAbstractButton *segment : m_modes->buttons())
+        order << segment;
+    order << m_sort << m_controls->findChild<QPushButton *>(QStringLiteral("organise"));
+    if (beside)
+        order.append(m_choose);
+    else
+        order.prepend(m_choose);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
 // The controls for the folder shown: how it is shown (one segmented control), its order (in the

@@ -26,6 +26,7 @@
 #include <QListView>
 #include <QPromise>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -129,6 +130,8 @@ private slots:
     void theSecondClickOfADoubleClick_data();
     void theSecondClickOfADoubleClick();
     void titleRowControlsStayPut();
+    void tabFollowsTheTitleRowAsItStands_data();
+    void tabFollowsTheTitleRowAsItStands();
     void firstSummaryIsWhole_data();
     void firstSummaryIsWhole();
     void aClickGivesTheListTheKeys();
@@ -799,6 +802,41 @@ void tst_StorageBrowserView::titleRowControlsStayPut()
 
 // Before a folder is chosen the summary has the title row to itself, beside "Choose Folder": the
 // hidden controls keep no room there.
+void tst_StorageBrowserView::tabFollowsTheTitleRowAsItStands_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("stops");
+    QTest::newRow("one row") << 1200 << QStringList{"mode_List", "sortMenu", "organise", "chooseFolder", "shortcut_Home"};
+    QTest::newRow("controls under Choose Folder")
+        << 700 << QStringList{"chooseFolder", "mode_List", "sortMenu", "organise", "shortcut_Home"};
+}
+
+// Tab takes the controls of the title row in the order they read: left to right on one row;
+// "Choose Folder" first where it stands on the title's line above the others.
+void tst_StorageBrowserView::tabFollowsTheTitleRowAsItStands()
+{
+    QFETCH(int, width);
+    QFETCH(QStringList, stops);
+    AppState state;
+    QWidget window;
+    auto *view = new StorageBrowserView(new StorageBrowserVM(state), &window);
+    (new QVBoxLayout(&window))->addWidget(view);
+    window.resize(width, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    view->findChild<QPushButton *>("shortcut_Documents")->click();
+    QTRY_VERIFY(!view->viewModel()->isScanning() && view->viewModel()->stack().size() == 1);
+    QVERIFY(ViewTesting::postedEventsDelivered());
+    auto *page = view->findChild<QScrollArea *>();
+    page->setFocus(Qt::TabFocusReason);
+    QStringList reached;
+    for (int i = 0; i < stops.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(reached, stops);
+}
+
 void tst_StorageBrowserView::firstSummaryIsWhole_data()
 {
     QTest::addColumn<int>("width");
