@@ -97,6 +97,9 @@ QWidget *BackupProgressView::buildRunning()
     outer->addStretch(1);
     auto *box = new QWidget;
     box->setMaximumWidth(480);
+    // As wide as it may be whatever it shows: were it as wide as its texts, a longer file name
+    // would widen it, and the line would be drawn cut until the page caught up.
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(40, 40, 40, 40);
     col->setSpacing(40);
@@ -124,11 +127,12 @@ QWidget *BackupProgressView::buildRunning()
     m_headline->setObjectName(QStringLiteral("headline"));
     m_headline->setAlignment(Qt::AlignHCenter);
     lines->addWidget(m_headline, 0, Qt::AlignHCenter);
-    m_currentFile = Ui::label(QString(), TextStyle::subheadline, Color::secondaryLabel);
+    // The file's line takes the column's width, its room whatever the name's length.
+    m_currentFile = Ui::elidedLabel(QString(), TextStyle::subheadline, Qt::ElideMiddle, Color::secondaryLabel);
     m_currentFile->setObjectName(QStringLiteral("currentFile"));
     m_currentFile->setAlignment(Qt::AlignHCenter);
     m_currentFile->setMaximumWidth(kLineWidth);
-    lines->addWidget(m_currentFile, 0, Qt::AlignHCenter);
+    lines->addWidget(m_currentFile);
     col->addLayout(lines);
 
     col->addLayout(statRow(
@@ -152,7 +156,11 @@ QWidget *BackupProgressView::buildRunning()
     KeyboardLanding::markMain(cancel, 0);
     col->addWidget(cancel, 0, Qt::AlignHCenter);
 
-    outer->addWidget(box, 0, Qt::AlignHCenter);
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(box, 1000);
+    centred->addStretch(1);
+    outer->addLayout(centred);
     outer->addStretch(1);
     return page;
 }
@@ -171,8 +179,7 @@ void BackupProgressView::refresh()
         m_headline->setText(
             m_headline->fontMetrics().elidedText(Platform::visibleText(headline), Qt::ElideMiddle, kLineWidth));
         m_headline->setToolTip(Ui::plainToolTip(headline));
-        m_currentFile->setText(m_currentFile->fontMetrics().elidedText(
-            Platform::visibleText(m_viewModel->currentFileLine()), Qt::ElideMiddle, kLineWidth));
+        m_currentFile->setText(m_viewModel->currentFileLine());
         m_copied->setText(QString::number(progress.filesCopied));
         m_skipped->setText(QString::number(progress.filesSkipped));
         m_size->setText(progress.copiedSizeFormatted());

@@ -414,9 +414,10 @@ void tst_BackupProgressView::figuresHaveTheirRoomWhenTheyChange_data()
     QTest::newRow("16 pt desktop font") << 16.0;
 }
 
-// A run's figures grow from its first file to a million, and its size through every unit: each
-// figure already has the room of its new text when the screen takes it, rather than showing it
-// cut at both ends until the page has been laid out again.
+// A run's figures grow from its first file to a million, its size through every unit, and the
+// file it copies has a long name, then a short one: each text already has the room it needs
+// when the screen takes it, rather than showing it cut at both ends until the page has been
+// laid out again.
 void tst_BackupProgressView::figuresHaveTheirRoomWhenTheyChange()
 {
     QFETCH(qreal, desktopFont);
@@ -437,7 +438,7 @@ void tst_BackupProgressView::figuresHaveTheirRoomWhenTheyChange()
     QStringList cut;
     // Checked as soon as the screen has taken the figures, before the event loop turns again.
     connect(view.viewModel(), &BackupProgressVM::changed, &view, [&] {
-        for (const char *name : {"percent", "copied", "skipped", "size"}) {
+        for (const char *name : {"percent", "copied", "skipped", "size", "currentFile"}) {
             auto *figure = view.findChild<QLabel *>(name);
             if (figure->contentsRect().width() < figure->fontMetrics().horizontalAdvance(figure->text()))
                 cut << figure->text();
@@ -453,7 +454,7 @@ void tst_BackupProgressView::figuresHaveTheirRoomWhenTheyChange()
             engine->incrementCopied(0, "f");
             engine->incrementSkipped();
         }
-        engine->incrementCopied(sizes[step] - bytes, "f");
+        engine->incrementCopied(sizes[step] - bytes, step % 2 ? "notes.txt" : "Quarterly report for the board.pdf");
         bytes = sizes[step];
         QVERIFY(ViewTesting::postedEventsDelivered());
         QCOMPARE(view.findChild<QLabel *>("size")->text(), Platform::formatByteCount(bytes));
