@@ -61,6 +61,22 @@ void tst_BackupProgressView::init()
 }
 
 namespace {
+// The screen of a state whose destination is "Backup Drive", shown at `size`.
+struct ShownScreen
+{
+    explicit ShownScreen(QSize size)
+    {
+        view.resize(size);
+        view.show();
+    }
+    AppState state;
+    BackupProgressView view{[this] {
+        state.setSelectedDestination(
+            BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/Volumes/Backup Drive")));
+        return new BackupProgressVM(state);
+    }()};
+};
+
 BackupReport report(const QStringList &errors, qint64 copied = 12, const QString &personal = "/nowhere/Personal Files")
 {
     const QDateTime start = QDateTime::currentDateTimeUtc();
@@ -155,12 +171,10 @@ void tst_BackupProgressView::outcomes()
 // each step.
 void tst_BackupProgressView::screenFollowsTheEngine()
 {
-    AppState state;
-    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/Volumes/Backup Drive")));
+    ShownScreen shown(QSize(860, 620));
+    AppState &state = shown.state;
+    BackupProgressView &view = shown.view;
     BackupEngine *engine = state.engine();
-    BackupProgressView view(new BackupProgressVM(state));
-    view.resize(860, 620);
-    view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
     QCOMPARE(view.mode(), Mode::Idle);
@@ -424,12 +438,9 @@ void tst_BackupProgressView::figuresHaveTheirRoomWhenTheyChange()
     std::optional<ViewTesting::ScopedDesktopFont> font;
     if (desktopFont > 0)
         font.emplace(desktopFont);
-    AppState state;
-    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/Volumes/Backup Drive")));
-    BackupEngine *engine = state.engine();
-    BackupProgressView view(new BackupProgressVM(state));
-    view.resize(620, 620);
-    view.show();
+    ShownScreen shown(QSize(620, 620));
+    BackupProgressView &view = shown.view;
+    BackupEngine *engine = shown.state.engine();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     engine->setRunning(true);
     engine->setTotalEstimate(2'000'000);
