@@ -84,6 +84,7 @@ struct CleanOutcome
     int moved = 0;
     qint64 freed = 0;
     QStringList failures; // each item left in place, with why
+    int gone = 0;         // items no longer where they were listed: another program moved them
     bool stopped = false; // a signal came while items were still to move
     QString guardLost;    // why the moves stopped: what must stay could no longer be known
 };
@@ -118,7 +119,8 @@ CleanOutcome moveAllToTrash(const QList<Category> &categories, const InterruptWa
                 break;
             }
             Platform::TrashedItem trashed;
-            if (Platform::moveToTrashWithin(home, path, keep, &trashed, &reason)) {
+            Platform::TrashFailure failure = Platform::TrashFailure::none;
+            if (Platform::moveToTrashWithin(home, path, keep, &trashed, &reason, &failure)) {
                 ++outcome.moved;
                 // A folder counts as it was measured, shared files once; anything else counts
                 // what it was at the move, so a link put in its place frees only itself.
@@ -126,6 +128,8 @@ CleanOutcome moveAllToTrash(const QList<Category> &categories, const InterruptWa
                     movedHere[i] = true;
                 else
                     outcome.freed = ByteSum::add(outcome.freed, trashed.ownBytes);
+            } else if (failure == Platform::TrashFailure::gone) {
+                ++outcome.gone;
             } else {
                 outcome.failures << reason;
             }
@@ -210,6 +214,8 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes, boo
                      : QStringLiteral("%1 items moved to Trash. %2 freed.").arg(outcome.moved).arg(freed));
     if (!logged)
         CliIO::print(safe(ActivityStore::failureNote(logError)));
+    if (outcome.gone > 0)
+        CliIO::print(QStringLiteral("%1 items were already gone (moved by another program).").arg(outcome.gone));
     if (!outcome.failures.isEmpty()) {
         CliIO::print(QStringLiteral("%1 items could not be moved.").arg(outcome.failures.size()));
         for (const QString &reason : outcome.failures)

@@ -2,6 +2,7 @@
 
 #include "Components/ElidedLabel.h"
 #include "Components/Ui.h"
+#include "Platform/ByteCountFormatter.h"
 #include "Platform/SymbolIcons.h"
 
 #include <QHBoxLayout>
@@ -59,6 +60,7 @@ ProgressPanel::ProgressPanel(const BackupProgress &progress, QWidget *parent) : 
     digits.setFamily(QStringLiteral("DejaVu Sans Mono"));
     digits.setStyleHint(QFont::Monospace);
     m_percent->setFont(digits);
+    Ui::keepWidthForFigures(m_percent, {tr("%1%").arg(100)});
     top->addWidget(m_percent, 0, Qt::AlignTop);
     column->addLayout(top);
 
@@ -79,6 +81,11 @@ ProgressPanel::ProgressPanel(const BackupProgress &progress, QWidget *parent) : 
     counters->addWidget(counter(QStringLiteral("internaldrive"), &m_size, this));
     counters->addStretch(1);
     column->addLayout(counters);
+    // The figures change with every file: each keeps the room of its widest text from the start
+    // (the counts that of seven digits, as many files as a large home folder holds).
+    Ui::keepWidthForFigures(m_copied, {tr("%1 copied").arg(9'999'999)});
+    Ui::keepWidthForFigures(m_skipped, {tr("%1 skipped").arg(9'999'999)});
+    Ui::keepWidthForFigures(m_size, Platform::longestByteCountTexts());
 
     setProgress(progress);
 }

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextLayout>
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Ui {
 
@@ -343,6 +345,24 @@ void keepWidthForBoth(QPushButton *button, const QString &one, const QString &ot
     width = qMax(width, button->sizeHint().width());
     button->setText(shown);
     button->setMinimumWidth(width);
+}
+
+void keepWidthForFigures(QLabel *label, const QStringList &texts)
+{
+    const QFontMetricsF metrics(label->font());
+    QChar widestDigit = u'0';
+    for (char16_t d = u'1'; d <= u'9'; ++d)
+        if (metrics.horizontalAdvance(QChar(d)) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = QChar(d);
+    qreal width = 0;
+    for (QString text : texts) {
+        for (QChar &c : text)
+            if (c >= u'0' && c <= u'9')
+                c = widestDigit;
+        width = std::max(width, metrics.horizontalAdvance(text));
+    }
+    const QMargins margins = label->contentsMargins();
+    label->setMinimumWidth(int(std::ceil(width)) + 2 * label->margin() + margins.left() + margins.right());
 }
 
 QPushButton *removeButton(int size, QWidget *parent)

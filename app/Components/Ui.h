@@ -122,6 +122,11 @@ QPushButton *tintedButton(const QString &text, const QColor &fill, const QString
 // Keeps a button that switches between two texts as wide as the wider one, so that neither is
 // cut and what stands beside it does not shift.
 void keepWidthForBoth(QPushButton *button, const QString &one, const QString &other);
+// Keeps a label that shows a changing figure as wide as the widest of `texts` with each digit
+// at the font's widest: a figure that grows is never drawn cut while the page catches up with
+// its new width (a frame or two, more on a busy machine), and what stands beside it does not
+// shift. A text wider still widens the label as usual.
+void keepWidthForFigures(QLabel *label, const QStringList &texts);
 // A borderless button showing only a symbol.
 QPushButton *symbolButton(const QString &symbol, int size, const QColor &color, QWidget *parent = nullptr);
 // The red minus in a circle that takes a row off its list ("removeCustom").

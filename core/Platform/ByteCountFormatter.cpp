@@ -25,6 +25,18 @@ QString trimmedNumber(double value, int decimals)
 }
 }
 
+QStringList longestByteCountTexts()
+{
+    QStringList texts{QStringLiteral("Zero KB"), QStringLiteral("1 byte"), QStringLiteral("999 bytes")};
+    for (const Unit &unit : kUnits) {
+        QString number = QStringLiteral("999");
+        if (unit.decimals > 0)
+            number += u'.' + QString(unit.decimals, u'9');
+        texts << number + u' ' + QLatin1String(unit.name);
+    }
+    return texts;
+}
+
 QString formatByteCount(qint64 bytes)
 {
     if (bytes == 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace Platform {
@@ -10,5 +11,11 @@ namespace Platform {
 // spelled out below a kilobyte, KB whole, MB with one decimal, GB and above with two, trailing
 // zeros dropped ("1 KB", "1.5 MB", "1.23 GB", "2 GB"), a leading minus for negative counts.
 QString formatByteCount(qint64 bytes);
+
+// The longest text of each form that formatByteCount gives for a count of zero or more ("Zero
+// KB", "1 byte", "999 bytes", "999 KB", "999.9 MB", "999.99 GB" and on): with its digits at
+// their widest, the widest of them is as wide as any count's text can be, so a place that shows
+// a growing count can keep that room from the start.
+QStringList longestByteCountTexts();
 
 }

@@ -1,6 +1,10 @@
 #include "Platform/ByteCountFormatter.h"
 
+#include <QRegularExpression>
 #include <QTest>
+
+#include <algorithm>
+#include <limits>
 
 class tst_ByteCountFormatter : public QObject
 {
@@ -34,6 +38,33 @@ private slots:
         QFETCH(qint64, bytes);
         QFETCH(QString, text);
         QCOMPARE(Platform::formatByteCount(bytes), text);
+    }
+
+    // A room kept for the longest texts holds every count's text: for each text there is a
+    // longest one of the same words with at least as many digits, and a point where it has one.
+    void longestTextsCoverEveryCount()
+    {
+        const QStringList longest = Platform::longestByteCountTexts();
+        auto words = [](QString text) { return text.remove(QRegularExpression("[0-9.]")); };
+        auto digits = [](const QString &text) {
+            return std::count_if(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+        };
+        constexpr qint64 most = std::numeric_limits<qint64>::max();
+        QList<qint64> counts{0, most};
+        for (const qint64 leading : {1, 5, 9, 95, 99, 999, 9'994, 9'995, 99'949, 99'994, 999'499, 999'949, 999'994})
+            for (qint64 scale = 1; leading <= most / scale; scale *= 10) {
+                counts << leading * scale;
+                if (scale > most / 10)
+                    break;
+            }
+        for (const qint64 count : std::as_const(counts)) {
+            const QString text = Platform::formatByteCount(count);
+            const bool covered = std::any_of(longest.begin(), longest.end(), [&](const QString &room) {
+                return words(room) == words(text) && digits(room) >= digits(text)
+                    && (!text.contains(u'.') || room.contains(u'.'));
+            });
+            QVERIFY2(covered, qPrintable(QString("%1 gives \"%2\"").arg(count).arg(text)));
+        }
     }
 };
 

@@ -45,6 +45,7 @@ private slots:
     void cleanNeverReachesThroughLinks();
     void cleanFollowsNoLinkPutThereWhileAsking_data();
     void cleanFollowsNoLinkPutThereWhileAsking();
+    void cleanTellsWhatAnotherProgramMovedFirst();
     void cleanLeavesKeptFoldersAlone_data();
     void cleanLeavesKeptFoldersAlone();
     void cleanLeavesMountsAlone_data();
@@ -268,6 +269,24 @@ void tst_UpkeepCommands::cleanCountsWhatCouldNotBeMoved()
     QCOMPARE(entries.first().detail, QStringLiteral("1 items, 5 KB"));
     QCOMPARE(entries.first().itemCount, 1);
     QCOMPARE(entries.first().bytesAffected, 5000);
+}
+
+// The window may clean the same junk while the tool's question waits: what is gone by the answer
+// is no failure, and the rest still goes.
+void tst_UpkeepCommands::cleanTellsWhatAnotherProgramMovedFirst()
+{
+    QVERIFY(FixtureTree::build(m_home.path(), {"Library/Caches/One/a.cache:3000", "Library/Caches/Two/b.cache:2000"}));
+    PtySession tty;
+    QVERIFY(tty.start({"clean"}));
+    QVERIFY(tty.waitFor("[y/N] "));
+    QVERIFY(QDir(m_home.path() + "/Library/Caches/One").removeRecursively());
+    tty.type("y\n");
+    QVERIFY(tty.waitForExit());
+    const QByteArray text = tty.output();
+    QVERIFY2(text.contains("1 items moved to Trash.") && text.contains("1 items were already gone (moved by another program).")
+                 && !text.contains("could not be moved"),
+             text.constData());
+    QVERIFY(QFileInfo::exists(trashFiles() + "/Two/b.cache"));
 }
 
 // A junk folder, or a folder on the way to it, that leads elsewhere through a symbolic link

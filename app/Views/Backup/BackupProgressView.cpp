@@ -4,12 +4,14 @@
 #include "Components/KeyboardLanding.h"
 #include "Components/ProgressRing.h"
 #include "Components/Ui.h"
+#include "Platform/ByteCountFormatter.h"
 #include "Platform/PathText.h"
 
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpacerItem>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -18,6 +20,24 @@ using Theme::TextStyle;
 
 namespace {
 constexpr int kLineWidth = 400; // the widest the headline and the current file's line become
+constexpr int kStatSpacing = 40;
+constexpr int kClosestStats = 16;
+
+// Stat items side by side and centred, 40 apart where the page has the room; a large desktop
+// font brings them closer rather than cut a figure.
+QHBoxLayout *statRow(const QList<QWidget *> &items)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(kClosestStats);
+    row->addStretch(1);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            row->addSpacerItem(new QSpacerItem(kStatSpacing - kClosestStats, 0, QSizePolicy::Preferred));
+        row->addWidget(items[i]);
+    }
+    row->addStretch(1);
+    return row;
+}
 }
 
 BackupProgressView::BackupProgressView(BackupProgressVM *viewModel, QWidget *parent)
@@ -77,6 +97,9 @@ QWidget *BackupProgressView::buildRunning()
     outer->addStretch(1);
     auto *box = new QWidget;
     box->setMaximumWidth(480);
+    // As wide as it may be whatever it shows: were it as wide as its texts, a longer file name
+    // would widen it, and the line would be drawn cut until the page caught up.
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(40, 40, 40, 40);
     col->setSpacing(40);
@@ -92,6 +115,7 @@ QWidget *BackupProgressView::buildRunning()
     m_percent->setFont(big);
     m_percent->setAlignment(Qt::AlignCenter);
     m_percent->setObjectName(QStringLiteral("percent"));
+    Ui::keepWidthForFigures(m_percent, {tr("%1%").arg(100)});
     ringLayout->addWidget(m_percent, 0, Qt::AlignHCenter);
     ringLayout->addWidget(Ui::label(tr("complete"), TextStyle::caption, Color::secondaryLabel), 0, Qt::AlignHCenter);
     ringLayout->addStretch(1);
@@ -103,21 +127,27 @@ QWidget *BackupProgressView::buildRunning()
     m_headline->setObjectName(QStringLiteral("headline"));
     m_headline->setAlignment(Qt::AlignHCenter);
     lines->addWidget(m_headline, 0, Qt::AlignHCenter);
-    m_currentFile = Ui::label(QString(), TextStyle::subheadline, Color::secondaryLabel);
+    // The file's line takes the column's width, its room whatever the name's length.
+    m_currentFile = Ui::elidedLabel(QString(), TextStyle::subheadline, Qt::ElideMiddle, Color::secondaryLabel);
     m_currentFile->setObjectName(QStringLiteral("currentFile"));
     m_currentFile->setAlignment(Qt::AlignHCenter);
     m_currentFile->setMaximumWidth(kLineWidth);
-    lines->addWidget(m_currentFile, 0, Qt::AlignHCenter);
+    lines->addWidget(m_currentFile);
     col->addLayout(lines);
 
-    auto *stats = new QHBoxLayout;
-    stats->setSpacing(40);
-    stats->addStretch(1);
-    stats->addWidget(statItem(QStringLiteral("0"), QStringLiteral("Copied"), QStringLiteral("doc.fill"), &m_copied));
-    stats->addWidget(statItem(QStringLiteral("0"), QStringLiteral("Skipped"), QStringLiteral("minus.circle"), &m_skipped));
-    stats->addWidget(statItem(QString(), QStringLiteral("Size"), QStringLiteral("internaldrive"), &m_size));
-    stats->addStretch(1);
-    col->addLayout(stats);
+    col->addLayout(statRow(
+        {statItem(QStringLiteral("0"), QStringLiteral("Copied"), QStringLiteral("doc.fill"), &m_copied),
+         statItem(QStringLiteral("0"), QStringLiteral("Skipped"), QStringLiteral("minus.circle"), &m_skipped),
+         statItem(QString(), QStringLiteral("Size"), QStringLiteral("internaldrive"), &m_size)}));
+    m_copied->setObjectName(QStringLiteral("copied"));
+    m_skipped->setObjectName(QStringLiteral("skipped"));
+    m_size->setObjectName(QStringLiteral("size"));
+    // The figures change with every file: each keeps the room of its widest text from the start
+    // (the counts that of seven digits, as many files as a large home folder holds).
+    const QStringList sevenDigits{QStringLiteral("9999999")};
+    Ui::keepWidthForFigures(m_copied, sevenDigits);
+    Ui::keepWidthForFigures(m_skipped, sevenDigits);
+    Ui::keepWidthForFigures(m_size, Platform::longestByteCountTexts());
 
     auto *cancel = Ui::button(tr("Cancel Backup"), Ui::ButtonStyle::bordered);
     cancel->setObjectName(QStringLiteral("cancelBackup"));
@@ -126,7 +156,11 @@ QWidget *BackupProgressView::buildRunning()
     KeyboardLanding::markMain(cancel, 0);
     col->addWidget(cancel, 0, Qt::AlignHCenter);
 
-    outer->addWidget(box, 0, Qt::AlignHCenter);
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(box, 1000);
+    centred->addStretch(1);
+    outer->addLayout(centred);
     outer->addStretch(1);
     return page;
 }
@@ -145,8 +179,7 @@ void BackupProgressView::refresh()
         m_headline->setText(
             m_headline->fontMetrics().elidedText(Platform::visibleText(headline), Qt::ElideMiddle, kLineWidth));
         m_headline->setToolTip(Ui::plainToolTip(headline));
-        m_currentFile->setText(m_currentFile->fontMetrics().elidedText(
-            Platform::visibleText(m_viewModel->currentFileLine()), Qt::ElideMiddle, kLineWidth));
+        m_currentFile->setText(m_viewModel->currentFileLine());
         m_copied->setText(QString::number(progress.filesCopied));
         m_skipped->setText(QString::number(progress.filesSkipped));
         m_size->setText(progress.copiedSizeFormatted());
@@ -260,20 +293,16 @@ ElidedLabel *BackupProgressView::recordFailuresMessage()
 // What the run copied and skipped.
 QHBoxLayout *BackupProgressView::finishedStats(const BackupReport &report)
 {
-    auto *stats = new QHBoxLayout;
-    stats->setSpacing(40);
-    stats->addStretch(1);
     QLabel *copied = nullptr;
     QLabel *skipped = nullptr;
-    stats->addWidget(statItem(QString::number(report.filesCopied), QStringLiteral("Files Copied"),
-                              QStringLiteral("doc.fill"), &copied));
-    stats->addWidget(statItem(report.copiedSizeFormatted(), QStringLiteral("Data Copied"),
-                              QStringLiteral("internaldrive"), nullptr));
-    stats->addWidget(statItem(QString::number(report.errors.size()), QStringLiteral("Skipped"),
-                              QStringLiteral("minus.circle"), &skipped));
+    QHBoxLayout *stats = statRow({statItem(QString::number(report.filesCopied), QStringLiteral("Files Copied"),
+                                           QStringLiteral("doc.fill"), &copied),
+                                  statItem(report.copiedSizeFormatted(), QStringLiteral("Data Copied"),
+                                           QStringLiteral("internaldrive"), nullptr),
+                                  statItem(QString::number(report.errors.size()), QStringLiteral("Skipped"),
+                                           QStringLiteral("minus.circle"), &skipped)});
     copied->setObjectName(QStringLiteral("finishedCopied"));
     skipped->setObjectName(QStringLiteral("finishedSkipped"));
-    stats->addStretch(1);
     return stats;
 }
 

@@ -47,7 +47,7 @@ private:
     ProgressRing *m_ring = nullptr;
     QLabel *m_percent = nullptr;
     QLabel *m_headline = nullptr;
-    QLabel *m_currentFile = nullptr;
+    ElidedLabel *m_currentFile = nullptr;
     QLabel *m_copied = nullptr;
     QLabel *m_skipped = nullptr;
     QLabel *m_size = nullptr;

@@ -1,10 +1,13 @@
 #include "Views/Dashboard/DashboardTexts.h"
 
+#include "Platform/Clock.h"
 #include "Platform/DateText.h"
 #include "Platform/Theme.h"
 #include "Models/BackupOutcome.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 #include <cmath>
 
 namespace DashboardTexts {
@@ -16,9 +19,13 @@ QString tr(const char *text)
 }
 }
 
-QString greeting(const QDateTime &localTime)
+namespace {
+constexpr qint64 kDayMsecs = 86400 * 1000;
+}
+
+QString greeting(const QDateTime &now)
 {
-    const int hour = localTime.toLocalTime().time().hour();
+    const int hour = now.toTimeZone(Platform::Clock::timeZone()).time().hour();
     if (hour >= 5 && hour <= 11)
         return QStringLiteral("Good morning.");
     if (hour >= 12 && hour <= 16)
@@ -26,6 +33,25 @@ QString greeting(const QDateTime &localTime)
     if (hour >= 17 && hour <= 20)
         return QStringLiteral("Good evening.");
     return QStringLiteral("Working late?");
+}
+
+qint64 daysSinceBackup(const QDateTime &lastBackupTime, const QDateTime &now)
+{
+    return std::max<qint64>(0, lastBackupTime.msecsTo(now) / kDayMsecs);
+}
+
+QDateTime nextChange(const std::optional<QDateTime> &lastBackupTime, const QDateTime &now)
+{
+    // Counted in the zone's own minutes, so that a zone half an hour off UTC changes its
+    // greeting on its own hour.
+    const QTime local = now.toTimeZone(Platform::Clock::timeZone()).time();
+    const qint64 intoHour = (local.minute() * 60 + local.second()) * 1000 + local.msec();
+    QDateTime next = now.addMSecs(3600 * 1000 - intoHour);
+    if (lastBackupTime) {
+        const QDateTime nextDay = lastBackupTime->addMSecs((daysSinceBackup(*lastBackupTime, now) + 1) * kDayMsecs);
+        next = std::min(next, nextDay);
+    }
+    return next;
 }
 
 QString pointsText(qint64 points)
@@ -65,9 +91,9 @@ QString backupValue(const std::optional<QDateTime> &lastBackupTime, const QDateT
 {
     if (!lastBackupTime)
         return QStringLiteral("Never");
-    const qint64 days = lastBackupTime->secsTo(now) / 86400; // truncated towards zero
     // A time ahead of the clock (another machine's clock, a changed time zone) reads as today.
-    if (days <= 0)
+    const qint64 days = daysSinceBackup(*lastBackupTime, now);
+    if (days == 0)
         return QStringLiteral("Today");
     if (days == 1)
         return QStringLiteral("Yesterday");

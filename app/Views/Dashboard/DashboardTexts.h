@@ -15,8 +15,17 @@
 // be checked without drawing anything.
 namespace DashboardTexts {
 
-// "Good morning." 5–11, "Good afternoon." 12–16, "Good evening." 17–20, else "Working late?".
-QString greeting(const QDateTime &localTime);
+// "Good morning." 5–11, "Good afternoon." 12–16, "Good evening." 17–20, else "Working late?",
+// by the hour of the clock's time zone.
+QString greeting(const QDateTime &now);
+
+// The first moment after `now` at which a text or colour of the dashboard may read otherwise:
+// the next hour of the clock's day (the greeting) or the next whole day since the last backup
+// (the Last Backup card and the health score's backup share), whichever comes first.
+QDateTime nextChange(const std::optional<QDateTime> &lastBackupTime, const QDateTime &now);
+// Whole 24-hour periods since the last backup, 0 for one ahead of the clock; what the backup's
+// texts and share go by.
+qint64 daysSinceBackup(const QDateTime &lastBackupTime, const QDateTime &now);
 
 // Health hero card (its colour is Ui::gradeColor's).
 QString pointsText(qint64 points);                      // "87 pts"

@@ -1,6 +1,7 @@
 #include "Views/Dashboard/DashboardVM.h"
 
 #include "Models/BackupOutcome.h"
+#include "Platform/ClockAlarm.h"
 #include "Platform/Clock.h"
 #include "Platform/Theme.h"
 #include "Services/BackupEngine.h"
@@ -9,16 +10,6 @@
 #include "Views/Dashboard/DashboardTexts.h"
 
 #include <QTimer>
-
-namespace {
-
-// The greeting follows the hours of the user's own day.
-QDateTime localNow()
-{
-    return Platform::Clock::now().toLocalTime();
-}
-
-}
 
 DashboardVM::DashboardVM(AppState &state, QObject *parent) : QObject(parent), m_state(state)
 {
@@ -39,6 +30,34 @@ DashboardVM::DashboardVM(AppState &state, QObject *parent) : QObject(parent), m_
         if (!m_progressTimer->isActive())
             m_progressTimer->start();
     });
+
+    m_clockAlarm = new AppPlatform::ClockAlarm(this);
+    connect(m_clockAlarm, &AppPlatform::ClockAlarm::rang, this, &DashboardVM::clockPassedAChange);
+    connect(&m_state, &AppState::lastBackupTimeChanged, this, &DashboardVM::watchTheClock);
+    watchTheClock();
+}
+
+std::optional<qint64> DashboardVM::daysSinceBackup() const
+{
+    if (!m_state.lastBackupTime())
+        return std::nullopt;
+    return DashboardTexts::daysSinceBackup(*m_state.lastBackupTime(), Platform::Clock::now());
+}
+
+void DashboardVM::watchTheClock()
+{
+    m_backupDays = daysSinceBackup();
+    m_clockAlarm->setTime(DashboardTexts::nextChange(m_state.lastBackupTime(), Platform::Clock::now()));
+}
+
+void DashboardVM::clockPassedAChange()
+{
+    // The score's sentence ("Backed up today.") and its backup share were worked out for the
+    // day it was computed on.
+    if (daysSinceBackup() != m_backupDays)
+        m_state.health()->refreshHealthScore();
+    watchTheClock();
+    emit changed();
 }
 
 void DashboardVM::appear()
@@ -49,7 +68,7 @@ void DashboardVM::appear()
 
 QString DashboardVM::greeting() const
 {
-    return DashboardTexts::greeting(localNow());
+    return DashboardTexts::greeting(Platform::Clock::now());
 }
 
 bool DashboardVM::isRunning() const
@@ -71,7 +90,7 @@ QList<DashboardVM::Insight> DashboardVM::insights() const
 {
     const std::optional<HealthScore> &score = healthScore();
     const InstalledApps *apps = m_state.installedApps();
-    const QDateTime now = localNow();
+    const QDateTime now = Platform::Clock::now();
     return {
         {QStringLiteral("Storage"), DashboardTexts::storageValue(score), DashboardTexts::storageSubtitle(score),
          QStringLiteral("internaldrive.fill"), DashboardTexts::storageColor(score), Screen::storageBrowser},

@@ -13,6 +13,9 @@
 
 class AppState;
 class QTimer;
+namespace AppPlatform {
+class ClockAlarm;
+}
 
 // What the dashboard shows and does, without a widget: the greeting, the health score, the
 // four insight cards, the protected folders with the outcome of the last run, the alerts and
@@ -20,8 +23,10 @@ class QTimer;
 // every read, and the actions of its buttons and cards.
 //
 // changed() says that something the screen shows may differ now; the screen redraws from the
-// reads. The engine reports every copied file: progressChanged() passes that on at most ten
-// times a second.
+// reads. The words that go by the clock (the greeting, the age of the last backup and the
+// health score's sentence on it) are read again when the next of them may change, and at least
+// every hour; a new whole day since the backup also computes the health score again. The
+// engine reports every copied file: progressChanged() passes that on at most ten times a second.
 class DashboardVM : public QObject
 {
     Q_OBJECT
@@ -82,6 +87,13 @@ signals:
     void progressChanged();
 
 private:
+    void watchTheClock();
+    void clockPassedAChange();
+    std::optional<qint64> daysSinceBackup() const;
+
     AppState &m_state;
     QTimer *m_progressTimer;
+    AppPlatform::ClockAlarm *m_clockAlarm;
+    // The whole days since the last backup when the clock was last read.
+    std::optional<qint64> m_backupDays;
 };

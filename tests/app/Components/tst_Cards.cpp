@@ -97,6 +97,38 @@ private slots:
         grab(&panel, "progress-panel-running");
     }
 
+    // The panel's figures grow from a run's first file to a million, and its size through
+    // every unit: each already has the room of its new text when the panel takes it, rather
+    // than showing it cut until the dashboard has been laid out again.
+    void progressPanelFiguresHaveTheirRoom_data()
+    {
+        QTest::addColumn<qreal>("desktopFont"); // points; 0 leaves the usual font
+        QTest::newRow("usual font") << 0.0;
+        QTest::newRow("16 pt desktop font") << 16.0;
+    }
+    void progressPanelFiguresHaveTheirRoom()
+    {
+        QFETCH(qreal, desktopFont);
+        std::optional<ViewTesting::ScopedDesktopFont> font;
+        if (desktopFont > 0)
+            font.emplace(desktopFont);
+        ProgressPanel panel(progress(0, 0, 0));
+        grab(&panel, "progress-panel-start");
+        QStringList cut;
+        // "999 bytes", "999 KB", "94.5 MB", "999.9 MB", "999.99 GB", "999.99 TB", "999.99 PB".
+        const QList<qint64> sizes{999, 999'499, 94'500'000, 999'949'999, 999'994'999'999, 999'994'999'999'999,
+                                  999'994'999'999'999'999};
+        for (qint64 step = 0, files = 1; step < sizes.size(); ++step, files *= 10) {
+            BackupProgress p = progress(files, files, 2'000'000);
+            p.bytesCopied = sizes[step];
+            panel.setProgress(p);
+            for (QLabel *figure : panel.findChildren<QLabel *>())
+                if (figure->contentsRect().width() < figure->fontMetrics().horizontalAdvance(figure->text()))
+                    cut << figure->text();
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable("drawn cut: " + cut.join(", ")));
+    }
+
     void sourceRowCardRemoveButtonOnlyWithAnAction()
     {
         const BackupSource source(QUuid::createUuid(), QUrl::fromLocalFile("/home/user/Documents"), true);

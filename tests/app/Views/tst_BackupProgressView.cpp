@@ -1,5 +1,6 @@
 #include "Components/ElidedLabel.h"
 #include "Components/EmptyStateView.h"
+#include "Platform/ByteCountFormatter.h"
 #include "Platform/Opener.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
@@ -45,6 +46,8 @@ private slots:
     void headlineNamesTheRunningJobsFolder();
     void buttonsNavigateAndOpenFolders();
     void ringKeepsUpWithFastProgress();
+    void figuresHaveTheirRoomWhenTheyChange_data();
+    void figuresHaveTheirRoomWhenTheyChange();
     void openingWithoutAFileBrowserSaysSo_data();
     void openingWithoutAFileBrowserSaysSo();
 
@@ -58,6 +61,22 @@ void tst_BackupProgressView::init()
 }
 
 namespace {
+// The screen of a state whose destination is "Backup Drive", shown at `size`.
+struct ShownScreen
+{
+    explicit ShownScreen(QSize size)
+    {
+        view.resize(size);
+        view.show();
+    }
+    AppState state;
+    BackupProgressView view{[this] {
+        state.setSelectedDestination(
+            BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/Volumes/Backup Drive")));
+        return new BackupProgressVM(state);
+    }()};
+};
+
 BackupReport report(const QStringList &errors, qint64 copied = 12, const QString &personal = "/nowhere/Personal Files")
 {
     const QDateTime start = QDateTime::currentDateTimeUtc();
@@ -152,12 +171,10 @@ void tst_BackupProgressView::outcomes()
 // each step.
 void tst_BackupProgressView::screenFollowsTheEngine()
 {
-    AppState state;
-    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/Volumes/Backup Drive")));
+    ShownScreen shown(QSize(860, 620));
+    AppState &state = shown.state;
+    BackupProgressView &view = shown.view;
     BackupEngine *engine = state.engine();
-    BackupProgressView view(new BackupProgressVM(state));
-    view.resize(860, 620);
-    view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
     QCOMPARE(view.mode(), Mode::Idle);
@@ -402,6 +419,59 @@ void tst_BackupProgressView::ringKeepsUpWithFastProgress()
     for (int i = 0; i < 40; ++i)
         clock.step(10);
     QCOMPARE(ring.shownFraction(), 1.0);
+}
+
+void tst_BackupProgressView::figuresHaveTheirRoomWhenTheyChange_data()
+{
+    QTest::addColumn<qreal>("desktopFont"); // points; 0 leaves the usual font
+    QTest::newRow("usual font") << 0.0;
+    QTest::newRow("16 pt desktop font") << 16.0;
+}
+
+// A run's figures grow from its first file to a million, its size through every unit, and the
+// file it copies has a long name, then a short one: each text already has the room it needs
+// when the screen takes it, rather than showing it cut at both ends until the page has been
+// laid out again.
+void tst_BackupProgressView::figuresHaveTheirRoomWhenTheyChange()
+{
+    QFETCH(qreal, desktopFont);
+    std::optional<ViewTesting::ScopedDesktopFont> font;
+    if (desktopFont > 0)
+        font.emplace(desktopFont);
+    ShownScreen shown(QSize(620, 620));
+    BackupProgressView &view = shown.view;
+    BackupEngine *engine = shown.state.engine();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    engine->setRunning(true);
+    engine->setTotalEstimate(2'000'000);
+    QTRY_COMPARE(view.mode(), Mode::Running);
+
+    QStringList cut;
+    // Checked as soon as the screen has taken the figures, before the event loop turns again.
+    connect(view.viewModel(), &BackupProgressVM::changed, &view, [&] {
+        for (const char *name : {"percent", "copied", "skipped", "size", "currentFile"}) {
+            auto *figure = view.findChild<QLabel *>(name);
+            if (figure->contentsRect().width() < figure->fontMetrics().horizontalAdvance(figure->text()))
+                cut << figure->text();
+        }
+    });
+    // "999 bytes", "999 KB", "94.5 MB", "999.9 MB", "999.99 GB", "999.99 TB", "999.99 PB".
+    const QList<qint64> sizes{999, 999'499, 94'500'000, 999'949'999, 999'994'999'999, 999'994'999'999'999,
+                              999'994'999'999'999'999};
+    qint64 files = 0;
+    qint64 bytes = 0;
+    for (qint64 step = 0, target = 1; step < sizes.size(); ++step, target *= 10) {
+        for (; files < target; ++files) {
+            engine->incrementCopied(0, "f");
+            engine->incrementSkipped();
+        }
+        engine->incrementCopied(sizes[step] - bytes, step % 2 ? "notes.txt" : "Quarterly report for the board.pdf");
+        bytes = sizes[step];
+        QVERIFY(ViewTesting::postedEventsDelivered());
+        QCOMPARE(view.findChild<QLabel *>("size")->text(), Platform::formatByteCount(bytes));
+    }
+    QCOMPARE(view.findChild<QLabel *>("percent")->text(), QString("100%"));
+    QVERIFY2(cut.isEmpty(), qPrintable("drawn cut: " + cut.join(", ")));
 }
 
 void tst_BackupProgressView::openingWithoutAFileBrowserSaysSo_data()

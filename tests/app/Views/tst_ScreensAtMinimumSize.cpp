@@ -331,9 +331,14 @@ void tst_ScreensAtMinimumSize::stage(SorvaneApp &app, AppPlatform::ScopedScripte
     case Scene::dashboardRunning:
     case Scene::progressRunning:
         engine->setRunning(true);
-        engine->setTotalEstimate(5000);
-        engine->incrementCopied(4096, kFolderName + ".pdf");
-        engine->incrementSkipped();
+        // The widest figures a large backup gives: seven-digit counts and a size as wide as the
+        // byte count's texts can be.
+        engine->setTotalEstimate(2'000'000);
+        for (int i = 0; i < 1'000'000; ++i) {
+            engine->incrementCopied(0, kFolderName + ".pdf");
+            engine->incrementSkipped();
+        }
+        engine->incrementCopied(999'994'999'999, kFolderName + ".pdf");
         state.navigator()->open(scene == Scene::progressRunning ? S::backupProgress : S::dashboard);
         break;
     case Scene::protectedItems:

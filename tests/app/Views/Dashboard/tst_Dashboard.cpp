@@ -11,6 +11,7 @@
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
 #include "Services/BackupRunner.h"
+#include "Services/HealthScoreService.h"
 #include "State/AppState.h"
 #include "TestHome.h"
 #include "Views/Dashboard/DashboardTexts.h"
@@ -18,6 +19,7 @@
 #include "Views/Dashboard/DashboardView.h"
 
 #include "../../AnimationClock.h"
+#include "../../MovingClock.h"
 #include "../../PendingCalls.h"
 #include "../../ViewTesting.h"
 
@@ -26,6 +28,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTimeZone>
 #include <QtTest>
 
 using S = Screen;
@@ -142,6 +146,93 @@ private slots:
             last = kNow.addSecs(3 * 86400);
         QCOMPARE(backupValue(last, kNow), value);
         QCOMPARE(backupColor(last, kNow), themed(Theme::Color(color)));
+    }
+
+    // A window left open overnight: the greeting, the Last Backup card and the health score's
+    // sentence on the backup follow the clock once it passes a moment where one of them
+    // changes, and before that nothing is redrawn or computed again.
+    void wordsFollowTheClock_data()
+    {
+        QTest::addColumn<int>("zoneOffset"); // seconds east of UTC
+        QTest::addColumn<QDateTime>("lastBackup"); // invalid: never backed up
+        QTest::addColumn<QDateTime>("from");
+        QTest::addColumn<QDateTime>("to");
+        QTest::addColumn<QStringList>("before"); // greeting, Last Backup, the score's sentence
+        QTest::addColumn<QStringList>("after");
+        const QDate day(2026, 12, 14), next = day.addDays(1);
+        const int halfHourOff = 5 * 3600 + 1800;
+        const QTimeZone utc(0), india(halfHourOff);
+        const QStringList lateToday{"Working late?", "Today", "Backed up today."};
+        QTest::newRow("overnight into the morning")
+            << 0 << QDateTime(day, QTime(7, 0), utc) << QDateTime(day, QTime(22, 0), utc)
+            << QDateTime(next, QTime(7, 30), utc) << lateToday
+            << QStringList{"Good morning.", "Yesterday", "Backed up yesterday."};
+        QTest::newRow("the hour the greeting changes")
+            << 0 << QDateTime(day, QTime(7, 0), utc) << QDateTime(day, QTime(16, 59, 59, 900), utc)
+            << QDateTime(day, QTime(17, 0), utc) << QStringList{"Good afternoon.", "Today", "Backed up today."}
+            << QStringList{"Good evening.", "Today", "Backed up today."};
+        QTest::newRow("a whole day since the backup, between hours")
+            << 0 << QDateTime(day, QTime(7, 20), utc) << QDateTime(next, QTime(7, 19, 59), utc)
+            << QDateTime(next, QTime(7, 20), utc) << QStringList{"Good morning.", "Today", "Backed up today."}
+            << QStringList{"Good morning.", "Yesterday", "Backed up yesterday."};
+        QTest::newRow("the hour of a zone half an hour off")
+            << halfHourOff << QDateTime(day, QTime(1, 0), india)
+            << QDateTime(day, QTime(4, 59), india) << QDateTime(day, QTime(5, 0), india)
+            << QStringList{"Working late?", "Today", "Backed up today."}
+            << QStringList{"Good morning.", "Today", "Backed up today."};
+        QTest::newRow("never backed up") << 0 << QDateTime() << QDateTime(day, QTime(20, 59), utc)
+                                         << QDateTime(day, QTime(21, 0), utc)
+                                         << QStringList{"Good evening.", "Never", "No backup on record."}
+                                         << QStringList{"Working late?", "Never", "No backup on record."};
+        QTest::newRow("within the hour") << 0 << QDateTime(day.addDays(-1), QTime(7, 0), utc) << QDateTime(day, QTime(4, 1), utc)
+                                         << QDateTime(day, QTime(4, 59, 59, 999), utc) << lateToday << lateToday;
+    }
+    void wordsFollowTheClock()
+    {
+        QFETCH(int, zoneOffset);
+        QFETCH(QDateTime, lastBackup);
+        QFETCH(QDateTime, from);
+        QFETCH(QDateTime, to);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        AppConfiguration configuration;
+        if (lastBackup.isValid())
+            configuration.lastBackupTime = lastBackup.toUTC();
+        QVERIFY(BackupConfigStore::shared().save(configuration));
+        const auto backToTheTestsTime = qScopeGuard([] {
+            Platform::Clock::setNow([] { return kNow; });
+            Platform::Clock::setTimeZone(QTimeZone());
+        });
+        Platform::Clock::setTimeZone(QTimeZone(zoneOffset));
+        MovingClock clock(from.toUTC());
+        AppState state;
+        ViewTesting::leaveHealthAndAppsUnanswered(state);
+        int computed = 0;
+        state.health()->setProvider([&](const std::optional<QDateTime> &lastBackupTime) {
+            ++computed;
+            HealthScoreService::Sources sources;
+            sources.diskFigures = [] { return HealthScoreService::DiskFigures{1000, 600}; };
+            sources.junkEstimate = [] { return qint64(0); };
+            sources.now = [] { return Platform::Clock::now(); };
+            return QtFuture::makeReadyFuture(HealthScoreService::computeSync(lastBackupTime, sources));
+        });
+        DashboardView view(new DashboardVM(state));
+        auto shown = [&] {
+            auto *detail = find<QLabel>(&view, "detail");
+            return QStringList{find<QLabel>(&view, "greeting")->text(), view.insightCards()[1]->value(),
+                               detail ? detail->text() : QString()};
+        };
+        QTRY_COMPARE(shown(), before);
+        QCOMPARE(computed, 1);
+        QSignalSpy changed(view.vm(), &DashboardVM::changed);
+
+        clock.moveTo(to.toUTC());
+        if (after == before) {
+            QVERIFY(ViewTesting::postedEventsDelivered());
+            QCOMPARE(changed.size(), 0);
+        }
+        QTRY_COMPARE(shown(), after);
+        QCOMPARE(computed, after[2] == before[2] ? 1 : 2);
     }
 
     void storageCard_data()
