@@ -48,6 +48,9 @@ private:
     static int trailingInset(QWidget *screen, const QString &button);
     // Fills the screen until its page is taller than the window; false where it cannot.
     bool grow(SorvaneApp &app, QWidget *view, S screen, AppPlatform::ScopedScriptedDialogs &dialogs);
+    // A window of `app` (at its smallest size where asked) on `screen`, grown: the screen's
+    // view; nullptr where it cannot be had.
+    QWidget *showGrown(SorvaneApp &app, S screen, AppPlatform::ScopedScriptedDialogs &dialogs, bool smallest = false);
 
     TestHome m_home;
 };
@@ -174,30 +177,7 @@ void tst_ScrollingScreens::headerActionStaysWhenTheBarComes()
     QVERIFY(page);
     QVERIFY2(!page->verticalScrollBar()->isVisible(), "the page scrolls before it grows");
     const int before = trailingInset(view, button);
-
-    switch (screen) {
-    case S::scanResults: {
-        auto *results = qobject_cast<ScanResultsView *>(view);
-        results->viewModel()->setScanner([](const std::optional<QDateTime> &, const QList<AppInfo> &) {
-            return QtFuture::makeReadyFuture(scanReport(30));
-        });
-        results->findChild<QPushButton *>("fullScan")->click();
-        QTRY_VERIFY(results->viewModel()->report());
-        break;
-    }
-    case S::restoreBrowser:
-        dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(m_home.filePath("Backups/Sorvane/Machine"))};
-        view->findChild<QPushButton *>("openBackupFolder")->click();
-        QTRY_VERIFY(qobject_cast<RestoreBrowserView *>(view)->latestURL());
-        break;
-    case S::backupReport:
-        app.state().engine()->setRunning(true);
-        app.state().engine()->setLastReport(report(m_home.path(), 30));
-        app.state().engine()->setRunning(false);
-        break;
-    default:
-        QFAIL("no way to grow this screen");
-    }
+    QVERIFY(grow(app, view, screen, dialogs));
     QTRY_VERIFY(page->verticalScrollBar()->isVisible());
     QVERIFY(ViewTesting::postedEventsDelivered());
     QTRY_VERIFY(trailingInset(view, button) >= 0);
@@ -236,6 +216,17 @@ bool tst_ScrollingScreens::grow(SorvaneApp &app, QWidget *view, S screen, AppPla
     }
 }
 
+QWidget *tst_ScrollingScreens::showGrown(SorvaneApp &app, S screen, AppPlatform::ScopedScriptedDialogs &dialogs, bool smallest)
+{
+    MainWindow *window = openWindow(app);
+    if (!window)
+        return nullptr;
+    if (smallest)
+        window->resize(window->minimumSize());
+    QWidget *view = show(window, screen);
+    return view && grow(app, view, screen, dialogs) ? view : nullptr;
+}
+
 namespace {
 // The part of `control` that shows the keys are on it (a list's row with the keys, else the
 // whole control) lies within what the page shows.
@@ -268,12 +259,9 @@ void tst_ScrollingScreens::keysComingBackShowTheirControl()
     QFETCH(S, screen);
     AppPlatform::ScopedScriptedDialogs dialogs;
     SorvaneApp app;
-    MainWindow *window = openWindow(app);
-    QVERIFY(window);
-    window->resize(window->minimumSize());
-    QWidget *view = show(window, screen);
+    QWidget *view = showGrown(app, screen, dialogs, true);
     QVERIFY(view);
-    QVERIFY(grow(app, view, screen, dialogs));
+    auto *window = qobject_cast<MainWindow *>(view->window());
     auto *page = view->findChild<QScrollArea *>();
     QVERIFY(page);
     QTRY_VERIFY(page->verticalScrollBar()->maximum() > 0);
@@ -305,11 +293,8 @@ void tst_ScrollingScreens::rowOfTheKeysStaysInView()
     QFETCH(bool, largestFiles);
     AppPlatform::ScopedScriptedDialogs dialogs;
     SorvaneApp app;
-    MainWindow *window = openWindow(app);
-    QVERIFY(window);
-    QWidget *view = show(window, screen);
+    QWidget *view = showGrown(app, screen, dialogs);
     QVERIFY(view);
-    QVERIFY(grow(app, view, screen, dialogs));
     QListView *list = nullptr;
     if (auto *storage = qobject_cast<StorageBrowserView *>(view)) {
         if (largestFiles) {
@@ -349,11 +334,8 @@ void tst_ScrollingScreens::pageGoesToItsEndsFromTheKeys()
 {
     AppPlatform::ScopedScriptedDialogs dialogs;
     SorvaneApp app;
-    MainWindow *window = openWindow(app);
-    QVERIFY(window);
-    QWidget *view = show(window, S::backupReport);
+    QWidget *view = showGrown(app, S::backupReport, dialogs);
     QVERIFY(view);
-    QVERIFY(grow(app, view, S::backupReport, dialogs));
     auto *page = view->findChild<QScrollArea *>();
     QTRY_VERIFY(page->verticalScrollBar()->maximum() > 0);
     page->setFocus(Qt::TabFocusReason);

@@ -121,6 +121,18 @@ private slots:
 private:
     QString logPath() const { return m_home.filePath("log/activity.json"); }
     void writeFixture() { QVERIFY(TestFiles::write(logPath(), kFixture)); }
+    // The screen of `store`'s log in `window`, shown and active: its list; nullptr where the
+    // window never becomes active.
+    static QListView *showList(ActivityStore &store, QWidget &window)
+    {
+        auto *view = new ActivityLogView(store, &window);
+        (new QVBoxLayout(&window))->addWidget(view);
+        window.resize(900, 640);
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window))
+            return nullptr;
+        return view->findChild<QListView *>("activityList");
+    }
 
     TestHome m_home;
 };
@@ -598,12 +610,7 @@ void tst_ActivityLogView::theEntryWithTheKeysIsRinged()
     writeFixture();
     ActivityStore store(QFileInfo(logPath()).path());
     QWidget window;
-    auto *view = new ActivityLogView(store, &window);
-    (new QVBoxLayout(&window))->addWidget(view);
-    window.resize(900, 640);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    auto *list = view->findChild<QListView *>("activityList");
+    QListView *list = showList(store, window);
     QVERIFY(list && (list->focusPolicy() & Qt::TabFocus));
     list->setFocus(Qt::TabFocusReason);
     QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("Files organised"));
@@ -632,12 +639,8 @@ void tst_ActivityLogView::homeAndEndReachTheFirstAndTheLastEntry()
     writeFixture();
     ActivityStore store(QFileInfo(logPath()).path());
     QWidget window;
-    auto *view = new ActivityLogView(store, &window);
-    (new QVBoxLayout(&window))->addWidget(view);
-    window.resize(900, 640);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    auto *list = view->findChild<QListView *>("activityList");
+    QListView *list = showList(store, window);
+    QVERIFY(list);
     list->setFocus(Qt::TabFocusReason);
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_End);
