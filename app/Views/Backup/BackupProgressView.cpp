@@ -348,7 +348,13 @@ void BackupProgressView::rebuildFinished()
         col->addLayout(finishedButtons(true));
     }
 
+    // Centred in a row, as the path is: an alignment would ask the box for its height at the
+    // page's width, where a large font's two-line title takes one, and cut the path's last line.
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(box);
+    centred->addStretch(1);
     m_finishedLayout->addStretch(1);
-    m_finishedLayout->addWidget(box, 0, Qt::AlignHCenter);
+    m_finishedLayout->addLayout(centred);
     m_finishedLayout->addStretch(1);
 }

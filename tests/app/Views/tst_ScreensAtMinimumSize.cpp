@@ -198,6 +198,10 @@ QStringList problems(QWidget *window)
         if (auto *label = qobject_cast<QLabel *>(w); label && label->wordWrap() && !label->text().isEmpty()
             && label->height() < label->heightForWidth(label->width()))
             out << "lines cut: " + describe(w);
+        // The same for a name or a path that may take several lines: its last line would be lost.
+        if (auto *elided = qobject_cast<ElidedLabel *>(w); elided && elided->maxLines() > 1
+            && elided->height() < elided->heightForWidth(elided->width()))
+            out << "lines cut: " + describe(w);
         // Below (or above) a scrolling area's edge is only out of sight until scrolled to.
         bool scrolledTo = false;
         for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
