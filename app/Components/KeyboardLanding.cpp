@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <limits>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -211,10 +213,27 @@ void land(QWidget *screen, bool holdOnScreen)
 
 void keepOnScreen(QWidget *screen)
 {
-    QObject::connect(qApp, &QApplication::focusChanged, screen, [screen](QWidget *old, QWidget *) {
-        // Only a control of the screen that went (hidden, or disabled) while it had the keys: a
-        // key or a click that moves them on is the user's.
-        if (!old || !screen->isAncestorOf(old) || (old->isVisible() && old->isEnabled()) || !screen->isVisible())
+    // The control of the screen that had the keys when another window of the program took them
+    // (the question asked before a move, the settings): by the time the keys come back it may
+    // have gone with the work the question led to, and the window then hands them to whatever
+    // follows it, the sidebar as a rule.
+    auto leftFrom = std::make_shared<std::optional<QPointer<QWidget>>>();
+    QObject::connect(qApp, &QApplication::focusChanged, screen, [screen, leftFrom](QWidget *old, QWidget *now) {
+        if (old && screen->isAncestorOf(old) && now && now->window() != screen->window()) {
+            *leftFrom = QPointer<QWidget>(old);
+            return;
+        }
+        bool went = false;
+        if (leftFrom->has_value() && now && now->window() == screen->window()) {
+            const QPointer<QWidget> control = **leftFrom;
+            leftFrom->reset();
+            went = !control || !control->isVisible() || !control->isEnabled();
+        } else {
+            // Only a control of the screen that went (hidden, or disabled) while it had the
+            // keys: a key or a click that moves them on is the user's.
+            went = old && screen->isAncestorOf(old) && !(old->isVisible() && old->isEnabled());
+        }
+        if (!went || !screen->isVisible())
             return;
         // Once the screen has settled, whatever took the keys meanwhile: off the screen, or onto
         // a part of it that is no control (a page its stack brought in), they land.

@@ -5,6 +5,8 @@
 #include "State/AppState.h"
 #include "Views/Backup/BackupProgressView.h"
 #include "Views/Backup/BackupReportView.h"
+#include "Views/Clean/JunkCleanerVM.h"
+#include "Views/Clean/JunkCleanerView.h"
 #include "Views/DetailView.h"
 #include "Views/MainView.h"
 #include "Views/Preflight/PreflightSummaryView.h"
@@ -13,10 +15,12 @@
 #include "Views/Review/ScanResultsView.h"
 #include "Views/SidebarView.h"
 
+#include "Clean/JunkFixture.h"
 #include "TestHome.h"
 #include "../ViewTesting.h"
 
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
@@ -186,8 +190,14 @@ void tst_WhereTheKeysGo::keysStayOnTheScreenWhenTheirControlGoes_data()
     QTest::addColumn<S>("screen");
     QTest::addColumn<QString>("pressed");
     QTest::addColumn<QString>("landing");
-    QTest::newRow("Start Full Scan") << S::scanResults << "startFullScan" << "fullScan";
-    QTest::newRow("Organise Now") << S::organizer << "organiseNow" << "chooseFolder";
+    // Whether the real question is asked before the work, as a window of its own that takes the
+    // keys and gives them back once answered.
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("Start Full Scan") << S::scanResults << "startFullScan" << "fullScan" << false;
+    QTest::newRow("Organise Now") << S::organizer << "organiseNow" << "chooseFolder" << false;
+    QTest::newRow("Organise Now, asked") << S::organizer << "organiseNow" << "chooseFolder" << true;
+    // No main control: the keys wait on the screen.
+    QTest::newRow("Move to Trash, asked") << S::junkCleaner << "moveToTrash" << QString() << true;
 }
 
 // A control the keys are on goes once it has done its work ("Start Full Scan" gives way to the
@@ -198,9 +208,12 @@ void tst_WhereTheKeysGo::keysStayOnTheScreenWhenTheirControlGoes()
     QFETCH(S, screen);
     QFETCH(QString, pressed);
     QFETCH(QString, landing);
+    QFETCH(bool, asked);
     QVERIFY(TestFiles::write(m_home.filePath("Downloads/photo.png"), "png"));
     QVERIFY(TestFiles::write(m_home.filePath("Downloads/notes.txt"), "txt"));
-    AppPlatform::ScopedScriptedDialogs dialogs;
+    std::optional<AppPlatform::ScopedScriptedDialogs> dialogs;
+    if (!asked)
+        dialogs.emplace();
     SorvaneApp app;
     ViewTesting::leaveHealthAndAppsUnanswered(app.state());
     app.state().setOnboardingCompleted(true);
@@ -217,16 +230,48 @@ void tst_WhereTheKeysGo::keysStayOnTheScreenWhenTheirControlGoes()
     } else if (auto *organiser = qobject_cast<OrganizerView *>(view)) {
         organiser->viewModel()->scan(OrganizerVM::QuickTarget::downloads);
         QTRY_VERIFY(!organiser->viewModel()->proposals().isEmpty());
-        dialogs->confirmationAnswers << 0;
+        if (dialogs)
+            (*dialogs)->confirmationAnswers << 0;
+    } else if (auto *junk = qobject_cast<JunkCleanerView *>(view)) {
+        JunkFixture::scanReady(*junk->viewModel(), JunkFixture::make(m_home, {"Caches/old.db:10"}));
+        junk->viewModel()->selectAll();
     }
     QVERIFY(ViewTesting::postedEventsDelivered());
     auto *button = view->findChild<QPushButton *>(pressed);
     QVERIFY(button && button->isVisible());
     button->setFocus(Qt::TabFocusReason);
+    bool answered = false;
+    if (asked) {
+        // Answered as the user does, once the question has the keys: the first choice is the work.
+        QTimer::singleShot(0, this, [&answered] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box) {
+                QApplication::closeAllWindows();
+                return;
+            }
+            const QList<QAbstractButton *> choices = box->buttons();
+            const auto work = std::find_if(choices.begin(), choices.end(), [box](QAbstractButton *b) {
+                return box->buttonRole(b) == QMessageBox::DestructiveRole;
+            });
+            if (work == choices.end())
+                return;
+            (*work)->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(*work, Qt::Key_Space);
+            answered = true;
+        });
+    }
     QTest::keyClick(button, Qt::Key_Space);
+    QCOMPARE(answered, asked);
+    // The question gone, the window manager gives the window back the keys, as it does with any
+    // window left for another of the program's own.
+    if (!window->isActiveWindow())
+        window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    // On the screen: waiting on the screen itself, or on a control of it, never on a part that
+    // Tab does not stop on (from there no ring shows where they are).
     const auto keysOnScreen = [&] {
         QWidget *at = QApplication::focusWidget();
-        return at && (at == view || view->isAncestorOf(at));
+        return at && (at == view || (view->isAncestorOf(at) && (at->focusPolicy() & Qt::TabFocus)));
     };
     QVERIFY(ViewTesting::postedEventsDelivered());
     QVERIFY2(keysOnScreen(), "the keys fell off the screen");
@@ -234,7 +279,8 @@ void tst_WhereTheKeysGo::keysStayOnTheScreenWhenTheirControlGoes()
         scan.addResult(FullScanReport(QDateTime::currentDateTimeUtc(), {}, 0, std::nullopt));
         scan.finish();
     }
-    QTRY_COMPARE(QApplication::focusWidget()->objectName(), landing);
+    if (!landing.isEmpty())
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), landing);
     QVERIFY(keysOnScreen());
 }
 
