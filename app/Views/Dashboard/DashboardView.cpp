@@ -348,11 +348,19 @@ QWidget *DashboardView::buildInsightGrid()
     return grid;
 }
 
-int DashboardView::insightColumnsForWidth(int contentWidth)
+int DashboardView::insightColumnsForWidth(int contentWidth) const
 {
-    // Four cards share one row when each can show its texts; a narrow window puts them in two
-    // rows of two rather than cutting the figures short.
-    return contentWidth >= 4 * 170 + 3 * 14 ? 4 : 2;
+    // Four cards share one row when each can show its texts whole; where they cannot (a narrow
+    // window, a larger desktop font, a long figure) two rows of two, then one card a row,
+    // rather than cutting a figure short.
+    int needs = 170;
+    for (const QPointer<InsightCard> &card : m_cards)
+        if (card)
+            needs = qMax(needs, card->sizeHint().width());
+    for (const int columns : {4, 2})
+        if (contentWidth >= columns * needs + (columns - 1) * 14)
+            return columns;
+    return 1;
 }
 
 int DashboardView::contentWidth() const

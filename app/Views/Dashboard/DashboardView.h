@@ -34,7 +34,7 @@ public:
     ProgressPanel *progressPanel() const { return m_progressPanel; }
 
     // The insight cards' columns for the width the column's content has.
-    static int insightColumnsForWidth(int contentWidth);
+    int insightColumnsForWidth(int contentWidth) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

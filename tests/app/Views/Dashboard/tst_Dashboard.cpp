@@ -533,6 +533,56 @@ private slots:
         QCOMPARE(state.selectedScreen(), std::optional<S>(S::junkCleaner));
     }
 
+    void insightFiguresAreNeverCut_data()
+    {
+        QTest::addColumn<qreal>("desktopFont"); // points; 0 leaves the usual font
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("usual font, full width") << 0.0 << 980 << 4;
+        QTest::newRow("usual font, smallest window") << 0.0 << 860 - 240 << 2;
+        // Wide enough for four cards at the usual size, not for their figures at 16 points.
+        QTest::newRow("16 pt, full width") << 16.0 << 980 << 2;
+        QTest::newRow("16 pt, smallest window") << 16.0 << 860 - 240 << 1;
+    }
+
+    // Each card shows its figure and the line under it whole: where four in a row would cut
+    // them, the cards take two rows of two, then one a row.
+    void insightFiguresAreNeverCut()
+    {
+        QFETCH(qreal, desktopFont);
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        std::optional<ViewTesting::ScopedDesktopFont> font;
+        if (desktopFont > 0)
+            font.emplace(desktopFont);
+        AppState state;
+        ViewTesting::leaveHealthAndAppsUnanswered(state);
+        state.health()->setProvider([](const std::optional<QDateTime> &) {
+            return QtFuture::makeReadyFuture(score(214'750'000'000, 270'550'000'000));
+        });
+        DashboardView view(new DashboardVM(state));
+        QTRY_VERIFY(find<QWidget>(&view, "healthHeroCard"));
+        view.resize(width, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(view.insightCards().size(), 4);
+        QVERIFY(ViewTesting::postedEventsDelivered());
+        const QList<InsightCard *> cards = view.insightCards();
+        int inFirstRow = 0;
+        for (InsightCard *card : cards) {
+            inFirstRow += card->y() == cards.first()->y();
+            for (auto *label : card->findChildren<ElidedLabel *>()) {
+                const int needs = label->fontMetrics().horizontalAdvance(label->text());
+                QVERIFY2(label->contentsRect().width() >= needs,
+                         qPrintable(QStringLiteral("\"%1\" is cut: %2 of %3 px")
+                                        .arg(label->text())
+                                        .arg(label->contentsRect().width())
+                                        .arg(needs)));
+            }
+        }
+        QCOMPARE(inFirstRow, columns);
+    }
+
     void comingIntoViewRefreshesBoth()
     {
         PendingCalls<HealthScore, std::optional<QDateTime>> health;
