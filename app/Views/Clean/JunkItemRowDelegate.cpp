@@ -106,7 +106,9 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         // first, and only a row too narrow for the note alone cuts it (the tooltip says both in
         // full).
         const QString note = inTrashNote() + QStringLiteral(" \u00B7 ");
-        const int noteWidth = qMin(painter->fontMetrics().horizontalAdvance(note), pathRect.width());
+        // The advance is rounded; the elision measures the text unrounded, so a pixel more keeps
+        // a note that fits from being cut for a fraction of one.
+        const int noteWidth = qMin(painter->fontMetrics().horizontalAdvance(note) + 1, pathRect.width());
         painter->setPen(Theme::color(Color::orange));
         painter->drawText(QRect(pathRect.left(), pathRect.top(), noteWidth, pathRect.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           painter->fontMetrics().elidedText(note, Qt::ElideRight, noteWidth));

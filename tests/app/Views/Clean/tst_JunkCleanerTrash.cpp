@@ -195,16 +195,24 @@ void tst_JunkCleanerTrash::listedTrashIsMeasuredAgainAfterAClean()
 // as narrow as the window's smallest size gives, and the path is shortened instead.
 void tst_JunkCleanerTrash::trashNoteStaysWholeWhileThePathGivesWay_data()
 {
+    QTest::addColumn<qreal>("desktopFont"); // points; 0 leaves the usual font
     QTest::addColumn<int>("rowWidth");
     QTest::addColumn<bool>("pathWhole");
-    QTest::newRow("at the window's smallest size") << 340 << false;
-    QTest::newRow("wide") << 1200 << true;
+    QTest::newRow("at the window's smallest size") << 0.0 << 340 << false;
+    QTest::newRow("wide") << 0.0 << 1200 << true;
+    // The note measured at a size whose letters fall between pixels.
+    QTest::newRow("16 pt, narrow") << 16.0 << 600 << false;
+    QTest::newRow("16 pt, wide") << 16.0 << 1600 << true;
 }
 
 void tst_JunkCleanerTrash::trashNoteStaysWholeWhileThePathGivesWay()
 {
+    QFETCH(qreal, desktopFont);
     QFETCH(int, rowWidth);
     QFETCH(bool, pathWhole);
+    std::optional<ViewTesting::ScopedDesktopFont> font;
+    if (desktopFont > 0)
+        font.emplace(desktopFont);
     const QString trashed = Platform::homeTrashFilesFolder() + "/quarterly-report-final.pdf";
     auto view = shownView({JunkCategory("trash", "Trash", "trash.fill",
                                                         {JunkItem(QUrl::fromLocalFile(trashed), 5000)})});
