@@ -67,7 +67,7 @@ AppManagerView::AppManagerView(AppManagerVM *viewModel, QWidget *parent)
     auto *left = new QWidget;
     left->setObjectName(QStringLiteral("appListColumn"));
     left->setMinimumWidth(kListMinimumWidth);
-    left->setMaximumWidth(340);
+    left->setMaximumWidth(qMax(340, Theme::scaled(340)));
     auto *leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(0);
@@ -243,7 +243,9 @@ void AppManagerView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_listWidthChosen)
         return;
-    const int list = std::clamp(width() - kDetailRoom, kListMinimumWidth, kListWidth);
+    // Under a larger desktop font the list opens wider, as far as its text grew, while the
+    // details keep their room.
+    const int list = std::clamp(width() - kDetailRoom, kListMinimumWidth, qMax(kListWidth, Theme::scaled(kListWidth)));
     m_split->setSizes({list, std::max(0, width() - list - m_split->handleWidth())});
 }
 

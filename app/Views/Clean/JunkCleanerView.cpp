@@ -16,6 +16,7 @@
 #include "Views/Clean/JunkLook.h"
 
 #include <QItemSelectionModel>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -26,6 +27,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using Theme::Color;
 using Theme::TextStyle;
 
@@ -33,6 +36,8 @@ namespace {
 constexpr int kLeftMinimum = 260;
 constexpr int kLeftIdeal = 280;
 constexpr int kLeftMaximum = 320;
+// What the items beside the categories keep before the categories take more than their ideal.
+constexpr int kItemsComfortable = 480;
 // The reasons listed under the notice; the rest are counted.
 constexpr int kReasonLines = 10;
 }
@@ -56,6 +61,8 @@ JunkCleanerView::JunkCleanerView(JunkCleanerVM *viewModel, QWidget *parent)
     split->setStretchFactor(1, 1);
     split->setSizes({kLeftIdeal, 10000});
     outer->addWidget(split);
+    m_split = split;
+    connect(split, &QSplitter::splitterMoved, this, [this] { m_splitMovedByUser = true; });
 
     connect(m_delegate, &CheckableRowDelegate::checkToggled, this, [this](const QModelIndex &index) {
         m_viewModel->toggleAll(m_model->rowAt(index.row()));
@@ -84,7 +91,7 @@ QWidget *JunkCleanerView::makeLeftPane()
     auto *pane = new QWidget;
     pane->setObjectName(QStringLiteral("junkCategories"));
     pane->setMinimumWidth(kLeftMinimum);
-    pane->setMaximumWidth(kLeftMaximum);
+    pane->setMaximumWidth(Theme::scaled(kLeftMaximum));
     pane->setAutoFillBackground(true);
     QPalette palette = pane->palette();
     palette.setColor(QPalette::Window, Theme::color(Color::controlBackground));
@@ -212,6 +219,21 @@ void JunkCleanerView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!event->spontaneous() && m_viewModel->categories().isEmpty() && !m_viewModel->isScanning())
         m_viewModel->scan();
+}
+
+// Under a larger desktop font the categories open wider, as far as their text grew, while the
+// items beside them keep room for their names, paths and sizes; at the usual font, or in a narrow
+// window, they open at their ideal width. Once the user has dragged the divider, the split is
+// theirs.
+void JunkCleanerView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int grown = Theme::scaled(kLeftIdeal);
+    if (!m_split || m_splitMovedByUser || grown <= kLeftIdeal)
+        return;
+    const int room = m_split->width() - m_split->handleWidth();
+    const int left = std::clamp(room - kItemsComfortable, kLeftIdeal, grown);
+    m_split->setSizes({left, qMax(0, room - left)});
 }
 
 void JunkCleanerView::showContent()

@@ -15,6 +15,7 @@
 #include "FakeAppServices.h"
 #include "../../PendingCalls.h"
 #include "TestHome.h"
+#include "../../PaintedText.h"
 #include "../../ViewTesting.h"
 
 #include <QComboBox>
@@ -85,6 +86,8 @@ private slots:
     void switchingAppsStartsEachPanelAfresh();
     void switchingDuringSlowLeftoverScanThenRemoving();
     void returnInTheRemovalDialogMovesNothing();
+    void namesKeepTheirRoomUnderALargerFont_data();
+    void namesKeepTheirRoomUnderALargerFont();
     void screenshots();
 
 private:
@@ -479,6 +482,34 @@ void tst_AppManagerView::returnInTheRemovalDialogMovesNothing()
     QVERIFY(!QFileInfo::exists(ActivityStore::shared().filePath())
             || QJsonDocument::fromJson(TestFiles::read(ActivityStore::shared().filePath())).array().isEmpty());
     QCOMPARE(m_state->installedApps()->scannedApps().size(), 1);
+}
+
+void tst_AppManagerView::namesKeepTheirRoomUnderALargerFont_data()
+{
+    QTest::addColumn<qreal>("desktopFont"); // points; 0 leaves the usual font
+    QTest::addColumn<int>("width");
+    QTest::newRow("usual font") << 0.0 << 900;
+    QTest::newRow("16 pt, wide window") << 16.0 << 1400;
+}
+
+// The list opens as wide as its names grew with the desktop's font, where the details beside
+// it keep their room, so an application's name of a usual length is read whole.
+void tst_AppManagerView::namesKeepTheirRoomUnderALargerFont()
+{
+    QFETCH(qreal, desktopFont);
+    QFETCH(int, width);
+    std::optional<ViewTesting::ScopedDesktopFont> font;
+    if (desktopFont > 0)
+        font.emplace(desktopFont);
+    m_state->installedApps()->setScannedApps({AppFixtures::app("Photo Editor Professional", 400, 1)});
+    AppManagerView view(new AppManagerVM(*m_state));
+    QVERIFY(ViewTesting::testListModels(&view) > 0);
+    view.resize(width, 700);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(ViewTesting::postedEventsDelivered());
+    const QStringList drawn = PaintedText::of(view.listView()->viewport());
+    QVERIFY2(drawn.contains("Photo Editor Professional"), qPrintable(drawn.join(" | ")));
 }
 
 void tst_AppManagerView::screenshots()

@@ -17,6 +17,7 @@
 #include "FixtureTree.h"
 #include "FullDisk.h"
 #include "TestHome.h"
+#include "../../PaintedText.h"
 #include "../../ViewTesting.h"
 
 #include <QJsonArray>
@@ -101,6 +102,8 @@ private slots:
     void bottomBar_data();
     void bottomBar();
     void categoryIndicatorTogglesTheCategory();
+    void categoriesKeepTheirNamesUnderALargerFont_data();
+    void categoriesKeepTheirNamesUnderALargerFont();
     void itemPanel();
     void itemsAlreadyInTheTrashCannotBeTicked();
     void cleansRealJunkIntoTheTrash();
@@ -327,6 +330,35 @@ void tst_JunkCleanerView::categoryIndicatorTogglesTheCategory()
     // And the view model moving the shown category moves the highlight.
     vm->setSelectedCategoryID(QString("userCaches"));
     QCOMPARE(list->currentIndex().row(), 0);
+}
+
+void tst_JunkCleanerView::categoriesKeepTheirNamesUnderALargerFont_data()
+{
+    QTest::addColumn<qreal>("desktopFont"); // points; 0 leaves the usual font
+    QTest::addColumn<int>("width");
+    QTest::newRow("usual font") << 0.0 << 900;
+    QTest::newRow("16 pt, wide window") << 16.0 << 1400;
+}
+
+// The categories' column opens as wide as their names grew with the desktop's font, where the
+// items beside it keep their room, so "User Caches" is read whole.
+void tst_JunkCleanerView::categoriesKeepTheirNamesUnderALargerFont()
+{
+    QFETCH(qreal, desktopFont);
+    QFETCH(int, width);
+    std::optional<ViewTesting::ScopedDesktopFont> font;
+    if (desktopFont > 0)
+        font.emplace(desktopFont);
+    auto view = shownView(m_app->state(), {JunkCategory("userCaches", "User Caches", "arrow.triangle.2.circlepath",
+                                                        {JunkItem(QUrl::fromLocalFile(m_home.filePath("Library/Caches/a")), 10)}),
+                                           JunkCategory("userLogs", "User Logs", "doc.text",
+                                                        {JunkItem(QUrl::fromLocalFile(m_home.filePath("Library/Logs/b")), 10)})});
+    QVERIFY(view);
+    view->resize(width, 700);
+    QVERIFY(ViewTesting::postedEventsDelivered());
+    const QStringList drawn = PaintedText::of(view->categoryList()->viewport());
+    QVERIFY2(drawn.contains("User Caches") && drawn.contains("User Logs"), qPrintable(drawn.join(" | ")));
+    QVERIFY(view->itemPanel()->width() >= 480);
 }
 
 void tst_JunkCleanerView::itemPanel()
