@@ -213,13 +213,14 @@ void land(QWidget *screen, bool holdOnScreen)
 
 void keepOnScreen(QWidget *screen)
 {
-    // The control of the screen that had the keys when another window of the program took them
-    // (the question asked before a move, the settings): by the time the keys come back it may
-    // have gone with the work the question led to, and the window then hands them to whatever
-    // follows it, the sidebar as a rule.
+    // The control of the screen that had the keys when a question of the program took them (the
+    // one asked before a move): by the time the keys come back it may have gone with the work the
+    // question led to, and the window then hands them to whatever follows it, the sidebar as a
+    // rule. Only a modal window counts: from any other the user may come back with a click of
+    // their own, which is theirs.
     auto leftFrom = std::make_shared<std::optional<QPointer<QWidget>>>();
     QObject::connect(qApp, &QApplication::focusChanged, screen, [screen, leftFrom](QWidget *old, QWidget *now) {
-        if (old && screen->isAncestorOf(old) && now && now->window() != screen->window()) {
+        if (old && screen->isAncestorOf(old) && now && now->window() != screen->window() && now->window()->isModal()) {
             *leftFrom = QPointer<QWidget>(old);
             return;
         }

@@ -19,6 +19,7 @@
 #include "TestHome.h"
 #include "../ViewTesting.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
@@ -44,6 +45,7 @@ private slots:
     void sidebarTakesHomeAndEnd();
     void keysStayOnTheScreenWhenTheirControlGoes_data();
     void keysStayOnTheScreenWhenTheirControlGoes();
+    void aClickComingBackFromAnotherWindowIsTheUsers();
 
 private:
     TestHome m_home;
@@ -282,6 +284,44 @@ void tst_WhereTheKeysGo::keysStayOnTheScreenWhenTheirControlGoes()
     if (!landing.isEmpty())
         QTRY_COMPARE(QApplication::focusWidget()->objectName(), landing);
     QVERIFY(keysOnScreen());
+}
+
+// The keys left the screen for a window that asks nothing (another window of the program, as the
+// settings are), and the control they were on went meanwhile: the user comes back with a click
+// on the sidebar, and the keys stay where the click put them.
+void tst_WhereTheKeysGo::aClickComingBackFromAnotherWindowIsTheUsers()
+{
+    SorvaneApp app;
+    ViewTesting::leaveHealthAndAppsUnanswered(app.state());
+    app.state().setOnboardingCompleted(true);
+    MainWindow *window = app.openMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    MainView *main = window->mainView();
+    main->sidebar()->activate(S::scanResults);
+    QWidget *view = main->detail()->currentView();
+    QVERIFY(ViewTesting::postedEventsDelivered());
+    auto *button = view->findChild<QPushButton *>("startFullScan");
+    QVERIFY(button && button->isVisible());
+    button->setFocus(Qt::TabFocusReason);
+
+    QWidget other;
+    auto *field = new QLineEdit(&other);
+    other.resize(300, 200);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    field->setFocus(Qt::OtherFocusReason);
+    QVERIFY(field->hasFocus());
+    button->hide();
+    QVERIFY(ViewTesting::postedEventsDelivered());
+
+    QListWidget *sidebar = main->sidebar()->list();
+    window->activateWindow();
+    const QRect row = sidebar->visualItemRect(sidebar->currentItem());
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, row.center());
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(ViewTesting::postedEventsDelivered());
+    QCOMPARE(QApplication::focusWidget(), sidebar);
 }
 
 QTEST_MAIN(tst_WhereTheKeysGo)
