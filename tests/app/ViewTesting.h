@@ -84,12 +84,15 @@ private:
 
 // Stands for a desktop whose default font is `points` large, for the widgets made during its
 // lifetime: the text styles follow it, and so does the application's font, as at start-up. At
-// its end the test platform's own font comes back.
+// its end the test platform's own font comes back. No points (0) leave the usual font, so that a
+// table of cases can hold both.
 class ScopedDesktopFont
 {
 public:
-    explicit ScopedDesktopFont(qreal points) : m_before(QApplication::font())
+    explicit ScopedDesktopFont(qreal points) : m_before(QApplication::font()), m_changed(points > 0)
     {
+        if (!m_changed)
+            return;
         QFont desktop = QApplication::font();
         desktop.setPointSizeF(points);
         Theme::setDesktopFont(desktop);
@@ -97,6 +100,8 @@ public:
     }
     ~ScopedDesktopFont()
     {
+        if (!m_changed)
+            return;
         Theme::setDesktopFont(std::nullopt);
         QApplication::setFont(m_before);
     }
@@ -105,6 +110,7 @@ public:
 
 private:
     QFont m_before;
+    bool m_changed;
 };
 
 // Keeps the health score and the application list of `state` out of a test: every computation

@@ -109,9 +109,7 @@ private slots:
     void progressPanelFiguresHaveTheirRoom()
     {
         QFETCH(qreal, desktopFont);
-        std::optional<ViewTesting::ScopedDesktopFont> font;
-        if (desktopFont > 0)
-            font.emplace(desktopFont);
+        const ViewTesting::ScopedDesktopFont font(desktopFont);
         ProgressPanel panel(progress(0, 0, 0));
         grab(&panel, "progress-panel-start");
         QStringList cut;

@@ -435,9 +435,7 @@ void tst_BackupProgressView::figuresHaveTheirRoomWhenTheyChange_data()
 void tst_BackupProgressView::figuresHaveTheirRoomWhenTheyChange()
 {
     QFETCH(qreal, desktopFont);
-    std::optional<ViewTesting::ScopedDesktopFont> font;
-    if (desktopFont > 0)
-        font.emplace(desktopFont);
+    const ViewTesting::ScopedDesktopFont font(desktopFont);
     ShownScreen shown(QSize(620, 620));
     BackupProgressView &view = shown.view;
     BackupEngine *engine = shown.state.engine();

@@ -517,9 +517,7 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
     QFETCH(qreal, desktopFont);
     ViewTesting::forgetConfiguration(m_home);
     ViewTesting::ScopedAppearance appearance(dark);
-    std::optional<ViewTesting::ScopedDesktopFont> font;
-    if (desktopFont > 0)
-        font.emplace(desktopFont);
+    const ViewTesting::ScopedDesktopFont font(desktopFont);
     AppPlatform::ScopedScriptedDialogs dialogs;
     SorvaneApp app;
     MainWindow *window = nullptr;
@@ -675,9 +673,7 @@ void tst_ScreensAtMinimumSize::settingsWindowKeepsItsControls()
     QFETCH(bool, withDestination);
     QFETCH(qreal, desktopFont);
     ViewTesting::forgetConfiguration(m_home);
-    std::optional<ViewTesting::ScopedDesktopFont> font;
-    if (desktopFont > 0)
-        font.emplace(desktopFont);
+    const ViewTesting::ScopedDesktopFont font(desktopFont);
     SorvaneApp app;
     AppState &state = app.state();
     answerHealthAndAppsAtOnce(state);

@@ -65,6 +65,16 @@ void press(QPushButton *button, bool withKeys)
     }
 }
 
+// The main window of `app`, past the welcome, once it is active; nullptr where it never is. The
+// health score and the application scan stay unanswered, so that nothing else moves the keys.
+MainWindow *openMainWindow(SorvaneApp &app)
+{
+    ViewTesting::leaveHealthAndAppsUnanswered(app.state());
+    app.state().setOnboardingCompleted(true);
+    MainWindow *window = app.openMainWindow();
+    return QTest::qWaitForWindowActive(window) ? window : nullptr;
+}
+
 // Whether the control the keys are on shows that it has them: drawn otherwise than it is
 // without them.
 bool showsTheKeys(QWidget *control)
@@ -173,10 +183,8 @@ void tst_WhereTheKeysGo::settingsWindowClosesFromTheKeys()
 void tst_WhereTheKeysGo::sidebarTakesHomeAndEnd()
 {
     SorvaneApp app;
-    ViewTesting::leaveHealthAndAppsUnanswered(app.state());
-    app.state().setOnboardingCompleted(true);
-    MainWindow *window = app.openMainWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    MainWindow *window = openMainWindow(app);
+    QVERIFY(window);
     app.state().navigator()->open(S::activityLog);
     QListWidget *sidebar = window->mainView()->sidebar()->list();
     sidebar->setFocus(Qt::TabFocusReason);
@@ -217,10 +225,8 @@ void tst_WhereTheKeysGo::keysStayOnTheScreenWhenTheirControlGoes()
     if (!asked)
         dialogs.emplace();
     SorvaneApp app;
-    ViewTesting::leaveHealthAndAppsUnanswered(app.state());
-    app.state().setOnboardingCompleted(true);
-    MainWindow *window = app.openMainWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    MainWindow *window = openMainWindow(app);
+    QVERIFY(window);
     MainView *main = window->mainView();
     main->sidebar()->activate(screen);
     QWidget *view = main->detail()->currentView();
@@ -292,10 +298,8 @@ void tst_WhereTheKeysGo::keysStayOnTheScreenWhenTheirControlGoes()
 void tst_WhereTheKeysGo::aClickComingBackFromAnotherWindowIsTheUsers()
 {
     SorvaneApp app;
-    ViewTesting::leaveHealthAndAppsUnanswered(app.state());
-    app.state().setOnboardingCompleted(true);
-    MainWindow *window = app.openMainWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    MainWindow *window = openMainWindow(app);
+    QVERIFY(window);
     MainView *main = window->mainView();
     main->sidebar()->activate(S::scanResults);
     QWidget *view = main->detail()->currentView();

@@ -498,9 +498,7 @@ void tst_AppManagerView::namesKeepTheirRoomUnderALargerFont()
 {
     QFETCH(qreal, desktopFont);
     QFETCH(int, width);
-    std::optional<ViewTesting::ScopedDesktopFont> font;
-    if (desktopFont > 0)
-        font.emplace(desktopFont);
+    const ViewTesting::ScopedDesktopFont font(desktopFont);
     m_state->installedApps()->setScannedApps({AppFixtures::app("Photo Editor Professional", 400, 1)});
     AppManagerView view(new AppManagerVM(*m_state));
     QVERIFY(ViewTesting::testListModels(&view) > 0);

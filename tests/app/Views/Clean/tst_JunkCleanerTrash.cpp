@@ -210,9 +210,7 @@ void tst_JunkCleanerTrash::trashNoteStaysWholeWhileThePathGivesWay()
     QFETCH(qreal, desktopFont);
     QFETCH(int, rowWidth);
     QFETCH(bool, pathWhole);
-    std::optional<ViewTesting::ScopedDesktopFont> font;
-    if (desktopFont > 0)
-        font.emplace(desktopFont);
+    const ViewTesting::ScopedDesktopFont font(desktopFont);
     const QString trashed = Platform::homeTrashFilesFolder() + "/quarterly-report-final.pdf";
     auto view = shownView({JunkCategory("trash", "Trash", "trash.fill",
                                                         {JunkItem(QUrl::fromLocalFile(trashed), 5000)})});

@@ -346,9 +346,7 @@ void tst_JunkCleanerView::categoriesKeepTheirNamesUnderALargerFont()
 {
     QFETCH(qreal, desktopFont);
     QFETCH(int, width);
-    std::optional<ViewTesting::ScopedDesktopFont> font;
-    if (desktopFont > 0)
-        font.emplace(desktopFont);
+    const ViewTesting::ScopedDesktopFont font(desktopFont);
     auto view = shownView(m_app->state(), {JunkCategory("userCaches", "User Caches", "arrow.triangle.2.circlepath",
                                                         {JunkItem(QUrl::fromLocalFile(m_home.filePath("Library/Caches/a")), 10)}),
                                            JunkCategory("userLogs", "User Logs", "doc.text",

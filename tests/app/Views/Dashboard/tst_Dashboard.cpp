@@ -552,9 +552,7 @@ private slots:
         QFETCH(qreal, desktopFont);
         QFETCH(int, width);
         QFETCH(int, columns);
-        std::optional<ViewTesting::ScopedDesktopFont> font;
-        if (desktopFont > 0)
-            font.emplace(desktopFont);
+        const ViewTesting::ScopedDesktopFont font(desktopFont);
         AppState state;
         ViewTesting::leaveHealthAndAppsUnanswered(state);
         state.health()->setProvider([](const std::optional<QDateTime> &) {

@@ -853,9 +853,7 @@ void tst_StorageBrowserView::firstSummaryIsWhole()
 {
     QFETCH(int, width);
     QFETCH(qreal, desktopFont);
-    std::optional<ViewTesting::ScopedDesktopFont> font;
-    if (desktopFont > 0)
-        font.emplace(desktopFont);
+    const ViewTesting::ScopedDesktopFont font(desktopFont);
     AppState state;
     QWidget window;
     auto *view = new StorageBrowserView(new StorageBrowserVM(state), &window);
