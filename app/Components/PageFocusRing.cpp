@@ -1,12 +1,11 @@
 #include "Components/PageFocusRing.h"
 
-#include "Platform/Theme.h"
+#include "Components/RingOverlay.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -50,34 +49,22 @@ void watchTheKeys()
 
 }
 
-PageFocusRing::PageFocusRing(QScrollArea *area) : QObject(area), m_area(area), m_overlay(new QWidget(area))
+// The ring is a widget of its own: a style sheet on the area would reach every widget on the page
+// and change how they are drawn and sized.
+PageFocusRing::PageFocusRing(QScrollArea *area) : QObject(area), m_area(area), m_ring(new RingOverlay(area, 0))
 {
     area->setProperty(kFollowsTheKeys, true);
     watchTheKeys();
-    // A plain widget painted from here: a style sheet on the area would reach every widget on
-    // the page and change how they are drawn and sized.
-    m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_overlay->setAttribute(Qt::WA_NoSystemBackground);
-    m_overlay->setFocusPolicy(Qt::NoFocus);
-    m_overlay->hide();
-    m_overlay->installEventFilter(this);
     area->installEventFilter(this);
 }
 
 bool PageFocusRing::isShown() const
 {
-    return m_shown;
+    return m_ring->isShown();
 }
 
 bool PageFocusRing::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_overlay && event->type() == QEvent::Paint) {
-        QPainter painter(m_overlay);
-        painter.setPen(QPen(Theme::color(Theme::Color::focusRing), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(m_overlay->rect()).adjusted(1, 1, -1, -1));
-        return true;
-    }
     if (watched != m_area)
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
@@ -88,30 +75,14 @@ bool PageFocusRing::eventFilter(QObject *watched, QEvent *event)
             bar->setValue(key == Qt::Key_Home ? bar->minimum() : bar->maximum());
             return true;
         }
-    } else if (event->type() == QEvent::Resize) {
-        m_overlay->setGeometry(m_area->rect());
-    } else if (event->type() == QEvent::ChildAdded && m_shown) {
-        m_overlay->raise(); // a widget put on the area later would cover the ring
     } else if (event->type() == QEvent::FocusIn) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        show(reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-             || (reason == Qt::ActiveWindowFocusReason && m_shownBeforeLeaving));
+        m_ring->setShown(reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                         || (reason == Qt::ActiveWindowFocusReason && m_shownBeforeLeaving));
     } else if (event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         m_shownBeforeLeaving = reason == Qt::ActiveWindowFocusReason && isShown();
-        show(false);
+        m_ring->setShown(false);
     }
     return QObject::eventFilter(watched, event);
-}
-
-void PageFocusRing::show(bool shown)
-{
-    if (m_shown == shown)
-        return;
-    m_shown = shown;
-    if (shown) {
-        m_overlay->setGeometry(m_area->rect());
-        m_overlay->raise();
-    }
-    m_overlay->setVisible(shown);
 }

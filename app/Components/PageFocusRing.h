@@ -3,12 +3,12 @@
 #include <QObject>
 
 class QScrollArea;
+class RingOverlay;
 
 // A screen's scroll area takes the keyboard (its arrows, Page keys, Home and End scroll it), so
 // Tab stops on it: it is ringed while it has the keyboard from Tab or Shift+Tab, plainly, along
-// its edge. The ring is drawn over the page rather than taking room of its own, so that nothing
-// on it moves when the ring comes or goes and the page keeps its width. A click on the page (on
-// text, or on its background) also gives it the keyboard, without a ring.
+// its edge, over the page, so that the page keeps its width. A click on the page (on text, or on
+// its background) also gives it the keyboard, without a ring.
 //
 // Tab or Shift+Tab that brings the keys onto the page from outside it (Shift+Tab from the
 // sidebar lands on the page's last control) scrolls the page to show the control, as Tab from
@@ -27,10 +27,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void show(bool shown);
-
     QScrollArea *m_area;
-    QWidget *m_overlay; // over the whole area, passing the mouse through; paints the ring
-    bool m_shown = false;
+    RingOverlay *m_ring;
     bool m_shownBeforeLeaving = false; // the ring the window takes back when it is active again
 };
