@@ -149,7 +149,8 @@ bool copyFileReplacing(const QString &source, const QString &target, QString *er
 }
 
 bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target, QString *error,
-                        qint64 *copiedBytes, std::optional<QByteArray> *replacedLink, CopyFailure *failed)
+                        qint64 *copiedBytes, std::optional<QByteArray> *replacedLink, CopyFailure *failed,
+                        const std::function<void(qint64 size)> &starting)
 {
     if (replacedLink)
         replacedLink->reset();
@@ -172,6 +173,8 @@ bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, co
             *error = QStringLiteral("Not a regular file");
         return false;
     } else {
+        if (starting)
+            starting(qint64(st.st_size));
         failure = copyRegularFile(std::move(in), st, targetDirFd, target, replacedLink);
     }
     if (failure.errorNumber != 0) {

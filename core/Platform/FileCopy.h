@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 namespace Platform {
@@ -35,9 +36,11 @@ bool copyFileReplacing(const QString &source, const QString &target, QString *er
 // the source too). Neither name is ever followed: the source entry is opened as it stands, and
 // whatever stands at the target name is replaced as a whole — a link there is replaced itself,
 // never written through; *replacedLink then receives what it pointed to (when the copied entry
-// is not a link itself).
+// is not a link itself). `starting`, when given, hears the size of a regular file once it is
+// open and before its bytes are copied.
 bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
                         QString *error = nullptr, qint64 *copiedBytes = nullptr,
-                        std::optional<QByteArray> *replacedLink = nullptr, CopyFailure *failure = nullptr);
+                        std::optional<QByteArray> *replacedLink = nullptr, CopyFailure *failure = nullptr,
+                        const std::function<void(qint64 size)> &starting = {});
 
 }

@@ -447,13 +447,15 @@ bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target,
         const auto copyPath = [&] { return target.pathOf(folder.isEmpty() ? name : folder + '/' + name); };
         // A small file is copied before anyone could read its name; a large one is named while
         // it copies, so that a long copy never reads as if nothing were happening.
-        if (enumerator.fileSize().value_or(0) >= kNamedWhileCopying)
-            engine.setCurrentFile(enumerator.name());
+        const auto starting = [&](qint64 bytes) {
+            if (bytes >= kNamedWhileCopying)
+                engine.setCurrentFile(enumerator.name());
+        };
         qint64 size = 0;
         std::optional<QByteArray> replacedLink;
         Platform::CopyFailure copyFailure;
         if (!Platform::copyFileIntoFolder(enumerator.entryDirFd(), enumerator.entryNameForFd(), folderFd,
-                                          name.constData(), &error, &size, &replacedLink, &copyFailure)) {
+                                          name.constData(), &error, &size, &replacedLink, &copyFailure, starting)) {
             tally.skipped();
             const QString text = QStringLiteral("Skip ") + enumerator.name() + QStringLiteral(": ") + error;
             // A file mounted at the copy's name cannot be replaced, and is not written into.
