@@ -1,5 +1,6 @@
 #include "Views/MainView.h"
 
+#include "Components/SplitOpening.h"
 #include "Components/StyledSplitter.h"
 #include "Platform/Theme.h"
 #include "Views/DetailView.h"
@@ -24,7 +25,16 @@ MainView::MainView(AppState &state, QWidget *parent) : QWidget(parent), m_state(
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({kSidebarIdeal, 1000});
-    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { m_sidebarMovedByUser = true; });
+    // The sidebar opens at its ideal width, wider where a large desktop font would cut the
+    // screens' names short and the window has the room: at the window's smallest size the
+    // screens keep the width they were drawn for.
+    new SplitOpening(this, m_splitter, [this](int) -> std::optional<int> {
+        if (!m_sidebar->isVisibleTo(this))
+            return std::nullopt;
+        const int spare = width() - kMinimumWidth;
+        const int wanted = qBound(kSidebarIdeal, m_sidebar->idealWidth(), qMin(kSidebarMaximum, kSidebarIdeal + spare));
+        return m_sidebar->width() != wanted ? std::optional<int>(wanted) : std::nullopt;
+    });
     layout->addWidget(m_splitter);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
 
@@ -33,20 +43,6 @@ MainView::MainView(AppState &state, QWidget *parent) : QWidget(parent), m_state(
                              m_sidebar->isChoosing() ? DetailView::Keys::stay : DetailView::Keys::land);
     });
     m_detail->showScreen(state.selectedScreen());
-}
-
-// The sidebar opens at its ideal width, wider where a large desktop font would cut the screens'
-// names short and the window has the room: at the window's smallest size the screens keep the
-// width they were drawn for. Once the user has dragged the divider, the width is theirs.
-void MainView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (m_sidebarMovedByUser || !m_sidebar->isVisibleTo(this))
-        return;
-    const int spare = width() - kMinimumWidth;
-    const int wanted = qBound(kSidebarIdeal, m_sidebar->idealWidth(), qMin(kSidebarMaximum, kSidebarIdeal + spare));
-    if (m_sidebar->width() != wanted)
-        m_splitter->setSizes({wanted, qMax(0, width() - wanted - m_splitter->handleWidth())});
 }
 
 bool MainView::isSidebarVisible() const

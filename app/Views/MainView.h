@@ -29,11 +29,9 @@ public:
     static constexpr int kSidebarMaximum = 300;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     AppState &m_state;
-    bool m_sidebarMovedByUser = false;
     QSplitter *m_splitter;
     SidebarView *m_sidebar;
     DetailView *m_detail;

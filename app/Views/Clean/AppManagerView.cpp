@@ -1,5 +1,6 @@
 #include "Views/Clean/AppManagerView.h"
 
+#include "Components/SplitOpening.h"
 #include "Components/BusyIndicator.h"
 #include "Components/FocusRing.h"
 #include "Components/StatePage.h"
@@ -95,8 +96,11 @@ AppManagerView::AppManagerView(AppManagerVM *viewModel, QWidget *parent)
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setSizes({kListWidth, 10000});
-    m_split = split;
-    connect(split, &QSplitter::splitterMoved, this, [this] { m_listWidthChosen = true; });
+    // Under a larger desktop font the list opens wider, as far as its text grew, while the
+    // details keep their room.
+    new SplitOpening(this, split, [this](int) -> std::optional<int> {
+        return std::clamp(width() - kDetailRoom, kListMinimumWidth, qMax(kListWidth, Theme::scaled(kListWidth)));
+    });
 
     connect(m_viewModel, &AppManagerVM::scanChanged, this, &AppManagerView::showContent);
     connect(m_viewModel, &AppManagerVM::filteredAppsChanged, this, &AppManagerView::showList);
@@ -236,17 +240,6 @@ QWidget *AppManagerView::noSelectionView()
     return centredPage(QStringLiteral("noSelectionView"), 0, 12,
                        {Ui::symbol(QStringLiteral("arrow.left.circle"), 40, Theme::color(Color::secondaryLabel, 0.3)),
                         Ui::label(tr("Select an app to see details"), TextStyle::subheadline, Color::secondaryLabel)});
-}
-
-void AppManagerView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (m_listWidthChosen)
-        return;
-    // Under a larger desktop font the list opens wider, as far as its text grew, while the
-    // details keep their room.
-    const int list = std::clamp(width() - kDetailRoom, kListMinimumWidth, qMax(kListWidth, Theme::scaled(kListWidth)));
-    m_split->setSizes({list, std::max(0, width() - list - m_split->handleWidth())});
 }
 
 void AppManagerView::showContent()

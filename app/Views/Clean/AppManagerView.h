@@ -40,7 +40,6 @@ public:
     AppDetailPanel *detailPanel() const { return m_panel; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *listHeader();
@@ -75,8 +74,6 @@ private:
     QVBoxLayout *m_detailColumn = nullptr;
     QWidget *m_hint = nullptr;
     AppDetailPanel *m_panel = nullptr;
-    QSplitter *m_split = nullptr;
-    bool m_listWidthChosen = false; // the user dragged the divider: the widths are theirs
     // Set while the screen itself changes the list's rows or selection: the list's selection
     // then follows the view model, never the other way round.
     bool m_syncing = false;

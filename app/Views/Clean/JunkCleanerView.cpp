@@ -1,5 +1,6 @@
 #include "Views/Clean/JunkCleanerView.h"
 
+#include "Components/SplitOpening.h"
 #include "Components/BusyIndicator.h"
 #include "Components/MessageBoxes.h"
 #include "Components/StatePage.h"
@@ -16,7 +17,6 @@
 #include "Views/Clean/JunkLook.h"
 
 #include <QItemSelectionModel>
-#include <QResizeEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -61,8 +61,15 @@ JunkCleanerView::JunkCleanerView(JunkCleanerVM *viewModel, QWidget *parent)
     split->setStretchFactor(1, 1);
     split->setSizes({kLeftIdeal, 10000});
     outer->addWidget(split);
-    m_split = split;
-    connect(split, &QSplitter::splitterMoved, this, [this] { m_splitMovedByUser = true; });
+    // Under a larger desktop font the categories open wider, as far as their text grew, while
+    // the items beside them keep room for their names, paths and sizes; at the usual font, or in
+    // a narrow window, they open at their ideal width.
+    new SplitOpening(this, split, [](int room) -> std::optional<int> {
+        const int grown = Theme::scaled(kLeftIdeal);
+        if (grown <= kLeftIdeal)
+            return std::nullopt;
+        return std::clamp(room - kItemsComfortable, kLeftIdeal, grown);
+    });
 
     connect(m_delegate, &CheckableRowDelegate::checkToggled, this, [this](const QModelIndex &index) {
         m_viewModel->toggleAll(m_model->rowAt(index.row()));
@@ -219,21 +226,6 @@ void JunkCleanerView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!event->spontaneous() && m_viewModel->categories().isEmpty() && !m_viewModel->isScanning())
         m_viewModel->scan();
-}
-
-// Under a larger desktop font the categories open wider, as far as their text grew, while the
-// items beside them keep room for their names, paths and sizes; at the usual font, or in a narrow
-// window, they open at their ideal width. Once the user has dragged the divider, the split is
-// theirs.
-void JunkCleanerView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const int grown = Theme::scaled(kLeftIdeal);
-    if (!m_split || m_splitMovedByUser || grown <= kLeftIdeal)
-        return;
-    const int room = m_split->width() - m_split->handleWidth();
-    const int left = std::clamp(room - kItemsComfortable, kLeftIdeal, grown);
-    m_split->setSizes({left, qMax(0, room - left)});
 }
 
 void JunkCleanerView::showContent()

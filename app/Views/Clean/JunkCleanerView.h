@@ -13,7 +13,6 @@ class ElidedLabel;
 class QLabel;
 class QListView;
 class QPushButton;
-class QSplitter;
 class QStackedLayout;
 
 // The junk cleaner: on the left the categories the scan found, each with how much of it is
@@ -39,7 +38,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *makeLeftPane();
@@ -69,6 +67,4 @@ private:
     QLabel *m_gone = nullptr;
     ElidedLabel *m_recordNote = nullptr;
     bool m_syncingList = false; // the list follows the view model, not the user
-    QSplitter *m_split = nullptr;
-    bool m_splitMovedByUser = false;
 };

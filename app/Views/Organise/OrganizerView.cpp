@@ -1,5 +1,6 @@
 #include "Views/Organise/OrganizerView.h"
 
+#include "Components/SplitOpening.h"
 #include "Components/BusyIndicator.h"
 #include "Components/ClickableArea.h"
 #include "Components/DialogProvider.h"
@@ -82,24 +83,15 @@ OrganizerView::OrganizerView(OrganizerVM *viewModel, QWidget *parent)
     split->setStretchFactor(1, 1);
     split->setSizes({kLeftIdeal, 600});
     layout->addWidget(split);
-    m_split = split;
-    connect(split, &QSplitter::splitterMoved, this, [this] { m_splitMovedByUser = true; });
+    // The category list keeps its ideal width while the files beside it have room for their
+    // header (name, destination, button) and their paths; in a narrow window it gives up what it
+    // can spare.
+    new SplitOpening(this, split, [](int room) -> std::optional<int> {
+        return room - kLeftIdeal >= kRightComfortable ? kLeftIdeal : kLeftMinimum;
+    });
 
     connect(m_viewModel, &OrganizerVM::changed, this, &OrganizerView::refresh);
     refresh();
-}
-
-// The category list keeps its ideal width while the files beside it have room for their
-// header (name, destination, button) and their paths; in a narrow window it gives up what it can
-// spare. Once the user has dragged the divider, the split is theirs.
-void OrganizerView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (!m_split || m_splitMovedByUser)
-        return;
-    const int room = m_split->width() - m_split->handleWidth();
-    const int left = room - kLeftIdeal >= kRightComfortable ? kLeftIdeal : kLeftMinimum;
-    m_split->setSizes({left, qMax(0, room - left)});
 }
 
 QWidget *OrganizerView::buildLeftPanel()

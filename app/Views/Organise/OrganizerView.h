@@ -44,7 +44,6 @@ public:
     QString confirmationMessage() const;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *buildLeftPanel();
@@ -63,8 +62,6 @@ private:
     ProposalRowDelegate *m_categoryDelegate = nullptr;
     FileRowDelegate *m_fileDelegate = nullptr;
     bool m_refreshing = false;
-    QSplitter *m_split = nullptr;
-    bool m_splitMovedByUser = false;
 
     QList<QPair<OrganizerVM::QuickTarget, ClickableArea *>> m_quickRows;
     QStackedWidget *m_leftContent = nullptr;
