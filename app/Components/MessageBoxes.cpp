@@ -5,6 +5,7 @@
 #include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -95,6 +96,16 @@ QMessageBox *noticeBox(QWidget *parent, const QString &title, const QString &mes
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);
     return box;
+}
+
+QString reasonLines(const QStringList &reasons, int most)
+{
+    QStringList lines;
+    for (const QString &reason : reasons.mid(0, most))
+        lines << Platform::visibleText(reason);
+    if (reasons.size() > most)
+        lines << QCoreApplication::translate("Ui", "…and %1 more.").arg(reasons.size() - most);
+    return lines.join(u'\n');
 }
 
 }

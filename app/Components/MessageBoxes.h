@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QMessageBox;
 class QPushButton;
@@ -20,5 +21,9 @@ QMessageBox *confirmationBox(QWidget *parent, const QString &title, const QStrin
 
 // Says that something could not be done, with one "OK" button.
 QMessageBox *noticeBox(QWidget *parent, const QString &title, const QString &message);
+
+// Why things stayed, for a notice: the first `most` reasons one to a line (each on its one
+// line, as every name shown), then how many more there were.
+QString reasonLines(const QStringList &reasons, int most = 10);
 
 }

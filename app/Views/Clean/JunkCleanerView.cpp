@@ -38,8 +38,6 @@ constexpr int kLeftIdeal = 280;
 constexpr int kLeftMaximum = 320;
 // What the items beside the categories keep before the categories take more than their ideal.
 constexpr int kItemsComfortable = 480;
-// The reasons listed under the notice; the rest are counted.
-constexpr int kReasonLines = 10;
 }
 
 JunkCleanerView::JunkCleanerView(JunkCleanerVM *viewModel, QWidget *parent)
@@ -293,13 +291,7 @@ void JunkCleanerView::showSelection()
 // One line for each item that stayed, its name as one line shows it.
 void JunkCleanerView::showReasons()
 {
-    const QStringList &all = m_viewModel->notMovedReasons();
-    QStringList lines;
-    for (const QString &reason : all.mid(0, kReasonLines))
-        lines << Platform::visibleText(reason);
-    if (all.size() > kReasonLines)
-        lines << tr("…and %1 more.").arg(all.size() - kReasonLines);
-    QMessageBox *notice = Ui::noticeBox(window(), m_notMoved->text(), lines.join(u'\n'));
+    QMessageBox *notice = Ui::noticeBox(window(), m_notMoved->text(), Ui::reasonLines(m_viewModel->notMovedReasons()));
     notice->setObjectName(QStringLiteral("notMovedReasons"));
     notice->open();
 }

@@ -437,12 +437,9 @@ void OrganizerView::organise()
         // The files that stayed are still listed and chosen; say why they did not move, one
         // line each.
         const qsizetype failed = outcome.errors.size();
-        QStringList lines;
-        for (const QString &error : outcome.errors.mid(0, 10))
-            lines << Platform::visibleText(error);
         notice = Ui::noticeBox(
             this, failed == 1 ? tr("%1 file could not be moved").arg(failed) : tr("%1 files could not be moved").arg(failed),
-            lines.join(u'\n') + (failed > 10 ? tr("\n…and %1 more.").arg(failed - 10) : QString())
+            Ui::reasonLines(outcome.errors)
                 + (gone.isEmpty() ? QString() : QStringLiteral("\n\n") + gone)
                 + (note.isEmpty() ? QString() : QStringLiteral("\n\n") + note));
     }
