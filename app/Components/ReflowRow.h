@@ -26,7 +26,6 @@ public:
     // Room that takes what the parts leave of the row side by side; stacked, it takes none.
     void addStretch(int stretch = 1);
     void setMargins(const QMargins &margins);
-    bool isStacked() const { return m_stacked; }
     // The layout that holds the parts, in their order, side by side or stacked.
     QLayout *partsLayout() const;
     // The width the parts need side by side, each at its smallest.

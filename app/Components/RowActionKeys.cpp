@@ -16,11 +16,6 @@ RowActionKeys::RowActionKeys(QAbstractItemView *list, RowDelegate *delegate, con
     list->viewport()->installEventFilter(this);
 }
 
-QMenu *RowActionKeys::menu() const
-{
-    return m_menu;
-}
-
 bool RowActionKeys::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && watched == m_list) {

@@ -23,9 +23,6 @@ public:
     // Watches `list`, whose rows `delegate` paints; owned by the list.
     RowActionKeys(QAbstractItemView *list, RowDelegate *delegate, const QString &deleteButton);
 
-    // The menu last opened, while it is open (it goes once closed).
-    QMenu *menu() const;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
