@@ -4,7 +4,9 @@
 
 #include "Components/CheckableRowDelegate.h"
 #include "Components/RowDelegate.h"
+#include "MainWindow.h"
 #include "Platform/Theme.h"
+#include "SorvaneApp.h"
 #include "State/AppState.h"
 #include "TestHome.h"
 
@@ -120,6 +122,16 @@ inline void leaveHealthAndAppsUnanswered(AppState &state)
 {
     state.health()->setProvider([](const std::optional<QDateTime> &) { return QFuture<HealthScore>(); });
     state.installedApps()->setProvider([] { return QFuture<QList<AppInfo>>(); });
+}
+
+// The main window of `app`, past the welcome, once it is active; nullptr where it never is. The
+// health score and the application scan stay unanswered, so that nothing else moves the keys.
+inline MainWindow *openMainWindow(SorvaneApp &app)
+{
+    leaveHealthAndAppsUnanswered(app.state());
+    app.state().setOnboardingCompleted(true);
+    MainWindow *window = app.openMainWindow();
+    return QTest::qWaitForWindowActive(window) ? window : nullptr;
 }
 
 // Starts a case from a first launch: no configuration left by the case before.

@@ -145,10 +145,8 @@ private slots:
             QWidget *m_main;
         };
         SorvaneApp app;
-        ViewTesting::leaveHealthAndAppsUnanswered(app.state());
-        app.state().setOnboardingCompleted(true);
-        MainWindow *window = app.openMainWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        MainWindow *window = ViewTesting::openMainWindow(app);
+        QVERIFY(window);
         OtherWindows others(window);
         for (const S screen : ScreenCatalogue::allScreens()) {
             app.state().navigator()->open(screen);
@@ -409,10 +407,8 @@ private slots:
         QFETCH(Qt::FocusReason, how);
         const ViewTesting::ScopedAppearance appearance(dark);
         SorvaneApp app;
-        ViewTesting::leaveHealthAndAppsUnanswered(app.state());
-        app.state().setOnboardingCompleted(true);
-        MainWindow *window = app.openMainWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        MainWindow *window = ViewTesting::openMainWindow(app);
+        QVERIFY(window);
         SidebarView *sidebar = window->mainView()->sidebar();
         QListWidget *list = sidebar->list();
         QWidget *holder = list->viewport();

@@ -65,16 +65,6 @@ void press(QPushButton *button, bool withKeys)
     }
 }
 
-// The main window of `app`, past the welcome, once it is active; nullptr where it never is. The
-// health score and the application scan stay unanswered, so that nothing else moves the keys.
-MainWindow *openMainWindow(SorvaneApp &app)
-{
-    ViewTesting::leaveHealthAndAppsUnanswered(app.state());
-    app.state().setOnboardingCompleted(true);
-    MainWindow *window = app.openMainWindow();
-    return QTest::qWaitForWindowActive(window) ? window : nullptr;
-}
-
 // Whether the control the keys are on shows that it has them: drawn otherwise than it is
 // without them.
 bool showsTheKeys(QWidget *control)
@@ -183,7 +173,7 @@ void tst_WhereTheKeysGo::settingsWindowClosesFromTheKeys()
 void tst_WhereTheKeysGo::sidebarTakesHomeAndEnd()
 {
     SorvaneApp app;
-    MainWindow *window = openMainWindow(app);
+    MainWindow *window = ViewTesting::openMainWindow(app);
     QVERIFY(window);
     app.state().navigator()->open(S::activityLog);
     QListWidget *sidebar = window->mainView()->sidebar()->list();
@@ -225,7 +215,7 @@ void tst_WhereTheKeysGo::keysStayOnTheScreenWhenTheirControlGoes()
     if (!asked)
         dialogs.emplace();
     SorvaneApp app;
-    MainWindow *window = openMainWindow(app);
+    MainWindow *window = ViewTesting::openMainWindow(app);
     QVERIFY(window);
     MainView *main = window->mainView();
     main->sidebar()->activate(screen);
@@ -298,7 +288,7 @@ void tst_WhereTheKeysGo::keysStayOnTheScreenWhenTheirControlGoes()
 void tst_WhereTheKeysGo::aClickComingBackFromAnotherWindowIsTheUsers()
 {
     SorvaneApp app;
-    MainWindow *window = openMainWindow(app);
+    MainWindow *window = ViewTesting::openMainWindow(app);
     QVERIFY(window);
     MainView *main = window->mainView();
     main->sidebar()->activate(S::scanResults);
