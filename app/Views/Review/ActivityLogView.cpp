@@ -128,8 +128,11 @@ void ActivityLogView::build()
     m_list->setItemDelegate(new ActivityRowDelegate(m_list, m_list));
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // Rows are laid out again for a new width: a detail may wrap onto a second line.
+    // Rows are laid out again for a new width: a detail may wrap onto a second line. A list
+    // laid out top to bottom does so on its own only when it grows taller or shorter; one that
+    // wraps its items' text, for a new width too (its scroll bar coming, the sidebar widening).
     m_list->setResizeMode(QListView::Adjust);
+    m_list->setWordWrap(true);
     m_content->addWidget(m_list);
     column->addWidget(m_content, 1);
 }

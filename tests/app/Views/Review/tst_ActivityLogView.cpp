@@ -12,9 +12,12 @@
 #include "../../ViewTesting.h"
 
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QDir>
 #include <QListView>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimeZone>
 #include <QVBoxLayout>
@@ -114,6 +117,8 @@ private slots:
     void logReadInPartSaysSo();
     void longTextsAreCutForTheRow_data();
     void longTextsAreCutForTheRow();
+    void rowsHoldTheLinesTheyDraw_data();
+    void rowsHoldTheLinesTheyDraw();
     void theEntryWithTheKeysIsRinged_data();
     void theEntryWithTheKeysIsRinged();
     void homeAndEndReachTheFirstAndTheLastEntry();
@@ -592,6 +597,70 @@ void tst_ActivityLogView::longTextsAreCutForTheRow()
     const int lines = int(ActivityRowDelegate::detailLines(row.data(ActivityListModel::DetailRole).toString(),
                                                            view.font(), 300).size());
     QVERIFY(lines <= 2);
+}
+
+void tst_ActivityLogView::rowsHoldTheLinesTheyDraw_data()
+{
+    QTest::addColumn<qreal>("desktopFont"); // points; 0 leaves the usual font
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("narrower");
+    QTest::newRow("usual font") << 0.0 << 1400 << 1100;
+    QTest::newRow("16 pt") << 16.0 << 1800 << 1500;
+}
+
+// Each entry is as tall as the lines of detail it draws at the width the list has now, also
+// after the list grew narrower and no taller (the sidebar widening beside it, its scroll bar
+// coming): a detail that wraps onto a second line never runs into the next entry.
+void tst_ActivityLogView::rowsHoldTheLinesTheyDraw()
+{
+    QFETCH(qreal, desktopFont);
+    QFETCH(int, width);
+    QFETCH(int, narrower);
+    const ViewTesting::ScopedDesktopFont font(desktopFont);
+    // Details one word longer each, so that some wrap only at the narrower width.
+    QJsonArray log;
+    QString detail = QStringLiteral("8 files sorted into subfolders in");
+    for (int i = 0; i < 40; ++i) {
+        detail += QStringLiteral(" Downloads");
+        ActivityEntry e = entry(1000, Kind::organise);
+        e.detail = detail;
+        log.append(e.toJson());
+    }
+    QVERIFY(TestFiles::write(logPath(), QJsonDocument(log).toJson()));
+    ActivityStore store(QFileInfo(logPath()).path());
+    // The screen comes into a window already shown, as the window opens a screen.
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    window.resize(width, 640);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    layout->addWidget(new ActivityLogView(store, &window));
+    auto *list = window.findChild<QListView *>("activityList");
+    QVERIFY(list);
+    QAbstractItemDelegate *delegate = list->itemDelegate();
+    // An entry too short for its lines, or reaching into the next.
+    const auto fault = [&]() -> QString {
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            QStyleOptionViewItem option;
+            option.initFrom(list->viewport());
+            option.rect = QRect(0, 0, list->viewport()->width(), 0);
+            const int needs = delegate->sizeHint(option, index).height();
+            const QRect at = list->visualRect(index);
+            if (at.height() < needs)
+                return QStringLiteral("row %1: %2 of %3 px").arg(row).arg(at.height()).arg(needs);
+            if (row + 1 < list->model()->rowCount() && list->visualRect(list->model()->index(row + 1, 0)).top() <= at.bottom())
+                return QStringLiteral("row %1 reaches into the next").arg(row);
+        }
+        return QString();
+    };
+    QTRY_VERIFY(list->viewport()->width() > width - 100);
+    QTRY_COMPARE(fault(), QString());
+    const int height = list->height();
+    window.resize(narrower, 640);
+    QTRY_VERIFY(list->viewport()->width() < width - 200);
+    QCOMPARE(list->height(), height);
+    QTRY_COMPARE(fault(), QString());
 }
 
 void tst_ActivityLogView::theEntryWithTheKeysIsRinged_data()
