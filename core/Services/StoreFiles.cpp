@@ -3,6 +3,7 @@
 #include "Platform/FileDescriptor.h"
 #include "Platform/MakePath.h"
 #include "Platform/MoveItem.h"
+#include "Platform/PathText.h"
 #include "Platform/RegularFile.h"
 #include "Platform/StatTimes.h"
 #include "Platform/SystemError.h"
@@ -163,7 +164,9 @@ QString keptAsideName(const QString &path, const QString &word, const QString &s
 
 void printLine(const QString &line)
 {
-    const QByteArray bytes = line.toUtf8() + '\n';
+    // The line names files the user's settings point at: a control character in such a name
+    // never breaks it or reaches the terminal.
+    const QByteArray bytes = Platform::visibleText(line).toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
 }

@@ -390,6 +390,21 @@ private slots:
     // What stands at config.json or its lock's name and is no file of ours (a pipe, a device,
     // a file far too large) is neither waited on nor read: loading says so and gives the empty
     // configuration, a save keeps the thing aside (never writing through it) and goes on.
+    // The store's lines name the file the settings point at, on one line whatever that name
+    // holds: a line break or an escape in a folder's name never breaks the line or reaches the
+    // terminal.
+    void linesNameTheFileOnOneLine()
+    {
+        TestHome home;
+        const QString folder = home.filePath(QStringLiteral("data \x1b[31m\nnext line"));
+        BackupConfigStore store(folder);
+        QVERIFY(HostileFile::place("pipe", store.configPath(), StoreFiles::kReadLimit));
+        StdoutCapture out;
+        QVERIFY(store.load().enabledRecommendedFolders.isEmpty());
+        QCOMPARE(out.finish(), QStringLiteral("Failed to read config: \"%1/config.json\" is not a regular file.\n")
+                                   .arg(home.filePath(QStringLiteral("data ?[31m?next line"))));
+    }
+
     void foreignThingAtTheNamesIsNeverRead_data()
     {
         QTest::addColumn<QString>("atConfig");
