@@ -193,6 +193,28 @@ private slots:
         QVERIFY(!Platform::readPropertyListDictionary(path));
     }
 
+    // A long array, in either encoding, comes back whole and in its order: the binary one is
+    // read item after item (reaching each by its index would cost the square of its length).
+    void longArrayReadWholeInOrder_data()
+    {
+        QTest::addColumn<PropertyListFormat>("format");
+        QTest::newRow("xml") << PropertyListFormat::xml;
+        QTest::newRow("binary") << PropertyListFormat::binary;
+    }
+    void longArrayReadWholeInOrder()
+    {
+        QFETCH(PropertyListFormat, format);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Info.plist");
+        QVariantList values;
+        for (int i = 0; i < 60000; ++i)
+            values << QStringLiteral("v%1").arg(i);
+        QVERIFY(Platform::writePropertyList(path, {{"CFBundleName", "Long"}, {"Values", values}}, format));
+        const std::optional<QVariantMap> read = Platform::readPropertyListDictionary(path);
+        QVERIFY(read);
+        QCOMPARE(read->value("Values").toList(), values);
+    }
+
     void acceptsModestNesting()
     {
         // Writers share equal values: many references to one text are no expansion.
