@@ -223,7 +223,11 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes, boo
     }
     if (!outcome.guardLost.isEmpty())
         CliIO::print(safe(QStringLiteral("Nothing more was moved: ") + outcome.guardLost));
-    return interrupt.endRun(outcome.guardLost.isEmpty() ? Success : ConfigUnreadable, !outcome.stopped,
-                            QStringLiteral("the clean"), fromMenu);
+    // An item that stayed where it was is a clean that did not do all it was asked; one another
+    // program moved first is none.
+    const int status = !outcome.guardLost.isEmpty() ? ConfigUnreadable
+                       : outcome.failures.isEmpty() ? Success
+                                                    : NotAllMoved;
+    return interrupt.endRun(status, !outcome.stopped, QStringLiteral("the clean"), fromMenu);
 }
 

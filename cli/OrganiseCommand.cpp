@@ -109,7 +109,8 @@ int moveAndRecord(const QList<OrganizeProposal> &proposals, const QString &folde
         for (const QString &error : outcome.errors)
             CliIO::print(QStringLiteral("  - ") + safe(error));
     }
-    return interrupt.endRun(SorvaneCLI::Success, !outcome.stopped, QStringLiteral("organising"), fromMenu);
+    return interrupt.endRun(outcome.errors.isEmpty() ? SorvaneCLI::Success : SorvaneCLI::NotAllMoved, !outcome.stopped,
+                            QStringLiteral("organising"), fromMenu);
 }
 
 }

@@ -25,6 +25,7 @@ public:
         NoReport = 1,
         SaveFailed = 1,
         ConfigUnreadable = 1,
+        NotAllMoved = 1,
         UnknownCommand = 2,
         FolderNotFound = 2,
         NotConfigured = 3,

@@ -259,7 +259,7 @@ void tst_UpkeepCommands::cleanCountsWhatCouldNotBeMoved()
     const CliRun run = runSorvane({"clean", "--yes"});
     QFile::setPermissions(logs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(run.finished);
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.text().contains("1 items moved to Trash. 5 KB freed.\n1 items could not be moved.\n  - Cannot move \""
                                  + logs + "/app.log\" to the Trash: "),
              qPrintable(run.text()));
@@ -429,7 +429,9 @@ void tst_UpkeepCommands::cleanLeavesKeptFoldersAlone()
     QVERIFY(writeConfig(m_home, config));
 
     const CliRun run = runSorvane({"clean", "--yes"});
-    QCOMPARE(run.exitCode, 0);
+    // A clean that left anything where it was ends with status 1, as any command that did not do
+    // all it was asked.
+    QCOMPARE(run.exitCode, stays.isEmpty() ? 0 : 1);
     const QStringList left = FixtureTree::namesInListingOrder(m_home.path() + "/Library/Caches",
                                                               QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(left, stays);
@@ -485,7 +487,7 @@ void tst_UpkeepCommands::cleanLeavesMountsAlone()
         QSKIP(qPrintable(trial.whyNot()));
     QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
     const QString text = QString::fromUtf8(trial.answer());
-    QVERIFY2(text.startsWith("0\n"), qPrintable(text));
+    QVERIFY2(text.startsWith(reason.isEmpty() ? "0\n" : "1\n"), qPrintable(text));
     QVERIFY(MountCases::documentsWhole(home));
     const QString junk = home + "/Library/Caches/junk";
     if (reason.isEmpty()) {
@@ -690,6 +692,8 @@ void tst_UpkeepCommands::organiseLogsOnlyWhatMoved()
 
     const CliRun run = runSorvane({"organise", "--yes", inbox});
     QVERIFY2(run.text().contains(QStringLiteral("\n%1 files moved.\n").arg(moved)), qPrintable(run.text()));
+    // Files that stayed where they were: it did not do all it was asked.
+    QCOMPARE(run.exitCode, 1);
     QVERIFY(FixtureTree::namesInListingOrder(elsewhere, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     const QList<ActivityEntry> entries = activity();
     QCOMPARE(entries.size(), 1);

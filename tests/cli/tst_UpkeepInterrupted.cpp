@@ -226,7 +226,8 @@ void tst_UpkeepInterrupted::configurationChangedWhileMoving()
                  qPrintable(text.right(400)));
         return;
     }
-    QCOMPARE(tty.exitCode(), 0);
+    // The folder that stayed is one item the clean did not move.
+    QCOMPARE(tty.exitCode(), 1);
     QVERIFY(QFileInfo::exists(kept + "/x"));
     QCOMPARE(left, QStringList{QFileInfo(kept).fileName()});
     QVERIFY2(text.contains(QStringLiteral("%1 items moved to Trash.").arg(kItems - 1)), qPrintable(text.right(400)));
