@@ -60,10 +60,13 @@ inline CliRun runSorvane(const QStringList &arguments, const QByteArray &input =
     return run;
 }
 
+// Where a forked run's standard error goes: with its output, or to the test's own.
+enum class ForkedErrors { withOutput, apart };
+
 // The tool run by fork() and exec() alone, its output read to the end: for a trial that runs in
 // a forked child (OwnMounts), where none of Qt's threads came along to run a QProcess. Standard
-// error goes with standard output; standard input is empty.
-inline CliRun runSorvaneForked(const QStringList &arguments)
+// input is empty.
+inline CliRun runSorvaneForked(const QStringList &arguments, ForkedErrors errors = ForkedErrors::withOutput)
 {
     CliRun run;
     int out[2];
@@ -81,7 +84,8 @@ inline CliRun runSorvaneForked(const QStringList &arguments)
         const int none = ::open("/dev/null", O_RDONLY);
         ::dup2(none, 0);
         ::dup2(out[1], 1);
-        ::dup2(out[1], 2);
+        if (errors == ForkedErrors::withOutput)
+            ::dup2(out[1], 2);
         ::execv(argv.front(), argv.data());
         ::_exit(127);
     }

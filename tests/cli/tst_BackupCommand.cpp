@@ -35,46 +35,6 @@
 
 namespace {
 
-// The tool run from inside a trial with mounts of its own, as a plain child process: the
-// trial's process is a copy of the test's, whose threads it does not have.
-CliRun runSorvaneWithinTrial(const QStringList &arguments)
-{
-    CliRun run;
-    QList<QByteArray> words{QFile::encodeName(sorvaneProgram())};
-    for (const QString &argument : arguments)
-        words << argument.toUtf8();
-    std::vector<char *> argv;
-    for (QByteArray &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
-        return run;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        const int nothing = ::open("/dev/null", O_RDONLY);
-        ::dup2(nothing, STDIN_FILENO);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
-        if (n > 0)
-            run.output.append(buffer, n);
-        else if (errno != EINTR)
-            break;
-    }
-    ::close(out[0]);
-    int status = 0;
-    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.finished = child > 0 && WIFEXITED(status);
-    run.exitCode = run.finished ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 // Several tool runs of one trial, one a line of its answer: the exit status, then what it
 // printed with its line breaks as "|".
 QByteArray answerLine(const CliRun &run)
@@ -485,13 +445,13 @@ void tst_BackupCommand::aDriveThatIsNotConnected()
         // Room for the copy and the preflight's margin.
         if (!OwnMounts::mountSmallDisk(dest, whyNot, 2LL * 1000 * 1000 * 1000))
             return QByteArray();
-        QByteArray answer = answerLine(runSorvaneWithinTrial({"backup", "--yes"}));
+        QByteArray answer = answerLine(runSorvaneForked({"backup", "--yes"}, ForkedErrors::apart));
         ::umount2(QFile::encodeName(dest).constData(), MNT_DETACH);
-        answer += answerLine(runSorvaneWithinTrial({"backup", "--yes"}));
+        answer += answerLine(runSorvaneForked({"backup", "--yes"}, ForkedErrors::apart));
         answer += QByteArray::number(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size()) + '\n';
-        answer += answerLine(runSorvaneWithinTrial({"preflight"}));
-        answer += answerLine(runSorvaneWithinTrial({"config", "--dest", dest}));
-        answer += answerLine(runSorvaneWithinTrial({"preflight"}));
+        answer += answerLine(runSorvaneForked({"preflight"}, ForkedErrors::apart));
+        answer += answerLine(runSorvaneForked({"config", "--dest", dest}, ForkedErrors::apart));
+        answer += answerLine(runSorvaneForked({"preflight"}, ForkedErrors::apart));
         return answer;
     });
     if (trial.outcome() == OwnMounts::Outcome::skipped)
@@ -527,10 +487,10 @@ void tst_BackupCommand::aSecondBackupOntoADriveThatHoldsOneCopy()
         // The copy and the margin, and a megabyte more.
         if (!OwnMounts::mountSmallDisk(dest, whyNot, 1003000000))
             return QByteArray();
-        QByteArray answer = answerLine(runSorvaneWithinTrial({"backup", "--yes"}));
-        answer += answerLine(runSorvaneWithinTrial({"backup", "--yes"}));
+        QByteArray answer = answerLine(runSorvaneForked({"backup", "--yes"}, ForkedErrors::apart));
+        answer += answerLine(runSorvaneForked({"backup", "--yes"}, ForkedErrors::apart));
         TestFiles::write(source + "/c.jpg", QByteArray(3000000, 'c'));
-        answer += answerLine(runSorvaneWithinTrial({"preflight"}));
+        answer += answerLine(runSorvaneForked({"preflight"}, ForkedErrors::apart));
         QFile::remove(source + "/c.jpg");
         return answer;
     });
@@ -722,7 +682,7 @@ void tst_BackupCommand::mountsInTheCopyAreLeftAlone()
         if (shown == "disk" ? !OwnMounts::mountSmallDisk(mountPoint, whyNot)
                             : !OwnMounts::bind(shown == "file" ? user + "/a.txt" : user, mountPoint, whyNot))
             return QByteArray();
-        const CliRun run = runSorvaneWithinTrial({"backup", "--yes"});
+        const CliRun run = runSorvaneForked({"backup", "--yes"}, ForkedErrors::apart);
         // What the mount shows after the run: a small disk goes with the trial.
         const QStringList onDisk =
             shown == "disk" ? QDir(mountPoint).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
