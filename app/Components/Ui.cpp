@@ -499,13 +499,18 @@ void collectTabStops(QLayout *layout, QList<QWidget *> &stops)
 
 }
 
+void chainTabOrder(const QList<QWidget *> &stops)
+{
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
+}
+
 void tabOrderAsLaidOut(QWidget *root)
 {
     QList<QWidget *> stops;
     if (root->layout())
         collectTabStops(root->layout(), stops);
-    for (qsizetype i = 1; i < stops.size(); ++i)
-        QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
+    chainTabOrder(stops);
 }
 
 void clearLayoutLater(QLayout *layout)

@@ -179,6 +179,8 @@ void clearLayoutLater(QLayout *layout);
 // Orders Tab through the widgets of `root` that take it as its layouts place them, top to bottom
 // and left to right, into scrolled pages too: a part built later (a result that came in) would
 // otherwise come last, wherever it shows.
+// Tab goes through `stops` in their order.
+void chainTabOrder(const QList<QWidget *> &stops);
 void tabOrderAsLaidOut(QWidget *root);
 
 }

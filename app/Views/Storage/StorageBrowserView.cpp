@@ -189,8 +189,7 @@ void StorageBrowserView::placeHeaderControls()
         order.append(m_choose);
     else
         order.prepend(m_choose);
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+    Ui::chainTabOrder(order);
 }
 
 // The controls for the folder shown: how it is shown (one segmented control), its order (in the
@@ -597,15 +596,14 @@ void StorageBrowserView::showCrumbs()
     m_back->setEnabled(count >= 2);
     // Made after the rest of the screen, the crumbs would come last to Tab: they take their
     // place on screen, after the shortcuts and before Back.
-    QWidget *before = m_shortcutChips.last();
+    QList<QWidget *> order{m_shortcutChips.last()};
     for (int i = 0; i < m_crumbRow->count(); ++i) {
         QWidget *crumb = m_crumbRow->itemAt(i)->widget();
-        if (crumb && (crumb->focusPolicy() & Qt::TabFocus)) {
-            QWidget::setTabOrder(before, crumb);
-            before = crumb;
-        }
+        if (crumb && (crumb->focusPolicy() & Qt::TabFocus))
+            order << crumb;
     }
-    QWidget::setTabOrder(before, m_back);
+    order << m_back;
+    Ui::chainTabOrder(order);
 }
 
 void StorageBrowserView::showShortcuts()
