@@ -31,6 +31,7 @@ RestoreBrowserView::RestoreBrowserView(QWidget *parent)
     auto *open = Ui::button(tr("Open Backup Folder"), Ui::ButtonStyle::bordered, QStringLiteral("folder.badge.gear"));
     open->setObjectName(QStringLiteral("openBackupFolder"));
     connect(open, &QPushButton::clicked, m_viewModel, &RestoreBrowserVM::pickBackupFolder);
+    m_openBackupFolder = open;
     column->addWidget(
         Ui::screenHeader(tr("Restore Browser"),
                          Ui::subtitle(tr("Browse snapshots from a Sorvane backup to find your personal files.")), 4,
@@ -141,6 +142,8 @@ void RestoreBrowserView::showRoot()
         rowLayout->addWidget(open);
         col->addWidget(row);
         m_rootArea->addWidget(section);
+        // Made after the list, the button would come after it to Tab; it stands above it.
+        Ui::chainTabOrder({m_openBackupFolder, open, m_list});
     }
 
     if (m_viewModel->snapshots().isEmpty()) {

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QListView;
+class QPushButton;
 class QVBoxLayout;
 class RestoreBrowserVM;
 class SnapshotListModel;
@@ -45,4 +46,5 @@ private:
     QWidget *m_snapshotSection = nullptr;
     QLabel *m_snapshotTitle = nullptr;
     QListView *m_list = nullptr;
+    QPushButton *m_openBackupFolder = nullptr;
 };

@@ -38,6 +38,7 @@ private slots:
     void openButtonsShowFoldersOnly();
     void longRootPathWraps();
     void theLaterReadWins();
+    void tabReadsTheScreenDownward();
 
 private:
     TestHome m_home;
@@ -281,6 +282,34 @@ void tst_RestoreBrowserView::theLaterReadWins()
     QCOMPARE(view.latestURL(), std::optional<QUrl>(QUrl::fromLocalFile("/fast/Latest")));
     QCOMPARE(view.snapshots().size(), 1);
     QCOMPARE(view.snapshotModel()->rowCount(), 1);
+}
+
+// Tab goes down the screen as it reads: the folder to open, the latest copy's button above the
+// snapshots, then the snapshots.
+void tst_RestoreBrowserView::tabReadsTheScreenDownward()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/Sorvane/Mac";
+    QVERIFY(TestFiles::makeDir(root + "/Latest/Personal Files"));
+    QVERIFY(TestFiles::makeDir(root + "/Snapshots/2026-11-02-0815"));
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    RestoreBrowserView view;
+    view.resize(860, 620);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(root)};
+    findNamed<QPushButton>(&view, "openBackupFolder")->click();
+    QTRY_COMPARE(view.snapshots().size(), 1);
+    // A widget put into a shown screen shows on the next turn of the event loop.
+    QTRY_VERIFY(findNamed<QPushButton>(&view, "openLatest") && findNamed<QPushButton>(&view, "openLatest")->isVisible());
+    QWidget *open = findNamed<QPushButton>(&view, "openBackupFolder");
+    open->setFocus(Qt::TabFocusReason);
+    QStringList reached;
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(reached, (QStringList{"openLatest", "snapshotList"}));
 }
 
 QTEST_MAIN(tst_RestoreBrowserView)
