@@ -1,7 +1,7 @@
 #include "MainWindow.h"
 
+#include "Components/WindowPlacement.h"
 #include "Components/WindowScroll.h"
-#include "SorvaneApp.h"
 #include "Views/DetailView.h"
 #include "Views/MainView.h"
 #include "Views/ScreenCatalogue.h"
@@ -79,9 +79,9 @@ QSize MainWindow::designedMinimum() const
 
 void MainWindow::fitTo(const QRect &available)
 {
-    setMinimumSize(SorvaneApp::fittedSize(designedMinimum(), available));
+    setMinimumSize(WindowPlacement::fittedSize(designedMinimum(), available));
     if (!isVisible())
-        resize(SorvaneApp::fittedSize(size(), available).expandedTo(minimumSize()));
+        resize(WindowPlacement::fittedSize(size(), available).expandedTo(minimumSize()));
 }
 
 void MainWindow::showEvent(QShowEvent *event)

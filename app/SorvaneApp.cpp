@@ -1,5 +1,6 @@
 #include "SorvaneApp.h"
 
+#include "Components/WindowPlacement.h"
 #include "Platform/IconThemeLookup.h"
 #include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
@@ -38,40 +39,11 @@ SorvaneApp::~SorvaneApp()
 }
 
 namespace {
-// Moves a top-left point back so that a window of the given size stays on the available area
-// where it fits; a window larger than the area keeps to its top-left corner.
-QPoint keptInside(QPoint topLeft, const QSize &size, const QRect &available)
-{
-    topLeft.setX(qMax(available.left(), qMin(topLeft.x(), available.right() + 1 - size.width())));
-    topLeft.setY(qMax(available.top(), qMin(topLeft.y(), available.bottom() + 1 - size.height())));
-    return topLeft;
-}
-
 QRect availableAround(const QWidget *window)
 {
     const QScreen *screen = window ? window->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
 }
-}
-
-QPoint SorvaneApp::cascadedPosition(const QRect &reference, const QSize &size, const QRect &available)
-{
-    return keptInside(reference.topLeft() + QPoint(kCascadeOffset, kCascadeOffset), size, available);
-}
-
-QPoint SorvaneApp::centredPosition(const QRect &reference, const QSize &size, const QRect &available)
-{
-    const QPoint topLeft(reference.x() + (reference.width() - size.width()) / 2,
-                         reference.y() + (reference.height() - size.height()) / 2);
-    return keptInside(topLeft, size, available);
-}
-
-QSize SorvaneApp::fittedSize(const QSize &wanted, const QRect &available)
-{
-    const QSize room = available.size() - kFrameRoom;
-    if (!available.isValid() || room.isEmpty())
-        return wanted;
-    return wanted.boundedTo(room);
 }
 
 MainWindow *SorvaneApp::openMainWindow(QWidget *from)
@@ -88,11 +60,11 @@ MainWindow *SorvaneApp::openMainWindow(QWidget *from)
     const QRect available = availableAround(from);
     window->fitTo(available);
     // Placed with the room of its frame, which the window system adds around the content.
-    const QSize framed = window->size() + kFrameRoom;
+    const QSize framed = window->size() + WindowPlacement::kFrameRoom;
     if (from)
-        window->move(cascadedPosition(from->frameGeometry(), framed, available));
+        window->move(WindowPlacement::cascadedPosition(from->frameGeometry(), framed, available));
     else if (available.isValid())
-        window->move(centredPosition(available, framed, available));
+        window->move(WindowPlacement::centredPosition(available, framed, available));
     m_windows.append(window);
     window->show();
     return window;
@@ -107,12 +79,12 @@ SettingsWindow *SorvaneApp::showSettings(QWidget *over)
         if (!over && !mainWindows().isEmpty())
             over = mainWindows().constLast();
         const QRect available = availableAround(over);
-        m_settings->setFixedSize(fittedSize(m_settings->size(), available));
-        const QSize framed = m_settings->size() + kFrameRoom;
+        m_settings->setFixedSize(WindowPlacement::fittedSize(m_settings->size(), available));
+        const QSize framed = m_settings->size() + WindowPlacement::kFrameRoom;
         if (over)
-            m_settings->move(centredPosition(over->frameGeometry(), framed, available));
+            m_settings->move(WindowPlacement::centredPosition(over->frameGeometry(), framed, available));
         else if (available.isValid())
-            m_settings->move(centredPosition(available, framed, available));
+            m_settings->move(WindowPlacement::centredPosition(available, framed, available));
     }
     m_settings->show();
     m_settings->raise();

@@ -2,7 +2,6 @@
 
 #include "Components/BusyIndicator.h"
 #include "Components/Card.h"
-#include "Components/FlowLayout.h"
 #include "Components/MenuButton.h"
 #include "Components/MessageBoxes.h"
 #include "Components/ReflowRow.h"
@@ -11,19 +10,19 @@
 #include "Components/Ui.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/PathText.h"
-#include "Platform/SystemFolders.h"
 #include "Views/Storage/BreakdownBar.h"
 #include "Views/Storage/StorageChips.h"
+#include "Views/Storage/StorageCrumbBar.h"
 #include "Views/Storage/StorageLists.h"
 #include "Views/Storage/StorageNodeListModel.h"
 #include "Views/Storage/StorageNodeRowDelegate.h"
+#include "Views/Storage/StorageShortcutBar.h"
 #include "Views/Storage/TreemapView.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QButtonGroup>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListView>
@@ -52,7 +51,9 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
     QScrollArea *page = nullptr;
     QVBoxLayout *column = Ui::scrollingColumn(this, 32, 20, &page);
     column->addWidget(makeHeader());
-    column->addWidget(makeShortcuts());
+    m_shortcuts = new StorageShortcutBar;
+    connect(m_shortcuts, &StorageShortcutBar::chosen, m_vm, [this](const QUrl &folder) { m_vm->navigate(folder); });
+    column->addWidget(m_shortcuts);
     m_scanning = makeScanning();
     column->addWidget(m_scanning);
     m_prompt = makePrompt();
@@ -96,7 +97,7 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
         auto *up = new QShortcut(keys, this);
         up->setContext(Qt::WidgetWithChildrenShortcut);
         connect(up, &QShortcut::activated, this, [this] {
-            if (m_back->isVisibleTo(this) && m_back->isEnabled())
+            if (m_crumbBar->back()->isVisibleTo(this) && m_crumbBar->back()->isEnabled())
                 goUp();
         });
     }
@@ -105,17 +106,6 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
     showSort();
     m_largestPage->showLargest();
     showState();
-}
-
-QList<StorageBrowserView::Shortcut> StorageBrowserView::shortcuts()
-{
-    const QString home = Platform::withoutTrailingSlashes(Platform::homeDirectory());
-    return {{QStringLiteral("Home"), QStringLiteral("house.fill"), home},
-            {QStringLiteral("Documents"), QStringLiteral("doc.fill"), Platform::joinedPath(home, QStringLiteral("Documents"))},
-            {QStringLiteral("Desktop"), QStringLiteral("menubar.rectangle"), Platform::joinedPath(home, QStringLiteral("Desktop"))},
-            {QStringLiteral("Downloads"), QStringLiteral("arrow.down.circle.fill"),
-             Platform::joinedPath(home, QStringLiteral("Downloads"))},
-            {QStringLiteral("Pictures"), QStringLiteral("photo.fill"), Platform::joinedPath(home, QStringLiteral("Pictures"))}};
 }
 
 // The title row: the title over the summary, and on the trailing side the controls for the folder
@@ -264,27 +254,6 @@ ReflowRow *StorageBrowserView::makeControls()
     return controls;
 }
 
-QWidget *StorageBrowserView::makeShortcuts()
-{
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("shortcutBar"));
-    // On as many lines as a narrow window or a large desktop font needs.
-    auto *row = new FlowLayout(8, 8, bar);
-    for (const Shortcut &s : shortcuts()) {
-        auto *c = StorageChips::chip(s.name, s.symbol);
-        c->setObjectName(QStringLiteral("shortcut_") + s.name);
-        connect(c, &QPushButton::clicked, this, [this, name = s.name] {
-            // Read anew: the home folder is what it is at the click.
-            for (const Shortcut &now : shortcuts())
-                if (now.name == name)
-                    m_vm->navigate(QUrl::fromLocalFile(now.path));
-        });
-        m_shortcutChips.append(c);
-        row->addWidget(c);
-    }
-    return bar;
-}
-
 QWidget *StorageBrowserView::makeScanning()
 {
     auto *panel = new Card(0.6, Card::Edge::none);
@@ -328,19 +297,10 @@ QWidget *StorageBrowserView::makeBrowse()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(20);
 
-    auto *crumbBar = new QWidget;
-    crumbBar->setObjectName(QStringLiteral("breadcrumbBar"));
-    auto *crumbLine = new QHBoxLayout(crumbBar);
-    crumbLine->setContentsMargins(0, 0, 0, 0);
-    crumbLine->setSpacing(4);
-    m_crumbRow = new QHBoxLayout;
-    m_crumbRow->setSpacing(4);
-    crumbLine->addLayout(m_crumbRow, 1);
-    m_back = Ui::button(tr("Back"), Ui::ButtonStyle::link, QStringLiteral("chevron.left"));
-    m_back->setObjectName(QStringLiteral("back"));
-    connect(m_back, &QPushButton::clicked, this, &StorageBrowserView::goUp);
-    crumbLine->addWidget(m_back);
-    col->addWidget(crumbBar);
+    m_crumbBar = new StorageCrumbBar;
+    connect(m_crumbBar, &StorageCrumbBar::levelChosen, this, &StorageBrowserView::goToLevel);
+    connect(m_crumbBar, &StorageCrumbBar::backPressed, this, &StorageBrowserView::goUp);
+    col->addWidget(m_crumbBar);
 
     m_breakdown = new BreakdownBar;
     col->addWidget(m_breakdown);
@@ -504,7 +464,7 @@ void StorageBrowserView::showLevel()
     m_emptyLevel->setVisible(nodes.isEmpty());
     StorageLists::fitHeight(m_nodeList);
     showCrumbs();
-    showShortcuts();
+    m_shortcuts->showCurrent(current);
     showState();
     // The header's largest-files title names the folder.
     m_largestPage->showLargest();
@@ -534,90 +494,21 @@ void StorageBrowserView::goToLevel(int level)
 QWidget *StorageBrowserView::modeContent() const
 {
     switch (m_vm->viewMode()) {
-    case Mode::list: return m_nodeList->isVisibleTo(m_listPanel) ? static_cast<QWidget *>(m_nodeList) : m_back;
-    case Mode::treemap: return m_back; // the tiles take no keys
-    case Mode::largest: return largestList()->isVisibleTo(m_largestPage) ? static_cast<QWidget *>(largestList()) : m_back;
+    case Mode::list: return m_nodeList->isVisibleTo(m_listPanel) ? static_cast<QWidget *>(m_nodeList) : m_crumbBar->back();
+    case Mode::treemap: return m_crumbBar->back(); // the tiles take no keys
+    case Mode::largest: return largestList()->isVisibleTo(m_largestPage) ? static_cast<QWidget *>(largestList()) : m_crumbBar->back();
     }
-    return m_back;
+    return m_crumbBar->back();
+}
+
+QList<QWidget *> StorageBrowserView::crumbs() const
+{
+    return m_crumbBar->crumbs();
 }
 
 void StorageBrowserView::showCrumbs()
 {
-    // A crumb that has the keys goes with the crumbs: the keys go to the level shown first,
-    // rather than to wherever the window would send them.
-    QWidget *focused = focusWidget();
-    if (focused && focused->hasFocus() && focused != m_back && m_back->parentWidget()->isAncestorOf(focused))
-        modeContent()->setFocus(Qt::OtherFocusReason);
-    Ui::clearLayoutLater(m_crumbRow);
-    m_crumbs.clear();
-    const QList<StorageLevel> &stack = m_vm->stack();
-    const int count = int(stack.size());
-    // A deep walk keeps the root, an ellipsis and the last two levels in view.
-    QList<int> shown;
-    for (int i = 0; i < count; ++i)
-        if (count <= 4 || i == 0 || i >= count - 2)
-            shown.append(i);
-    for (int k = 0; k < int(shown.size()); ++k) {
-        const int i = shown.at(k);
-        if (k > 0) {
-            m_crumbRow->addWidget(Ui::symbol(QStringLiteral("chevron.right"), 10, Theme::color(Color::secondaryLabel)));
-            if (shown.at(k - 1) != i - 1) {
-                auto *more = Ui::button(QStringLiteral("…"), Ui::ButtonStyle::link);
-                more->setObjectName(QStringLiteral("crumbMore"));
-                more->setToolTip(tr("Go up to %1").arg(Platform::visibleText(stack.at(i - 1).url.fileName())));
-                connect(more, &QPushButton::clicked, this, [this, level = i - 1] { goToLevel(level); });
-                m_crumbRow->addWidget(more);
-                m_crumbRow->addWidget(Ui::symbol(QStringLiteral("chevron.right"), 10, Theme::color(Color::secondaryLabel)));
-            }
-        }
-        const QString path = Platform::withoutTrailingSlashes(stack.at(i).url.toLocalFile());
-        const QString name = Platform::lastPathComponent(path);
-        QWidget *crumb = nullptr;
-        if (i == count - 1) {
-            auto *label = Ui::elidedLabel(name, TextStyle::subheadline, Qt::ElideMiddle, Color::label, QFont::DemiBold);
-            label->setMinimumWidth(std::min(60, label->sizeHint().width()));
-            crumb = label;
-        } else {
-            auto *button = Ui::button(QFontMetrics(Theme::font(TextStyle::subheadline))
-                                          .elidedText(Platform::visibleText(name), Qt::ElideMiddle, 140),
-                                      Ui::ButtonStyle::link);
-            button->setFont(Theme::font(TextStyle::subheadline));
-            connect(button, &QPushButton::clicked, this, [this, i] { goToLevel(i); });
-            crumb = button;
-        }
-        crumb->setObjectName(QStringLiteral("crumb_%1").arg(i));
-        crumb->setProperty("crumbName", name);
-        crumb->setToolTip(Ui::plainToolTip(path));
-        m_crumbs.append(crumb);
-        m_crumbRow->addWidget(crumb, i == count - 1 ? 1 : 0);
-    }
-    if (count > 0 && count != 1)
-        m_crumbRow->addStretch(0);
-    m_back->setEnabled(count >= 2);
-    // Made after the rest of the screen, the crumbs would come last to Tab: they take their
-    // place on screen, after the shortcuts and before Back.
-    QList<QWidget *> order{m_shortcutChips.last()};
-    for (int i = 0; i < m_crumbRow->count(); ++i) {
-        QWidget *crumb = m_crumbRow->itemAt(i)->widget();
-        if (crumb && (crumb->focusPolicy() & Qt::TabFocus))
-            order << crumb;
-    }
-    order << m_back;
-    Ui::chainTabOrder(order);
-}
-
-void StorageBrowserView::showShortcuts()
-{
-    const std::optional<QUrl> current = m_vm->currentURL();
-    const QString currentPath = current ? Platform::withoutTrailingSlashes(current->toLocalFile()) : QString();
-    const QList<Shortcut> all = shortcuts();
-    for (qsizetype i = 0; i < all.size() && i < m_shortcutChips.size(); ++i) {
-        QPushButton *c = m_shortcutChips.at(i);
-        c->setEnabled(QFileInfo::exists(all.at(i).path));
-        const bool highlighted = current && currentPath == all.at(i).path;
-        if (c->property("highlighted").toBool() != highlighted)
-            StorageChips::style(c, highlighted);
-    }
+    m_crumbBar->showStack(m_vm->stack(), modeContent(), m_shortcuts->lastChip());
 }
 
 void StorageBrowserView::showMode()

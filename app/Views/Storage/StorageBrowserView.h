@@ -22,8 +22,10 @@ class QListView;
 class QPushButton;
 class QToolButton;
 class ReflowRow;
+class StorageCrumbBar;
 class StorageNodeListModel;
 class StorageNodeRowDelegate;
+class StorageShortcutBar;
 class TreemapView;
 
 // The storage browser: walk any folder level by level with the total size of every child, see
@@ -45,23 +47,13 @@ public:
     TreemapView *treemap() const { return m_treemap; }
     BreakdownBar *breakdown() const { return m_breakdown; }
     // The crumbs shown, in order (the last one is the current folder, not clickable).
-    QList<QWidget *> crumbs() const { return m_crumbs; }
-
-    // The shortcut folders, in order: (name, symbol, path).
-    struct Shortcut
-    {
-        QString name;
-        QString symbol;
-        QString path;
-    };
-    static QList<Shortcut> shortcuts();
+    QList<QWidget *> crumbs() const;
 
 private:
     QWidget *makeHeader();
     ReflowRow *makeControls();
     void fitSummary();
     void placeHeaderControls();
-    QWidget *makeShortcuts();
     QWidget *makeScanning();
     QWidget *makePrompt();
     QWidget *makeBrowse();
@@ -69,7 +61,6 @@ private:
     void showState();
     void showLevel();
     void showCrumbs();
-    void showShortcuts();
     void showMode();
     void showSort();
     static QString sortLabel(StorageBrowserVM::SortOrder order);
@@ -95,13 +86,11 @@ private:
     ReflowRow *m_controls = nullptr;
     QButtonGroup *m_modes = nullptr;
     QToolButton *m_sort = nullptr;
-    QList<QPushButton *> m_shortcutChips;
+    StorageShortcutBar *m_shortcuts = nullptr;
     QWidget *m_scanning = nullptr;
     QWidget *m_prompt = nullptr;
     QWidget *m_browse = nullptr;
-    QHBoxLayout *m_crumbRow = nullptr;
-    QList<QWidget *> m_crumbs;
-    QPushButton *m_back = nullptr;
+    StorageCrumbBar *m_crumbBar = nullptr;
     BreakdownBar *m_breakdown = nullptr;
     QWidget *m_listPanel = nullptr;
     QListView *m_nodeList = nullptr;

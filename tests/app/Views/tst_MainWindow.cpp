@@ -1,3 +1,4 @@
+#include "Components/WindowPlacement.h"
 #include "Components/EmptyStateView.h"
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
@@ -491,8 +492,8 @@ private slots:
         QFETCH(QRect, available);
         QFETCH(QPoint, cascaded);
         QFETCH(QPoint, centred);
-        QCOMPARE(SorvaneApp::cascadedPosition(reference, size, available), cascaded);
-        QCOMPARE(SorvaneApp::centredPosition(reference, size, available), centred);
+        QCOMPARE(WindowPlacement::cascadedPosition(reference, size, available), cascaded);
+        QCOMPARE(WindowPlacement::centredPosition(reference, size, available), centred);
     }
 
     // A window's size is cut down to what the available area holds with the window's frame
@@ -516,7 +517,7 @@ private slots:
         QFETCH(QSize, wanted);
         QFETCH(QRect, available);
         QFETCH(QSize, fitted);
-        QCOMPARE(SorvaneApp::fittedSize(wanted, available), fitted);
+        QCOMPARE(WindowPlacement::fittedSize(wanted, available), fitted);
     }
 
     void newWindowsOpenOverTheMainWindow()
@@ -528,15 +529,15 @@ private slots:
         const QRect available = first->screen()->availableGeometry();
         // Placed where it lands on a screen with room, its frame counted; not left where the
         // window system puts it.
-        const QSize frame = SorvaneApp::kFrameRoom;
-        QCOMPARE(first->pos(), SorvaneApp::centredPosition(available, first->size() + frame, available));
+        const QSize frame = WindowPlacement::kFrameRoom;
+        QCOMPARE(first->pos(), WindowPlacement::centredPosition(available, first->size() + frame, available));
         first->move(available.topLeft() + QPoint(40, 30));
         emit first->newWindowRequested();
         MainWindow *second = app.mainWindows().last();
         QVERIFY(second != first);
-        QCOMPARE(second->pos(), SorvaneApp::cascadedPosition(first->frameGeometry(), second->size() + frame, available));
+        QCOMPARE(second->pos(), WindowPlacement::cascadedPosition(first->frameGeometry(), second->size() + frame, available));
         SettingsWindow *settings = app.showSettings(second);
-        QCOMPARE(settings->pos(), SorvaneApp::centredPosition(second->frameGeometry(), settings->size() + frame, available));
+        QCOMPARE(settings->pos(), WindowPlacement::centredPosition(second->frameGeometry(), settings->size() + frame, available));
     }
 
     // Quitting while a backup runs ends the run as "Cancel Backup" does and quits only once it

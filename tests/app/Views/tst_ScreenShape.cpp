@@ -116,6 +116,11 @@ void tst_ScreenShape::includesRunOneWay_data()
         }
     };
     const QString views = QStringLiteral("Views/");
+    // The windows stand under the application that opens them.
+    for (const QString window : {QStringLiteral("MainWindow"), QStringLiteral("SettingsWindow")})
+        for (const QString suffix : {QStringLiteral(".h"), QStringLiteral(".cpp")})
+            QTest::newRow(qPrintable(window + suffix))
+                << app.filePath(window + suffix) << QStringList{QStringLiteral("SorvaneApp.h")} << QString();
     addFiles(QStringLiteral("Platform"), {QStringLiteral("Components/"), QStringLiteral("State/"), views}, QString());
     addFiles(QStringLiteral("Components"), {QStringLiteral("State/"), views}, QString());
     addFiles(QStringLiteral("State"), {views}, QString());
@@ -133,22 +138,22 @@ void tst_ScreenShape::includesRunOneWay()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString code = withoutComments(QString::fromUtf8(file.readAll()));
-    static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""),
+    // Both spellings: the compiler finds "a.h" and <a.h> alike on the application's own paths.
+    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))"),
                                             QRegularExpression::MultilineOption);
     for (auto it = include.globalMatch(code); it.hasNext();) {
-        const QString name = it.next().captured(1);
+        const QRegularExpressionMatch match = it.next();
+        const bool quoted = match.capturedStart(1) >= 0;
+        const QString name = quoted ? match.captured(1) : match.captured(2);
         const QByteArray shown = name.toUtf8();
         QVERIFY2(!name.contains(QLatin1String("..")), shown.constData());
-        // A name without a folder is found beside the file, or else above it (the application's
-        // own root).
-        if (!name.contains(u'/')) {
+        if (own.isEmpty() || !name.startsWith(own))
+            for (const QString &folder : forbidden)
+                QVERIFY2(!name.startsWith(folder), shown.constData());
+        // A quoted name without a folder is found beside the file, or else above it (the
+        // application's own root); one in angle brackets is the system's or Qt's.
+        if (quoted && !name.contains(u'/'))
             QVERIFY2(QFileInfo(QFileInfo(path).dir(), name).exists(), shown.constData());
-            continue;
-        }
-        if (!own.isEmpty() && name.startsWith(own))
-            continue;
-        for (const QString &folder : forbidden)
-            QVERIFY2(!name.startsWith(folder), shown.constData());
     }
 }
 

@@ -1,3 +1,4 @@
+#include "Components/WindowPlacement.h"
 #include "FixtureTree.h"
 #include "Services/BackupEngine.h"
 #include "SorvaneApp.h"
@@ -96,8 +97,8 @@ void tst_WindowFitsTheScreen::windowsOpenInsideTheScreen()
                                                            .arg(window->frameGeometry().height())
                                                            .arg(window->frameGeometry().x())
                                                            .arg(window->frameGeometry().y())));
-    QVERIFY(window->minimumWidth() + SorvaneApp::kFrameRoom.width() <= available.width());
-    QVERIFY(window->minimumHeight() + SorvaneApp::kFrameRoom.height() <= available.height());
+    QVERIFY(window->minimumWidth() + WindowPlacement::kFrameRoom.width() <= available.width());
+    QVERIFY(window->minimumHeight() + WindowPlacement::kFrameRoom.height() <= available.height());
     // The content keeps the smallest size it was drawn for.
     MainView *main = window->mainView();
     QVERIFY(main->width() >= MainView::kMinimumWidth && main->height() >= MainView::kMinimumHeight);

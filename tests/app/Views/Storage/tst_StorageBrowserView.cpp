@@ -12,6 +12,7 @@
 #include "Views/Storage/StorageBrowserView.h"
 #include "Views/Storage/StorageCategories.h"
 #include "Views/Storage/StorageNodeRowDelegate.h"
+#include "Views/Storage/StorageShortcutBar.h"
 #include "Views/Storage/TreemapView.h"
 #include "Services/FolderSizeService.h"
 
@@ -328,7 +329,7 @@ void tst_StorageBrowserView::beforeAnyFolderIsChosen()
     QVERIFY(!view->findChild<QWidget *>("breadcrumbBar")->isVisible());
     QCOMPARE(summaryOf(view), QString("Navigate any folder to see what's taking up space."));
     // Pictures is missing from this home.
-    for (const auto &s : StorageBrowserView::shortcuts())
+    for (const auto &s : StorageShortcutBar::shortcuts())
         QCOMPARE(view->findChild<QPushButton *>("shortcut_" + s.name)->isEnabled(), s.name != "Pictures");
     window.grab().save(shotPath("storage-prompt"));
 }
@@ -601,7 +602,7 @@ void tst_StorageBrowserView::nothingMovesWhileMeasuring()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const auto chips = [&] {
         QList<QRect> out;
-        for (const auto &s : StorageBrowserView::shortcuts()) {
+        for (const auto &s : StorageShortcutBar::shortcuts()) {
             auto *chip = view->findChild<QPushButton *>("shortcut_" + s.name);
             out << QRect(chip->mapTo(&window, QPoint(0, 0)), chip->size());
         }
