@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "Components/ReturnPressesButton.h"
 #include "Components/WindowPlacement.h"
 #include "Components/WindowScroll.h"
 #include "Views/DetailView.h"
@@ -20,6 +21,7 @@
 MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), m_state(state)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    ReturnPressesButton::install();
     // The content keeps the smallest size it was drawn for. Where the screen is smaller still,
     // the window scrolls it rather than leave its foot (a screen's buttons) below the screen's
     // edge; where it has room, nothing shows of the scrolling.

@@ -1,5 +1,6 @@
 #include "SettingsWindow.h"
 
+#include "Components/ReturnPressesButton.h"
 #include "Views/ScreenCatalogue.h"
 
 #include <QShortcut>
@@ -8,6 +9,7 @@
 SettingsWindow::SettingsWindow(AppState &state, QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    ReturnPressesButton::install();
     setWindowTitle(ScreenCatalogue::title(Screen::settings));
     setFixedSize(kWidth, kHeight);
     auto *layout = new QVBoxLayout(this);

@@ -10,9 +10,9 @@ class RingOverlay;
 // its edge, over the page, so that the page keeps its width. A click on the page (on text, or on
 // its background) also gives it the keyboard, without a ring.
 //
-// Tab or Shift+Tab that brings the keys onto the page from outside it (Shift+Tab from the
-// sidebar lands on the page's last control) scrolls the page to show the control, as Tab from
-// control to control on the page does; a list shows its row with the keys.
+// The keys brought onto the page from outside it (Shift+Tab from the sidebar lands on the page's
+// last control; the program lands them on a screen's main control) scroll the page to show the
+// control, as Tab from control to control on the page does (IntoView).
 class PageFocusRing : public QObject
 {
     Q_OBJECT

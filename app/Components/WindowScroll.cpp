@@ -1,5 +1,7 @@
 #include "Components/WindowScroll.h"
 
+#include "Components/IntoView.h"
+
 #include <QKeyEvent>
 
 WindowScroll::WindowScroll(QWidget *parent) : QScrollArea(parent)
@@ -8,6 +10,7 @@ WindowScroll::WindowScroll(QWidget *parent) : QScrollArea(parent)
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     viewport()->setAutoFillBackground(false);
+    IntoView::followTheKeys();
 }
 
 void WindowScroll::keyPressEvent(QKeyEvent *event)

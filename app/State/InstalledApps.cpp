@@ -36,6 +36,7 @@ void InstalledApps::scanApps()
     m_scans.deliver(
         this, m_provider(),
         [this](const QList<AppInfo> &apps) {
+            m_hasScanned = true;
             setScannedApps(apps);
             setAppScanning(false);
         },

@@ -34,6 +34,9 @@ public:
     void setScannedApps(const QList<AppInfo> &apps);
     bool isAppScanning() const { return m_isAppScanning; }
     void setAppScanning(bool scanning);
+    // Whether a scan has delivered its list: an empty list then says no applications are there,
+    // not that none were looked for.
+    bool hasScanned() const { return m_hasScanned; }
     // Scans the installed applications when none were found yet and no scan runs.
     void refreshAppsIfNeeded();
     // Scans them again whatever the list holds: isAppScanning is true until the new list has
@@ -51,4 +54,5 @@ private:
     LatestRequest m_scans;
     QList<AppInfo> m_scannedApps;
     bool m_isAppScanning = false;
+    bool m_hasScanned = false;
 };

@@ -14,6 +14,11 @@ bool AppManagerVM::isScanning() const
     return m_state.installedApps()->isAppScanning();
 }
 
+bool AppManagerVM::hasScanned() const
+{
+    return m_state.installedApps()->hasScanned();
+}
+
 qsizetype AppManagerVM::appCount() const
 {
     return m_state.installedApps()->scannedApps().size();

@@ -38,6 +38,8 @@ public:
     // Whether the applications are being scanned, and how many the last scan found.
     bool isScanning() const;
     qsizetype appCount() const;
+    // Whether a scan has found the applications listed (or found none), rather than none ran yet.
+    bool hasScanned() const;
 
     // The view model of the detail column for `app`, with nothing found or asked yet; the
     // caller owns it.

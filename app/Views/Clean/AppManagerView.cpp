@@ -200,9 +200,11 @@ QWidget *AppManagerView::emptyState()
     auto *scan = Ui::button(tr("Scan Now"), Ui::ButtonStyle::prominent);
     scan->setObjectName(QStringLiteral("scanNow"));
     connect(scan, &QPushButton::clicked, m_viewModel, &AppManagerVM::scanApps);
+    m_emptyTitle = Ui::label(QString(), TextStyle::subheadline, Color::label, QFont::Medium);
+    m_emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
     return centredPage(QStringLiteral("emptyState"), 32, 16,
                        {Ui::symbol(QStringLiteral("app.badge.checkmark"), 40, Theme::color(Color::secondaryLabel, 0.4)),
-                        Ui::label(tr("No apps scanned yet"), TextStyle::subheadline, Color::label, QFont::Medium), scan});
+                        m_emptyTitle, scan});
 }
 
 QWidget *AppManagerView::listPage()
@@ -249,6 +251,8 @@ void AppManagerView::showContent()
         m_content->setCurrentWidget(m_scanningPage);
     else if (m_viewModel->appCount() == 0)
         m_content->setCurrentWidget(m_emptyPage);
+    // A scan that ran and left nothing to list (it found none, or the last one has gone since).
+    m_emptyTitle->setText(m_viewModel->hasScanned() ? tr("No apps found") : tr("No apps scanned yet"));
     else
         m_content->setCurrentWidget(m_listPage);
     const QString symbol = scanning ? QStringLiteral("stop.circle") : QStringLiteral("arrow.clockwise");

@@ -68,6 +68,7 @@ private:
     QStackedWidget *m_content = nullptr;
     QWidget *m_scanningPage = nullptr;
     QWidget *m_emptyPage = nullptr;
+    QLabel *m_emptyTitle = nullptr;
     QWidget *m_listPage = nullptr;
     QLineEdit *m_search = nullptr;
     QListView *m_list = nullptr;

@@ -3,6 +3,7 @@
 #include "Components/Card.h"
 #include "Platform/DateText.h"
 #include "Components/DialogProvider.h"
+#include "Components/IntoView.h"
 #include "Platform/PathText.h"
 #include "Components/SectionHeader.h"
 #include "Components/SymbolBadge.h"
@@ -103,8 +104,10 @@ void NewMacRecoveryView::loadManifest()
     request.prompt = QStringLiteral("Load");
     request.message = QStringLiteral("Select the recovery-manifest.json from your backup.");
     request.nameFilters = QStringList{QStringLiteral("JSON (*.json)")};
-    if (const std::optional<QUrl> manifest = AppPlatform::DialogProvider::current().chooseOne(request, this))
+    if (const std::optional<QUrl> manifest = AppPlatform::DialogProvider::current().chooseOne(request, this)) {
+        m_showWhenRead = true;
         m_viewModel->load(manifest->toLocalFile());
+    }
 }
 
 const std::optional<BackupManifest> &NewMacRecoveryView::manifestData() const
@@ -139,6 +142,13 @@ void NewMacRecoveryView::rebuildManifestSection()
     }
     if (const std::optional<BackupManifest> &manifest = m_viewModel->manifest())
         m_manifestBody->addWidget(manifestSummary(*manifest));
+    // What the user asked to read lies below the button they asked with, out of sight in a
+    // small window: it comes into view, the error before the summary it leaves standing.
+    if (m_showWhenRead) {
+        m_showWhenRead = false;
+        if (m_manifestBody->count() > 0 && m_manifestBody->itemAt(0)->widget())
+            IntoView::showSettled(m_manifestBody->itemAt(0)->widget());
+    }
 }
 
 QWidget *NewMacRecoveryView::infoRow(const QString &labelText, const QString &value)

@@ -43,4 +43,6 @@ private:
     NewMacRecoveryVM *m_viewModel = nullptr;
     QList<Step> m_steps;
     QVBoxLayout *m_manifestBody = nullptr;
+    // A manifest the user picked is being read: once read, what it shows comes into view.
+    bool m_showWhenRead = false;
 };

@@ -2,6 +2,7 @@
 
 #include "Components/BusyIndicator.h"
 #include "Components/Card.h"
+#include "Components/IntoView.h"
 #include "Components/MenuButton.h"
 #include "Components/MessageBoxes.h"
 #include "Components/ReflowRow.h"
@@ -78,7 +79,7 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
     });
     // The row asked about, before the move takes it off the list and the list's keys move up.
     connect(m_vm, &StorageBrowserVM::pendingDeleteChanged, this, [this] {
-        auto *list = qobject_cast<QAbstractItemView *>(QApplication::focusWidget());
+        auto *list = qobject_cast<QAbstractItemView *>(window()->focusWidget());
         if (m_vm->pendingDelete() && list && (list == m_nodeList || list == largestList())) {
             m_askedList = list;
             m_askedRow = list->currentIndex().row();
@@ -416,9 +417,11 @@ void StorageBrowserView::showState()
     // A list hidden while a level is measured (a step in, the level again after a move) gives
     // up its keys: they wait on the screen, rather than going on to whatever follows in the
     // window, and come back to the list once the level shows — on the first row of a new level,
-    // else on the row that took the place of the one they were on.
+    // else on the row that took the place of the one they were on. The keys are the window's
+    // even while another window has them: a window manager gives the window back its keys only
+    // after the question asked before a move has closed, often once the level shows again.
     if (scanning && m_browse->isVisible()) {
-        auto *list = qobject_cast<QAbstractItemView *>(QApplication::focusWidget());
+        auto *list = qobject_cast<QAbstractItemView *>(window()->focusWidget());
         if (list && (list == m_nodeList || list == largestList())) {
             m_keysBack = list;
             m_keysBackRow = m_keysAfterStep        ? 0
@@ -435,12 +438,14 @@ void StorageBrowserView::showState()
     if (scanning)
         return;
     m_keysAfterStep = false;
-    if (m_keysBack && hasFocus() && m_browse->isVisible() && m_keysBack->isVisible()) {
+    if (m_keysBack && window()->focusWidget() == this && m_browse->isVisible() && m_keysBack->isVisible()) {
         QAbstractItemView *list = m_keysBack;
         m_keysBack.clear();
         list->setFocus(Qt::OtherFocusReason);
         if (const int rows = list->model()->rowCount(); rows > 0)
             list->setCurrentIndex(list->model()->index(std::min(m_keysBackRow, rows - 1), 0));
+        // The page was as short as the measuring while it lasted: the row comes back into view.
+        IntoView::showSettled(list);
     }
 }
 

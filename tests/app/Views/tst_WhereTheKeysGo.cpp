@@ -29,6 +29,7 @@
 #include <QtTest>
 
 using S = Screen;
+Q_DECLARE_METATYPE(std::optional<Qt::Key>)
 
 // Where the keys go when the program, not the user, changes the screen, and the keys of the
 // windows themselves: the settings window closes from them, and the sidebar takes Home and End.
@@ -53,13 +54,13 @@ private:
 
 namespace {
 
-// Presses `button` as the user does: with the keys (it has them, as Tab gave them) or with the
-// pointer (which gives buttons no keys).
-void press(QPushButton *button, bool withKeys)
+// Presses `button` as the user does: with a key (it has the keys, as Tab gave them) or, without
+// one, with the pointer (which gives buttons no keys).
+void press(QPushButton *button, std::optional<Qt::Key> key)
 {
-    if (withKeys) {
+    if (key) {
         button->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(button, Qt::Key_Space);
+        QTest::keyClick(button, *key);
     } else {
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -90,17 +91,21 @@ void tst_WhereTheKeysGo::init()
 
 void tst_WhereTheKeysGo::programOpensAScreen_data()
 {
-    QTest::addColumn<bool>("withKeys");
-    QTest::newRow("from the keys") << true;
-    QTest::newRow("from the pointer") << false;
+    QTest::addColumn<std::optional<Qt::Key>>("key");
+    QTest::newRow("from the keys, Space") << std::optional<Qt::Key>(Qt::Key_Space);
+    QTest::newRow("from the keys, Return") << std::optional<Qt::Key>(Qt::Key_Return);
+    QTest::newRow("from the keys, Enter") << std::optional<Qt::Key>(Qt::Key_Enter);
+    QTest::newRow("from the pointer") << std::optional<Qt::Key>();
 }
 
 // "Backup Now", "Confirm & Start" and "View Full Report" each open a screen; the keys land on
 // its main control (the preflight's once its check is done), not on the sidebar, and it shows
-// a ring only when the keys pressed the button.
+// a ring only when the keys pressed the button. Space, Return and Enter each press the button
+// the keys are on, as on the desktop's other applications.
 void tst_WhereTheKeysGo::programOpensAScreen()
 {
-    QFETCH(bool, withKeys);
+    QFETCH(std::optional<Qt::Key>, key);
+    const bool withKeys = key.has_value();
     SorvaneApp app;
     AppState &state = app.state();
     ViewTesting::leaveHealthAndAppsUnanswered(state);
@@ -121,7 +126,7 @@ void tst_WhereTheKeysGo::programOpensAScreen()
     QTRY_VERIFY(dashboard->findChild<QPushButton *>("backupNow") && dashboard->findChild<QPushButton *>("backupNow")->isVisible());
     if (!withKeys)
         dashboard->findChild<QScrollArea *>()->setFocus(Qt::MouseFocusReason);
-    press(dashboard->findChild<QPushButton *>("backupNow"), withKeys);
+    press(dashboard->findChild<QPushButton *>("backupNow"), key);
     QCOMPARE(state.selectedScreen(), std::optional<S>(S::preflight));
     auto *preflight = qobject_cast<PreflightSummaryView *>(main->detail()->currentView());
     QVERIFY(preflight);
@@ -130,7 +135,7 @@ void tst_WhereTheKeysGo::programOpensAScreen()
     QVERIFY(!sidebar->hasFocus());
     QCOMPARE(showsTheKeys(keysOn()), withKeys);
 
-    press(qobject_cast<QPushButton *>(keysOn()), withKeys);
+    press(qobject_cast<QPushButton *>(keysOn()), key);
     QCOMPARE(state.selectedScreen(), std::optional<S>(S::backupProgress));
     auto *progress = qobject_cast<BackupProgressView *>(main->detail()->currentView());
     QVERIFY(progress);
@@ -141,7 +146,7 @@ void tst_WhereTheKeysGo::programOpensAScreen()
     QCOMPARE(showsTheKeys(keysOn()), withKeys);
     auto *full = qobject_cast<QPushButton *>(keysOn());
 
-    press(full, withKeys);
+    press(full, key);
     QCOMPARE(state.selectedScreen(), std::optional<S>(S::backupReport));
     QTRY_VERIFY(qobject_cast<QScrollArea *>(keysOn()) && main->detail()->currentView()->isAncestorOf(keysOn()));
     QVERIFY(!sidebar->hasFocus());

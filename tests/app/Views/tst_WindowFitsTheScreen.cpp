@@ -1,3 +1,4 @@
+#include "Components/DialogProvider.h"
 #include "Components/WindowPlacement.h"
 #include "FixtureTree.h"
 #include "Services/BackupEngine.h"
@@ -6,9 +7,11 @@
 #include "Views/DetailView.h"
 #include "Views/MainView.h"
 #include "Views/Preflight/PreflightSummaryView.h"
+#include "Views/SidebarView.h"
 #include "../ViewTesting.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -28,6 +31,8 @@ private slots:
     void initTestCase();
     void windowsOpenInsideTheScreen_data();
     void windowsOpenInsideTheScreen();
+    void whatTheProgramShowsComesIntoView_data();
+    void whatTheProgramShowsComesIntoView();
 
 private:
     TestHome m_home;
@@ -40,6 +45,23 @@ QScreen *screenNamed(const QString &name)
         if (screen->name() == name)
             return screen;
     return nullptr;
+}
+
+// Whether `part` (its top, for one taller than the window) can be seen: inside the window and
+// inside every scroll area it lies in.
+bool seen(QWidget *part)
+{
+    QWidget *window = part->window();
+    QRect rect(part->mapTo(window, QPoint(0, 0)), QSize(part->width(), std::min(part->height(), 40)));
+    if (!window->rect().contains(rect))
+        return false;
+    for (QWidget *p = part->parentWidget(); p && p != window; p = p->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(part)) {
+            const QRect viewport(area->viewport()->mapTo(window, QPoint(0, 0)), area->viewport()->size());
+            if (!viewport.contains(rect))
+                return false;
+        }
+    return true;
 }
 
 // The window as the user sees it, its frame included, inside the area it may take.
@@ -130,6 +152,76 @@ void tst_WindowFitsTheScreen::windowsOpenInsideTheScreen()
         QVERIFY(button);
         QTRY_VERIFY2(window->rect().contains(QRect(button->mapTo(window, QPoint(0, 0)), button->size())), name);
     }
+}
+
+void tst_WindowFitsTheScreen::whatTheProgramShowsComesIntoView_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("Backup Now from the keys: Confirm & Start") << "keys";
+    QTest::newRow("Backup Now from the pointer: Confirm & Start") << "pointer";
+    QTest::newRow("a manifest loaded: its summary") << "manifest";
+}
+
+// In a window smaller than its screens, what the program puts the keys on, and what the user
+// asked to see, comes into view of the window and of the page it lies on.
+void tst_WindowFitsTheScreen::whatTheProgramShowsComesIntoView()
+{
+    QFETCH(QString, road);
+    const QRect available = screenNamed("small")->availableGeometry();
+    ViewTesting::forgetConfiguration(m_home);
+    SorvaneApp app;
+    AppState &state = app.state();
+    ViewTesting::leaveHealthAndAppsUnanswered(state);
+    state.addCustomSource(QUrl::fromLocalFile(m_home.filePath("Documents")));
+    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_home.filePath("Backups"))));
+    state.setOnboardingCompleted(true);
+    QWidget anchor;
+    anchor.resize(200, 100);
+    anchor.move(available.topLeft() + QPoint(20, 20));
+    anchor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&anchor));
+    MainWindow *window = app.openMainWindow(&anchor);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTRY_COMPARE(window->screen(), screenNamed("small"));
+    MainView *main = window->mainView();
+    auto *scroll = window->findChild<QScrollArea *>("windowScroll");
+    QVERIFY(scroll);
+    QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+
+    if (road == "manifest") {
+        const QString path = m_home.filePath("recovery-manifest.json");
+        const BackupManifest manifest("1.0.0", "Studio", "Version 14.2", QDateTime(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC),
+                                      {"/Users/me/Documents"}, "/Volumes/Backup", {"Notes"}, "/bin/zsh", {}, "");
+        QVERIFY(TestFiles::write(path, QJsonDocument(manifest.toJson()).toJson()));
+        AppPlatform::ScopedScriptedDialogs dialogs;
+        dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(path)};
+        main->sidebar()->activate(Screen::recovery);
+        QWidget *view = main->detail()->currentView();
+        auto *load = view->findChild<QPushButton *>("loadManifest");
+        QVERIFY(load);
+        load->setFocus(Qt::TabFocusReason);
+        QVERIFY(ViewTesting::postedEventsDelivered());
+        QTest::keyClick(load, Qt::Key_Space);
+        QWidget *summary = nullptr;
+        QTRY_VERIFY((summary = view->findChild<QWidget *>("manifestSummary")));
+        QTRY_VERIFY(seen(summary));
+        return;
+    }
+    auto *now = main->detail()->currentView()->findChild<QPushButton *>("backupNow");
+    QTRY_VERIFY(now && now->isVisible());
+    if (road == "keys") {
+        now->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(now, Qt::Key_Space);
+    } else {
+        QTest::mouseClick(now, Qt::LeftButton);
+    }
+    auto *preflight = qobject_cast<PreflightSummaryView *>(main->detail()->currentView());
+    QVERIFY(preflight);
+    QTRY_VERIFY(!preflight->isAnalyzing());
+    auto *confirm = preflight->findChild<QPushButton *>("confirm");
+    QTRY_VERIFY(confirm->hasFocus());
+    QTRY_VERIFY(seen(confirm));
 }
 
 int main(int argc, char **argv)

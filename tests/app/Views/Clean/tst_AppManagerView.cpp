@@ -78,6 +78,8 @@ private slots:
     void startsEmptyWithoutScanning();
     void scansFromTheScreen();
     void scanStartedElsewhereShowsScanning();
+    void emptyStateSaysWhetherAScanRan_data();
+    void emptyStateSaysWhetherAScanRan();
     void filterSearchAndSort_data();
     void filterSearchAndSort();
     void filterAndSearchKeepTheSelection();
@@ -363,6 +365,39 @@ void tst_AppManagerView::removalDropsTheRow()
     view.viewModel()->handleRemoved(gone);
     QCOMPARE(m_state->installedApps()->scannedApps().size(), 9);
     QCOMPARE(view.viewModel()->selectedApp(), std::nullopt);
+}
+
+void tst_AppManagerView::emptyStateSaysWhetherAScanRan_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no scan yet") << "none" << "No apps scanned yet";
+    QTest::newRow("a scan found none") << "found none" << "No apps found";
+    QTest::newRow("the only app found left the list") << "left" << "No apps found";
+}
+
+// An empty list says whether the applications were looked for: after a scan, never "not yet".
+void tst_AppManagerView::emptyStateSaysWhetherAScanRan()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, said);
+    AppState state;
+    state.installedApps()->setProvider([this] { return m_appScans.start(); });
+    AppManagerView view(new AppManagerVM(state));
+    view.resize(900, 640);
+    view.show();
+    const AppInfo only = AppFixtures::mixed().first();
+    if (road != "none") {
+        state.installedApps()->scanApps();
+        m_appScans.answerLast(road == "left" ? QList<AppInfo>{only} : QList<AppInfo>{});
+        QTRY_VERIFY(!state.installedApps()->isAppScanning());
+    }
+    if (road == "left") {
+        QVERIFY(shown(&view, "appListPage"));
+        view.viewModel()->handleRemoved(only);
+    }
+    QVERIFY(shown(&view, "emptyState"));
+    QCOMPARE(ViewTesting::labelText(&view, "emptyTitle"), said);
 }
 
 // Each application gets a panel of its own: what was found or asked for one never shows for

@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPromise>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -43,6 +44,8 @@ private slots:
     void deleteOfAFileAnotherProgramMoved();
     void theKeysStayOnTheListAfterAMove_data();
     void theKeysStayOnTheListAfterAMove();
+    void theKeysComeBackWhenTheWindowIsActiveAgain_data();
+    void theKeysComeBackWhenTheWindowIsActiveAgain();
 
     void cleanup();
 
@@ -363,6 +366,76 @@ void tst_StorageBrowserKeys::theKeysStayOnTheListAfterAMove()
                 && !rowTexts(list).contains(before.at(1)));
     QTRY_COMPARE(QApplication::focusWidget(), list);
     QCOMPARE(list->currentIndex().data().toString(), before.at(2));
+}
+
+void tst_StorageBrowserKeys::theKeysComeBackWhenTheWindowIsActiveAgain_data()
+{
+    QTest::addColumn<Mode>("mode");
+    // Whether the window is active again only once the folder is measured again, or while it is.
+    QTest::addColumn<bool>("measured");
+    for (const bool measured : {true, false}) {
+        const QByteArray when = measured ? ", active again once measured" : ", active again while measuring";
+        QTest::newRow("the list" + when) << Mode::list << measured;
+        QTest::newRow("the largest files" + when) << Mode::largest << measured;
+    }
+}
+
+// A window manager gives the window back its keys only after the question has closed, the move
+// made and the folder measured again (or while it is): the keys still come back to the list, on
+// the row that took the moved one's place, not on the first.
+void tst_StorageBrowserKeys::theKeysComeBackWhenTheWindowIsActiveAgain()
+{
+    QFETCH(Mode, mode);
+    QFETCH(bool, measured);
+    StorageBrowserView *view = open(mode);
+    QVERIFY(view);
+    StorageBrowserVM *vm = view->viewModel();
+    QListView *list = listOf(view, mode);
+    list->setCurrentIndex(list->model()->index(1, 0));
+    const QStringList before = rowTexts(list);
+
+    // The level as measured again: what is still there, held back until the case lets it go.
+    QPromise<QList<FolderSizeNode>> level;
+    QList<FolderSizeNode> left;
+    vm->setLevelProvider([&](const QUrl &) {
+        left = vm->currentNodes();
+        left.removeIf([](const FolderSizeNode &node) { return !QFileInfo::exists(node.url.toLocalFile()); });
+        level.start();
+        if (measured) {
+            level.addResult(left);
+            level.finish();
+        }
+        return level.future();
+    });
+    // The question takes the keys, as its own window does, and keeps them after it has gone.
+    QWidget question;
+    question.resize(300, 120);
+    connect(vm, &StorageBrowserVM::pendingDeleteChanged, &question, [&] {
+        if (!vm->pendingDelete())
+            return;
+        question.show();
+        question.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&question));
+    });
+    QTest::keyClick(list, Qt::Key_Delete);
+    QVERIFY(!m_window->isActiveWindow());
+    QTRY_VERIFY(!QFileInfo::exists(m_home.filePath("Downloads/" + before.at(1))));
+    if (measured)
+        QTRY_VERIFY(!vm->isScanning() && !vm->isLoadingLargest() && !rowTexts(list).contains(before.at(1)));
+    else
+        QVERIFY(vm->isScanning());
+
+    question.hide();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    if (!measured) {
+        level.addResult(left);
+        level.finish();
+    }
+    QTRY_VERIFY(!vm->isScanning() && !vm->isLoadingLargest() && !rowTexts(list).contains(before.at(1)));
+    QTRY_COMPARE(QApplication::focusWidget(), list);
+    QTRY_COMPARE(list->currentIndex().data().toString(), before.at(2));
+    QVERIFY(list->isVisible());
 }
 
 QTEST_MAIN(tst_StorageBrowserKeys)
