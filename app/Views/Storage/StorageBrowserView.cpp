@@ -55,6 +55,13 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
     m_shortcuts = new StorageShortcutBar;
     connect(m_shortcuts, &StorageShortcutBar::chosen, m_vm, [this](const QUrl &folder) { m_vm->navigate(folder); });
     column->addWidget(m_shortcuts);
+    m_controlsRow = new QWidget;
+    m_controlsRow->setObjectName(QStringLiteral("controlsRow"));
+    auto *controlsLine = new QHBoxLayout(m_controlsRow);
+    controlsLine->setContentsMargins(0, 0, 0, 0);
+    controlsLine->addStretch(1);
+    m_controlsRow->hide();
+    column->addWidget(m_controlsRow);
     m_scanning = makeScanning();
     column->addWidget(m_scanning);
     m_prompt = makePrompt();
@@ -111,10 +118,10 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
 
 // The title row: the title over the summary, and on the trailing side the controls for the folder
 // shown beside "Choose Folder". A window too narrow for one row keeps the controls on a row of
-// their own below "Choose Folder"; there they keep their room while they are hidden (before a
-// folder is chosen, while a new root is measured), so nothing below them moves. Beside "Choose
-// Folder" they take no height of their own, and their room goes to the summary while they are
-// hidden.
+// their own below the shortcuts, over the level they act on (controlsRow): so that neither a
+// blank band stands under the title before a folder is chosen, nor the shortcuts move once one
+// is. Beside "Choose Folder" they take no height of their own, and their room goes to the
+// summary while they are hidden.
 QWidget *StorageBrowserView::makeHeader()
 {
     auto *header = new QWidget;
@@ -160,18 +167,16 @@ void StorageBrowserView::placeHeaderControls()
     if (beside == m_controlsBeside)
         return;
     m_controlsBeside = beside;
-    QSizePolicy room = m_controls->sizePolicy();
-    room.setRetainSizeWhenHidden(!beside);
-    m_controls->setSizePolicy(room);
     if (beside) {
-        m_headerGrid->removeWidget(m_controls);
+        m_controlsRow->layout()->removeWidget(m_controls);
         m_trailing->insertWidget(0, m_controls);
     } else {
         m_trailing->removeWidget(m_controls);
-        m_headerGrid->addWidget(m_controls, 1, 0, 1, 2, Qt::AlignRight);
+        m_controlsRow->layout()->addWidget(m_controls);
     }
-    // Tab reads the row as it stands: "Choose Folder" after the controls beside it, before them
-    // where it stands on the title's line above them.
+    showControlsRoom();
+    // Tab reads the screen as it stands: "Choose Folder" after the controls beside it; where they
+    // stand below the shortcuts, after the shortcuts and before the crumbs.
     QList<QWidget *> order;
     for (QAbstractButton *segment : m_modes->buttons())
         order << segment;
@@ -179,8 +184,27 @@ void StorageBrowserView::placeHeaderControls()
     if (beside)
         order.append(m_choose);
     else
-        order.prepend(m_choose);
+        order.prepend(m_shortcuts->lastChip());
     Ui::chainTabOrder(order);
+    m_crumbBar->chainAfter(tabBeforeCrumbs());
+}
+
+// Below the shortcuts, the controls keep their room while a folder is measured, so that nothing
+// moves once it shows; before a folder is chosen the row takes none.
+void StorageBrowserView::showControlsRoom()
+{
+    const bool held = !m_controlsBeside && m_vm->isScanning();
+    QSizePolicy room = m_controls->sizePolicy();
+    if (room.retainSizeWhenHidden() != held) {
+        room.setRetainSizeWhenHidden(held);
+        m_controls->setSizePolicy(room);
+    }
+    m_controlsRow->setVisible(!m_controlsBeside && (held || !m_controls->isHidden()));
+}
+
+QWidget *StorageBrowserView::tabBeforeCrumbs() const
+{
+    return m_controlsBeside ? m_shortcuts->lastChip() : m_controls->findChild<QPushButton *>(QStringLiteral("organise"));
 }
 
 // The controls for the folder shown: how it is shown (one segmented control), its order (in the
@@ -435,6 +459,7 @@ void StorageBrowserView::showState()
     m_prompt->setVisible(!scanning && empty);
     m_browse->setVisible(!scanning && !empty);
     m_controls->setVisible(!empty);
+    showControlsRoom();
     if (scanning)
         return;
     m_keysAfterStep = false;
@@ -513,7 +538,7 @@ QList<QWidget *> StorageBrowserView::crumbs() const
 
 void StorageBrowserView::showCrumbs()
 {
-    m_crumbBar->showStack(m_vm->stack(), modeContent(), m_shortcuts->lastChip());
+    m_crumbBar->showStack(m_vm->stack(), modeContent(), tabBeforeCrumbs());
 }
 
 void StorageBrowserView::showMode()

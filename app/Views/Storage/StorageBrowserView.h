@@ -54,6 +54,8 @@ private:
     ReflowRow *makeControls();
     void fitSummary();
     void placeHeaderControls();
+    void showControlsRoom();
+    QWidget *tabBeforeCrumbs() const;
     QWidget *makeScanning();
     QWidget *makePrompt();
     QWidget *makeBrowse();
@@ -84,6 +86,7 @@ private:
     bool m_controlsBeside = true;
     ElidedLabel *m_summary = nullptr;
     ReflowRow *m_controls = nullptr;
+    QWidget *m_controlsRow = nullptr;
     QButtonGroup *m_modes = nullptr;
     QToolButton *m_sort = nullptr;
     StorageShortcutBar *m_shortcuts = nullptr;

@@ -78,6 +78,11 @@ void StorageCrumbBar::showStack(const QList<StorageLevel> &stack, QWidget *keysG
     if (count > 0 && count != 1)
         m_row->addStretch(0);
     m_back->setEnabled(count >= 2);
+    chainAfter(after);
+}
+
+void StorageCrumbBar::chainAfter(QWidget *after)
+{
     // Made after the rest of the screen, the crumbs would come last to Tab: they take their
     // place on screen, after what stands before them and before Back.
     QList<QWidget *> order{after};

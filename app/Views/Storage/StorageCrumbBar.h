@@ -26,6 +26,8 @@ public:
     // go to `keysGoTo` first, rather than to wherever the window would send them. Tab comes to
     // the crumbs from `after`.
     void showStack(const QList<StorageLevel> &stack, QWidget *keysGoTo, QWidget *after);
+    // Tab comes to the crumbs, then Back, from `after`.
+    void chainAfter(QWidget *after);
 
 signals:
     // A crumb or the ellipsis was pressed: the level (an index into the stack) to go up to.

@@ -808,12 +808,15 @@ void tst_StorageBrowserView::tabFollowsTheTitleRowAsItStands_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<QStringList>("stops");
     QTest::newRow("one row") << 1200 << QStringList{"mode_List", "sortMenu", "organise", "chooseFolder", "shortcut_Home"};
-    QTest::newRow("controls under Choose Folder")
-        << 700 << QStringList{"chooseFolder", "mode_List", "sortMenu", "organise", "shortcut_Home"};
+    QTest::newRow("controls under the shortcuts")
+        << 700
+        << QStringList{"chooseFolder", "shortcut_Home", "shortcut_Documents", "shortcut_Desktop", "shortcut_Downloads",
+                       "mode_List", "sortMenu", "organise", "nodeList"};
 }
 
 // Tab takes the controls of the title row in the order they read: left to right on one row;
-// "Choose Folder" first where it stands on the title's line above the others.
+// "Choose Folder" first where it stands alone on the title's line, the others after the
+// shortcuts they stand below.
 void tst_StorageBrowserView::tabFollowsTheTitleRowAsItStands()
 {
     QFETCH(int, width);
@@ -846,10 +849,12 @@ void tst_StorageBrowserView::firstSummaryIsWhole_data()
     QTest::newRow("beside the sidebar") << 940 << 0.0;
     // The detail column of the smallest window, under a large desktop font.
     QTest::newRow("smallest window, large font") << 620 << 16.0;
+    QTest::newRow("smallest window") << 620 << 0.0;
 }
 
 // The sentence that stands for the folder before one is chosen is read whole: on more lines
-// where it must, never cut in its middle.
+// where it must, never cut in its middle; and the shortcuts follow it closely, with no room
+// kept for the controls of a folder not chosen yet.
 void tst_StorageBrowserView::firstSummaryIsWhole()
 {
     QFETCH(int, width);
@@ -866,6 +871,9 @@ void tst_StorageBrowserView::firstSummaryIsWhole()
     auto *summary = view->findChild<ElidedLabel *>("summary");
     QCOMPARE(summary->shownText().replace(u'\n', u' '), QString("Navigate any folder to see what's taking up space."));
     QVERIFY(summary->height() >= summary->heightForWidth(summary->width()));
+    const auto *chips = view->findChild<QWidget *>("shortcutBar");
+    const int gap = chips->mapTo(&window, QPoint(0, 0)).y() - summary->mapTo(&window, QPoint(0, summary->height())).y();
+    QVERIFY2(gap <= 24, qPrintable(QString::number(gap)));
 }
 
 // A click on a row gives the list the keys: Down moves along its rows, and Return steps into the
