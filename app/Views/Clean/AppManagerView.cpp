@@ -251,10 +251,10 @@ void AppManagerView::showContent()
         m_content->setCurrentWidget(m_scanningPage);
     else if (m_viewModel->appCount() == 0)
         m_content->setCurrentWidget(m_emptyPage);
-    // A scan that ran and left nothing to list (it found none, or the last one has gone since).
-    m_emptyTitle->setText(m_viewModel->hasScanned() ? tr("No apps found") : tr("No apps scanned yet"));
     else
         m_content->setCurrentWidget(m_listPage);
+    // A scan that ran and left nothing to list (it found none, or the last one has gone since).
+    m_emptyTitle->setText(m_viewModel->hasScanned() ? tr("No apps found") : tr("No apps scanned yet"));
     const QString symbol = scanning ? QStringLiteral("stop.circle") : QStringLiteral("arrow.clockwise");
     m_rescan->setIcon(AppPlatform::Symbols::icon(symbol, Theme::color(Color::accent), 14));
     m_rescan->setProperty("symbolName", symbol);

@@ -139,7 +139,7 @@ void tst_ScreenShape::includesRunOneWay()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString code = withoutComments(QString::fromUtf8(file.readAll()));
     // Both spellings: the compiler finds "a.h" and <a.h> alike on the application's own paths.
-    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))"),
+    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))re"),
                                             QRegularExpression::MultilineOption);
     for (auto it = include.globalMatch(code); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();

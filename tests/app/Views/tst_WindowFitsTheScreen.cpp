@@ -1,6 +1,7 @@
 #include "Components/DialogProvider.h"
 #include "Components/WindowPlacement.h"
 #include "FixtureTree.h"
+#include "Models/BackupManifest.h"
 #include "Services/BackupEngine.h"
 #include "SorvaneApp.h"
 #include "TestHome.h"
