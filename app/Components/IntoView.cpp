@@ -1,7 +1,9 @@
 #include "Components/IntoView.h"
 
+#include "Components/AppWideFilter.h"
+
 #include <QAbstractItemView>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QPointer>
@@ -107,12 +109,7 @@ void showSettled(QWidget *part)
 
 void followTheKeys()
 {
-    static QPointer<KeysIntoView> instance;
-    if (!instance && qApp) {
-        instance = new KeysIntoView;
-        instance->setParent(qApp);
-        qApp->installEventFilter(instance);
-    }
+    AppWideFilter::installed<KeysIntoView>();
 }
 
 }

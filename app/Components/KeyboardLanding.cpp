@@ -1,5 +1,7 @@
 #include "Components/KeyboardLanding.h"
 
+#include "Components/AppWideFilter.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
@@ -44,13 +46,7 @@ protected:
 
 InputWatch *watch()
 {
-    static QPointer<InputWatch> instance;
-    if (!instance && qApp) {
-        instance = new InputWatch;
-        instance->setParent(qApp);
-        qApp->installEventFilter(instance);
-    }
-    return instance;
+    return AppWideFilter::installed<InputWatch>();
 }
 
 void repolish(QWidget *widget)

@@ -1,9 +1,9 @@
 #include "Components/ReturnPressesButton.h"
 
-#include <QApplication>
+#include "Components/AppWideFilter.h"
+
 #include <QDialog>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -40,12 +40,7 @@ namespace ReturnPressesButton {
 
 void install()
 {
-    static QPointer<ReturnWatch> instance;
-    if (!instance && qApp) {
-        instance = new ReturnWatch;
-        instance->setParent(qApp);
-        qApp->installEventFilter(instance);
-    }
+    AppWideFilter::installed<ReturnWatch>();
 }
 
 }

@@ -36,6 +36,11 @@ private slots:
     void whatTheProgramShowsComesIntoView();
 
 private:
+    // A backup that can start at once: a folder, a destination, the onboarding done.
+    void prepare(AppState &state) const;
+    // Shows `anchor`, the window already on `target` that asks for the new ones.
+    static bool placeAnchor(QWidget &anchor, QScreen *target);
+
     TestHome m_home;
 };
 
@@ -80,6 +85,22 @@ void tst_WindowFitsTheScreen::initTestCase()
     QVERIFY(FixtureTree::build(m_home.path(), {"Documents/a.txt:10", "Backups/"}));
 }
 
+void tst_WindowFitsTheScreen::prepare(AppState &state) const
+{
+    ViewTesting::leaveHealthAndAppsUnanswered(state);
+    state.addCustomSource(QUrl::fromLocalFile(m_home.filePath("Documents")));
+    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_home.filePath("Backups"))));
+    state.setOnboardingCompleted(true);
+}
+
+bool tst_WindowFitsTheScreen::placeAnchor(QWidget &anchor, QScreen *target)
+{
+    anchor.resize(200, 100);
+    anchor.move(target->availableGeometry().topLeft() + QPoint(20, 20));
+    anchor.show();
+    return QTest::qWaitForWindowExposed(&anchor) && QTest::qWaitFor([&] { return anchor.screen() == target; });
+}
+
 void tst_WindowFitsTheScreen::windowsOpenInsideTheScreen_data()
 {
     QTest::addColumn<QString>("screen");
@@ -100,18 +121,11 @@ void tst_WindowFitsTheScreen::windowsOpenInsideTheScreen()
     ViewTesting::forgetConfiguration(m_home);
     SorvaneApp app;
     AppState &state = app.state();
-    ViewTesting::leaveHealthAndAppsUnanswered(state);
-    state.addCustomSource(QUrl::fromLocalFile(m_home.filePath("Documents")));
-    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_home.filePath("Backups"))));
-    state.setOnboardingCompleted(true);
+    prepare(state);
 
     // A window already on that screen asks for the new ones.
     QWidget anchor;
-    anchor.resize(200, 100);
-    anchor.move(available.topLeft() + QPoint(20, 20));
-    anchor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&anchor));
-    QTRY_COMPARE(anchor.screen(), target);
+    QVERIFY(placeAnchor(anchor, target));
 
     MainWindow *window = app.openMainWindow(&anchor);
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -168,19 +182,11 @@ void tst_WindowFitsTheScreen::whatTheProgramShowsComesIntoView_data()
 void tst_WindowFitsTheScreen::whatTheProgramShowsComesIntoView()
 {
     QFETCH(QString, road);
-    const QRect available = screenNamed("small")->availableGeometry();
     ViewTesting::forgetConfiguration(m_home);
     SorvaneApp app;
-    AppState &state = app.state();
-    ViewTesting::leaveHealthAndAppsUnanswered(state);
-    state.addCustomSource(QUrl::fromLocalFile(m_home.filePath("Documents")));
-    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_home.filePath("Backups"))));
-    state.setOnboardingCompleted(true);
+    prepare(app.state());
     QWidget anchor;
-    anchor.resize(200, 100);
-    anchor.move(available.topLeft() + QPoint(20, 20));
-    anchor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&anchor));
+    QVERIFY(placeAnchor(anchor, screenNamed("small")));
     MainWindow *window = app.openMainWindow(&anchor);
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
