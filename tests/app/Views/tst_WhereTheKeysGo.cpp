@@ -9,6 +9,7 @@
 #include "Views/Clean/JunkCleanerView.h"
 #include "Views/DetailView.h"
 #include "Views/MainView.h"
+#include "Views/Onboarding/OnboardingView.h"
 #include "Views/Preflight/PreflightSummaryView.h"
 #include "Views/Organise/OrganizerView.h"
 #include "Views/Review/ScanResultsVM.h"
@@ -32,7 +33,8 @@ using S = Screen;
 Q_DECLARE_METATYPE(std::optional<Qt::Key>)
 
 // Where the keys go when the program, not the user, changes the screen, and the keys of the
-// windows themselves: the settings window closes from them, and the sidebar takes Home and End.
+// windows themselves: the settings window closes from them, the sidebar takes Home and End, and
+// Return presses the button the keys are on.
 class tst_WhereTheKeysGo : public QObject
 {
     Q_OBJECT
@@ -47,6 +49,7 @@ private slots:
     void keysStayOnTheScreenWhenTheirControlGoes_data();
     void keysStayOnTheScreenWhenTheirControlGoes();
     void aClickComingBackFromAnotherWindowIsTheUsers();
+    void returnPressesTheButtonTheKeysAreOn();
 
 private:
     TestHome m_home;
@@ -321,6 +324,35 @@ void tst_WhereTheKeysGo::aClickComingBackFromAnotherWindowIsTheUsers()
     QVERIFY(QTest::qWaitForWindowActive(window));
     QVERIFY(ViewTesting::postedEventsDelivered());
     QCOMPARE(QApplication::focusWidget(), sidebar);
+}
+
+// Return presses the button the keys are on, before a Return of the screen's own (the onboarding
+// takes Return for its main button wherever else the keys are), and once only while it is held.
+void tst_WhereTheKeysGo::returnPressesTheButtonTheKeysAreOn()
+{
+    SorvaneApp app;
+    MainWindow *window = app.openMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QPointer<OnboardingView> onboarding = window->findChild<OnboardingView *>();
+    QVERIFY(onboarding);
+    auto *primary = onboarding->findChild<QPushButton *>("primary");
+    primary->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(primary, Qt::Key_Return);
+    QTRY_COMPARE(onboarding->step(), 1);
+    auto *back = onboarding->findChild<QPushButton *>("back");
+    QTRY_VERIFY(back->isVisible());
+    back->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(back, Qt::Key_Return);
+    QVERIFY2(!app.state().isOnboardingCompleted(), "Return pressed the main button, not the one the keys are on");
+    QVERIFY(onboarding);
+    QTRY_COMPARE(onboarding->step(), 0);
+
+    // Held down: the key repeats, the button is pressed by the first press alone.
+    primary->setFocus(Qt::TabFocusReason);
+    QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(primary, &repeated);
+    QVERIFY(ViewTesting::postedEventsDelivered());
+    QCOMPARE(onboarding->step(), 0);
 }
 
 QTEST_MAIN(tst_WhereTheKeysGo)
