@@ -121,13 +121,17 @@ void tst_ScreenShape::includesRunOneWay_data()
         for (const QString suffix : {QStringLiteral(".h"), QStringLiteral(".cpp")})
             QTest::newRow(qPrintable(window + suffix))
                 << app.filePath(window + suffix) << QStringList{QStringLiteral("SorvaneApp.h")} << QString();
-    addFiles(QStringLiteral("Platform"), {QStringLiteral("Components/"), QStringLiteral("State/"), views}, QString());
-    addFiles(QStringLiteral("Components"), {QStringLiteral("State/"), views}, QString());
-    addFiles(QStringLiteral("State"), {views}, QString());
+    // Nothing in the folders reaches up to the windows, in either spelling.
+    const QStringList windows{QStringLiteral("MainWindow.h"), QStringLiteral("SettingsWindow.h"),
+                              QStringLiteral("SorvaneApp.h")};
+    addFiles(QStringLiteral("Platform"), QStringList{QStringLiteral("Components/"), QStringLiteral("State/"), views} + windows,
+             QString());
+    addFiles(QStringLiteral("Components"), QStringList{QStringLiteral("State/"), views} + windows, QString());
+    addFiles(QStringLiteral("State"), QStringList{views} + windows, QString());
     const QStringList families = QDir(app.filePath(views)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QVERIFY(families.size() >= 8);
     for (const QString &family : families)
-        addFiles(views + family, {views}, views + family + u'/');
+        addFiles(views + family, QStringList{views} + windows, views + family + u'/');
 }
 
 void tst_ScreenShape::includesRunOneWay()
