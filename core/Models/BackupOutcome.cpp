@@ -47,15 +47,30 @@ qsizetype BackupOutcome::warningCount(const BackupReport &report)
     return std::count_if(kinds.cbegin(), kinds.cend(), BackupProblem::isWarning);
 }
 
+namespace {
+
+// The report's texts of the run's housekeeping, or all the others.
+QStringList textsWhere(const BackupReport &report, bool housekeeping)
+{
+    const QList<BackupProblem::Kind> kinds = BackupOutcome::kindsOf(report);
+    QStringList texts;
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        if ((kinds.at(i) == BackupProblem::Kind::housekeeping) == housekeeping)
+            texts << report.errors.at(i);
+    }
+    return texts;
+}
+
+}
+
 QStringList BackupOutcome::notes(const BackupReport &report)
 {
-    const QList<BackupProblem::Kind> kinds = kindsOf(report);
-    QStringList notes;
-    for (qsizetype i = 0; i < kinds.size(); ++i) {
-        if (kinds.at(i) == BackupProblem::Kind::housekeeping)
-            notes << report.errors.at(i);
-    }
-    return notes;
+    return textsWhere(report, true);
+}
+
+QStringList BackupOutcome::problems(const BackupReport &report)
+{
+    return textsWhere(report, false);
 }
 
 bool BackupOutcome::countsAsBackup(Kind kind)

@@ -41,6 +41,8 @@ public:
     static qsizetype warningCount(const BackupReport &report);
     // The run's housekeeping notes, in order: told, but no warnings.
     static QStringList notes(const BackupReport &report);
+    // Everything else the run told of, in order: its warnings and errors, the stop included.
+    static QStringList problems(const BackupReport &report);
 
     // The notice a stopped run adds as the last of its problems before its own files.
     static QString cancelledText(); // "Backup cancelled: not every file was copied."
