@@ -75,4 +75,14 @@ RiskAlert failedRun(const QString &reason)
     return RiskAlert(QStringLiteral("Backup failed"), reason, RiskAlert::Severity::high);
 }
 
+bool isRunAlert(const RiskAlert &alert)
+{
+    using Kind = BackupOutcome::Kind;
+    for (const Kind kind : {Kind::completedWithWarnings, Kind::cancelled, Kind::failed}) {
+        if (alert.title == runTitle(kind))
+            return true;
+    }
+    return alert.title == failedRun(QString()).title;
+}
+
 }

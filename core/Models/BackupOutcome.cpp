@@ -49,28 +49,49 @@ qsizetype BackupOutcome::warningCount(const BackupReport &report)
 
 namespace {
 
-// The report's texts of the run's housekeeping, or all the others.
-QStringList textsWhere(const BackupReport &report, bool housekeeping)
+// The report's texts whose kind passes `test`.
+template<typename Test>
+QStringList textsWhere(const BackupReport &report, Test test)
 {
     const QList<BackupProblem::Kind> kinds = BackupOutcome::kindsOf(report);
     QStringList texts;
     for (qsizetype i = 0; i < kinds.size(); ++i) {
-        if ((kinds.at(i) == BackupProblem::Kind::housekeeping) == housekeeping)
+        if (test(kinds.at(i)))
             texts << report.errors.at(i);
     }
     return texts;
+}
+
+bool isNote(BackupProblem::Kind kind)
+{
+    return kind == BackupProblem::Kind::housekeeping;
+}
+
+bool isSkippedItem(BackupProblem::Kind kind)
+{
+    return BackupProblem::isItemNotBackedUp(kind) || kind == BackupProblem::Kind::leftOut;
 }
 
 }
 
 QStringList BackupOutcome::notes(const BackupReport &report)
 {
-    return textsWhere(report, true);
+    return textsWhere(report, isNote);
 }
 
 QStringList BackupOutcome::problems(const BackupReport &report)
 {
-    return textsWhere(report, false);
+    return textsWhere(report, [](BackupProblem::Kind kind) { return !isNote(kind); });
+}
+
+QStringList BackupOutcome::skippedItems(const BackupReport &report)
+{
+    return textsWhere(report, isSkippedItem);
+}
+
+QStringList BackupOutcome::runProblems(const BackupReport &report)
+{
+    return textsWhere(report, [](BackupProblem::Kind kind) { return !isNote(kind) && !isSkippedItem(kind); });
 }
 
 bool BackupOutcome::countsAsBackup(Kind kind)
