@@ -118,8 +118,6 @@ void PreflightSummaryView::showAnalyzing()
 
 void PreflightSummaryView::showResult(const PreflightResult &r)
 {
-    const bool canProceed = r.canProceed();
-
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("resultArea"));
     scroll->setWidgetResizable(true);
