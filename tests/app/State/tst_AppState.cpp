@@ -7,6 +7,7 @@
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
 #include "Services/BackupRunner.h"
+#include "State/AlertTexts.h"
 #include "State/AppState.h"
 #include "State/FolderPicker.h"
 #include "Views/ScreenCatalogue.h"
@@ -920,6 +921,31 @@ private slots:
             QCOMPARE(state.alerts().first().title, title);
             QCOMPARE(state.alerts().first().message, message);
         }
+    }
+
+    // The alert of a run with warnings counts its skipped files as the report lists them: the
+    // run's other warnings are no skipped files.
+    void warningAlertCountsTheSkippedFiles_data()
+    {
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QString>("message");
+        const QString link = "Removed link: /v/Latest/x (pointed to /etc)";
+        QTest::newRow("skipped files and a removed link")
+            << QStringList{"Skip a: denied", link, "Skip b: denied"} << "2 file(s) were skipped. View the report for details.";
+        QTest::newRow("a pipe left out") << QStringList{"Skip fifo: Not a regular file"}
+                                         << "1 file(s) were skipped. View the report for details.";
+        QTest::newRow("a removed link alone") << QStringList{link} << "1 warning(s). View the report for details.";
+    }
+    void warningAlertCountsTheSkippedFiles()
+    {
+        QFETCH(QStringList, errors);
+        QFETCH(QString, message);
+        BackupReport run = report(utc("2026-12-14T12:00:00Z"));
+        run.errors = errors;
+        const std::optional<RiskAlert> alert = AlertTexts::runAlert(BackupOutcome::of(run), run);
+        QVERIFY(alert);
+        QCOMPARE(alert->title, QStringLiteral("Backup completed with warnings"));
+        QCOMPARE(alert->message, message);
     }
 
     // A run that could not make its folders leaves no report, but says why until the next run.
