@@ -1,6 +1,7 @@
 #include "CliIO.h"
 
 #include "Platform/JsonCoding.h"
+#include "Services/StoreFiles.h"
 
 #include <QJsonDocument>
 
@@ -69,6 +70,12 @@ std::optional<unsigned char> readByte(const std::function<void()> &onInterrupted
         }
         return std::nullopt;
     }
+}
+
+QScopeGuard<void (*)()> answerOnlyInJson(bool isJSON)
+{
+    StoreFiles::setLinesToStandardError(isJSON);
+    return QScopeGuard<void (*)()>(+[] { StoreFiles::setLinesToStandardError(false); });
 }
 
 std::optional<QString> readLine()

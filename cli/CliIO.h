@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QString>
 
 #include <functional>
@@ -22,6 +23,11 @@ void flush();
 // Pretty-printed JSON as one message.
 void printJson(const QJsonObject &object);
 void printJson(const QJsonArray &array);
+
+// A command that answers in JSON keeps its standard output for the answer alone: while the
+// value lives, what the stores have to say (a configuration that cannot be read) goes to
+// standard error. Nothing changes when `isJSON` is false.
+[[nodiscard]] QScopeGuard<void (*)()> answerOnlyInJson(bool isJSON);
 
 // One byte of standard input, or nothing at the end of input or on a read error. A read cut
 // short by a signal is retried, after `onInterrupted` when one is given. `wakeFd`, when given,

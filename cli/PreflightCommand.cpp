@@ -25,6 +25,7 @@ void printPreflightErrors(const QStringList &errors)
 
 int SorvaneCLI::runPreflight(bool isJSON)
 {
+    const auto onlyJson = CliIO::answerOnlyInJson(isJSON);
     const BackupConfigStore::Settings settings = BackupConfigStore::shared().loadSettings();
     const AppConfiguration &config = settings.configuration;
     if (!config.selectedDestination) {

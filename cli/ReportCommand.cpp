@@ -15,12 +15,16 @@ using CliText::safe;
 
 int SorvaneCLI::printReport(bool isJSON)
 {
+    const auto onlyJson = CliIO::answerOnlyInJson(isJSON);
     const AppConfiguration config = BackupConfigStore::shared().load();
     if (!config.lastReport) {
         CliIO::print(isJSON ? QStringLiteral("{}") : QStringLiteral("No reports available. Run a backup first."));
         return NoReport;
     }
     const BackupReport &report = *config.lastReport;
+    // The run's own housekeeping is told apart: it is no warning.
+    const QStringList problems = BackupOutcome::problems(report);
+    const QStringList notes = BackupOutcome::notes(report);
 
     if (isJSON) {
         QJsonObject object;
@@ -32,7 +36,9 @@ int SorvaneCLI::printReport(bool isJSON)
         object.insert(QStringLiteral("bytesCopied"), report.bytesCopied);
         object.insert(QStringLiteral("manifestPath"), report.manifestPath);
         object.insert(QStringLiteral("personalFilesPath"), report.personalFilesPath);
-        object.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(report.errors));
+        object.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(problems));
+        if (!notes.isEmpty())
+            object.insert(QStringLiteral("notes"), QJsonArray::fromStringList(notes));
         object.insert(QStringLiteral("status"), BackupOutcome::statusKey(BackupOutcome::of(report)));
         if (BackupOutcome::of(report) == BackupOutcome::Kind::failed)
             object.insert(QStringLiteral("reason"), BackupOutcome::failureReason(report));
@@ -50,12 +56,17 @@ int SorvaneCLI::printReport(bool isJSON)
     CliIO::print(QStringLiteral("\nStats:"));
     CliIO::print(QStringLiteral(" - Copied:  %1 files (%2)").arg(report.filesCopied).arg(report.copiedSizeFormatted()));
     CliIO::print(QStringLiteral(" - Skipped: %1 files").arg(report.filesSkipped));
-    if (!report.errors.isEmpty()) {
-        CliIO::print(QStringLiteral("\nWarnings/Errors (%1):").arg(report.errors.size()));
-        for (qsizetype i = 0; i < qMin<qsizetype>(5, report.errors.size()); ++i)
-            CliIO::print(QStringLiteral(" %1. ").arg(i + 1) + safe(report.errors.at(i)));
-        if (report.errors.size() > 5)
-            CliIO::print(QStringLiteral(" ... and %1 more.").arg(report.errors.size() - 5));
+    if (!problems.isEmpty()) {
+        CliIO::print(QStringLiteral("\nWarnings/Errors (%1):").arg(problems.size()));
+        for (qsizetype i = 0; i < qMin<qsizetype>(5, problems.size()); ++i)
+            CliIO::print(QStringLiteral(" %1. ").arg(i + 1) + safe(problems.at(i)));
+        if (problems.size() > 5)
+            CliIO::print(QStringLiteral(" ... and %1 more.").arg(problems.size() - 5));
+    }
+    if (!notes.isEmpty()) {
+        CliIO::print(QStringLiteral("\nNotes:"));
+        for (const QString &note : notes)
+            CliIO::print(QStringLiteral(" - ") + safe(note));
     }
     CliIO::print(QStringLiteral("\nPaths:"));
     CliIO::print(QStringLiteral(" Manifest: ") + safe(report.manifestPath));

@@ -30,7 +30,11 @@ void printRun(const BackupReport &report)
     if (ended == BackupOutcome::Kind::failed)
         CliIO::print(QStringLiteral(" Reason: ") + safe(BackupOutcome::failureReason(report)));
     CliIO::print(QStringLiteral(" Size:   ") + report.copiedSizeFormatted());
-    CliIO::print(QStringLiteral(" Report: ") + safe(report.reportsFolderPath()));
+    // A folder that does not hold the run's report is not named as where it is: the report
+    // kept in the configuration is all there is of it.
+    CliIO::print(QStringLiteral(" Report: ")
+                 + (BackupOutcome::reportsWritten(report) ? safe(report.reportsFolderPath())
+                                                          : QStringLiteral("Not written; 'sorvane report' shows it")));
 }
 
 }
@@ -40,6 +44,7 @@ int SorvaneCLI::printStatus(bool isJSON)
     // A configuration that is there but cannot be read is not "not configured yet": the store
     // says why, and status says what follows from it.
     QString unreadable;
+    const auto onlyJson = CliIO::answerOnlyInJson(isJSON);
     const AppConfiguration config = BackupConfigStore::shared().load(&unreadable);
     const QList<BackupSource> sources = protectedSources(config);
 
@@ -56,9 +61,10 @@ int SorvaneCLI::printStatus(bool isJSON)
         status.insert(QStringLiteral("sources"), paths);
         // "lastBackup" is the last run that backed up: its date is that of the last completed
         // backup. A run after it that did not back up (cancelled, failed) is "lastRun" beside it.
+        // Without a report there is neither: a time alone tells nothing of how the run went.
         const std::optional<BackupReport> &report = config.lastReport;
         const bool reportIsBackup = report && BackupOutcome::countsAsBackup(BackupOutcome::of(*report));
-        if (config.lastBackupTime || reportIsBackup) {
+        if (report && (config.lastBackupTime || reportIsBackup)) {
             QJsonObject last;
             const QDateTime backedUp = config.lastBackupTime ? *config.lastBackupTime : report->completedAt;
             last.insert(QStringLiteral("date"), CliText::secondsSince1970(backedUp));

@@ -22,6 +22,7 @@ unprivileged_tests=(
   "tst_PreflightService unwritableDestinationAndUnreadableSource"
   "tst_UpkeepCommands cleanCountsWhatCouldNotBeMoved"
   "tst_UpkeepCommands cleanMovesNothingWhileTheConfigurationCannotBeRead"
+  "tst_ConfigCommand unreadableConfigurationIsNamed"
 )
 unprivileged_user=nobody
 run_unprivileged() {

@@ -53,11 +53,17 @@ std::optional<RiskAlert> runAlert(BackupOutcome::Kind outcome, const BackupRepor
         return std::nullopt;
     case BackupOutcome::Kind::failed:
         return failedRun(BackupOutcome::failureReason(report) + QStringLiteral(" View the report for details."));
-    case BackupOutcome::Kind::completedWithWarnings:
+    case BackupOutcome::Kind::completedWithWarnings: {
+        // The skipped files are counted as the report lists them; a run whose warnings are of
+        // other kinds (a link removed from the copy) skipped none, and says so.
+        const qsizetype skipped = BackupOutcome::skippedItems(report).size();
         return RiskAlert(runTitle(outcome),
-                         QString::number(BackupOutcome::warningCount(report))
-                             + QStringLiteral(" file(s) were skipped. View the report for details."),
+                         skipped > 0 ? QString::number(skipped)
+                                           + QStringLiteral(" file(s) were skipped. View the report for details.")
+                                     : QString::number(BackupOutcome::warningCount(report))
+                                           + QStringLiteral(" warning(s). View the report for details."),
                          RiskAlert::Severity::medium);
+    }
     case BackupOutcome::Kind::cancelled:
         return RiskAlert(runTitle(outcome), QStringLiteral("Not every file was copied. View the report for details."),
                          RiskAlert::Severity::medium);
@@ -73,6 +79,16 @@ QString runDetail(const BackupReport &report)
 RiskAlert failedRun(const QString &reason)
 {
     return RiskAlert(QStringLiteral("Backup failed"), reason, RiskAlert::Severity::high);
+}
+
+bool isRunAlert(const RiskAlert &alert)
+{
+    using Kind = BackupOutcome::Kind;
+    for (const Kind kind : {Kind::completedWithWarnings, Kind::cancelled, Kind::failed}) {
+        if (alert.title == runTitle(kind))
+            return true;
+    }
+    return alert.title == failedRun(QString()).title;
 }
 
 }

@@ -33,4 +33,7 @@ QString runDetail(const BackupReport &report);
 // A run that ended without a report, with its reason.
 RiskAlert failedRun(const QString &reason);
 
+// Whether the alert is one a finished run left (runAlert() or failedRun()).
+bool isRunAlert(const RiskAlert &alert);
+
 }

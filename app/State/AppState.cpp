@@ -251,9 +251,25 @@ void AppState::adopt(const AppConfiguration &configuration)
         setRecommendedFolders(folders);
     const bool sameReport = m_lastReport.has_value() == configuration.lastReport.has_value()
                             && (!m_lastReport || m_lastReport->id == configuration.lastReport->id);
-    if (!sameReport)
+    if (!sameReport) {
         setLastReport(configuration.lastReport);
+        // A run the tool made while the window is open is told as one of the window's own, at
+        // once; at the start the constructor tells the last run.
+        if (!wasLoading && configuration.lastReport)
+            showAlertOfRun(*configuration.lastReport);
+    }
     if (m_lastBackupTime != configuration.lastBackupTime)
         setLastBackupTime(configuration.lastBackupTime);
     m_loading = wasLoading;
+}
+
+void AppState::showAlertOfRun(const BackupReport &report)
+{
+    QList<RiskAlert> alerts = m_alerts;
+    const qsizetype earlier = alerts.removeIf(AlertTexts::isRunAlert);
+    const std::optional<RiskAlert> alert = AlertTexts::runAlert(BackupOutcome::of(report), report);
+    if (alert)
+        alerts.prepend(*alert);
+    if (alert || earlier > 0)
+        setAlerts(alerts);
 }

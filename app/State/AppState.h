@@ -137,6 +137,8 @@ private:
     void persistState();
     AppConfiguration currentConfiguration() const;
     void adopt(const AppConfiguration &configuration);
+    // The alert of a run the tool made, in place of the earlier run's.
+    void showAlertOfRun(const BackupReport &report);
     void setLastReport(const std::optional<BackupReport> &report);
     void setLastBackupTime(const std::optional<QDateTime> &time);
     void setAlerts(const QList<RiskAlert> &alerts);

@@ -47,15 +47,51 @@ qsizetype BackupOutcome::warningCount(const BackupReport &report)
     return std::count_if(kinds.cbegin(), kinds.cend(), BackupProblem::isWarning);
 }
 
+namespace {
+
+// The report's texts whose kind passes `test`.
+template<typename Test>
+QStringList textsWhere(const BackupReport &report, Test test)
+{
+    const QList<BackupProblem::Kind> kinds = BackupOutcome::kindsOf(report);
+    QStringList texts;
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        if (test(kinds.at(i)))
+            texts << report.errors.at(i);
+    }
+    return texts;
+}
+
+bool isNote(BackupProblem::Kind kind)
+{
+    return kind == BackupProblem::Kind::housekeeping;
+}
+
+bool isSkippedItem(BackupProblem::Kind kind)
+{
+    return BackupProblem::isItemNotBackedUp(kind) || kind == BackupProblem::Kind::leftOut;
+}
+
+}
+
 QStringList BackupOutcome::notes(const BackupReport &report)
 {
-    const QList<BackupProblem::Kind> kinds = kindsOf(report);
-    QStringList notes;
-    for (qsizetype i = 0; i < kinds.size(); ++i) {
-        if (kinds.at(i) == BackupProblem::Kind::housekeeping)
-            notes << report.errors.at(i);
-    }
-    return notes;
+    return textsWhere(report, isNote);
+}
+
+QStringList BackupOutcome::problems(const BackupReport &report)
+{
+    return textsWhere(report, [](BackupProblem::Kind kind) { return !isNote(kind); });
+}
+
+QStringList BackupOutcome::skippedItems(const BackupReport &report)
+{
+    return textsWhere(report, isSkippedItem);
+}
+
+QStringList BackupOutcome::runProblems(const BackupReport &report)
+{
+    return textsWhere(report, [](BackupProblem::Kind kind) { return !isNote(kind) && !isSkippedItem(kind); });
 }
 
 bool BackupOutcome::countsAsBackup(Kind kind)

@@ -41,6 +41,14 @@ public:
     static qsizetype warningCount(const BackupReport &report);
     // The run's housekeeping notes, in order: told, but no warnings.
     static QStringList notes(const BackupReport &report);
+    // Everything else the run told of, in order: its warnings and errors, the stop included.
+    static QStringList problems(const BackupReport &report);
+    // Of those, the items of the sources that are not in the backup (a file that could not be
+    // read or written, a pipe left out), one text each: the skipped files the report lists.
+    static QStringList skippedItems(const BackupReport &report);
+    // And the rest, the run's own problems: the stop, its manifest or report files not written,
+    // a mount left alone, a link removed from its tree.
+    static QStringList runProblems(const BackupReport &report);
 
     // The notice a stopped run adds as the last of its problems before its own files.
     static QString cancelledText(); // "Backup cancelled: not every file was copied."

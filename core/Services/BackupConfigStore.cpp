@@ -321,6 +321,7 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
 
     StoreFiles::ReadResult found = StoreFiles::ReadResult::read;
     std::optional<AppConfiguration> stored;
+    QString unusable; // why the file found is not taken
     const bool sameFile = basis && basis->stamp && StoreFiles::stampOf(m_configPath) == basis->stamp;
     if (sameFile
         && (!basis->stamp->racy
@@ -328,9 +329,9 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
         stored = basis->configuration;
     } else {
         QByteArray existing;
-        found = StoreFiles::readFile(m_configPath, &existing);
+        found = StoreFiles::readFile(m_configPath, &existing, nullptr, &unusable);
         if (found == StoreFiles::ReadResult::read)
-            stored = decode(existing, nullptr);
+            stored = decode(existing, &unusable);
     }
     AppConfiguration configuration = stored.value_or(AppConfiguration());
     if (!change(configuration)) {
@@ -340,12 +341,20 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
 
     // What the user had must survive a save that would replace it: a file that cannot be
     // read back goes aside first, and if it cannot be moved it is not overwritten either.
+    // Why it could not be used is said first, as a load says it, and what it is called says
+    // which: a file that could not be read at all may be whole.
     if (found != StoreFiles::ReadResult::missing && !stored) {
+        const bool undecodable = found == StoreFiles::ReadResult::read;
+        if (undecodable)
+            StoreFiles::printLine(QStringLiteral("Failed to decode config: ") + unusable);
+        else
+            printRefusal(unusable.isEmpty() ? QStringLiteral("Cannot read \"%1\".").arg(m_configPath) : unusable);
+        const QString what = undecodable ? QStringLiteral("undecodable") : QStringLiteral("unreadable");
         QString error;
         const auto kept = StoreFiles::keepAside(m_configPath, Platform::Clock::now(), &error);
         if (!kept)
-            return failed(error + QStringLiteral(" The undecodable configuration was left in place."));
-        StoreFiles::printLine(QStringLiteral("Kept the undecodable configuration as %1").arg(*kept));
+            return failed(error + QStringLiteral(" The %1 configuration was left in place.").arg(what));
+        StoreFiles::printLine(QStringLiteral("Kept the %1 configuration as %2").arg(what, *kept));
         QMutexLocker keptLock(&m_errorMutex);
         m_lastKeptAside = *kept;
     }

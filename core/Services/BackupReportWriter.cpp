@@ -57,13 +57,21 @@ QString BackupReportWriter::generateMarkdown(const BackupReport &report)
     lines << QStringLiteral("| Files Copied | %1 |").arg(report.filesCopied);
     lines << QStringLiteral("| Files Skipped | %1 |").arg(report.filesSkipped);
     lines << QStringLiteral("| Data Copied | ") + Platform::formatByteCount(report.bytesCopied) + QStringLiteral(" |");
-    lines << QStringLiteral("| Errors | %1 |").arg(report.errors.size());
+    // The run's housekeeping is no error: it is counted and listed apart, after the errors.
+    const QStringList problems = BackupOutcome::problems(report);
+    const QStringList notes = BackupOutcome::notes(report);
+    lines << QStringLiteral("| Errors | %1 |").arg(problems.size());
     lines << QString() << QStringLiteral("## Recovery Manifest") << QLatin1Char('`') + report.manifestPath + QLatin1Char('`');
     lines << QString() << QStringLiteral("## Skipped / Errors");
-    if (report.errors.isEmpty())
+    if (problems.isEmpty())
         lines << QStringLiteral("- _None_");
-    for (qsizetype i = 0; i < report.errors.size() && i < 20; ++i)
-        lines << QStringLiteral("- ") + report.errors.at(i);
+    for (qsizetype i = 0; i < problems.size() && i < 20; ++i)
+        lines << QStringLiteral("- ") + problems.at(i);
+    if (!notes.isEmpty()) {
+        lines << QString() << QStringLiteral("## Notes");
+        for (const QString &note : notes)
+            lines << QStringLiteral("- ") + note;
+    }
     return lines.join(QLatin1Char('\n'));
 }
 

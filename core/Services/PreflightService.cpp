@@ -195,8 +195,10 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
     result.reusableSpace = scan.reusableBytes;
 
     if (!driveMissing) {
-        if (const std::optional<QString> error = spaceError(free, scan.totalBytes, scan.reusableBytes))
+        if (const std::optional<QString> error = spaceError(free, scan.totalBytes, scan.reusableBytes)) {
             result.errors << *error;
+            result.tooLittleSpace = true;
+        }
     }
     return result;
 }

@@ -18,6 +18,9 @@ struct PreflightResult
     // What the earlier copies of the files to copy take of the destination: each new copy gives
     // it back as it takes the earlier one's place, so it counts as available too.
     qint64 reusableSpace = 0;
+    // The free space is known and, with what is given back, short of what the backup needs:
+    // the one error the free space itself is the cause of.
+    bool tooLittleSpace = false;
     QStringList errors;
     QStringList warnings;
 

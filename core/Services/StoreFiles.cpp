@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -162,13 +163,23 @@ QString keptAsideName(const QString &path, const QString &word, const QString &s
     return path + u'.' + word + u'-' + stamp;
 }
 
+namespace {
+std::atomic<bool> linesToStandardError{false};
+}
+
 void printLine(const QString &line)
 {
     // The line names files the user's settings point at: a control character in such a name
     // never breaks it or reaches the terminal.
     const QByteArray bytes = Platform::visibleText(line).toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    FILE *const to = linesToStandardError ? stderr : stdout;
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+    std::fflush(to);
+}
+
+void setLinesToStandardError(bool toStandardError)
+{
+    linesToStandardError = toStandardError;
 }
 
 }

@@ -85,5 +85,8 @@ QString keptAsideName(const QString &path, const QString &word, const QString &s
 
 // One line on standard output, flushed, so it keeps its place among the programs' own lines.
 void printLine(const QString &line);
+// Sends printLine()'s lines to standard error instead, or back: a command that answers in JSON
+// keeps its standard output for the one document it prints.
+void setLinesToStandardError(bool toStandardError);
 
 }

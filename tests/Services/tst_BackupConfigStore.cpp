@@ -153,7 +153,8 @@ private slots:
         QCOMPARE(kept.size(), 1);
         QVERIFY(QRegularExpression("^config\\.json\\.corrupt-\\d{8}-\\d{6}$").match(kept.first()).hasMatch());
         QCOMPARE(TestFiles::read(home.filePath("data/" + kept.first())), contents);
-        QCOMPARE(saveText, QStringLiteral("Kept the undecodable configuration as %1\n").arg(home.filePath("data/" + kept.first())));
+        // Why it was kept aside comes first, as the load said it.
+        QCOMPARE(saveText, loadText + QStringLiteral("Kept the undecodable configuration as %1\n").arg(home.filePath("data/" + kept.first())));
         QCOMPARE(store.load().enabledRecommendedFolders, (QStringList{"Documents", "Pictures"}));
     }
 
@@ -452,7 +453,9 @@ private slots:
             struct stat after = {};
             QCOMPARE(::lstat(QFile::encodeName(home.filePath("data/" + kept.first())).constData(), &after), 0);
             QCOMPARE(after.st_ino, before.st_ino);
-            QCOMPARE(saveText, QStringLiteral("Kept the undecodable configuration as %1\n").arg(home.filePath("data/" + kept.first())));
+            // It was not read, so it is not called undecodable; why is said first.
+            QCOMPARE(saveText, loadText.section('\n', 0, 0) + '\n'
+                                   + QStringLiteral("Kept the unreadable configuration as %1\n").arg(home.filePath("data/" + kept.first())));
         } else {
             // The thing at the lock's name is said, and left where it is.
             QCOMPARE(saveText, QStringLiteral("Note: The configuration's lock was not used: \"%1.lock\" is not a "

@@ -47,6 +47,7 @@ private slots:
     void markdownLayout();
     void markdownEdges_data();
     void markdownEdges();
+    void markdownTellsNotesApart();
     void stampAcrossAYearBoundaryInAnotherZone();
     void writesBothFilesAndKeepsAnEarlierReportOfTheSameSecond();
     void takesTheNextFreePairOfNames_data();
@@ -116,6 +117,17 @@ void tst_BackupReportWriter::markdownEdges()
     QVERIFY2(md.contains(mustContain), qPrintable(md));
     QVERIFY2(md.endsWith(tail), qPrintable(md));
     QVERIFY(!md.contains("error 21"));
+}
+
+// The run's housekeeping is no error: the count and the list leave it out, and it is told after
+// them, as the tool's report tells it.
+void tst_BackupReportWriter::markdownTellsNotesApart()
+{
+    const QString note = "Removed 2 leftover temporary files of interrupted copies from /v/Latest";
+    const QString md = BackupReportWriter::generateMarkdown(
+        sampleReport(QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC), 1, {"/a"}, {note, "Skip a.txt: denied"}));
+    QVERIFY2(md.contains("| Errors | 1 |\n"), qPrintable(md));
+    QVERIFY2(md.endsWith("## Skipped / Errors\n- Skip a.txt: denied\n\n## Notes\n- " + note), qPrintable(md));
 }
 
 void tst_BackupReportWriter::stampAcrossAYearBoundaryInAnotherZone()

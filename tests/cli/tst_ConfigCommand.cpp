@@ -1,7 +1,10 @@
 #include "CliFixtures.h"
 #include "CliRunner.h"
 #include "SmallDisk.h"
+#include "SorvaneCLI.h"
+#include "StdoutCapture.h"
 #include "TestHome.h"
+#include "UnreadableSettings.h"
 
 #include <QTest>
 
@@ -24,6 +27,8 @@ private slots:
     void failedSaveIsAnError();
     void fullDiskKeepsTheConfiguration();
     void parallelChangesAreAllKept();
+    void unreadableConfigurationIsNamed_data();
+    void unreadableConfigurationIsNamed();
 
 private:
     QString at(QString text) const { return text.replace(u'@', m_root).replace(u'~', m_home.path()); }
@@ -304,6 +309,45 @@ void tst_ConfigCommand::parallelChangesAreAllKept()
         expected << m_root + QStringLiteral("/parallel/%1").arg(i);
     expected.sort();
     QCOMPARE(kept, expected);
+}
+
+
+// A change to a configuration that is there but cannot be used says why, as status does, before
+// it says where the file was kept; a file that could not be read is not called undecodable.
+void tst_ConfigCommand::unreadableConfigurationIsNamed_data()
+{
+    UnreadableSettings::addRows({"unreadable", "dangling link", "pipe", "cut short"});
+}
+
+void tst_ConfigCommand::unreadableConfigurationIsNamed()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, reason);
+    // In this process: a tool started as root would read an unreadable file all the same.
+    QVERIFY(TestFiles::makeDir(m_home.sorvaneDataFolder()));
+    QDir data(m_home.sorvaneDataFolder());
+    for (const QString &earlier : data.entryList({"config.json.corrupt-*"}, QDir::AllEntries | QDir::System))
+        QVERIFY(data.remove(earlier));
+    std::unique_ptr<PermissionsEnforced> enforced;
+    QVERIFY(UnreadableSettings::place(what, configPath(m_home), enforced));
+    if (enforced && !enforced->isActive())
+        QSKIP("permissions cannot be enforced here");
+
+    StdoutCapture out;
+    const int status = SorvaneCLI::configureDestination({"--enable", "Desktop"});
+    const QStringList lines = out.finish().split(u'\n');
+    enforced.reset();
+    QCOMPARE(status, 0);
+    const QStringList kept = data.entryList({"config.json.corrupt-*"}, QDir::AllEntries | QDir::System);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(lines.size(), 4);
+    const QString told = reason.contains("%1") ? reason.arg(configPath(m_home)) : reason;
+    QVERIFY2(lines.at(0).startsWith(told) && lines.at(0).size() > told.size() - 2, qPrintable(lines.at(0)));
+    QCOMPARE(lines.at(1), QStringLiteral("Kept the %1 configuration as %2")
+                              .arg(what == "cut short" ? "undecodable" : "unreadable",
+                                   m_home.sorvaneDataFolder() + '/' + kept.first()));
+    QCOMPARE(lines.at(2), QStringLiteral("Enabled recommended folder: Desktop"));
+    QCOMPARE(lines.at(3), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_ConfigCommand)

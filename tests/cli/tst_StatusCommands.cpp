@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -51,6 +52,12 @@ private slots:
     void foreignConfigIsRefused();
     void unreadableConfigIsTold_data();
     void unreadableConfigIsTold();
+    void jsonAnswersAreJsonOnly_data();
+    void jsonAnswersAreJsonOnly();
+    void reportKeepsNotesApart_data();
+    void reportKeepsNotesApart();
+    void reportLineOfARunWithoutReportFiles_data();
+    void reportLineOfARunWithoutReportFiles();
 
 private:
     BackupReport report(const QStringList &errors, double durationSeconds = 12) const;
@@ -159,6 +166,11 @@ void tst_StatusCommands::statusDateWithoutReport()
     QVERIFY(run.text().contains("\nProtected Folders (0):\n\nLatest Backup:\n"));
     QVERIFY(run.text().endsWith(" Date:   " + Platform::DateText::mediumDateShortTime(*config.lastBackupTime)
                                 + "\n Status: No backups yet\n\n"));
+
+    // Without a report there is no last backup to tell of in JSON either.
+    const CliRun json = runSorvane({"status", "--json"});
+    QCOMPARE(json.exitCode, 0);
+    QCOMPARE(sortedKeys(parseObject(json.output)), (QStringList{"destination", "isConfigured", "sources"}));
 }
 
 void tst_StatusCommands::statusJson()
@@ -499,14 +511,122 @@ void tst_StatusCommands::unreadableConfigIsTold()
     QCOMPARE(told.section('\n', 1), QStringLiteral("Sorvane is not configured: its configuration could not be read. "
                                                    "Run 'sorvane help' for config commands.\n"));
 
+    // Asked for JSON, the answer is one JSON document and nothing else: the reason is in it.
     StdoutCapture json;
     QCOMPARE(SorvaneCLI::printStatus(true), 0);
     const QString answer = json.finish();
-    QVERIFY2(answer.startsWith(line + '\n'), qPrintable(answer));
-    const QJsonObject status = parseObject(answer.section('\n', 1).toUtf8());
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(answer.toUtf8(), &error);
+    QVERIFY2(error.error == QJsonParseError::NoError && document.isObject(), qPrintable(answer));
+    const QJsonObject status = document.object();
     QCOMPARE(status.value("configurationError").toString(), line);
     QCOMPARE(status.value("isConfigured"), QJsonValue(false));
     QVERIFY(!status.contains("destination"));
+}
+
+// A command asked for JSON answers with one JSON document on standard output, whatever the
+// configuration is like: why it could not be read goes to standard error.
+void tst_StatusCommands::jsonAnswersAreJsonOnly_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("status") << "status";
+    QTest::newRow("report") << "report";
+    QTest::newRow("preflight") << "preflight";
+}
+
+void tst_StatusCommands::jsonAnswersAreJsonOnly()
+{
+    QFETCH(QString, command);
+    QVERIFY(TestFiles::makeDir(m_home.sorvaneDataFolder()));
+    QVERIFY(HostileFile::place("pipe", configPath(m_home)));
+    const CliRun run = runSorvane({command, "--json"}, {}, {}, 20000);
+    QVERIFY(run.finished);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(run.output, &error);
+    QVERIFY2(error.error == QJsonParseError::NoError && document.isObject(), run.output.constData());
+    QCOMPARE(QString::fromUtf8(run.errors),
+             QStringLiteral("Failed to read config: \"%1\" is not a regular file.\n").arg(configPath(m_home)));
+}
+
+// The run's own housekeeping is told apart from its warnings, in text and in JSON.
+void tst_StatusCommands::reportKeepsNotesApart_data()
+{
+    using BackupProblem::Kind;
+    const QString removed = "Removed 1 leftover temporary file of an interrupted copy from /d/Latest";
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QList<Kind>>("kinds");
+    QTest::addColumn<QString>("expectedPart");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("a note alone")
+        << QStringList{removed} << QList<Kind>{Kind::housekeeping}
+        << "\n - Skipped: 3 files\n\nNotes:\n - " + removed + "\n\nPaths:\n" << "completed";
+    QTest::newRow("a warning and a note")
+        << QStringList{removed, "Skip a: denied"} << QList<Kind>{Kind::housekeeping, Kind::sourceUnread}
+        << "\nWarnings/Errors (1):\n 1. Skip a: denied\n\nNotes:\n - " + removed + "\n\nPaths:\n"
+        << "completed_with_warnings";
+    QTest::newRow("kinds told by their words")
+        << QStringList{"Skip a: denied", removed} << QList<Kind>{}
+        << "\nWarnings/Errors (1):\n 1. Skip a: denied\n\nNotes:\n - " + removed + "\n\nPaths:\n"
+        << "completed_with_warnings";
+}
+
+void tst_StatusCommands::reportKeepsNotesApart()
+{
+    QFETCH(QStringList, errors);
+    QFETCH(QList<BackupProblem::Kind>, kinds);
+    QFETCH(QString, expectedPart);
+    QFETCH(QString, status);
+    AppConfiguration config = lastRun(errors);
+    config.lastReport->errorKinds = kinds;
+    QVERIFY(writeConfig(m_home, config));
+
+    CliRun run = runSorvane({"report"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.text().contains(expectedPart), qPrintable(run.text()));
+    QCOMPARE(run.text().contains("Warnings/Errors"), status != "completed");
+
+    run = runSorvane({"report", "--json"});
+    const QJsonObject object = parseObject(run.output);
+    QCOMPARE(object.value("status").toString(), status);
+    QStringList warnings = errors;
+    const QString note = warnings.takeAt(warnings.indexOf(QRegularExpression("Removed .*")));
+    QCOMPARE(object.value("warnings").toArray(), QJsonArray::fromStringList(warnings));
+    QCOMPARE(object.value("notes").toArray(), QJsonArray{note});
+}
+
+// The "Report:" line names the folder of the run's reports only when they were written there.
+void tst_StatusCommands::reportLineOfARunWithoutReportFiles_data()
+{
+    using BackupProblem::Kind;
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QList<Kind>>("kinds");
+    QTest::addColumn<QString>("reportLine");
+    QTest::newRow("the manifest not written")
+        << QStringList{"Manifest write failed: Cannot write \"/m\": Read-only file system"}
+        << QList<Kind>{Kind::manifestNotWritten} << "@/dest/Sorvane/host/Reports";
+    QTest::newRow("the report files not written")
+        << QStringList{"Manifest write failed: Cannot write \"/m\": Read-only file system",
+                       "Report write failed: Cannot write \"/r.json\": Read-only file system",
+                       "Report write failed: Cannot write \"/r.md\": Read-only file system"}
+        << QList<Kind>{Kind::manifestNotWritten, Kind::reportNotWritten, Kind::reportNotWritten}
+        << "Not written; 'sorvane report' shows it";
+    QTest::newRow("one report file not written")
+        << QStringList{"Report write failed: Cannot write \"/r.md\": Permission denied"}
+        << QList<Kind>{Kind::reportNotWritten} << "Not written; 'sorvane report' shows it";
+}
+
+void tst_StatusCommands::reportLineOfARunWithoutReportFiles()
+{
+    QFETCH(QStringList, errors);
+    QFETCH(QList<BackupProblem::Kind>, kinds);
+    QFETCH(QString, reportLine);
+    AppConfiguration config = lastRun(errors);
+    config.lastReport->errorKinds = kinds;
+    QVERIFY(writeConfig(m_home, config));
+    const CliRun run = runSorvane({"status"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.text().contains("\nLast Run:\n"), qPrintable(run.text()));
+    QVERIFY2(run.text().endsWith(" Size:   1.5 MB\n Report: " + fill(reportLine) + "\n\n"), qPrintable(run.text()));
 }
 
 QTEST_GUILESS_MAIN(tst_StatusCommands)

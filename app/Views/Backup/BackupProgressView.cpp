@@ -290,7 +290,8 @@ ElidedLabel *BackupProgressView::recordFailuresMessage()
     return message;
 }
 
-// What the run copied and skipped.
+// What the run copied and skipped. The skipped items are counted as the report screen and the
+// tool count them: the run's own problems (a stop, its files not written) are no skipped files.
 QHBoxLayout *BackupProgressView::finishedStats(const BackupReport &report)
 {
     QLabel *copied = nullptr;
@@ -299,7 +300,7 @@ QHBoxLayout *BackupProgressView::finishedStats(const BackupReport &report)
                                            QStringLiteral("doc.fill"), &copied),
                                   statItem(report.copiedSizeFormatted(), QStringLiteral("Data Copied"),
                                            QStringLiteral("internaldrive"), nullptr),
-                                  statItem(QString::number(report.errors.size()), QStringLiteral("Skipped"),
+                                  statItem(QString::number(report.filesSkipped), QStringLiteral("Skipped"),
                                            QStringLiteral("minus.circle"), &skipped)});
     copied->setObjectName(QStringLiteral("finishedCopied"));
     skipped->setObjectName(QStringLiteral("finishedSkipped"));

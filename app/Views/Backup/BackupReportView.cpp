@@ -176,6 +176,35 @@ QWidget *BackupReportView::outcomeRow(const BackupReport &report)
     return row;
 }
 
+// One list of the report's texts under its title, which counts them; nothing when there are
+// none. Its parts are named after `name`: "<name>Title", "<name>Box" and "<name>Line" (the
+// skipped files' lines are the "errorLine"s).
+QVBoxLayout *BackupReportView::textList(const QString &title, const QStringList &texts, const QString &name,
+                                        const QColor &fill)
+{
+    auto *list = new QVBoxLayout;
+    if (texts.isEmpty())
+        return list;
+    list->setSpacing(8);
+    auto *heading = Ui::label(title.arg(texts.size()), TextStyle::headline);
+    heading->setObjectName(name + QStringLiteral("Title"));
+    list->addWidget(heading);
+    auto *box = Ui::panel(fill, 10);
+    box->setObjectName(name + QStringLiteral("Box"));
+    auto *lines = new QVBoxLayout(box);
+    lines->setContentsMargins(12, 12, 12, 12);
+    lines->setSpacing(4);
+    const QString lineName = name == u"skipped" ? QStringLiteral("errorLine") : name + QStringLiteral("Line");
+    for (const QString &line : errorLines(texts)) {
+        // An error names a path: it wraps anywhere rather than widen the report.
+        auto *text = Ui::wrappedLabel(line, TextStyle::caption, kErrorLineLines, Color::secondaryLabel);
+        text->setObjectName(lineName);
+        lines->addWidget(text);
+    }
+    list->addWidget(box);
+    return list;
+}
+
 QWidget *BackupReportView::reportContent(const BackupReport &report)
 {
     auto *content = new QWidget;
@@ -242,25 +271,12 @@ QWidget *BackupReportView::reportContent(const BackupReport &report)
     location->addLayout(rows);
     col->addLayout(location);
 
-    if (!report.errors.isEmpty()) {
-        auto *skipped = new QVBoxLayout;
-        skipped->setSpacing(8);
-        auto *title = Ui::label(tr("Skipped Files (%1)").arg(report.errors.size()), TextStyle::headline);
-        title->setObjectName(QStringLiteral("skippedTitle"));
-        skipped->addWidget(title);
-        auto *box = Ui::panel(Theme::color(Color::orange, 0.07), 10);
-        box->setObjectName(QStringLiteral("skippedBox"));
-        auto *lines = new QVBoxLayout(box);
-        lines->setContentsMargins(12, 12, 12, 12);
-        lines->setSpacing(4);
-        for (const QString &line : errorLines(report.errors)) {
-            // An error names a path: it wraps anywhere rather than widen the report.
-            auto *text = Ui::wrappedLabel(line, TextStyle::caption, kErrorLineLines, Color::secondaryLabel);
-            text->setObjectName(QStringLiteral("errorLine"));
-            lines->addWidget(text);
-        }
-        skipped->addWidget(box);
-        col->addLayout(skipped);
-    }
+    // The run's own problems first: a reader must see them even when many skipped files come
+    // first in the report. Its housekeeping is told last; it is no problem at all.
+    const QColor warning = Theme::color(Color::orange, 0.07);
+    col->addLayout(textList(tr("Problems (%1)"), BackupOutcome::runProblems(report), QStringLiteral("problems"), warning));
+    col->addLayout(textList(tr("Skipped Files (%1)"), BackupOutcome::skippedItems(report), QStringLiteral("skipped"), warning));
+    col->addLayout(textList(tr("Notes (%1)"), BackupOutcome::notes(report), QStringLiteral("notes"),
+                            Theme::color(Color::secondaryLabel, 0.05)));
     return content;
 }

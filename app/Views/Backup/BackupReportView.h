@@ -15,7 +15,8 @@ class QVBoxLayout;
 class StatusCard;
 
 // The result of the last backup run: when it started, four figures, the folders backed up,
-// the places it wrote to (each with a button to show it) and the texts of the skipped files.
+// the places it wrote to (each with a button to show it), and the texts of the run's problems,
+// of its skipped files and of its housekeeping, each kind in a list of its own.
 class BackupReportView : public QWidget
 {
     Q_OBJECT
@@ -39,6 +40,7 @@ private:
     void refresh();
     QWidget *reportContent(const BackupReport &report);
     QWidget *outcomeRow(const BackupReport &report);
+    QVBoxLayout *textList(const QString &title, const QStringList &texts, const QString &name, const QColor &fill);
     void layoutCards();
     QWidget *pathRow(const QString &label, const QString &value, const QString &icon, const QColor &color,
                      const QString &folder);

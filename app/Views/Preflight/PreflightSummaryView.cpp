@@ -118,8 +118,6 @@ void PreflightSummaryView::showAnalyzing()
 
 void PreflightSummaryView::showResult(const PreflightResult &r)
 {
-    const bool canProceed = r.canProceed();
-
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("resultArea"));
     scroll->setWidgetResizable(true);
@@ -142,9 +140,12 @@ void PreflightSummaryView::showResult(const PreflightResult &r)
     est->addWidget(estimateRow(L10n::Preflight::totalSize(), Platform::formatByteCount(r.estimatedBytes), Color::label,
                                QStringLiteral("estimatedSize")));
     est->addWidget(Ui::divider());
-    const QString free = r.destinationFreeSpace > 0 ? Platform::formatByteCount(r.destinationFreeSpace)
-                                                    : QStringLiteral("Unknown");
-    est->addWidget(estimateRow(L10n::Preflight::destinationFree(), free, canProceed ? Color::label : Color::red,
+    // Red only when the free space is what stops the backup; a space that cannot be known (a
+    // drive that is not there) is a consequence of the error shown below, not a second one.
+    const bool known = r.destinationFreeSpace > 0 || r.tooLittleSpace;
+    const QString free = known ? Platform::formatByteCount(r.destinationFreeSpace) : QStringLiteral("Unknown");
+    est->addWidget(estimateRow(L10n::Preflight::destinationFree(), free,
+                               r.tooLittleSpace ? Color::red : known ? Color::label : Color::secondaryLabel,
                                QStringLiteral("freeSpace")));
     // Each file's new copy takes the place of the last run's, and the room that one takes counts
     // as available too: shown, so that a free space smaller than the estimate reads right.

@@ -7,6 +7,7 @@
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
 #include "Services/BackupRunner.h"
+#include "State/AlertTexts.h"
 #include "State/AppState.h"
 #include "State/FolderPicker.h"
 #include "Views/ScreenCatalogue.h"
@@ -875,6 +876,76 @@ private slots:
         QCOMPARE(restarted.alerts().size(), alertMessage.isEmpty() ? 0 : 1);
         if (!alertMessage.isEmpty())
             QCOMPARE(restarted.alerts().first().message, alertMessage);
+    }
+
+    // A run the command-line tool makes while the window is open raises its alert at once, in
+    // place of the earlier run's, as a run of the window's own does.
+    void aRunOfTheToolRaisesItsAlertAtOnce_data()
+    {
+        using K = BackupProblem::Kind;
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QList<K>>("kinds");
+        QTest::addColumn<QString>("title"); // empty: no alert
+        QTest::addColumn<QString>("message");
+        const QString reason = "The recovery manifest could not be written: Read-only file system.";
+        QTest::newRow("failed") << QStringList{"Manifest write failed: Cannot write \"/m\": Read-only file system"}
+                                << QList<K>{K::manifestNotWritten} << "Backup failed"
+                                << reason + " View the report for details.";
+        QTest::newRow("cancelled") << QStringList{BackupRunner::cancelledText()} << QList<K>{K::cancelled}
+                                   << "Backup cancelled" << "Not every file was copied. View the report for details.";
+        QTest::newRow("completed") << QStringList{} << QList<K>{} << "" << "";
+    }
+    void aRunOfTheToolRaisesItsAlertAtOnce()
+    {
+        QFETCH(QStringList, errors);
+        QFETCH(QList<BackupProblem::Kind>, kinds);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        AppConfiguration before;
+        before.lastReport = report(utc("2026-12-11T08:00:00Z"), 2);
+        before.lastBackupTime = before.lastReport->completedAt;
+        QVERIFY(BackupConfigStore::shared().save(before));
+        AppState state;
+        QCOMPARE(state.alerts().size(), 1);
+        QCOMPARE(state.alerts().first().title, QStringLiteral("Backup completed with warnings"));
+
+        BackupReport run = report(utc("2026-12-14T12:00:00Z"));
+        run.errors = errors;
+        run.errorKinds = kinds;
+        if (!kinds.isEmpty() && kinds.first() == BackupProblem::Kind::manifestNotWritten)
+            run.failureReason = "The recovery manifest could not be written: Read-only file system.";
+        QVERIFY(BackupConfigStore::shared().recordRun(run, BackupConfigStore::shared().loadSettings()));
+        QTRY_VERIFY(state.lastReport() && state.lastReport()->id == run.id);
+        QCOMPARE(state.alerts().size(), title.isEmpty() ? 0 : 1);
+        if (!title.isEmpty()) {
+            QCOMPARE(state.alerts().first().title, title);
+            QCOMPARE(state.alerts().first().message, message);
+        }
+    }
+
+    // The alert of a run with warnings counts its skipped files as the report lists them: the
+    // run's other warnings are no skipped files.
+    void warningAlertCountsTheSkippedFiles_data()
+    {
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QString>("message");
+        const QString link = "Removed link: /v/Latest/x (pointed to /etc)";
+        QTest::newRow("skipped files and a removed link")
+            << QStringList{"Skip a: denied", link, "Skip b: denied"} << "2 file(s) were skipped. View the report for details.";
+        QTest::newRow("a pipe left out") << QStringList{"Skip fifo: Not a regular file"}
+                                         << "1 file(s) were skipped. View the report for details.";
+        QTest::newRow("a removed link alone") << QStringList{link} << "1 warning(s). View the report for details.";
+    }
+    void warningAlertCountsTheSkippedFiles()
+    {
+        QFETCH(QStringList, errors);
+        QFETCH(QString, message);
+        BackupReport run = report(utc("2026-12-14T12:00:00Z"));
+        run.errors = errors;
+        const std::optional<RiskAlert> alert = AlertTexts::runAlert(BackupOutcome::of(run), run);
+        QVERIFY(alert);
+        QCOMPARE(alert->title, QStringLiteral("Backup completed with warnings"));
+        QCOMPARE(alert->message, message);
     }
 
     // A run that could not make its folders leaves no report, but says why until the next run.

@@ -4,6 +4,8 @@
 #include "Platform/Opener.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
+#include "Views/Backup/BackupProgressVM.h"
+#include "Views/Backup/BackupProgressView.h"
 #include "Views/Backup/BackupReportView.h"
 
 #include "TestHome.h"
@@ -35,6 +37,8 @@ private slots:
     void showsReport();
     void showsHowTheRunEnded_data();
     void showsHowTheRunEnded();
+    void skippedFilesAreCountedAlikeOnEveryScreen_data();
+    void skippedFilesAreCountedAlikeOnEveryScreen();
     void pathButtonsOpenFolders();
     void longPathsStayInTheWindow();
     void pathToolTipsShowPathsAsTyped();
@@ -204,6 +208,79 @@ void tst_BackupReportView::showsHowTheRunEnded()
     QCOMPARE(shownReason ? shownReason->text() : QString(), reason);
     if (shownReason)
         view.grab().save(shotPath("report-failed"));
+}
+
+void tst_BackupReportView::skippedFilesAreCountedAlikeOnEveryScreen_data()
+{
+    using K = BackupProblem::Kind;
+    const QString readOnly = ": Read-only file system";
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QList<K>>("kinds");
+    QTest::addColumn<qint64>("skipped");
+    QTest::addColumn<QString>("finishedSkipped"); // empty: the finished page shows no counts
+    QTest::addColumn<QString>("skippedTitle");    // empty: no list of skipped files
+    QTest::addColumn<QString>("problemsTitle");   // empty: no list of the run's problems
+    QTest::addColumn<QString>("notesTitle");      // empty: no notes
+    QTest::newRow("cancelled") << QStringList{"Backup cancelled: not every file was copied."} << QList<K>{K::cancelled}
+                               << qint64(0) << "0" << "" << "Problems (1)" << "";
+    QTest::newRow("read-only drive")
+        << QStringList{"Skip a.txt" + readOnly, "Skip b.txt" + readOnly,
+                       "Manifest write failed: Cannot write \"/v/m.json\"" + readOnly,
+                       "Report write failed: Cannot write \"/v/r.json\"" + readOnly,
+                       "Report write failed: Cannot write \"/v/r.md\"" + readOnly}
+        << QList<K>{K::driveFailed, K::driveFailed, K::manifestNotWritten, K::reportNotWritten, K::reportNotWritten}
+        << qint64(2) << "" << "Skipped Files (2)" << "Problems (3)" << "";
+    QTest::newRow("warnings, a removed link and a note, kinds told by their words")
+        << QStringList{"Removed 1 leftover temporary file of an interrupted copy from /v/Latest",
+                       "Skip a.txt: Permission denied", "Removed link: /v/Latest/x (pointed to /etc)",
+                       "Skip fifo: Not a regular file"}
+        << QList<K>{} << qint64(5) << "5" << "Skipped Files (2)" << "Problems (1)" << "Notes (1)";
+}
+
+// The run's own problems (a stop, its files not written) and its housekeeping are no skipped
+// files: the finished page and the report count the same skipped files, and list each kind apart.
+void tst_BackupReportView::skippedFilesAreCountedAlikeOnEveryScreen()
+{
+    QFETCH(QStringList, errors);
+    QFETCH(QList<BackupProblem::Kind>, kinds);
+    QFETCH(qint64, skipped);
+    QFETCH(QString, finishedSkipped);
+    QFETCH(QString, skippedTitle);
+    QFETCH(QString, problemsTitle);
+    QFETCH(QString, notesTitle);
+    BackupReport report = makeReport(skipped, errors);
+    report.errorKinds = kinds;
+
+    AppState state;
+    BackupProgressView finished(new BackupProgressVM(state));
+    state.engine()->setRunning(true);
+    state.engine()->setLastReport(report);
+    state.engine()->setRunning(false);
+    QTRY_VERIFY(finished.findChild<QWidget *>("finishedState"));
+    const auto textOf = [](const QWidget &view, const char *name) {
+        const auto *label = view.findChild<QLabel *>(name);
+        return label ? label->text() : QString();
+    };
+    QCOMPARE(textOf(finished, "finishedSkipped"), finishedSkipped);
+
+    BackupReportView view(state);
+    view.resize(900, 1100);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.findChildren<StatusCard *>().last()->value(), QString::number(skipped));
+    QCOMPARE(textOf(view, "skippedTitle"), skippedTitle);
+    QCOMPARE(textOf(view, "problemsTitle"), problemsTitle);
+    QCOMPARE(textOf(view, "notesTitle"), notesTitle);
+    // Every text of the report is shown once, in one of the lists.
+    QStringList shown;
+    for (const char *name : {"problemsLine", "errorLine", "notesLine"})
+        for (const QLabel *line : view.findChildren<QLabel *>(name))
+            shown << line->text().mid(2);
+    QCOMPARE(shown.size(), errors.size());
+    for (const QString &error : errors)
+        QVERIFY2(shown.contains(error), qPrintable(error));
+    if (QByteArray(QTest::currentDataTag()) == "read-only drive")
+        view.grab().save(shotPath("report-read-only"));
 }
 
 void tst_BackupReportView::pathButtonsOpenFolders()

@@ -47,6 +47,8 @@ private slots:
     void disabledConfirmReads();
     void overtakenCheckLeavesNoTrace_data();
     void overtakenCheckLeavesNoTrace();
+    void freeSpaceIsRedOnlyWhenItIsShort_data();
+    void freeSpaceIsRedOnlyWhenItIsShort();
 
 private:
     void onlyDocuments(AppState &state);
@@ -181,8 +183,9 @@ void tst_PreflightSummaryView::resultStates()
     QCOMPARE(view.findChild<QWidget *>("warningsCard") != nullptr, hasWarnings);
     auto *confirm = view.findChild<QPushButton *>("confirm");
     QCOMPARE(confirm->isEnabled(), errors.isEmpty());
+    // None of these errors is one of space: the free space is never red for them.
     const QColor free = colorOf(&view, "freeSpace");
-    QCOMPARE(free == Theme::color(Theme::Color::red), !errors.isEmpty());
+    QVERIFY(free != Theme::color(Theme::Color::red));
     if (destinationName == "Drive") {
         QCOMPARE(labelText(&view, "estimatedFiles"), QString("2"));
         QCOMPARE(labelText(&view, "estimatedSize"), Platform::formatByteCount(11));
@@ -366,6 +369,51 @@ void tst_PreflightSummaryView::overtakenCheckLeavesNoTrace()
     QVERIFY(!vm.isAnalyzing());
     QCOMPARE(vm.result()->estimatedFileCount, qint64(2));
     QVERIFY(!vm.canConfirm());
+}
+
+// The free space is red only when it is what stops the backup; unknown, as for a drive that is
+// not connected, it is shown as unknown and not as a second error.
+void tst_PreflightSummaryView::freeSpaceIsRedOnlyWhenItIsShort_data()
+{
+    QTest::addColumn<qint64>("free");
+    QTest::addColumn<bool>("tooLittle");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QString>("text"); // "*": the free space as a byte count
+    QTest::addColumn<int>("color");
+    QTest::newRow("drive not connected")
+        << qint64(0) << false << QStringList{"The backup drive seems not to be connected."} << "Unknown"
+        << int(Theme::Color::secondaryLabel);
+    QTest::newRow("not enough space") << qint64(500'000'000) << true << QStringList{"Not enough space."} << "*"
+                                      << int(Theme::Color::red);
+    QTest::newRow("a full drive") << qint64(0) << true << QStringList{"Not enough space."} << "*"
+                                  << int(Theme::Color::red);
+    QTest::newRow("room enough, another error") << qint64(50'000'000'000) << false
+                                                << QStringList{"Destination folder is not writable."} << "*"
+                                                << int(Theme::Color::label);
+}
+
+void tst_PreflightSummaryView::freeSpaceIsRedOnlyWhenItIsShort()
+{
+    QFETCH(qint64, free);
+    QFETCH(bool, tooLittle);
+    QFETCH(QStringList, errors);
+    QFETCH(QString, text);
+    QFETCH(int, color);
+    AppState state;
+    auto *vm = new PreflightSummaryVM(state);
+    vm->setProvider([=](const QList<BackupSource> &, const std::optional<BackupDestination> &) {
+        PreflightResult result;
+        result.estimatedFileCount = 3;
+        result.estimatedBytes = 2'000'000;
+        result.destinationFreeSpace = free;
+        result.tooLittleSpace = tooLittle;
+        result.errors = errors;
+        return QtFuture::makeReadyFuture(result);
+    });
+    PreflightSummaryView view(vm);
+    QTRY_VERIFY(view.result());
+    QCOMPARE(labelText(&view, "freeSpace"), text == "*" ? Platform::formatByteCount(free) : text);
+    QCOMPARE(colorOf(&view, "freeSpace"), Theme::color(Theme::Color(color)));
 }
 
 QTEST_MAIN(tst_PreflightSummaryView)
