@@ -3,6 +3,8 @@
 #include "CliIO.h"
 #include "TerminalUI.h"
 
+#include "Platform/LockWait.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -26,6 +28,8 @@ bool g_installed[kWatchedCount] = {};
 void onSignal(int signalNumber)
 {
     const int savedErrno = errno;
+    // A wait for a lock ends at once, also on a signal that changes nothing else.
+    Platform::LockWait::signalCame();
     if (g_caught != 0 && g_secondWaits) {
         errno = savedErrno;
         return;
