@@ -1,6 +1,7 @@
 #include "CliFixtures.h"
 #include "HostileFile.h"
 #include "PtySession.h"
+#include "StoppedHolder.h"
 #include "TestHome.h"
 
 #include "Models/ActivityEntry.h"
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <csignal>
+
+Q_DECLARE_METATYPE(StoppedHolder::Lock)
 
 // A clean or an organise that a signal reaches while it moves: the item in hand is moved whole
 // or not at all (a Trash record never stands without its item), what moved is recorded once
@@ -28,6 +31,8 @@ private slots:
     void signalWhileMoving();
     void configurationChangedWhileMoving_data();
     void configurationChangedWhileMoving();
+    void stuckLockHolder_data();
+    void stuckLockHolder();
 
 private:
     QString caches() const { return m_home.path() + "/Library/Caches"; }
@@ -259,6 +264,46 @@ void tst_UpkeepInterrupted::configurationChangedWhileMoving()
     QVERIFY2(text.contains(QStringLiteral("%1 items moved to Trash.").arg(kItems - 1)), qPrintable(text.right(400)));
     QVERIFY2(text.contains("Cannot move \"" + kept + "\" to the Trash: it is a folder that is backed up."),
              qPrintable(text.right(400)));
+}
+
+// A program stuck (stopped) while it holds a lock the record needs — the data folder to itself,
+// as a change's tidy step holds it, or the activity log's lock file — never holds the tool for
+// good: the items move, and a kill that comes then ends the tool by that signal at once, the
+// record written all the same.
+void tst_UpkeepInterrupted::stuckLockHolder_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<StoppedHolder::Lock>("lock");
+    for (const QString command : {"clean", "organise"}) {
+        QTest::addRow("%s, the data folder", qPrintable(command)) << command << StoppedHolder::Lock::folder;
+        QTest::addRow("%s, the log's lock file", qPrintable(command)) << command << StoppedHolder::Lock::lockFile;
+    }
+}
+
+void tst_UpkeepInterrupted::stuckLockHolder()
+{
+    QFETCH(QString, command);
+    QFETCH(StoppedHolder::Lock, lock);
+    const bool clean = command == u"clean";
+    constexpr int kFew = 5;
+    for (int i = 0; i < kFew; ++i) {
+        const QString name = QStringLiteral("item%1").arg(i);
+        QVERIFY(TestFiles::write(clean ? caches() + u'/' + name : desktop() + u'/' + name + ".txt", "junk"));
+    }
+    const QString data = m_home.sorvaneDataFolder();
+    QVERIFY(TestFiles::makeDir(data));
+    const StoppedHolder holder(lock, lock == StoppedHolder::Lock::folder ? data : data + "/activity.json.lock");
+    QVERIFY2(holder.isHolding(), qPrintable(holder.whyNot()));
+
+    PtySession tty;
+    QVERIFY(tty.start({command, "--yes"}));
+    QTRY_COMPARE_WITH_TIMEOUT(entries(movedTo(command)).size(), qsizetype(kFew), 60000);
+    tty.sendSignal(SIGTERM);
+    QVERIFY2(tty.waitForExit(60000), tty.output().constData());
+    QCOMPARE(tty.terminatingSignal(), SIGTERM);
+    const QList<ActivityEntry> log = ActivityStore::shared().load();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first().itemCount, qint64(kFew));
 }
 
 QTEST_GUILESS_MAIN(tst_UpkeepInterrupted)
