@@ -48,6 +48,7 @@ TrashAction::Result TrashAction::moveAndRecord(const Request &request, int choic
     for (const Item &item : items)
         moves.append({item.path, item.within, item.othersDependOnIt, item.listedAsFolder});
     const TrashMoves::Result done = TrashMoves::run(moves, kept);
+    result.keptUnknown = done.guardLost;
     bool dependentLeft = false; // an item left once the guard was lost, that others depend on
     for (qsizetype i = 0; i < items.size(); ++i) {
         const Item &item = items.at(i);
@@ -63,13 +64,14 @@ TrashAction::Result TrashAction::moveAndRecord(const Request &request, int choic
             result.gone.append(item);
             break;
         case TrashMoves::Outcome::failed:
-            result.notMoved.append({item, step.reason});
+            result.notMoved.append({item, step.reason, Failure::Kind::refused});
             break;
         case TrashMoves::Outcome::notTried:
             // Nothing more moves once what must stay cannot be known: each item left says why,
             // unless it depends on one that did not move.
             if (done.guardLostAt >= 0 && i >= done.guardLostAt && !dependentLeft) {
-                result.notMoved.append({item, Platform::cannotMoveText(item.path, done.guardLost)});
+                result.notMoved.append(
+                    {item, Platform::cannotMoveText(item.path, done.guardLost), Failure::Kind::keptUnknown});
                 dependentLeft = item.othersDependOnIt;
             } else {
                 result.notTried.append(item);

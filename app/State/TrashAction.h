@@ -67,8 +67,13 @@ public:
 
     struct Failure
     {
+        // Why it stayed, as a kind: its own move was refused, or nothing more moved once which
+        // folders must stay could no longer be known (Result::keptUnknown says why, once).
+        enum class Kind { refused, keptUnknown };
+
         Item item;
         QString reason; // the Trash's whole sentence, which names the item (Platform::cannotMoveText)
+        Kind kind = Kind::refused;
     };
 
     struct Result
@@ -80,6 +85,9 @@ public:
         // and nothing moved in their stead. The items depending on one of them are not tried.
         QList<Item> gone;
         QList<Item> notTried;      // left in place because an item they depend on did not move
+        // Why nothing more moved: which folders must stay could no longer be known (config.json
+        // cannot be read, or is gone); empty while it was known at every move.
+        QString keptUnknown;
         bool recorded = false;     // an activity entry was written
         QString recordError;       // why the activity entry could not be written
 

@@ -353,7 +353,8 @@ void tst_TrashMovesFromTheWindow::nothingMovesWhileTheConfigurationCannotBeRead(
 
 // A configuration that was there when the clean began and goes away during it (moved away, or
 // its folder with it) names folders that may be among those still to move: nothing more moves,
-// and each item left says why. The first item's move to the Trash takes it away.
+// and the screen says why once, in the tool's words. The first item's move to the Trash takes it
+// away.
 void tst_TrashMovesFromTheWindow::nothingMoreMovesOnceTheConfigurationIsGone_data()
 {
     QTest::addColumn<bool>("folder"); // the data folder moved away, not only the file
@@ -407,10 +408,10 @@ void tst_TrashMovesFromTheWindow::nothingMoreMovesOnceTheConfigurationIsGone()
     }
     QVERIFY(QFileInfo::exists(Platform::homeTrashFilesFolder() + "/proj/src/main.c"));
     QVERIFY(QFileInfo::exists(home("Library/Caches/other/cache.db")));
+    QCOMPARE(vm.notMovedCount(), 1);
     QCOMPARE(vm.notMovedReasons(),
-             QStringList{"Cannot move \"" + home("Library/Caches/other")
-                         + "\" to the Trash: the configuration cannot be read, so which folders are backed up is not "
-                           "known: "
+             QStringList{"Nothing more was moved: the configuration cannot be read, so which folders are backed up is "
+                         "not known: "
                          + QString(why).replace("%1", config).replace("%2", data)});
 #endif
 }
