@@ -67,6 +67,7 @@ InterruptWatch::InterruptWatch(SecondSignal second, QObject *parent)
     : QObject(parent)
 {
     g_caught = 0;
+    Platform::LockWait::signalsDealtWith();
     g_secondWaits = second == SecondSignal::waits ? 1 : 0;
     if (makePipe(m_readEnd, m_writeEnd)) {
         g_writeEnd = m_writeEnd.get();
@@ -104,6 +105,8 @@ void InterruptWatch::stop()
             g_installed[i] = false;
         }
     }
+    // From here on a signal acts as it would without the watch: one that came is dealt with.
+    Platform::LockWait::signalsDealtWith();
 }
 
 int InterruptWatch::signalNumber() const { return int(g_caught); }

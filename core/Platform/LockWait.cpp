@@ -56,11 +56,16 @@ void LockWait::signalCame()
     g_signals.fetch_add(1);
 }
 
+void LockWait::signalsDealtWith()
+{
+    g_signals.store(0);
+}
+
 void LockWait::setForTesting(qint64 longestHoldMs, std::function<void()> tried)
 {
     g_boundForTesting = longestHoldMs;
     triedHook() = std::move(tried);
-    g_signals.store(0);
+    signalsDealtWith();
 }
 
 }

@@ -30,6 +30,9 @@ public:
 
     // Called from a signal handler: async-signal-safe.
     static void signalCame();
+    // The signals that came are dealt with (the program goes on, as the tool's menu does after
+    // Ctrl-C stopped a command): waits from now on are bounded as usual.
+    static void signalsDealtWith();
 
     // Tests: every wait made from now on is bounded by `longestHoldMs` (0: as asked), and
     // `tried`, when given, runs at each try that found the lock taken, before the pause; no
