@@ -2,6 +2,7 @@
 
 #include "Platform/FolderLock.h"
 #include "Platform/LockFile.h"
+#include "Platform/LockWait.h"
 
 #include <QMutexLocker>
 #include <QString>

@@ -3,7 +3,6 @@
 #include "Platform/MountTable.h"
 #include "Services/StoreFiles.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
