@@ -17,6 +17,7 @@
 #include "Services/BackupConfigStore.h"
 #include "Services/JunkScanner.h"
 #include "Services/StoredKeptFolders.h"
+#include "Services/TrashMoves.h"
 
 #include <QDir>
 
@@ -100,44 +101,54 @@ struct CleanOutcome
 CleanOutcome moveAllToTrash(const QList<Category> &categories, const InterruptWatch &interrupt, StoredKeptFolders &kept)
 {
     const QString home = Platform::homeDirectory();
-    CleanOutcome outcome;
-    for (const Category &category : categories) {
-        // A file that several moved items hold through hard links counts once.
-        QList<bool> movedHere(category.items.size(), false);
+    QList<TrashMoves::Item> items;
+    QList<std::pair<qsizetype, qsizetype>> places; // category and item of each one in `items`
+    for (qsizetype c = 0; c < categories.size(); ++c) {
+        const Category &category = categories.at(c);
         for (qsizetype i = 0; i < category.items.size(); ++i) {
             const QString path = QDir::cleanPath(category.items.at(i).path());
             if (isInTrash(category, path))
                 continue;
-            if (interrupt.signalNumber() != 0) {
-                outcome.stopped = true;
-                break;
-            }
-            QString reason;
-            const Platform::KeptFolders *keep = kept.now(&reason);
-            if (!keep) {
-                outcome.guardLost = reason;
-                break;
-            }
-            Platform::TrashedItem trashed;
-            Platform::TrashFailure failure = Platform::TrashFailure::none;
-            if (Platform::moveToTrashWithin(home, path, keep, &trashed, &reason, &failure)) {
-                ++outcome.moved;
-                // A folder counts as it was measured, shared files once; anything else counts
-                // what it was at the move, so a link put in its place frees only itself.
-                if (trashed.asListed(category.items.at(i).sizeBytes))
-                    movedHere[i] = true;
-                else
-                    outcome.freed = ByteSum::add(outcome.freed, trashed.ownBytes);
-            } else if (failure == Platform::TrashFailure::gone) {
-                ++outcome.gone;
-            } else {
-                outcome.failures << reason;
-            }
+            items.append({path, home});
+            places.append({c, i});
         }
-        for (const qint64 size : category.sizesCountedOnce(movedHere))
-            outcome.freed = ByteSum::add(outcome.freed, size);
-        if (outcome.stopped || !outcome.guardLost.isEmpty())
+    }
+    const TrashMoves::Result moves =
+        TrashMoves::run(items, kept, [&interrupt] { return interrupt.signalNumber() != 0; });
+
+    CleanOutcome outcome;
+    outcome.stopped = moves.stopped;
+    outcome.guardLost = moves.guardLost;
+    // A file that several moved items of one category hold through hard links counts once.
+    QList<QList<bool>> movedHere;
+    for (const Category &category : categories)
+        movedHere.append(QList<bool>(category.items.size(), false));
+    for (qsizetype k = 0; k < moves.steps.size(); ++k) {
+        const TrashMoves::Step &step = moves.steps.at(k);
+        const auto [c, i] = places.at(k);
+        switch (step.outcome) {
+        case TrashMoves::Outcome::moved:
+            ++outcome.moved;
+            // A folder counts as it was measured, shared files once; anything else counts what
+            // it was at the move, so a link put in its place frees only itself.
+            if (step.trashed.asListed(categories.at(c).items.at(i).sizeBytes))
+                movedHere[c][i] = true;
+            else
+                outcome.freed = ByteSum::add(outcome.freed, step.trashed.ownBytes);
             break;
+        case TrashMoves::Outcome::gone:
+            ++outcome.gone;
+            break;
+        case TrashMoves::Outcome::failed:
+            outcome.failures << step.reason;
+            break;
+        case TrashMoves::Outcome::notTried:
+            break;
+        }
+    }
+    for (qsizetype c = 0; c < categories.size(); ++c) {
+        for (const qint64 size : categories.at(c).sizesCountedOnce(movedHere.at(c)))
+            outcome.freed = ByteSum::add(outcome.freed, size);
     }
     return outcome;
 }

@@ -3,6 +3,8 @@
 #include "CliIO.h"
 #include "TerminalUI.h"
 
+#include "Platform/LockWait.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -26,6 +28,8 @@ bool g_installed[kWatchedCount] = {};
 void onSignal(int signalNumber)
 {
     const int savedErrno = errno;
+    // A wait for a lock ends at once, also on a signal that changes nothing else.
+    Platform::LockWait::signalCame();
     if (g_caught != 0 && g_secondWaits) {
         errno = savedErrno;
         return;
@@ -63,6 +67,7 @@ InterruptWatch::InterruptWatch(SecondSignal second, QObject *parent)
     : QObject(parent)
 {
     g_caught = 0;
+    Platform::LockWait::signalsDealtWith();
     g_secondWaits = second == SecondSignal::waits ? 1 : 0;
     if (makePipe(m_readEnd, m_writeEnd)) {
         g_writeEnd = m_writeEnd.get();
@@ -100,6 +105,8 @@ void InterruptWatch::stop()
             g_installed[i] = false;
         }
     }
+    // From here on a signal acts as it would without the watch: one that came is dealt with.
+    Platform::LockWait::signalsDealtWith();
 }
 
 int InterruptWatch::signalNumber() const { return int(g_caught); }

@@ -5,10 +5,9 @@
 #include "Platform/KeptFolders.h"
 #include "Platform/Trash.h"
 #include "Services/StoredKeptFolders.h"
+#include "Services/TrashMoves.h"
 #include "State/ActivityRecorder.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 qint64 TrashAction::Result::movedBytes() const
 {
@@ -20,6 +19,15 @@ qint64 TrashAction::Result::movedBytes() const
 
 TrashAction::Result TrashAction::run(const Request &request, QWidget *parent)
 {
+    // What must stay is asked at each move — the setting may have changed while the question was
+    // open, or while the items before this one moved — from config.json as it is then, and from
+    // what the caller holds that may not be saved. The work begins with the question: a file
+    // that is there now and gone at a move leaves what must stay unknown.
+    const auto chosenBy =
+        request.pickedByUser ? Platform::KeptFolders::ChosenBy::user : Platform::KeptFolders::ChosenBy::program;
+    StoredKeptFolders kept(chosenBy);
+    if (request.kept)
+        kept.alsoKeep(request.kept);
     AppPlatform::ConfirmationRequest question;
     question.title = request.title;
     question.message = request.message;
@@ -28,56 +36,46 @@ TrashAction::Result TrashAction::run(const Request &request, QWidget *parent)
     const std::optional<int> answer = AppPlatform::DialogProvider::current().runConfirmation(question, parent);
     if (!answer || *answer < 0 || *answer >= request.choices.size())
         return Result();
-    return moveAndRecord(request, *answer);
+    return moveAndRecord(request, *answer, kept);
 }
 
-TrashAction::Result TrashAction::moveAndRecord(const Request &request, int choice)
+TrashAction::Result TrashAction::moveAndRecord(const Request &request, int choice, StoredKeptFolders &kept)
 {
     Result result;
     result.choice = choice;
     const QList<Item> &items = request.choices.at(choice).items;
-    const auto chosenBy =
-        request.pickedByUser ? Platform::KeptFolders::ChosenBy::user : Platform::KeptFolders::ChosenBy::program;
-    // What must stay is asked at each move — the setting may have changed while the question was
-    // open, or while the items before this one moved — from config.json as it is then, and from
-    // what the caller holds that may not be saved.
-    StoredKeptFolders kept(chosenBy);
-    if (request.kept)
-        kept.alsoKeep(request.kept);
+    QList<TrashMoves::Item> moves;
+    for (const Item &item : items)
+        moves.append({item.path, item.within, item.othersDependOnIt, item.listedAsFolder});
+    const TrashMoves::Result done = TrashMoves::run(moves, kept);
+    result.keptUnknown = done.guardLost;
+    bool dependentLeft = false; // an item left once the guard was lost, that others depend on
     for (qsizetype i = 0; i < items.size(); ++i) {
         const Item &item = items.at(i);
-        QString unknown;
-        const Platform::KeptFolders *keep = kept.now(&unknown);
-        if (!keep) {
-            // Nothing moves while what must stay cannot be known, and what depends on this item
-            // stays with it.
-            result.notMoved.append({item, QStringLiteral("Cannot move \"%1\" to the Trash: %2").arg(item.path, unknown)});
-            if (item.othersDependOnIt) {
-                result.notTried = items.mid(i + 1);
-                break;
-            }
-            continue;
-        }
-        QString reason;
-        const QString within = item.within.isEmpty() ? QFileInfo(QDir::cleanPath(item.path)).absolutePath() : item.within;
-        Platform::TrashedItem trashed;
-        Platform::TrashFailure failure = Platform::TrashFailure::none;
-        if (Platform::moveToTrashWithin(within, item.path, keep, &trashed, &reason, &failure)) {
+        const TrashMoves::Step &step = done.steps.at(i);
+        switch (step.outcome) {
+        case TrashMoves::Outcome::moved: {
             Item moved = item;
-            moved.bytes = trashed.freedBytes(item.bytes, item.listedBytes < 0 ? item.bytes : item.listedBytes);
+            moved.bytes = step.trashed.freedBytes(item.bytes, item.listedBytes < 0 ? item.bytes : item.listedBytes);
             result.moved.append(moved);
-            if (item.othersDependOnIt && item.listedAsFolder && !trashed.isFolder) {
-                result.notTried = items.mid(i + 1);
-                break;
-            }
-            continue;
+            break;
         }
-        if (failure == Platform::TrashFailure::gone)
+        case TrashMoves::Outcome::gone:
             result.gone.append(item);
-        else
-            result.notMoved.append({item, reason});
-        if (item.othersDependOnIt) {
-            result.notTried = items.mid(i + 1);
+            break;
+        case TrashMoves::Outcome::failed:
+            result.notMoved.append({item, step.reason, Failure::Kind::refused});
+            break;
+        case TrashMoves::Outcome::notTried:
+            // Nothing more moves once what must stay cannot be known: each item left says why,
+            // unless it depends on one that did not move.
+            if (done.guardLostAt >= 0 && i >= done.guardLostAt && !dependentLeft) {
+                result.notMoved.append(
+                    {item, Platform::cannotMoveText(item.path, done.guardLost), Failure::Kind::keptUnknown});
+                dependentLeft = item.othersDependOnIt;
+            } else {
+                result.notTried.append(item);
+            }
             break;
         }
     }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QWidget;
+class StoredKeptFolders;
 
 // The one way a screen moves items to the Trash: it asks first, moves what the user agreed to,
 // and records in the activity log what really moved. Nothing is ever deleted.
@@ -25,9 +26,11 @@ class QWidget;
 //   that lies inside such a folder (unless the user picked it, see Request::pickedByUser), one
 //   that is or holds a mount point, or one that is no longer reached from where it was listed
 //   without a link, is such a failure — decided at its move, not when the question was asked:
-//   which folders must stay is asked again for every item (Request::kept), and while that
-//   cannot be known (config.json cannot be read) every item is such a failure. An item that
-//   is no longer there at all is no failure: it is told apart as gone.
+//   which folders must stay is asked again for every item (Request::kept), and once that
+//   cannot be known (config.json cannot be read, or is gone though it was there when the
+//   question was asked) nothing more moves: every item left is such a failure. An item that
+//   is no longer there at all is no failure: it is told apart as gone. (The loop is
+//   TrashMoves, which the tool's clean goes through too.)
 // - One activity entry is appended for the items that moved, with their count and the bytes
 //   they freed only; none when nothing moved or the request describes no entry.
 // Everything runs on the calling (main) thread.
@@ -64,8 +67,13 @@ public:
 
     struct Failure
     {
+        // Why it stayed, as a kind: its own move was refused, or nothing more moved once which
+        // folders must stay could no longer be known (Result::keptUnknown says why, once).
+        enum class Kind { refused, keptUnknown };
+
         Item item;
-        QString reason;
+        QString reason; // the Trash's whole sentence, which names the item (Platform::cannotMoveText)
+        Kind kind = Kind::refused;
     };
 
     struct Result
@@ -77,6 +85,9 @@ public:
         // and nothing moved in their stead. The items depending on one of them are not tried.
         QList<Item> gone;
         QList<Item> notTried;      // left in place because an item they depend on did not move
+        // Why nothing more moved: which folders must stay could no longer be known (config.json
+        // cannot be read, or is gone); empty while it was known at every move.
+        QString keptUnknown;
         bool recorded = false;     // an activity entry was written
         QString recordError;       // why the activity entry could not be written
 
@@ -106,7 +117,7 @@ public:
         // (StoredKeptFolders), together with what this gives then — the folders the caller holds,
         // which a failed save may have kept out of the file. Asked once the user has answered,
         // before every item, so that a folder protected while the question was open, or during
-        // the moves, stays. While config.json cannot be read, nothing moves.
+        // the moves, stays. Once config.json cannot be read, nothing more moves.
         std::function<Kept()> kept;
         // One item the user picked and confirmed: it may go from inside a kept folder (the
         // Trash gives it back, the backup still holds it); the kept folders themselves, and
@@ -122,5 +133,5 @@ public:
     static Result run(const Request &request, QWidget *parent = nullptr);
 
 private:
-    static Result moveAndRecord(const Request &request, int choice);
+    static Result moveAndRecord(const Request &request, int choice, StoredKeptFolders &kept);
 };

@@ -1,5 +1,7 @@
 #include "Platform/FolderLock.h"
 
+#include "Platform/LockWait.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -20,7 +22,7 @@ int lockRetrying(int fd, int operation)
 
 }
 
-FolderLock::FolderLock(int folderFd)
+FolderLock::FolderLock(int folderFd, qint64 longestHoldMs)
 {
     // A descriptor opened anew, not a copy: the lock belongs to this holder alone, also against
     // another holder in the same process.
@@ -29,8 +31,19 @@ FolderLock::FolderLock(int folderFd)
         return;
     // Asked for at once, never waited for: a holder that tidies does so only when it is alone.
     m_alone = lockRetrying(m_fd.get(), LOCK_EX | LOCK_NB) == 0;
-    if (!m_alone && errno == EWOULDBLOCK)
-        lockRetrying(m_fd.get(), LOCK_SH);
+    if (m_alone || errno != EWOULDBLOCK)
+        return;
+    // Another has it to itself, tidying: that takes moments. One that keeps it longer is stuck
+    // (a stopped process), and is not waited for past the bound, nor past a signal.
+    LockWait wait(longestHoldMs);
+    while (lockRetrying(m_fd.get(), LOCK_SH | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK)
+            return;
+        if (!wait.pause()) {
+            m_waited = wait.interrupted() ? Waited::interrupted : Waited::tooLong;
+            return;
+        }
+    }
 }
 
 void FolderLock::share()

@@ -339,7 +339,7 @@ bool moveToTrashWithin(const QString &base, const QString &path, const KeptFolde
 {
     if (failure)
         *failure = TrashFailure::refused;
-    const QString cannot = QStringLiteral("Cannot move \"%1\" to the Trash: ").arg(path);
+    const QString cannot = cannotMoveText(path, QString());
     const QString top = QDir::cleanPath(base);
     if (path.isEmpty() || !QDir::isAbsolutePath(top))
         return fail(error, cannot + QStringLiteral("it is not an item inside a folder."));
@@ -377,6 +377,11 @@ bool moveToTrashWithin(const QString &base, const QString &path, const KeptFolde
         trashed->ownBytes = trashed->isFolder ? 0 : qint64(item.status.st_size);
     }
     return true;
+}
+
+QString cannotMoveText(const QString &path, const QString &why)
+{
+    return QStringLiteral("Cannot move \"%1\" to the Trash: ").arg(path) + why;
 }
 
 QString homeTrashFolder()

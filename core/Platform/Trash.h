@@ -50,6 +50,10 @@ enum class TrashFailure { none, gone, refused };
 bool moveToTrashWithin(const QString &base, const QString &path, const KeptFolders *keep = nullptr,
                        TrashedItem *trashed = nullptr, QString *error = nullptr, TrashFailure *failure = nullptr);
 
+// The words of every move to the Trash that failed: "Cannot move "<path>" to the Trash: " and
+// `why`, which needs not name the item again.
+QString cannotMoveText(const QString &path, const QString &why);
+
 // The current user's home Trash: ~/.Trash on macOS; elsewhere the desktop's home Trash,
 // <data folder>/Trash ($XDG_DATA_HOME, by default ~/.local/share). Only tells where it is; does
 // not create it.

@@ -312,8 +312,9 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
 
     const StoreLock lock(m_configPath);
     if (lock.state() == StoreLock::State::busy)
-        return failed(QStringLiteral("Another program kept \"%1.lock\" for too long; nothing was changed.")
-                          .arg(m_configPath));
+        return failed(QStringLiteral("Another program kept %1 for too long; nothing was changed.").arg(lock.busyLock()));
+    if (lock.state() == StoreLock::State::interrupted)
+        return failed(QStringLiteral("A signal came while waiting for %1; nothing was changed.").arg(lock.busyLock()));
     // What stands at the lock's name is not ours to remove; the change is made without it, and
     // said so.
     if (lock.state() == StoreLock::State::refused)

@@ -274,6 +274,16 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
         drive = DestinationDrive{job.destination.id, written->device, written->fileSystemId};
     // Held to the end of the run, for the runs that come meanwhile.
     Platform::FolderLock runsInCopy(tree.folder(places.latestRelative));
+    if (runsInCopy.waited() != Platform::FolderLock::Waited::no) {
+        // Another run kept the copy to itself, tidying it, past every tidy's time: it is stuck,
+        // and could take this run's files away from under it once it goes on.
+        const QString lock = QStringLiteral("the lock on the folder \"%1\"").arg(places.latest);
+        engine.setLastError(runsInCopy.waited() == Platform::FolderLock::Waited::interrupted
+                                ? QStringLiteral("A signal came while waiting for %1; the backup did not start.").arg(lock)
+                                : QStringLiteral("Another program kept %1 for too long; the backup did not start.").arg(lock));
+        engine.setRunning(false);
+        return;
+    }
     removeLeftovers(runsInCopy, tree, places, tally);
 
     // The estimate and the copy.

@@ -2,12 +2,11 @@
 
 #include "Platform/CopyLeftovers.h"
 #include "Platform/FileDescriptor.h"
+#include "Platform/LockWait.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QThread>
 
 #include <fcntl.h>
 
@@ -29,13 +28,13 @@ constexpr qint64 kStaleAfterMs = 30 * 1000;
 StoreLock::StoreLock(const QString &filePath, qint64 longestHoldMs)
     : m_threads(&threadLock())
     , m_file(filePath + QStringLiteral(".lock"), kStaleAfterMs)
+    , m_longestHoldMs(longestHoldMs)
 {
     // Asked often rather than with long sleeps between: the holder is done within moments. The
     // time is that of the holder found, not of the wait: writers queued ahead each take their
     // turn, and a slow machine makes every turn slow, without anybody being stuck.
     std::optional<Platform::LockFile::Holder> holder;
-    QElapsedTimer held;
-    held.start();
+    Platform::LockWait wait(longestHoldMs);
     for (;;) {
         switch (m_file.tryLock()) {
         case Platform::LockFile::Attempt::locked:
@@ -55,12 +54,13 @@ StoreLock::StoreLock(const QString &filePath, qint64 longestHoldMs)
         }
         if (const auto &found = m_file.holder(); found && found != holder) {
             holder = found;
-            held.restart();
-        } else if (held.elapsed() >= longestHoldMs) {
-            m_state = State::busy;
+            wait.restart();
+        }
+        if (!wait.pause()) {
+            m_state = wait.interrupted() ? State::interrupted : State::busy;
+            m_busyLock = QStringLiteral("\"%1\"").arg(filePath + QStringLiteral(".lock"));
             return;
         }
-        QThread::msleep(2);
     }
 }
 
@@ -70,7 +70,15 @@ void StoreLock::holdFolder(const QString &filePath)
     const Platform::FileDescriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.isOpen())
         return; // the write that follows fails the same way
-    m_folder = std::make_unique<Platform::FolderLock>(fd.get());
+    m_folder = std::make_unique<Platform::FolderLock>(fd.get(), m_longestHoldMs);
+    if (m_folder->waited() != Platform::FolderLock::Waited::no) {
+        // Another kept the folder to itself (tidying it) for too long: it may take a save's
+        // temporary file away from under it, so nothing is written.
+        m_state = m_folder->waited() == Platform::FolderLock::Waited::interrupted ? State::interrupted : State::busy;
+        m_busyLock = QStringLiteral("the lock on the folder \"%1\"").arg(QFile::decodeName(folder));
+        m_file.unlock();
+        return;
+    }
     // Only the program's own temporaries, of their exact form, as regular files: a save of
     // another store, here or in the other program, holds the folder too while its file is named.
     if (m_folder->alone()) {

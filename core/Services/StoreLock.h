@@ -2,6 +2,7 @@
 
 #include "Platform/FolderLock.h"
 #include "Platform/LockFile.h"
+#include "Platform/LockWait.h"
 
 #include <QMutexLocker>
 #include <QString>
@@ -11,7 +12,8 @@
 // Holds "<file>.lock" beside one of the stores' files for a read-change-write, so that writers
 // in this program and in the other one take turns and none writes back a stale copy over
 // another's change. Waits as long as the lock changes hands, however many writers are queued
-// ahead, and gives up only on one holder that keeps it for ten seconds: such a holder is stuck.
+// ahead, and gives up only on one holder that keeps it for ten seconds (Platform::LockWait):
+// such a holder is stuck. A signal that comes meanwhile ends the wait at once.
 // A holder that died leaves a lock that is taken over (Platform::LockFile).
 //
 // It also holds the folder of the stores' files, which the writers of every store share: a
@@ -28,11 +30,14 @@ public:
         // Something that is no lock file (a pipe, a link, a device, a large file) stands at the
         // lock's name: it is neither read nor waited on, and refusal() says what it is.
         refused,
-        // One other holder kept the lock for the longest hold and more.
+        // One other holder kept the lock (the file's, or the folder's to itself) for the longest
+        // hold and more: busyLock() names it.
         busy,
+        // A signal came while waiting for the lock: busyLock() names it.
+        interrupted,
     };
 
-    static constexpr qint64 kLongestHoldMs = 10 * 1000;
+    static constexpr qint64 kLongestHoldMs = Platform::LockWait::kLongestHoldMs;
 
     explicit StoreLock(const QString &filePath, qint64 longestHoldMs = kLongestHoldMs);
     StoreLock(const StoreLock &) = delete;
@@ -40,6 +45,9 @@ public:
 
     State state() const { return m_state; }
     QString refusal() const { return m_refusal; }
+    // When busy or interrupted, the lock waited for, as a sentence names it: "<file>.lock" in
+    // quotes, or the lock on the folder.
+    QString busyLock() const { return m_busyLock; }
 
 private:
     void holdFolder(const QString &filePath);
@@ -47,6 +55,8 @@ private:
     QMutexLocker<QMutex> m_threads; // threads of one process share the process id in the lock
     Platform::LockFile m_file;
     std::unique_ptr<Platform::FolderLock> m_folder;
+    qint64 m_longestHoldMs;
     State m_state = State::busy;
     QString m_refusal;
+    QString m_busyLock;
 };

@@ -3,9 +3,25 @@
 #include "Platform/MountTable.h"
 #include "Services/StoreFiles.h"
 
+#include <QFileInfo>
+
+namespace {
+
+QString goneText(const QString &path)
+{
+    const QString folder = QFileInfo(path).path();
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("\"%1\" is no longer there: its folder \"%2\" is gone.").arg(path, folder);
+    return QStringLiteral("\"%1\" is no longer there, though it was when the work began.").arg(path);
+}
+
+}
+
 StoredKeptFolders::StoredKeptFolders(ChosenBy chosenBy, BackupConfigStore &store)
     : m_store(store), m_chosenBy(chosenBy)
 {
+    const QFileInfo file(m_store.configPath());
+    m_fileWasThere = file.exists() || file.isSymLink();
 }
 
 bool StoredKeptFolders::readStored()
@@ -37,7 +53,12 @@ bool StoredKeptFolders::readStored()
             m_digest = settings.digest;
             break;
         case BackupConfigStore::Reading::missing:
-            m_stored = ProtectedFolders::Kept();
+            // No file names nothing only where there was none to begin with: one that went
+            // away (moved, or its folder moved) may name a folder the moves are coming to.
+            if (m_fileWasThere)
+                m_storedError = goneText(path);
+            else
+                m_stored = ProtectedFolders::Kept();
             break;
         case BackupConfigStore::Reading::undecodable:
             m_storedError = QStringLiteral("\"%1\" does not decode: %2").arg(path, why);
@@ -47,6 +68,8 @@ bool StoredKeptFolders::readStored()
             m_storedError = why;
             break;
         }
+        if (reading != BackupConfigStore::Reading::missing)
+            m_fileWasThere = true;
     }
     return m_storedError.isEmpty();
 }

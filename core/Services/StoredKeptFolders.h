@@ -20,7 +20,10 @@
 //
 // While config.json is there but cannot be read (it does not decode, is not a regular file, is
 // larger than any configuration, cannot be opened), which folders are backed up is not known,
-// and nothing may move. A missing file names nothing: only the home folder is kept.
+// and nothing may move. So it is once the file is gone, or its folder, when it was there when
+// the work began (this object was made) or at a read since: it may have been moved away with
+// the very folder the moves are coming to. A file that was never there names nothing: only the
+// home folder is kept, as on a first start.
 class StoredKeptFolders
 {
 public:
@@ -46,6 +49,7 @@ private:
     std::function<ProtectedFolders::Kept()> m_held;
 
     bool m_readOnce = false;
+    bool m_fileWasThere = false; // at the start, or at a read since
     std::optional<StoreFiles::FileStamp> m_stamp; // of the file last read; none when missing
     QByteArray m_digest;                           // of its bytes, while the stamp is racy
     ProtectedFolders::Kept m_stored;

@@ -1,17 +1,20 @@
 #include "Platform/LockFile.h"
+#include "Platform/LockWait.h"
+#include "Services/BackupConfigStore.h"
 #include "Services/StoreLock.h"
+#include "StoppedHolder.h"
 #include "TestHome.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 Q_DECLARE_METATYPE(StoreLock::State)
+Q_DECLARE_METATYPE(StoppedHolder::Lock)
 
 // How long a store's writer waits for the lock held by another program.
 class tst_StoreLock : public QObject
@@ -19,9 +22,11 @@ class tst_StoreLock : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { Platform::LockWait::setForTesting(0); }
+
     // A writer gives up on one holder that keeps the lock past the bound, and waits as long as the
-    // lock changes hands however long the queue ahead of it takes: each holder here is quick,
-    // and together they keep the lock for well past the bound.
+    // lock changes hands however long the queue ahead of it takes: each holder here lets go as
+    // soon as the writer has found it, and together they keep the lock for well past the bound.
     void waitsOutAQueueButNotAStuckHolder_data()
     {
         QTest::addColumn<bool>("handedOn");
@@ -44,30 +49,86 @@ private slots:
         // never finds the name free until the queue is through.
         QElapsedTimer waited;
         waited.start();
-        std::atomic<bool> stop{false};
-        std::thread queue([&] {
+        const QByteArray next = QFile::encodeName(lock + ".next");
+        Platform::LockWait::setForTesting(0, [&] {
             if (!handedOn)
                 return;
-            const QByteArray next = QFile::encodeName(lock + ".next");
-            while (!stop && waited.elapsed() < 3 * kBound) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                QFile made(QFile::decodeName(next));
-                if (!made.open(QIODevice::WriteOnly) || made.write(Platform::LockFile::contents()) < 0)
-                    return;
+            if (waited.elapsed() >= 3 * kBound) {
+                QFile::remove(lock);
+                return;
+            }
+            QFile made(QFile::decodeName(next));
+            if (made.open(QIODevice::WriteOnly) && made.write(Platform::LockFile::contents()) > 0) {
                 made.close();
                 std::rename(next.constData(), QFile::encodeName(lock).constData());
             }
-            QFile::remove(lock);
         });
         const StoreLock taken(store, kBound);
         const qint64 took = waited.elapsed();
-        stop = true;
-        queue.join();
         QCOMPARE(taken.state(), state);
         // Either way the lock was held for longer than the bound.
         QVERIFY2(took >= kBound, qPrintable(QString::number(took)));
         if (handedOn)
             QVERIFY2(took >= 3 * kBound, qPrintable(QString::number(took)));
+        else
+            QCOMPARE(taken.busyLock(), "\"" + lock + "\"");
+    }
+
+    // A stopped program that holds one of the locks a change needs — the store's lock file, or
+    // the stores' folder to itself, as its tidy step holds it — fails the change once the bound
+    // has passed, with an error naming that lock, and the file stays as it was; a signal that
+    // comes meanwhile ends the wait at once.
+    void aStuckHolderFailsTheChange_data()
+    {
+        QTest::addColumn<StoppedHolder::Lock>("lock");
+        QTest::addColumn<bool>("signal");
+        QTest::addColumn<QString>("error"); // "%1": the configuration's path, "%2": its folder
+        const QString tooLong = "Another program kept %1 for too long; nothing was changed.";
+        const QString signalCame = "A signal came while waiting for %1; nothing was changed.";
+        const QString file = "\"%1.lock\"";
+        const QString folder = "the lock on the folder \"%2\"";
+        QTest::newRow("the lock file") << StoppedHolder::Lock::lockFile << false << tooLong.arg(file);
+        QTest::newRow("the folder") << StoppedHolder::Lock::folder << false << tooLong.arg(folder);
+        QTest::newRow("the lock file, and a signal") << StoppedHolder::Lock::lockFile << true << signalCame.arg(file);
+        QTest::newRow("the folder, and a signal") << StoppedHolder::Lock::folder << true << signalCame.arg(folder);
+    }
+    void aStuckHolderFailsTheChange()
+    {
+        QFETCH(StoppedHolder::Lock, lock);
+        QFETCH(bool, signal);
+        QFETCH(QString, error);
+        TestHome home;
+        BackupConfigStore store(home.filePath("data"));
+        const QString config = store.configPath();
+        const QString folder = QFileInfo(config).path();
+        AppConfiguration before;
+        before.customSources = {BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(home.filePath("A")), true)};
+        QVERIFY(store.save(before));
+        const QByteArray saved = readAll(config);
+
+        const StoppedHolder holder(lock, lock == StoppedHolder::Lock::folder ? folder : config + ".lock");
+        QVERIFY2(holder.isHolding(), qPrintable(holder.whyNot()));
+        // A short bound, or the signal the tool's handler tells of at the first pause; the
+        // bound is then the real one, which the signal must not wait out.
+        Platform::LockWait::setForTesting(signal ? 0 : 200, [signal] {
+            if (signal)
+                Platform::LockWait::signalCame();
+        });
+        QElapsedTimer took;
+        took.start();
+        AppConfiguration after = before;
+        after.customSources.clear();
+        QVERIFY(!store.save(after));
+        QVERIFY2(took.elapsed() < Platform::LockWait::kLongestHoldMs, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(store.lastSaveError(), error.replace("%1", config).replace("%2", folder));
+        QCOMPARE(readAll(config), saved);
+    }
+
+private:
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 };
 

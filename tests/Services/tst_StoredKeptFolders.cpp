@@ -2,12 +2,17 @@
 #include "Services/StoredKeptFolders.h"
 #include "TestHome.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <optional>
 
 // What both programs keep at each move is what config.json names at that moment: every call
 // follows the file, also when it is written again within the moment its times can tell apart,
-// and while it cannot be read nothing is known. Folders "A1" and "A2" (names of one length, so
+// and while it cannot be read, or is gone after it was there, nothing is known. Folders "A1" and "A2" (names of one length, so
 // that a file naming the one is as long as a file naming the other) and "B" lie in the home
 // folder.
 class tst_StoredKeptFolders : public QObject
@@ -41,14 +46,24 @@ bool tst_StoredKeptFolders::writeNaming(const QStringList &names, const QString 
 
 void tst_StoredKeptFolders::followsTheFileAtEachCall_data()
 {
-    // Each step: what the file becomes ("A1 B": those folders backed up, "garbled", "gone"),
-    // "=>", and what is kept then ("A1 B", "" for nothing, "unknown" when nothing may move).
+    // Each step: what the file becomes ("A1 B": those folders backed up, "garbled", "gone",
+    // "folder gone": the data folder moved away with it, "back": both put back), "=>", and what
+    // is kept then ("A1 B", "" for nothing, "unknown: " and the end of the reason when nothing
+    // may move; "%1" stands for the file, "%2" for its folder). The first step is there before
+    // the object is made: "none" leaves no file.
     QTest::addColumn<QStringList>("steps");
     QTest::newRow("a folder added") << QStringList{"A1=>A1", "A1 B=>A1 B"};
     QTest::newRow("one folder for another, written again at once")
         << QStringList{"A1=>A1", "A2=>A2", "A1=>A1"};
-    QTest::newRow("garbled, then mended") << QStringList{"A1=>A1", "garbled=>unknown", "B=>B"};
-    QTest::newRow("gone") << QStringList{"A1=>A1", "gone=>"};
+    QTest::newRow("garbled, then mended")
+        << QStringList{"A1=>A1", "garbled=>unknown: \"%1\" does not decode: ", "B=>B"};
+    const QString gone = "unknown: \"%1\" is no longer there, though it was when the work began.";
+    const QString folderGone = "unknown: \"%1\" is no longer there: its folder \"%2\" is gone.";
+    QTest::newRow("gone") << QStringList{"A1=>A1", "gone=>" + gone, "A1=>A1"};
+    QTest::newRow("gone before it was read") << QStringList{"A1", "gone=>" + gone};
+    QTest::newRow("its folder gone") << QStringList{"A1=>A1", "folder gone=>" + folderGone, "back=>A1"};
+    QTest::newRow("never there") << QStringList{"none=>", "none=>"};
+    QTest::newRow("written after the start, then gone") << QStringList{"none=>", "B=>B", "gone=>" + gone};
 }
 
 void tst_StoredKeptFolders::followsTheFileAtEachCall()
@@ -57,22 +72,38 @@ void tst_StoredKeptFolders::followsTheFileAtEachCall()
     for (const char *name : {"A1", "A2", "B"})
         QVERIFY(TestFiles::makeDir(folder(name)));
     const QString path = BackupConfigStore::shared().configPath();
-    StoredKeptFolders kept;
+    const QString data = QFileInfo(path).path();
+    const QString movedData = data + ".moved";
+    const auto putBack = qScopeGuard([&] {
+        if (QFileInfo::exists(movedData))
+            QDir().rename(movedData, data);
+    });
+    QFile::remove(path);
+    std::optional<StoredKeptFolders> kept;
     for (const QString &step : std::as_const(steps)) {
         const QString content = step.section("=>", 0, 0);
-        const QString expected = step.section("=>", 1);
         if (content == u"garbled")
             QVERIFY(HostileFile::place("cut short", path));
         else if (content == u"gone")
             QVERIFY(QFile::remove(path));
-        else
+        else if (content == u"folder gone")
+            QVERIFY(QDir().rename(data, movedData));
+        else if (content == u"back")
+            QVERIFY(QDir().rename(movedData, data));
+        else if (content != u"none")
             QVERIFY(writeNaming(content.split(u' ')));
+        if (!kept)
+            kept.emplace();
+        if (!step.contains("=>"))
+            continue;
+        const QString expected = step.section("=>", 1);
         QString why;
-        const Platform::KeptFolders *keep = kept.now(&why);
-        if (expected == u"unknown") {
+        const Platform::KeptFolders *keep = kept->now(&why);
+        if (expected.startsWith(u"unknown: ")) {
             QVERIFY(!keep);
-            QVERIFY2(why.startsWith("the configuration cannot be read, so which folders are backed up is not known: \""
-                                    + path + "\" does not decode: "),
+            const QString reason = expected.mid(qstrlen("unknown: ")).replace("%1", path).replace("%2", data);
+            QVERIFY2(why.startsWith("the configuration cannot be read, so which folders are backed up is not known: "
+                                    + reason),
                      qPrintable(why));
             continue;
         }

@@ -1,6 +1,7 @@
 #include "CliFixtures.h"
 #include "HostileFile.h"
 #include "PtySession.h"
+#include "StoppedHolder.h"
 #include "TestHome.h"
 
 #include "Models/ActivityEntry.h"
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <csignal>
+
+Q_DECLARE_METATYPE(StoppedHolder::Lock)
 
 // A clean or an organise that a signal reaches while it moves: the item in hand is moved whole
 // or not at all (a Trash record never stands without its item), what moved is recorded once
@@ -28,6 +31,8 @@ private slots:
     void signalWhileMoving();
     void configurationChangedWhileMoving_data();
     void configurationChangedWhileMoving();
+    void stuckLockHolder_data();
+    void stuckLockHolder();
 
 private:
     QString caches() const { return m_home.path() + "/Library/Caches"; }
@@ -173,24 +178,46 @@ void tst_UpkeepInterrupted::signalWhileMoving()
 
 // config.json changed while the clean is under way, as another run of the tool or the window
 // would change it: every move asks it as it is then. A folder made a backed-up folder stays; once
-// the file cannot be read, nothing more moves, and the tool ends with status 1.
+// the file cannot be read, or is gone (moved away, or its folder with it) though it was there
+// when the clean began, nothing more moves, and the tool ends with status 1.
 void tst_UpkeepInterrupted::configurationChangedWhileMoving_data()
 {
-    QTest::addColumn<bool>("spoiled"); // the file cut short; else a listed folder protected
-    QTest::newRow("a listed folder is protected") << false;
-    QTest::newRow("the file goes bad") << true;
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("told"); // after "Nothing more was moved: "; "%1": the file, "%2": its folder
+    const QString unknown = "the configuration cannot be read, so which folders are backed up is not known: ";
+    QTest::newRow("a listed folder is protected") << "protect" << QString();
+    QTest::newRow("the file goes bad") << "spoil" << unknown + "\"%1\" does not decode: ";
+    QTest::newRow("the file is moved away")
+        << "move file" << unknown + "\"%1\" is no longer there, though it was when the work began.";
+    QTest::newRow("its folder is moved away")
+        << "move folder" << unknown + "\"%1\" is no longer there: its folder \"%2\" is gone.";
 }
 
 void tst_UpkeepInterrupted::configurationChangedWhileMoving()
 {
-    QFETCH(bool, spoiled);
+    QFETCH(QString, change);
+    QFETCH(QString, told);
     for (int i = 0; i < kItems; ++i)
         QVERIFY(TestFiles::write(caches() + QStringLiteral("/item%1/x").arg(i, 4, 10, QChar(u'0')), "junk"));
     QVERIFY(TestFiles::makeDir(trash() + "/files"));
     QVERIFY(TestFiles::makeDir(trash() + "/info"));
     QFileSystemWatcher watcher({trash() + "/files"});
     QSignalSpy landed(&watcher, &QFileSystemWatcher::directoryChanged);
-    const auto cleanUp = qScopeGuard([&] { removeConfig(m_home); });
+    const QString data = m_home.sorvaneDataFolder();
+    const QString config = configPath(m_home);
+    const auto cleanUp = qScopeGuard([&] {
+        if (QFileInfo::exists(data + ".moved")) {
+            QDir(data).removeRecursively();
+            QDir().rename(data + ".moved", data);
+        }
+        QFile::remove(config + ".moved");
+        removeConfig(m_home);
+    });
+    // A configuration there from the start, naming a folder elsewhere.
+    AppConfiguration before;
+    before.customSources = {BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(m_home.path() + "/Documents"), true)};
+    if (change.startsWith(u"move"))
+        QVERIFY(writeConfig(m_home, before));
 
     PtySession tty;
     QVERIFY(tty.start({"clean", "--yes"}));
@@ -200,12 +227,16 @@ void tst_UpkeepInterrupted::configurationChangedWhileMoving()
     const QStringList waiting = entries(caches());
     const bool heldMidway = tty.state() == 'T' && waiting.size() > 1;
     const QString kept = caches() + u'/' + waiting.value(waiting.size() - 1);
-    if (heldMidway && spoiled) {
-        QVERIFY(HostileFile::place("cut short", configPath(m_home)));
+    if (heldMidway && change == u"spoil") {
+        QVERIFY(HostileFile::place("cut short", config));
+    } else if (heldMidway && change == u"move file") {
+        QVERIFY(QFile::rename(config, config + ".moved"));
+    } else if (heldMidway && change == u"move folder") {
+        QVERIFY(QDir().rename(data, data + ".moved"));
     } else if (heldMidway) {
-        AppConfiguration config;
-        config.customSources = {BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(kept), true)};
-        QVERIFY(writeConfig(m_home, config));
+        AppConfiguration protecting;
+        protecting.customSources = {BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(kept), true)};
+        QVERIFY(writeConfig(m_home, protecting));
     }
     tty.sendSignal(SIGCONT);
     QVERIFY(tty.waitForExit(120000));
@@ -214,15 +245,15 @@ void tst_UpkeepInterrupted::configurationChangedWhileMoving()
 
     const QString text = QString::fromUtf8(tty.output());
     const QStringList left = entries(caches());
+    // What moved is recorded, wherever the data folder is now.
     const QList<ActivityEntry> log = ActivityStore::shared().load();
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.first().itemCount, qint64(kItems - left.size()));
-    if (spoiled) {
-        // The item in hand when the file went bad may still have gone; none after it.
+    if (!told.isEmpty()) {
+        // The item in hand when the file went may still have gone; none after it.
         QCOMPARE(tty.exitCode(), 1);
         QVERIFY2(left.size() >= waiting.size() - 1, qPrintable(text.right(400)));
-        QVERIFY2(text.contains("Nothing more was moved: the configuration cannot be read, so which folders are backed "
-                               "up is not known: \"" + configPath(m_home) + "\" does not decode: "),
+        QVERIFY2(text.contains("Nothing more was moved: " + QString(told).replace("%1", config).replace("%2", data)),
                  qPrintable(text.right(400)));
         return;
     }
@@ -233,6 +264,46 @@ void tst_UpkeepInterrupted::configurationChangedWhileMoving()
     QVERIFY2(text.contains(QStringLiteral("%1 items moved to Trash.").arg(kItems - 1)), qPrintable(text.right(400)));
     QVERIFY2(text.contains("Cannot move \"" + kept + "\" to the Trash: it is a folder that is backed up."),
              qPrintable(text.right(400)));
+}
+
+// A program stuck (stopped) while it holds a lock the record needs — the data folder to itself,
+// as a change's tidy step holds it, or the activity log's lock file — never holds the tool for
+// good: the items move, and a kill that comes then ends the tool by that signal at once, the
+// record written all the same.
+void tst_UpkeepInterrupted::stuckLockHolder_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<StoppedHolder::Lock>("lock");
+    for (const QString command : {"clean", "organise"}) {
+        QTest::addRow("%s, the data folder", qPrintable(command)) << command << StoppedHolder::Lock::folder;
+        QTest::addRow("%s, the log's lock file", qPrintable(command)) << command << StoppedHolder::Lock::lockFile;
+    }
+}
+
+void tst_UpkeepInterrupted::stuckLockHolder()
+{
+    QFETCH(QString, command);
+    QFETCH(StoppedHolder::Lock, lock);
+    const bool clean = command == u"clean";
+    constexpr int kFew = 5;
+    for (int i = 0; i < kFew; ++i) {
+        const QString name = QStringLiteral("item%1").arg(i);
+        QVERIFY(TestFiles::write(clean ? caches() + u'/' + name : desktop() + u'/' + name + ".txt", "junk"));
+    }
+    const QString data = m_home.sorvaneDataFolder();
+    QVERIFY(TestFiles::makeDir(data));
+    const StoppedHolder holder(lock, lock == StoppedHolder::Lock::folder ? data : data + "/activity.json.lock");
+    QVERIFY2(holder.isHolding(), qPrintable(holder.whyNot()));
+
+    PtySession tty;
+    QVERIFY(tty.start({command, "--yes"}));
+    QTRY_COMPARE_WITH_TIMEOUT(entries(movedTo(command)).size(), qsizetype(kFew), 60000);
+    tty.sendSignal(SIGTERM);
+    QVERIFY2(tty.waitForExit(60000), tty.output().constData());
+    QCOMPARE(tty.terminatingSignal(), SIGTERM);
+    const QList<ActivityEntry> log = ActivityStore::shared().load();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first().itemCount, qint64(kFew));
 }
 
 QTEST_GUILESS_MAIN(tst_UpkeepInterrupted)

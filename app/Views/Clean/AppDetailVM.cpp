@@ -18,14 +18,17 @@
 
 namespace {
 
-// One line for a leftover that stays, with the reason the Trash gave (which names it already)
-// or the reason it is kept; the names in it as one line shows them, since the lines are listed
-// one below the other.
+// One line for a leftover that stays, with the reason it is kept; the names in it as one line
+// shows them, since the lines are listed one below the other. A move the Trash refused is told
+// in the Trash's own sentence, which names the item already (stayedLine(failure)).
 QString stayedLine(const QString &path, const QString &reason)
 {
-    if (reason.startsWith(QStringLiteral("Cannot move")))
-        return Platform::visibleText(reason);
     return Platform::visibleText(AppDetailVM::tr("\"%1\" stays where it is: %2").arg(path, reason));
+}
+
+QString stayedLine(const TrashAction::Failure &failure)
+{
+    return Platform::visibleText(failure.reason);
 }
 
 QFuture<QList<AppLeftover>> scanLeftovers(const QString &bundleID, const QString &appName,
@@ -251,7 +254,7 @@ void AppDetailVM::finishRemoval(const Removal &removal, const TrashAction::Resul
     m_recordNote = result.recorded ? QString() : ActivityStore::failureNote(result.recordError);
     m_leftoversThatStayed = result.choice == 0 ? removal.staying : QStringList();
     for (const TrashAction::Failure &failure : result.notMoved)
-        m_leftoversThatStayed << stayedLine(failure.item.path, failure.reason);
+        m_leftoversThatStayed << stayedLine(failure);
     // Only when the bundle's folder was something else at its move (a link put there).
     for (const TrashAction::Item &item : result.notTried) {
         m_leftoversThatStayed << stayedLine(item.path, tr("\"%1\" was no longer a folder when it was moved, so only "

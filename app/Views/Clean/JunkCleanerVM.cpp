@@ -250,9 +250,16 @@ void JunkCleanerVM::clean(QWidget *parent)
     for (const TrashAction::Item &item : result.gone)
         gone.insert(QUuid::fromString(item.key));
     setGoneCount(int(gone.size()));
+    // Each refusal names its item; the items left once what must stay could no longer be known
+    // share one reason, told once in the tool's words.
     m_notMovedReasons.clear();
-    for (const TrashAction::Failure &failure : result.notMoved)
-        m_notMovedReasons << failure.reason;
+    for (const TrashAction::Failure &failure : result.notMoved) {
+        if (failure.kind == TrashAction::Failure::Kind::refused)
+            m_notMovedReasons << failure.reason;
+    }
+    if (!result.keptUnknown.isEmpty())
+        m_notMovedReasons << (result.moved.isEmpty() ? tr("Nothing was moved: %1") : tr("Nothing more was moved: %1"))
+                                 .arg(result.keptUnknown);
     if (m_notMovedCount == int(result.notMoved.size()) && m_notMovedCount > 0)
         emit notMovedCountChanged(); // the same count, maybe other reasons
     setNotMovedCount(int(result.notMoved.size()));

@@ -2,6 +2,7 @@
 #include "Components/DialogProvider.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
+#include "Services/BackupConfigStore.h"
 #include "State/TrashAction.h"
 #include "TestHome.h"
 
@@ -30,6 +31,8 @@ private slots:
     void dependentsOfAFolderFoundAsLink();
     void keptFoldersAreAskedAtEachMove_data();
     void keptFoldersAreAskedAtEachMove();
+    void nothingMoreMovesOnceTheConfigurationIsGone_data();
+    void nothingMoreMovesOnceTheConfigurationIsGone();
 
 private:
     QList<TrashAction::Item> makeItems(const ItemRows &entries);
@@ -387,6 +390,64 @@ void tst_TrashAction::keptFoldersAreAskedAtEachMove()
     for (const TrashAction::Failure &failure : result.notMoved)
         QVERIFY2(failure.reason.contains("lies inside a folder that is backed up"), qPrintable(failure.reason));
     QCOMPARE(activityLog().size(), moved.isEmpty() ? 0 : 1);
+}
+
+// config.json, there when the question was asked, is moved away during the first move: nothing
+// more moves. Each item left stays for that reason, told as such, unless it depends on one that
+// stayed: it is then not tried.
+void tst_TrashAction::nothingMoreMovesOnceTheConfigurationIsGone_data()
+{
+    QTest::addColumn<ItemRows>("items");
+    QTest::addColumn<QStringList>("notMoved");
+    QTest::addColumn<QStringList>("notTried");
+    QTest::newRow("items of their own") << ItemRows{"one:10", "two:20", "three:30"} << QStringList{"two", "three"}
+                                        << QStringList{};
+    QTest::newRow("a lead item left") << ItemRows{"one:10", "two:20:lead", "three:30"} << QStringList{"two"}
+                                      << QStringList{"three"};
+}
+
+void tst_TrashAction::nothingMoreMovesOnceTheConfigurationIsGone()
+{
+    QFETCH(ItemRows, items);
+    QFETCH(QStringList, notMoved);
+    QFETCH(QStringList, notTried);
+    const QString config = BackupConfigStore::shared().configPath();
+    QVERIFY(BackupConfigStore::shared().save(AppConfiguration()));
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(config + ".away");
+        QDir(m_home.filePath("Work")).removeRecursively();
+    });
+    TrashAction::Request request;
+    request.title = "Move to Trash?";
+    request.choices.append({"Move to Trash", makeItems(items)});
+    request.note = [](const TrashAction::Result &) { return TrashAction::Note{"Moved", "items"}; };
+    // Asked at each move, once the file has been read for it.
+    request.kept = [&] {
+        QFile::rename(config, config + ".away");
+        return TrashAction::Kept();
+    };
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers = {0};
+    const TrashAction::Result result = TrashAction::run(request);
+
+    QCOMPARE(result.moved.size(), 1);
+    QCOMPARE(result.moved.first().key, "one");
+    const QString why = "the configuration cannot be read, so which folders are backed up is not known: \"" + config
+                        + "\" is no longer there, though it was when the work began.";
+    QCOMPARE(result.keptUnknown, why);
+    QStringList notMovedKeys;
+    for (const TrashAction::Failure &failure : result.notMoved) {
+        notMovedKeys << failure.item.key;
+        QCOMPARE(failure.kind, TrashAction::Failure::Kind::keptUnknown);
+        QCOMPARE(failure.reason, Platform::cannotMoveText(failure.item.path, why));
+        QVERIFY(QFileInfo::exists(failure.item.path));
+    }
+    QCOMPARE(notMovedKeys, notMoved);
+    QStringList notTriedKeys;
+    for (const TrashAction::Item &item : result.notTried)
+        notTriedKeys << item.key;
+    QCOMPARE(notTriedKeys, notTried);
+    QCOMPARE(activityLog().first().toObject().value("itemCount").toInteger(), qint64(1));
 }
 
 QTEST_MAIN(tst_TrashAction)

@@ -6,6 +6,7 @@
 #include "MountCases.h"
 #include "OwnMounts.h"
 #include "PermissionsEnforced.h"
+#include "ScopedFileSystemCalls.h"
 #include "Clean/AppFixtures.h"
 #include "Clean/FakeAppServices.h"
 #include "Platform/LinuxCalls.h"
@@ -24,6 +25,13 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <cstdio>
+#include <sys/syscall.h>
+#include <unistd.h>
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
 
 // Every screen that moves items to the Trash learns which folders must stay at the move itself,
 // from config.json as it is then: what the command-line tool saved while the question was open
@@ -44,6 +52,8 @@ private slots:
     void foldersHoldingMountsStay();
     void nothingMovesWhileTheConfigurationCannotBeRead_data();
     void nothingMovesWhileTheConfigurationCannotBeRead();
+    void nothingMoreMovesOnceTheConfigurationIsGone_data();
+    void nothingMoreMovesOnceTheConfigurationIsGone();
     void whatCouldNotBeSavedIsKeptToo();
 
 private:
@@ -339,6 +349,71 @@ void tst_TrashMovesFromTheWindow::nothingMovesWhileTheConfigurationCannotBeRead(
              qPrintable(stayed));
     QVERIFY(QFileInfo::exists(home(item)));
     QVERIFY(!QFileInfo::exists(Platform::homeTrashFilesFolder() + "/" + QFileInfo(item).fileName()));
+}
+
+// A configuration that was there when the clean began and goes away during it (moved away, or
+// its folder with it) names folders that may be among those still to move: nothing more moves,
+// and the screen says why once, in the tool's words. The first item's move to the Trash takes it
+// away.
+void tst_TrashMovesFromTheWindow::nothingMoreMovesOnceTheConfigurationIsGone_data()
+{
+    QTest::addColumn<bool>("folder"); // the data folder moved away, not only the file
+    QTest::addColumn<QString>("why"); // "%1": the file, "%2": its folder
+    QTest::newRow("the file moved away") << false << "\"%1\" is no longer there, though it was when the work began.";
+    QTest::newRow("its folder moved away") << true << "\"%1\" is no longer there: its folder \"%2\" is gone.";
+}
+
+void tst_TrashMovesFromTheWindow::nothingMoreMovesOnceTheConfigurationIsGone()
+{
+    QFETCH(bool, folder);
+    QFETCH(QString, why);
+#if !SORVANE_LINUX_CALLS
+    QSKIP("the moves are watched through the kernel's exclusive rename");
+#else
+    AppConfiguration configuration;
+    configuration.customSources = {BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(home("Documents")), true)};
+    QVERIFY(BackupConfigStore::shared().save(configuration));
+    const QString config = BackupConfigStore::shared().configPath();
+    const QString data = QFileInfo(config).path();
+    const QString away = folder ? data + ".away" : config + ".away";
+    const auto putBack = qScopeGuard([&] {
+        if (folder)
+            QDir(data).removeRecursively();
+        QDir().rename(away, folder ? data : config);
+    });
+    QVERIFY(TestFiles::write(home("Library/Caches/other/cache.db"), "other"));
+    AppState state;
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers = {0};
+    JunkCleanerVM vm(state);
+    const QList<JunkItem> items{JunkItem(QUrl::fromLocalFile(home("Library/Caches/proj")), 100),
+                                JunkItem(QUrl::fromLocalFile(home("Library/Caches/other")), 5)};
+    vm.setProvider([items] {
+        return QtFuture::makeReadyFuture(QList<JunkCategory>{JunkCategory("userCaches", "User Caches", "doc.fill", items)});
+    });
+    vm.scan();
+    QTRY_VERIFY(!vm.isScanning());
+    vm.selectAll();
+    {
+        int renames = 0;
+        Platform::FileSystemCalls calls;
+        calls.exclusiveRename = [&](int fromFd, const char *from, int toFd, const char *to) {
+            const int renamed = int(::syscall(SYS_renameat2, fromFd, from, toFd, to, RENAME_NOREPLACE));
+            if (renamed == 0 && ++renames == 1)
+                QDir().rename(folder ? data : config, away);
+            return renamed;
+        };
+        const ScopedFileSystemCalls watched(calls);
+        vm.clean();
+    }
+    QVERIFY(QFileInfo::exists(Platform::homeTrashFilesFolder() + "/proj/src/main.c"));
+    QVERIFY(QFileInfo::exists(home("Library/Caches/other/cache.db")));
+    QCOMPARE(vm.notMovedCount(), 1);
+    QCOMPARE(vm.notMovedReasons(),
+             QStringList{"Nothing more was moved: the configuration cannot be read, so which folders are backed up is "
+                         "not known: "
+                         + QString(why).replace("%1", config).replace("%2", data)});
+#endif
 }
 
 // A folder protected while its save failed (a full disk) is kept as the window holds it: the

@@ -1,0 +1,70 @@
+#include "StoppedHolder.h"
+
+#include "Platform/LockFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+StoppedHolder::StoppedHolder(Lock lock, const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Opened before the fork: the child then only locks and stops, as a forked child of a
+    // program with threads may.
+    const int folder = lock == Lock::folder ? ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (lock == Lock::folder && folder < 0) {
+        m_whyNot = QStringLiteral("\"%1\" cannot be opened: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        if (folder >= 0 && ::flock(folder, LOCK_EX) != 0)
+            ::_exit(1);
+        ::raise(SIGSTOP);
+        ::_exit(0);
+    }
+    if (folder >= 0)
+        ::close(folder);
+    if (m_pid < 0) {
+        m_whyNot = QStringLiteral("fork: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    // Stopped means holding: the lock came first.
+    int status = 0;
+    while (::waitpid(m_pid, &status, WUNTRACED) < 0 && errno == EINTR) {
+    }
+    if (!WIFSTOPPED(status)) {
+        m_whyNot = QStringLiteral("the holder ended without holding (status %1)").arg(status);
+        m_pid = -1;
+        return;
+    }
+    if (lock == Lock::lockFile) {
+        // The lock file as the stopped process would have made it: its own process id first.
+        QByteArray contents = Platform::LockFile::contents();
+        contents = QByteArray::number(m_pid) + contents.mid(contents.indexOf('\n'));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(contents) != contents.size()) {
+            m_whyNot = QStringLiteral("\"%1\" cannot be made: %2").arg(path, file.errorString());
+            return;
+        }
+        m_lockFile = path;
+    }
+}
+
+StoppedHolder::~StoppedHolder()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (!m_lockFile.isEmpty())
+        QFile::remove(m_lockFile);
+}
