@@ -492,7 +492,7 @@ void tst_StatusCommands::unreadableConfigIsTold()
         QSKIP("permissions cannot be enforced here");
 
     StdoutCapture text;
-    QCOMPARE(SorvaneCLI::printStatus(false), 3);
+    QCOMPARE(SorvaneCLI::printStatus({}), 3);
     const QString told = text.finish();
     QVERIFY2(told.startsWith(reason.contains("%1") ? reason.arg(configPath(m_home)) : reason), qPrintable(told));
     const QString line = told.section('\n', 0, 0);
@@ -500,7 +500,7 @@ void tst_StatusCommands::unreadableConfigIsTold()
                                                    "Run 'sorvane help' for config commands.\n"));
 
     StdoutCapture json;
-    QCOMPARE(SorvaneCLI::printStatus(true), 0);
+    QCOMPARE(SorvaneCLI::printStatus({.isJSON = true}), 0);
     const QString answer = json.finish();
     QVERIFY2(answer.startsWith(line + '\n'), qPrintable(answer));
     const QJsonObject status = parseObject(answer.section('\n', 1).toUtf8());
