@@ -70,7 +70,7 @@ int writeFileWhole(int dirFd, const char *name, const ContentProducer &produce, 
     if (replacedLink)
         replacedLink->reset();
     FileLanding landing(dirFd);
-    if (const int failure = landing.open(0666))
+    if (const int failure = landing.open(options.mode))
         return failure;
     if (options.keepPermissions)
         keepPermissionsOf(dirFd, name, landing.fd());

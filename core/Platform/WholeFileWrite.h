@@ -21,8 +21,9 @@ struct WholeFileOptions
 {
     Naming naming = Naming::replacing;
     // A regular file that is replaced hands its permissions on to the new one; otherwise the
-    // new file gets the usual ones (0666 less the umask).
+    // new file gets `mode` less the umask.
     bool keepPermissions = false;
+    mode_t mode = 0666;
 };
 
 // The one way a file is written whole: its contents go to a FileLanding in the folder open as
