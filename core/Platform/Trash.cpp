@@ -256,7 +256,9 @@ bool moveIntoTrash(const FoundItem &item, const QByteArray &trash, const QByteAr
         const QByteArray unique = trashedName(item.name, attempt);
         const QByteArray infoName = unique + ".trashinfo";
         // The information file takes its name whole and only where none stands: one another
-        // program claimed meanwhile is never replaced, its name is passed over.
+        // program claimed meanwhile is never replaced, its name is passed over. It is not
+        // waited onto the disk: a wait per item made a clean of thousands of items several
+        // times slower, and the item's own move is not waited for either.
         bool made = false;
         const int failure = writeFileWhole(
             infos.descriptor(), infoName.constData(),
@@ -264,7 +266,7 @@ bool moveIntoTrash(const FoundItem &item, const QByteArray &trash, const QByteAr
                 made = true;
                 return write(info);
             },
-            {.naming = Naming::withoutReplacing, .mode = 0600});
+            {.naming = Naming::withoutReplacing, .mode = 0600, .synced = false});
         if (failure == EEXIST)
             continue;
         if (failure != 0 && !made) // the folder would take no file at all

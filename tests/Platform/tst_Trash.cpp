@@ -166,7 +166,8 @@ private slots:
         const QString written = QStringLiteral("the Trash's information file cannot be written: ");
         QTest::newRow("no file can be made") << "open" << EACCES << "Permission denied";
         QTest::newRow("the disk is full") << "write" << ENOSPC << written + "No space left on device";
-        QTest::newRow("it never reaches the disk") << "sync" << EIO << written + "Input/output error";
+        QTest::newRow("the file system reports a lost write at close")
+            << "close" << EIO << written + "Input/output error";
         QTest::newRow("the file system turned read-only")
             << "link" << EROFS << written + "Read-only file system";
     }
@@ -193,8 +194,11 @@ private slots:
                 calls.open = [fail](int, const char *, int, mode_t) { return fail(); };
             else if (failing == u"write")
                 calls.write = [fail](int, const void *, size_t) -> ssize_t { return fail(); };
-            else if (failing == u"sync")
-                calls.sync = [fail](int) { return fail(); };
+            else if (failing == u"close")
+                calls.close = [fail](int fd) {
+                    ::close(fd);
+                    return fail();
+                };
             const ScopedFileSystemCalls scoped(calls);
             QVERIFY(!Platform::moveToTrash(path, nullptr, &error));
         }
