@@ -24,9 +24,9 @@ enum class Then { pause, showMenu };
 
 // Asks for a folder and hands it to the config command; a leading "~" is expanded because no
 // shell has done it for text typed at our own prompt.
-Then promptForFolder(const QString &prompt, const QString &option)
+Then promptForFolder(const char *prompt, const QString &option)
 {
-    if (const auto answer = CliIO::promptForText(prompt))
+    if (const auto answer = CliIO::promptForText(QString::fromUtf8(prompt)))
         SorvaneCLI::configureDestination({.arguments = {option, CliText::expandTilde(*answer)}});
     return Then::pause;
 }
@@ -73,10 +73,10 @@ using ConfigurationAction = Then (*)();
 
 const MenuRow<ConfigurationAction> kConfigurationMenu[] = {
     {"Set backup destination",
-     [] { return promptForFolder(QStringLiteral("Enter absolute path for new destination: "), QStringLiteral("--dest")); }},
+     [] { return promptForFolder("Enter absolute path for new destination: ", QStringLiteral("--dest")); }},
     {"Manage recommended folders (Interactive)", &editRecommendedFolders},
     {"Add a custom folder",
-     [] { return promptForFolder(QStringLiteral("Enter absolute path for custom folder: "), QStringLiteral("--add-source")); }},
+     [] { return promptForFolder("Enter absolute path for custom folder: ", QStringLiteral("--add-source")); }},
     {"Remove a custom folder", &removeCustomFolder},
     {"Back to main menu"},
 };

@@ -260,13 +260,12 @@ bool moveIntoTrash(const FoundItem &item, const QByteArray &trash, const QByteAr
         // waited onto the disk: a wait per item made a clean of thousands of items several
         // times slower, and the item's own move is not waited for either.
         bool made = false;
-        const int failure = writeFileWhole(
-            infos.descriptor(), infoName.constData(),
-            [&](const PieceWriter &write) {
-                made = true;
-                return write(info);
-            },
-            {.naming = Naming::withoutReplacing, .mode = 0600, .synced = false});
+        const auto contents = [&](const PieceWriter &write) {
+            made = true;
+            return write(info);
+        };
+        const int failure = writeFileWhole(infos.descriptor(), infoName.constData(), contents,
+                                           {.naming = Naming::withoutReplacing, .mode = 0600, .synced = false});
         if (failure == EEXIST)
             continue;
         if (failure != 0 && !made) // the folder would take no file at all
