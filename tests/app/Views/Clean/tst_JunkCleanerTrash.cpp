@@ -14,6 +14,7 @@
 
 #include "FixtureTree.h"
 #include "JunkFixture.h"
+#include "EarlierMoves.h"
 #include "TestHome.h"
 #include "../../PaintedText.h"
 #include "../../ViewTesting.h"
@@ -85,9 +86,7 @@ void tst_JunkCleanerTrash::initTestCase()
 
 void tst_JunkCleanerTrash::init()
 {
-    QFile::remove(ActivityStore::shared().filePath());
-    QDir(Platform::homeTrashFolder()).removeRecursively();
-    QDir(m_home.filePath("Library")).removeRecursively();
+    clearEarlierMoves(m_home);
 }
 
 QList<JunkCategory> tst_JunkCleanerTrash::makeJunk(const QStringList &entries) const

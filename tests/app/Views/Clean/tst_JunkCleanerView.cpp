@@ -16,6 +16,7 @@
 
 #include "FixtureTree.h"
 #include "FullDisk.h"
+#include "EarlierMoves.h"
 #include "TestHome.h"
 #include "../../PaintedText.h"
 #include "../../ViewTesting.h"
@@ -128,9 +129,7 @@ void tst_JunkCleanerView::initTestCase()
 
 void tst_JunkCleanerView::init()
 {
-    QFile::remove(ActivityStore::shared().filePath());
-    QDir(Platform::homeTrashFolder()).removeRecursively();
-    QDir(m_home.filePath("Library")).removeRecursively();
+    clearEarlierMoves(m_home);
 }
 
 QJsonArray tst_JunkCleanerView::activityLog() const
