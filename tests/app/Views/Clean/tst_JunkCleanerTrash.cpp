@@ -109,14 +109,7 @@ void tst_JunkCleanerTrash::tick(JunkCleanerVM &vm, const QStringList &names)
 
 std::unique_ptr<JunkCleanerView> tst_JunkCleanerTrash::shownView(const QList<JunkCategory> &found)
 {
-    auto view = std::make_unique<JunkCleanerView>(new JunkCleanerVM(m_app->state()));
-    view->viewModel()->setProvider([found] { return QtFuture::makeReadyFuture(QList<JunkCategory>(found)); });
-    view->resize(900, 600);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get())
-        || !QTest::qWaitFor([&] { return !view->viewModel()->isScanning(); }, 5000))
-        return nullptr;
-    return view;
+    return JunkFixture::shownView(m_app->state(), found);
 }
 
 // What a clean moved lies in the Trash: a Trash category listed is measured again and counts
