@@ -46,10 +46,10 @@ std::optional<AppInfo::UsageCategory> filterFrom(const QStringList &args)
 
 }
 
-int SorvaneCLI::runApps(const QStringList &args, bool isJSON)
+int SorvaneCLI::runApps(const CommandLine &line)
 {
-    const std::optional<AppInfo::UsageCategory> filter = filterFrom(args);
-    if (!isJSON) {
+    const std::optional<AppInfo::UsageCategory> filter = filterFrom(line.arguments);
+    if (!line.isJSON) {
         CliIO::print(QStringLiteral("Scanning apps…"));
         CliIO::flush();
     }
@@ -57,7 +57,7 @@ int SorvaneCLI::runApps(const QStringList &args, bool isJSON)
     if (filter)
         apps.removeIf([&](const AppInfo &app) { return app.usageCategory() != *filter; });
 
-    if (isJSON) {
+    if (line.isJSON) {
         QJsonArray array;
         for (const AppInfo &app : apps) {
             QJsonObject object;

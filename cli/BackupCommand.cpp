@@ -16,7 +16,6 @@
 #include "Services/PreflightService.h"
 
 #include <QEventLoop>
-#include <QTimer>
 
 #include <optional>
 
@@ -77,27 +76,18 @@ void runWithProgress(BackupEngine &engine, const BackupJob &job, InterruptWatch 
     QEventLoop waitLoop;
     QObject::connect(&engine, &BackupEngine::progressChanged, &waitLoop,
                      [&] { printer.update(engine.progress()); });
-    QObject::connect(&engine, &BackupEngine::isRunningChanged, &waitLoop, [&] {
-        if (!engine.isRunning())
-            waitLoop.quit();
-    });
-    // The engine changes its state on this thread, so the wait turns the event loop; the poll
-    // only guards against a finish that was announced before the loop started.
-    QTimer poll;
-    poll.setInterval(100);
-    QObject::connect(&poll, &QTimer::timeout, &waitLoop, [&] {
-        if (!engine.isRunning())
+    QObject::connect(&engine, &BackupEngine::isRunningChanged, &waitLoop, [&](bool running) {
+        if (!running)
             waitLoop.quit();
     });
     QObject::connect(&interrupt, &InterruptWatch::interrupted, &waitLoop, [&] { engine.cancel(); });
 
     engine.startBackup(job);
     printer.update(engine.progress());
-    if (engine.isRunning()) {
-        poll.start();
+    // The run's changes, its end included, reach the engine on this thread and only while the
+    // event loop turns: nothing can have ended it before the wait begins.
+    if (engine.isRunning())
         waitLoop.exec();
-        poll.stop();
-    }
     printer.finish(engine.progress());
     CliIO::print(QStringLiteral("\n\nFinishing..."));
 }
@@ -192,14 +182,14 @@ int ending(InterruptWatch &interrupt, bool fromMenu, int status, bool completed)
 
 }
 
-int SorvaneCLI::runBackup(bool autoYes, bool fromMenu)
+int SorvaneCLI::runBackup(const CommandLine &line)
 {
     // Without the last report: the run's own replaces it, and its error texts, maybe many,
     // need neither be decoded nor held while the run collects its own.
     const BackupConfigStore::Settings settings = BackupConfigStore::shared().loadSettings();
     const AppConfiguration &config = settings.configuration;
     QList<BackupSource> sources;
-    if (const std::optional<int> refused = checkBeforeTheRun(settings, autoYes, &sources))
+    if (const std::optional<int> refused = checkBeforeTheRun(settings, line.autoYes, &sources))
         return *refused;
 
     BackupEngine engine;
@@ -208,7 +198,7 @@ int SorvaneCLI::runBackup(bool autoYes, bool fromMenu)
 
     const std::optional<BackupReport> report = engine.lastReport();
     if (!report)
-        return ending(interrupt, fromMenu, tellRunWithoutReport(engine), false);
+        return ending(interrupt, line.fromMenu, tellRunWithoutReport(engine), false);
     const Told told = recordAndTell(*report, settings);
-    return ending(interrupt, fromMenu, told.status, told.completed);
+    return ending(interrupt, line.fromMenu, told.status, told.completed);
 }

@@ -155,25 +155,25 @@ CleanOutcome moveAllToTrash(const QList<Category> &categories, const InterruptWa
 
 }
 
-int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes, bool fromMenu)
+int SorvaneCLI::runClean(const CommandLine &line)
 {
-    const bool dryRun = args.contains(QStringLiteral("--dry-run"));
-    if (!isJSON) {
+    const bool dryRun = line.arguments.contains(QStringLiteral("--dry-run"));
+    if (!line.isJSON) {
         CliIO::print(QStringLiteral("Scanning for junk…"));
         CliIO::flush();
     }
     // The compact form: a listing of many items holds no URL or identifier per item.
     const QList<Category> categories = awaitFuture(JunkScanner::scanCompact());
     if (categories.isEmpty()) {
-        CliIO::print(isJSON ? QStringLiteral(R"({"categories": [], "totalBytes": 0})")
-                            : QStringLiteral("No junk found. Your Mac is clean!"));
+        CliIO::print(line.isJSON ? QStringLiteral(R"({"categories": [], "totalBytes": 0})")
+                                 : QStringLiteral("No junk found. Your Mac is clean!"));
         return Success;
     }
     qint64 total = 0;
     for (const Category &category : categories)
         total = ByteSum::add(total, category.totalBytes());
 
-    if (isJSON) {
+    if (line.isJSON) {
         writeJunkJson(categories, total);
         return Success;
     }
@@ -200,7 +200,7 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes, boo
         CliIO::print(safe(QStringLiteral("Nothing was moved: ") + unknown));
         return ConfigUnreadable;
     }
-    if (!autoYes && !CliIO::confirm(QStringLiteral("Move all junk to Trash? [y/N] "))) {
+    if (!line.autoYes && !CliIO::confirm(QStringLiteral("Move all junk to Trash? [y/N] "))) {
         CliIO::print(QStringLiteral("Cancelled."));
         return Declined;
     }
@@ -239,6 +239,6 @@ int SorvaneCLI::runClean(const QStringList &args, bool isJSON, bool autoYes, boo
     const int status = !outcome.guardLost.isEmpty() ? ConfigUnreadable
                        : outcome.failures.isEmpty() ? Success
                                                     : NotAllMoved;
-    return interrupt.endRun(status, !outcome.stopped, QStringLiteral("the clean"), fromMenu);
+    return interrupt.endRun(status, !outcome.stopped, QStringLiteral("the clean"), line.fromMenu);
 }
 

@@ -170,20 +170,20 @@ void printConfiguration()
 
 }
 
-int SorvaneCLI::configureDestination(const QStringList &args)
+int SorvaneCLI::configureDestination(const CommandLine &line)
 {
-    if (args.isEmpty()) {
+    if (line.arguments.isEmpty()) {
         CliIO::print(QStringLiteral("Usage: sorvane config [options]"));
         return Success;
     }
-    if (args.contains(QStringLiteral("--list"))) {
+    if (line.arguments.contains(QStringLiteral("--list"))) {
         printConfiguration();
         return Success;
     }
 
     // The changes are made under the store's lock, so that what another program saved
     // meanwhile is kept.
-    ConfigChanges changes(args);
+    ConfigChanges changes(line.arguments);
     const bool saved = BackupConfigStore::shared().update([&](AppConfiguration &config) { return changes.apply(config); });
 
     // When the save failed the store has said why; what was not kept is not claimed, and the

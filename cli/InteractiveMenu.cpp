@@ -2,6 +2,7 @@
 
 #include "CliIO.h"
 #include "InterruptWatch.h"
+#include "MenuRow.h"
 #include "TerminalUI.h"
 
 #include "Platform/SystemFolders.h"
@@ -18,59 +19,49 @@ bool endsTheSession(int status)
     return signalNumber == SIGTERM || signalNumber == SIGHUP;
 }
 
+int organiseInHome(const QString &folderName)
+{
+    return SorvaneCLI::runOrganise({.arguments = {Platform::homeDirectory() + u'/' + folderName}, .fromMenu = true});
+}
+
+// What a row does, with the command's exit status.
+using MainAction = int (*)();
+
+const MenuRow<MainAction> kMainMenu[] = {
+    {"Run backup now", [] { return SorvaneCLI::runBackup({.fromMenu = true}); }},
+    {"Analyse apps", [] { return SorvaneCLI::runApps({}); }},
+    {"Clean junk files", [] { return SorvaneCLI::runClean({.fromMenu = true}); }},
+    {"Organise Desktop", [] { return organiseInHome(QStringLiteral("Desktop")); }},
+    {"Organise Downloads", [] { return organiseInHome(QStringLiteral("Downloads")); }},
+    {"View status", [] { return SorvaneCLI::printStatus({}); }},
+    {"View latest report", [] { return SorvaneCLI::printReport({}); }},
+    {"Configuration",
+     [] {
+         SorvaneCLI::runConfigurationMenu();
+         return int(SorvaneCLI::Success);
+     }},
+    {"Exit"},
+};
+
 }
 
 int SorvaneCLI::runInteractive()
 {
-    const QStringList options = {
-        QStringLiteral("Run backup now"),
-        QStringLiteral("Analyse apps"),
-        QStringLiteral("Clean junk files"),
-        QStringLiteral("Organise Desktop"),
-        QStringLiteral("Organise Downloads"),
-        QStringLiteral("View status"),
-        QStringLiteral("View latest report"),
-        QStringLiteral("Configuration"),
-        QStringLiteral("Exit"),
-    };
+    const QStringList texts = menuTexts(kMainMenu);
     for (;;) {
-        const auto choice = TerminalUI::runSingleSelectionMenu(QStringLiteral("Sorvane"), options);
+        const auto choice = TerminalUI::runSingleSelectionMenu(QStringLiteral("Sorvane"), texts);
         if (!choice) {
             CliIO::print(QStringLiteral("Exiting."));
             return Success;
         }
-        // A command's own status is not the menu's: whatever it reported, the menu goes on,
-        // unless a signal asked the tool itself to end.
-        int status = Success;
-        switch (*choice) {
-        case 0:
-            status = runBackup(false, true);
-            break;
-        case 1:
-            runApps({}, false);
-            break;
-        case 2:
-            status = runClean({}, false, false, true);
-            break;
-        case 3:
-            status = runOrganise({Platform::homeDirectory() + QStringLiteral("/Desktop")}, false, false, true);
-            break;
-        case 4:
-            status = runOrganise({Platform::homeDirectory() + QStringLiteral("/Downloads")}, false, false, true);
-            break;
-        case 5:
-            printStatus(false);
-            break;
-        case 6:
-            printReport(false);
-            break;
-        case 7:
-            runConfigurationMenu();
-            break;
-        default:
+        const MainAction run = kMainMenu[*choice].run;
+        if (!run) {
             CliIO::print(QStringLiteral("Goodbye!"));
             return Success;
         }
+        // A command's own status is not the menu's: whatever it reported, the menu goes on,
+        // unless a signal asked the tool itself to end.
+        const int status = run();
         if (endsTheSession(status))
             return status;
         CliIO::write(QStringLiteral("\nPress Enter to return to menu..."));

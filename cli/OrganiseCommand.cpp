@@ -115,24 +115,24 @@ int moveAndRecord(const QList<OrganizeProposal> &proposals, const QString &folde
 
 }
 
-int SorvaneCLI::runOrganise(const QStringList &args, bool isJSON, bool autoYes, bool fromMenu)
+int SorvaneCLI::runOrganise(const CommandLine &line)
 {
-    const bool dryRun = args.contains(QStringLiteral("--dry-run"));
-    const QString folder = chosenFolder(args);
+    const bool dryRun = line.arguments.contains(QStringLiteral("--dry-run"));
+    const QString folder = chosenFolder(line.arguments);
     if (!QFileInfo::exists(folder)) {
         CliIO::print(QStringLiteral("Error: folder not found at ") + safe(folder));
         return FolderNotFound;
     }
     const QString folderName = Platform::lastPathComponent(folder);
-    if (!isJSON) {
+    if (!line.isJSON) {
         CliIO::print(QStringLiteral("Analysing ") + safe(folder) + QStringLiteral("…"));
         CliIO::flush();
     }
     const QUrl folderUrl = QUrl::fromLocalFile(folder);
     const QList<OrganizeProposal> proposals = runOnWorker([folderUrl] { return OrganizerService::propose(folderUrl); });
     if (proposals.isEmpty()) {
-        CliIO::print(isJSON ? QStringLiteral(R"({"proposals": [], "totalFiles": 0})")
-                            : QStringLiteral("Nothing to organise — no loose files found in ") + safe(folderName) + u'.');
+        CliIO::print(line.isJSON ? QStringLiteral(R"({"proposals": [], "totalFiles": 0})")
+                                 : QStringLiteral("Nothing to organise — no loose files found in ") + safe(folderName) + u'.');
         return Success;
     }
     qint64 totalFiles = 0;
@@ -142,7 +142,7 @@ int SorvaneCLI::runOrganise(const QStringList &args, bool isJSON, bool autoYes, 
         totalBytes = ByteSum::add(totalBytes, proposal.totalBytes());
     }
 
-    if (isJSON) {
+    if (line.isJSON) {
         writeOrganiseJson(folder, proposals, totalFiles, totalBytes);
         return Success;
     }
@@ -151,9 +151,9 @@ int SorvaneCLI::runOrganise(const QStringList &args, bool isJSON, bool autoYes, 
         CliIO::print(QStringLiteral("Dry run — no files were moved."));
         return Success;
     }
-    if (!autoYes && !CliIO::confirm(QStringLiteral("Proceed? [y/N] "))) {
+    if (!line.autoYes && !CliIO::confirm(QStringLiteral("Proceed? [y/N] "))) {
         CliIO::print(QStringLiteral("Cancelled."));
         return Declined;
     }
-    return moveAndRecord(proposals, folderName, fromMenu);
+    return moveAndRecord(proposals, folderName, line.fromMenu);
 }

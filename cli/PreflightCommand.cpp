@@ -23,26 +23,26 @@ void printPreflightErrors(const QStringList &errors)
 
 }
 
-int SorvaneCLI::runPreflight(bool isJSON)
+int SorvaneCLI::runPreflight(const CommandLine &line)
 {
-    const auto onlyJson = CliIO::answerOnlyInJson(isJSON);
+    const auto onlyJson = CliIO::answerOnlyInJson(line.isJSON);
     const BackupConfigStore::Settings settings = BackupConfigStore::shared().loadSettings();
     const AppConfiguration &config = settings.configuration;
     if (!config.selectedDestination) {
-        CliIO::print(isJSON ? QStringLiteral(R"({"error": "Not configured"})")
-                            : QStringLiteral("Error: Destination not configured. ") + CliText::notConfiguredHint());
+        CliIO::print(line.isJSON ? QStringLiteral(R"({"error": "Not configured"})")
+                                 : QStringLiteral("Error: Destination not configured. ") + CliText::notConfiguredHint());
         return NotConfigured;
     }
     const QList<BackupSource> sources = protectedSources(config);
     if (sources.isEmpty()) {
-        CliIO::print(isJSON ? QStringLiteral(R"({"error": "No protected folders selected"})")
-                            : QStringLiteral("Error: No protected folders selected. ") + CliText::notConfiguredHint());
+        CliIO::print(line.isJSON ? QStringLiteral(R"({"error": "No protected folders selected"})")
+                                 : QStringLiteral("Error: No protected folders selected. ") + CliText::notConfiguredHint());
         return NotConfigured;
     }
 
     const PreflightResult result = PreflightService::run(sources, config.selectedDestination, settings.lastDrive);
 
-    if (isJSON) {
+    if (line.isJSON) {
         QJsonObject object;
         object.insert(QStringLiteral("errors"), QJsonArray::fromStringList(result.errors));
         object.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(result.warnings));

@@ -13,8 +13,9 @@
 
 using CliText::safe;
 
-int SorvaneCLI::printReport(bool isJSON)
+int SorvaneCLI::printReport(const CommandLine &line)
 {
+    const bool isJSON = line.isJSON;
     const auto onlyJson = CliIO::answerOnlyInJson(isJSON);
     const AppConfiguration config = BackupConfigStore::shared().load();
     if (!config.lastReport) {

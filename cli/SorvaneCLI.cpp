@@ -8,21 +8,13 @@
 
 namespace {
 
-// What one command line asks, read once for every handler.
-struct Invocation
-{
-    QStringList subArguments; // the words after the command
-    bool isJSON = false;
-    bool autoYes = false;
-};
-
 // One command: the names it answers to, its lines in the usage text (the first name is the one
 // shown there), and what it does.
 struct Command
 {
     QStringList names;
     const char *usage;
-    int (*run)(const Invocation &);
+    int (*run)(const CommandLine &);
 };
 
 const char *const kUsageHeading = "Sorvane CLI v1.0\n"
@@ -35,25 +27,25 @@ const char *const kUsageHeading = "Sorvane CLI v1.0\n"
 const Command kCommands[] = {
     {{QStringLiteral("tui"), QStringLiteral("interactive")},
      "  (none) / tui      Launch interactive TUI menu",
-     [](const Invocation &) { return SorvaneCLI::runInteractive(); }},
+     [](const CommandLine &) { return SorvaneCLI::runInteractive(); }},
     {{QStringLiteral("help"), QStringLiteral("--help"), QStringLiteral("-h")},
      "  help              Print this help message",
-     [](const Invocation &) {
+     [](const CommandLine &) {
          CliIO::print(SorvaneCLI::usageText());
          return int(SorvaneCLI::Success);
      }},
     {{QStringLiteral("status")},
      "  status            View config and backup status  [--json]",
-     [](const Invocation &i) { return SorvaneCLI::printStatus(i.isJSON); }},
+     &SorvaneCLI::printStatus},
     {{QStringLiteral("preflight")},
      "  preflight         Run preflight checks           [--json]",
-     [](const Invocation &i) { return SorvaneCLI::runPreflight(i.isJSON); }},
+     &SorvaneCLI::runPreflight},
     {{QStringLiteral("backup")},
      "  backup            Run backup                     [--yes] [--json]",
-     [](const Invocation &i) { return SorvaneCLI::runBackup(i.autoYes); }},
+     &SorvaneCLI::runBackup},
     {{QStringLiteral("report")},
      "  report            View latest backup report      [--json]",
-     [](const Invocation &i) { return SorvaneCLI::printReport(i.isJSON); }},
+     &SorvaneCLI::printReport},
     {{QStringLiteral("config")},
      "  config            Manage settings\n"
      "                      --list\n"
@@ -62,25 +54,25 @@ const Command kCommands[] = {
      "                      --remove-source <path>\n"
      "                      --enable <name>\n"
      "                      --disable <name>\n",
-     [](const Invocation &i) { return SorvaneCLI::configureDestination(i.subArguments); }},
+     &SorvaneCLI::configureDestination},
     {{QStringLiteral("apps")},
      "  apps              Analyse installed apps by usage\n"
      "                      --filter <category>   Filter: forgotten|occasional|seasonal|active|new\n"
      "                      --json                Machine-readable output\n",
-     [](const Invocation &i) { return SorvaneCLI::runApps(i.subArguments, i.isJSON); }},
+     &SorvaneCLI::runApps},
     {{QStringLiteral("clean")},
      "  clean             Scan and remove junk files\n"
      "                      --dry-run             Preview what would be cleaned (no changes)\n"
      "                      --yes                 Skip confirmation prompt\n"
      "                      --json                Machine-readable output\n",
-     [](const Invocation &i) { return SorvaneCLI::runClean(i.subArguments, i.isJSON, i.autoYes); }},
+     &SorvaneCLI::runClean},
     {{QStringLiteral("organise"), QStringLiteral("organize")},
      "  organise          Organise a folder by file type\n"
      "                      <path>                Folder to organise (default: ~/Desktop)\n"
      "                      --dry-run             Preview proposed moves (no changes)\n"
      "                      --yes                 Skip confirmation prompt\n"
      "                      --json                Machine-readable output",
-     [](const Invocation &i) { return SorvaneCLI::runOrganise(i.subArguments, i.isJSON, i.autoYes); }},
+     &SorvaneCLI::runOrganise},
 };
 
 const Command *commandNamed(const QString &name)
@@ -110,6 +102,7 @@ int SorvaneCLI::main(const QStringList &arguments)
         CliIO::print(usageText());
         return UnknownCommand;
     }
-    return command->run(Invocation{arguments.mid(2), options.contains(QStringLiteral("--json")),
-                                   options.contains(QStringLiteral("--yes"))});
+    return command->run({.arguments = arguments.mid(2),
+                         .isJSON = options.contains(QStringLiteral("--json")),
+                         .autoYes = options.contains(QStringLiteral("--yes"))});
 }

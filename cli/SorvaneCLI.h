@@ -1,8 +1,9 @@
 #pragma once
 
+#include "CommandLine.h"
+
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 struct AppConfiguration;
 struct BackupSource;
@@ -43,15 +44,15 @@ public:
     // one enabled source under the home folder per enabled recommended folder name.
     static QList<BackupSource> protectedSources(const AppConfiguration &configuration);
 
-    static int printStatus(bool isJSON);
-    static int printReport(bool isJSON);
-    static int runPreflight(bool isJSON);
-    static int configureDestination(const QStringList &args);
-    // From the interactive menu (`fromMenu`), Ctrl-C stops the run and not the session.
-    static int runBackup(bool autoYes, bool fromMenu = false);
-    static int runApps(const QStringList &args, bool isJSON);
-    static int runClean(const QStringList &args, bool isJSON, bool autoYes, bool fromMenu = false);
-    static int runOrganise(const QStringList &args, bool isJSON, bool autoYes, bool fromMenu = false);
+    // The commands, each reading what it needs of its command line.
+    static int printStatus(const CommandLine &line);
+    static int printReport(const CommandLine &line);
+    static int runPreflight(const CommandLine &line);
+    static int configureDestination(const CommandLine &line);
+    static int runBackup(const CommandLine &line);
+    static int runApps(const CommandLine &line);
+    static int runClean(const CommandLine &line);
+    static int runOrganise(const CommandLine &line);
     static int runInteractive();
     static void runConfigurationMenu();
 };

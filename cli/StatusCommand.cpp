@@ -39,8 +39,9 @@ void printRun(const BackupReport &report)
 
 }
 
-int SorvaneCLI::printStatus(bool isJSON)
+int SorvaneCLI::printStatus(const CommandLine &line)
 {
+    const bool isJSON = line.isJSON;
     // A configuration that is there but cannot be read is not "not configured yet": the store
     // says why, and status says what follows from it.
     QString unreadable;

@@ -1,9 +1,7 @@
 #include "Platform/ApplicationFolders.h"
 
+#include "Platform/LockedValue.h"
 #include "Platform/SystemFolders.h"
-
-#include <QMutex>
-#include <QMutexLocker>
 
 namespace Platform {
 
@@ -11,9 +9,8 @@ namespace {
 
 struct Settings
 {
-    QMutex mutex;
-    QStringList applicationFolders;
-    QString systemLibrary;
+    LockedValue<QStringList> applicationFolders;
+    LockedValue<QString> systemLibrary;
 };
 
 Settings &settings()
@@ -26,33 +23,21 @@ Settings &settings()
 
 QStringList applicationFolders()
 {
-    Settings &s = settings();
-    QMutexLocker lock(&s.mutex);
-    if (!s.applicationFolders.isEmpty())
-        return s.applicationFolders;
+    const QStringList set = settings().applicationFolders.get();
+    if (!set.isEmpty())
+        return set;
     return {QStringLiteral("/Applications"), QStringLiteral("/Applications/Utilities"),
             homeDirectory() + QStringLiteral("/Applications")};
 }
 
-void setApplicationFolders(const QStringList &folders)
-{
-    Settings &s = settings();
-    QMutexLocker lock(&s.mutex);
-    s.applicationFolders = folders;
-}
+void setApplicationFolders(const QStringList &folders) { settings().applicationFolders.set(folders); }
 
 QString systemLibraryFolder()
 {
-    Settings &s = settings();
-    QMutexLocker lock(&s.mutex);
-    return s.systemLibrary.isEmpty() ? QStringLiteral("/Library") : s.systemLibrary;
+    const QString set = settings().systemLibrary.get();
+    return set.isEmpty() ? QStringLiteral("/Library") : set;
 }
 
-void setSystemLibraryFolder(const QString &folder)
-{
-    Settings &s = settings();
-    QMutexLocker lock(&s.mutex);
-    s.systemLibrary = folder;
-}
+void setSystemLibraryFolder(const QString &folder) { settings().systemLibrary.set(folder); }
 
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -76,8 +77,18 @@ int FileLanding::place(const char *name, Naming naming, std::optional<QByteArray
     if (m_unnamed) {
         // A link never replaces what stands at its name: a new file takes it at once.
         const QByteArray self = selfPath(m_fd.get());
-        if (SystemCall::link(AT_FDCWD, self.constData(), m_dirFd, name, AT_SYMLINK_FOLLOW) == 0)
-            return SystemCall::close(m_fd);
+        if (SystemCall::link(AT_FDCWD, self.constData(), m_dirFd, name, AT_SYMLINK_FOLLOW) == 0) {
+            // A write lost that only the close tells of: the name goes again, while it still
+            // holds this very file, so that a failure leaves nothing behind.
+            struct stat made;
+            const bool known = ::fstat(m_fd.get(), &made) == 0;
+            const int failure = SystemCall::close(m_fd);
+            struct stat named;
+            if (failure != 0 && known && ::fstatat(m_dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0
+                && named.st_dev == made.st_dev && named.st_ino == made.st_ino)
+                ::unlinkat(m_dirFd, name, 0);
+            return failure;
+        }
         if (errno != EEXIST || naming == Naming::withoutReplacing)
             return errno;
         // The name is taken: replaced through a temporary name and one rename.

@@ -1,8 +1,8 @@
 #include "Platform/HttpClient.h"
 
+#include "Platform/LockedValue.h"
+
 #include <QEventLoop>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -19,9 +19,8 @@ constexpr int kMaxRedirects = 5;
 
 struct Settings
 {
-    QMutex mutex;
-    int timeoutMs = 0;
-    QString searchAddress;
+    LockedValue<int> timeoutMs;
+    LockedValue<QString> searchAddress;
 };
 
 Settings &settings()
@@ -42,32 +41,19 @@ bool isHttpStatusError(QNetworkReply::NetworkError error)
 
 int httpTimeoutMs()
 {
-    Settings &s = settings();
-    QMutexLocker lock(&s.mutex);
-    return s.timeoutMs > 0 ? s.timeoutMs : kDefaultTimeoutMs;
+    const int set = settings().timeoutMs.get();
+    return set > 0 ? set : kDefaultTimeoutMs;
 }
 
-void setHttpTimeoutMs(int milliseconds)
-{
-    Settings &s = settings();
-    QMutexLocker lock(&s.mutex);
-    s.timeoutMs = milliseconds;
-}
+void setHttpTimeoutMs(int milliseconds) { settings().timeoutMs.set(milliseconds); }
 
 QString appStoreSearchAddress()
 {
-    Settings &s = settings();
-    QMutexLocker lock(&s.mutex);
-    return s.searchAddress.isEmpty() ? QStringLiteral("https://itunes.apple.com/search")
-                                     : s.searchAddress;
+    const QString set = settings().searchAddress.get();
+    return set.isEmpty() ? QStringLiteral("https://itunes.apple.com/search") : set;
 }
 
-void setAppStoreSearchAddress(const QString &address)
-{
-    Settings &s = settings();
-    QMutexLocker lock(&s.mutex);
-    s.searchAddress = address;
-}
+void setAppStoreSearchAddress(const QString &address) { settings().searchAddress.set(address); }
 
 std::optional<QByteArray> httpGet(const QUrl &url)
 {

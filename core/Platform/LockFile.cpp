@@ -142,7 +142,8 @@ Found look(const QString &path, qint64 staleAfterMs, struct stat *file, QString 
 }
 
 // Makes the file at `name` with `contents`, only where nothing stands at the name (a link
-// included); nothing open, with `*code`, otherwise.
+// included); nothing open, with `*code`, otherwise. Not through the write engine: the exclusive
+// create is the claim itself, as QLockFile makes it, and the file must stay open for unlock().
 FileDescriptor createExclusive(const QByteArray &name, const QByteArray &contents, int *code)
 {
     FileDescriptor fd;

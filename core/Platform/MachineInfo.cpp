@@ -1,17 +1,16 @@
 #include "Platform/MachineInfo.h"
 
+#include "Platform/LockedValue.h"
 #include "Platform/RegularFile.h"
 
 #include <QFile>
-#include <QMutex>
 #include <QSysInfo>
 
 namespace Platform {
 
 namespace {
 
-QMutex overrideMutex;
-std::optional<QString> nameOverride;
+LockedValue<std::optional<QString>> nameOverride;
 
 QByteArray readSmallFile(const QString &path)
 {
@@ -54,19 +53,12 @@ QString shellStyleValue(const QByteArray &contents, const QByteArray &key)
 
 } // namespace MachineInfoDetail
 
-void setMachineNameOverride(const std::optional<QString> &name)
-{
-    QMutexLocker lock(&overrideMutex);
-    nameOverride = name;
-}
+void setMachineNameOverride(const std::optional<QString> &name) { nameOverride.set(name); }
 
 QString machineName()
 {
-    {
-        QMutexLocker lock(&overrideMutex);
-        if (nameOverride)
-            return *nameOverride;
-    }
+    if (const std::optional<QString> set = nameOverride.get())
+        return *set;
 #ifdef Q_OS_LINUX
     const QString pretty = MachineInfoDetail::shellStyleValue(readSmallFile(QStringLiteral("/etc/machine-info")),
                                                               "PRETTY_HOSTNAME");

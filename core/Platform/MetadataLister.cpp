@@ -1,9 +1,9 @@
 #include "Platform/MetadataLister.h"
 
+#include "Platform/LockedValue.h"
+
 #include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QProcess>
 
 namespace Platform {
@@ -16,9 +16,8 @@ constexpr qsizetype kMaxOutputBytes = 1024 * 1024;
 
 struct Settings
 {
-    QMutex mutex;
-    QString program;
-    int timeoutMs = 0;
+    LockedValue<QString> program;
+    LockedValue<int> timeoutMs;
 };
 
 Settings &settings()
@@ -37,31 +36,19 @@ void stop(QProcess &process)
 
 QString metadataListerProgram()
 {
-    Settings &s = settings();
-    QMutexLocker lock(&s.mutex);
-    return s.program.isEmpty() ? QStringLiteral("/usr/bin/mdls") : s.program;
+    const QString set = settings().program.get();
+    return set.isEmpty() ? QStringLiteral("/usr/bin/mdls") : set;
 }
 
-void setMetadataListerProgram(const QString &program)
-{
-    Settings &s = settings();
-    QMutexLocker lock(&s.mutex);
-    s.program = program;
-}
+void setMetadataListerProgram(const QString &program) { settings().program.set(program); }
 
 int metadataListerTimeoutMs()
 {
-    Settings &s = settings();
-    QMutexLocker lock(&s.mutex);
-    return s.timeoutMs > 0 ? s.timeoutMs : kDefaultTimeoutMs;
+    const int set = settings().timeoutMs.get();
+    return set > 0 ? set : kDefaultTimeoutMs;
 }
 
-void setMetadataListerTimeoutMs(int milliseconds)
-{
-    Settings &s = settings();
-    QMutexLocker lock(&s.mutex);
-    s.timeoutMs = milliseconds;
-}
+void setMetadataListerTimeoutMs(int milliseconds) { settings().timeoutMs.set(milliseconds); }
 
 std::optional<QByteArray> runMetadataLister(const QString &path)
 {

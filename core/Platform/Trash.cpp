@@ -1,13 +1,13 @@
 #include "Platform/Trash.h"
 
 #include "Platform/Clock.h"
-#include "Platform/FileDescriptor.h"
 #include "Platform/KeptFolders.h"
 #include "Platform/MountsBelow.h"
 #include "Platform/MoveItem.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/SystemError.h"
 #include "Platform/SystemFolders.h"
+#include "Platform/WholeFileWrite.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -233,8 +233,8 @@ QByteArray trashedName(const QString &name, int attempt)
     return QFile::encodeName(head) + suffix;
 }
 
-// The desktop Trash's own protocol: claim a unique information file first (O_EXCL), write the
-// item's original place into it, then rename the item into files/. `recorded` is that place as
+// The desktop Trash's own protocol: claim a unique information file first, holding the item's
+// original place, then rename the item into files/. `recorded` is that place as
 // the information file holds it: the whole path, or for a volume's Trash the path below the
 // volume's top folder. It is percent-encoded as the desktop Trash requires, so a line break or
 // a "%" in a name comes back unchanged. The item is renamed out of its open folder, so that
@@ -255,21 +255,24 @@ bool moveIntoTrash(const FoundItem &item, const QByteArray &trash, const QByteAr
     for (int attempt = 0; attempt < 10000; ++attempt) {
         const QByteArray unique = trashedName(item.name, attempt);
         const QByteArray infoName = unique + ".trashinfo";
-        FileDescriptor fd(::openat(infos.descriptor(), infoName.constData(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!fd.isOpen()) {
-            if (errno == EEXIST)
-                continue;
-            return fail(error, errorText(errno));
-        }
-        const bool written = ::write(fd.get(), info.constData(), size_t(info.size())) == info.size();
-        const int writeError = errno;
-        const bool closed = fd.close() == 0;
-        if (!written || !closed) {
-            ::unlinkat(infos.descriptor(), infoName.constData(), 0);
-            return fail(error, QStringLiteral("the Trash's information file cannot be written: %1")
-                                   .arg(errorText(written ? EIO : writeError)));
-        }
+        // The information file takes its name whole and only where none stands: one another
+        // program claimed meanwhile is never replaced, its name is passed over. It is not
+        // waited onto the disk: a wait per item made a clean of thousands of items several
+        // times slower, and the item's own move is not waited for either.
+        bool made = false;
+        const auto contents = [&](const PieceWriter &write) {
+            made = true;
+            return write(info);
+        };
+        const int failure = writeFileWhole(infos.descriptor(), infoName.constData(), contents,
+                                           {.naming = Naming::withoutReplacing, .mode = 0600, .synced = false});
+        if (failure == EEXIST)
+            continue;
+        if (failure != 0 && !made) // the folder would take no file at all
+            return fail(error, errorText(failure));
+        if (failure != 0)
+            return fail(error,
+                        QStringLiteral("the Trash's information file cannot be written: %1").arg(errorText(failure)));
         // A name taken in files/ without its information file (left by another program) is
         // passed over like a taken information file: nothing in the Trash is ever replaced.
         if (renameWithoutReplacing(item.folder.descriptor(), name.constData(), files.descriptor(), unique.constData())

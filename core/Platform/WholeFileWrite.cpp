@@ -70,7 +70,7 @@ int writeFileWhole(int dirFd, const char *name, const ContentProducer &produce, 
     if (replacedLink)
         replacedLink->reset();
     FileLanding landing(dirFd);
-    if (const int failure = landing.open(0666))
+    if (const int failure = landing.open(options.mode))
         return failure;
     if (options.keepPermissions)
         keepPermissionsOf(dirFd, name, landing.fd());
@@ -84,12 +84,13 @@ int writeFileWhole(int dirFd, const char *name, const ContentProducer &produce, 
         return writeError;
     if (!produced) // the contents could not be made; nothing of them is kept
         return ECANCELED;
-    if (!syncedAsFarAsCan(landing.fd()))
+    if (options.synced && !syncedAsFarAsCan(landing.fd()))
         return errno;
     if (const int failure = landing.place(name, options.naming, replacedLink))
         return failure;
     // The new name on the disk too; a folder that cannot be synced changes nothing above.
-    syncToDisk(dirFd);
+    if (options.synced)
+        syncToDisk(dirFd);
     return 0;
 }
 

@@ -21,8 +21,13 @@ struct WholeFileOptions
 {
     Naming naming = Naming::replacing;
     // A regular file that is replaced hands its permissions on to the new one; otherwise the
-    // new file gets the usual ones (0666 less the umask).
+    // new file gets `mode` less the umask.
     bool keepPermissions = false;
+    mode_t mode = 0666;
+    // Whether the file, and then its name, are waited onto the disk. Only for a small record
+    // made once per item of a long run, whose loss in a crash costs less than a wait per item:
+    // it is still checked, whole and named in one step, but a crash may leave it empty.
+    bool synced = true;
 };
 
 // The one way a file is written whole: its contents go to a FileLanding in the folder open as

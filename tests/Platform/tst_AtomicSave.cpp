@@ -141,6 +141,32 @@ private slots:
         QCOMPARE(everyName(folder), QStringList{"config.json"}); // no temporary left behind
     }
 
+    // Where nothing stood, a save that fails leaves nothing either: also when only the close
+    // tells of a lost write, once the file has taken its name.
+    void failureOnANewNameLeavesNothing_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << Fault::fullAtFirstWrite << "No space left on device";
+        QTest::newRow("sync to disk fails") << Fault::syncFails << "Input/output error";
+        QTest::newRow("close reports a lost write") << Fault::closeFails << "Input/output error";
+    }
+    void failureOnANewNameLeavesNothing()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(QString, reason);
+        TestHome home;
+        const QString folder = home.filePath("data");
+        QVERIFY(TestFiles::makeDir(folder));
+        QString error;
+        {
+            ScopedFileSystemCalls calls(failing(fault));
+            QVERIFY(!Platform::saveAtomically(folder + "/new.json", QByteArray(100, 'n'), &error));
+        }
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QCOMPARE(everyName(folder), QStringList());
+    }
+
     void interruptedAndShortWritesGiveTheWholeFile()
     {
         TestHome home;

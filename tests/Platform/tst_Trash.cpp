@@ -2,9 +2,11 @@
 #include "Platform/LinuxCalls.h"
 #include "Platform/MountTable.h"
 #include "Platform/Trash.h"
+#include "FailingDrive.h"
 #include "FixedClock.h"
 #include "MountCases.h"
 #include "OwnMounts.h"
+#include "ScopedFileSystemCalls.h"
 #include "SmallDisk.h"
 #include "TestHome.h"
 
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +103,10 @@ private slots:
         // The one clock's time, in the local time every reader of the Trash expects.
         const QByteArray date = when.toLocalTime().toString("yyyy-MM-ddTHH:mm:ss").toUtf8();
         QVERIFY2(info.contains("\nDeletionDate=" + date + "\n"), info.constData());
+        // Where the user's things came from is the user's own to read.
+        struct stat made;
+        QCOMPARE(::stat(QFile::encodeName(trashRoot + "/info/" + name + ".trashinfo").constData(), &made), 0);
+        QCOMPARE(made.st_mode & 0777, mode_t(0600));
     }
 
     void sameNameTwiceKeepsBoth()
@@ -113,6 +120,93 @@ private slots:
         QVERIFY(first != second);
         QCOMPARE(TestFiles::read(first), QByteArray("first"));
         QCOMPARE(TestFiles::read(second), QByteArray("second"));
+    }
+
+    // An information file another program holds under the item's name is never replaced nor
+    // written through: the item takes the next name, with its own information file.
+    void takenInformationFileIsPassedOver_data()
+    {
+        QTest::addColumn<bool>("isLink");
+        QTest::newRow("a file") << false;
+        QTest::newRow("a dangling link") << true;
+    }
+    void takenInformationFileIsPassedOver()
+    {
+        QFETCH(bool, isLink);
+        TestHome home;
+        const QString infos = home.filePath(".local/share/Trash/info");
+        QVERIFY(TestFiles::makeDir(infos));
+        QVERIFY(TestFiles::makeDir(home.filePath(".local/share/Trash/files")));
+        const QString taken = infos + "/report.txt.trashinfo";
+        const QString target = home.filePath("elsewhere.txt");
+        if (isLink)
+            QVERIFY(QFile::link(target, taken));
+        else
+            QVERIFY(TestFiles::write(taken, "someone else's"));
+        QVERIFY(TestFiles::write(home.filePath("a/report.txt"), "mine"));
+        QString trashed, error;
+        QVERIFY2(Platform::moveToTrash(home.filePath("a/report.txt"), &trashed, &error), qPrintable(error));
+        QCOMPARE(QFileInfo(trashed).fileName(), QStringLiteral("report.txt (1)"));
+        QVERIFY(TestFiles::read(infos + "/report.txt (1).trashinfo").contains("/a/report.txt\n"));
+        if (isLink) {
+            QVERIFY(QFileInfo(taken).isSymLink());
+            QVERIFY(!QFileInfo::exists(target));
+        } else {
+            QCOMPARE(TestFiles::read(taken), QByteArray("someone else's"));
+        }
+    }
+
+    // An information file that cannot be written whole keeps the item where it was and leaves
+    // nothing in the Trash; the reason names the step that failed.
+    void unwritableInformationKeepsTheItem_data()
+    {
+        QTest::addColumn<QString>("failing"); // the call that fails
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("reason");
+        const QString written = QStringLiteral("the Trash's information file cannot be written: ");
+        QTest::newRow("no file can be made") << "open" << EACCES << "Permission denied";
+        QTest::newRow("the disk is full") << "write" << ENOSPC << written + "No space left on device";
+        QTest::newRow("the file system reports a lost write at close")
+            << "close" << EIO << written + "Input/output error";
+        QTest::newRow("the file system turned read-only")
+            << "link" << EROFS << written + "Read-only file system";
+    }
+    void unwritableInformationKeepsTheItem()
+    {
+        QFETCH(QString, failing);
+        QFETCH(int, code);
+        QFETCH(QString, reason);
+        TestHome home;
+        const QString path = home.filePath("Desktop/keep.txt");
+        QVERIFY(TestFiles::write(path, "keep"));
+        QVERIFY(TestFiles::makeDir(home.dataHome() + "/Trash/info"));
+        QString error;
+        {
+            const std::optional<FailingDrive> drive =
+                failing == u"link" ? std::make_optional<FailingDrive>(home.dataHome() + "/Trash/info", 0, code)
+                                   : std::nullopt;
+            Platform::FileSystemCalls calls = drive ? drive->calls() : Platform::FileSystemCalls();
+            const auto fail = [code] {
+                errno = code;
+                return -1;
+            };
+            if (failing == u"open")
+                calls.open = [fail](int, const char *, int, mode_t) { return fail(); };
+            else if (failing == u"write")
+                calls.write = [fail](int, const void *, size_t) -> ssize_t { return fail(); };
+            else if (failing == u"close")
+                calls.close = [fail](int fd) {
+                    ::close(fd);
+                    return fail();
+                };
+            const ScopedFileSystemCalls scoped(calls);
+            QVERIFY(!Platform::moveToTrash(path, nullptr, &error));
+        }
+        QVERIFY2(error.endsWith(reason), qPrintable(error));
+        QCOMPARE(TestFiles::read(path), QByteArray("keep"));
+        for (const char *folder : {"/Trash/files", "/Trash/info"})
+            QCOMPARE(QDir(home.dataHome() + folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList());
     }
 
     // A name taken in files/ without an information file (left there by another program) is

@@ -27,6 +27,16 @@ ActivityEntry makeEntry(const QString &title, qint64 secondsAgo = 0, qint64 byte
                          detail, bytes, items);
 }
 
+// Whether the store reads as an empty log, whose export is the heading alone, without a word
+// printed.
+bool readsEmptyQuietly(const ActivityStore &store)
+{
+    StdoutCapture quiet;
+    const bool empty =
+        store.load().isEmpty() && store.exportCSV() == QStringLiteral("Timestamp,Type,Title,Detail,Items,Size");
+    return quiet.finish().isEmpty() && empty;
+}
+
 // Writes a log of n entries titled "entry 0" (newest) … "entry n-1" straight to the file.
 void writeLog(const QString &path, int n)
 {
@@ -152,10 +162,7 @@ private slots:
         TestHome home;
         ActivityStore store(home.filePath("data"));
         QVERIFY(TestFiles::write(store.filePath(), contents));
-        StdoutCapture quiet;
-        QVERIFY(store.load().isEmpty());
-        QCOMPARE(store.exportCSV(), QStringLiteral("Timestamp,Type,Title,Detail,Items,Size"));
-        QCOMPARE(quiet.finish(), QString());
+        QVERIFY(readsEmptyQuietly(store));
 
         StdoutCapture out;
         {
@@ -198,10 +205,7 @@ private slots:
             QVERIFY(HostileFile::place(atLog, store.filePath()));
         if (!atLock.isEmpty())
             QVERIFY(HostileFile::place(atLock, store.filePath() + ".lock", 1024 * 1024));
-        StdoutCapture quiet;
-        QVERIFY(store.load().isEmpty());
-        QCOMPARE(store.exportCSV(), QStringLiteral("Timestamp,Type,Title,Detail,Items,Size"));
-        QCOMPARE(quiet.finish(), QString());
+        QVERIFY(readsEmptyQuietly(store));
 
         StdoutCapture out;
         {

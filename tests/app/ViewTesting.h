@@ -56,6 +56,14 @@ inline bool shown(QWidget *root, const QString &name)
     return w && w->isVisibleTo(root);
 }
 
+// Shows `view` at `width` by `height` and waits until it is on the screen.
+inline bool shownAt(QWidget *view, int width, int height)
+{
+    view->resize(width, height);
+    view->show();
+    return QTest::qWaitForWindowExposed(view);
+}
+
 // The names of the recommended folders that are switched on, in their order.
 inline QStringList enabledNames(const AppState &state)
 {

@@ -74,7 +74,7 @@ void tst_AppsCommand::cleanupTestCase()
 QByteArray tst_AppsCommand::run(const QStringList &args, bool isJSON)
 {
     StdoutCapture captured;
-    const int status = SorvaneCLI::runApps(args, isJSON);
+    const int status = SorvaneCLI::runApps({.arguments = args, .isJSON = isJSON});
     const QByteArray text = captured.written();
     if (status != 0)
         qWarning("apps ended with %d", status);

@@ -224,7 +224,7 @@ void tst_BackupCommand::keepsChangesSavedDuringTheRun()
         changed.enabledRecommendedFolders << "Music";
         BackupConfigStore::shared().save(changed);
     });
-    QCOMPARE(SorvaneCLI::runBackup(true), 0);
+    QCOMPARE(SorvaneCLI::runBackup({.autoYes = true}), 0);
     const auto config = readConfig(m_home);
     QVERIFY(config && config->lastReport);
     QCOMPARE(config->enabledRecommendedFolders, (QStringList{"Documents", "Music"}));
@@ -334,7 +334,7 @@ void tst_BackupCommand::reportFilesThatCannotBeWritten()
     QVERIFY(QFile::setPermissions(reports, QFile::ReadOwner | QFile::ExeOwner));
 
     StdoutCapture capture;
-    const int status = SorvaneCLI::runBackup(true);
+    const int status = SorvaneCLI::runBackup({.autoYes = true});
     const QString output = capture.finish();
     QFile::setPermissions(reports, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -375,7 +375,7 @@ void tst_BackupCommand::aDriveThatFillsPartWay()
     int status = -1;
     {
         ScopedFileSystemCalls calls(drive.calls());
-        status = SorvaneCLI::runBackup(true);
+        status = SorvaneCLI::runBackup({.autoYes = true});
     }
     const QString output = capture.finish();
     QCOMPARE(status, 5);
@@ -427,7 +427,7 @@ void tst_BackupCommand::aRunThatCannotBeRecordedSaysWhereItsReportsAre()
     int status = -1;
     {
         ScopedFileSystemCalls calls(drive.calls());
-        status = SorvaneCLI::runBackup(true);
+        status = SorvaneCLI::runBackup({.autoYes = true});
     }
     const QString output = capture.finish();
     QCOMPARE(status, exitCode);

@@ -334,7 +334,7 @@ void tst_ConfigCommand::unreadableConfigurationIsNamed()
         QSKIP("permissions cannot be enforced here");
 
     StdoutCapture out;
-    const int status = SorvaneCLI::configureDestination({"--enable", "Desktop"});
+    const int status = SorvaneCLI::configureDestination({.arguments = {"--enable", "Desktop"}});
     const QStringList lines = out.finish().split(u'\n');
     enforced.reset();
     QCOMPARE(status, 0);

@@ -504,7 +504,7 @@ void tst_StatusCommands::unreadableConfigIsTold()
         QSKIP("permissions cannot be enforced here");
 
     StdoutCapture text;
-    QCOMPARE(SorvaneCLI::printStatus(false), 3);
+    QCOMPARE(SorvaneCLI::printStatus({}), 3);
     const QString told = text.finish();
     QVERIFY2(told.startsWith(reason.contains("%1") ? reason.arg(configPath(m_home)) : reason), qPrintable(told));
     const QString line = told.section('\n', 0, 0);
@@ -513,7 +513,7 @@ void tst_StatusCommands::unreadableConfigIsTold()
 
     // Asked for JSON, the answer is one JSON document and nothing else: the reason is in it.
     StdoutCapture json;
-    QCOMPARE(SorvaneCLI::printStatus(true), 0);
+    QCOMPARE(SorvaneCLI::printStatus({.isJSON = true}), 0);
     const QString answer = json.finish();
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(answer.toUtf8(), &error);

@@ -9,7 +9,8 @@
 
 // A full disk under a store's folder, made one of two ways: a small file system filled to the
 // last byte (needs root with mount rights, as on CI), or saves whose every write fails as on a
-// full disk. Real writes come back when it goes.
+// full disk. Either way the Trash stands apart, as an item's Trash on a drive of its own does:
+// the records of the home Trash are still written. Real writes come back when it goes.
 class FullDisk
 {
 public:

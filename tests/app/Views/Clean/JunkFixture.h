@@ -4,12 +4,16 @@
 
 #include "Platform/Trash.h"
 #include "Services/JunkScanner.h"
+#include "State/AppState.h"
 #include "TestHome.h"
 #include "Views/Clean/JunkCleanerVM.h"
+#include "Views/Clean/JunkCleanerView.h"
+#include "../../ViewTesting.h"
 
 #include <QtTest>
 
 #include <algorithm>
+#include <memory>
 
 namespace JunkFixture {
 
@@ -45,6 +49,20 @@ inline QList<JunkCategory> make(const TestHome &home, const QStringList &entries
         at->items.append(JunkItem(QUrl::fromLocalFile(path), bytes));
     }
     return categories;
+}
+
+// Shows a junk cleaner whose scan finds `found`, once it is listed; nothing when it is not.
+inline std::unique_ptr<JunkCleanerView> shownView(AppState &state, const QList<JunkCategory> &found)
+{
+    auto view = std::make_unique<JunkCleanerView>(new JunkCleanerVM(state));
+    ViewTesting::testListModels(view.get());
+    view->viewModel()->setProvider([found] { return QtFuture::makeReadyFuture(QList<JunkCategory>(found)); });
+    view->resize(900, 600);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get())
+        || !QTest::qWaitFor([&] { return !view->viewModel()->isScanning(); }, 5000))
+        return nullptr;
+    return view;
 }
 
 // Has `vm` scan and find `found`, and waits until the scan has ended.

@@ -17,6 +17,7 @@
 #include "FakeAppServices.h"
 #include "PermissionsEnforced.h"
 #include "FullDisk.h"
+#include "EarlierMoves.h"
 #include "TestHome.h"
 #include "../../ViewTesting.h"
 
@@ -119,10 +120,7 @@ void tst_AppDetailPanel::initTestCase()
 
 void tst_AppDetailPanel::init()
 {
-    QFile::remove(ActivityStore::shared().filePath());
-    QDir(Platform::homeTrashFolder()).removeRecursively();
-    QDir(home("Library")).removeRecursively();
-    QDir(home("Applications")).removeRecursively();
+    clearEarlierMoves(m_home, {"Library", "Applications"});
 }
 
 AppInfo tst_AppDetailPanel::makeExample(const QList<qint64> &leftoverSizes)

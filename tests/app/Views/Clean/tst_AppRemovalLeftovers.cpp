@@ -7,6 +7,7 @@
 
 #include "AppBundle.h"
 #include "AppFixtures.h"
+#include "EarlierMoves.h"
 #include "TestHome.h"
 
 #include <QJsonArray>
@@ -51,9 +52,7 @@ void tst_AppRemovalLeftovers::initTestCase()
 
 void tst_AppRemovalLeftovers::init()
 {
-    QFile::remove(ActivityStore::shared().filePath());
-    for (const QString &folder : {Platform::homeTrashFolder(), home("Library"), home("Applications"), home("Elsewhere")})
-        QDir(folder).removeRecursively();
+    clearEarlierMoves(m_home, {"Library", "Applications", "Elsewhere"});
 }
 
 AppInfo tst_AppRemovalLeftovers::installedApp(const QString &name, const QString &bundleID, const QString &bundle)

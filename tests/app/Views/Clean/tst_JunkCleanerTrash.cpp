@@ -14,6 +14,7 @@
 
 #include "FixtureTree.h"
 #include "JunkFixture.h"
+#include "EarlierMoves.h"
 #include "TestHome.h"
 #include "../../PaintedText.h"
 #include "../../ViewTesting.h"
@@ -85,9 +86,7 @@ void tst_JunkCleanerTrash::initTestCase()
 
 void tst_JunkCleanerTrash::init()
 {
-    QFile::remove(ActivityStore::shared().filePath());
-    QDir(Platform::homeTrashFolder()).removeRecursively();
-    QDir(m_home.filePath("Library")).removeRecursively();
+    clearEarlierMoves(m_home);
 }
 
 QList<JunkCategory> tst_JunkCleanerTrash::makeJunk(const QStringList &entries) const
@@ -110,14 +109,7 @@ void tst_JunkCleanerTrash::tick(JunkCleanerVM &vm, const QStringList &names)
 
 std::unique_ptr<JunkCleanerView> tst_JunkCleanerTrash::shownView(const QList<JunkCategory> &found)
 {
-    auto view = std::make_unique<JunkCleanerView>(new JunkCleanerVM(m_app->state()));
-    view->viewModel()->setProvider([found] { return QtFuture::makeReadyFuture(QList<JunkCategory>(found)); });
-    view->resize(900, 600);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get())
-        || !QTest::qWaitFor([&] { return !view->viewModel()->isScanning(); }, 5000))
-        return nullptr;
-    return view;
+    return JunkFixture::shownView(m_app->state(), found);
 }
 
 // What a clean moved lies in the Trash: a Trash category listed is measured again and counts

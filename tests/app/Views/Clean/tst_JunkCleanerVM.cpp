@@ -6,6 +6,7 @@
 #include "FixtureTree.h"
 #include "JunkFixture.h"
 #include "Services/JunkScanner.h"
+#include "EarlierMoves.h"
 #include "TestHome.h"
 #include "Views/Clean/JunkCleanerVM.h"
 
@@ -70,9 +71,7 @@ private:
 
 void tst_JunkCleanerVM::init()
 {
-    QFile::remove(ActivityStore::shared().filePath());
-    QDir(Platform::homeTrashFolder()).removeRecursively();
-    QDir(m_home.filePath("Library")).removeRecursively();
+    clearEarlierMoves(m_home);
 }
 
 QList<JunkCategory> tst_JunkCleanerVM::makeJunk(const QStringList &entries)

@@ -16,6 +16,8 @@
 
 #include "FixtureTree.h"
 #include "FullDisk.h"
+#include "JunkFixture.h"
+#include "EarlierMoves.h"
 #include "TestHome.h"
 #include "../../PaintedText.h"
 #include "../../ViewTesting.h"
@@ -70,19 +72,7 @@ void clickAt(QAbstractItemView *list, const QPoint &point)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, point);
 }
 
-// Shows a junk cleaner whose scan finds `found`, and waits for it to be listed.
-std::unique_ptr<JunkCleanerView> shownView(AppState &state, const Found &found)
-{
-    auto view = std::make_unique<JunkCleanerView>(new JunkCleanerVM(state));
-    ViewTesting::testListModels(view.get());
-    view->viewModel()->setProvider([found] { return QtFuture::makeReadyFuture(QList<JunkCategory>(found)); });
-    view->resize(900, 600);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get())
-        || !QTest::qWaitFor([&] { return !view->viewModel()->isScanning(); }, 5000))
-        return nullptr;
-    return view;
-}
+using JunkFixture::shownView;
 
 }
 
@@ -128,9 +118,7 @@ void tst_JunkCleanerView::initTestCase()
 
 void tst_JunkCleanerView::init()
 {
-    QFile::remove(ActivityStore::shared().filePath());
-    QDir(Platform::homeTrashFolder()).removeRecursively();
-    QDir(m_home.filePath("Library")).removeRecursively();
+    clearEarlierMoves(m_home);
 }
 
 QJsonArray tst_JunkCleanerView::activityLog() const

@@ -272,9 +272,7 @@ void tst_OrganizerView::checksFollowClicks()
     AppState state;
     OrganizerView view(new OrganizerVM(state));
     QVERIFY(ViewTesting::testListModels(&view) > 0);
-    view.resize(860, 640);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(ViewTesting::shownAt(&view, 860, 640));
     view.viewModel()->scan(QuickTarget::downloads);
     QTRY_COMPARE(leftState(view), QStringLiteral("categoryList"));
     // Open Images (the second category) and clear one of its files.
@@ -396,9 +394,7 @@ void tst_OrganizerView::revealShowsTheFileWhereItIs()
     AppState state;
     OrganizerView view(new OrganizerVM(state));
     QVERIFY(ViewTesting::testListModels(&view) > 0);
-    view.resize(860, 640);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(ViewTesting::shownAt(&view, 860, 640));
     view.viewModel()->scan(QuickTarget::downloads);
     QTRY_COMPARE(rightState(view), QStringLiteral("filePanel"));
     QVERIFY(ViewTesting::clickRowButton(view.fileList(), 0, FileRowDelegate::revealButton()));

@@ -260,9 +260,7 @@ void tst_ActivityLogView::showsTheLogByDay()
     writeFixture();
     ActivityLogView view(store);
     QVERIFY(ViewTesting::testListModels(&view) > 0);
-    view.resize(900, 640);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(ViewTesting::shownAt(&view, 900, 640));
     QCOMPARE(shownPage(view), QStringLiteral("activityList"));
     QCOMPARE(ViewTesting::labelText(&view, "summaryLine"), QStringLiteral("5 actions \u00B7 2.65 GB freed total"));
     // Today's entry stored after yesterday's joins the one "Today" section.
@@ -478,9 +476,7 @@ void tst_ActivityLogView::fullLogIsListed()
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogView view(store);
     QVERIFY(ViewTesting::testListModels(&view) > 0);
-    view.resize(860, 600);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(ViewTesting::shownAt(&view, 860, 600));
     // Hourly entries from 15:00 today back: 16 today, then 24 a day.
     const int days = 1 + (ActivityStore::maxEntries - 16 + 23) / 24;
     QCOMPARE(view.listModel()->rowCount(), ActivityStore::maxEntries + days);
@@ -574,9 +570,7 @@ void tst_ActivityLogView::longTextsAreCutForTheRow()
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogView view(store);
     QVERIFY(ViewTesting::testListModels(&view) > 0);
-    view.resize(860, 600);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(ViewTesting::shownAt(&view, 860, 600));
     const QModelIndex row = view.listModel()->index(1);
     const auto check = [](const QString &shown, const QString &whole) {
         if (whole.size() <= 2000) {

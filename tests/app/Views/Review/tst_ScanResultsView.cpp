@@ -286,9 +286,7 @@ void tst_ScanResultsView::findingButtons()
     view.viewModel()->setScanner([&](const std::optional<QDateTime> &, const QList<AppInfo> &) {
         return QtFuture::makeReadyFuture(report);
     });
-    view.resize(860, 640);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(ViewTesting::shownAt(&view, 860, 640));
     view.findChild<QPushButton *>("fullScan")->click();
     QTRY_VERIFY(visible(view, "results"));
     const QModelIndex row = view.findingModel()->index(1);
