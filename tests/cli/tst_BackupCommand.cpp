@@ -245,8 +245,8 @@ void tst_BackupCommand::runWithoutReport()
 }
 
 // Every file to back up fails to copy (a folder stands where its copy belongs, which stops root
-// too): the run is told and kept as failed, not as a success with warnings, and it moves the time
-// of the last backup no more than a cancelled run does.
+// too): the run is told and kept as failed, in the words of the drive's refusal, not as a success
+// with warnings, and it moves the time of the last backup no more than a cancelled run does.
 void tst_BackupCommand::aRunThatCopiesNothingFails()
 {
     const QString source = m_root + "/blocked";
@@ -271,7 +271,8 @@ void tst_BackupCommand::aRunThatCopiesNothingFails()
     const CliRun run = runSorvane({"backup", "--yes"});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 5);
-    QVERIFY2(run.text().endsWith("\n\nFinishing...\nBackup failed: No file was copied; 3 items could not be backed up.\n"
+    QVERIFY2(run.text().endsWith("\n\nFinishing...\nBackup failed: The backup drive could not be written: Is a "
+                                 "directory. 3 items could not be backed up.\n"
                                  "Note: There were 3 warnings. Run 'sorvane report' to view.\n"),
              qPrintable(run.text()));
     const auto saved = readConfig(m_home);
@@ -286,7 +287,8 @@ void tst_BackupCommand::aRunThatCopiesNothingFails()
     const QList<ActivityEntry> log = ActivityStore::shared().load();
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.first().title, QString("Backup failed"));
-    QCOMPARE(log.first().detail, QString("No file was copied; 3 items could not be backed up."));
+    QCOMPARE(log.first().detail,
+             QString("The backup drive could not be written: Is a directory. 3 items could not be backed up."));
 }
 
 // The copy and its reports are made, but the configuration that would remember the run is on
@@ -461,8 +463,8 @@ void tst_BackupCommand::aDriveThatIsNotConnected()
     QVERIFY2(lines.size() >= 6, trial.answer().constData());
     QVERIFY2(lines.at(0).startsWith("0|"), lines.at(0).constData());
     const QByteArray missing = "The backup drive seems not to be connected: \"" + QFile::encodeName(dest)
-                               + "\" now lies on another drive than the last backup, and no backup is there. Connect "
-                                 "the drive, or choose the folder again as the destination to back up there.";
+                               + "\" now lies on another drive than the last backup, and the last backup is not there. "
+                                 "Connect the drive, or choose the folder again as the destination to back up there.";
     QVERIFY2(lines.at(1).startsWith("4|") && lines.at(1).contains("  - " + missing + "|Backup aborted."),
              lines.at(1).constData());
     QCOMPARE(lines.at(2), QByteArray("0")); // nothing written beneath the drive's folder
