@@ -3,7 +3,7 @@
 #include "Platform/FileDataCopy.h"
 #include "Platform/FileDescriptor.h"
 #include "Platform/FileLanding.h"
-#include "Platform/FileSystemCalls.h"
+#include "Platform/DiskSync.h"
 #include "Platform/LinuxCalls.h"
 #include "Platform/StatTimes.h"
 #include "Platform/SymbolicLinks.h"
@@ -126,7 +126,7 @@ CopyFailure copyRegularFile(FileDescriptor in, const struct stat &st, int target
 #if !SORVANE_LINUX_CALLS
     // Without one flush of the whole file system that tells what it failed to store (see
     // syncFileSystem), each copy is stored before it takes its name.
-    if (SystemCall::sync(landing.fd()) != 0)
+    if (syncToDisk(landing.fd()) != 0)
         return targetFailure(errno);
 #endif
     in.reset();

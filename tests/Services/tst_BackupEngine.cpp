@@ -803,16 +803,21 @@ void tst_BackupEngine::aDriveThatFailsPartWay_data()
 {
     QTest::addColumn<int>("errorNumber");
     QTest::addColumn<QString>("why");
-    QTest::newRow("turns read-only") << EROFS << "The backup drive could not be written: Read-only file system.";
-    QTest::newRow("fills up") << ENOSPC << "The backup drive is full.";
-    QTest::newRow("reports an input/output error") << EIO << "The backup drive could not be written: Input/output error.";
-    QTest::newRow("runs out of quota") << EDQUOT << "The backup drive could not be written: Disk quota exceeded.";
+    // Whether the run's own files are refused too. A refusal of a hard link for permission is
+    // also how a file system without hard links answers, and a new report file then takes its
+    // name another way, which this stand-in drive does not refuse.
+    QTest::addColumn<bool>("reportRefused");
+    QTest::newRow("turns read-only") << EROFS << "The backup drive could not be written: Read-only file system." << true;
+    QTest::newRow("fills up") << ENOSPC << "The backup drive is full." << true;
+    QTest::newRow("reports an input/output error") << EIO << "The backup drive could not be written: Input/output error." << true;
+    QTest::newRow("runs out of quota") << EDQUOT << "The backup drive could not be written: Disk quota exceeded." << true;
     // A folder of the copy locked (chattr +i), or owned by another user as on a drive formatted
     // for someone else: the drive refused as surely as a full one.
-    QTest::newRow("refuses the operation") << EPERM << "The backup drive could not be written: Operation not permitted.";
-    QTest::newRow("denies permission") << EACCES << "The backup drive could not be written: Permission denied.";
+    QTest::newRow("refuses the operation") << EPERM << "The backup drive could not be written: Operation not permitted."
+                                           << false;
+    QTest::newRow("denies permission") << EACCES << "The backup drive could not be written: Permission denied." << true;
     // A reason no one thought of is a refusal all the same.
-    QTest::newRow("gives a reason not foreseen") << EBADMSG << "The backup drive could not be written: Bad message.";
+    QTest::newRow("gives a reason not foreseen") << EBADMSG << "The backup drive could not be written: Bad message." << true;
 }
 
 // The drive takes the first three files and then no more: whatever the run still managed, it is
@@ -820,6 +825,7 @@ void tst_BackupEngine::aDriveThatFailsPartWay_data()
 void tst_BackupEngine::aDriveThatFailsPartWay()
 {
     QFETCH(int, errorNumber);
+    QFETCH(bool, reportRefused);
     QFETCH(QString, why);
     const QString t = m_dir->path();
     for (int i = 0; i < 8; ++i)
@@ -842,9 +848,10 @@ void tst_BackupEngine::aDriveThatFailsPartWay()
     // The manifest and the report files did not land either, and are named.
     QCOMPARE(report.manifestPath, QString("Failed"));
     const QStringList recordFailures = BackupOutcome::recordFailures(report);
-    QVERIFY2(recordFailures.size() >= 2, qPrintable(report.errors.join('\n')));
+    QVERIFY2(recordFailures.size() >= (reportRefused ? 2 : 1), qPrintable(report.errors.join('\n')));
     QVERIFY(recordFailures.first().startsWith("Manifest write failed: "));
-    QVERIFY(!BackupOutcome::reportsWritten(report));
+    if (reportRefused)
+        QVERIFY(!BackupOutcome::reportsWritten(report));
     // The report keeps what each problem was about, also as it is read back.
     const std::optional<BackupReport> read = BackupReport::fromJson(report.toJson());
     QVERIFY(read);
