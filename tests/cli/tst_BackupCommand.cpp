@@ -27,6 +27,8 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -42,6 +44,65 @@ QByteArray answerLine(const CliRun &run)
     QByteArray line = QByteArray::number(run.exitCode) + '\n' + run.output;
     line.replace('\n', '|');
     return line + '\n';
+}
+
+// The tool run from a forked trial as someone at the keyboard would: once it has asked
+// `question`, `meanwhile` runs, then the tool reads `answer`. Its standard error is left apart.
+CliRun runSorvaneAnswering(const QStringList &arguments, const QByteArray &question,
+                           const std::function<void()> &meanwhile, const QByteArray &answer)
+{
+    CliRun run;
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0)
+        return run;
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
+        return run;
+    }
+    std::vector<QByteArray> texts{QFile::encodeName(sorvaneProgram())};
+    for (const QString &argument : arguments)
+        texts.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(in[0], 0);
+        ::dup2(out[1], 1);
+        ::execv(argv.front(), argv.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    bool asked = false;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        run.output.append(buffer, n);
+        if (!asked && run.output.endsWith(question)) {
+            asked = true;
+            meanwhile();
+            const ssize_t written = ::write(in[1], answer.constData(), size_t(answer.size()));
+            Q_UNUSED(written);
+            ::close(in[1]);
+        }
+    }
+    if (!asked)
+        ::close(in[1]);
+    ::close(out[0]);
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.finished = child > 0;
+    run.exitCode = child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
 }
@@ -68,7 +129,10 @@ private slots:
     void aRunThatCannotBeRecordedSaysWhereItsReportsAre_data();
     void aRunThatCannotBeRecordedSaysWhereItsReportsAre();
     void aDriveThatIsNotConnected();
+    void aDriveUnpluggedWhileTheToolAsks_data();
+    void aDriveUnpluggedWhileTheToolAsks();
     void aSecondBackupOntoADriveThatHoldsOneCopy();
+    void aDriveThatDoesNotStoreWhatItTook();
     void signalCancelsTheRun_data();
     void signalCancelsTheRun();
     void signalAfterTheLastFileLeavesACompletedRun();
@@ -471,6 +535,93 @@ void tst_BackupCommand::aDriveThatIsNotConnected()
     QVERIFY2(lines.at(3).startsWith("4|") && lines.at(3).contains(missing), lines.at(3).constData());
     QVERIFY2(lines.at(4).startsWith("0|"), lines.at(4).constData());
     QVERIFY2(lines.at(5).startsWith("0|Preflight passed."), lines.at(5).constData());
+}
+
+// The drive takes the copy into memory and fails to store it (its image lies on a disk too small
+// for it): the run flushes the drive before it counts, so it fails, and the last backup's time
+// stays.
+void tst_BackupCommand::aDriveThatDoesNotStoreWhatItTook()
+{
+    const QString source = m_root + "/video";
+    QVERIFY(TestFiles::write(source + "/film.mov", QByteArray(96 * 1024 * 1024, 'v')));
+    const auto removeSource = qScopeGuard([&] { QDir(source).removeRecursively(); });
+    AppConfiguration config;
+    config.selectedDestination = destinationAt(m_root + "/dest");
+    config.customSources = {sourceAt(source)};
+    const QDateTime earlier = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 86400, Qt::UTC);
+    config.lastBackupTime = earlier;
+    QVERIFY(writeConfig(m_home, config));
+    const QString dest = m_root + "/dest";
+    const QString backing = m_root + "/backing";
+    QVERIFY(TestFiles::makeDir(backing));
+    const auto removeBacking = qScopeGuard([&] { QDir(backing).removeRecursively(); });
+    const OwnMounts trial([&](QString *whyNot) {
+        // Room for the copy and the preflight's margin, on a backing store of a fraction of it.
+        if (!OwnMounts::mountDriveThatLosesWrites(dest, backing, 1500LL * 1024 * 1024, 48LL * 1024 * 1024, whyNot))
+            return QByteArray();
+        const QByteArray answer = answerLine(runSorvaneForked({"backup", "--yes"}, ForkedErrors::apart));
+        ::umount2(QFile::encodeName(dest).constData(), MNT_DETACH);
+        return answer;
+    });
+    if (trial.outcome() == OwnMounts::Outcome::skipped)
+        QSKIP(qPrintable(trial.whyNot()));
+    QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+    // What the drive says depends on when it gave up: at the flush, or at a write once its
+    // journal was aborted. It is a failure either way.
+    QVERIFY2(trial.answer().startsWith("5|") && trial.answer().contains("|Backup failed: The backup drive "),
+             trial.answer().constData());
+    const auto saved = readConfig(m_home);
+    QVERIFY(saved && saved->lastReport);
+    QCOMPARE(saved->lastBackupTime, std::optional<QDateTime>(earlier));
+    QCOMPARE(BackupOutcome::of(*saved->lastReport), BackupOutcome::Kind::failed);
+}
+
+void tst_BackupCommand::aDriveUnpluggedWhileTheToolAsks_data()
+{
+    QTest::addColumn<bool>("folderRemoved"); // the mount folder went with the drive
+    QTest::newRow("its mount folder left") << false;
+    QTest::newRow("its mount folder removed") << true;
+}
+
+// The check passed and the tool asks about a missing folder; meanwhile the drive is unmounted.
+// Answered "y", the run looks at the drive again before its first write: nothing lands on the
+// disk beneath, no folder is made in the drive's place, and the run fails in the check's words.
+void tst_BackupCommand::aDriveUnpluggedWhileTheToolAsks()
+{
+    QFETCH(bool, folderRemoved);
+    configure(true);
+    const QString dest = m_root + "/dest";
+    const OwnMounts trial([&](QString *whyNot) {
+        if (!OwnMounts::mountSmallDisk(dest, whyNot, 2LL * 1000 * 1000 * 1000))
+            return QByteArray();
+        QByteArray answer = answerLine(runSorvaneForked({"backup", "--yes"}, ForkedErrors::apart));
+        const auto unplug = [&] {
+            ::umount2(QFile::encodeName(dest).constData(), MNT_DETACH);
+            if (folderRemoved)
+                ::rmdir(QFile::encodeName(dest).constData());
+        };
+        answer += answerLine(runSorvaneAnswering({"backup"}, "Continue with backup? [y/N] ", unplug, "y\n"));
+        answer += QFileInfo::exists(dest)
+                      ? QByteArray::number(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size())
+                      : QByteArray("gone");
+        return answer + '\n';
+    });
+    if (trial.outcome() == OwnMounts::Outcome::skipped)
+        QSKIP(qPrintable(trial.whyNot()));
+    QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+    const QList<QByteArray> lines = trial.answer().split('\n');
+    QVERIFY2(lines.size() >= 3, trial.answer().constData());
+    QVERIFY2(lines.at(0).startsWith("0|"), lines.at(0).constData());
+    const QByteArray where = folderRemoved ? "\" is not there." : "\" now lies on another drive than the last backup";
+    QVERIFY2(lines.at(1).startsWith("5|") && lines.at(1).contains("Continue with backup? [y/N] ")
+                 && lines.at(1).contains("|Backup failed: No report was generated. Check for errors.|The backup drive "
+                                         "seems not to be connected: \"" + QFile::encodeName(dest) + where),
+             lines.at(1).constData());
+    QCOMPARE(lines.at(2), folderRemoved ? QByteArray("gone") : QByteArray("0"));
+    // The run that did back up stays the last backup.
+    const auto saved = readConfig(m_home);
+    QVERIFY(saved && saved->lastBackupTime && saved->lastReport);
+    QCOMPARE(BackupOutcome::of(*saved->lastReport), BackupOutcome::Kind::completedWithWarnings);
 }
 
 // A drive with room for one copy and the margin: the second backup writes every file in place of
