@@ -136,6 +136,16 @@ QByteArray BackupPlace::reportsRelative() const
     return ownFolderRelative() + '/' + QFile::encodeName(m_machine) + '/' + QFile::encodeName(kReports);
 }
 
+QString BackupPlace::latestName()
+{
+    return kLatest;
+}
+
+QString BackupPlace::personalFilesName()
+{
+    return kPersonalFiles;
+}
+
 QString BackupPlace::manifestName()
 {
     return QStringLiteral("recovery-manifest.json");

@@ -40,6 +40,9 @@ public:
     QByteArray personalFilesRelative() const;
     QByteArray reportsRelative() const;
     static QString manifestName(); // "recovery-manifest.json"
+    // The fixed names of the tree, for a reader that starts below "Sorvane".
+    static QString latestName();        // "Latest"
+    static QString personalFilesName(); // "Personal Files"
 
     // What the configuration keeps of the last run's report to know its drive again; none when
     // the report names no drive.

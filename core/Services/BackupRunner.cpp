@@ -265,7 +265,8 @@ void BackupRunner::removeLeftovers(Platform::FolderLock &runsInCopy, ConfinedTre
     // Each descriptor the tree gives lasts until its next call.
     int fd = tree.folder(places.latestRelative());
     if (fd >= 0) {
-        tell(Platform::removeCopyLeftovers(fd, "Personal Files"), places.personalFilesRelative());
+        tell(Platform::removeCopyLeftovers(fd, QFile::encodeName(BackupPlace::personalFilesName()).constData()),
+             places.personalFilesRelative());
         tell(Platform::removeSaveLeftovers(fd), places.latestRelative());
     }
     fd = tree.folder(places.reportsRelative());
