@@ -280,8 +280,11 @@ void BackupRunner::flushToTheDrive(ConfinedTree &tree, const BackupPlace &places
     // Through the destination folder opened before the first write: the system tells a
     // write-back failure to what was open while it happened.
     const int destinationFd = tree.folder(QByteArray());
-    if (destinationFd >= 0 && Platform::SystemCall::syncFileSystem(destinationFd) != 0) {
-        const int failure = errno;
+    if (destinationFd < 0 || Platform::SystemCall::syncFileSystem(destinationFd) == 0)
+        return;
+    const int failure = errno;
+    // A file system without a flush of its own says so with these codes, as it does for a file's.
+    if (failure != EINVAL && failure != ENOTSUP && failure != ENOSYS) {
         tally.failure(Kind::notStored, BackupProblem::notStoredText(places.destination(), Platform::errorText(failure)),
                       BackupProblem::failureWords(Kind::notStored, failure));
     }

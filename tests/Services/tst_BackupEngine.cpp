@@ -10,6 +10,7 @@
 #include "Models/BackupOutcome.h"
 #include "Platform/DiskSpace.h"
 #include "Platform/MachineInfo.h"
+#include "Platform/SystemError.h"
 #include "Services/BackupEngine.h"
 #include "Services/BackupRunner.h"
 
@@ -124,6 +125,7 @@ private slots:
     void aDriveThatFailsPartWay();
     void theFileBeingCopiedIsNamedFromItsStart();
     void aDiskThatFailsToSyncKeepsTheOldManifestAndReports();
+    void aDriveThatDoesNotStoreTheCopyFailsTheRun_data();
     void aDriveThatDoesNotStoreTheCopyFailsTheRun();
     void aDriveGoneAfterTheCheck_data();
     void aDriveGoneAfterTheCheck();
@@ -933,10 +935,22 @@ void tst_BackupEngine::aDiskThatFailsToSyncKeepsTheOldManifestAndReports()
     QCOMPARE(contentsBelow(machine + "/Reports"), reports);
 }
 
+void tst_BackupEngine::aDriveThatDoesNotStoreTheCopyFailsTheRun_data()
+{
+    QTest::addColumn<int>("errorNumber");
+    QTest::addColumn<QString>("why"); // empty: the run is a backup
+    QTest::newRow("an input/output error") << EIO << "The backup drive did not store the copy: Input/output error.";
+    QTest::newRow("no room for what it took") << ENOSPC << "The backup drive is full.";
+    // A file system without a flush of its own has nothing more to promise.
+    QTest::newRow("no flush to offer") << ENOSYS << QString();
+}
+
 // The drive took every write into memory and then failed to store them: the run is no backup,
 // its report says why, and it is the destination's file system that was flushed.
 void tst_BackupEngine::aDriveThatDoesNotStoreTheCopyFailsTheRun()
 {
+    QFETCH(int, errorNumber);
+    QFETCH(QString, why);
     const QString t = m_dir->path();
     QVERIFY(TestFiles::write(t + "/src/a.txt", "a"));
     QVERIFY(TestFiles::write(t + "/src/b.txt", "b"));
@@ -950,7 +964,7 @@ void tst_BackupEngine::aDriveThatDoesNotStoreTheCopyFailsTheRun()
         struct stat st;
         ++flushed;
         flushedTheDestination = ::fstat(fd, &st) == 0 && st.st_dev == destination.st_dev && st.st_ino == destination.st_ino;
-        errno = EIO;
+        errno = errorNumber;
         return -1;
     };
     BackupEngine engine;
@@ -964,9 +978,14 @@ void tst_BackupEngine::aDriveThatDoesNotStoreTheCopyFailsTheRun()
     QVERIFY(flushedTheDestination);
     const BackupReport report = *engine.lastReport();
     QCOMPARE(report.filesCopied, qint64(2));
-    QCOMPARE(report.errors, QStringList{"Flush to the backup drive failed: " + t + "/Dest: Input/output error"});
+    if (why.isEmpty()) {
+        QCOMPARE(report.errors, QStringList());
+        QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::completed);
+        return;
+    }
+    QCOMPARE(report.errors, QStringList{"Flush to the backup drive failed: " + t + "/Dest: " + Platform::errorText(errorNumber)});
     QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::failed);
-    QCOMPARE(BackupOutcome::failureReason(report), QString("The backup drive did not store the copy: Input/output error."));
+    QCOMPARE(BackupOutcome::failureReason(report), why);
     // The report was written after the flush, and reads back the same way.
     QVERIFY(BackupOutcome::reportsWritten(report));
     const std::optional<BackupReport> read = BackupReport::fromJson(report.toJson());
