@@ -27,8 +27,6 @@
 #include <QTimer>
 
 #include <csignal>
-#include <functional>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -44,65 +42,6 @@ QByteArray answerLine(const CliRun &run)
     QByteArray line = QByteArray::number(run.exitCode) + '\n' + run.output;
     line.replace('\n', '|');
     return line + '\n';
-}
-
-// The tool run from a forked trial as someone at the keyboard would: once it has asked
-// `question`, `meanwhile` runs, then the tool reads `answer`. Its standard error is left apart.
-CliRun runSorvaneAnswering(const QStringList &arguments, const QByteArray &question,
-                           const std::function<void()> &meanwhile, const QByteArray &answer)
-{
-    CliRun run;
-    int in[2];
-    int out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0)
-        return run;
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-        ::close(in[0]);
-        ::close(in[1]);
-        return run;
-    }
-    std::vector<QByteArray> texts{QFile::encodeName(sorvaneProgram())};
-    for (const QString &argument : arguments)
-        texts.push_back(argument.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(in[0], 0);
-        ::dup2(out[1], 1);
-        ::execv(argv.front(), argv.data());
-        ::_exit(127);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    bool asked = false;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        run.output.append(buffer, n);
-        if (!asked && run.output.endsWith(question)) {
-            asked = true;
-            meanwhile();
-            const ssize_t written = ::write(in[1], answer.constData(), size_t(answer.size()));
-            Q_UNUSED(written);
-            ::close(in[1]);
-        }
-    }
-    if (!asked)
-        ::close(in[1]);
-    ::close(out[0]);
-    int status = 0;
-    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.finished = child > 0;
-    run.exitCode = child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
 }
 
 }

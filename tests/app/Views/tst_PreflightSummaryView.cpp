@@ -79,6 +79,19 @@ QStringList lines(QWidget *card)
     return out;
 }
 
+// A configuration whose destination is `drive` and whose last run wrote onto `written`.
+bool storeLastRunOnto(const BackupDestination &drive, const DestinationDrive &written)
+{
+    BackupReport last(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), QDateTime::currentDateTimeUtc(), {},
+                      drive.path(), drive.path() + "/Sorvane/Mac/Latest/Personal Files", 2, 0, 11, {},
+                      drive.path() + "/Sorvane/Mac/Latest/recovery-manifest.json");
+    last.destinationDrive = written;
+    AppConfiguration stored;
+    stored.selectedDestination = drive;
+    stored.lastReport = last;
+    return BackupConfigStore::shared().save(stored);
+}
+
 PreflightSummaryVM::Inputs inputs(const QStringList &sources, const QString &destination)
 {
     return {sources, destination};
@@ -252,14 +265,7 @@ void tst_PreflightSummaryView::aDriveThatIsNotConnectedIsNotBackedUpTo()
     const BackupDestination drive = destination("Unplugged");
     const std::optional<Platform::FileSystemIdentity> here = Platform::fileSystemOf(m_home.path() + "/Unplugged");
     QVERIFY(here);
-    BackupReport last(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), QDateTime::currentDateTimeUtc(), {},
-                      drive.path(), drive.path() + "/Sorvane/Mac/Latest/Personal Files", 2, 0, 11, {},
-                      drive.path() + "/Sorvane/Mac/Latest/recovery-manifest.json");
-    last.destinationDrive = DestinationDrive{drive.id, here->device + 1, here->fileSystemId + 1};
-    AppConfiguration stored;
-    stored.selectedDestination = drive;
-    stored.lastReport = last;
-    QVERIFY(BackupConfigStore::shared().save(stored));
+    QVERIFY(storeLastRunOnto(drive, DestinationDrive{drive.id, here->device + 1, here->fileSystemId + 1}));
     AppState state;
     onlyDocuments(state);
     QVERIFY(state.lastReport() && state.lastReport()->destinationDrive);
@@ -285,14 +291,7 @@ void tst_PreflightSummaryView::aDriveGoneBeforeConfirmIsNotBackedUpTo()
     const BackupDestination drive = destination("Drive Gone");
     const std::optional<Platform::FileSystemIdentity> here = Platform::fileSystemOf(folder);
     QVERIFY(here);
-    BackupReport last(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), QDateTime::currentDateTimeUtc(), {},
-                      drive.path(), drive.path() + "/Sorvane/Mac/Latest/Personal Files", 2, 0, 11, {},
-                      drive.path() + "/Sorvane/Mac/Latest/recovery-manifest.json");
-    last.destinationDrive = DestinationDrive{drive.id, here->device, here->fileSystemId};
-    AppConfiguration stored;
-    stored.selectedDestination = drive;
-    stored.lastReport = last;
-    QVERIFY(BackupConfigStore::shared().save(stored));
+    QVERIFY(storeLastRunOnto(drive, DestinationDrive{drive.id, here->device, here->fileSystemId}));
     AppState state;
     onlyDocuments(state);
     PreflightSummaryView view(new PreflightSummaryVM(state));
