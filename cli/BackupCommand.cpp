@@ -194,7 +194,11 @@ int SorvaneCLI::runBackup(const CommandLine &line)
 
     BackupEngine engine;
     InterruptWatch interrupt;
-    runWithProgress(engine, BackupJob(sources, *config.selectedDestination, Platform::Clock::now()), interrupt);
+    // The run looks at the drive again before its first write: it may have gone while the
+    // question waited.
+    BackupJob job(sources, *config.selectedDestination, Platform::Clock::now());
+    job.lastDrive = settings.lastDrive;
+    runWithProgress(engine, job, interrupt);
 
     const std::optional<BackupReport> report = engine.lastReport();
     if (!report)

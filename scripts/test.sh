@@ -19,6 +19,7 @@ fi
 unprivileged_tests=(
   "tst_DeepSizeWalk unreadableFolderIsPassedOver"
   "tst_JunkScanner unreadableCategoryFolderIsAbsent"
+  "tst_Models theOutcomeOfEveryKind"
   "tst_PreflightService unwritableDestinationAndUnreadableSource"
   "tst_UpkeepCommands cleanCountsWhatCouldNotBeMoved"
   "tst_UpkeepCommands cleanMovesNothingWhileTheConfigurationCannotBeRead"

@@ -12,8 +12,10 @@ namespace {
 constexpr Kind kAllKinds[] = {
     Kind::sourceUnread, Kind::notWritten, Kind::leftOut,     Kind::linkRemoved,        Kind::housekeeping,
     Kind::otherWarning, Kind::cancelled,  Kind::driveFailed, Kind::manifestNotWritten, Kind::reportNotWritten,
-    Kind::mountLeftAlone,
+    Kind::mountLeftAlone, Kind::notStored,
 };
+
+const QString kNotStoredPrefix = QStringLiteral("Flush to the backup drive failed: ");
 
 }
 
@@ -33,8 +35,25 @@ std::optional<Kind> fromLetter(QChar letter)
 
 bool failsTheRun(Kind kind)
 {
-    return kind == Kind::driveFailed || kind == Kind::manifestNotWritten || kind == Kind::reportNotWritten
-           || kind == Kind::mountLeftAlone;
+    // Every write the destination's side did not take or keep, whatever the system's reason: a
+    // refusal the run does not know of must not pass for success.
+    switch (kind) {
+    case Kind::notWritten:
+    case Kind::driveFailed:
+    case Kind::notStored:
+    case Kind::manifestNotWritten:
+    case Kind::reportNotWritten:
+    case Kind::mountLeftAlone:
+        return true;
+    case Kind::sourceUnread:
+    case Kind::leftOut:
+    case Kind::linkRemoved:
+    case Kind::housekeeping:
+    case Kind::otherWarning:
+    case Kind::cancelled:
+        return false;
+    }
+    return true;
 }
 
 bool isItemNotBackedUp(Kind kind)
@@ -52,29 +71,6 @@ bool isRecordFailure(Kind kind)
     return kind == Kind::manifestNotWritten || kind == Kind::reportNotWritten;
 }
 
-bool isDriveFailure(int errorNumber)
-{
-    switch (errorNumber) {
-    case ENOSPC:
-    case EDQUOT:
-    case EROFS:
-    case EIO:
-    case ENXIO:
-    case ENODEV:
-    case ENOTCONN:
-    case ESTALE:
-#ifdef ENOMEDIUM
-    case ENOMEDIUM:
-#endif
-#ifdef EUCLEAN
-    case EUCLEAN:
-#endif
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString failureWords(Kind kind, int errorNumber)
 {
     if (errorNumber == ENOSPC)
@@ -85,9 +81,16 @@ QString failureWords(Kind kind, int errorNumber)
         return QStringLiteral("The recovery manifest could not be written: %1.").arg(reason);
     case Kind::reportNotWritten:
         return QStringLiteral("The backup's report could not be written: %1.").arg(reason);
+    case Kind::notStored:
+        return QStringLiteral("The backup drive did not store the copy: %1.").arg(reason);
     default:
         return QStringLiteral("The backup drive could not be written: %1.").arg(reason);
     }
+}
+
+QString notStoredText(const QString &destination, const QString &reason)
+{
+    return kNotStoredPrefix + destination + QStringLiteral(": ") + reason;
 }
 
 QList<Kind> inferredFromWords(const QStringList &errors)
@@ -107,6 +110,8 @@ QList<Kind> inferredFromWords(const QStringList &errors)
             kinds << Kind::manifestNotWritten;
         else if (error.startsWith(BackupOutcome::reportFailurePrefix()))
             kinds << Kind::reportNotWritten;
+        else if (error.startsWith(kNotStoredPrefix))
+            kinds << Kind::notStored;
         else if (error.startsWith(u"Mount left alone: "))
             kinds << Kind::mountLeftAlone;
         else if (error.startsWith(u"Removed link: "))

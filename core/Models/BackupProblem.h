@@ -14,8 +14,9 @@ namespace BackupProblem {
 enum class Kind : char {
     // An item of a source that could not be read: it is not in the backup. A warning.
     sourceUnread = 's',
-    // An item the destination refused for its own sake (a folder standing where the file belongs,
-    // a name that file system cannot hold, a folder locked there): not in the backup. A warning.
+    // An item the destination did not take, whatever its reason (it is full, read-only, gone or
+    // failing; a folder locked there or owned by another user; a folder standing where the file
+    // belongs; a name that file system cannot hold): not in the backup. The run failed.
     notWritten = 'n',
     // A pipe, socket or device of a source, never copied. A warning.
     leftOut = 'p',
@@ -27,9 +28,14 @@ enum class Kind : char {
     otherWarning = 'w',
     // The run was stopped before every file was copied.
     cancelled = 'c',
-    // An item the backup drive did not take because the drive itself failed: it is full, it
-    // turned read-only, it is gone or it reports an input/output error. The run failed.
+    // An item the backup drive did not take because the drive itself failed, as older runs told
+    // it apart from notWritten: it is full, it turned read-only, it is gone or it reports an
+    // input/output error. The run failed.
     driveFailed = 'd',
+    // The drive took the run's writes but did not store them: flushing them to it failed (a
+    // drive that fails at write-back, or one pulled out before its cache was written). The run
+    // failed.
+    notStored = 'f',
     // The recovery manifest, or a report file, could not be written into the backup. The run failed.
     manifestNotWritten = 'm',
     reportNotWritten = 'r',
@@ -52,13 +58,13 @@ bool isWarning(Kind kind);
 // Whether it concerns the run's own record: its manifest or its report files.
 bool isRecordFailure(Kind kind);
 
-// Whether a failed write into the destination, with this system error number, is the drive's own
-// failure (no room, read-only, gone, failing) rather than a refusal of the one item.
-bool isDriveFailure(int errorNumber);
 // Why a run failed on the destination's side, for the first problem that failed it: "The backup
-// drive is full." when the drive had no room, else what could not be written and the system's
-// reason for it.
+// drive is full." when the drive had no room, else what could not be written or stored and the
+// system's reason for it.
 QString failureWords(Kind kind, int errorNumber);
+// The words of a flush of the run's writes that the drive failed: "Flush to the backup drive
+// failed: <destination>: <reason>".
+QString notStoredText(const QString &destination, const QString &reason);
 
 // The kinds of a list of problems told before the kinds were kept, from their words: only for
 // reports of older runs that carry none.

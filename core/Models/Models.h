@@ -94,6 +94,24 @@ struct BackupDestination
 };
 size_t qHash(const BackupDestination &destination, size_t seed = 0);
 
+// The file system a run wrote its backup onto, for the destination it was run for: what lets a
+// later check tell a drive that is not connected from the folder its mount leaves behind.
+struct DestinationDrive
+{
+    QUuid destinationId;       // the destination of the run; one chosen anew has another id
+    quint64 device = 0;        // the device number of the destination folder
+    quint64 fileSystemId = 0;  // the file system's own id, as statvfs gives it; 0 when none
+};
+
+// The drive of the last run as the configuration keeps it, with the report that run wrote onto it:
+// the same drive plugged in under another device number still holds that report.
+struct RecordedDrive
+{
+    DestinationDrive drive;
+    QUuid reportId;
+    QDateTime reportStartedAt;
+};
+
 // One requested run. Disabled sources may be among its sources; the pipeline leaves them out.
 struct BackupJob
 {
@@ -101,6 +119,9 @@ struct BackupJob
     QList<BackupSource> sources;
     BackupDestination destination;
     QDateTime startedAt;
+    // The drive the last run wrote onto: the run checks the destination against it before its
+    // first write, as the check before the run did. None for a first backup.
+    std::optional<RecordedDrive> lastDrive;
 
     BackupJob() = default;
     BackupJob(const QList<BackupSource> &sources, const BackupDestination &destination,
@@ -122,15 +143,6 @@ struct BackupProgress
     // (copied + skipped) / estimate, at most 1; 0 while the estimate is unknown.
     double fractionCompleted() const;
     QString copiedSizeFormatted() const;
-};
-
-// The file system a run wrote its backup onto, for the destination it was run for: what lets a
-// later check tell a drive that is not connected from the folder its mount leaves behind.
-struct DestinationDrive
-{
-    QUuid destinationId;       // the destination of the run; one chosen anew has another id
-    quint64 device = 0;        // the device number of the destination folder
-    quint64 fileSystemId = 0;  // the file system's own id, as statvfs gives it; 0 when none
 };
 
 // The result of one run; built once when the run ends.

@@ -1,5 +1,7 @@
 #include "Platform/DiskSync.h"
 
+#include "Platform/LinuxCalls.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -18,6 +20,19 @@ int syncToDisk(int fd)
         return -1;
 #endif
     return ::fsync(fd);
+}
+
+int syncFileSystem(int folderFd)
+{
+#if SORVANE_LINUX_CALLS
+    int rc;
+    do {
+        rc = ::syncfs(folderFd);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+#else
+    return syncToDisk(folderFd);
+#endif
 }
 
 }

@@ -3,6 +3,8 @@
 #include "Platform/FileDataCopy.h"
 #include "Platform/FileDescriptor.h"
 #include "Platform/FileLanding.h"
+#include "Platform/DiskSync.h"
+#include "Platform/LinuxCalls.h"
 #include "Platform/StatTimes.h"
 #include "Platform/SymbolicLinks.h"
 #include "Platform/SystemError.h"
@@ -121,6 +123,12 @@ CopyFailure copyRegularFile(FileDescriptor in, const struct stat &st, int target
     const struct timespec times[2] = {accessTimeOf(st), modificationTimeOf(st)};
     if (::futimens(landing.fd(), times) != 0)
         return targetFailure(errno);
+#if !SORVANE_LINUX_CALLS
+    // Without one flush of the whole file system that tells what it failed to store (see
+    // syncFileSystem), each copy is stored before it takes its name.
+    if (syncToDisk(landing.fd()) != 0)
+        return targetFailure(errno);
+#endif
     in.reset();
     return targetFailure(landing.place(target, Naming::replacing, replacedLink));
 }

@@ -52,6 +52,11 @@ int sync(int fd)
     return testCalls().sync ? testCalls().sync(fd) : syncToDisk(fd);
 }
 
+int syncFileSystem(int folderFd)
+{
+    return testCalls().syncFileSystem ? testCalls().syncFileSystem(folderFd) : Platform::syncFileSystem(folderFd);
+}
+
 int close(FileDescriptor &fd)
 {
     if (!testCalls().close)

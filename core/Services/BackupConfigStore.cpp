@@ -6,6 +6,7 @@
 #include "Platform/JsonCoding.h"
 #include "Platform/RegularFile.h"
 #include "Platform/SystemFolders.h"
+#include "Services/BackupPlace.h"
 #include "Services/StoreFiles.h"
 #include "Services/StoreLock.h"
 
@@ -243,7 +244,7 @@ BackupConfigStore::Reading BackupConfigStore::readSettings(Settings *settings, Q
     }
     // Of the report, read without its texts, only the drive it was written onto is kept.
     if (configuration->lastReport)
-        settings->lastDrive = configuration->lastReport->destinationDrive;
+        settings->lastDrive = BackupPlace::recordedDrive(*configuration->lastReport);
     configuration->lastReport.reset();
     settings->configuration = std::move(*configuration);
     settings->stamp = stamp;

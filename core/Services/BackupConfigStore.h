@@ -56,8 +56,9 @@ public:
         AppConfiguration configuration;
         std::optional<StoreFiles::FileStamp> stamp; // nothing when the file was missing or did not decode
         QByteArray digest; // of the file's bytes (StoreFiles::digestOf), when the stamp is racy
-        // The drive the last report was written onto, the one thing of the report kept here.
-        std::optional<DestinationDrive> lastDrive;
+        // The drive the last report was written onto, and that report's id and start, the one
+        // thing of the report kept here.
+        std::optional<RecordedDrive> lastDrive;
     };
     // What load() gives, less the last report, which only the readers of reports need and which
     // may hold many error texts, for recordRun(). A file decodes here exactly when load()

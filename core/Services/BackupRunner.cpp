@@ -7,6 +7,7 @@
 #include "Platform/ConfinedTree.h"
 #include "Platform/CopyLeftovers.h"
 #include "Platform/DeepEnumerator.h"
+#include "Platform/FileSystemCalls.h"
 #include "Platform/DiskSpace.h"
 #include "Platform/FileCopy.h"
 #include "Platform/FolderLock.h"
@@ -14,7 +15,9 @@
 #include "Platform/MakePath.h"
 #include "Platform/PathText.h"
 #include "Platform/SymbolicLinks.h"
+#include "Platform/SystemError.h"
 #include "Platform/WholeFileWrite.h"
+#include "Services/BackupPlace.h"
 #include "Services/BackupReportWriter.h"
 #include "Services/FileScanner.h"
 #include "Services/ManifestGenerator.h"
@@ -69,15 +72,11 @@ struct BackupRunner::Tally
         problem(kind, text);
     }
     // A write the destination did not take (system error `errorNumber`), of an item or of the
-    // run's own files: `itemKind` tells which. A failure of the drive itself fails the run.
-    void notWritten(Kind itemKind, int errorNumber, const QString &text)
+    // run's own files: `kind` tells which. It fails the run whatever the reason: the copy knows
+    // it was the destination's side that refused, and a reason not foreseen must not pass.
+    void notWritten(Kind kind, int errorNumber, const QString &text)
     {
-        const bool drive = BackupProblem::isDriveFailure(errorNumber);
-        const Kind kind = itemKind == Kind::notWritten && drive ? Kind::driveFailed : itemKind;
-        if (BackupProblem::failsTheRun(kind))
-            failure(kind, text, BackupProblem::failureWords(kind, errorNumber));
-        else
-            problem(kind, text);
+        failure(kind, text, BackupProblem::failureWords(kind, errorNumber));
     }
     // What a link the run removed from its own tree adds to the run's problems.
     ConfinedTree::LinkRemoved linkRemoved()
@@ -108,54 +107,11 @@ struct BackupRunner::Tally
 
 QString BackupRunner::cancelledText() { return BackupOutcome::cancelledText(); }
 
-QString BackupRunner::sanitize(const QString &name)
-{
-    QString result;
-    result.reserve(name.size());
-    for (const char32_t c : name.toUcs4()) {
-        bool keep = c == U'-' || c == U'_' || c == U' ';
-        if (!keep) {
-            switch (QChar::category(c)) {
-            case QChar::Letter_Uppercase:
-            case QChar::Letter_Lowercase:
-            case QChar::Letter_Titlecase:
-            case QChar::Letter_Modifier:
-            case QChar::Letter_Other:
-            case QChar::Mark_NonSpacing:
-            case QChar::Mark_SpacingCombining:
-            case QChar::Mark_Enclosing:
-            case QChar::Number_DecimalDigit:
-            case QChar::Number_Letter:
-            case QChar::Number_Other:
-                keep = true;
-                break;
-            default:
-                break;
-            }
-        }
-        if (keep)
-            result.append(QString::fromUcs4(&c, 1));
-    }
-    return result;
-}
+QString BackupRunner::sanitize(const QString &name) { return BackupPlace::sanitize(name); }
 
 QString BackupRunner::machineFolderName(const QString &machineName)
 {
-    // The fallback comes after the name is made safe: ".." or "/" leave nothing, and a name of
-    // blanks only would be a folder that no listing shows (and that some disks cannot hold).
-    // A file name holds at most 255 bytes; a longer one would fail every run. It is cut after
-    // the last whole letter that fits, the same way every run, so the runs share one folder.
-    constexpr qsizetype kMostBytes = 255;
-    QString safe;
-    qsizetype bytes = 0;
-    for (const char32_t c : sanitize(machineName).toUcs4()) {
-        const QString letter = QString::fromUcs4(&c, 1);
-        bytes += QFile::encodeName(letter).size();
-        if (bytes > kMostBytes)
-            break;
-        safe += letter;
-    }
-    return safe.trimmed().isEmpty() ? QStringLiteral("MyMac") : safe;
+    return BackupPlace::machineFolderName(machineName);
 }
 
 QStringList BackupRunner::targetFolderNames(const QList<BackupSource> &enabledSources)
@@ -225,64 +181,51 @@ int writeOwnFile(ConfinedTree &tree, const QByteArray &folder, const QString &na
 
 }
 
-// Where a run writes: the destination folder, and below it the machine's "Latest" and
-// "Reports" folders, as paths to show and relative to the destination to reach them.
-struct BackupRunner::Places
-{
-    QString destination;
-    QString latest;
-    QString reports;
-    QByteArray latestRelative;
-    QByteArray reportsRelative;
-
-    explicit Places(const BackupJob &job)
-    {
-        const QString machine = machineFolderName(Platform::machineName());
-        destination = Platform::localPath(job.destination.url);
-        const QString machineFolder = Platform::joinedPath(Platform::joinedPath(destination, QStringLiteral("Sorvane")), machine);
-        latest = Platform::joinedPath(machineFolder, QStringLiteral("Latest"));
-        reports = Platform::joinedPath(machineFolder, QStringLiteral("Reports"));
-        const QByteArray machineRelative = "Sorvane/" + QFile::encodeName(machine);
-        latestRelative = machineRelative + "/Latest";
-        reportsRelative = machineRelative + "/Reports";
-    }
-};
-
 void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
 {
     const QDateTime startedAt = Platform::Clock::now();
-    const Places places(job);
+    const BackupPlace places(Platform::localPath(job.destination.url));
     Tally tally{engine, 0, 0, 0, {}, {}, {}};
+    const auto stop = [&engine](const QString &why) {
+        engine.setLastError(why);
+        engine.setRunning(false);
+    };
 
     // The folders. Everything from "Sorvane" down is the run's own and is made and written
     // without following a link, so that nothing lands outside it. The destination folder itself
     // is the user's pick: a link there leads where the user sent the backup, and a missing one is
-    // made.
+    // made, unless an earlier run wrote onto a drive there: it is then the drive's mount folder,
+    // and the drive is away.
     QString error;
-    const bool haveDestination = Platform::makePath(places.destination, &error);
-    ConfinedTree tree(QFile::encodeName(places.destination));
-    tally.watch(tree);
-    if (!haveDestination || tree.folder(places.latestRelative, &error) < 0
-        || tree.folder(places.reportsRelative, &error) < 0) {
-        engine.setLastError(QStringLiteral("Could not create backup folders: ") + error);
-        engine.setRunning(false);
-        return;
+    const std::optional<QString> ifGone = places.goneDriveError(job.destination.id, job.lastDrive);
+    const bool haveDestination = ifGone || Platform::makePath(places.destination(), &error);
+    ConfinedTree tree(QFile::encodeName(places.destination()));
+    if (ifGone && !tree.isValid() && tree.rootError() == ENOENT)
+        return stop(*ifGone);
+    // The drive is looked at again where the run writes, by the rule the check before the run
+    // went by: it may have been unplugged since, and its mount folder left in its place.
+    if (tree.isValid()) {
+        if (const std::optional<QString> missing =
+                places.missingDriveError(tree.folder(QByteArray()), job.destination.id, job.lastDrive))
+            return stop(*missing);
     }
+    tally.watch(tree);
+    if (!haveDestination || tree.folder(places.latestRelative(), &error) < 0
+        || tree.folder(places.reportsRelative(), &error) < 0)
+        return stop(QStringLiteral("Could not create backup folders: ") + error);
     // The drive the backup goes onto, for the next check to know it again.
     std::optional<DestinationDrive> drive;
     if (const auto written = Platform::fileSystemOf(tree.folder(QByteArray())))
         drive = DestinationDrive{job.destination.id, written->device, written->fileSystemId};
     // Held to the end of the run, for the runs that come meanwhile.
-    Platform::FolderLock runsInCopy(tree.folder(places.latestRelative));
+    Platform::FolderLock runsInCopy(tree.folder(places.latestRelative()));
     if (runsInCopy.waited() != Platform::FolderLock::Waited::no) {
         // Another run kept the copy to itself, tidying it, past every tidy's time: it is stuck,
         // and could take this run's files away from under it once it goes on.
-        const QString lock = QStringLiteral("the lock on the folder \"%1\"").arg(places.latest);
-        engine.setLastError(runsInCopy.waited() == Platform::FolderLock::Waited::interrupted
-                                ? QStringLiteral("A signal came while waiting for %1; the backup did not start.").arg(lock)
-                                : QStringLiteral("Another program kept %1 for too long; the backup did not start.").arg(lock));
-        engine.setRunning(false);
-        return;
+        const QString lock = QStringLiteral("the lock on the folder \"%1\"").arg(places.latest());
+        return stop(runsInCopy.waited() == Platform::FolderLock::Waited::interrupted
+                        ? QStringLiteral("A signal came while waiting for %1; the backup did not start.").arg(lock)
+                        : QStringLiteral("Another program kept %1 for too long; the backup did not start.").arg(lock));
     }
     removeLeftovers(runsInCopy, tree, places, tally);
 
@@ -291,7 +234,7 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     // over until the disk is full; the estimate keeps out of them too.
     Platform::FileIdentity ownFolder;
     struct stat st;
-    if (::fstat(tree.folder("Sorvane"), &st) == 0)
+    if (::fstat(tree.folder(BackupPlace::ownFolderRelative()), &st) == 0)
         ownFolder = Platform::FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
     engine.setTotalEstimate(FileScanner::countItems(job.sources, ownFolder).itemCount());
     // A stopped run must never pass for a complete one, in the report or anywhere else. A stop
@@ -301,13 +244,14 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
         tally.problem(Kind::cancelled, cancelledText());
 
     // The manifest (also after a stop), then the report and its files.
-    QString manifestPath = Platform::joinedPath(places.latest, QStringLiteral("recovery-manifest.json"));
+    QString manifestPath = places.manifest();
     const BackupManifest manifest = ManifestGenerator::generate(job);
-    if (const int failure = writeOwnFile(tree, places.latestRelative, QStringLiteral("recovery-manifest.json"),
+    if (const int failure = writeOwnFile(tree, places.latestRelative(), BackupPlace::manifestName(),
                                          manifest.encodedFile(), tally.linkRemoved(), &error)) {
         tally.notWritten(Kind::manifestNotWritten, failure, BackupOutcome::manifestFailurePrefix() + error);
         manifestPath = QStringLiteral("Failed");
     }
+    flushToTheDrive(tree, places, tally);
     engine.finish(writeReport(job, startedAt, tree, places, manifestPath, drive, tally));
 }
 
@@ -317,7 +261,7 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
 // items of a source are never copied), so they are removed outright rather than moved to the
 // Trash, where the fragment of a large file would only take the backup drive's room again. Only
 // while no other run writes into this copy: its temporaries are there too.
-void BackupRunner::removeLeftovers(Platform::FolderLock &runsInCopy, ConfinedTree &tree, const Places &places,
+void BackupRunner::removeLeftovers(Platform::FolderLock &runsInCopy, ConfinedTree &tree, const BackupPlace &places,
                                    Tally &tally)
 {
     if (!runsInCopy.alone())
@@ -327,18 +271,34 @@ void BackupRunner::removeLeftovers(Platform::FolderLock &runsInCopy, ConfinedTre
             tally.problem(Kind::housekeeping, removedLeftoversText(removed, tree.pathOf(relative)));
     };
     // Each descriptor the tree gives lasts until its next call.
-    int fd = tree.folder(places.latestRelative);
+    int fd = tree.folder(places.latestRelative());
     if (fd >= 0) {
-        tell(Platform::removeCopyLeftovers(fd, "Personal Files"), places.latestRelative + "/Personal Files");
-        tell(Platform::removeSaveLeftovers(fd), places.latestRelative);
+        tell(Platform::removeCopyLeftovers(fd, QFile::encodeName(BackupPlace::personalFilesName()).constData()),
+             places.personalFilesRelative());
+        tell(Platform::removeSaveLeftovers(fd), places.latestRelative());
     }
-    fd = tree.folder(places.reportsRelative);
+    fd = tree.folder(places.reportsRelative());
     if (fd >= 0)
-        tell(Platform::removeSaveLeftovers(fd), places.reportsRelative);
+        tell(Platform::removeSaveLeftovers(fd), places.reportsRelative());
     runsInCopy.share();
 }
 
-bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const Places &places,
+void BackupRunner::flushToTheDrive(ConfinedTree &tree, const BackupPlace &places, Tally &tally)
+{
+    // Through the destination folder opened before the first write: the system tells a
+    // write-back failure to what was open while it happened.
+    const int destinationFd = tree.folder(QByteArray());
+    if (destinationFd < 0 || Platform::SystemCall::syncFileSystem(destinationFd) == 0)
+        return;
+    const int failure = errno;
+    // A file system without a flush of its own says so with these codes, as it does for a file's.
+    if (failure != EINVAL && failure != ENOTSUP && failure != ENOSYS) {
+        tally.failure(Kind::notStored, BackupProblem::notStoredText(places.destination(), Platform::errorText(failure)),
+                      BackupProblem::failureWords(Kind::notStored, failure));
+    }
+}
+
+bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const BackupPlace &places,
                                const Platform::FileIdentity &ownFolder, Tally &tally)
 {
     QList<BackupSource> enabled;
@@ -351,7 +311,7 @@ bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const P
     for (qsizetype i = 0; i < enabled.size(); ++i) {
         if (tally.engine.isCancelled())
             return false;
-        const QByteArray targetRelative = places.latestRelative + "/Personal Files/" + QFile::encodeName(folderNames.at(i));
+        const QByteArray targetRelative = places.personalFilesRelative() + '/' + QFile::encodeName(folderNames.at(i));
         int failure = 0;
         const int targetFd = tree.folder(targetRelative, &error, &failure);
         if (targetFd < 0) {
@@ -370,27 +330,27 @@ bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const P
 }
 
 BackupReport BackupRunner::writeReport(const BackupJob &job, const QDateTime &startedAt, ConfinedTree &tree,
-                                       const Places &places, const QString &manifestPath,
+                                       const BackupPlace &places, const QString &manifestPath,
                                        const std::optional<DestinationDrive> &drive, Tally &tally)
 {
     // Links at the reports' places go before the report is made, so that it can tell of them.
     QString error;
     int reportsFailure = 0;
-    const int reportsFd = tree.folder(places.reportsRelative, &error, &reportsFailure);
+    const int reportsFd = tree.folder(places.reportsRelative(), &error, &reportsFailure);
     if (reportsFd >= 0) {
         for (const QString &name : BackupReportWriter::fileNames(startedAt)) {
             const QByteArray nativeName = QFile::encodeName(name);
             if (const std::optional<QByteArray> target = Platform::removeLinkAt(reportsFd, nativeName.constData()))
                 tally.problem(Kind::linkRemoved,
-                              removedLinkText(tree.pathOf(places.reportsRelative + '/' + nativeName), *target));
+                              removedLinkText(tree.pathOf(places.reportsRelative() + '/' + nativeName), *target));
         }
     }
 
     QStringList sourcePaths;
     for (const BackupSource &source : job.sources)
         sourcePaths << Platform::localPath(source.url);
-    BackupReport report(job.id, startedAt, Platform::Clock::now(), sourcePaths, places.destination,
-                        Platform::joinedPath(places.latest, QStringLiteral("Personal Files")), tally.filesCopied,
+    BackupReport report(job.id, startedAt, Platform::Clock::now(), sourcePaths, places.destination(),
+                        places.personalFiles(), tally.filesCopied,
                         tally.filesSkipped, tally.bytesCopied, tally.errors, manifestPath);
     report.errorKinds = tally.kinds;
     report.failureReason = tally.failureReason;
@@ -403,7 +363,7 @@ BackupReport BackupRunner::writeReport(const BackupJob &job, const QDateTime &st
         tally.engine.appendError(report.errors.last());
         return report;
     }
-    const BackupReportWriter::Written written = BackupReportWriter::writeTellingFailures(report, reportsFd, places.reports);
+    const BackupReportWriter::Written written = BackupReportWriter::writeTellingFailures(report, reportsFd, places.reports());
     for (qsizetype i = report.errors.size(); i < written.report.errors.size(); ++i)
         tally.engine.appendError(written.report.errors.at(i));
     return written.report;
@@ -467,14 +427,15 @@ bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target,
         if (!Platform::copyFileIntoFolder(enumerator.entryDirFd(), enumerator.entryNameForFd(), folderFd,
                                           name.constData(), &error, &size, &replacedLink, &copyFailure, starting)) {
             tally.skipped();
-            const QString text = QStringLiteral("Skip ") + enumerator.name() + QStringLiteral(": ") + error;
+            const QString skip = QStringLiteral("Skip ") + enumerator.name() + QStringLiteral(": ");
             // A file mounted at the copy's name cannot be replaced, and is not written into.
             if (target.isMountAt(folderFd, name))
                 tally.mountLeftAlone(copyPath());
             else if (copyFailure.side == Platform::CopyFailure::Side::target)
-                tally.notWritten(Kind::notWritten, copyFailure.errorNumber, text);
+                tally.notWritten(Kind::notWritten, copyFailure.errorNumber,
+                                 skip + QStringLiteral("not written to the backup drive: ") + error);
             else
-                tally.problem(copyFailure.errorNumber == 0 ? Kind::leftOut : Kind::sourceUnread, text);
+                tally.problem(copyFailure.errorNumber == 0 ? Kind::leftOut : Kind::sourceUnread, skip + error);
             continue;
         }
         if (replacedLink)

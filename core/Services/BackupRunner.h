@@ -15,6 +15,8 @@ class FolderLock;
 // One backup run, from a job to the destination's readable tree: folders, estimate, copy of
 // every enabled source, recovery manifest, report and report files. Runs on the engine's
 // worker thread and reports only through the engine.
+class BackupPlace;
+
 class BackupRunner
 {
 public:
@@ -50,19 +52,21 @@ public:
 
 private:
     struct Tally;
-    struct Places;
     // The temporary files of killed copies and saves, removed from "Personal Files", "Latest"
     // and "Reports" while no other run writes there.
-    static void removeLeftovers(Platform::FolderLock &runsInCopy, Platform::ConfinedTree &tree, const Places &places,
+    static void removeLeftovers(Platform::FolderLock &runsInCopy, Platform::ConfinedTree &tree, const BackupPlace &places,
                                 Tally &tally);
+    // Waits until what the run wrote lies on the drive itself: a drive that took the writes into
+    // memory and failed to store them fails the run.
+    static void flushToTheDrive(Platform::ConfinedTree &tree, const BackupPlace &places, Tally &tally);
     // Copies every enabled source into its folder under "Personal Files"; returns false when the
     // run was cancelled before it was done.
-    static bool copySources(const BackupJob &job, Platform::ConfinedTree &tree, const Places &places,
+    static bool copySources(const BackupJob &job, Platform::ConfinedTree &tree, const BackupPlace &places,
                             const Platform::FileIdentity &ownFolder, Tally &tally);
     // Builds the run's report and writes its files into "Reports"; the report tells of every
     // problem, those of its own files included.
     static BackupReport writeReport(const BackupJob &job, const QDateTime &startedAt, Platform::ConfinedTree &tree,
-                                    const Places &places, const QString &manifestPath,
+                                    const BackupPlace &places, const QString &manifestPath,
                                     const std::optional<DestinationDrive> &drive, Tally &tally);
     // Copies one source; returns false when the run was cancelled before it was done.
     static bool copySource(const BackupSource &source, Platform::ConfinedTree &target,

@@ -6,7 +6,7 @@
 #include "Platform/InsideFolder.h"
 #include "Platform/PathText.h"
 #include "Platform/FileDescriptor.h"
-#include "Platform/MachineInfo.h"
+#include "Services/BackupPlace.h"
 #include "Services/BackupRunner.h"
 #include "Services/FileScanner.h"
 
@@ -47,27 +47,6 @@ std::optional<QString> PreflightService::spaceError(std::optional<qint64> freeSp
            + QStringLiteral(", Available: ") + Platform::formatByteCount(available) + QLatin1Char('.');
 }
 
-std::optional<QString> PreflightService::missingDriveError(const QString &destinationPath, const QUuid &destinationId,
-                                                           const std::optional<DestinationDrive> &lastDrive)
-{
-    // A destination chosen anew has not been written to yet: any drive is the right one.
-    if (!lastDrive || lastDrive->destinationId != destinationId)
-        return std::nullopt;
-    const std::optional<Platform::FileSystemIdentity> now = Platform::fileSystemOf(destinationPath);
-    if (!now || Platform::sameFileSystem(*now, {lastDrive->device, lastDrive->fileSystemId}))
-        return std::nullopt;
-    // Another drive that holds a backup (the same drive plugged in again, or one of a pair used
-    // in turn) is a backup drive all the same.
-    struct stat st;
-    const QByteArray backupFolder = QFile::encodeName(Platform::joinedPath(destinationPath, QStringLiteral("Sorvane")));
-    if (::fstatat(AT_FDCWD, backupFolder.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
-        return std::nullopt;
-    return QStringLiteral("The backup drive seems not to be connected: \"%1\" now lies on another drive than the "
-                          "last backup, and no backup is there. Connect the drive, or choose the folder again as "
-                          "the destination to back up there.")
-        .arg(destinationPath);
-}
-
 namespace {
 
 // The folder under "Personal Files" where the last run left its copy of a source, opened without
@@ -80,16 +59,14 @@ Platform::FileDescriptor earlierCopyOf(int personalFilesFd, const QString &targe
                                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
 }
 
-Platform::FileDescriptor personalFilesOf(const QString &destinationPath)
+Platform::FileDescriptor personalFilesOf(int destinationFd, const BackupPlace &place)
 {
-    const QByteArray machine = QFile::encodeName(BackupRunner::machineFolderName(Platform::machineName()));
-    Platform::FileDescriptor at(::open(QFile::encodeName(destinationPath).constData(),
-                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
-    for (const QByteArray &name : {QByteArray("Sorvane"), machine, QByteArray("Latest"), QByteArray("Personal Files")}) {
+    Platform::FileDescriptor at;
+    for (const QByteArray &name : place.personalFilesRelative().split('/')) {
+        at = Platform::FileDescriptor(::openat(at ? at.get() : destinationFd, name.constData(),
+                                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
         if (!at)
             break;
-        at = Platform::FileDescriptor(
-            ::openat(at.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     }
     return at;
 }
@@ -105,7 +82,7 @@ bool PreflightService::isInside(const QString &path, const QString &other)
 
 PreflightResult PreflightService::run(const QList<BackupSource> &sources,
                                       const std::optional<BackupDestination> &destination,
-                                      const std::optional<DestinationDrive> &lastDrive)
+                                      const std::optional<RecordedDrive> &lastDrive)
 {
     PreflightResult result;
     if (!destination) {
@@ -114,11 +91,16 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
     }
 
     const QString destinationPath = Platform::localPath(destination->url);
+    const BackupPlace place(destinationPath);
+    // The destination folder as the run will open it, a link there followed: the user's pick.
+    const Platform::FileDescriptor destinationFd(::open(QFile::encodeName(destinationPath).constData(),
+                                                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
     bool driveMissing = false;
     if (QFileInfo(destinationPath).isDir()) {
         if (!canAccess(destinationPath, W_OK))
             result.errors << QStringLiteral("Destination folder is not writable.");
-        if (const std::optional<QString> missing = missingDriveError(destinationPath, destination->id, lastDrive)) {
+        if (const std::optional<QString> missing =
+                destinationFd ? place.missingDriveError(destinationFd.get(), destination->id, lastDrive) : std::nullopt) {
             result.errors << *missing;
             driveMissing = true;
         }
@@ -183,7 +165,7 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
     std::vector<Platform::FileDescriptor> earlierCopies;
     QList<int> earlierFds;
     if (!driveMissing) {
-        const Platform::FileDescriptor personalFiles = personalFilesOf(destinationPath);
+        const Platform::FileDescriptor personalFiles = personalFilesOf(destinationFd.get(), place);
         for (const QString &target : validTargets) {
             earlierCopies.push_back(earlierCopyOf(personalFiles.get(), target));
             earlierFds << earlierCopies.back().get();

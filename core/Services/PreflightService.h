@@ -35,10 +35,11 @@ public:
     PreflightService() = delete;
 
     // `lastDrive`, the drive the last run wrote onto, lets the check tell a backup drive that
-    // is not connected from the folder its mount leaves behind.
+    // is not connected from the folder its mount leaves behind (BackupPlace::missingDriveError,
+    // the rule the run goes by too).
     static PreflightResult run(const QList<BackupSource> &sources,
                                const std::optional<BackupDestination> &destination,
-                               const std::optional<DestinationDrive> &lastDrive = std::nullopt);
+                               const std::optional<RecordedDrive> &lastDrive = std::nullopt);
 
     // Room a backup of this many bytes asks for: the bytes plus a tenth of them, at least
     // 1,000,000,000 bytes more.
@@ -49,12 +50,6 @@ public:
     // otherwise. A full destination (0 free) is known, not unknown.
     static std::optional<QString> spaceError(std::optional<qint64> freeSpace, qint64 estimatedBytes,
                                              qint64 reusableBytes = 0);
-
-    // The error of a destination that now lies on another drive than `lastDrive` (of the same
-    // destination) and holds no backup: the drive is not connected, and the folder is what its
-    // mount left behind. Nothing otherwise.
-    static std::optional<QString> missingDriveError(const QString &destinationPath, const QUuid &destinationId,
-                                                    const std::optional<DestinationDrive> &lastDrive);
 
     // Whether path lies inside other, by whole path components.
     static bool isInside(const QString &path, const QString &other);

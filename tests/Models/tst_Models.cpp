@@ -27,6 +27,27 @@ BackupReport sampleReport()
                         {"Skip a.txt: Permission denied"}, "/Volumes/Backup/Sorvane/Mac/Latest/recovery-manifest.json");
 }
 
+// How a run with five files copied and one problem of each kind ended.
+QList<QPair<BackupProblem::Kind, BackupOutcome::Kind>> outcomeOfEachKindAlone()
+{
+    using K = BackupProblem::Kind;
+    using O = BackupOutcome::Kind;
+    return {
+        {K::sourceUnread, O::completedWithWarnings},
+        {K::leftOut, O::completedWithWarnings},
+        {K::linkRemoved, O::completedWithWarnings},
+        {K::otherWarning, O::completedWithWarnings},
+        {K::housekeeping, O::completed},
+        {K::cancelled, O::cancelled},
+        {K::notWritten, O::failed},
+        {K::driveFailed, O::failed},
+        {K::notStored, O::failed},
+        {K::manifestNotWritten, O::failed},
+        {K::reportNotWritten, O::failed},
+        {K::mountLeftAlone, O::failed},
+    };
+}
+
 // JSON text with ' for " keeps the fixtures readable.
 QByteArray q(const char *text)
 {
@@ -304,6 +325,63 @@ private slots:
         json.insert("destinationDrive", QJsonObject{{"destinationId", "not a uuid"}, {"device", "803"}, {"fileSystemId", "1"}});
         const auto withoutDrive = BackupReport::fromJson(json);
         QVERIFY(withoutDrive && !withoutDrive->destinationDrive);
+    }
+
+    // How a run ended, from the kinds of its problems and how many files it copied: one row for
+    // every kind alone, then the mixtures that decide between two rules. Every write the
+    // destination's side did not take or keep fails the run; what the sources could not give
+    // is a warning, unless nothing at all was copied.
+    void theOutcomeOfEveryKind_data()
+    {
+        using K = BackupProblem::Kind;
+        using O = BackupOutcome::Kind;
+        QTest::addColumn<QList<K>>("kinds");
+        QTest::addColumn<qint64>("filesCopied");
+        QTest::addColumn<O>("outcome");
+        for (const auto &[kind, outcome] : outcomeOfEachKindAlone())
+            QTest::addRow("%c alone", BackupProblem::letter(kind).toLatin1()) << QList<K>{kind} << qint64(5) << outcome;
+        QTest::newRow("no problem") << QList<K>{} << qint64(5) << O::completed;
+        QTest::newRow("nothing to copy") << QList<K>{} << qint64(0) << O::completed;
+        QTest::newRow("nothing read of the sources") << QList<K>{K::sourceUnread} << qint64(0) << O::failed;
+        QTest::newRow("nothing but a pipe") << QList<K>{K::leftOut} << qint64(0) << O::completedWithWarnings;
+        QTest::newRow("only housekeeping, nothing copied") << QList<K>{K::housekeeping} << qint64(0) << O::completed;
+        QTest::newRow("stopped, nothing read") << QList<K>{K::sourceUnread, K::cancelled} << qint64(0) << O::cancelled;
+        QTest::newRow("stopped after a refused write") << QList<K>{K::notWritten, K::cancelled} << qint64(3) << O::failed;
+        QTest::newRow("stopped, and not stored") << QList<K>{K::cancelled, K::notStored} << qint64(3) << O::failed;
+        QTest::newRow("warnings and a refused write")
+            << QList<K>{K::sourceUnread, K::linkRemoved, K::notWritten} << qint64(9) << O::failed;
+    }
+
+    void theOutcomeOfEveryKind()
+    {
+        QFETCH(QList<BackupProblem::Kind>, kinds);
+        QFETCH(qint64, filesCopied);
+        QFETCH(BackupOutcome::Kind, outcome);
+        BackupReport report = sampleReport();
+        report.filesCopied = filesCopied;
+        report.errors.clear();
+        for (const BackupProblem::Kind kind : kinds)
+            report.addProblem(kind, QStringLiteral("problem"));
+        QCOMPARE(BackupOutcome::of(report), outcome);
+        QCOMPARE(BackupOutcome::of(std::optional<BackupReport>(report)), outcome);
+        const bool backedUp = outcome == BackupOutcome::Kind::completed || outcome == BackupOutcome::Kind::completedWithWarnings;
+        QCOMPARE(BackupOutcome::countsAsBackup(outcome), backedUp);
+        // A failed run always says why.
+        if (outcome == BackupOutcome::Kind::failed)
+            QVERIFY(!BackupOutcome::failureReason(report).isEmpty());
+    }
+
+    // The table above holds a row for every kind there is: a kind added later must take its
+    // place in it.
+    void theOutcomeTableHasEveryKind()
+    {
+        QList<BackupProblem::Kind> inTable;
+        for (const auto &row : outcomeOfEachKindAlone())
+            inTable << row.first;
+        for (int c = 1; c < 128; ++c) {
+            if (const std::optional<BackupProblem::Kind> kind = BackupProblem::fromLetter(QChar(c)))
+                QVERIFY2(inTable.contains(*kind), qPrintable(QStringLiteral("no row for kind '%1'").arg(QChar(c))));
+        }
     }
 
     // Each row spoils one member of a valid report; the whole report must then fail.

@@ -8,7 +8,9 @@
 #include "SharedFolderHold.h"
 #include "Models/BackupManifest.h"
 #include "Models/BackupOutcome.h"
+#include "Platform/DiskSpace.h"
 #include "Platform/MachineInfo.h"
+#include "Platform/SystemError.h"
 #include "Services/BackupEngine.h"
 #include "Services/BackupRunner.h"
 
@@ -18,6 +20,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <atomic>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -119,6 +125,10 @@ private slots:
     void aDriveThatFailsPartWay();
     void theFileBeingCopiedIsNamedFromItsStart();
     void aDiskThatFailsToSyncKeepsTheOldManifestAndReports();
+    void aDriveThatDoesNotStoreTheCopyFailsTheRun_data();
+    void aDriveThatDoesNotStoreTheCopyFailsTheRun();
+    void aDriveGoneAfterTheCheck_data();
+    void aDriveGoneAfterTheCheck();
     void linksInTheBackupAreNeverFollowed_data();
     void linksInTheBackupAreNeverFollowed();
     void aSourceLinkThatBecameAFolder();
@@ -582,7 +592,7 @@ void tst_BackupEngine::itemFailuresAreCountedAndReported()
     QCOMPARE(report.errors.size(), 4);
     QVERIFY(report.errors.contains("Skip pipe: Not a regular file"));
     QVERIFY2(report.errors.contains(QString("Dir error %1/src/sub: Not a directory").arg(pf)), qPrintable(report.errors.join('\n')));
-    QVERIFY(report.errors.contains("Skip top.txt: Is a directory"));
+    QVERIFY(report.errors.contains("Skip top.txt: not written to the backup drive: Is a directory"));
     QVERIFY(report.errors.contains("Cannot enumerate: " + t + "/missing"));
     QCOMPARE(engine.progress().errors, report.errors);
     QVERIFY(QFileInfo(pf + "/src/top.txt/keep").isFile());
@@ -596,20 +606,23 @@ void tst_BackupEngine::aRunThatCopiesNothingFails_data()
     QTest::addColumn<bool>("missing"); // a second source that is not there
     QTest::addColumn<BackupOutcome::Kind>("outcome");
     QTest::addColumn<QString>("reason");
+    const QString refused = "The backup drive could not be written: Is a directory.";
     QTest::newRow("every copy fails") << 3 << false << false << BackupOutcome::Kind::failed
-                                      << "No file was copied; 3 items could not be backed up.";
+                                      << refused + " 3 items could not be backed up.";
     QTest::newRow("every copy fails, and a pipe") << 3 << true << false << BackupOutcome::Kind::failed
-                                                  << "No file was copied; 3 items could not be backed up.";
-    QTest::newRow("one file gets through") << 2 << false << false << BackupOutcome::Kind::completedWithWarnings
-                                           << QString();
+                                                  << refused + " 3 items could not be backed up.";
+    // The copy refused the other two: what got through does not make it a backup.
+    QTest::newRow("one file gets through") << 2 << false << false << BackupOutcome::Kind::failed
+                                           << refused + " 2 items could not be backed up.";
     QTest::newRow("every copy fails, and a folder is missing") << 3 << false << true << BackupOutcome::Kind::failed
-                                                  << "No file was copied; 4 items could not be backed up.";
+                                                  << refused + " 4 items could not be backed up.";
     // Nothing to copy is nothing failed: a pipe is never copied.
     QTest::newRow("only a pipe") << -1 << true << false << BackupOutcome::Kind::completedWithWarnings << QString();
 }
 
-// A run that had files to back up and copied none of them is no backup, whatever else it wrote:
-// its report reads as failed, by the rule both programs go by.
+// A run that had files to back up and copied none of them is no backup, whatever else it wrote,
+// and neither is one whose copy refused a file (a folder standing where the file belongs): its
+// report reads as failed, by the rule both programs go by.
 void tst_BackupEngine::aRunThatCopiesNothingFails()
 {
     QFETCH(int, blocked);
@@ -638,7 +651,7 @@ void tst_BackupEngine::aRunThatCopiesNothingFails()
     QCOMPARE(BackupOutcome::of(report), outcome);
     QCOMPARE(BackupOutcome::countsAsBackup(outcome), outcome != BackupOutcome::Kind::failed);
     if (outcome == BackupOutcome::Kind::failed) {
-        QCOMPARE(report.filesCopied, qint64(0));
+        QCOMPARE(report.filesCopied, qint64(3 - blocked));
         QCOMPARE(BackupOutcome::failureReason(report), reason);
         QCOMPARE(BackupOutcome::activityTitle(outcome), QString("Backup failed"));
         QCOMPARE(BackupOutcome::activityDetail(report), reason);
@@ -749,7 +762,7 @@ void tst_BackupEngine::destinationFullOrReadOnly()
     QVERIFY(report.filesSkipped > 0);
     QCOMPARE(report.filesCopied + report.filesSkipped, qint64(12));
     const QString reason = disk == "read-only" ? "Read-only file system" : "No space left on device";
-    QCOMPARE(report.errors.filter(QRegularExpression("^Skip f\\d\\d\\.bin: " + reason + "$")).size(), int(report.filesSkipped));
+    QCOMPARE(report.errors.filter(QRegularExpression("^Skip f\\d\\d\\.bin: not written to the backup drive: " + reason + "$")).size(), int(report.filesSkipped));
     // A drive that did not take every write holds no whole backup: the run failed, and says why.
     QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::failed);
     const QString why = disk == "read-only" ? "The backup drive could not be written: Read-only file system."
@@ -792,10 +805,21 @@ void tst_BackupEngine::aDriveThatFailsPartWay_data()
 {
     QTest::addColumn<int>("errorNumber");
     QTest::addColumn<QString>("why");
-    QTest::newRow("turns read-only") << EROFS << "The backup drive could not be written: Read-only file system.";
-    QTest::newRow("fills up") << ENOSPC << "The backup drive is full.";
-    QTest::newRow("reports an input/output error") << EIO << "The backup drive could not be written: Input/output error.";
-    QTest::newRow("runs out of quota") << EDQUOT << "The backup drive could not be written: Disk quota exceeded.";
+    // Whether the run's own files are refused too. A refusal of a hard link for permission is
+    // also how a file system without hard links answers, and a new report file then takes its
+    // name another way, which this stand-in drive does not refuse.
+    QTest::addColumn<bool>("reportRefused");
+    QTest::newRow("turns read-only") << EROFS << "The backup drive could not be written: Read-only file system." << true;
+    QTest::newRow("fills up") << ENOSPC << "The backup drive is full." << true;
+    QTest::newRow("reports an input/output error") << EIO << "The backup drive could not be written: Input/output error." << true;
+    QTest::newRow("runs out of quota") << EDQUOT << "The backup drive could not be written: Disk quota exceeded." << true;
+    // A folder of the copy locked (chattr +i), or owned by another user as on a drive formatted
+    // for someone else: the drive refused as surely as a full one.
+    QTest::newRow("refuses the operation") << EPERM << "The backup drive could not be written: Operation not permitted."
+                                           << false;
+    QTest::newRow("denies permission") << EACCES << "The backup drive could not be written: Permission denied." << true;
+    // A reason no one thought of is a refusal all the same.
+    QTest::newRow("gives a reason not foreseen") << EBADMSG << "The backup drive could not be written: Bad message." << true;
 }
 
 // The drive takes the first three files and then no more: whatever the run still managed, it is
@@ -803,6 +827,7 @@ void tst_BackupEngine::aDriveThatFailsPartWay_data()
 void tst_BackupEngine::aDriveThatFailsPartWay()
 {
     QFETCH(int, errorNumber);
+    QFETCH(bool, reportRefused);
     QFETCH(QString, why);
     const QString t = m_dir->path();
     for (int i = 0; i < 8; ++i)
@@ -825,9 +850,10 @@ void tst_BackupEngine::aDriveThatFailsPartWay()
     // The manifest and the report files did not land either, and are named.
     QCOMPARE(report.manifestPath, QString("Failed"));
     const QStringList recordFailures = BackupOutcome::recordFailures(report);
-    QVERIFY2(recordFailures.size() >= 2, qPrintable(report.errors.join('\n')));
+    QVERIFY2(recordFailures.size() >= (reportRefused ? 2 : 1), qPrintable(report.errors.join('\n')));
     QVERIFY(recordFailures.first().startsWith("Manifest write failed: "));
-    QVERIFY(!BackupOutcome::reportsWritten(report));
+    if (reportRefused)
+        QVERIFY(!BackupOutcome::reportsWritten(report));
     // The report keeps what each problem was about, also as it is read back.
     const std::optional<BackupReport> read = BackupReport::fromJson(report.toJson());
     QVERIFY(read);
@@ -907,6 +933,135 @@ void tst_BackupEngine::aDiskThatFailsToSyncKeepsTheOldManifestAndReports()
     QCOMPARE(engine.progress().errors, report.errors);
     QCOMPARE(TestFiles::read(machine + "/Latest/recovery-manifest.json"), manifest);
     QCOMPARE(contentsBelow(machine + "/Reports"), reports);
+}
+
+void tst_BackupEngine::aDriveThatDoesNotStoreTheCopyFailsTheRun_data()
+{
+    QTest::addColumn<int>("errorNumber");
+    QTest::addColumn<QString>("why"); // empty: the run is a backup
+    QTest::newRow("an input/output error") << EIO << "The backup drive did not store the copy: Input/output error.";
+    QTest::newRow("no room for what it took") << ENOSPC << "The backup drive is full.";
+    // A file system without a flush of its own has nothing more to promise.
+    QTest::newRow("no flush to offer") << ENOSYS << QString();
+}
+
+// The drive took every write into memory and then failed to store them: the run is no backup,
+// its report says why, and it is the destination's file system that was flushed.
+void tst_BackupEngine::aDriveThatDoesNotStoreTheCopyFailsTheRun()
+{
+    QFETCH(int, errorNumber);
+    QFETCH(QString, why);
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::write(t + "/src/a.txt", "a"));
+    QVERIFY(TestFiles::write(t + "/src/b.txt", "b"));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    struct stat destination;
+    QVERIFY(::stat(QFile::encodeName(t + "/Dest").constData(), &destination) == 0);
+    std::atomic<int> flushed{0};
+    std::atomic<bool> flushedTheDestination{false};
+    Platform::FileSystemCalls failingWriteBack;
+    failingWriteBack.syncFileSystem = [&](int fd) {
+        struct stat st;
+        ++flushed;
+        flushedTheDestination = ::fstat(fd, &st) == 0 && st.st_dev == destination.st_dev && st.st_ino == destination.st_ino;
+        errno = errorNumber;
+        return -1;
+    };
+    BackupEngine engine;
+    bool ended = false;
+    {
+        ScopedFileSystemCalls calls(failingWriteBack);
+        ended = runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+    }
+    QVERIFY(ended && engine.lastReport());
+    QCOMPARE(flushed.load(), 1);
+    QVERIFY(flushedTheDestination);
+    const BackupReport report = *engine.lastReport();
+    QCOMPARE(report.filesCopied, qint64(2));
+    if (why.isEmpty()) {
+        QCOMPARE(report.errors, QStringList());
+        QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::completed);
+        return;
+    }
+    QCOMPARE(report.errors, QStringList{"Flush to the backup drive failed: " + t + "/Dest: " + Platform::errorText(errorNumber)});
+    QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::failed);
+    QCOMPARE(BackupOutcome::failureReason(report), why);
+    // The report was written after the flush, and reads back the same way.
+    QVERIFY(BackupOutcome::reportsWritten(report));
+    const std::optional<BackupReport> read = BackupReport::fromJson(report.toJson());
+    QVERIFY(read && BackupOutcome::of(*read) == BackupOutcome::Kind::failed);
+
+    // A drive that stores what it took: the same run is a backup.
+    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
+    QCOMPARE(BackupOutcome::of(*engine.lastReport()), BackupOutcome::Kind::completed);
+}
+
+void tst_BackupEngine::aDriveGoneAfterTheCheck_data()
+{
+    // Relative to the destination "Dest": what stands there when the run starts: "folder" (the
+    // empty mount folder), "nothing" (the mount folder removed too), "stray copy" (a backup an
+    // older version wrote beneath the mount).
+    QTest::addColumn<QString>("found");
+    // The drive recorded by the last run: "another" file system, "this" one, "none" (a first
+    // backup), "another destination" (the folder chosen anew since).
+    QTest::addColumn<QString>("recorded");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the mount folder left") << "folder" << "another" << true;
+    QTest::newRow("the mount folder removed") << "nothing" << "another" << true;
+    QTest::newRow("a copy written beneath the mount") << "stray copy" << "another" << true;
+    QTest::newRow("the drive still there") << "folder" << "this" << false;
+    QTest::newRow("a first backup into a new folder") << "nothing" << "none" << false;
+    QTest::newRow("the folder chosen anew") << "folder" << "another destination" << false;
+}
+
+// The drive went between the check and the run (while the question waited, or between "Backup
+// Now" and "Confirm & Start"): the run looks again before its first write, writes nothing, makes
+// no folder in the drive's place, and ends without a report, with the words the check uses.
+void tst_BackupEngine::aDriveGoneAfterTheCheck()
+{
+    QFETCH(QString, found);
+    QFETCH(QString, recorded);
+    QFETCH(bool, refused);
+    const QString t = m_dir->path();
+    const QString dest = t + "/Dest";
+    QVERIFY(TestFiles::write(t + "/src/a.txt", "a"));
+    if (found != "nothing")
+        QVERIFY(TestFiles::makeDir(dest));
+    if (found == "stray copy")
+        QVERIFY(TestFiles::write(machineFolder(dest) + "/Latest/Personal Files/src/a.txt", "old"));
+    const QHash<QString, QByteArray> before = contentsBelow(dest);
+    const std::optional<Platform::FileSystemIdentity> here = Platform::fileSystemOf(t);
+    QVERIFY(here);
+    BackupJob job({sourceAt(t + "/src")}, destinationAt(dest), QDateTime::currentDateTimeUtc());
+    if (recorded != "none") {
+        const bool another = recorded != "this";
+        job.lastDrive = RecordedDrive{
+            DestinationDrive{recorded == "another destination" ? QUuid::createUuid() : job.destination.id,
+                             here->device + (another ? 1 : 0), here->fileSystemId + (another ? 1 : 0)},
+            QUuid::createUuid(), QDateTime::currentDateTimeUtc().addDays(-1)};
+    }
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, job));
+    if (!refused) {
+        QVERIFY(engine.lastReport());
+        QCOMPARE(BackupOutcome::of(*engine.lastReport()), BackupOutcome::Kind::completed);
+        QCOMPARE(TestFiles::read(machineFolder(dest) + "/Latest/Personal Files/src/a.txt"), QByteArray("a"));
+        return;
+    }
+    QVERIFY(!engine.lastReport());
+    QVERIFY(engine.lastError());
+    const QString expected = found == "nothing"
+        ? "The backup drive seems not to be connected: \"" + dest + "\" is not there. Connect the drive, or choose the "
+          "folder again as the destination to back up there."
+        : "The backup drive seems not to be connected: \"" + dest + "\" now lies on another drive than the last "
+          "backup, and the last backup is not there. Connect the drive, or choose the folder again as the "
+          "destination to back up there.";
+    QCOMPARE(*engine.lastError(), expected);
+    QCOMPARE(engine.progress().filesCopied, qint64(0));
+    QCOMPARE(QFileInfo::exists(dest), found != "nothing");
+    QCOMPARE(contentsBelow(dest), before);
+    if (found == "folder")
+        QVERIFY(QDir(dest).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
 namespace {

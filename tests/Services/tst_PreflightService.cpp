@@ -3,6 +3,8 @@
 #include "SmallDisk.h"
 #include "Platform/LinuxCalls.h"
 #include "Services/BackupEngine.h"
+#include "Services/BackupPlace.h"
+#include "Services/BackupReportWriter.h"
 #include "Services/FileScanner.h"
 #include "Services/PreflightService.h"
 #include "FixtureTree.h"
@@ -297,12 +299,18 @@ void tst_PreflightService::aDriveThatIsNotConnected_data()
     // "none"; "this": the file system there now; "other": another; "replugged": this one under
     // another device number; "same number": another one under this device number.
     QTest::addColumn<QString>("lastDrive");
-    QTest::addColumn<bool>("anew");         // the destination was chosen again since
-    QTest::addColumn<QString>("found");     // what stands at "Sorvane": "", "folder", "link"
+    QTest::addColumn<bool>("anew"); // the destination was chosen again since
+    // What stands at "Sorvane": "", "folder", "link"; or a report in its "Reports" folder:
+    // "last report" (the one the last run wrote), "other report" (another run's, at the name the
+    // last one has), "linked last report" (the last report, with "Sorvane" a link to it).
+    QTest::addColumn<QString>("found");
     QTest::addColumn<bool>("refused");
     QTest::newRow("the drive of the last backup") << "this" << false << "folder" << false;
     QTest::newRow("its backup deleted by the user") << "this" << false << "" << false;
-    QTest::newRow("another drive holding a backup") << "other" << false << "folder" << false;
+    QTest::newRow("a copy written beneath the mount folder") << "other" << false << "folder" << true;
+    QTest::newRow("another drive holding another run's report") << "other" << false << "other report" << true;
+    QTest::newRow("the drive under another number and id") << "other" << false << "last report" << false;
+    QTest::newRow("the last report behind a link") << "other" << false << "linked last report" << true;
     QTest::newRow("another drive without a backup") << "other" << false << "" << true;
     QTest::newRow("a link where the backup was") << "other" << false << "link" << true;
     QTest::newRow("the folder chosen again") << "other" << true << "" << false;
@@ -312,8 +320,9 @@ void tst_PreflightService::aDriveThatIsNotConnected_data()
 }
 
 // The folder a drive's mount leaves behind is not the drive: when the destination lies on
-// another file system than the last backup and no backup is there, the check stops, and names
-// the folder.
+// another file system than the last backup and the report that backup wrote is not there, the
+// check stops, and names the folder. A backup folder alone is no proof: a run of an older
+// version may have written one beneath the mount while the drive was away.
 void tst_PreflightService::aDriveThatIsNotConnected()
 {
     QFETCH(QString, lastDrive);
@@ -323,25 +332,42 @@ void tst_PreflightService::aDriveThatIsNotConnected()
     QTemporaryDir dir;
     const QString dest = dir.path() + "/Backup Drive";
     QVERIFY(TestFiles::makeDir(dest) && TestFiles::write(dir.path() + "/Documents/a.txt", "a"));
+    const BackupDestination destination = destinationAt(dest);
+    const std::optional<Platform::FileSystemIdentity> here = Platform::fileSystemOf(dest);
+    QVERIFY(here);
+    BackupReport last;
+    last.id = QUuid::createUuid();
+    last.startedAt = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 5), Qt::UTC);
+    const auto writeReport = [&](const QString &at, const QUuid &id) {
+        BackupReport report = last;
+        report.id = id;
+        const QString reports = BackupPlace(at).reports();
+        return TestFiles::write(reports + "/" + BackupReportWriter::fileNames(last.startedAt).at(0),
+                                QJsonDocument(report.toJson()).toJson());
+    };
     if (found == "folder")
         QVERIFY(TestFiles::makeDir(dest + "/Sorvane"));
     else if (found == "link")
         QVERIFY(TestFiles::makeDir(dir.path() + "/elsewhere") && QFile::link(dir.path() + "/elsewhere", dest + "/Sorvane"));
-    const BackupDestination destination = destinationAt(dest);
-    const std::optional<Platform::FileSystemIdentity> here = Platform::fileSystemOf(dest);
-    QVERIFY(here);
-    std::optional<DestinationDrive> drive;
+    else if (found == "last report")
+        QVERIFY(writeReport(dest, last.id));
+    else if (found == "other report")
+        QVERIFY(writeReport(dest, QUuid::createUuid()));
+    else if (found == "linked last report")
+        QVERIFY(writeReport(dir.path() + "/elsewhere", last.id)
+                && QFile::link(dir.path() + "/elsewhere/Sorvane", dest + "/Sorvane"));
     if (lastDrive != "none") {
         const bool otherDevice = lastDrive == "other" || lastDrive == "replugged";
         const bool otherId = lastDrive == "other" || lastDrive == "same number";
-        drive = DestinationDrive{anew ? QUuid::createUuid() : destination.id, here->device + (otherDevice ? 1 : 0),
-                                 here->fileSystemId + (otherId ? 1 : 0)};
+        last.destinationDrive = DestinationDrive{anew ? QUuid::createUuid() : destination.id,
+                                                 here->device + (otherDevice ? 1 : 0),
+                                                 here->fileSystemId + (otherId ? 1 : 0)};
     }
     const PreflightResult result =
-        PreflightService::run({sourceAt(dir.path() + "/Documents")}, destination, drive);
+        PreflightService::run({sourceAt(dir.path() + "/Documents")}, destination, BackupPlace::recordedDrive(last));
     const QString error = "The backup drive seems not to be connected: \"" + dest
-                          + "\" now lies on another drive than the last backup, and no backup is there. Connect the "
-                            "drive, or choose the folder again as the destination to back up there.";
+                          + "\" now lies on another drive than the last backup, and the last backup is not there. "
+                            "Connect the drive, or choose the folder again as the destination to back up there.";
     QCOMPARE(result.errors, refused ? QStringList{error} : QStringList());
     // The free space there is not the drive's.
     QCOMPARE(result.destinationFreeSpace == 0, refused);

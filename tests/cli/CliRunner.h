@@ -63,15 +63,12 @@ inline CliRun runSorvane(const QStringList &arguments, const QByteArray &input =
 // Where a forked run's standard error goes: with its output, or to the test's own.
 enum class ForkedErrors { withOutput, apart };
 
-// The tool run by fork() and exec() alone, its output read to the end: for a trial that runs in
-// a forked child (OwnMounts), where none of Qt's threads came along to run a QProcess. Standard
-// input is empty.
-inline CliRun runSorvaneForked(const QStringList &arguments, ForkedErrors errors = ForkedErrors::withOutput)
+namespace Forked {
+
+// Starts the tool with `arguments`, standard input from `in` and standard output into `out`
+// (standard error too when `errorsToOut`); the child's pid, or -1.
+inline pid_t start(const QStringList &arguments, int in, int out, bool errorsToOut)
 {
-    CliRun run;
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
-        return run;
     std::vector<QByteArray> texts{QFile::encodeName(sorvaneProgram())};
     for (const QString &argument : arguments)
         texts.push_back(argument.toLocal8Bit());
@@ -81,29 +78,94 @@ inline CliRun runSorvaneForked(const QStringList &arguments, ForkedErrors errors
     argv.push_back(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
-        const int none = ::open("/dev/null", O_RDONLY);
-        ::dup2(none, 0);
-        ::dup2(out[1], 1);
-        if (errors == ForkedErrors::withOutput)
-            ::dup2(out[1], 2);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        if (errorsToOut)
+            ::dup2(out, 2);
         ::execv(argv.front(), argv.data());
         ::_exit(127);
     }
-    ::close(out[1]);
+    return child;
+}
+
+// Reads `fd` to its end into `output`, `seen` told after every piece; then closes it.
+template<typename Seen>
+void readAll(int fd, QByteArray &output, Seen seen)
+{
     char buffer[4096];
     for (;;) {
-        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
-        run.output.append(buffer, n);
+        output.append(buffer, n);
+        seen();
     }
-    ::close(out[0]);
+    ::close(fd);
+}
+
+// Waits for the tool started as `child` to end, into `run`.
+inline void finish(pid_t child, CliRun &run)
+{
     int status = 0;
     while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     run.finished = child > 0;
     run.exitCode = child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}
+
+// The tool run by fork() and exec() alone, its output read to the end: for a trial that runs in
+// a forked child (OwnMounts), where none of Qt's threads came along to run a QProcess. Standard
+// input is empty.
+inline CliRun runSorvaneForked(const QStringList &arguments, ForkedErrors errors = ForkedErrors::withOutput)
+{
+    CliRun run;
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return run;
+    const int none = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const pid_t child = Forked::start(arguments, none, out[1], errors == ForkedErrors::withOutput);
+    ::close(none);
+    ::close(out[1]);
+    Forked::readAll(out[0], run.output, [] {});
+    Forked::finish(child, run);
+    return run;
+}
+
+// The same as someone at the keyboard would run it: once the tool has asked `question`,
+// `meanwhile` runs, then the tool reads `answer`. Its standard error is left apart.
+template<typename Meanwhile>
+CliRun runSorvaneAnswering(const QStringList &arguments, const QByteArray &question, Meanwhile meanwhile,
+                           const QByteArray &answer)
+{
+    CliRun run;
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0)
+        return run;
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
+        return run;
+    }
+    const pid_t child = Forked::start(arguments, in[0], out[1], false);
+    ::close(in[0]);
+    ::close(out[1]);
+    bool asked = false;
+    Forked::readAll(out[0], run.output, [&] {
+        if (asked || !run.output.endsWith(question))
+            return;
+        asked = true;
+        meanwhile();
+        const ssize_t written = ::write(in[1], answer.constData(), size_t(answer.size()));
+        Q_UNUSED(written);
+        ::close(in[1]);
+    });
+    if (!asked)
+        ::close(in[1]);
+    Forked::finish(child, run);
     return run;
 }

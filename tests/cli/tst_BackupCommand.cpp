@@ -68,7 +68,10 @@ private slots:
     void aRunThatCannotBeRecordedSaysWhereItsReportsAre_data();
     void aRunThatCannotBeRecordedSaysWhereItsReportsAre();
     void aDriveThatIsNotConnected();
+    void aDriveUnpluggedWhileTheToolAsks_data();
+    void aDriveUnpluggedWhileTheToolAsks();
     void aSecondBackupOntoADriveThatHoldsOneCopy();
+    void aDriveThatDoesNotStoreWhatItTook();
     void signalCancelsTheRun_data();
     void signalCancelsTheRun();
     void signalAfterTheLastFileLeavesACompletedRun();
@@ -245,8 +248,8 @@ void tst_BackupCommand::runWithoutReport()
 }
 
 // Every file to back up fails to copy (a folder stands where its copy belongs, which stops root
-// too): the run is told and kept as failed, not as a success with warnings, and it moves the time
-// of the last backup no more than a cancelled run does.
+// too): the run is told and kept as failed, in the words of the drive's refusal, not as a success
+// with warnings, and it moves the time of the last backup no more than a cancelled run does.
 void tst_BackupCommand::aRunThatCopiesNothingFails()
 {
     const QString source = m_root + "/blocked";
@@ -271,7 +274,8 @@ void tst_BackupCommand::aRunThatCopiesNothingFails()
     const CliRun run = runSorvane({"backup", "--yes"});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 5);
-    QVERIFY2(run.text().endsWith("\n\nFinishing...\nBackup failed: No file was copied; 3 items could not be backed up.\n"
+    QVERIFY2(run.text().endsWith("\n\nFinishing...\nBackup failed: The backup drive could not be written: Is a "
+                                 "directory. 3 items could not be backed up.\n"
                                  "Note: There were 3 warnings. Run 'sorvane report' to view.\n"),
              qPrintable(run.text()));
     const auto saved = readConfig(m_home);
@@ -286,7 +290,8 @@ void tst_BackupCommand::aRunThatCopiesNothingFails()
     const QList<ActivityEntry> log = ActivityStore::shared().load();
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.first().title, QString("Backup failed"));
-    QCOMPARE(log.first().detail, QString("No file was copied; 3 items could not be backed up."));
+    QCOMPARE(log.first().detail,
+             QString("The backup drive could not be written: Is a directory. 3 items could not be backed up."));
 }
 
 // The copy and its reports are made, but the configuration that would remember the run is on
@@ -461,14 +466,101 @@ void tst_BackupCommand::aDriveThatIsNotConnected()
     QVERIFY2(lines.size() >= 6, trial.answer().constData());
     QVERIFY2(lines.at(0).startsWith("0|"), lines.at(0).constData());
     const QByteArray missing = "The backup drive seems not to be connected: \"" + QFile::encodeName(dest)
-                               + "\" now lies on another drive than the last backup, and no backup is there. Connect "
-                                 "the drive, or choose the folder again as the destination to back up there.";
+                               + "\" now lies on another drive than the last backup, and the last backup is not there. "
+                                 "Connect the drive, or choose the folder again as the destination to back up there.";
     QVERIFY2(lines.at(1).startsWith("4|") && lines.at(1).contains("  - " + missing + "|Backup aborted."),
              lines.at(1).constData());
     QCOMPARE(lines.at(2), QByteArray("0")); // nothing written beneath the drive's folder
     QVERIFY2(lines.at(3).startsWith("4|") && lines.at(3).contains(missing), lines.at(3).constData());
     QVERIFY2(lines.at(4).startsWith("0|"), lines.at(4).constData());
     QVERIFY2(lines.at(5).startsWith("0|Preflight passed."), lines.at(5).constData());
+}
+
+// The drive takes the copy into memory and fails to store it (its image lies on a disk too small
+// for it): the run flushes the drive before it counts, so it fails, and the last backup's time
+// stays.
+void tst_BackupCommand::aDriveThatDoesNotStoreWhatItTook()
+{
+    const QString source = m_root + "/video";
+    QVERIFY(TestFiles::write(source + "/film.mov", QByteArray(96 * 1024 * 1024, 'v')));
+    const auto removeSource = qScopeGuard([&] { QDir(source).removeRecursively(); });
+    AppConfiguration config;
+    config.selectedDestination = destinationAt(m_root + "/dest");
+    config.customSources = {sourceAt(source)};
+    const QDateTime earlier = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 86400, Qt::UTC);
+    config.lastBackupTime = earlier;
+    QVERIFY(writeConfig(m_home, config));
+    const QString dest = m_root + "/dest";
+    const QString backing = m_root + "/backing";
+    QVERIFY(TestFiles::makeDir(backing));
+    const auto removeBacking = qScopeGuard([&] { QDir(backing).removeRecursively(); });
+    const OwnMounts trial([&](QString *whyNot) {
+        // Room for the copy and the preflight's margin, on a backing store of a fraction of it.
+        if (!OwnMounts::mountDriveThatLosesWrites(dest, backing, 1500LL * 1024 * 1024, 48LL * 1024 * 1024, whyNot))
+            return QByteArray();
+        const QByteArray answer = answerLine(runSorvaneForked({"backup", "--yes"}, ForkedErrors::apart));
+        ::umount2(QFile::encodeName(dest).constData(), MNT_DETACH);
+        return answer;
+    });
+    if (trial.outcome() == OwnMounts::Outcome::skipped)
+        QSKIP(qPrintable(trial.whyNot()));
+    QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+    // What the drive says depends on when it gave up: at the flush, or at a write once its
+    // journal was aborted. It is a failure either way.
+    QVERIFY2(trial.answer().startsWith("5|") && trial.answer().contains("|Backup failed: The backup drive "),
+             trial.answer().constData());
+    const auto saved = readConfig(m_home);
+    QVERIFY(saved && saved->lastReport);
+    QCOMPARE(saved->lastBackupTime, std::optional<QDateTime>(earlier));
+    QCOMPARE(BackupOutcome::of(*saved->lastReport), BackupOutcome::Kind::failed);
+}
+
+void tst_BackupCommand::aDriveUnpluggedWhileTheToolAsks_data()
+{
+    QTest::addColumn<bool>("folderRemoved"); // the mount folder went with the drive
+    QTest::newRow("its mount folder left") << false;
+    QTest::newRow("its mount folder removed") << true;
+}
+
+// The check passed and the tool asks about a missing folder; meanwhile the drive is unmounted.
+// Answered "y", the run looks at the drive again before its first write: nothing lands on the
+// disk beneath, no folder is made in the drive's place, and the run fails in the check's words.
+void tst_BackupCommand::aDriveUnpluggedWhileTheToolAsks()
+{
+    QFETCH(bool, folderRemoved);
+    configure(true);
+    const QString dest = m_root + "/dest";
+    const OwnMounts trial([&](QString *whyNot) {
+        if (!OwnMounts::mountSmallDisk(dest, whyNot, 2LL * 1000 * 1000 * 1000))
+            return QByteArray();
+        QByteArray answer = answerLine(runSorvaneForked({"backup", "--yes"}, ForkedErrors::apart));
+        const auto unplug = [&] {
+            ::umount2(QFile::encodeName(dest).constData(), MNT_DETACH);
+            if (folderRemoved)
+                ::rmdir(QFile::encodeName(dest).constData());
+        };
+        answer += answerLine(runSorvaneAnswering({"backup"}, "Continue with backup? [y/N] ", unplug, "y\n"));
+        answer += QFileInfo::exists(dest)
+                      ? QByteArray::number(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size())
+                      : QByteArray("gone");
+        return answer + '\n';
+    });
+    if (trial.outcome() == OwnMounts::Outcome::skipped)
+        QSKIP(qPrintable(trial.whyNot()));
+    QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+    const QList<QByteArray> lines = trial.answer().split('\n');
+    QVERIFY2(lines.size() >= 3, trial.answer().constData());
+    QVERIFY2(lines.at(0).startsWith("0|"), lines.at(0).constData());
+    const QByteArray where = folderRemoved ? "\" is not there." : "\" now lies on another drive than the last backup";
+    QVERIFY2(lines.at(1).startsWith("5|") && lines.at(1).contains("Continue with backup? [y/N] ")
+                 && lines.at(1).contains("|Backup failed: No report was generated. Check for errors.|The backup drive "
+                                         "seems not to be connected: \"" + QFile::encodeName(dest) + where),
+             lines.at(1).constData());
+    QCOMPARE(lines.at(2), folderRemoved ? QByteArray("gone") : QByteArray("0"));
+    // The run that did back up stays the last backup.
+    const auto saved = readConfig(m_home);
+    QVERIFY(saved && saved->lastBackupTime && saved->lastReport);
+    QCOMPARE(BackupOutcome::of(*saved->lastReport), BackupOutcome::Kind::completedWithWarnings);
 }
 
 // A drive with room for one copy and the margin: the second backup writes every file in place of

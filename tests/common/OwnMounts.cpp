@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <vector>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
@@ -110,4 +111,60 @@ bool OwnMounts::mountSmallDisk(const QString &at, QString *whyNot, qint64 bytes)
         return true;
     *whyNot = systemSaid("cannot mount a tmpfs");
     return false;
+}
+
+namespace {
+
+// Runs one of the system's programs from a forked trial (no QProcess there): its exit status, or
+// 127 when it is not found in any of the usual places.
+int runProgram(const QList<QByteArray> &arguments)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int none = ::open("/dev/null", O_RDWR);
+        ::dup2(none, 0);
+        ::dup2(none, 1);
+        ::dup2(none, 2);
+        std::vector<QByteArray> texts(arguments.cbegin(), arguments.cend());
+        std::vector<char *> argv;
+        for (QByteArray &text : texts)
+            argv.push_back(text.data());
+        argv.push_back(nullptr);
+        for (const char *folder : {"/usr/sbin/", "/sbin/", "/usr/bin/", "/bin/"})
+            ::execv((QByteArray(folder) + texts.front()).constData(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}
+
+bool OwnMounts::mountDriveThatLosesWrites(const QString &at, const QString &backing, qint64 driveBytes,
+                                          qint64 backingBytes, QString *whyNot)
+{
+    if (!mountSmallDisk(backing, whyNot, backingBytes))
+        return false;
+    const QByteArray image = QFile::encodeName(backing) + "/drive.img";
+    const int fd = ::open(image.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const bool sized = fd >= 0 && ::ftruncate(fd, driveBytes) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!sized) {
+        *whyNot = systemSaid("cannot make the drive's image");
+        return false;
+    }
+    const int made = runProgram({"mkfs.ext4", "-q", "-F", "-E", "lazy_itable_init=1,lazy_journal_init=1", image});
+    if (made != 0) {
+        *whyNot = made == 127 ? QStringLiteral("no mkfs.ext4") : QStringLiteral("mkfs.ext4 failed");
+        return false;
+    }
+    // mount(8) finds a free loop device and lets it go with the mount.
+    if (runProgram({"mount", "-o", "loop", image, QFile::encodeName(at)}) != 0) {
+        *whyNot = QStringLiteral("cannot mount the image on a loop device");
+        return false;
+    }
+    return true;
 }

@@ -29,6 +29,12 @@ public:
     // Inside a trial: a small file system of its own (tmpfs) at the folder `at`, of `bytes` (a
     // tmpfs takes memory only for what is written, so a large one costs nothing more).
     static bool mountSmallDisk(const QString &at, QString *whyNot, qint64 bytes = 1024 * 1024);
+    // Inside a trial: a drive at the folder `at` that takes writes into memory and fails to store
+    // them: an ext4 file system of `driveBytes` on a loop device whose image lies on a small
+    // file system of its own (of `backingBytes`, at the folder `backing`). Needs mkfs.ext4 and
+    // mount(8); the loop device is given back when the trial's mounts go.
+    static bool mountDriveThatLosesWrites(const QString &at, const QString &backing, qint64 driveBytes,
+                                          qint64 backingBytes, QString *whyNot);
 
 private:
     Outcome m_outcome = Outcome::failed;

@@ -2,6 +2,7 @@
 
 #include "Platform/Clock.h"
 #include "Services/BackupEngine.h"
+#include "Services/BackupPlace.h"
 #include "State/AppState.h"
 
 #include <QDir>
@@ -39,6 +40,17 @@ PreflightSummaryVM::ConfirmAction PreflightSummaryVM::confirmActionFor(const Inp
     return ConfirmAction::Start;
 }
 
+namespace {
+
+// The drive the last run wrote onto, to know it again.
+std::optional<RecordedDrive> lastDriveOf(const AppState &state)
+{
+    const std::optional<BackupReport> &last = state.lastReport();
+    return last ? BackupPlace::recordedDrive(*last) : std::nullopt;
+}
+
+}
+
 void PreflightSummaryVM::check()
 {
     m_isAnalyzing = true;
@@ -50,9 +62,7 @@ void PreflightSummaryVM::check()
     emit isAnalyzingChanged();
     emit changed();
 
-    // The drive the last run wrote onto, to know it again.
-    const std::optional<BackupReport> &last = m_state.lastReport();
-    const std::optional<DestinationDrive> lastDrive = last ? last->destinationDrive : std::nullopt;
+    const std::optional<RecordedDrive> lastDrive = lastDriveOf(m_state);
     QFuture<PreflightResult> work =
         m_provider ? m_provider(sources, destination)
                    : QtConcurrent::run([sources, destination, lastDrive] {
@@ -91,6 +101,9 @@ void PreflightSummaryVM::confirmAndStart()
     case ConfirmAction::Start:
         break;
     }
-    m_state.engine()->startBackup(BackupJob(sources, *destination, Platform::Clock::now()));
+    // The run looks at the drive again before its first write: it may have gone since the check.
+    BackupJob job(sources, *destination, Platform::Clock::now());
+    job.lastDrive = lastDriveOf(m_state);
+    m_state.engine()->startBackup(job);
     m_state.navigator()->open(Screen::backupProgress);
 }

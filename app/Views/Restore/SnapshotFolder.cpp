@@ -1,5 +1,7 @@
 #include "Views/Restore/SnapshotFolder.h"
 
+#include "Services/BackupPlace.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -28,7 +30,7 @@ Contents read(const QUrl &root)
         return out;
     const QDir rootDir(rootPath);
 
-    const QString latest = rootDir.filePath(QStringLiteral("Latest"));
+    const QString latest = rootDir.filePath(BackupPlace::latestName());
     if (QFileInfo::exists(latest))
         out.latestURL = QUrl::fromLocalFile(latest);
 

@@ -43,6 +43,7 @@ private slots:
     void confirmAfterFoldersChangedChecksAgain();
     void confirmWithoutDestination();
     void aDriveThatIsNotConnectedIsNotBackedUpTo();
+    void aDriveGoneBeforeConfirmIsNotBackedUpTo();
     void disabledConfirmReads_data();
     void disabledConfirmReads();
     void overtakenCheckLeavesNoTrace_data();
@@ -78,6 +79,19 @@ QStringList lines(QWidget *card)
             out << (wrapped ? wrapped->text() : l->text());
         }
     return out;
+}
+
+// A configuration whose destination is `drive` and whose last run wrote onto `written`.
+bool storeLastRunOnto(const BackupDestination &drive, const DestinationDrive &written)
+{
+    BackupReport last(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), QDateTime::currentDateTimeUtc(), {},
+                      drive.path(), drive.path() + "/Sorvane/Mac/Latest/Personal Files", 2, 0, 11, {},
+                      drive.path() + "/Sorvane/Mac/Latest/recovery-manifest.json");
+    last.destinationDrive = written;
+    AppConfiguration stored;
+    stored.selectedDestination = drive;
+    stored.lastReport = last;
+    return BackupConfigStore::shared().save(stored);
 }
 
 PreflightSummaryVM::Inputs inputs(const QStringList &sources, const QString &destination)
@@ -254,14 +268,7 @@ void tst_PreflightSummaryView::aDriveThatIsNotConnectedIsNotBackedUpTo()
     const BackupDestination drive = destination("Unplugged");
     const std::optional<Platform::FileSystemIdentity> here = Platform::fileSystemOf(m_home.path() + "/Unplugged");
     QVERIFY(here);
-    BackupReport last(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), QDateTime::currentDateTimeUtc(), {},
-                      drive.path(), drive.path() + "/Sorvane/Mac/Latest/Personal Files", 2, 0, 11, {},
-                      drive.path() + "/Sorvane/Mac/Latest/recovery-manifest.json");
-    last.destinationDrive = DestinationDrive{drive.id, here->device + 1, here->fileSystemId + 1};
-    AppConfiguration stored;
-    stored.selectedDestination = drive;
-    stored.lastReport = last;
-    QVERIFY(BackupConfigStore::shared().save(stored));
+    QVERIFY(storeLastRunOnto(drive, DestinationDrive{drive.id, here->device + 1, here->fileSystemId + 1}));
     AppState state;
     onlyDocuments(state);
     QVERIFY(state.lastReport() && state.lastReport()->destinationDrive);
@@ -276,6 +283,33 @@ void tst_PreflightSummaryView::aDriveThatIsNotConnectedIsNotBackedUpTo()
              qPrintable(shown.first()));
     QVERIFY(!view.findChild<QPushButton *>("confirm")->isEnabled());
     view.grab().save(shotPath("preflight-drive-not-connected"));
+}
+
+// The drive went between "Backup Now" and "Confirm & Start", and its mount folder with it: the
+// run looks at the drive again, makes no folder in its place, and fails in the check's words.
+void tst_PreflightSummaryView::aDriveGoneBeforeConfirmIsNotBackedUpTo()
+{
+    const QString folder = m_home.path() + "/Drive Gone";
+    QVERIFY(TestFiles::makeDir(folder));
+    const BackupDestination drive = destination("Drive Gone");
+    const std::optional<Platform::FileSystemIdentity> here = Platform::fileSystemOf(folder);
+    QVERIFY(here);
+    QVERIFY(storeLastRunOnto(drive, DestinationDrive{drive.id, here->device, here->fileSystemId}));
+    AppState state;
+    onlyDocuments(state);
+    PreflightSummaryView view(new PreflightSummaryVM(state));
+    QTRY_VERIFY(!view.isAnalyzing());
+    QVERIFY(view.result()->canProceed());
+
+    QVERIFY(QDir(folder).removeRecursively());
+    view.findChild<QPushButton *>("confirm")->click();
+    QTRY_VERIFY(!state.engine()->isRunning());
+    QVERIFY(!state.engine()->lastReport());
+    QVERIFY(state.engine()->lastError());
+    QCOMPARE(*state.engine()->lastError(),
+             "The backup drive seems not to be connected: \"" + folder
+                 + "\" is not there. Connect the drive, or choose the folder again as the destination to back up there.");
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 void tst_PreflightSummaryView::confirmWithoutDestination()
