@@ -134,7 +134,8 @@ QWidget *StorageBrowserView::makeHeader()
     m_headerGrid->setVerticalSpacing(8);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    m_title = Ui::elidedLabel(tr("Storage Browser"), TextStyle::title2, Qt::ElideRight, Color::label, QFont::Bold);
+    // A heading goes on to a second line rather than lose its end.
+    m_title = Ui::wrappedLabel(tr("Storage Browser"), TextStyle::title2, 2, Color::label, QFont::Bold);
     m_title->setObjectName(QStringLiteral("title"));
     titles->addWidget(m_title);
     auto *summary = Ui::elidedLabel(QString(), TextStyle::subheadline, Qt::ElideMiddle, Color::secondaryLabel);
