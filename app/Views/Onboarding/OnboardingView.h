@@ -28,6 +28,9 @@ public:
     int step() const;
     static QList<Feature> features();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QWidget *welcomeStep();
     QWidget *destinationStep();
@@ -35,6 +38,7 @@ private:
     void refreshDestination();
 
     OnboardingVM *m_viewModel = nullptr;
+    QWidget *m_frame = nullptr;
     SlideStack *m_stack = nullptr;
     QPushButton *m_back = nullptr;
     QPushButton *m_primary = nullptr;
