@@ -36,7 +36,9 @@ MainView::MainView(AppState &state, QWidget *parent) : QWidget(parent), m_state(
         return m_sidebar->width() != wanted ? std::optional<int>(wanted) : std::nullopt;
     });
     layout->addWidget(m_splitter);
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    // The height it was drawn for is kept by the window (WindowScroll), which gives a page that
+    // scrolls by itself less where the screen is shorter.
+    setMinimumWidth(kMinimumWidth);
 
     connect(&state, &AppState::selectedScreenChanged, this, [this] {
         m_detail->showScreen(m_state.selectedScreen(),

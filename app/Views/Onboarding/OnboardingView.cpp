@@ -152,6 +152,11 @@ OnboardingView::OnboardingView(OnboardingVM *viewModel, QWidget *parent)
     showStep();
 }
 
+QSize OnboardingView::minimumSizeHint() const
+{
+    return kFrame;
+}
+
 void OnboardingView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

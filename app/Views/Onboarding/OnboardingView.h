@@ -28,6 +28,10 @@ public:
     int step() const;
     static QList<Feature> features();
 
+    // The frame at the usual font: a frame grown for a larger font never holds the window at
+    // the size it grew to.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
