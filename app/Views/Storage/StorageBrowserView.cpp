@@ -307,8 +307,8 @@ QWidget *StorageBrowserView::makePrompt()
     prompt->addCentred(Ui::symbol(QStringLiteral("folder.badge.magnifyingglass"), 48,
                                   Theme::color(Color::secondaryLabel, 0.4)));
     auto *title = Ui::label(tr("Choose a Folder to Explore"), TextStyle::title3, Color::label, QFont::DemiBold);
-    title->setAlignment(Qt::AlignHCenter);
-    prompt->addCentred(title);
+    // Wrapped rather than wider than a narrow page under a large desktop font.
+    prompt->addLine(title);
     auto *message = Ui::label(tr("Use the shortcuts above or \"Choose Folder\" to browse any location on your Mac."),
                               TextStyle::subheadline, Color::secondaryLabel);
     message->setAlignment(Qt::AlignHCenter);

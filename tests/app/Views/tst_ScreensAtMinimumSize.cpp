@@ -94,6 +94,7 @@ enum class Scene {
     settings,
     junkCleaner,
     junkCleanerTrash,
+    storageNoFolder,
     storageList,
     storageTreemap,
     storageLargest,
@@ -127,6 +128,7 @@ const QList<QPair<const char *, Scene>> &scenes()
         {"settings", Scene::settings},
         {"junk-cleaner", Scene::junkCleaner},
         {"junk-cleaner-trash", Scene::junkCleanerTrash},
+        {"storage-no-folder", Scene::storageNoFolder},
         {"storage-list", Scene::storageList},
         {"storage-treemap", Scene::storageTreemap},
         {"storage-largest", Scene::storageLargest},
@@ -436,6 +438,9 @@ void tst_ScreensAtMinimumSize::stage(SorvaneApp &app, AppPlatform::ScopedScripte
         break;
     case Scene::settings:
         main->sidebar()->activate(S::settings);
+        break;
+    case Scene::storageNoFolder:
+        main->sidebar()->activate(S::storageBrowser);
         break;
     case Scene::storageList:
     case Scene::storageTreemap:
