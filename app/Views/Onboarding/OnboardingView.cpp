@@ -2,7 +2,6 @@
 
 #include "Components/Ui.h"
 #include "Platform/PathText.h"
-#include "Views/MainView.h"
 #include "Views/Onboarding/OnboardingVM.h"
 
 #include <QLabel>
@@ -22,12 +21,13 @@ constexpr int kChooseTextWidth = 360; // a longer folder name is shortened in th
 // The steps' frame at the usual desktop font.
 constexpr QSize kFrame(620, 520);
 constexpr int kStepMargin = 60; // at the welcome step's sides
+constexpr int kSmallestWindowWidth = 860; // the main window's
 
 // A width the steps' texts take at the usual desktop font, grown with a larger font as far as
 // the frame has room at the window's smallest width.
 int textRoom(int usual)
 {
-    return qMax(usual, qMin(Theme::scaled(usual), MainView::kMinimumWidth - 2 * kStepMargin));
+    return qMax(usual, qMin(Theme::scaled(usual), kSmallestWindowWidth - 2 * kStepMargin));
 }
 }
 
