@@ -341,6 +341,7 @@ void tst_ScreensAtMinimumSize::everyControlIsInView_data()
         QTest::newRow(name) << scene << false << 0.0;
         QTest::newRow(QByteArray(name) + "-dark") << scene << true << 0.0;
         QTest::newRow(QByteArray(name) + "-16pt") << scene << false << 16.0;
+        QTest::newRow(QByteArray(name) + "-16pt-dark") << scene << true << 16.0;
     }
 }
 
