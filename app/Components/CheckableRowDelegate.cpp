@@ -90,6 +90,24 @@ QRect CheckableRowDelegate::checkAt(const QRect &rowRect, int left, int size)
     return centredIn(rowRect, rowRect.left() + left, QSize(size, size));
 }
 
+QRect CheckableRowDelegate::paintNameAndFigure(QPainter *painter, const QRect &rowRect, int left, int top, int right,
+                                               const QString &name, const QFont &figureFont, const QString &figure)
+{
+    constexpr int kGap = Theme::RowMetrics::narrowGap;
+    const QPen figurePen = painter->pen();
+    const int figureWidth = QFontMetrics(figureFont).horizontalAdvance(figure);
+    const int besideFigure = qMax(0, right - figureWidth - kGap - left);
+    const bool figureBelow = QFontMetrics(nameFont()).horizontalAdvance(Platform::visibleText(name)) + 1 > besideFigure;
+    const QRect captionLine = paintName(painter, left, top, figureBelow ? qMax(0, right - left) : besideFigure, name,
+                                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, Qt::ElideMiddle);
+    const QRect band = figureBelow ? captionLine : rowRect;
+    painter->setFont(figureFont);
+    painter->setPen(figurePen);
+    painter->drawText(QRect(right - figureWidth, band.top(), figureWidth, band.height()), Qt::AlignRight | Qt::AlignVCenter,
+                      figure);
+    return figureBelow ? captionLine.adjusted(0, 0, -figureWidth - kGap, 0) : captionLine;
+}
+
 QFont CheckableRowDelegate::nameFont()
 {
     return Theme::font(Theme::TextStyle::subheadline, QFont::Medium);

@@ -38,6 +38,12 @@ protected:
     // line lies below it.
     static QRect paintName(QPainter *painter, int left, int top, int width, const QString &name, int flags,
                            Qt::TextElideMode elide = Qt::ElideRight);
+    // Paints the name line of such a row from (left, top) and its figure (a size) in `figureFont`
+    // and the painter's pen with its right edge at `right`: the figure beside the name, centred in
+    // `rowRect`, where both fit; else the name takes its whole line and the figure goes down to
+    // the caption's line, so that neither is cut at its end. Returns the caption's line.
+    static QRect paintNameAndFigure(QPainter *painter, const QRect &rowRect, int left, int top, int right,
+                                    const QString &name, const QFont &figureFont, const QString &figure);
 
 private:
     QPersistentModelIndex m_pressed;

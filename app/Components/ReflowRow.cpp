@@ -54,6 +54,18 @@ void ReflowRow::addStretch(int stretch)
         room->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void ReflowRow::addSeparator(QWidget *line)
+{
+    m_layout->addWidget(line, 0, Qt::AlignVCenter);
+    m_separators.append(line);
+    line->setVisible(!m_stacked);
+}
+
+bool ReflowRow::isSeparator(QLayoutItem *item) const
+{
+    return item->widget() && m_separators.contains(item->widget());
+}
+
 QLayout *ReflowRow::partsLayout() const
 {
     return m_layout;
@@ -71,9 +83,14 @@ int ReflowRow::sideBySideWidth() const
     int shown = 0;
     for (int i = 0; i < m_layout->count(); ++i) {
         QLayoutItem *item = m_layout->itemAt(i);
-        if (item->isEmpty())
+        // A separator counts while hidden too: it shows again side by side.
+        if (isSeparator(item)) {
+            width += item->widget()->minimumWidth();
+        } else if (item->isEmpty()) {
             continue;
-        width += item->minimumSize().width();
+        } else {
+            width += item->minimumSize().width();
+        }
         ++shown;
     }
     return width + qMax(0, shown - 1) * m_spacing;
@@ -118,7 +135,7 @@ int ReflowRow::heightForWidth(int width) const
         int shown = 0;
         for (int i = 0; i < m_layout->count(); ++i) {
             QLayoutItem *item = m_layout->itemAt(i);
-            if (item->isEmpty())
+            if (isSeparator(item) ? stacked : item->isEmpty())
                 continue;
             const int across = stacked ? partWidth : item->sizeHint().width();
             const int tall = item->hasHeightForWidth() ? item->heightForWidth(across) : item->sizeHint().height();
@@ -161,6 +178,9 @@ void ReflowRow::setStacked(bool stacked)
         else
             room->changeSize(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
     }
+    for (const QPointer<QWidget> &line : std::as_const(m_separators))
+        if (line)
+            line->setVisible(!stacked);
     for (const Part &part : std::as_const(m_parts)) {
         const Qt::Alignment alignment = placed(stacked, part.alignment, part.stretches);
         if (auto *widget = qobject_cast<QWidget *>(part.item))

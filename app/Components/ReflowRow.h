@@ -25,6 +25,8 @@ public:
     void addLayout(QLayout *layout, int stretch = 0);
     // Room that takes what the parts leave of the row side by side; stacked, it takes none.
     void addStretch(int stretch = 1);
+    // A line between the parts, shown only while they stand side by side.
+    void addSeparator(QWidget *line);
     void setMargins(const QMargins &margins);
     // The layout that holds the parts, in their order, side by side or stacked.
     QLayout *partsLayout() const;
@@ -60,4 +62,6 @@ private:
     };
     QList<Part> m_parts;
     QList<QSpacerItem *> m_stretches;
+    QList<QPointer<QWidget>> m_separators;
+    bool isSeparator(QLayoutItem *item) const;
 };

@@ -26,17 +26,19 @@ MainView::MainView(AppState &state, QWidget *parent) : QWidget(parent), m_state(
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({kSidebarIdeal, 1000});
     // The sidebar opens at its ideal width, wider where a large desktop font would cut the
-    // screens' names short and the window has the room: at the window's smallest size the
-    // screens keep the width they were drawn for.
+    // screens' names short, at any size of the window: a name cut at its end ("Storage Bro…")
+    // no longer says which screen it opens, and every screen fits the detail area's smallest
+    // width.
     new SplitOpening(this, m_splitter, [this](int) -> std::optional<int> {
         if (!m_sidebar->isVisibleTo(this))
             return std::nullopt;
-        const int spare = width() - kMinimumWidth;
-        const int wanted = qBound(kSidebarIdeal, m_sidebar->idealWidth(), qMin(kSidebarMaximum, kSidebarIdeal + spare));
+        const int wanted = qBound(kSidebarIdeal, m_sidebar->idealWidth(), kSidebarMaximum);
         return m_sidebar->width() != wanted ? std::optional<int>(wanted) : std::nullopt;
     });
     layout->addWidget(m_splitter);
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    // The height it was drawn for is kept by the window (WindowScroll), which gives a page that
+    // scrolls by itself less where the screen is shorter.
+    setMinimumWidth(kMinimumWidth);
 
     connect(&state, &AppState::selectedScreenChanged, this, [this] {
         m_detail->showScreen(m_state.selectedScreen(),

@@ -23,10 +23,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using Theme::Color;
 using Theme::TextStyle;
 
 namespace {
+// Around the panel's column at the usual desktop font.
+constexpr int kMargin = 28;
 
 QPixmap roundedIcon(const QIcon &icon, int size, qreal radius, qreal ratio)
 {
@@ -52,7 +56,8 @@ QWidget *captionLabel(const QString &symbol, const QString &text, const QString 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     row->addWidget(Ui::symbol(symbol, 10, Theme::color(Color::secondaryLabel)));
-    auto *label = Ui::elidedLabel(text, TextStyle::caption, Qt::ElideRight, Color::secondaryLabel);
+    // Shortened in the middle: a seller or a genre keeps both its ends.
+    auto *label = Ui::elidedLabel(text, TextStyle::caption, Qt::ElideMiddle, Color::secondaryLabel);
     label->setObjectName(QStringLiteral("text"));
     row->addWidget(label, 1);
     return box;
@@ -92,8 +97,10 @@ AppDetailPanel::AppDetailPanel(AppDetailVM *viewModel, OnRemoved onRemoved, QWid
 {
     m_viewModel->setParent(this);
     setObjectName(QStringLiteral("appDetailPanel"));
-    // The panel is a narrow column: its scroll bar comes into its margin, not out of its content.
-    QVBoxLayout *column = Ui::scrollingColumn(this, 28, 24, nullptr, Ui::ScrollBarRoom::inMargin);
+    // The panel is a narrow column: its scroll bar comes into its margin, not out of its content,
+    // and a larger desktop font takes its room from the margin before the texts lose theirs.
+    const int margin = std::clamp(2 * kMargin - Theme::scaled(kMargin), 14, kMargin);
+    QVBoxLayout *column = Ui::scrollingColumn(this, margin, 24, nullptr, Ui::ScrollBarRoom::inMargin);
     column->addWidget(header());
     column->addWidget(usageSection());
 
@@ -177,7 +184,7 @@ QWidget *AppDetailPanel::header()
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto *name = Ui::elidedLabel(app.name(), TextStyle::title2, Qt::ElideRight, Color::label, QFont::Bold);
+    auto *name = Ui::elidedLabel(app.name(), TextStyle::title2, Qt::ElideMiddle, Color::label, QFont::Bold);
     name->setObjectName(QStringLiteral("appName"));
     texts->addWidget(name);
 
@@ -217,10 +224,14 @@ QWidget *AppDetailPanel::figure(const QString &label, const QString &value, cons
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     column->addWidget(Ui::symbol(symbol, 13, color), 0, Qt::AlignHCenter);
-    auto *valueLabel = Ui::elidedLabel(value, TextStyle::subheadline, Qt::ElideRight, Color::label, QFont::DemiBold);
-    // Cut shorter than usual before the three figures push the panel wider than the window: the
-    // whole value is in its tool tip.
-    valueLabel->setMinimumWidth(valueLabel->fontMetrics().horizontalAdvance(QStringLiteral("M\u2026M")));
+    // Never cut: a figure cut short ("6 mo…", "Unkn…") says nothing. Where a large desktop font
+    // leaves the three no room for one line each, a value goes on between its words onto a
+    // second line, and it keeps the width of its longest word.
+    auto *valueLabel = Ui::wrappingLabel(value, TextStyle::subheadline, Color::label, QFont::DemiBold);
+    int widestWord = 0;
+    for (const QString &word : value.split(u' ', Qt::SkipEmptyParts))
+        widestWord = qMax(widestWord, valueLabel->fontMetrics().horizontalAdvance(word) + 1);
+    valueLabel->setMinimumWidth(widestWord);
     valueLabel->setObjectName(name);
     valueLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(valueLabel);
@@ -240,11 +251,14 @@ QWidget *AppDetailPanel::usageSection()
 
     auto *figures = new Card;
     figures->setObjectName(QStringLiteral("usageFigures"));
-    auto *row = new QHBoxLayout(figures);
-    // Less room at the sides than above and below: the three values keep more of their width
-    // in a narrow window.
-    row->setContentsMargins(8, 14, 8, 14);
-    row->setSpacing(0);
+    auto *inside = new QVBoxLayout(figures);
+    inside->setContentsMargins(0, 0, 0, 0);
+    // One under the other where a large desktop font leaves the three values no room side by
+    // side: each keeps its whole text. Less room at the sides than above and below: the three
+    // keep more of their width in a narrow window.
+    auto *row = new ReflowRow(0, 12);
+    row->setMargins(QMargins(8, 14, 8, 14));
+    inside->addWidget(row);
     const auto divider = [] {
         auto *line = new QFrame;
         line->setFixedSize(1, 40);
@@ -257,11 +271,11 @@ QWidget *AppDetailPanel::usageSection()
     row->addWidget(figure(tr("Last Opened"), app.lastUsedFormatted(), QStringLiteral("clock.fill"),
                           Theme::color(Color::blue), QStringLiteral("lastOpened")),
                    1);
-    row->addWidget(divider(), 0, Qt::AlignVCenter);
+    row->addSeparator(divider());
     row->addWidget(figure(tr("Times Opened"), app.useCount() == 0 ? tr("Never") : QString::number(app.useCount()),
                           QStringLiteral("arrow.clockwise"), Theme::color(Color::purple), QStringLiteral("timesOpened")),
                    1);
-    row->addWidget(divider(), 0, Qt::AlignVCenter);
+    row->addSeparator(divider());
     row->addWidget(figure(tr("Installed"), app.installedFormatted(), QStringLiteral("calendar"),
                           Theme::color(Color::green), QStringLiteral("installed")),
                    1);

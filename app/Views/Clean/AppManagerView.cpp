@@ -36,6 +36,9 @@ namespace {
 constexpr int kListWidth = 300;
 constexpr int kListMinimumWidth = 280;
 constexpr int kDetailRoom = 360;
+// The least the details keep before the list gives up its usual smallest width, down to what
+// its heading needs: a large desktop font in a narrow window.
+constexpr int kDetailFloor = 300;
 
 // A placeholder: its items stacked in the middle of the space it is given.
 QWidget *centredPage(const QString &name, int margin, int spacing, const QList<QWidget *> &items)
@@ -67,18 +70,25 @@ AppManagerView::AppManagerView(AppManagerVM *viewModel, QWidget *parent)
 
     auto *left = new QWidget;
     left->setObjectName(QStringLiteral("appListColumn"));
-    left->setMinimumWidth(kListMinimumWidth);
     left->setMaximumWidth(qMax(340, Theme::scaled(340)));
     auto *leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(0);
-    leftColumn->addWidget(listHeader());
+    QWidget *heading = listHeader();
+    const int headingWidth = heading->minimumSizeHint().width();
+    left->setMinimumWidth(qMin(kListMinimumWidth, headingWidth));
+    leftColumn->addWidget(heading);
     leftColumn->addWidget(Ui::divider());
     leftColumn->addWidget(filterBar());
     leftColumn->addWidget(Ui::divider());
     m_content = new QStackedWidget;
     m_scanningPage = scanningPlaceholder();
     m_emptyPage = emptyState();
+    // Where the list gives way to the details, its sentence goes on to a second line rather than
+    // be cut.
+    for (QLabel *text : m_emptyPage->findChildren<QLabel *>())
+        if (!text->text().isEmpty() || text->pixmap().isNull())
+            text->setWordWrap(true);
     m_listPage = listPage();
     m_content->addWidget(m_scanningPage);
     m_content->addWidget(m_emptyPage);
@@ -97,9 +107,11 @@ AppManagerView::AppManagerView(AppManagerVM *viewModel, QWidget *parent)
     split->setStretchFactor(1, 1);
     split->setSizes({kListWidth, 10000});
     // Under a larger desktop font the list opens wider, as far as its text grew, while the
-    // details keep their room.
-    new SplitOpening(this, split, [this](int) -> std::optional<int> {
-        return std::clamp(width() - kDetailRoom, kListMinimumWidth, qMax(kListWidth, Theme::scaled(kListWidth)));
+    // details keep their room; in a narrow window it grows narrower first, down to its heading,
+    // so that the details' figures are never cut.
+    new SplitOpening(this, split, [this, headingWidth](int) -> std::optional<int> {
+        const int floor = std::clamp(width() - kDetailFloor, qMin(headingWidth, kListMinimumWidth), kListMinimumWidth);
+        return std::clamp(width() - kDetailRoom, floor, qMax(kListWidth, Theme::scaled(kListWidth)));
     });
 
     connect(m_viewModel, &AppManagerVM::scanChanged, this, &AppManagerView::showContent);

@@ -37,8 +37,9 @@ QFont badgeFont()
     return font;
 }
 
-// Draws `text` wrapped within `rect` on at most `maxLines` lines, the last cut with an ellipsis.
-void drawWrapped(QPainter *painter, const QRect &rect, const QString &text, int maxLines)
+// Draws `text` wrapped within `rect` on at most `maxLines` lines, the last cut with an ellipsis;
+// the first line ends `firstLineShorter` before the others.
+void drawWrapped(QPainter *painter, const QRect &rect, const QString &text, int maxLines, int firstLineShorter = 0)
 {
     const QFontMetrics metrics(painter->font());
     QTextLayout layout(text, painter->font());
@@ -51,12 +52,13 @@ void drawWrapped(QPainter *painter, const QRect &rect, const QString &text, int 
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(rect.width());
+        const int width = lineNumber == 0 ? qMax(0, rect.width() - firstLineShorter) : rect.width();
+        line.setLineWidth(width);
         const QString lineText = text.mid(line.textStart(), line.textLength());
         const bool last = lineNumber == maxLines - 1;
         if (last && line.textStart() + line.textLength() < text.size()) {
             painter->drawText(QPoint(rect.left(), y + metrics.ascent()),
-                              metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, rect.width()));
+                              metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
         } else {
             painter->drawText(QPoint(rect.left(), y + metrics.ascent()), lineText.trimmed());
         }
@@ -117,7 +119,15 @@ void AppRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
                     + (content - (nameMetrics.height() + 2 + 2 * QFontMetrics(descriptionFont()).lineSpacing())) / 2;
 
     const QSize badgeSize(badgeMetrics.horizontalAdvance(badgeText) + 10, badgeMetrics.height() + 4);
-    const QRect badge(right - badgeSize.width() + 1, top + (nameMetrics.height() - badgeSize.height()) / 2,
+    const QString name = Platform::visibleText(index.data(Qt::DisplayRole).toString());
+    // Where the name has no room beside the badge (a large desktop font in a narrow list), it
+    // takes its whole line and the badge goes down beside the description's first line: a name
+    // cut short ("Calcu…") no longer says which application it is.
+    const int descriptionTop = top + nameMetrics.height() + 2;
+    const bool badgeBelow = nameMetrics.horizontalAdvance(name) + 1 > right - badgeSize.width() - 6 - textLeft;
+    const int badgeLine = badgeBelow ? descriptionTop : top;
+    const int badgeLineHeight = badgeBelow ? QFontMetrics(descriptionFont()).height() : nameMetrics.height();
+    const QRect badge(right - badgeSize.width() + 1, badgeLine + (badgeLineHeight - badgeSize.height()) / 2,
                       badgeSize.width(), badgeSize.height());
     QPainterPath badgeShape;
     badgeShape.addRoundedRect(QRectF(badge), 4, 4);
@@ -126,17 +136,17 @@ void AppRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     painter->setPen(UsageCategoryLook::color(category));
     painter->drawText(badge, Qt::AlignCenter, badgeText);
 
-    const QRect nameRect(textLeft, top, qMax(0, badge.left() - 6 - textLeft), nameMetrics.height());
+    const QRect nameRect(textLeft, top, qMax(0, (badgeBelow ? right + 1 : badge.left() - 6) - textLeft),
+                         nameMetrics.height());
     painter->setFont(nameFont());
     painter->setPen(Theme::color(Theme::Color::label));
-    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      nameMetrics.elidedText(Platform::visibleText(index.data(Qt::DisplayRole).toString()), Qt::ElideRight,
-                                             nameRect.width()));
+    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, nameMetrics.elidedText(name, Qt::ElideMiddle, nameRect.width()));
 
     painter->setFont(descriptionFont());
     painter->setPen(Theme::color(Theme::Color::secondaryLabel));
-    const QRect descriptionRect(textLeft, nameRect.bottom() + 1 + 2, qMax(0, right - textLeft + 1),
+    const QRect descriptionRect(textLeft, descriptionTop, qMax(0, right - textLeft + 1),
                                 2 * QFontMetrics(descriptionFont()).lineSpacing());
-    drawWrapped(painter, descriptionRect, index.data(AppListModel::DescriptionRole).toString(), 2);
+    drawWrapped(painter, descriptionRect, index.data(AppListModel::DescriptionRole).toString(), 2,
+                badgeBelow ? badgeSize.width() + 6 : 0);
     painter->restore();
 }

@@ -77,19 +77,14 @@ void JunkCategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     paintSymbol(painter, centredIn(option.rect, iconLeft + (kIconColumn - iconSize) / 2, QSize(iconSize, iconSize)),
                 index.data(JunkCategoryListModel::IconRole).toString(), tint);
 
-    const QFont sizeFont = Theme::font(TextStyle::caption, QFont::DemiBold);
-    const QString size = index.data(JunkCategoryListModel::SizeTextRole).toString();
-    const int sizeWidth = QFontMetrics(sizeFont).horizontalAdvance(size);
-    const int right = option.rect.right() - kSideMargin;
-    painter->setFont(sizeFont);
-    painter->setPen(tint);
-    painter->drawText(QRect(right - sizeWidth, option.rect.top(), sizeWidth + 1, option.rect.height()),
-                      Qt::AlignRight | Qt::AlignVCenter, size);
-
+    // A category's name cut at its end ("User Cach…") no longer says what it holds: where a
+    // large desktop font leaves it no room beside the size, the size goes down beside the count.
     const int textLeft = iconLeft + kIconColumn + kSpacing;
-    const int textWidth = qMax(0, right - sizeWidth - kSpacing - textLeft);
-    const QRect countLine = paintName(painter, textLeft, option.rect.top() + kVerticalMargin, textWidth,
-                                      index.data(Qt::DisplayRole).toString(), Qt::AlignLeft | Qt::AlignVCenter);
+    painter->setPen(tint);
+    const QRect countLine = paintNameAndFigure(painter, option.rect, textLeft, option.rect.top() + kVerticalMargin,
+                                               option.rect.right() + 1 - kSideMargin, index.data(Qt::DisplayRole).toString(),
+                                               Theme::font(TextStyle::caption, QFont::DemiBold),
+                                               index.data(JunkCategoryListModel::SizeTextRole).toString());
     painter->setFont(captionFont());
     painter->setPen(Theme::color(Color::secondaryLabel));
     painter->drawText(countLine, Qt::AlignLeft | Qt::AlignVCenter,

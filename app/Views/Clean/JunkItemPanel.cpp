@@ -69,8 +69,10 @@ JunkItemPanel::JunkItemPanel(JunkCleanerVM *viewModel, QWidget *parent)
     m_list = new StyledListView(QStringLiteral("itemList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
-    // Every row has the same height: the list never measures tens of thousands of rows.
+    // Every row has the same height: the list never measures tens of thousands of rows. It
+    // measures one again when its width changes: a narrow row in the Trash is a line taller.
     m_list->setUniformItemSizes(true);
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setMouseTracking(true);

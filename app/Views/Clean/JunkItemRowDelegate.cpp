@@ -31,15 +31,61 @@ QString inTrashNote()
 {
     return JunkItemRowDelegate::tr("Already in the Trash");
 }
+
+QFont sizeFont()
+{
+    return Theme::font(TextStyle::subheadline, QFont::DemiBold);
+}
+
+// The note of a row in the Trash as it stands before the path, and the room it takes: the advance
+// is rounded and the drawing measures the text unrounded, so a pixel more keeps a note that fits
+// from being cut for a fraction of one.
+QString notePrefix()
+{
+    return inTrashNote() + QStringLiteral(" \u00B7 ");
+}
+
+int noteWidth()
+{
+    return QFontMetrics(Theme::font(TextStyle::caption)).horizontalAdvance(notePrefix()) + 1;
+}
+
+// The width of the list a row is drawn in: the view's, while it lays its rows out.
+int rowWidth(const QStyleOptionViewItem &option)
+{
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
+        return view->viewport()->width();
+    return option.rect.width();
+}
+}
+
+// A row in the Trash has no check box: its symbol takes that place, and its texts the room.
+int JunkItemRowDelegate::textLeft(const QRect &rowRect, bool tickable)
+{
+    const int iconLeft = tickable ? checkBoxRect(rowRect).right() + 1 + kSpacing : rowRect.left() + kSideMargin;
+    return iconLeft + kIconColumn + kSpacing;
+}
+
+bool JunkItemRowDelegate::noteOnItsOwnLine(int width) const
+{
+    // Beside the widest size a row shows, and its button.
+    const QRect row(0, 0, width, 1);
+    const int sizeRoom = QFontMetrics(sizeFont()).horizontalAdvance(QStringLiteral("999.9 MB"));
+    const int button = buttonSize(QString(), QStringLiteral("folder"), true).width();
+    return textLeft(row, false) + noteWidth() > width - kSideMargin - button - kSpacing - sizeRoom - kSpacing;
 }
 
 JunkItemRowDelegate::JunkItemRowDelegate(QObject *parent) : CheckableRowDelegate(parent)
 {
 }
 
-QSize JunkItemRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+QSize JunkItemRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const int content = qMax(twoLineRowSize(0).height(), buttonSize(QString(), QStringLiteral("folder"), true).height());
+    int text = twoLineRowSize(0).height();
+    // A row in the Trash too narrow for its note beside the size gives the note a line of its own.
+    if (!index.data(JunkItemListModel::TickableRole).toBool() && noteOnItsOwnLine(rowWidth(option)))
+        text += 2 + QFontMetrics(captionFont()).height();
+    const int content = qMax(text, buttonSize(QString(), QStringLiteral("folder"), true).height());
     return QSize(300, content + 2 * kVerticalMargin);
 }
 
@@ -48,9 +94,25 @@ QRect JunkItemRowDelegate::checkBoxRect(const QRect &rowRect)
     return checkAt(rowRect, kSideMargin, kCheckBoxSize);
 }
 
-QList<RowDelegate::Button> JunkItemRowDelegate::buttons(const QRect &rowRect, const QModelIndex &) const
+QList<RowDelegate::Button> JunkItemRowDelegate::buttons(const QRect &rowRect, const QModelIndex &index) const
 {
-    return {trailingSymbolButton(rowRect, kSideMargin, revealButton(), QStringLiteral("folder"), revealHelp())};
+    return {trailingSymbolButton(firstLine(rowRect, index), kSideMargin, revealButton(), QStringLiteral("folder"),
+                                 revealHelp())};
+}
+
+bool JunkItemRowDelegate::isStacked(const QRect &rowRect, const QModelIndex &index) const
+{
+    return !index.data(JunkItemListModel::TickableRole).toBool() && noteOnItsOwnLine(rowRect.width());
+}
+
+QRect JunkItemRowDelegate::firstLine(const QRect &rowRect, const QModelIndex &index) const
+{
+    if (!isStacked(rowRect, index))
+        return rowRect;
+    // The name's line, with the size and the button beside it; the note and the path below
+    // take the row's whole width.
+    const int top = rowRect.center().y() - (QFontMetrics(nameFont()).height() + 4 + 2 * QFontMetrics(captionFont()).height()) / 2 + 1;
+    return QRect(rowRect.left(), top, rowRect.width(), QFontMetrics(nameFont()).height());
 }
 
 void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -80,39 +142,42 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         }
     }
 
-    const int iconLeft = box.right() + 1 + kSpacing;
-    paintSymbol(painter, centredIn(option.rect, iconLeft + (kIconColumn - kIconSize) / 2, QSize(kIconSize, kIconSize)),
+    const int left = textLeft(option.rect, tickable);
+    paintSymbol(painter, centredIn(option.rect, left - kSpacing - kIconColumn + (kIconColumn - kIconSize) / 2,
+                                   QSize(kIconSize, kIconSize)),
                 index.data(JunkItemListModel::IconRole).toString(), Theme::color(Color::secondaryLabel));
 
+    const bool stacked = isStacked(option.rect, index);
+    const QRect first = firstLine(option.rect, index);
     const QList<Button> rowButtons = buttons(option.rect, index);
-    const QFont sizeFont = Theme::font(TextStyle::subheadline, QFont::DemiBold);
     const QString size = index.data(JunkItemListModel::SizeTextRole).toString();
-    const int sizeWidth = QFontMetrics(sizeFont).horizontalAdvance(size);
+    const int sizeWidth = QFontMetrics(sizeFont()).horizontalAdvance(size);
     const int sizeRight = rowButtons.first().rect.left() - kSpacing;
-    painter->setFont(sizeFont);
+    painter->setFont(sizeFont());
     painter->setPen(JunkLook::sizeColor(index.data(JunkItemListModel::BytesRole).toLongLong()));
-    painter->drawText(QRect(sizeRight - sizeWidth, option.rect.top(), sizeWidth + 1, option.rect.height()),
+    painter->drawText(QRect(sizeRight - sizeWidth, first.top(), sizeWidth + 1, first.height()),
                       Qt::AlignRight | Qt::AlignVCenter, size);
 
-    const int textLeft = iconLeft + kIconColumn + kSpacing;
-    const int textWidth = qMax(0, sizeRight - sizeWidth - kSpacing - textLeft);
-    const int top = option.rect.center().y() - twoLineRowSize(0).height() / 2 + 1;
-    QRect pathRect = paintName(painter, textLeft, top, textWidth, index.data(Qt::DisplayRole).toString(),
+    const int textWidth = qMax(0, sizeRight - sizeWidth - kSpacing - left);
+    const int top = stacked ? first.top() : option.rect.center().y() - twoLineRowSize(0).height() / 2 + 1;
+    QRect pathRect = paintName(painter, left, top, textWidth, index.data(Qt::DisplayRole).toString(),
                                Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideMiddle)
                          .adjusted(0, 0, 0, 2);
     painter->setFont(captionFont());
     if (!tickable) {
         // Why this row has no check box. It stays whole: on a narrow row the path is shortened
-        // first, and only a row too narrow for the note alone cuts it (the tooltip says both in
-        // full).
-        const QString note = inTrashNote() + QStringLiteral(" \u00B7 ");
-        // The advance is rounded; the elision measures the text unrounded, so a pixel more keeps
-        // a note that fits from being cut for a fraction of one.
-        const int noteWidth = qMin(painter->fontMetrics().horizontalAdvance(note) + 1, pathRect.width());
+        // first, and a row too narrow for the note beside the size puts it on a line of its own
+        // across the row, the path below it (the tooltip says both in full).
+        if (stacked)
+            pathRect.setRight(option.rect.right() - kSideMargin);
+        const int note = qMin(noteWidth(), pathRect.width());
         painter->setPen(Theme::color(Color::orange));
-        painter->drawText(QRect(pathRect.left(), pathRect.top(), noteWidth, pathRect.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          painter->fontMetrics().elidedText(note, Qt::ElideRight, noteWidth));
-        pathRect.setLeft(pathRect.left() + noteWidth);
+        painter->drawText(QRect(pathRect.left(), pathRect.top(), note, pathRect.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          painter->fontMetrics().elidedText(stacked ? inTrashNote() : notePrefix(), Qt::ElideRight, note));
+        if (stacked)
+            pathRect.translate(0, QFontMetrics(captionFont()).height() + 2);
+        else
+            pathRect.setLeft(pathRect.left() + note);
     }
     painter->setPen(Theme::color(Color::secondaryLabel));
     painter->drawText(pathRect, Qt::AlignLeft | Qt::AlignVCenter,

@@ -23,4 +23,15 @@ public:
     static QString revealButton() { return QStringLiteral("reveal"); }
     // Where the check box of a row drawn in rowRect lies.
     static QRect checkBoxRect(const QRect &rowRect);
+
+private:
+    // Where the texts of a row start.
+    static int textLeft(const QRect &rowRect, bool tickable);
+    // Whether a row in the Trash of this width puts its note on a line of its own, below its
+    // name and above its path: beside the size it would be cut.
+    bool noteOnItsOwnLine(int width) const;
+    bool isStacked(const QRect &rowRect, const QModelIndex &index) const;
+    // The band of the name, the size and the button: the whole row, or its first line where the
+    // row is stacked.
+    QRect firstLine(const QRect &rowRect, const QModelIndex &index) const;
 };

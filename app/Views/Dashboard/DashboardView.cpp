@@ -283,13 +283,13 @@ QWidget *DashboardView::buildLoadedHeroCard(const HealthScore &score)
     detail->setObjectName(QStringLiteral("detail"));
     detail->setWordWrap(true);
     column->addWidget(detail);
-    QHBoxLayout *bands = nullptr;
-    QWidget *bandRow = hbox(middle, 3, &bands);
+    // One under the other where a large desktop font leaves the three captions no room side by
+    // side: each band keeps its whole caption.
+    auto *bandRow = new ReflowRow(3, 4, middle);
     bandRow->setObjectName(QStringLiteral("bandRow"));
-    bandRow->setFixedHeight(ScoreBand::bandHeight());
-    bands->addWidget(new ScoreBand(tr("Backup"), score.backupPoints(), 40, Theme::color(Theme::Color::blue), bandRow), 4);
-    bands->addWidget(new ScoreBand(tr("Storage"), score.diskPoints(), 30, Theme::color(Theme::Color::purple), bandRow), 3);
-    bands->addWidget(new ScoreBand(tr("Junk"), score.junkPoints(), 30, Theme::color(Theme::Color::orange), bandRow), 3);
+    bandRow->addWidget(new ScoreBand(tr("Backup"), score.backupPoints(), 40, Theme::color(Theme::Color::blue)), 4);
+    bandRow->addWidget(new ScoreBand(tr("Storage"), score.diskPoints(), 30, Theme::color(Theme::Color::purple)), 3);
+    bandRow->addWidget(new ScoreBand(tr("Junk"), score.junkPoints(), 30, Theme::color(Theme::Color::orange)), 3);
     column->addWidget(bandRow);
     row->addWidget(middle, 1, Qt::AlignVCenter);
 

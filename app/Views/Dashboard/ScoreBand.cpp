@@ -6,12 +6,21 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace {
+// The caption's line starts below the bar, with its dot in the line's middle and its text after
+// the dot.
+constexpr int kCaptionTop = 12;
+constexpr int kCaptionBottom = 2;
+constexpr int kCaptionLeft = 9;
+}
+
 ScoreBand::ScoreBand(const QString &label, qint64 points, qint64 maximum, const QColor &color, QWidget *parent)
     : QWidget(parent), m_points(points), m_maximum(maximum), m_color(color)
 {
     m_caption = DashboardTexts::bandCaption(label, points, maximum);
     setObjectName(QStringLiteral("band_") + label);
-    setMinimumWidth(40);
+    // Never narrower than its caption: a figure cut short ("Storage  1…") reads as another.
+    setMinimumWidth(qMax(40, kCaptionLeft + QFontMetrics(captionFont(font())).horizontalAdvance(m_caption) + 1));
     setFixedHeight(bandHeight());
     setToolTip(m_caption);
 }
@@ -23,11 +32,6 @@ double ScoreBand::fillWidth(qint64 points, qint64 maximum, double width)
     return qBound(0.0, double(points) * width / double(maximum), width);
 }
 
-namespace {
-// The caption's line starts below the bar, with its dot in the line's middle.
-constexpr int kCaptionTop = 12;
-constexpr int kCaptionBottom = 2;
-}
 
 QFont ScoreBand::captionFont(const QFont &base)
 {
@@ -68,7 +72,7 @@ void ScoreBand::paintEvent(QPaintEvent *)
     p.drawEllipse(QRectF(0, kCaptionTop + line / 2.0 - 2.5, 5, 5));
     p.setFont(f);
     p.setPen(Theme::color(Theme::Color::secondaryLabel));
-    const QRectF textRect(9, kCaptionTop, w - 9, line);
+    const QRectF textRect(kCaptionLeft, kCaptionTop, w - kCaptionLeft, line);
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(f).elidedText(m_caption, Qt::ElideRight, int(textRect.width())));
 }

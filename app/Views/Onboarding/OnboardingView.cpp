@@ -18,6 +18,17 @@ using Theme::TextStyle;
 namespace {
 constexpr int kChooseSymbolSize = 18; // the destination button's symbol
 constexpr int kChooseTextWidth = 360; // a longer folder name is shortened in the middle
+// The steps' frame at the usual desktop font.
+constexpr QSize kFrame(620, 520);
+constexpr int kStepMargin = 60; // at the welcome step's sides
+constexpr int kSmallestWindowWidth = 860; // the main window's
+
+// A width the steps' texts take at the usual desktop font, grown with a larger font as far as
+// the frame has room at the window's smallest width.
+int textRoom(int usual)
+{
+    return qMax(usual, qMin(Theme::scaled(usual), kSmallestWindowWidth - 2 * kStepMargin));
+}
 }
 
 // Pages that slide: the incoming one enters from the trailing edge while the outgoing one
@@ -93,12 +104,15 @@ OnboardingView::OnboardingView(OnboardingVM *viewModel, QWidget *parent)
     , m_viewModel(viewModel)
 {
     m_viewModel->setParent(this);
-    // The steps live in a frame of exactly 620 by 520, centred in whatever room the window gives.
+    // The steps live in a frame of 620 by 520, centred in whatever room the window gives; a
+    // larger desktop font makes it larger, as far as the window has room, rather than scroll
+    // the welcome's features out of view inside it (resizeEvent).
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *frame = new QWidget;
+    m_frame = frame;
     frame->setObjectName(QStringLiteral("onboardingFrame"));
-    frame->setFixedSize(620, 520);
+    frame->setFixedSize(kFrame);
     outer->addWidget(frame, 0, Qt::AlignCenter);
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 40);
@@ -138,6 +152,18 @@ OnboardingView::OnboardingView(OnboardingVM *viewModel, QWidget *parent)
     showStep();
 }
 
+QSize OnboardingView::minimumSizeHint() const
+{
+    return kFrame;
+}
+
+void OnboardingView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QSize grown(Theme::scaled(kFrame.width()), Theme::scaled(kFrame.height()));
+    m_frame->setFixedSize(kFrame.expandedTo(grown.boundedTo(size())));
+}
+
 QList<OnboardingView::Feature> OnboardingView::features()
 {
     return {
@@ -154,7 +180,7 @@ QWidget *OnboardingView::welcomeStep()
 {
     auto *page = new QWidget;
     auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(60, 0, 60, 0);
+    outer->setContentsMargins(kStepMargin, 0, kStepMargin, 0);
     outer->addStretch(1);
     auto *col = new QVBoxLayout;
     col->setSpacing(28);
@@ -164,11 +190,12 @@ QWidget *OnboardingView::welcomeStep()
     titles->addWidget(centredText(tr("Sorvane"), TextStyle::largeTitle, Color::label, QFont::Bold));
     auto *tagline = centredText(tr("A calm, minimal backup for your personal Mac environment."), TextStyle::title3,
                                 Color::secondaryLabel);
-    Ui::fitWrapped(tagline, 500);
+    Ui::fitWrapped(tagline, textRoom(500));
     titles->addWidget(tagline, 0, Qt::AlignHCenter);
     col->addLayout(titles);
     auto *list = new QWidget;
-    list->setFixedWidth(440);
+    const int listWidth = textRoom(440);
+    list->setFixedWidth(listWidth);
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(12);
@@ -178,8 +205,10 @@ QWidget *OnboardingView::welcomeStep()
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(14);
-        auto *icon = Ui::symbol(feature.icon, 18, Theme::color(Color::accent));
-        icon->setFixedWidth(22);
+        // As large beside the text as at the usual desktop font.
+        auto *icon = Ui::symbol(feature.icon, Theme::scaled(18), Theme::color(Color::accent));
+        icon->setObjectName(QStringLiteral("featureIcon"));
+        icon->setFixedWidth(Theme::scaled(22));
         rowLayout->addWidget(icon, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -187,7 +216,7 @@ QWidget *OnboardingView::welcomeStep()
         title->setObjectName(QStringLiteral("featureTitle"));
         texts->addWidget(title);
         auto *body = Ui::label(feature.body, TextStyle::subheadline, Color::secondaryLabel);
-        Ui::fitWrapped(body, 440 - 22 - 14);
+        Ui::fitWrapped(body, listWidth - Theme::scaled(22) - 14);
         texts->addWidget(body);
         rowLayout->addLayout(texts);
         rowLayout->addStretch(1);
@@ -216,7 +245,7 @@ QWidget *OnboardingView::destinationStep()
     auto *description = centredText(
         tr("Select an external drive or a local folder. Sorvane will create a readable folder structure inside."),
         TextStyle::body, Color::secondaryLabel);
-    Ui::fitWrapped(description, 440);
+    Ui::fitWrapped(description, textRoom(440));
     titles->addWidget(description, 0, Qt::AlignHCenter);
     col->addLayout(titles);
 
@@ -231,7 +260,7 @@ QWidget *OnboardingView::destinationStep()
     m_destinationPath->setMaximumWidth(400);
     col->addWidget(m_destinationPath, 0, Qt::AlignHCenter);
     auto *later = centredText(tr("You can change this later in Settings."), TextStyle::caption, Color::secondaryLabel);
-    Ui::fitWrapped(later, 440);
+    Ui::fitWrapped(later, textRoom(440));
     col->addWidget(later, 0, Qt::AlignHCenter);
     outer->addLayout(col);
     outer->addStretch(1);

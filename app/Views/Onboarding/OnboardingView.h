@@ -28,6 +28,13 @@ public:
     int step() const;
     static QList<Feature> features();
 
+    // The frame at the usual font: a frame grown for a larger font never holds the window at
+    // the size it grew to.
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QWidget *welcomeStep();
     QWidget *destinationStep();
@@ -35,6 +42,7 @@ private:
     void refreshDestination();
 
     OnboardingVM *m_viewModel = nullptr;
+    QWidget *m_frame = nullptr;
     SlideStack *m_stack = nullptr;
     QPushButton *m_back = nullptr;
     QPushButton *m_primary = nullptr;

@@ -273,12 +273,13 @@ QWidget *OrganizerView::buildRightPanel()
     titles->setSpacing(2);
     m_categoryName = Ui::elidedLabel(QString(), TextStyle::headline, Qt::ElideRight, Color::label, QFont::DemiBold);
     m_categoryName->setObjectName(QStringLiteral("categoryName"));
-    m_categoryLine = Ui::elidedLabel(QString(), TextStyle::subheadline, Qt::ElideRight, Color::secondaryLabel);
+    // Its count and size go on to a second line rather than lose their figures.
+    m_categoryLine = Ui::wrappedLabel(QString(), TextStyle::subheadline, 3, Color::secondaryLabel);
     m_categoryLine->setObjectName(QStringLiteral("categoryLine"));
     titles->addWidget(m_categoryName);
     titles->addWidget(m_categoryLine);
     // The category's name and count keep room for a word or two; the destination gives way first.
-    m_categoryName->setMinimumWidth(90);
+    m_categoryName->setMinimumWidth(Theme::scaled(90));
     named->addLayout(titles, 1);
     m_destination = Ui::panel(Theme::color(Color::accent, 0.10), 8);
     m_destination->setObjectName(QStringLiteral("destination"));

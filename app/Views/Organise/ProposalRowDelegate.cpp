@@ -42,18 +42,17 @@ void ProposalRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
                 index.data(ProposalListModel::SymbolRole).toString(), Theme::color(Color::accent));
     x += kSymbol + kGap;
 
-    const int right = option.rect.right() + 1 - kMargin;
+    // Where a large desktop font leaves the category's name no room beside its size, the size
+    // goes down beside the count: neither is cut at its end ("Docume…").
     painter->setPen(Theme::color(Color::secondaryLabel));
-    const int sizeWidth = paintTrailingText(painter, option.rect, right, Theme::font(TextStyle::caption, QFont::DemiBold),
-                                            index.data(ProposalListModel::SizeRole).toString());
-
-    const int textWidth = qMax(0, right - sizeWidth - kGap - x);
-    const QRect countLine = paintName(painter, x, option.rect.top() + kPadding, textWidth, index.data().toString(),
-                                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip);
+    const QRect countLine = paintNameAndFigure(painter, option.rect, x, option.rect.top() + kPadding,
+                                               option.rect.right() + 1 - kMargin, index.data().toString(),
+                                               Theme::font(TextStyle::caption, QFont::DemiBold),
+                                               index.data(ProposalListModel::SizeRole).toString());
     painter->setFont(captionFont());
     painter->setPen(Theme::color(Color::secondaryLabel));
     painter->drawText(countLine, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                       painter->fontMetrics().elidedText(index.data(ProposalListModel::FileCountRole).toString(),
-                                                        Qt::ElideRight, textWidth));
+                                                        Qt::ElideRight, countLine.width()));
     painter->restore();
 }

@@ -147,7 +147,8 @@ void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     // A line break in a stored title would run it into the detail below.
     const QString title = Platform::visibleText(index.data().toString());
     const int titleRoom = size.isEmpty() ? textWidth : qMax(textWidth / 2, textWidth - tagWidth - 6);
-    const QString shownTitle = titleMetrics.elidedText(title, Qt::ElideRight, titleRoom);
+    // A title names what was worked on: shortened in the middle, it keeps both its ends.
+    const QString shownTitle = titleMetrics.elidedText(title, Qt::ElideMiddle, titleRoom);
     painter->setFont(titleFont());
     painter->setPen(Theme::color(Color::label));
     const QRect titleRect(textLeft, row.top() + kPadding, titleRoom, titleMetrics.height());

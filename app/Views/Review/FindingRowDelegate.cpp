@@ -145,8 +145,9 @@ void FindingRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     int y = card.center().y() - textHeight / 2 + 1;
     painter->setFont(titleFont());
     painter->setPen(Theme::color(Color::label));
+    // A finding's title may be a name: shortened in the middle, it keeps both its ends.
     painter->drawText(QRect(x, y, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                      painter->fontMetrics().elidedText(Platform::visibleText(index.data().toString()), Qt::ElideRight, width));
+                      painter->fontMetrics().elidedText(Platform::visibleText(index.data().toString()), Qt::ElideMiddle, width));
     y += titleHeight + 2;
     painter->setFont(detailFont());
     painter->setPen(Theme::color(Color::secondaryLabel));

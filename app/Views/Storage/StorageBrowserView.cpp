@@ -132,7 +132,8 @@ QWidget *StorageBrowserView::makeHeader()
     m_headerGrid->setVerticalSpacing(8);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    m_title = Ui::elidedLabel(tr("Storage Browser"), TextStyle::title2, Qt::ElideRight, Color::label, QFont::Bold);
+    // A heading goes on to a second line rather than lose its end.
+    m_title = Ui::wrappedLabel(tr("Storage Browser"), TextStyle::title2, 2, Color::label, QFont::Bold);
     m_title->setObjectName(QStringLiteral("title"));
     titles->addWidget(m_title);
     auto *summary = Ui::elidedLabel(QString(), TextStyle::subheadline, Qt::ElideMiddle, Color::secondaryLabel);
@@ -300,8 +301,8 @@ QWidget *StorageBrowserView::makePrompt()
     prompt->addCentred(Ui::symbol(QStringLiteral("folder.badge.magnifyingglass"), 48,
                                   Theme::color(Color::secondaryLabel, 0.4)));
     auto *title = Ui::label(tr("Choose a Folder to Explore"), TextStyle::title3, Color::label, QFont::DemiBold);
-    title->setAlignment(Qt::AlignHCenter);
-    prompt->addCentred(title);
+    // Wrapped rather than wider than a narrow page under a large desktop font.
+    prompt->addLine(title);
     auto *message = Ui::label(tr("Use the shortcuts above or \"Choose Folder\" to browse any location on your Mac."),
                               TextStyle::subheadline, Color::secondaryLabel);
     message->setAlignment(Qt::AlignHCenter);

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -266,6 +267,54 @@ private slots:
         QCOMPARE(sidebar->maximumWidth(), 300);
         window->resize(1200, 800);
         QTRY_COMPARE(sidebar->width(), 240);
+    }
+
+    // On a screen too short for the window's smallest height (1366 by 768 at 125 %, less its
+    // panel) a screen whose page scrolls by itself is the one thing that scrolls: one scroll bar,
+    // not the window's beside the page's, so the wheel and the keys move the same thing.
+    void shortScreenScrollsOnce_data()
+    {
+        QTest::addColumn<S>("screen");
+        for (const auto &section : ScreenCatalogue::sidebarSections())
+            for (S screen : section.screens)
+                QTest::newRow(qPrintable(ScreenCatalogue::title(screen))) << screen;
+    }
+
+    void shortScreenScrollsOnce()
+    {
+        QFETCH(S, screen);
+        SorvaneApp app;
+        ViewTesting::leaveHealthAndAppsUnanswered(app.state());
+        // Folders and a destination make the dashboard taller than the window.
+        app.state().setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_home.filePath("Backups"))));
+        app.state().setOnboardingCompleted(true);
+        MainWindow *window = app.openMainWindow();
+        window->fitTo(QRect(0, 0, 1093, 584));
+        window->resize(window->minimumSize());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(window->height() < MainView::kMinimumHeight);
+        window->mainView()->sidebar()->activate(screen);
+        auto *fit = window->findChild<QScrollArea *>("windowScroll");
+        QVERIFY(fit);
+        QTRY_VERIFY(window->mainView()->detail()->currentView()->isVisible());
+        const auto barsSideBySide = [&] {
+            if (!fit->verticalScrollBar()->isVisible())
+                return false;
+            const int edge = fit->viewport()->mapTo(window, QPoint(fit->viewport()->width(), 0)).x();
+            for (QScrollBar *bar : window->mainView()->findChildren<QScrollBar *>())
+                if (bar->orientation() == Qt::Vertical && bar->isVisible()
+                    && edge - bar->mapTo(window, QPoint(bar->width(), 0)).x() < 40)
+                    return true;
+            return false;
+        };
+        // Settled: each page lays itself out for the room it has.
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        window->grab().save(ViewTesting::shotPath("short-screen-" + ScreenCatalogue::title(screen)));
+        QVERIFY(!barsSideBySide());
+        // Whatever does not fit can still be reached: the window's content is never cut below
+        // what its screens need.
+        QVERIFY(window->mainView()->height() >= window->mainView()->minimumSizeHint().height());
     }
 
     void minimumSizeKeepsEveryTextWhole()

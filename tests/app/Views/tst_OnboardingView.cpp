@@ -8,6 +8,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using ViewTesting::shotPath;
@@ -24,6 +26,8 @@ private slots:
     void destinationChoice();
     void destinationNameAsWritten_data();
     void destinationNameAsWritten();
+    void welcomeShowsEveryFeatureWhereThereIsRoom_data();
+    void welcomeShowsEveryFeatureWhereThereIsRoom();
 
 private:
     TestHome m_home;
@@ -139,6 +143,47 @@ void tst_OnboardingView::destinationNameAsWritten()
     QVERIFY(QKeySequence::mnemonic(choose->text()).isEmpty());
     QCOMPARE(QString(choose->text()).replace("&&", "&"), folder);
     QCOMPARE(ViewTesting::shownToolTip(view.findChild<QLabel *>("destinationPath")->toolTip()), m_home.path() + "/" + folder);
+}
+
+void tst_OnboardingView::welcomeShowsEveryFeatureWhereThereIsRoom_data()
+{
+    QTest::addColumn<qreal>("desktopFont"); // points; 0 leaves the usual font
+    QTest::addColumn<QSize>("room");
+    QTest::newRow("usual font, the frame's own size") << 0.0 << QSize(620, 520);
+    QTest::newRow("usual font, the window's smallest size") << 0.0 << QSize(860, 620);
+    QTest::newRow("16 pt, the window's smallest size") << 16.0 << QSize(860, 620);
+    QTest::newRow("16 pt, a large window") << 16.0 << QSize(1180, 780);
+}
+
+// The welcome's three features are in view without scrolling wherever the window has the room,
+// a larger desktop font included, and their symbols grow with their text.
+void tst_OnboardingView::welcomeShowsEveryFeatureWhereThereIsRoom()
+{
+    QFETCH(qreal, desktopFont);
+    QFETCH(QSize, room);
+    const ViewTesting::ScopedDesktopFont font(desktopFont);
+    AppState state;
+    OnboardingView view(new OnboardingVM(state));
+    view.resize(room);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *step = view.findChild<QScrollArea *>("welcomeStep");
+    QVERIFY(step);
+    QTRY_VERIFY(step->isVisible() && step->width() > 0);
+    view.grab().save(shotPath(QStringLiteral("onboarding-welcome-") + QTest::currentDataTag()));
+    QCOMPARE(step->verticalScrollBar()->maximum(), 0);
+    const QList<QWidget *> rows = step->findChildren<QWidget *>("featureRow");
+    QCOMPARE(rows.size(), 3);
+    const QRect sight(step->viewport()->mapTo(&view, QPoint()), step->viewport()->size());
+    for (QWidget *row : rows) {
+        QVERIFY(sight.contains(QRect(row->mapTo(&view, QPoint()), row->size())));
+        const QWidget *icon = row->findChild<QWidget *>("featureIcon");
+        const auto *title = row->findChild<QLabel *>("featureTitle");
+        QVERIFY(icon && title);
+        // About as tall as the title's letters, as at the usual font (18 beside 17).
+        QVERIFY2(icon->sizeHint().height() >= title->fontMetrics().height() * 0.9,
+                 qPrintable(QStringLiteral("%1 beside %2").arg(icon->sizeHint().height()).arg(title->fontMetrics().height())));
+    }
 }
 
 QTEST_MAIN(tst_OnboardingView)

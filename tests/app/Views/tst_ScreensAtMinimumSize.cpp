@@ -19,6 +19,7 @@
 #include "Views/Review/ScanResultsVM.h"
 #include "Views/Review/ScanResultsView.h"
 #include "Services/ActivityStore.h"
+#include "Platform/Trash.h"
 #include "Views/ScreenCatalogue.h"
 #include "Views/SidebarView.h"
 #include "Views/Storage/StorageBrowserView.h"
@@ -27,6 +28,7 @@
 #include "Components/ElidedLabel.h"
 #include "FixtureTree.h"
 #include "TestHome.h"
+#include "../PaintedText.h"
 #include "../ViewTesting.h"
 
 #include <QAbstractItemView>
@@ -91,6 +93,8 @@ enum class Scene {
     recovery,
     settings,
     junkCleaner,
+    junkCleanerTrash,
+    storageNoFolder,
     storageList,
     storageTreemap,
     storageLargest,
@@ -99,6 +103,7 @@ enum class Scene {
     scanResultsReport,
     activityLog,
     appManager,
+    appManagerShortNames,
     appManagerDetail,
     appManagerDetailTall,
     placeholder,
@@ -122,6 +127,8 @@ const QList<QPair<const char *, Scene>> &scenes()
         {"recovery", Scene::recovery},
         {"settings", Scene::settings},
         {"junk-cleaner", Scene::junkCleaner},
+        {"junk-cleaner-trash", Scene::junkCleanerTrash},
+        {"storage-no-folder", Scene::storageNoFolder},
         {"storage-list", Scene::storageList},
         {"storage-treemap", Scene::storageTreemap},
         {"storage-largest", Scene::storageLargest},
@@ -130,6 +137,7 @@ const QList<QPair<const char *, Scene>> &scenes()
         {"scan-results-report", Scene::scanResultsReport},
         {"activity-log", Scene::activityLog},
         {"app-manager", Scene::appManager},
+        {"app-manager-short-names", Scene::appManagerShortNames},
         {"app-manager-detail", Scene::appManagerDetail},
         {"app-manager-detail-tall", Scene::appManagerDetailTall},
         {"placeholder", Scene::placeholder},
@@ -161,12 +169,61 @@ QString describe(QWidget *w)
     return QStringLiteral("%1 \"%2\" (%3)").arg(w->metaObject()->className(), text.left(40), w->objectName());
 }
 
-// What of the window's controls and texts cannot be seen: anything cut off sideways by one of
-// its containers, cut off from above or below by anything but a scrolling area, squeezed below
-// the width its text needs, and any scroll bar that scrolls sideways.
-QStringList problems(QWidget *window)
+// The texts the window holds whole: its labels' and buttons' texts and its lists' rows, where a
+// text that ends in an ellipsis of its own ("Choose Folder…") can be found.
+QStringList wholeTexts(QWidget *window)
 {
     QStringList out;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            out << b->text();
+        else if (auto *e = qobject_cast<ElidedLabel *>(w))
+            out << e->text();
+        else if (auto *l = qobject_cast<QLabel *>(w))
+            out << l->text();
+        else if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->model()) {
+            const QAbstractItemModel *model = view->model();
+            // Every role, a list's own ones too (a row's description).
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+                for (int role = 0; role < Qt::UserRole + 64; ++role)
+                    if (const QVariant value = model->index(row, 0, view->rootIndex()).data(role);
+                        value.typeId() == QMetaType::QString)
+                        out << value.toString();
+        }
+    }
+    return out;
+}
+
+// The drawn lines cut short at their end: a figure or a word cut there has lost its meaning
+// ("18/3…", "Protected It…"), where a name shortened in its middle keeps both its ends. The last
+// of the lines a wrapped text takes may end so: it goes on from the lines above it.
+QStringList cutAtTheEnd(QWidget *window)
+{
+    const QStringList whole = wholeTexts(window);
+    QStringList out;
+    for (const QString &line : PaintedText::of(window)) {
+        const QString shown = line.trimmed();
+        if (!shown.endsWith(u'\u2026'))
+            continue;
+        const QString start = shown.chopped(1);
+        const auto any = [&](auto test) { return std::any_of(whole.begin(), whole.end(), test); };
+        if (any([&](const QString &text) { return text.contains(shown); }))
+            continue; // an ellipsis of its own
+        const bool opens = any([&](const QString &text) { return text.startsWith(start); });
+        if (!opens && any([&](const QString &text) { return text.contains(start); }))
+            continue;
+        out << QStringLiteral("cut at its end: \"%1\"").arg(shown);
+    }
+    return out;
+}
+
+// What of the window's controls and texts cannot be seen: anything cut off sideways by one of
+// its containers, cut off from above or below by anything but a scrolling area, squeezed below
+// the width its text needs, any text drawn cut short at its end, and any scroll bar that
+// scrolls sideways.
+QStringList problems(QWidget *window)
+{
+    QStringList out = cutAtTheEnd(window);
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisible())
             continue;
@@ -270,6 +327,8 @@ void tst_ScreensAtMinimumSize::initTestCase()
     QVERIFY(FixtureTree::build(m_home.path(), {"Library/Caches/" + kFolderName + "/blob:2000000000",
                                                "Library/Caches/" + kDestinationName + ".plist:200000000",
                                                "Library/Logs/" + kFolderName + ".log:4096"}));
+    // A Trash with short names: its rows say why they cannot be ticked.
+    QVERIFY(FixtureTree::build(Platform::homeTrashFilesFolder(), {"notes.txt:3000", "old/report.pdf:9000000"}));
 }
 
 void tst_ScreensAtMinimumSize::everyControlIsInView_data()
@@ -282,6 +341,7 @@ void tst_ScreensAtMinimumSize::everyControlIsInView_data()
         QTest::newRow(name) << scene << false << 0.0;
         QTest::newRow(QByteArray(name) + "-dark") << scene << true << 0.0;
         QTest::newRow(QByteArray(name) + "-16pt") << scene << false << 16.0;
+        QTest::newRow(QByteArray(name) + "-16pt-dark") << scene << true << 16.0;
     }
 }
 
@@ -380,6 +440,9 @@ void tst_ScreensAtMinimumSize::stage(SorvaneApp &app, AppPlatform::ScopedScripte
     case Scene::settings:
         main->sidebar()->activate(S::settings);
         break;
+    case Scene::storageNoFolder:
+        main->sidebar()->activate(S::storageBrowser);
+        break;
     case Scene::storageList:
     case Scene::storageTreemap:
     case Scene::storageLargest: {
@@ -411,6 +474,26 @@ void tst_ScreensAtMinimumSize::stage(SorvaneApp &app, AppPlatform::ScopedScripte
     case Scene::appManager:
         main->sidebar()->activate(S::appManager);
         break;
+    case Scene::appManagerShortNames: {
+        // Short names beside the widest badge, and the one chosen of unknown use: its figures
+        // read "Unknown".
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QList<AppInfo> apps{
+            AppInfo(QUuid::createUuid(), "Calculator", "com.example.calculator",
+                    QUrl::fromLocalFile(m_home.filePath("Applications/Calculator.app")), "1.0", now.addDays(-400), 2,
+                    now.addDays(-900)),
+            AppInfo(QUuid::createUuid(), "Photo Booth", "com.example.photobooth",
+                    QUrl::fromLocalFile(m_home.filePath("Applications/Photo Booth.app")), "2.0", std::nullopt, 0,
+                    std::nullopt),
+        };
+        state.installedApps()->setScannedApps(apps);
+        main->sidebar()->activate(S::appManager);
+        auto *manager = qobject_cast<AppManagerView *>(main->detail()->currentView());
+        QVERIFY(manager);
+        manager->viewModel()->setSelectedApp(apps.last());
+        QTRY_VERIFY(!manager->detailPanel()->viewModel()->isLoadingLeftovers());
+        break;
+    }
     case Scene::appManagerDetail:
     case Scene::appManagerDetailTall: {
         // A long name, a long path and an application without leftovers: the real scanner
@@ -493,12 +576,15 @@ void tst_ScreensAtMinimumSize::stage(SorvaneApp &app, AppPlatform::ScopedScripte
         main->sidebar()->activate(S::activityLog);
         break;
     }
-    case Scene::junkCleaner: {
+    case Scene::junkCleaner:
+    case Scene::junkCleanerTrash: {
         main->sidebar()->activate(S::junkCleaner);
         auto *junk = qobject_cast<JunkCleanerView *>(main->detail()->currentView());
         QVERIFY(junk);
         QTRY_VERIFY(!junk->viewModel()->categories().isEmpty()); // the scan runs off the main thread
         junk->viewModel()->selectAll();
+        if (scene == Scene::junkCleanerTrash)
+            junk->viewModel()->setSelectedCategoryID(QStringLiteral("trash"));
         break;
     }
     case Scene::placeholder:

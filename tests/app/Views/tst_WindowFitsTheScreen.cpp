@@ -136,9 +136,11 @@ void tst_WindowFitsTheScreen::windowsOpenInsideTheScreen()
                                                            .arg(window->frameGeometry().y())));
     QVERIFY(window->minimumWidth() + WindowPlacement::kFrameRoom.width() <= available.width());
     QVERIFY(window->minimumHeight() + WindowPlacement::kFrameRoom.height() <= available.height());
-    // The content keeps the smallest size it was drawn for.
+    // The content keeps the smallest width it was drawn for, and at least the height its screen
+    // needs: the height it was drawn for where the screen has room.
     MainView *main = window->mainView();
-    QVERIFY(main->width() >= MainView::kMinimumWidth && main->height() >= MainView::kMinimumHeight);
+    QVERIFY(main->width() >= MainView::kMinimumWidth && main->height() >= main->minimumSizeHint().height());
+    QVERIFY(main->height() >= MainView::kMinimumHeight || !roomForTheSmallestSize);
 
     emit window->newWindowRequested();
     MainWindow *second = app.mainWindows().last();
@@ -159,9 +161,15 @@ void tst_WindowFitsTheScreen::windowsOpenInsideTheScreen()
     auto *scroll = window->findChild<QScrollArea *>("windowScroll");
     QVERIFY(scroll);
     QScrollBar *bar = scroll->verticalScrollBar();
-    QCOMPARE(bar->isVisible(), !roomForTheSmallestSize);
+    // The window scrolls only where the screen is smaller than the window's smallest size, and
+    // then only where the page does not scroll by itself: one scroll bar, never two.
+    QVERIFY(!bar->isVisible() || !roomForTheSmallestSize);
     QVERIFY(!scroll->horizontalScrollBar()->isVisible() || !roomForTheSmallestSize);
     bar->setValue(bar->maximum());
+    for (QScrollArea *page : preflight->findChildren<QScrollArea *>()) {
+        QVERIFY(!bar->isVisible() || !page->verticalScrollBar()->isVisible());
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    }
     for (const char *name : {"cancel", "confirm"}) {
         auto *button = preflight->findChild<QPushButton *>(name);
         QVERIFY(button);

@@ -190,11 +190,14 @@ void tst_JunkCleanerTrash::trashNoteStaysWholeWhileThePathGivesWay_data()
     QTest::addColumn<qreal>("desktopFont"); // points; 0 leaves the usual font
     QTest::addColumn<int>("rowWidth");
     QTest::addColumn<bool>("pathWhole");
-    QTest::newRow("at the window's smallest size") << 0.0 << 340 << false;
-    QTest::newRow("wide") << 0.0 << 1200 << true;
+    QTest::addColumn<bool>("lineOfItsOwn"); // the note above the path rather than before it
+    QTest::newRow("at the window's smallest size") << 0.0 << 340 << false << false;
+    QTest::newRow("wide") << 0.0 << 1200 << true << false;
     // The note measured at a size whose letters fall between pixels.
-    QTest::newRow("16 pt, narrow") << 16.0 << 600 << false;
-    QTest::newRow("16 pt, wide") << 16.0 << 1600 << true;
+    QTest::newRow("16 pt, narrow") << 16.0 << 600 << false << false;
+    QTest::newRow("16 pt, wide") << 16.0 << 1600 << true << false;
+    // Too narrow for the note beside the size: it takes a line of its own.
+    QTest::newRow("16 pt, at the window's smallest size") << 16.0 << 300 << false << true;
 }
 
 void tst_JunkCleanerTrash::trashNoteStaysWholeWhileThePathGivesWay()
@@ -202,6 +205,7 @@ void tst_JunkCleanerTrash::trashNoteStaysWholeWhileThePathGivesWay()
     QFETCH(qreal, desktopFont);
     QFETCH(int, rowWidth);
     QFETCH(bool, pathWhole);
+    QFETCH(bool, lineOfItsOwn);
     const ViewTesting::ScopedDesktopFont font(desktopFont);
     const QString trashed = Platform::homeTrashFilesFolder() + "/quarterly-report-final.pdf";
     auto view = shownView({JunkCategory("trash", "Trash", "trash.fill",
@@ -224,10 +228,13 @@ void tst_JunkCleanerTrash::trashNoteStaysWholeWhileThePathGivesWay()
         return PaintedText::RecordingEngine::Run();
     };
     const PaintedText::RecordingEngine::Run note = startingWith("Already");
-    QCOMPARE(note.text, QString("Already in the Trash \u00B7 "));
+    QCOMPARE(note.text, lineOfItsOwn ? QString("Already in the Trash") : QString("Already in the Trash \u00B7 "));
     const PaintedText::RecordingEngine::Run path = startingWith(trashed.left(4));
     QVERIFY2(!path.text.isEmpty(), "no path drawn");
-    QVERIFY(path.origin.x() > note.origin.x());
+    if (lineOfItsOwn)
+        QVERIFY(path.origin.y() > note.origin.y() && note.origin.x() + note.width <= rowWidth);
+    else
+        QVERIFY(path.origin.x() > note.origin.x());
     if (pathWhole)
         QCOMPARE(path.text, trashed);
     else
