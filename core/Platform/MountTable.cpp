@@ -99,28 +99,16 @@ std::optional<QByteArray> readOpened(int fd, const QString &path, QString *why)
     }
 }
 
-// The table at `path`, or the system's own when `path` is empty; nothing, with *why, where it
-// cannot be read whole.
-std::optional<QByteArray> readTable(const QString &path, QString *why)
+// The table at `source` (a test's); nothing, with *why, where it cannot be read whole.
+std::optional<QByteArray> readTable(const QString &source, QString *why)
 {
-    QString ignored;
-    QString &reason = why ? *why : ignored;
-#if SORVANE_LINUX_CALLS
-    const QString source = path.isEmpty() ? QString::fromLatin1(kSystemTable) : path;
-#else
-    if (path.isEmpty()) {
-        reason = QStringLiteral("this system tells no mount table.");
-        return std::nullopt;
-    }
-    const QString source = path;
-#endif
     // Without blocking: a named pipe put at a test's source opens and reads nothing.
     FileDescriptor fd(::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd.isOpen()) {
-        reason = QStringLiteral("\"%1\" cannot be opened: %2").arg(source, errorText(errno));
+        *why = QStringLiteral("\"%1\" cannot be opened: %2").arg(source, errorText(errno));
         return std::nullopt;
     }
-    return readOpened(fd.get(), source, &reason);
+    return readOpened(fd.get(), source, why);
 }
 
 struct Watch
@@ -149,12 +137,6 @@ MountTable::Snapshot snapshotOf(Watch &watch, const std::optional<QByteArray> &t
     return next;
 }
 
-}
-
-MountTable MountTable::current()
-{
-    const std::optional<QByteArray> text = readTable(QString(), nullptr);
-    return text ? parse(*text) : MountTable();
 }
 
 MountTable::Snapshot MountTable::watched()

@@ -61,11 +61,7 @@ public:
         bool isFolder = false;
     };
 
-    // The table of this process, read once, without blocking and within a bound; an empty one
-    // where the system keeps none (the portable build), or it cannot be read whole.
-    static MountTable current();
-
-    // The table as it is now, for a decision that must not rest on an old one: read again only
+    // The table as it is now, the one way every caller learns it: read again only
     // when the system has told a change since it was last read (or this process is another one
     // than the one that read it: a child after fork() may have mounts of its own). `known` is
     // false where the mounts cannot be known — no table on this system, one that cannot be read
