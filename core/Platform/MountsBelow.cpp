@@ -182,13 +182,20 @@ QString MountsBelow::reasonToKeep(int folderFd, const QString &name, const struc
 {
     if (item.st_dev != folder.st_dev)
         return itselfAMountPoint();
+#if SORVANE_LINUX_CALLS
+    Q_UNUSED(path);
+    if (!S_ISDIR(item.st_mode)) {
+        // A file shown over another of the same file system keeps its device: only the mount it
+        // lies on tells. Where the system does not tell that, the system itself refuses the move.
+        const std::optional<MountTable::Status> file = MountTable::statusAt(folderFd, QFile::encodeName(name));
+        const std::optional<MountTable::Status> holder = MountTable::statusAt(folderFd, QByteArray());
+        return file && holder && file->mountId != holder->mountId ? itselfAMountPoint() : QString();
+    }
+    return linuxReason(folderFd, name, keep);
+#else
     // Moves of many files ask nothing more.
     if (!S_ISDIR(item.st_mode))
         return QString();
-#if SORVANE_LINUX_CALLS
-    Q_UNUSED(path);
-    return linuxReason(folderFd, name, keep);
-#else
     return portableReason(folderFd, name, item, path, keep);
 #endif
 }

@@ -44,8 +44,9 @@ public:
     // cannot be known. Empty when it may go. `item` and `folder` are what fstatat() (never
     // following a link at the name) and fstat() told of them; `path` is where the item was
     // found, to name a mount point below it; `keep`, when given, names the kept folder a held
-    // mount shows. Anything but a folder holds nothing: it is asked no more than its device (a
-    // file mounted over a file of the same device the system itself refuses to move).
+    // mount shows. Anything but a folder holds nothing: it is asked only whether it is a mount
+    // point itself — by its device, and where the system tells it, by the mount it lies on (a
+    // file mounted over a file of the same file system).
     static QString reasonToKeep(int folderFd, const QString &name, const struct stat &item, const struct stat &folder,
                                 const QString &path, const KeptFolders *keep = nullptr);
 };

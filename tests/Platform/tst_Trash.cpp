@@ -478,6 +478,46 @@ private slots:
         QVERIFY(QFileInfo::exists(junk + "/cache.db"));
     }
 
+    // A file shown over another file is a mount point as a folder is, told as one rather than
+    // left to the system's refusal: of another file system, or of the same one, where only the
+    // mount it lies on differs.
+    void aFileMountedOverAFileIsAMountPoint_data()
+    {
+        QTest::addColumn<bool>("sameFileSystem");
+        QTest::newRow("of the same file system") << true;
+        QTest::newRow("of a small disk") << false;
+    }
+    void aFileMountedOverAFileIsAMountPoint()
+    {
+        QFETCH(bool, sameFileSystem);
+        if (sameFileSystem && !SORVANE_LINUX_CALLS)
+            QSKIP("without the system's mount table, only a mount of another device shows");
+        TestHome home;
+        const QString item = home.filePath("Library/Caches/cache.db");
+        const QString shown = home.filePath("Documents/thesis.txt");
+        QVERIFY(TestFiles::write(item, "cache"));
+        QVERIFY(TestFiles::write(shown, "the thesis"));
+        const QString disk = home.filePath("disk");
+        QVERIFY(TestFiles::makeDir(disk));
+        const OwnMounts trial([&](QString *whyNot) {
+            const bool mounted = sameFileSystem
+                ? OwnMounts::bind(shown, item, whyNot)
+                : OwnMounts::mountSmallDisk(disk, whyNot) && TestFiles::write(disk + "/other.txt", "other")
+                    && OwnMounts::bind(disk + "/other.txt", item, whyNot);
+            if (!mounted)
+                return QByteArray();
+            QString error;
+            return Platform::moveToTrash(item, nullptr, &error) ? QByteArray() : error.toUtf8();
+        });
+        if (trial.outcome() == OwnMounts::Outcome::skipped)
+            QSKIP(qPrintable(trial.whyNot()));
+        QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+        QCOMPARE(QString::fromUtf8(trial.answer()),
+                 "Cannot move \"" + item + "\" to the Trash: it is a mount point: what is mounted there is not part of it.");
+        QCOMPARE(TestFiles::read(shown), QByteArray("the thesis"));
+        QCOMPARE(TestFiles::read(item), QByteArray("cache"));
+    }
+
     // Where the mounts below a folder cannot be known, the folder stays, with why; a file, which
     // nothing lies below, goes. Where the system keeps a mount table, a table that cannot be read
     // whole is such a case; elsewhere the walk below the folder gives up past its bounds.
