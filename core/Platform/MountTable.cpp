@@ -330,6 +330,18 @@ std::optional<MountTable::Status> MountTable::statusAt(int folderFd, const QByte
 #endif
 }
 
+bool MountTable::isMountPoint(int folderFd, const QByteArray &name)
+{
+    const std::optional<Status> itemSeen = statusAt(folderFd, name);
+    const std::optional<Status> folderSeen = statusAt(folderFd, QByteArray());
+    if (itemSeen && folderSeen)
+        return itemSeen->mountId != folderSeen->mountId;
+    struct stat itemStatus;
+    struct stat folderStatus;
+    return ::fstatat(folderFd, name.constData(), &itemStatus, AT_SYMLINK_NOFOLLOW) == 0
+        && ::fstat(folderFd, &folderStatus) == 0 && itemStatus.st_dev != folderStatus.st_dev;
+}
+
 std::optional<MountTable::Ground> MountTable::groundOf(int fd)
 {
     if (const std::optional<Status> seen = statusAt(fd, QByteArray()))

@@ -184,13 +184,10 @@ QString MountsBelow::reasonToKeep(int folderFd, const QString &name, const struc
         return itselfAMountPoint();
 #if SORVANE_LINUX_CALLS
     Q_UNUSED(path);
-    if (!S_ISDIR(item.st_mode)) {
-        // A file shown over another of the same file system keeps its device: only the mount it
-        // lies on tells. Where the system does not tell that, the system itself refuses the move.
-        const std::optional<MountTable::Status> file = MountTable::statusAt(folderFd, QFile::encodeName(name));
-        const std::optional<MountTable::Status> holder = MountTable::statusAt(folderFd, QByteArray());
-        return file && holder && file->mountId != holder->mountId ? itselfAMountPoint() : QString();
-    }
+    // A file shown over another of the same file system keeps its device: only the mount it lies
+    // on tells. Where the system does not tell that, the system itself refuses the move.
+    if (!S_ISDIR(item.st_mode))
+        return MountTable::isMountPoint(folderFd, QFile::encodeName(name)) ? itselfAMountPoint() : QString();
     return linuxReason(folderFd, name, keep);
 #else
     // Moves of many files ask nothing more.
