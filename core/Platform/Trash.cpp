@@ -51,6 +51,9 @@ struct FoundItem
     // Its real place: the listed place's real path, then the names below it, which are real
     // folders as just opened.
     QByteArray realPath;
+    // Set by a move that failed after the item left its place (it could not be put back): its
+    // name missing then tells no other program's doing.
+    mutable bool leftItsPlace = false;
 };
 
 // Why the walk could not go on at `path`, a folder on the way.
@@ -233,6 +236,39 @@ QByteArray trashedName(const QString &name, int attempt)
     return QFile::encodeName(head) + suffix;
 }
 
+// A mount made inside a folder after it was looked at and before it moved has travelled into the
+// Trash with it, where emptying the Trash would delete through the mount what it shows. So the
+// folder that landed as `unique` in the Trash's files folder is looked at again: one that now
+// holds a mount (or whose mounts cannot be known) is put back where it was, its information
+// file gone, and the move fails with why. Where it cannot be put back it stays in the Trash,
+// still restorable, and the failure names the mount and where the folder now lies.
+bool stillHoldsNoMount(const FoundItem &item, const OpenFolder &files, const OpenFolder &infos,
+                       const QByteArray &unique, const QByteArray &landed, QString *error)
+{
+    struct stat filesStatus = {};
+    struct stat now = {};
+    QString reason;
+    if (::fstat(files.descriptor(), &filesStatus) != 0
+        || ::fstatat(files.descriptor(), unique.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+        reason = QStringLiteral("it cannot be looked at in the Trash: %1").arg(errorText(errno));
+    else
+        reason = MountsBelow::reasonToKeep(files.descriptor(), QFile::decodeName(unique), now, filesStatus,
+                                           QFile::decodeName(landed));
+    if (reason.isEmpty())
+        return true;
+    const QByteArray name = QFile::encodeName(item.name);
+    if (renameWithoutReplacing(files.descriptor(), unique.constData(), item.folder.descriptor(), name.constData())
+        == 0) {
+        ::unlinkat(infos.descriptor(), (unique + ".trashinfo").constData(), 0);
+        return fail(error, QStringLiteral("it changed while it was being moved, and was put back where it was: %1")
+                               .arg(reason));
+    }
+    item.leftItsPlace = true;
+    return fail(error, QStringLiteral("it changed while it was being moved and now lies in the Trash at \"%1\", "
+                                      "where it cannot stay (it cannot be put back: %2): %3")
+                           .arg(QFile::decodeName(landed), errorText(errno), reason));
+}
+
 // The desktop Trash's own protocol: claim a unique information file first (O_EXCL), write the
 // item's original place into it, then rename the item into files/. `recorded` is that place as
 // the information file holds it: the whole path, or for a volume's Trash the path below the
@@ -280,8 +316,11 @@ bool moveIntoTrash(const FoundItem &item, const QByteArray &trash, const QByteAr
                 continue;
             return fail(error, errorText(code));
         }
+        const QByteArray landed = trash + "/files/" + unique;
+        if (S_ISDIR(item.status.st_mode) && !stillHoldsNoMount(item, files, infos, unique, landed, error))
+            return false;
         if (trashedPath)
-            *trashedPath = QFile::decodeName(trash + "/files/" + unique);
+            *trashedPath = QFile::decodeName(landed);
         return true;
     }
     return fail(error, QStringLiteral("no free name in the Trash."));
@@ -364,7 +403,7 @@ bool moveToTrashWithin(const QString &base, const QString &path, const KeptFolde
     if (!placeInTrash(item, &trashedPath, &reason)) {
         // Taken away between the look and the move: the item's name is what tells.
         struct stat now = {};
-        if (failure && ::fstatat(item.folder.descriptor(), QFile::encodeName(item.name).constData(), &now,
+        if (failure && !item.leftItsPlace && ::fstatat(item.folder.descriptor(), QFile::encodeName(item.name).constData(), &now,
                                  AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
             *failure = TrashFailure::gone;
         return fail(error, cannot + reason);

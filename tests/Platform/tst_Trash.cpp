@@ -5,6 +5,7 @@
 #include "FixedClock.h"
 #include "MountCases.h"
 #include "OwnMounts.h"
+#include "ScopedFileSystemCalls.h"
 #include "SmallDisk.h"
 #include "TestHome.h"
 
@@ -17,7 +18,9 @@
 #include <QTest>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <optional>
@@ -476,6 +479,97 @@ private slots:
                      && !error.contains("backed up") && !error.contains("destination"),
                  qPrintable(error));
         QVERIFY(QFileInfo::exists(junk + "/cache.db"));
+    }
+
+    // A mount made inside a folder after it was looked at and before it moved travels into the
+    // Trash with it: the folder is looked at again where it landed and put back where it was, so
+    // emptying the Trash never deletes through the mount; where it cannot be put back, the
+    // failure names the mount. The mount is made at the move's own rename. "a real mount" needs
+    // mount rights; "the table tells" stands in for one through the mount table read instead.
+    void aMountMadeDuringTheMoveSendsItBack_data()
+    {
+        QTest::addColumn<bool>("realMount");
+        QTest::addColumn<bool>("nameTaken"); // something takes the folder's name once it has left
+        QTest::addColumn<QString>("reason");  // "<landed>" stands for where it lies in the Trash
+        const QString held = "it holds \"<landed>/docs\", a mount point: what is mounted there is not part of it, "
+                             "and emptying the Trash would delete it.";
+        QTest::newRow("a real mount") << true << false
+                                      << "it changed while it was being moved, and was put back where it was: " + held;
+        QTest::newRow("the table tells") << false << false
+                                         << "it changed while it was being moved, and was put back where it was: "
+                                                + held;
+        QTest::newRow("its name taken meanwhile")
+            << false << true
+            << "it changed while it was being moved and now lies in the Trash at \"<landed>\", where it cannot stay "
+               "(it cannot be put back: File exists): "
+                + held;
+    }
+    void aMountMadeDuringTheMoveSendsItBack()
+    {
+        QFETCH(bool, realMount);
+        QFETCH(bool, nameTaken);
+        QFETCH(QString, reason);
+        if (!SORVANE_LINUX_CALLS)
+            QSKIP("the move's rename is the system's exclusive one only where the system has it");
+        TestHome home;
+        const QString junk = home.filePath("Library/Caches/junk");
+        QVERIFY(TestFiles::write(junk + "/cache.db", "cache"));
+        QVERIFY(TestFiles::write(home.filePath("Documents/thesis.txt"), "the thesis"));
+        QVERIFY(TestFiles::makeDir(junk + "/docs"));
+        const QString files = Platform::homeTrashFilesFolder();
+        QVERIFY(TestFiles::makeDir(files));
+        const QString landed = files + "/junk";
+        const QString table = home.filePath("mountinfo");
+        // The table as the system tells it now, and as it would after a mount inside the folder
+        // that landed in the Trash.
+        const QByteArray system = TestFiles::read("/proc/self/mountinfo");
+        const std::optional<Platform::MountTable::Status> ground =
+            Platform::MountTable::statusAt(AT_FDCWD, QFile::encodeName(files));
+        QVERIFY(!system.isEmpty() && ground);
+        const QByteArray mounted = system + "99999 " + QByteArray::number(ground->mountId) + " 0:99999 / "
+            + QFile::encodeName(landed) + "/docs rw - tmpfs tmpfs rw\n";
+        const auto tryIt = [&](QString *whyNot) -> QByteArray {
+            bool first = true;
+            Platform::FileSystemCalls calls;
+            calls.exclusiveRename = [&](int fromFd, const char *from, int toFd, const char *to) {
+                const bool moving = first;
+                first = false;
+                if (moving && (realMount ? !OwnMounts::bind(home.filePath("Documents"), junk + "/docs", whyNot)
+                                         : !TestFiles::write(table, mounted)))
+                    return -1;
+                const int renamed = int(::syscall(SYS_renameat2, fromFd, from, toFd, to, 1 /* no replace */));
+                if (moving && renamed == 0 && nameTaken && !TestFiles::write(junk, "taken"))
+                    return -1;
+                return renamed;
+            };
+            const ScopedFileSystemCalls scoped(calls);
+            QString error;
+            const bool moved = Platform::moveToTrash(junk, nullptr, &error);
+            return QByteArray::number(moved) + '|' + error.toUtf8();
+        };
+        QByteArray answer;
+        if (realMount) {
+            const OwnMounts trial(tryIt);
+            if (trial.outcome() == OwnMounts::Outcome::skipped)
+                QSKIP(qPrintable(trial.whyNot()));
+            QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+            answer = trial.answer();
+        } else {
+            QVERIFY(TestFiles::write(table, system));
+            Platform::MountTable::setSourceForTesting(table);
+            const auto restore = qScopeGuard([] { Platform::MountTable::setSourceForTesting(QString()); });
+            QString whyNot;
+            answer = tryIt(&whyNot);
+            QVERIFY2(whyNot.isEmpty(), qPrintable(whyNot));
+        }
+        QCOMPARE(QString::fromUtf8(answer),
+                 "0|Cannot move \"" + junk + "\" to the Trash: " + QString(reason).replace("<landed>", landed));
+        QCOMPARE(TestFiles::read(home.filePath("Documents/thesis.txt")), QByteArray("the thesis"));
+        const QString holder = nameTaken ? landed : junk;
+        QCOMPARE(TestFiles::read(holder + "/cache.db"), QByteArray("cache"));
+        QCOMPARE(QDir(files).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), nameTaken ? QStringList{"junk"} : QStringList());
+        QCOMPARE(QDir(home.dataHome() + "/Trash/info").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 nameTaken ? QStringList{"junk.trashinfo"} : QStringList());
     }
 
     // A file shown over another file is a mount point as a folder is, told as one rather than
