@@ -300,6 +300,14 @@ QList<MountTable::Mount> MountTable::mountedAtOrBelow(const Place &place) const
     return found;
 }
 
+std::optional<MountTable::Mount> MountTable::mountWithId(quint64 mountId) const
+{
+    for (const Mount &mount : m_mounts)
+        if (mount.id == mountId)
+            return mount;
+    return std::nullopt;
+}
+
 bool MountTable::liesAtOrBelow(const Place &place, const Place &base)
 {
     return place.fileSystem == base.fileSystem && relativeBelow(place.path, base.path).has_value();

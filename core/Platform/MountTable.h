@@ -96,6 +96,8 @@ public:
     // the folder at `place` would reach through, in the table's order. A mount whose mount
     // point is not listed (the first one of the table) is none.
     QList<Mount> mountedAtOrBelow(const Place &place) const;
+    // The mount listed as `mountId`; nothing when none is.
+    std::optional<Mount> mountWithId(quint64 mountId) const;
     // Whether `place` is `base` or lies inside it, on the same file system.
     static bool liesAtOrBelow(const Place &place, const Place &base);
     // The kind of the file system `fileSystem` ("major:minor"), as its first mount names it;

@@ -3,6 +3,7 @@
 #include "Platform/Clock.h"
 #include "Platform/FileDescriptor.h"
 #include "Platform/KeptFolders.h"
+#include "Platform/MountTable.h"
 #include "Platform/MountsBelow.h"
 #include "Platform/MoveItem.h"
 #include "Platform/OpenFolder.h"
@@ -226,6 +227,20 @@ QByteArray volumeTop(const QByteArray &folder, dev_t device)
     return top;
 }
 
+// Where the mount `mountId` that shows `path` starts, as the mount table tells; nothing where it
+// does not (the table cannot be read, or names another place).
+std::optional<QByteArray> mountPointOver(const QByteArray &path, quint64 mountId)
+{
+    const MountTable::Snapshot mounts = MountTable::watched();
+    const std::optional<MountTable::Mount> mount = mounts.table->mountWithId(mountId);
+    if (!mount)
+        return std::nullopt;
+    const QByteArray point = QFile::encodeName(mount->point);
+    if (point != "/" && !path.startsWith(point + '/'))
+        return std::nullopt;
+    return point;
+}
+
 // A name for the item in the Trash: its own name, cut to fit and numbered when taken.
 QByteArray trashedName(const QString &name, int attempt)
 {
@@ -341,14 +356,30 @@ bool placeInTrash(const FoundItem &item, QString *trashedPath, QString *error)
     if (!prepareHomeTrash(homeTrashPath, error))
         return false;
     const QByteArray homeTrash = QFile::encodeName(homeTrashPath);
-    dev_t homeDevice = 0;
-    if (!deviceOf(homeTrash + "/files", &homeDevice))
+    const FileDescriptor homeFiles(::open((homeTrash + "/files").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const std::optional<MountTable::Ground> homeGround =
+        homeFiles.isOpen() ? MountTable::groundOf(homeFiles.get()) : std::nullopt;
+    const std::optional<MountTable::Ground> itemGround = MountTable::groundOf(item.folder.descriptor());
+    if (!homeGround || !itemGround)
         return fail(error, errorText(errno));
-    if (item.folderStatus.st_dev == homeDevice)
+    if (*itemGround == *homeGround)
         return moveIntoTrash(item, homeTrash, item.realPath, trashedPath, error);
 
     const QByteArray folderPath = item.realPath.left(qMax<qsizetype>(item.realPath.lastIndexOf('/'), 1));
-    const QByteArray top = volumeTop(folderPath, item.folderStatus.st_dev);
+    QByteArray top;
+    if (itemGround->device != homeGround->device) {
+        top = volumeTop(folderPath, item.folderStatus.st_dev);
+    } else {
+        // The home Trash's own disk, shown here by another mount (a bind mount): a rename does
+        // not cross from one mount to another even of one disk, so the item goes to the Trash
+        // at the top of the mount that holds it.
+        const std::optional<QByteArray> point =
+            itemGround->mountId ? mountPointOver(item.realPath, *itemGround->mountId) : std::nullopt;
+        if (!point)
+            return fail(error, QStringLiteral("it lies on another mount of the home Trash's disk, and where that "
+                                              "mount starts cannot be known."));
+        top = *point;
+    }
     const auto trash = volumeTrash(top);
     if (!trash)
         return fail(error, QStringLiteral("no Trash can be made on the volume at \"%1\".").arg(QFile::decodeName(top)));

@@ -283,6 +283,43 @@ private slots:
         QCOMPARE(infoPathValue(info), QByteArray("Projects/old%0Anotes%20%2541.txt"));
     }
 
+    // An item of the home Trash's own disk, seen through a bind mount, cannot be renamed into the
+    // home Trash (a rename never crosses from one mount to another): it goes to the Trash at the
+    // top of the mount that shows it, by the same rules as another volume's, its path recorded
+    // below that top. Never a copy.
+    void aBindMountOfTheHomeDiskUsesItsOwnTrash_data()
+    {
+        QTest::addColumn<QString>("item"); // below the bind mount of Documents
+        QTest::newRow("a file") << "thesis.txt";
+        QTest::newRow("a folder") << "sub";
+    }
+    void aBindMountOfTheHomeDiskUsesItsOwnTrash()
+    {
+        QFETCH(QString, item);
+        TestHome home;
+        QVERIFY(TestFiles::write(home.filePath("Documents/thesis.txt"), "the thesis"));
+        QVERIFY(TestFiles::write(home.filePath("Documents/sub/notes.txt"), "notes"));
+        const QString point = home.filePath("Elsewhere/docs");
+        QVERIFY(TestFiles::makeDir(point));
+        const QString uid = QString::number(::getuid());
+        const OwnMounts trial([&](QString *whyNot) {
+            if (!OwnMounts::bind(home.filePath("Documents"), point, whyNot))
+                return QByteArray();
+            QString trashed, error;
+            if (!Platform::moveToTrash(point + "/" + item, &trashed, &error))
+                return "refused: " + error.toUtf8();
+            return trashed.toUtf8() + '|' + infoPathValue(TestFiles::read(point + "/.Trash-" + uid + "/info/" + item + ".trashinfo"));
+        });
+        if (trial.outcome() == OwnMounts::Outcome::skipped)
+            QSKIP(qPrintable(trial.whyNot()));
+        QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+        QCOMPARE(QString::fromUtf8(trial.answer()), point + "/.Trash-" + uid + "/files/" + item + "|" + item);
+        // What the mount showed now lies in that Trash, on the disk itself.
+        QVERIFY(!QFileInfo::exists(home.filePath("Documents/" + item)));
+        QVERIFY(QFileInfo::exists(home.filePath("Documents/.Trash-" + uid + "/files/" + item)));
+        QVERIFY(QDir(home.dataHome() + "/Trash/files").isEmpty());
+    }
+
     // A move starts at the place the item was listed in and opens every folder below it without
     // following a link: a folder swapped for a link since the listing leads nowhere else, and
     // a folder that must stay is left where it is. "a->b" in `swap` replaces the folder a by a
