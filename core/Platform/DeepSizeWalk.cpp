@@ -306,6 +306,7 @@ SizesTally walkFoldersIn(const OpenFolder &parent, const QString &parentPath, co
     FolderStream folder = FolderStream::over(parent.descriptor());
     if (!folder.isOpen())
         return none;
+    const std::optional<quint64> parentMount = mountOf(parent.descriptor());
     SizeWalk<SizesTally> walk(false, std::move(none));
     const auto held = std::make_shared<SizeWalkFolder>(std::move(folder), walk.heldCounter());
     const std::string prefix = SizeWalkTask::childPath(QFile::encodeName(parentPath).toStdString(), "");
@@ -320,9 +321,10 @@ SizesTally walkFoldersIn(const OpenFolder &parent, const QString &parentPath, co
         task.path = prefix + name.toStdString();
         task.nameOffset = prefix.size();
         task.parent = held;
-        // Checked for a kernel file system only where it leaves the parent's device, as the
-        // folders below a starting folder are.
+        // An entry that is a mount point is not entered, as no folder below a starting folder
+        // is: the parent holds nothing of what is mounted there.
         task.parentDevice = st.st_dev;
+        task.parentMount = parentMount;
         task.root = quint32(i);
         roots.push_back(std::move(task));
     }

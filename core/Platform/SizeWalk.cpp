@@ -1,5 +1,7 @@
 #include "Platform/SizeWalk.h"
 
+#include "Platform/MountTable.h"
+
 #include <QFile>
 #include <QThread>
 
@@ -19,6 +21,18 @@ std::atomic<int> &running()
     return count;
 }
 
+}
+
+std::optional<quint64> mountOf(int fd)
+{
+    if (const std::optional<MountTable::Status> seen = MountTable::statusAt(fd, QByteArray()))
+        return seen->mountId;
+    return std::nullopt;
+}
+
+bool isMountPoint(const SizeWalkTask &task, dev_t device, const std::optional<quint64> &mount)
+{
+    return device != task.parentDevice || (mount && task.parentMount && *mount != *task.parentMount);
 }
 
 std::optional<SizeWalkTask> SizeWalkTask::startAt(const QString &folder, quint32 root)

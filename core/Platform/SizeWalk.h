@@ -62,6 +62,8 @@ struct SizeWalkTask
     size_t nameOffset = 0; // where the last component starts in `path`
     std::shared_ptr<SizeWalkFolder> parent;
     dev_t parentDevice = 0;
+    // The mount the parent lies on, where the system tells it: a bind mount keeps the device.
+    std::optional<quint64> parentMount;
     bool isStart = false;
     quint32 root = 0; // which of the walk's starting folders this one lies in
     std::shared_ptr<const SizeWalkOrder> order;
@@ -71,6 +73,15 @@ struct SizeWalkTask
     // `name` in `folder`, as a path.
     static std::string childPath(const std::string &folder, const char *name);
 };
+
+// The mount the folder open at `fd` lies on; nothing where the system does not tell it.
+std::optional<quint64> mountOf(int fd);
+
+// Whether the folder of `task`, found on `device` and `mount`, lies on another mount than the
+// folder it was reached from. A walk never enters one: what is mounted there is not part of the
+// folder (moving the folder to the Trash is refused for it), and a folder shown again by a bind
+// mount is counted where it lies, so no file is counted twice through two mounts.
+bool isMountPoint(const SizeWalkTask &task, dev_t device, const std::optional<quint64> &mount);
 
 // A regular file met under one of its several names (hard links), and which starting folder of
 // the measurement it was met in.
@@ -188,8 +199,11 @@ private:
         if (!opened.isOpen())
             return;
         struct stat st;
-        if (fstat(opened.get(), &st) != 0
-            || ((task.isStart || st.st_dev != task.parentDevice) && isVirtualFileSystem(opened.get(), st.st_dev)))
+        if (fstat(opened.get(), &st) != 0)
+            return;
+        const std::optional<quint64> mount = mountOf(opened.get());
+        if (task.isStart ? isVirtualFileSystem(opened.get(), st.st_dev)
+                         : isMountPoint(task, st.st_dev, mount))
             return;
         FolderStream folder(std::move(opened));
         const int fd = folder.descriptor();
@@ -248,6 +262,7 @@ private:
             child.nameOffset = child.path.size() - it->name.size();
             child.parent = held;
             child.parentDevice = st.st_dev;
+            child.parentMount = mount;
             child.root = task.root;
             if (m_needsOrder)
                 child.order = std::make_shared<const SizeWalkOrder>(SizeWalkOrder{task.order, it->index});

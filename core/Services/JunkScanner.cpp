@@ -4,6 +4,7 @@
 #include "Platform/ByteSum.h"
 #include "Platform/DeepSizeWalk.h"
 #include "Platform/FolderListing.h"
+#include "Platform/MountsBelow.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
@@ -12,6 +13,9 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,6 +48,22 @@ const QStringList &browserPaths()
 }
 
 const QString kCachesPath = QStringLiteral("/Library/Caches");
+
+// Whether a move of the item `name` of the open `folder` (whose path is `folderPath`) to the
+// Trash would be refused for a mount — it is a mount point, holds one, or its mounts cannot be
+// known: such an item frees nothing, so it is no junk, however much it seems to hold. One gone
+// meanwhile is measured as nothing anyway.
+bool heldByAMount(const Platform::OpenFolder &folder, const QString &folderPath, const QString &name)
+{
+    struct stat item;
+    struct stat holder;
+    if (!folder.isOpen() || ::fstat(folder.descriptor(), &holder) != 0
+        || ::fstatat(folder.descriptor(), QFile::encodeName(name).constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return !Platform::MountsBelow::reasonToKeep(folder.descriptor(), name, item, holder,
+                                                Platform::joinedPath(folderPath, name))
+                .isEmpty();
+}
 
 // The browser entries that sit directly in the Caches folder: "User Caches" leaves them to
 // "Browser Caches" so that no byte is counted in both.
@@ -276,7 +296,8 @@ JunkScanner::CompactCategory JunkScanner::topLevelItems(const QString &folder, c
     entries.removeIf([&](const Platform::FolderEntry &entry) {
         // A symbolic link is no item: moving it to the Trash would free nothing of its target.
         return Platform::isHiddenName(entry.name) || leaveOut.contains(entry.name)
-               || (entry.type != Platform::FolderEntry::Type::folder && entry.type != Platform::FolderEntry::Type::file);
+               || (entry.type != Platform::FolderEntry::Type::folder && entry.type != Platform::FolderEntry::Type::file)
+               || heldByAMount(opened, folder, entry.name);
     });
     // All the folder items in one walk: a Caches folder of thousands of small items would
     // otherwise start a walk per item.
@@ -298,7 +319,9 @@ JunkScanner::CompactCategory JunkScanner::fixedPathItems(const QString &home, co
         const QString path = home + relative;
         // Only a real folder, reached from the home folder without a link on the way: a link
         // would make cleaning move whatever it points at.
-        if (Platform::OpenFolder(path, home).isOpen())
+        const qsizetype slash = path.lastIndexOf(u'/');
+        if (Platform::OpenFolder(path, home).isOpen()
+            && !heldByAMount(Platform::OpenFolder(path.left(slash), home), path.left(slash), path.mid(slash + 1)))
             paths << path;
     }
     const Platform::DeepSizeWalk::Shares measured = Platform::DeepSizeWalk::measureFolders(paths);

@@ -1,12 +1,21 @@
+#include "Services/FolderSizeService.h"
 #include "Services/JunkScanner.h"
 
+#include "Platform/LinuxCalls.h"
+#include "Platform/MountTable.h"
+
 #include "FixtureTree.h"
+#include "MountCases.h"
+#include "OwnMounts.h"
 #include "TestHome.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -289,6 +298,80 @@ private slots:
         const JunkCategory rest = category.without({category.items.first().id});
         QCOMPARE(rest.items.size(), category.items.size() - 1);
         QCOMPARE(rest.totalBytes(), restTotal);
+    }
+
+    // What a mount shows is not part of the folder holding it: a junk folder the guard would
+    // refuse for a mount frees nothing and is no junk, whatever it seems to hold, and no size
+    // counts a file through a mount, so the home's folders add up to each file once.
+    void mountsAreNeitherCountedNorReclaimable_data()
+    {
+        MountCases::addColumns();
+        MountCases::addRows([](const char *name) -> QTestData & { return QTest::newRow(name); });
+    }
+    void mountsAreNeitherCountedNorReclaimable()
+    {
+        QFETCH(QStringList, mounts);
+        QFETCH(bool, onlyTheTableTells);
+        QFETCH(QString, reason);
+        if (onlyTheTableTells && !SORVANE_LINUX_CALLS)
+            QSKIP("without the system's mount table, only a mount of another device shows");
+        TestHome home;
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        QVERIFY(MountCases::build(home.path(), outside.path()));
+        const OwnMounts trial([&](QString *whyNot) {
+            if (!MountCases::mount(mounts, home.path(), outside.path(), whyNot))
+                return QByteArray();
+            qint64 level = 0;
+            for (const FolderSizeNode &node : FolderSizeService::scanLevel(home.path()))
+                level += node.totalBytes;
+            return (describe(JunkScanner::scanSync(home.path())).join(u' ') + u'|'
+                    + QString::number(FolderSizeService::recursiveSize(home.path())) + u'|' + QString::number(level))
+                .toUtf8();
+        });
+        if (trial.outcome() == OwnMounts::Outcome::skipped)
+            QSKIP(qPrintable(trial.whyNot()));
+        QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+        // The documents, and the junk's own file unless a disk mounted over the junk folder hides it.
+        const qint64 documents = QByteArray("the thesis").size() + QByteArray("notes").size();
+        const qint64 total = documents + (reason.startsWith("it is a mount point") ? 0 : 1000);
+        QCOMPARE(QString::fromUtf8(trial.answer()), (reason.isEmpty() ? "userCaches=junk:1000" : QString()) + u'|'
+                                                        + QString::number(total) + u'|' + QString::number(total));
+    }
+
+    // Without mount rights, through the mount table read instead of the system's: a cache folder
+    // the table says holds a mount is no junk, and while the table cannot be read no folder is,
+    // since the guard would move none; files still are.
+    void itemsTheGuardRefusesAreNoJunk_data()
+    {
+        QTest::addColumn<QString>("table"); // "system", "with a mount inside" or "missing"
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("the system's table") << "system" << "userCaches=junk:1000,loose.db:10";
+        QTest::newRow("a mount listed inside the folder") << "with a mount inside" << "userCaches=loose.db:10";
+        QTest::newRow("a table that cannot be read") << "missing" << "userCaches=loose.db:10";
+    }
+    void itemsTheGuardRefusesAreNoJunk()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, listed);
+        if (!SORVANE_LINUX_CALLS)
+            QSKIP("this system tells no mount table");
+        TestHome home;
+        QVERIFY(FixtureTree::build(home.path(), {Caches + "junk/cache.db:1000", Caches + "junk/docs/", Caches + "loose.db:10"}));
+        const QString junk = home.filePath(Caches + "junk");
+        const std::optional<Platform::MountTable::Status> ground =
+            Platform::MountTable::statusAt(AT_FDCWD, QFile::encodeName(junk));
+        QVERIFY(ground);
+        QByteArray text = TestFiles::read("/proc/self/mountinfo");
+        if (table == "with a mount inside")
+            text += "99999 " + QByteArray::number(ground->mountId) + " 0:99999 / " + QFile::encodeName(junk)
+                + "/docs rw - tmpfs tmpfs rw\n";
+        const QString source = home.filePath("mountinfo");
+        if (table != "missing")
+            QVERIFY(TestFiles::write(source, text));
+        Platform::MountTable::setSourceForTesting(source);
+        const auto restore = qScopeGuard([] { Platform::MountTable::setSourceForTesting(QString()); });
+        QCOMPARE(describe(JunkScanner::scanSync(home.path())).join(u' '), listed);
     }
 
     void asyncScanGivesTheSameResult()
