@@ -321,10 +321,9 @@ SizesTally walkFoldersIn(const OpenFolder &parent, const QString &parentPath, co
         task.path = prefix + name.toStdString();
         task.nameOffset = prefix.size();
         task.parent = held;
-        // An entry that is a mount point is not entered, as no folder below a starting folder
-        // is: the parent holds nothing of what is mounted there.
         task.parentDevice = st.st_dev;
         task.parentMount = parentMount;
+        task.isEntry = true;
         task.root = quint32(i);
         roots.push_back(std::move(task));
     }

@@ -30,9 +30,15 @@ std::optional<quint64> mountOf(int fd)
     return std::nullopt;
 }
 
-bool isMountPoint(const SizeWalkTask &task, dev_t device, const std::optional<quint64> &mount)
+bool keptOut(const SizeWalkTask &task, int fd, dev_t device, const std::optional<quint64> &mount)
 {
-    return device != task.parentDevice || (mount && task.parentMount && *mount != *task.parentMount);
+    if (task.isStart)
+        return isVirtualFileSystem(fd, device);
+    const bool anotherDevice = device != task.parentDevice;
+    const bool anotherMount = anotherDevice || (mount && task.parentMount && *mount != *task.parentMount);
+    if (task.isEntry)
+        return anotherDevice ? isVirtualFileSystem(fd, device) : anotherMount;
+    return anotherMount;
 }
 
 std::optional<SizeWalkTask> SizeWalkTask::startAt(const QString &folder, quint32 root)

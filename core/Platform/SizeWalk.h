@@ -65,6 +65,10 @@ struct SizeWalkTask
     // The mount the parent lies on, where the system tells it: a bind mount keeps the device.
     std::optional<quint64> parentMount;
     bool isStart = false;
+    // One of several entries of a folder measured together: each is a start of its own total,
+    // entered when another disk is mounted there, not when a bind mount shows there again a
+    // folder of the disk the entries lie on.
+    bool isEntry = false;
     quint32 root = 0; // which of the walk's starting folders this one lies in
     std::shared_ptr<const SizeWalkOrder> order;
 
@@ -77,11 +81,12 @@ struct SizeWalkTask
 // The mount the folder open at `fd` lies on; nothing where the system does not tell it.
 std::optional<quint64> mountOf(int fd);
 
-// Whether the folder of `task`, found on `device` and `mount`, lies on another mount than the
-// folder it was reached from. A walk never enters one: what is mounted there is not part of the
-// folder (moving the folder to the Trash is refused for it), and a folder shown again by a bind
-// mount is counted where it lies, so no file is counted twice through two mounts.
-bool isMountPoint(const SizeWalkTask &task, dev_t device, const std::optional<quint64> &mount);
+// Whether the walk stays out of the folder of `task`, open at `fd` and found on `device` and
+// `mount`: a kernel virtual file system, and below a start any folder on another mount than the
+// folder it was reached from — what is mounted there is not part of the folder (moving the
+// folder to the Trash is refused for it), and a folder shown again by a bind mount is counted
+// where it lies, so no file is counted twice through two mounts.
+bool keptOut(const SizeWalkTask &task, int fd, dev_t device, const std::optional<quint64> &mount);
 
 // A regular file met under one of its several names (hard links), and which starting folder of
 // the measurement it was met in.
@@ -202,8 +207,7 @@ private:
         if (fstat(opened.get(), &st) != 0)
             return;
         const std::optional<quint64> mount = mountOf(opened.get());
-        if (task.isStart ? isVirtualFileSystem(opened.get(), st.st_dev)
-                         : isMountPoint(task, st.st_dev, mount))
+        if (keptOut(task, opened.get(), st.st_dev, mount))
             return;
         FolderStream folder(std::move(opened));
         const int fd = folder.descriptor();

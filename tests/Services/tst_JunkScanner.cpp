@@ -39,6 +39,19 @@ QStringList describe(const QList<JunkCategory> &categories)
     return out;
 }
 
+// As describe(), each held item marked "(held)", and each category's reclaimable total after it.
+QString describeReclaimable(const QList<JunkCategory> &categories)
+{
+    QStringList out;
+    for (const JunkCategory &c : categories) {
+        QStringList items;
+        for (const JunkItem &i : c.items)
+            items << QStringLiteral("%1:%2%3").arg(i.name()).arg(i.sizeBytes).arg(i.held ? "(held)" : "");
+        out << c.id + u'=' + items.join(u',') + u'=' + QString::number(c.totalBytes());
+    }
+    return out.join(u' ');
+}
+
 }
 
 class tst_JunkScanner : public QObject
@@ -325,7 +338,7 @@ private slots:
             qint64 level = 0;
             for (const FolderSizeNode &node : FolderSizeService::scanLevel(home.path()))
                 level += node.totalBytes;
-            return (describe(JunkScanner::scanSync(home.path())).join(u' ') + u'|'
+            return (describeReclaimable(JunkScanner::scanSync(home.path())) + u'|'
                     + QString::number(FolderSizeService::recursiveSize(home.path())) + u'|' + QString::number(level))
                 .toUtf8();
         });
@@ -334,8 +347,11 @@ private slots:
         QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
         // The documents, and the junk's own file unless a disk mounted over the junk folder hides it.
         const qint64 documents = QByteArray("the thesis").size() + QByteArray("notes").size();
+        // A disk mounted over the junk folder itself is measured as an item of its own, and is
+        // no part of the home folder's size.
         const qint64 total = documents + (reason.startsWith("it is a mount point") ? 0 : 1000);
-        QCOMPARE(QString::fromUtf8(trial.answer()), (reason.isEmpty() ? "userCaches=junk:1000" : QString()) + u'|'
+        const QString junk = reason.isEmpty() ? "userCaches=junk:1000=1000" : "userCaches=junk:1000(held)=0";
+        QCOMPARE(QString::fromUtf8(trial.answer()), junk + u'|'
                                                         + QString::number(total) + u'|' + QString::number(total));
     }
 
@@ -346,9 +362,10 @@ private slots:
     {
         QTest::addColumn<QString>("table"); // "system", "with a mount inside" or "missing"
         QTest::addColumn<QString>("listed");
-        QTest::newRow("the system's table") << "system" << "userCaches=junk:1000,loose.db:10";
-        QTest::newRow("a mount listed inside the folder") << "with a mount inside" << "userCaches=loose.db:10";
-        QTest::newRow("a table that cannot be read") << "missing" << "userCaches=loose.db:10";
+        QTest::newRow("the system's table") << "system" << "userCaches=junk:1000,loose.db:10=1010";
+        QTest::newRow("a mount listed inside the folder") << "with a mount inside"
+                                                          << "userCaches=junk:1000(held),loose.db:10=10";
+        QTest::newRow("a table that cannot be read") << "missing" << "userCaches=junk:1000(held),loose.db:10=10";
     }
     void itemsTheGuardRefusesAreNoJunk()
     {
@@ -371,7 +388,7 @@ private slots:
             QVERIFY(TestFiles::write(source, text));
         Platform::MountTable::setSourceForTesting(source);
         const auto restore = qScopeGuard([] { Platform::MountTable::setSourceForTesting(QString()); });
-        QCOMPARE(describe(JunkScanner::scanSync(home.path())).join(u' '), listed);
+        QCOMPARE(describeReclaimable(JunkScanner::scanSync(home.path())), listed);
     }
 
     void asyncScanGivesTheSameResult()
