@@ -329,6 +329,12 @@ bool moveIntoTrash(const FoundItem &item, const QByteArray &trash, const QByteAr
             ::unlinkat(infos.descriptor(), infoName.constData(), 0);
             if (code == EEXIST)
                 continue;
+            // Where the mounts cannot be told apart, a bind mount of the Trash's own disk shows
+            // only here.
+            if (code == EXDEV)
+                return fail(error, QStringLiteral("it lies on another mount than the Trash \"%1\", and a move to "
+                                                  "the Trash never copies.")
+                                       .arg(QFile::decodeName(trash)));
             return fail(error, errorText(code));
         }
         const QByteArray landed = trash + "/files/" + unique;

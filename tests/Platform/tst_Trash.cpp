@@ -313,6 +313,14 @@ private slots:
         if (trial.outcome() == OwnMounts::Outcome::skipped)
             QSKIP(qPrintable(trial.whyNot()));
         QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+        // Where the mounts cannot be told apart, the move says so plainly.
+        if (!SORVANE_LINUX_CALLS) {
+            QCOMPARE(QString::fromUtf8(trial.answer()),
+                     "refused: Cannot move \"" + point + "/" + item + "\" to the Trash: it lies on another mount than the "
+                     "Trash \"" + home.dataHome() + "/Trash\", and a move to the Trash never copies.");
+            QVERIFY(QFileInfo::exists(home.filePath("Documents/" + item)));
+            return;
+        }
         QCOMPARE(QString::fromUtf8(trial.answer()), point + "/.Trash-" + uid + "/files/" + item + "|" + item);
         // What the mount showed now lies in that Trash, on the disk itself.
         QVERIFY(!QFileInfo::exists(home.filePath("Documents/" + item)));

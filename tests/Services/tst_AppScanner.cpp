@@ -1,6 +1,7 @@
 #include "Services/AppScanner.h"
 
 #include "Platform/ApplicationFolders.h"
+#include "Platform/LinuxCalls.h"
 #include "Platform/MetadataLister.h"
 #include "Platform/PropertyList.h"
 
@@ -257,6 +258,8 @@ private slots:
         QFETCH(QString, bundle);
         QFETCH(QString, mountPoint);
         QFETCH(QString, listed);
+        if (!SORVANE_LINUX_CALLS)
+            QSKIP("without the system's mount table, a bind mount of the same disk cannot be told");
         const QString root = m_root.path();
         QVERIFY(makeBundle(root + "/" + bundle, info("com.example.zed", "Zed")));
         QVERIFY(QDir().mkpath(root + "/" + mountPoint));

@@ -326,7 +326,8 @@ private slots:
         QFETCH(QStringList, mounts);
         QFETCH(bool, onlyTheTableTells);
         QFETCH(QString, reason);
-        if (onlyTheTableTells && !SORVANE_LINUX_CALLS)
+        // Sizes: a bind mount of the home's own disk anywhere below it.
+        if ((onlyTheTableTells || mounts.join(u' ').contains("bind ~")) && !SORVANE_LINUX_CALLS)
             QSKIP("without the system's mount table, only a mount of another device shows");
         TestHome home;
         QTemporaryDir outside;
