@@ -139,7 +139,7 @@ MountTable::Snapshot snapshotOf(Watch &watch, const std::optional<QByteArray> &t
 
 }
 
-MountTable::Snapshot MountTable::watched()
+MountTable::Snapshot MountTable::watched(bool readAgain)
 {
     Watch &watch = theWatch();
     const QMutexLocker lock(&watch.mutex);
@@ -151,7 +151,7 @@ MountTable::Snapshot MountTable::watched()
 #if SORVANE_LINUX_CALLS
     // The table is read again only when the kernel tells a change (or the descriptor belongs to
     // the process this one was forked from, whose mounts may differ).
-    if (watch.fd.isOpen() && watch.owner == ::getpid()) {
+    if (!readAgain && watch.fd.isOpen() && watch.owner == ::getpid()) {
         struct pollfd changed = {watch.fd.get(), POLLPRI, 0};
         const int told = ::poll(&changed, 1, 0);
         if (told == 0 || (told > 0 && !(changed.revents & (POLLPRI | POLLERR | POLLNVAL))))

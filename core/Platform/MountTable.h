@@ -74,7 +74,10 @@ public:
         QString whyUnknown;
         quint64 generation = 0;
     };
-    static Snapshot watched();
+    // `readAgain` reads it whatever the system told: a folder renamed with a mount inside it
+    // moves the mount's point without any change being told, so a look that follows such a
+    // rename must not rest on the table read before it.
+    static Snapshot watched(bool readAgain = false);
     // Tests: the table is read from the file at `path` instead, at every call, as it is then;
     // empty: the system's own again.
     static void setSourceForTesting(const QString &path);

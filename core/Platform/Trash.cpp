@@ -260,6 +260,8 @@ QByteArray trashedName(const QString &name, int attempt)
 bool stillHoldsNoMount(const FoundItem &item, const OpenFolder &files, const OpenFolder &infos,
                        const QByteArray &unique, const QByteArray &landed, QString *error)
 {
+    // The rename told the system of no change of mounts, though one it carried moved with it.
+    MountTable::watched(true);
     struct stat filesStatus = {};
     struct stat now = {};
     QString reason;
@@ -275,6 +277,15 @@ bool stillHoldsNoMount(const FoundItem &item, const OpenFolder &files, const Ope
     if (renameWithoutReplacing(files.descriptor(), unique.constData(), item.folder.descriptor(), name.constData())
         == 0) {
         ::unlinkat(infos.descriptor(), (unique + ".trashinfo").constData(), 0);
+        // The mount is named where it now lies, back in its place.
+        MountTable::watched(true);
+        struct stat back = {};
+        if (::fstatat(item.folder.descriptor(), name.constData(), &back, AT_SYMLINK_NOFOLLOW) == 0) {
+            const QString again = MountsBelow::reasonToKeep(item.folder.descriptor(), item.name, back,
+                                                            item.folderStatus, QFile::decodeName(item.realPath));
+            if (!again.isEmpty())
+                reason = again;
+        }
         return fail(error, QStringLiteral("it changed while it was being moved, and was put back where it was: %1")
                                .arg(reason));
     }

@@ -534,24 +534,35 @@ private slots:
     void aMountMadeDuringTheMoveSendsItBack_data()
     {
         QTest::addColumn<bool>("realMount");
+        QTest::addColumn<bool>("readBetween"); // another look at the mounts reads the change before the rename
         QTest::addColumn<bool>("nameTaken"); // something takes the folder's name once it has left
-        QTest::addColumn<QString>("reason");  // "<landed>" stands for where it lies in the Trash
-        const QString held = "it holds \"<landed>/docs\", a mount point: what is mounted there is not part of it, "
-                             "and emptying the Trash would delete it.";
-        QTest::newRow("a real mount") << true << false
-                                      << "it changed while it was being moved, and was put back where it was: " + held;
-        QTest::newRow("the table tells") << false << false
+        QTest::addColumn<QString>("reason");  // "<landed>": where it lay in the Trash; "<junk>": its place
+        const auto held = [](const QString &folder) {
+            return "it holds \"" + folder + "/docs\", a mount point: what is mounted there is not part of it, and "
+                   "emptying the Trash would delete it.";
+        };
+        QTest::newRow("a real mount") << true << false << false
+                                      << "it changed while it was being moved, and was put back where it was: "
+                                             + held("<junk>");
+        // The rename moves the mount's point without the system telling a change: the table read
+        // before it names the mount where it was.
+        QTest::newRow("a real mount, its change read before the rename")
+            << true << true << false
+            << "it changed while it was being moved, and was put back where it was: " + held("<junk>");
+        // The table read instead still tells the mount where the folder landed.
+        QTest::newRow("the table tells") << false << false << false
                                          << "it changed while it was being moved, and was put back where it was: "
-                                                + held;
+                                                + held("<landed>");
         QTest::newRow("its name taken meanwhile")
-            << false << true
+            << false << false << true
             << "it changed while it was being moved and now lies in the Trash at \"<landed>\", where it cannot stay "
                "(it cannot be put back: File exists): "
-                + held;
+                + held("<landed>");
     }
     void aMountMadeDuringTheMoveSendsItBack()
     {
         QFETCH(bool, realMount);
+        QFETCH(bool, readBetween);
         QFETCH(bool, nameTaken);
         QFETCH(QString, reason);
         if (!SORVANE_LINUX_CALLS)
@@ -582,6 +593,8 @@ private slots:
                 if (moving && (realMount ? !OwnMounts::bind(home.filePath("Documents"), junk + "/docs", whyNot)
                                          : !TestFiles::write(table, mounted)))
                     return -1;
+                if (moving && readBetween)
+                    Platform::MountTable::watched();
                 const int renamed = int(::syscall(SYS_renameat2, fromFd, from, toFd, to, 1 /* no replace */));
                 if (moving && renamed == 0 && nameTaken && !TestFiles::write(junk, "taken"))
                     return -1;
@@ -608,7 +621,7 @@ private slots:
             QVERIFY2(whyNot.isEmpty(), qPrintable(whyNot));
         }
         QCOMPARE(QString::fromUtf8(answer),
-                 "0|Cannot move \"" + junk + "\" to the Trash: " + QString(reason).replace("<landed>", landed));
+                 "0|Cannot move \"" + junk + "\" to the Trash: " + QString(reason).replace("<landed>", landed).replace("<junk>", junk));
         QCOMPARE(TestFiles::read(home.filePath("Documents/thesis.txt")), QByteArray("the thesis"));
         const QString holder = nameTaken ? landed : junk;
         QCOMPARE(TestFiles::read(holder + "/cache.db"), QByteArray("cache"));
