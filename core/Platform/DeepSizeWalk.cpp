@@ -3,6 +3,7 @@
 #include "Platform/ByteSum.h"
 #include "Platform/FolderListing.h"
 #include "Platform/FolderStream.h"
+#include "Platform/MountTable.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/PathText.h"
 #include "Platform/SizeWalk.h"
@@ -306,7 +307,8 @@ SizesTally walkFoldersIn(const OpenFolder &parent, const QString &parentPath, co
     FolderStream folder = FolderStream::over(parent.descriptor());
     if (!folder.isOpen())
         return none;
-    const std::optional<quint64> parentMount = mountOf(parent.descriptor());
+    const std::optional<MountTable::Ground> parentGround = MountTable::groundOf(parent.descriptor());
+    const std::optional<quint64> parentMount = parentGround ? parentGround->mountId : std::nullopt;
     SizeWalk<SizesTally> walk(false, std::move(none));
     const auto held = std::make_shared<SizeWalkFolder>(std::move(folder), walk.heldCounter());
     const std::string prefix = SizeWalkTask::childPath(QFile::encodeName(parentPath).toStdString(), "");

@@ -177,6 +177,22 @@ QString portableReason(int folderFd, const QString &name, const struct stat &ite
 
 }
 
+bool MountsBelow::mayKeepAnyItem(int folderFd)
+{
+#if SORVANE_LINUX_CALLS
+    const std::optional<MountTable::Status> folder = MountTable::statusAt(folderFd, QByteArray());
+    const MountTable::Snapshot mounts = MountTable::watched();
+    const std::optional<QString> seenAt = pathOfOpenFolder(folderFd);
+    if (!folder || !mounts.known || !seenAt)
+        return true;
+    const std::optional<MountTable::Place> place = mounts.table->placeOf(*seenAt, folder->mountId);
+    return !place || !mounts.table->mountedAtOrBelow(*place).isEmpty();
+#else
+    Q_UNUSED(folderFd);
+    return true;
+#endif
+}
+
 QString MountsBelow::reasonToKeep(int folderFd, const QString &name, const struct stat &item, const struct stat &folder,
                                   const QString &path, const KeptFolders *keep)
 {

@@ -49,6 +49,12 @@ public:
     // file mounted over a file of the same file system).
     static QString reasonToKeep(int folderFd, const QString &name, const struct stat &item, const struct stat &folder,
                                 const QString &path, const KeptFolders *keep = nullptr);
+
+    // For a listing of many items of the open folder `folderFd`: false when no item of it can be
+    // kept for a mount — the system's table is known and lists no mount at or below the folder,
+    // so none of its items is a mount point or holds one — and reasonToKeep() need not be asked
+    // item by item. True where that cannot be told so cheaply (no table on this system).
+    static bool mayKeepAnyItem(int folderFd);
 };
 
 }

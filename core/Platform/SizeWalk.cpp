@@ -23,11 +23,14 @@ std::atomic<int> &running()
 
 }
 
-std::optional<quint64> mountOf(int fd)
+bool groundOf(int fd, dev_t *device, std::optional<quint64> *mount)
 {
-    if (const std::optional<MountTable::Status> seen = MountTable::statusAt(fd, QByteArray()))
-        return seen->mountId;
-    return std::nullopt;
+    const std::optional<MountTable::Ground> ground = MountTable::groundOf(fd);
+    if (!ground)
+        return false;
+    *device = dev_t(ground->device);
+    *mount = ground->mountId;
+    return true;
 }
 
 bool keptOut(const SizeWalkTask &task, int fd, dev_t device, const std::optional<quint64> &mount)

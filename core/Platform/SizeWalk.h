@@ -78,8 +78,9 @@ struct SizeWalkTask
     static std::string childPath(const std::string &folder, const char *name);
 };
 
-// The mount the folder open at `fd` lies on; nothing where the system does not tell it.
-std::optional<quint64> mountOf(int fd);
+// The device of the folder open at `fd`, and the mount it lies on where the system tells it
+// (*mount left empty otherwise); false when it cannot be looked at.
+bool groundOf(int fd, dev_t *device, std::optional<quint64> *mount);
 
 // Whether the walk stays out of the folder of `task`, open at `fd` and found on `device` and
 // `mount`: a kernel virtual file system, and below a start any folder on another mount than the
@@ -203,11 +204,9 @@ private:
         task.parent.reset();
         if (!opened.isOpen())
             return;
-        struct stat st;
-        if (fstat(opened.get(), &st) != 0)
-            return;
-        const std::optional<quint64> mount = mountOf(opened.get());
-        if (keptOut(task, opened.get(), st.st_dev, mount))
+        dev_t device = 0;
+        std::optional<quint64> mount;
+        if (!groundOf(opened.get(), &device, &mount) || keptOut(task, opened.get(), device, mount))
             return;
         FolderStream folder(std::move(opened));
         const int fd = folder.descriptor();
@@ -265,7 +264,7 @@ private:
             child.path = SizeWalkTask::childPath(task.path, it->name.c_str());
             child.nameOffset = child.path.size() - it->name.size();
             child.parent = held;
-            child.parentDevice = st.st_dev;
+            child.parentDevice = device;
             child.parentMount = mount;
             child.root = task.root;
             if (m_needsOrder)

@@ -304,8 +304,10 @@ JunkScanner::CompactCategory JunkScanner::topLevelItems(const QString &folder, c
     names.reserve(entries.size());
     QList<bool> held;
     held.reserve(entries.size());
+    // Asked item by item only where a mount may lie among them: a Caches folder holds thousands.
+    const bool mayBeHeld = opened.isOpen() && Platform::MountsBelow::mayKeepAnyItem(opened.descriptor());
     for (Platform::FolderEntry &entry : entries) {
-        held.append(heldByAMount(opened, folder, entry.name));
+        held.append(mayBeHeld && heldByAMount(opened, folder, entry.name));
         names.append(std::move(entry.name));
     }
     entries.clear();
