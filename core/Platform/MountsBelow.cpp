@@ -177,6 +177,16 @@ QString portableReason(int folderFd, const QString &name, const struct stat &ite
 
 }
 
+bool MountsBelow::keepsItem(int folderFd, const QString &folderPath, const QString &name)
+{
+    struct stat item;
+    struct stat holder;
+    if (::fstat(folderFd, &holder) != 0
+        || ::fstatat(folderFd, QFile::encodeName(name).constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return !reasonToKeep(folderFd, name, item, holder, joinedPath(folderPath, name)).isEmpty();
+}
+
 bool MountsBelow::mayKeepAnyItem(int folderFd)
 {
 #if SORVANE_LINUX_CALLS

@@ -50,6 +50,10 @@ public:
     static QString reasonToKeep(int folderFd, const QString &name, const struct stat &item, const struct stat &folder,
                                 const QString &path, const KeptFolders *keep = nullptr);
 
+    // Whether reasonToKeep() keeps the item `name` of the open folder `folderFd` (at
+    // `folderPath`), each looked at here; false for one that is gone.
+    static bool keepsItem(int folderFd, const QString &folderPath, const QString &name);
+
     // For a listing of many items of the open folder `folderFd`: false when no item of it can be
     // kept for a mount — the system's table is known and lists no mount at or below the folder,
     // so none of its items is a mount point or holds one — and reasonToKeep() need not be asked

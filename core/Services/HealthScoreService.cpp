@@ -5,6 +5,8 @@
 #include "Platform/Clock.h"
 #include "Platform/DiskSpace.h"
 #include "Platform/DeepSizeWalk.h"
+#include "Platform/FolderListing.h"
+#include "Platform/MountsBelow.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/SystemFolders.h"
 #include "Services/FolderSizeService.h"
@@ -181,15 +183,38 @@ qint64 HealthScoreService::estimateJunk(const QString &home)
         QStringLiteral("/Library/Developer/Xcode/Archives"),
     };
     QStringList paths;
+    qint64 total = 0;
     for (const QString &folder : folders) {
         const QString path = home + folder;
         // As the junk scanner: a folder behind a link on the way from home is none of the
         // user's junk.
-        if (Platform::OpenFolder(path, home).isOpen())
+        const Platform::OpenFolder opened(path, home);
+        if (!opened.isOpen())
+            continue;
+        if (!Platform::MountsBelow::mayKeepAnyItem(opened.descriptor())) {
             paths << path;
+            continue;
+        }
+        // As the junk scanner too: what a clean would leave where it is for a mount frees
+        // nothing. The Caches and the Logs are cleaned item by item, Xcode's folders whole.
+        const QString parent = path.section(u'/', 0, -2);
+        const QString name = path.section(u'/', -1);
+        if (folder.startsWith(QStringLiteral("/Library/Developer/"))) {
+            const Platform::OpenFolder holder(parent, home);
+            if (holder.isOpen() && !Platform::MountsBelow::keepsItem(holder.descriptor(), parent, name))
+                paths << path;
+            continue;
+        }
+        QList<Platform::FolderEntry> entries = Platform::listFolder(opened);
+        entries.removeIf([&](const Platform::FolderEntry &entry) {
+            return Platform::isHiddenName(entry.name)
+                || (entry.type != Platform::FolderEntry::Type::folder && entry.type != Platform::FolderEntry::Type::file)
+                || Platform::MountsBelow::keepsItem(opened.descriptor(), path, entry.name);
+        });
+        for (const qint64 size : Platform::DeepSizeWalk::measureEntries(opened, path, entries).firstHolderSizes())
+            total = ByteSum::add(total, size);
     }
     // One measurement, so a file with several hard links among these folders counts once.
-    qint64 total = 0;
     for (const qint64 size : Platform::DeepSizeWalk::totalSizes(paths))
         total = ByteSum::add(total, size);
     return total;

@@ -14,9 +14,6 @@
 
 #include <algorithm>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 namespace {
 
 const QStringList &developerPaths()
@@ -51,18 +48,10 @@ const QString kCachesPath = QStringLiteral("/Library/Caches");
 
 // Whether a move of the item `name` of the open `folder` (whose path is `folderPath`) to the
 // Trash would be refused for a mount — it is a mount point, holds one, or its mounts cannot be
-// known: such an item frees nothing, so it is no junk, however much it seems to hold. One gone
-// meanwhile is measured as nothing anyway.
+// known: such an item frees nothing, so nothing of it is reclaimable.
 bool heldByAMount(const Platform::OpenFolder &folder, const QString &folderPath, const QString &name)
 {
-    struct stat item;
-    struct stat holder;
-    if (!folder.isOpen() || ::fstat(folder.descriptor(), &holder) != 0
-        || ::fstatat(folder.descriptor(), QFile::encodeName(name).constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
-    return !Platform::MountsBelow::reasonToKeep(folder.descriptor(), name, item, holder,
-                                                Platform::joinedPath(folderPath, name))
-                .isEmpty();
+    return folder.isOpen() && Platform::MountsBelow::keepsItem(folder.descriptor(), folderPath, name);
 }
 
 // The browser entries that sit directly in the Caches folder: "User Caches" leaves them to

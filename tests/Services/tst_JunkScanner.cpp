@@ -1,4 +1,5 @@
 #include "Services/FolderSizeService.h"
+#include "Services/HealthScoreService.h"
 #include "Services/JunkScanner.h"
 
 #include "Platform/LinuxCalls.h"
@@ -314,8 +315,9 @@ private slots:
     }
 
     // What a mount shows is not part of the folder holding it: a junk folder the guard would
-    // refuse for a mount frees nothing and is no junk, whatever it seems to hold, and no size
-    // counts a file through a mount, so the home's folders add up to each file once.
+    // refuse for a mount frees nothing, so neither the scan's totals nor the dashboard's estimate
+    // count it, whatever it seems to hold, and no size counts a file through a mount, so the home's
+    // folders add up to each file once.
     void mountsAreNeitherCountedNorReclaimable_data()
     {
         MountCases::addColumns();
@@ -340,7 +342,8 @@ private slots:
             for (const FolderSizeNode &node : FolderSizeService::scanLevel(home.path()))
                 level += node.totalBytes;
             return (describeReclaimable(JunkScanner::scanSync(home.path())) + u'|'
-                    + QString::number(FolderSizeService::recursiveSize(home.path())) + u'|' + QString::number(level))
+                    + QString::number(FolderSizeService::recursiveSize(home.path())) + u'|' + QString::number(level)
+                    + u'|' + QString::number(HealthScoreService::estimateJunk(home.path())))
                 .toUtf8();
         });
         if (trial.outcome() == OwnMounts::Outcome::skipped)
@@ -353,7 +356,8 @@ private slots:
         const qint64 total = documents + (reason.startsWith("it is a mount point") ? 0 : 1000);
         const QString junk = reason.isEmpty() ? "userCaches=junk:1000=1000" : "userCaches=junk:1000(held)=0";
         QCOMPARE(QString::fromUtf8(trial.answer()), junk + u'|'
-                                                        + QString::number(total) + u'|' + QString::number(total));
+                                                        + QString::number(total) + u'|' + QString::number(total)
+                                                        + u'|' + (reason.isEmpty() ? "1000" : "0"));
     }
 
     // Without mount rights, through the mount table read instead of the system's: a cache folder
@@ -389,7 +393,10 @@ private slots:
             QVERIFY(TestFiles::write(source, text));
         Platform::MountTable::setSourceForTesting(source);
         const auto restore = qScopeGuard([] { Platform::MountTable::setSourceForTesting(QString()); });
-        QCOMPARE(describeReclaimable(JunkScanner::scanSync(home.path())), listed);
+        const QList<JunkCategory> found = JunkScanner::scanSync(home.path());
+        QCOMPARE(describeReclaimable(found), listed);
+        // The dashboard's estimate frees what a clean would.
+        QCOMPARE(HealthScoreService::estimateJunk(home.path()), found.value(0).totalBytes());
     }
 
     void asyncScanGivesTheSameResult()
