@@ -289,10 +289,11 @@ bool stillHoldsNoMount(const FoundItem &item, const OpenFolder &files, const Ope
         return fail(error, QStringLiteral("it changed while it was being moved, and was put back where it was: %1")
                                .arg(reason));
     }
+    const int code = errno;
     item.leftItsPlace = true;
     return fail(error, QStringLiteral("it changed while it was being moved and now lies in the Trash at \"%1\", "
                                       "where it cannot stay (it cannot be put back: %2): %3")
-                           .arg(QFile::decodeName(landed), errorText(errno), reason));
+                           .arg(QFile::decodeName(landed), errorText(code), reason));
 }
 
 // The desktop Trash's own protocol: claim a unique information file first (O_EXCL), write the
