@@ -6,11 +6,13 @@
 #include "Platform/DiskSpace.h"
 #include "Platform/DeepSizeWalk.h"
 #include "Platform/FolderListing.h"
+#include "Platform/MountTable.h"
 #include "Platform/MountsBelow.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/SystemFolders.h"
 #include "Services/FolderSizeService.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QtConcurrent>
 
@@ -183,7 +185,11 @@ qint64 HealthScoreService::estimateJunk(const QString &home)
         QStringLiteral("/Library/Developer/Xcode/Archives"),
     };
     QStringList paths;
-    qint64 total = 0;
+    // What a clean would leave where it is for a mount frees nothing, as in the junk scanner: the
+    // items of the Caches and the Logs it keeps are taken off again, and Xcode's folders, cleaned
+    // whole, are left out when kept.
+    QStringList heldFolders;
+    qint64 heldFiles = 0;
     for (const QString &folder : folders) {
         const QString path = home + folder;
         // As the junk scanner: a folder behind a link on the way from home is none of the
@@ -195,27 +201,31 @@ qint64 HealthScoreService::estimateJunk(const QString &home)
             paths << path;
             continue;
         }
-        // As the junk scanner too: what a clean would leave where it is for a mount frees
-        // nothing. The Caches and the Logs are cleaned item by item, Xcode's folders whole.
-        const QString parent = path.section(u'/', 0, -2);
-        const QString name = path.section(u'/', -1);
         if (folder.startsWith(QStringLiteral("/Library/Developer/"))) {
+            const QString parent = path.section(u'/', 0, -2);
             const Platform::OpenFolder holder(parent, home);
-            if (holder.isOpen() && !Platform::MountsBelow::keepsItem(holder.descriptor(), parent, name))
+            if (holder.isOpen() && !Platform::MountsBelow::keepsItem(holder.descriptor(), parent, path.section(u'/', -1)))
                 paths << path;
             continue;
         }
-        QList<Platform::FolderEntry> entries = Platform::listFolder(opened);
-        entries.removeIf([&](const Platform::FolderEntry &entry) {
-            return Platform::isHiddenName(entry.name)
-                || (entry.type != Platform::FolderEntry::Type::folder && entry.type != Platform::FolderEntry::Type::file)
-                || Platform::MountsBelow::keepsItem(opened.descriptor(), path, entry.name);
-        });
-        for (const qint64 size : Platform::DeepSizeWalk::measureEntries(opened, path, entries).firstHolderSizes())
-            total = ByteSum::add(total, size);
+        paths << path;
+        for (const Platform::FolderEntry &entry : Platform::listFolder(opened)) {
+            if (Platform::isHiddenName(entry.name)
+                || !Platform::MountsBelow::keepsItem(opened.descriptor(), path, entry.name))
+                continue;
+            // One that is a mount point itself the walk of the folder never enters.
+            if (entry.type == Platform::FolderEntry::Type::folder
+                && !Platform::MountTable::isMountPoint(opened.descriptor(), QFile::encodeName(entry.name)))
+                heldFolders << path + u'/' + entry.name;
+            else if (entry.type == Platform::FolderEntry::Type::file)
+                heldFiles = ByteSum::add(heldFiles, entry.size);
+        }
     }
     // One measurement, so a file with several hard links among these folders counts once.
+    qint64 total = 0;
     for (const qint64 size : Platform::DeepSizeWalk::totalSizes(paths))
         total = ByteSum::add(total, size);
-    return total;
+    for (const qint64 size : Platform::DeepSizeWalk::totalSizes(heldFolders))
+        total -= size;
+    return total - heldFiles;
 }

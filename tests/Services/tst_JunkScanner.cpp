@@ -335,6 +335,8 @@ private slots:
         QTemporaryDir outside;
         QVERIFY(outside.isValid());
         QVERIFY(MountCases::build(home.path(), outside.path()));
+        // Junk beside it, which nothing taken off for it may eat into.
+        QVERIFY(TestFiles::write(home.filePath("Library/Logs/app.log"), QByteArray(10, 'l')));
         const OwnMounts trial([&](QString *whyNot) {
             if (!MountCases::mount(mounts, home.path(), outside.path(), whyNot))
                 return QByteArray();
@@ -353,11 +355,12 @@ private slots:
         const qint64 documents = QByteArray("the thesis").size() + QByteArray("notes").size();
         // A disk mounted over the junk folder itself is measured as an item of its own, and is
         // no part of the home folder's size.
-        const qint64 total = documents + (reason.startsWith("it is a mount point") ? 0 : 1000);
-        const QString junk = reason.isEmpty() ? "userCaches=junk:1000=1000" : "userCaches=junk:1000(held)=0";
+        const qint64 total = documents + 10 + (reason.startsWith("it is a mount point") ? 0 : 1000);
+        const QString junk = reason.isEmpty() ? "userCaches=junk:1000=1000 userLogs=app.log:10=10"
+                                              : "userLogs=app.log:10=10 userCaches=junk:1000(held)=0";
         QCOMPARE(QString::fromUtf8(trial.answer()), junk + u'|'
                                                         + QString::number(total) + u'|' + QString::number(total)
-                                                        + u'|' + (reason.isEmpty() ? "1000" : "0"));
+                                                        + u'|' + (reason.isEmpty() ? "1010" : "10"));
     }
 
     // Without mount rights, through the mount table read instead of the system's: a cache folder
