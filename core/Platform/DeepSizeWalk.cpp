@@ -3,6 +3,7 @@
 #include "Platform/ByteSum.h"
 #include "Platform/FolderListing.h"
 #include "Platform/FolderStream.h"
+#include "Platform/MountTable.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/PathText.h"
 #include "Platform/SizeWalk.h"
@@ -306,6 +307,8 @@ SizesTally walkFoldersIn(const OpenFolder &parent, const QString &parentPath, co
     FolderStream folder = FolderStream::over(parent.descriptor());
     if (!folder.isOpen())
         return none;
+    const std::optional<MountTable::Ground> parentGround = MountTable::groundOf(parent.descriptor());
+    const std::optional<quint64> parentMount = parentGround ? parentGround->mountId : std::nullopt;
     SizeWalk<SizesTally> walk(false, std::move(none));
     const auto held = std::make_shared<SizeWalkFolder>(std::move(folder), walk.heldCounter());
     const std::string prefix = SizeWalkTask::childPath(QFile::encodeName(parentPath).toStdString(), "");
@@ -320,9 +323,9 @@ SizesTally walkFoldersIn(const OpenFolder &parent, const QString &parentPath, co
         task.path = prefix + name.toStdString();
         task.nameOffset = prefix.size();
         task.parent = held;
-        // Checked for a kernel file system only where it leaves the parent's device, as the
-        // folders below a starting folder are.
         task.parentDevice = st.st_dev;
+        task.parentMount = parentMount;
+        task.isEntry = true;
         task.root = quint32(i);
         roots.push_back(std::move(task));
     }

@@ -22,6 +22,13 @@
 // - Symbolic links are never followed, the starting path included (a link there gives 0):
 //   moving a link to the Trash frees nothing of its target, so its target is never counted.
 // - What cannot be opened, listed or read is passed over silently; the rest still counts.
+// - A mount point below the starting folder — a folder on another mount than the folder
+//   holding it, another disk or a bind mount of the same one — is not entered: what is mounted
+//   there is not part of the folder, and a folder a bind mount shows again is counted where it
+//   lies, so a file is never counted twice through two mounts. A starting folder given by its
+//   path is entered, whatever is mounted there; of entries measured together, one where another
+//   disk is mounted is entered, one where a bind mount shows a folder of their own disk again
+//   is not.
 // - Kernel virtual file systems (proc, sysfs, devtmpfs, cgroup, …) are never entered, so
 //   sizing "/" does not add the 128 TiB that /proc/kcore claims.
 // - Memory does not grow with the size of the tree (an explicit stack of pending folders,

@@ -37,7 +37,8 @@ InsideFolder::InsideFolder(const QString &folder)
     m_folder = Identity{quint64(st.st_dev), quint64(st.st_ino)};
 
     // Where the system tells no mounts, the walk up is all there is.
-    const MountTable mounts = MountTable::current();
+    const MountTable::Snapshot snapshot = MountTable::watched();
+    const MountTable &mounts = *snapshot.table;
     const std::optional<MountTable::Status> seen =
         mounts.isEmpty() ? std::nullopt : MountTable::statusAt(AT_FDCWD, QFile::encodeName(real));
     const std::optional<MountTable::Place> place = seen ? mounts.placeOf(real, seen->mountId) : std::nullopt;

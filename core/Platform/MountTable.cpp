@@ -99,28 +99,16 @@ std::optional<QByteArray> readOpened(int fd, const QString &path, QString *why)
     }
 }
 
-// The table at `path`, or the system's own when `path` is empty; nothing, with *why, where it
-// cannot be read whole.
-std::optional<QByteArray> readTable(const QString &path, QString *why)
+// The table at `source` (a test's); nothing, with *why, where it cannot be read whole.
+std::optional<QByteArray> readTable(const QString &source, QString *why)
 {
-    QString ignored;
-    QString &reason = why ? *why : ignored;
-#if SORVANE_LINUX_CALLS
-    const QString source = path.isEmpty() ? QString::fromLatin1(kSystemTable) : path;
-#else
-    if (path.isEmpty()) {
-        reason = QStringLiteral("this system tells no mount table.");
-        return std::nullopt;
-    }
-    const QString source = path;
-#endif
     // Without blocking: a named pipe put at a test's source opens and reads nothing.
     FileDescriptor fd(::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd.isOpen()) {
-        reason = QStringLiteral("\"%1\" cannot be opened: %2").arg(source, errorText(errno));
+        *why = QStringLiteral("\"%1\" cannot be opened: %2").arg(source, errorText(errno));
         return std::nullopt;
     }
-    return readOpened(fd.get(), source, &reason);
+    return readOpened(fd.get(), source, why);
 }
 
 struct Watch
@@ -151,13 +139,7 @@ MountTable::Snapshot snapshotOf(Watch &watch, const std::optional<QByteArray> &t
 
 }
 
-MountTable MountTable::current()
-{
-    const std::optional<QByteArray> text = readTable(QString(), nullptr);
-    return text ? parse(*text) : MountTable();
-}
-
-MountTable::Snapshot MountTable::watched()
+MountTable::Snapshot MountTable::watched(bool readAgain)
 {
     Watch &watch = theWatch();
     const QMutexLocker lock(&watch.mutex);
@@ -169,7 +151,7 @@ MountTable::Snapshot MountTable::watched()
 #if SORVANE_LINUX_CALLS
     // The table is read again only when the kernel tells a change (or the descriptor belongs to
     // the process this one was forked from, whose mounts may differ).
-    if (watch.fd.isOpen() && watch.owner == ::getpid()) {
+    if (!readAgain && watch.fd.isOpen() && watch.owner == ::getpid()) {
         struct pollfd changed = {watch.fd.get(), POLLPRI, 0};
         const int told = ::poll(&changed, 1, 0);
         if (told == 0 || (told > 0 && !(changed.revents & (POLLPRI | POLLERR | POLLNVAL))))
@@ -318,6 +300,14 @@ QList<MountTable::Mount> MountTable::mountedAtOrBelow(const Place &place) const
     return found;
 }
 
+std::optional<MountTable::Mount> MountTable::mountWithId(quint64 mountId) const
+{
+    for (const Mount &mount : m_mounts)
+        if (mount.id == mountId)
+            return mount;
+    return std::nullopt;
+}
+
 bool MountTable::liesAtOrBelow(const Place &place, const Place &base)
 {
     return place.fileSystem == base.fileSystem && relativeBelow(place.path, base.path).has_value();
@@ -346,6 +336,18 @@ std::optional<MountTable::Status> MountTable::statusAt(int folderFd, const QByte
     Q_UNUSED(name);
     return std::nullopt;
 #endif
+}
+
+bool MountTable::isMountPoint(int folderFd, const QByteArray &name)
+{
+    const std::optional<Status> itemSeen = statusAt(folderFd, name);
+    const std::optional<Status> folderSeen = statusAt(folderFd, QByteArray());
+    if (itemSeen && folderSeen)
+        return itemSeen->mountId != folderSeen->mountId;
+    struct stat itemStatus;
+    struct stat folderStatus;
+    return ::fstatat(folderFd, name.constData(), &itemStatus, AT_SYMLINK_NOFOLLOW) == 0
+        && ::fstat(folderFd, &folderStatus) == 0 && itemStatus.st_dev != folderStatus.st_dev;
 }
 
 std::optional<MountTable::Ground> MountTable::groundOf(int fd)

@@ -61,11 +61,7 @@ public:
         bool isFolder = false;
     };
 
-    // The table of this process, read once, without blocking and within a bound; an empty one
-    // where the system keeps none (the portable build), or it cannot be read whole.
-    static MountTable current();
-
-    // The table as it is now, for a decision that must not rest on an old one: read again only
+    // The table as it is now, the one way every caller learns it: read again only
     // when the system has told a change since it was last read (or this process is another one
     // than the one that read it: a child after fork() may have mounts of its own). `known` is
     // false where the mounts cannot be known — no table on this system, one that cannot be read
@@ -78,7 +74,10 @@ public:
         QString whyUnknown;
         quint64 generation = 0;
     };
-    static Snapshot watched();
+    // `readAgain` reads it whatever the system told: a folder renamed with a mount inside it
+    // moves the mount's point without any change being told, so a look that follows such a
+    // rename must not rest on the table read before it.
+    static Snapshot watched(bool readAgain = false);
     // Tests: the table is read from the file at `path` instead, at every call, as it is then;
     // empty: the system's own again.
     static void setSourceForTesting(const QString &path);
@@ -100,6 +99,8 @@ public:
     // the folder at `place` would reach through, in the table's order. A mount whose mount
     // point is not listed (the first one of the table) is none.
     QList<Mount> mountedAtOrBelow(const Place &place) const;
+    // The mount listed as `mountId`; nothing when none is.
+    std::optional<Mount> mountWithId(quint64 mountId) const;
     // Whether `place` is `base` or lies inside it, on the same file system.
     static bool liesAtOrBelow(const Place &place, const Place &base);
     // The kind of the file system `fileSystem` ("major:minor"), as its first mount names it;
@@ -110,6 +111,10 @@ public:
     // when `name` is empty), with the mount it lies on; nothing where the system does not tell
     // the mount (the portable build, an older kernel).
     static std::optional<Status> statusAt(int folderFd, const QByteArray &name);
+    // Whether the item `name` of the folder open at `folderFd` is a mount point: it lies on another mount than the folder — told by the mount where the system
+    // tells it (a bind mount of the same file system keeps its device), else by the device.
+    // False when either cannot be looked at.
+    static bool isMountPoint(int folderFd, const QByteArray &name);
     // The ground of what is open at `fd`; nothing when it cannot be looked at.
     static std::optional<Ground> groundOf(int fd);
 

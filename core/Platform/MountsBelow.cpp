@@ -177,18 +177,48 @@ QString portableReason(int folderFd, const QString &name, const struct stat &ite
 
 }
 
+bool MountsBelow::keepsItem(int folderFd, const QString &folderPath, const QString &name)
+{
+    struct stat item;
+    struct stat holder;
+    if (::fstat(folderFd, &holder) != 0
+        || ::fstatat(folderFd, QFile::encodeName(name).constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return !reasonToKeep(folderFd, name, item, holder, joinedPath(folderPath, name)).isEmpty();
+}
+
+bool MountsBelow::mayKeepAnyItem(int folderFd)
+{
+#if SORVANE_LINUX_CALLS
+    const std::optional<MountTable::Status> folder = MountTable::statusAt(folderFd, QByteArray());
+    const MountTable::Snapshot mounts = MountTable::watched();
+    const std::optional<QString> seenAt = pathOfOpenFolder(folderFd);
+    if (!folder || !mounts.known || !seenAt)
+        return true;
+    const std::optional<MountTable::Place> place = mounts.table->placeOf(*seenAt, folder->mountId);
+    return !place || !mounts.table->mountedAtOrBelow(*place).isEmpty();
+#else
+    Q_UNUSED(folderFd);
+    return true;
+#endif
+}
+
 QString MountsBelow::reasonToKeep(int folderFd, const QString &name, const struct stat &item, const struct stat &folder,
                                   const QString &path, const KeptFolders *keep)
 {
     if (item.st_dev != folder.st_dev)
         return itselfAMountPoint();
+#if SORVANE_LINUX_CALLS
+    Q_UNUSED(path);
+    // A file shown over another of the same file system keeps its device: only the mount it lies
+    // on tells. Where the system does not tell that, the system itself refuses the move.
+    if (!S_ISDIR(item.st_mode))
+        return MountTable::isMountPoint(folderFd, QFile::encodeName(name)) ? itselfAMountPoint() : QString();
+    return linuxReason(folderFd, name, keep);
+#else
     // Moves of many files ask nothing more.
     if (!S_ISDIR(item.st_mode))
         return QString();
-#if SORVANE_LINUX_CALLS
-    Q_UNUSED(path);
-    return linuxReason(folderFd, name, keep);
-#else
     return portableReason(folderFd, name, item, path, keep);
 #endif
 }

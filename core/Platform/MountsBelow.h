@@ -44,10 +44,21 @@ public:
     // cannot be known. Empty when it may go. `item` and `folder` are what fstatat() (never
     // following a link at the name) and fstat() told of them; `path` is where the item was
     // found, to name a mount point below it; `keep`, when given, names the kept folder a held
-    // mount shows. Anything but a folder holds nothing: it is asked no more than its device (a
-    // file mounted over a file of the same device the system itself refuses to move).
+    // mount shows. Anything but a folder holds nothing: it is asked only whether it is a mount
+    // point itself — by its device, and where the system tells it, by the mount it lies on (a
+    // file mounted over a file of the same file system).
     static QString reasonToKeep(int folderFd, const QString &name, const struct stat &item, const struct stat &folder,
                                 const QString &path, const KeptFolders *keep = nullptr);
+
+    // Whether reasonToKeep() keeps the item `name` of the open folder `folderFd` (at
+    // `folderPath`), each looked at here; false for one that is gone.
+    static bool keepsItem(int folderFd, const QString &folderPath, const QString &name);
+
+    // For a listing of many items of the open folder `folderFd`: false when no item of it can be
+    // kept for a mount — the system's table is known and lists no mount at or below the folder,
+    // so none of its items is a mount point or holds one — and reasonToKeep() need not be asked
+    // item by item. True where that cannot be told so cheaply (no table on this system).
+    static bool mayKeepAnyItem(int folderFd);
 };
 
 }

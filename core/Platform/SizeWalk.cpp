@@ -1,5 +1,7 @@
 #include "Platform/SizeWalk.h"
 
+#include "Platform/MountTable.h"
+
 #include <QFile>
 #include <QThread>
 
@@ -19,6 +21,27 @@ std::atomic<int> &running()
     return count;
 }
 
+}
+
+bool groundOf(int fd, dev_t *device, std::optional<quint64> *mount)
+{
+    const std::optional<MountTable::Ground> ground = MountTable::groundOf(fd);
+    if (!ground)
+        return false;
+    *device = dev_t(ground->device);
+    *mount = ground->mountId;
+    return true;
+}
+
+bool keptOut(const SizeWalkTask &task, int fd, dev_t device, const std::optional<quint64> &mount)
+{
+    if (task.isStart)
+        return isVirtualFileSystem(fd, device);
+    const bool anotherDevice = device != task.parentDevice;
+    const bool anotherMount = anotherDevice || (mount && task.parentMount && *mount != *task.parentMount);
+    if (task.isEntry)
+        return anotherDevice ? isVirtualFileSystem(fd, device) : anotherMount;
+    return anotherMount;
 }
 
 std::optional<SizeWalkTask> SizeWalkTask::startAt(const QString &folder, quint32 root)

@@ -62,7 +62,13 @@ struct SizeWalkTask
     size_t nameOffset = 0; // where the last component starts in `path`
     std::shared_ptr<SizeWalkFolder> parent;
     dev_t parentDevice = 0;
+    // The mount the parent lies on, where the system tells it: a bind mount keeps the device.
+    std::optional<quint64> parentMount;
     bool isStart = false;
+    // One of several entries of a folder measured together: each is a start of its own total,
+    // entered when another disk is mounted there, not when a bind mount shows there again a
+    // folder of the disk the entries lie on.
+    bool isEntry = false;
     quint32 root = 0; // which of the walk's starting folders this one lies in
     std::shared_ptr<const SizeWalkOrder> order;
 
@@ -71,6 +77,17 @@ struct SizeWalkTask
     // `name` in `folder`, as a path.
     static std::string childPath(const std::string &folder, const char *name);
 };
+
+// The device of the folder open at `fd`, and the mount it lies on where the system tells it
+// (*mount left empty otherwise); false when it cannot be looked at.
+bool groundOf(int fd, dev_t *device, std::optional<quint64> *mount);
+
+// Whether the walk stays out of the folder of `task`, open at `fd` and found on `device` and
+// `mount`: a kernel virtual file system, and below a start any folder on another mount than the
+// folder it was reached from — what is mounted there is not part of the folder (moving the
+// folder to the Trash is refused for it), and a folder shown again by a bind mount is counted
+// where it lies, so no file is counted twice through two mounts.
+bool keptOut(const SizeWalkTask &task, int fd, dev_t device, const std::optional<quint64> &mount);
 
 // A regular file met under one of its several names (hard links), and which starting folder of
 // the measurement it was met in.
@@ -187,9 +204,9 @@ private:
         task.parent.reset();
         if (!opened.isOpen())
             return;
-        struct stat st;
-        if (fstat(opened.get(), &st) != 0
-            || ((task.isStart || st.st_dev != task.parentDevice) && isVirtualFileSystem(opened.get(), st.st_dev)))
+        dev_t device = 0;
+        std::optional<quint64> mount;
+        if (!groundOf(opened.get(), &device, &mount) || keptOut(task, opened.get(), device, mount))
             return;
         FolderStream folder(std::move(opened));
         const int fd = folder.descriptor();
@@ -247,7 +264,8 @@ private:
             child.path = SizeWalkTask::childPath(task.path, it->name.c_str());
             child.nameOffset = child.path.size() - it->name.size();
             child.parent = held;
-            child.parentDevice = st.st_dev;
+            child.parentDevice = device;
+            child.parentMount = mount;
             child.root = task.root;
             if (m_needsOrder)
                 child.order = std::make_shared<const SizeWalkOrder>(SizeWalkOrder{task.order, it->index});

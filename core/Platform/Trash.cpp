@@ -2,6 +2,7 @@
 
 #include "Platform/Clock.h"
 #include "Platform/KeptFolders.h"
+#include "Platform/MountTable.h"
 #include "Platform/MountsBelow.h"
 #include "Platform/MoveItem.h"
 #include "Platform/OpenFolder.h"
@@ -51,6 +52,9 @@ struct FoundItem
     // Its real place: the listed place's real path, then the names below it, which are real
     // folders as just opened.
     QByteArray realPath;
+    // Set by a move that failed after the item left its place (it could not be put back): its
+    // name missing then tells no other program's doing.
+    mutable bool leftItsPlace = false;
 };
 
 // Why the walk could not go on at `path`, a folder on the way.
@@ -223,6 +227,20 @@ QByteArray volumeTop(const QByteArray &folder, dev_t device)
     return top;
 }
 
+// Where the mount `mountId` that shows `path` starts, as the mount table tells; nothing where it
+// does not (the table cannot be read, or names another place).
+std::optional<QByteArray> mountPointOver(const QByteArray &path, quint64 mountId)
+{
+    const MountTable::Snapshot mounts = MountTable::watched();
+    const std::optional<MountTable::Mount> mount = mounts.table->mountWithId(mountId);
+    if (!mount)
+        return std::nullopt;
+    const QByteArray point = QFile::encodeName(mount->point);
+    if (point != "/" && !path.startsWith(point + '/'))
+        return std::nullopt;
+    return point;
+}
+
 // A name for the item in the Trash: its own name, cut to fit and numbered when taken.
 QByteArray trashedName(const QString &name, int attempt)
 {
@@ -231,6 +249,51 @@ QByteArray trashedName(const QString &name, int attempt)
     while (head.toUtf8().size() + suffix.size() > kLongestTrashedName)
         head.chop(head.size() > 1 && head.at(head.size() - 1).isLowSurrogate() ? 2 : 1);
     return QFile::encodeName(head) + suffix;
+}
+
+// A mount made inside a folder after it was looked at and before it moved has travelled into the
+// Trash with it, where emptying the Trash would delete through the mount what it shows. So the
+// folder that landed as `unique` in the Trash's files folder is looked at again: one that now
+// holds a mount (or whose mounts cannot be known) is put back where it was, its information
+// file gone, and the move fails with why. Where it cannot be put back it stays in the Trash,
+// still restorable, and the failure names the mount and where the folder now lies.
+bool stillHoldsNoMount(const FoundItem &item, const OpenFolder &files, const OpenFolder &infos,
+                       const QByteArray &unique, const QByteArray &landed, QString *error)
+{
+    // The rename told the system of no change of mounts, though one it carried moved with it.
+    MountTable::watched(true);
+    struct stat filesStatus = {};
+    struct stat now = {};
+    QString reason;
+    if (::fstat(files.descriptor(), &filesStatus) != 0
+        || ::fstatat(files.descriptor(), unique.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+        reason = QStringLiteral("it cannot be looked at in the Trash: %1").arg(errorText(errno));
+    else
+        reason = MountsBelow::reasonToKeep(files.descriptor(), QFile::decodeName(unique), now, filesStatus,
+                                           QFile::decodeName(landed));
+    if (reason.isEmpty())
+        return true;
+    const QByteArray name = QFile::encodeName(item.name);
+    if (renameWithoutReplacing(files.descriptor(), unique.constData(), item.folder.descriptor(), name.constData())
+        == 0) {
+        ::unlinkat(infos.descriptor(), (unique + ".trashinfo").constData(), 0);
+        // The mount is named where it now lies, back in its place.
+        MountTable::watched(true);
+        struct stat back = {};
+        if (::fstatat(item.folder.descriptor(), name.constData(), &back, AT_SYMLINK_NOFOLLOW) == 0) {
+            const QString again = MountsBelow::reasonToKeep(item.folder.descriptor(), item.name, back,
+                                                            item.folderStatus, QFile::decodeName(item.realPath));
+            if (!again.isEmpty())
+                reason = again;
+        }
+        return fail(error, QStringLiteral("it changed while it was being moved, and was put back where it was: %1")
+                               .arg(reason));
+    }
+    const int code = errno;
+    item.leftItsPlace = true;
+    return fail(error, QStringLiteral("it changed while it was being moved and now lies in the Trash at \"%1\", "
+                                      "where it cannot stay (it cannot be put back: %2): %3")
+                           .arg(QFile::decodeName(landed), errorText(code), reason));
 }
 
 // The desktop Trash's own protocol: claim a unique information file first, holding the item's
@@ -281,10 +344,19 @@ bool moveIntoTrash(const FoundItem &item, const QByteArray &trash, const QByteAr
             ::unlinkat(infos.descriptor(), infoName.constData(), 0);
             if (code == EEXIST)
                 continue;
+            // Where the mounts cannot be told apart, a bind mount of the Trash's own disk shows
+            // only here.
+            if (code == EXDEV)
+                return fail(error, QStringLiteral("it lies on another mount than the Trash \"%1\", and a move to "
+                                                  "the Trash never copies.")
+                                       .arg(QFile::decodeName(trash)));
             return fail(error, errorText(code));
         }
+        const QByteArray landed = trash + "/files/" + unique;
+        if (S_ISDIR(item.status.st_mode) && !stillHoldsNoMount(item, files, infos, unique, landed, error))
+            return false;
         if (trashedPath)
-            *trashedPath = QFile::decodeName(trash + "/files/" + unique);
+            *trashedPath = QFile::decodeName(landed);
         return true;
     }
     return fail(error, QStringLiteral("no free name in the Trash."));
@@ -305,14 +377,30 @@ bool placeInTrash(const FoundItem &item, QString *trashedPath, QString *error)
     if (!prepareHomeTrash(homeTrashPath, error))
         return false;
     const QByteArray homeTrash = QFile::encodeName(homeTrashPath);
-    dev_t homeDevice = 0;
-    if (!deviceOf(homeTrash + "/files", &homeDevice))
+    const FileDescriptor homeFiles(::open((homeTrash + "/files").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const std::optional<MountTable::Ground> homeGround =
+        homeFiles.isOpen() ? MountTable::groundOf(homeFiles.get()) : std::nullopt;
+    const std::optional<MountTable::Ground> itemGround = MountTable::groundOf(item.folder.descriptor());
+    if (!homeGround || !itemGround)
         return fail(error, errorText(errno));
-    if (item.folderStatus.st_dev == homeDevice)
+    if (*itemGround == *homeGround)
         return moveIntoTrash(item, homeTrash, item.realPath, trashedPath, error);
 
     const QByteArray folderPath = item.realPath.left(qMax<qsizetype>(item.realPath.lastIndexOf('/'), 1));
-    const QByteArray top = volumeTop(folderPath, item.folderStatus.st_dev);
+    QByteArray top;
+    if (itemGround->device != homeGround->device) {
+        top = volumeTop(folderPath, item.folderStatus.st_dev);
+    } else {
+        // The home Trash's own disk, shown here by another mount (a bind mount): a rename does
+        // not cross from one mount to another even of one disk, so the item goes to the Trash
+        // at the top of the mount that holds it.
+        const std::optional<QByteArray> point =
+            itemGround->mountId ? mountPointOver(item.realPath, *itemGround->mountId) : std::nullopt;
+        if (!point)
+            return fail(error, QStringLiteral("it lies on another mount of the home Trash's disk, and where that "
+                                              "mount starts cannot be known."));
+        top = *point;
+    }
     const auto trash = volumeTrash(top);
     if (!trash)
         return fail(error, QStringLiteral("no Trash can be made on the volume at \"%1\".").arg(QFile::decodeName(top)));
@@ -367,7 +455,7 @@ bool moveToTrashWithin(const QString &base, const QString &path, const KeptFolde
     if (!placeInTrash(item, &trashedPath, &reason)) {
         // Taken away between the look and the move: the item's name is what tells.
         struct stat now = {};
-        if (failure && ::fstatat(item.folder.descriptor(), QFile::encodeName(item.name).constData(), &now,
+        if (failure && !item.leftItsPlace && ::fstatat(item.folder.descriptor(), QFile::encodeName(item.name).constData(), &now,
                                  AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
             *failure = TrashFailure::gone;
         return fail(error, cannot + reason);

@@ -31,7 +31,7 @@ namespace {
 bool isDevTmpfs(dev_t dev)
 {
     const QByteArray fileSystem = QByteArray::number(major(dev)) + ':' + QByteArray::number(minor(dev));
-    return MountTable::current().typeOf(fileSystem) == "devtmpfs";
+    return MountTable::watched().table->typeOf(fileSystem) == "devtmpfs";
 }
 #endif
 

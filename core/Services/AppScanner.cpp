@@ -3,6 +3,8 @@
 #include "Platform/ApplicationFolders.h"
 #include "Platform/FolderIdentity.h"
 #include "Platform/MetadataLister.h"
+#include "Platform/MountTable.h"
+#include "Platform/OpenFolder.h"
 #include "Platform/PropertyList.h"
 
 #include <QDir>
@@ -63,26 +65,38 @@ std::optional<qint64> parseInteger(const QString &text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-// One entry per bundle, whichever folders and links show it. A link in an application folder
-// is no application of its own: listed in its bundle's place, its removal would take the
-// bundle's leftovers while the bundle stayed. So the bundle is listed where it really lies (the
-// first such place in folder order), and a link only when no application folder holds its
-// bundle (a bundle kept elsewhere), once per bundle.
-QList<QUrl> discoverCandidates()
+}
+
+// One entry per bundle, whichever folders, mounts and links show it. A link in an application
+// folder is no application of its own: listed in its bundle's place, its removal would take the
+// bundle's leftovers while the bundle stayed. A bundle shown again at a mount point cannot be
+// removed there at all. So the bundle is listed where it really lies (the first such place in
+// folder order), at a mount point or a link only when no application folder holds it itself,
+// once per bundle.
+QList<QUrl> AppScanner::candidates()
 {
+    // Taken in this order: a bundle where it really lies before one shown again at a mount
+    // point (bound beside it, say), and either before a link.
+    enum class Kind { bundle, mountPoint, link };
     struct Candidate
     {
         QString path;
-        bool isLink = false;
+        Kind kind = Kind::bundle;
     };
     QList<Candidate> candidates;
     for (const QString &folder : Platform::applicationFolders()) {
         // Hidden entries are left out by QDir's default filter; subfolders are not entered.
         const QFileInfoList children =
             QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+        const Platform::OpenFolder opened = Platform::OpenFolder::trusted(folder);
         for (const QFileInfo &child : children) {
-            if (child.suffix() == QLatin1String("app"))
-                candidates.append({child.absoluteFilePath(), child.isSymLink()});
+            if (child.suffix() != QLatin1String("app"))
+                continue;
+            const Kind kind = child.isSymLink() ? Kind::link
+                : opened.isOpen() && Platform::MountTable::isMountPoint(opened.descriptor(), QFile::encodeName(child.fileName()))
+                ? Kind::mountPoint
+                : Kind::bundle;
+            candidates.append({child.absoluteFilePath(), kind});
         }
     }
 
@@ -105,20 +119,20 @@ QList<QUrl> discoverCandidates()
         }
         kept.append(QUrl::fromLocalFile(candidate.path));
     };
-    for (const Candidate &candidate : std::as_const(candidates)) {
-        if (!candidate.isLink)
-            take(candidate);
-    }
-    for (const Candidate &candidate : std::as_const(candidates)) {
-        if (candidate.isLink)
-            take(candidate);
+    for (const Kind kind : {Kind::bundle, Kind::mountPoint, Kind::link}) {
+        for (const Candidate &candidate : std::as_const(candidates)) {
+            if (candidate.kind == kind)
+                take(candidate);
+        }
     }
     return kept;
 }
 
+namespace {
+
 QList<AppInfo> runScan()
 {
-    const QList<QUrl> candidates = discoverCandidates();
+    const QList<QUrl> candidates = AppScanner::candidates();
 
     QMutex mutex;
     QList<AppInfo> results;

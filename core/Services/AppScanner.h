@@ -35,6 +35,10 @@ public:
     static QFuture<QList<AppInfo>> scan();
 
     // The steps of a scan, usable on their own.
+    // The bundles of the application folders, in the order their folders and names are listed,
+    // one per bundle however many places show it: where it really lies, else where a mount shows
+    // it, else at a link to it.
+    static QList<QUrl> candidates();
     // One bundle: nothing when its Info.plist is not a readable dictionary or has no text
     // bundle identifier. Blocks while the lister runs.
     static std::optional<AppInfo> loadApp(const QUrl &bundle);

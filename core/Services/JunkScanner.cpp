@@ -4,6 +4,7 @@
 #include "Platform/ByteSum.h"
 #include "Platform/DeepSizeWalk.h"
 #include "Platform/FolderListing.h"
+#include "Platform/MountsBelow.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
@@ -45,6 +46,14 @@ const QStringList &browserPaths()
 
 const QString kCachesPath = QStringLiteral("/Library/Caches");
 
+// Whether a move of the item `name` of the open `folder` (whose path is `folderPath`) to the
+// Trash would be refused for a mount — it is a mount point, holds one, or its mounts cannot be
+// known: such an item frees nothing, so nothing of it is reclaimable.
+bool heldByAMount(const Platform::OpenFolder &folder, const QString &folderPath, const QString &name)
+{
+    return folder.isOpen() && Platform::MountsBelow::keepsItem(folder.descriptor(), folderPath, name);
+}
+
 // The browser entries that sit directly in the Caches folder: "User Caches" leaves them to
 // "Browser Caches" so that no byte is counted in both.
 QStringList browserEntriesInCaches()
@@ -57,27 +66,22 @@ QStringList browserEntriesInCaches()
     return names;
 }
 
-qint64 countedOnce(qint64 itemSum, const QList<JunkCategory::SharedFile> &shared)
-{
-    for (const JunkCategory::SharedFile &file : shared)
-        itemSum -= file.size * (file.entries.size() - 1);
-    return itemSum;
-}
-
 // Each chosen item's size with every file it shares with a chosen item before it left out, so
-// that the sizes add up to what the chosen items hold together; 0 for an item not chosen.
+// that the sizes add up to what the chosen items hold together; 0 for an item not chosen, and
+// for one the guard holds, which reclaims nothing.
 template <class Items, class IsChosen>
 QList<qint64> sizesOfChosen(const Items &items, const QList<JunkCategory::SharedFile> &shared, IsChosen isChosen)
 {
+    const auto counts = [&](qsizetype i) { return !items.at(i).held && isChosen(i); };
     QList<qint64> sizes(items.size(), 0);
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (isChosen(i))
+        if (counts(i))
             sizes[i] = items.at(i).sizeBytes;
     }
     for (const JunkCategory::SharedFile &file : shared) {
         bool counted = false;
         for (qsizetype at : file.entries) {
-            if (!isChosen(at))
+            if (!counts(at))
                 continue;
             if (counted)
                 sizes[at] -= file.size;
@@ -85,6 +89,16 @@ QList<qint64> sizesOfChosen(const Items &items, const QList<JunkCategory::Shared
         }
     }
     return sizes;
+}
+
+// What the items that are not held hold together, each shared file once.
+template <class Items>
+qint64 reclaimable(const Items &items, const QList<JunkCategory::SharedFile> &shared)
+{
+    qint64 total = 0;
+    for (const qint64 size : sizesOfChosen(items, shared, [](qsizetype) { return true; }))
+        total = ByteSum::add(total, size);
+    return total;
 }
 
 // The shared files of the items that remain, given each old item's new index (or -1 when it
@@ -109,7 +123,7 @@ QList<JunkCategory::SharedFile> remapShared(const QList<JunkCategory::SharedFile
 // The measured entries `names` of `folder` that hold at least one byte, as items, largest first
 // (a stable sort: equal sizes keep the given order), with the files they share.
 JunkScanner::CompactCategory sizedItems(const QString &folder, QStringList names,
-                                        const Platform::DeepSizeWalk::Shares &measured)
+                                        const Platform::DeepSizeWalk::Shares &measured, const QList<bool> &held)
 {
     QList<qsizetype> order;
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -123,7 +137,7 @@ JunkScanner::CompactCategory sizedItems(const QString &folder, QStringList names
     QList<qsizetype> newIndex(names.size(), -1);
     for (qsizetype at : order) {
         newIndex[at] = found.items.size();
-        found.items.append({folder, std::move(names[at]), measured.sizes.at(at)});
+        found.items.append({folder, std::move(names[at]), measured.sizes.at(at), held.at(at)});
     }
     found.shared = remapShared(measured.shared, newIndex);
     return found;
@@ -140,8 +154,8 @@ JunkItem::JunkItem(const QUrl &url, qint64 sizeBytes)
     m_name = path.mid(slash + 1);
 }
 
-JunkItem::JunkItem(const QString &folder, const QString &name, qint64 sizeBytes)
-    : id(QUuid::createUuid()), sizeBytes(sizeBytes), m_folder(folder), m_name(name)
+JunkItem::JunkItem(const QString &folder, const QString &name, qint64 sizeBytes, bool held)
+    : id(QUuid::createUuid()), sizeBytes(sizeBytes), held(held), m_folder(folder), m_name(name)
 {
 }
 
@@ -168,10 +182,7 @@ JunkCategory::JunkCategory(const QString &id, const QString &title, const QStrin
 
 qint64 JunkCategory::totalBytes() const
 {
-    qint64 total = 0;
-    for (const JunkItem &item : items)
-        total = ByteSum::add(total, item.sizeBytes);
-    return countedOnce(total, shared);
+    return reclaimable(items, shared);
 }
 
 QList<qint64> JunkCategory::sizesCountedOnce(const QSet<QUuid> &ids) const
@@ -205,10 +216,7 @@ QString JunkScanner::CompactItem::path() const
 
 qint64 JunkScanner::CompactCategory::totalBytes() const
 {
-    qint64 total = 0;
-    for (const CompactItem &item : items)
-        total = ByteSum::add(total, item.sizeBytes);
-    return countedOnce(total, shared);
+    return reclaimable(items, shared);
 }
 
 QList<qint64> JunkScanner::CompactCategory::sizesCountedOnce(const QList<bool> &chosen) const
@@ -221,7 +229,7 @@ JunkCategory JunkScanner::CompactCategory::expanded() const
     QList<JunkItem> full;
     full.reserve(items.size());
     for (const CompactItem &item : items)
-        full << JunkItem(item.folder, item.name, item.sizeBytes);
+        full << JunkItem(item.folder, item.name, item.sizeBytes, item.held);
     return JunkCategory(id, title, icon, full, shared);
 }
 
@@ -283,10 +291,16 @@ JunkScanner::CompactCategory JunkScanner::topLevelItems(const QString &folder, c
     const Platform::DeepSizeWalk::Shares measured = Platform::DeepSizeWalk::measureEntries(opened, folder, entries);
     QStringList names;
     names.reserve(entries.size());
-    for (Platform::FolderEntry &entry : entries)
+    QList<bool> held;
+    held.reserve(entries.size());
+    // Asked item by item only where a mount may lie among them: a Caches folder holds thousands.
+    const bool mayBeHeld = opened.isOpen() && Platform::MountsBelow::mayKeepAnyItem(opened.descriptor());
+    for (Platform::FolderEntry &entry : entries) {
+        held.append(mayBeHeld && heldByAMount(opened, folder, entry.name));
         names.append(std::move(entry.name));
+    }
     entries.clear();
-    CompactCategory sized = sizedItems(folder, std::move(names), measured);
+    CompactCategory sized = sizedItems(folder, std::move(names), measured, held);
     sized.items.squeeze();
     return sized;
 }
@@ -310,8 +324,11 @@ JunkScanner::CompactCategory JunkScanner::fixedPathItems(const QString &home, co
         if (measured.sizes.at(i) < 1)
             continue;
         const qsizetype slash = paths.at(i).lastIndexOf(u'/');
+        const QString folder = paths.at(i).left(slash);
+        const QString name = paths.at(i).mid(slash + 1);
         newIndex[i] = found.items.size();
-        found.items << CompactItem{paths.at(i).left(slash), paths.at(i).mid(slash + 1), measured.sizes.at(i)};
+        found.items << CompactItem{folder, name, measured.sizes.at(i),
+                                   heldByAMount(Platform::OpenFolder(folder, home), folder, name)};
     }
     found.shared = remapShared(measured.shared, newIndex);
     return found;

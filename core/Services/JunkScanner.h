@@ -17,10 +17,13 @@ struct JunkItem
     // `url` names a local file or folder.
     JunkItem(const QUrl &url, qint64 sizeBytes);
     // The item `name` in `folder`; a scan gives all the items of one folder the same text.
-    JunkItem(const QString &folder, const QString &name, qint64 sizeBytes);
+    JunkItem(const QString &folder, const QString &name, qint64 sizeBytes, bool held = false);
 
     QUuid id; // new on every scan
     qint64 sizeBytes = 0; // at least 1 when made by the scanner
+    // The guard keeps it for a mount (it is a mount point, holds one, or its mounts cannot be
+    // known): listed, so that a move tells why it stays, but nothing of it is reclaimable.
+    bool held = false;
 
     // Made when asked for: a scan may find tens of thousands of items, and a URL for each
     // costs more than finding them.
@@ -55,11 +58,12 @@ struct JunkCategory
     QList<JunkItem> items;
     QList<SharedFile> shared;
 
-    // The items' sizes added up, each shared file counted once.
+    // What the category can reclaim: the sizes of the items not held added up, each shared file
+    // counted once.
     qint64 totalBytes() const;
     QString formattedSize() const;
-    // For each item, in order: its size when its id is among `ids`, less every file it shares
-    // with such an item before it; 0 for the others. They add up to what those items hold
+    // For each item, in order: its size when its id is among `ids` and it is not held, less
+    // every file it shares with such an item before it; 0 for the others. They add up to what those items hold
     // together, each file once.
     QList<qint64> sizesCountedOnce(const QSet<QUuid> &ids) const;
     // The category as it stands once the items `ids` are gone: a shared file that only one
@@ -92,6 +96,7 @@ public:
         QString folder;
         QString name;
         qint64 sizeBytes = 0;
+        bool held = false; // as JunkItem::held
 
         QString path() const; // the JunkItem's path
     };

@@ -14,9 +14,13 @@
 #include <QFileInfo>
 #include <QHashFunctions>
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -67,6 +71,57 @@ public:
 private:
     std::map<QString, Platform::OpenFolder> m_folders;
 };
+
+FileProposal::Kind kindOf(Platform::FolderEntry::Type type)
+{
+    switch (type) {
+    case Platform::FolderEntry::Type::file: return FileProposal::Kind::file;
+    case Platform::FolderEntry::Type::folder: return FileProposal::Kind::folder;
+    case Platform::FolderEntry::Type::link: return FileProposal::Kind::link;
+    case Platform::FolderEntry::Type::other: return FileProposal::Kind::other;
+    case Platform::FolderEntry::Type::unreadable: break;
+    }
+    return FileProposal::Kind::unknown;
+}
+
+FileProposal::Kind kindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return FileProposal::Kind::file;
+    if (S_ISDIR(mode))
+        return FileProposal::Kind::folder;
+    if (S_ISLNK(mode))
+        return FileProposal::Kind::link;
+    return FileProposal::Kind::other;
+}
+
+QString kindText(FileProposal::Kind kind)
+{
+    switch (kind) {
+    case FileProposal::Kind::file: return QCoreApplication::translate("OrganizerService", "a file");
+    case FileProposal::Kind::folder: return QCoreApplication::translate("OrganizerService", "a folder");
+    case FileProposal::Kind::link: return QCoreApplication::translate("OrganizerService", "a symbolic link");
+    case FileProposal::Kind::other: return QCoreApplication::translate("OrganizerService", "a device, socket or pipe");
+    case FileProposal::Kind::unknown: break;
+    }
+    return QCoreApplication::translate("OrganizerService", "an item that could not be examined");
+}
+
+// Why the item now at `name` in `folder` must stay, having taken the place of what was listed
+// there, as `file` tells; empty when it is still what was listed (an item that could not be
+// examined then may be anything but a folder now). *seen is what was looked at, for the move to
+// be checked against.
+QString reasonItChanged(const Platform::OpenFolder &folder, const QString &name, const FileProposal &file,
+                        struct stat *seen)
+{
+    if (::fstatat(folder.descriptor(), QFile::encodeName(name).constData(), seen, AT_SYMLINK_NOFOLLOW) != 0)
+        return Platform::errorText(errno);
+    const FileProposal::Kind now = kindOf(seen->st_mode);
+    if (now == file.kind || (file.kind == FileProposal::Kind::unknown && now != FileProposal::Kind::folder))
+        return QString();
+    return QCoreApplication::translate("OrganizerService", "it is now %1, where %2 was listed; it was left where it is.")
+        .arg(kindText(now), kindText(file.kind));
+}
 
 }
 
@@ -158,8 +213,8 @@ size_t qHash(FileCategory category, size_t seed) noexcept
     return ::qHash(int(FileCategory::Value(category)), seed);
 }
 
-FileProposal::FileProposal(const QUrl &source, const QUrl &destination, qint64 sizeBytes)
-    : id(QUuid::createUuid()), source(source), destination(destination), sizeBytes(sizeBytes)
+FileProposal::FileProposal(const QUrl &source, const QUrl &destination, qint64 sizeBytes, Kind kind)
+    : id(QUuid::createUuid()), source(source), destination(destination), sizeBytes(sizeBytes), kind(kind)
 {
 }
 
@@ -226,7 +281,8 @@ QList<OrganizeProposal> OrganizerService::propose(const QString &folderPath)
         }
         const FileCategory category = FileCategory::categoryForName(name);
         const QString destination = prefix + category.folderName() + u'/' + name;
-        byCategory[category].append(FileProposal(QUrl::fromLocalFile(path), QUrl::fromLocalFile(destination), size));
+        byCategory[category].append(
+            FileProposal(QUrl::fromLocalFile(path), QUrl::fromLocalFile(destination), size, kindOf(entry.type)));
     }
 
     QList<OrganizeProposal> proposals;
@@ -272,8 +328,19 @@ OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizePr
                                    parentOf(source)));
                 continue;
             }
-            if (from.lacks(Platform::lastPathComponent(source))) {
+            const QString sourceName = Platform::lastPathComponent(source);
+            if (from.lacks(sourceName)) {
                 result.goneIds.insert(file.id);
+                continue;
+            }
+            // Checked before anything is made for it, and again on what the move took: an item
+            // that took the listed one's place in the moment between goes back.
+            struct stat seen = {};
+            if (const QString changed = reasonItChanged(from, sourceName, file, &seen); !changed.isEmpty()) {
+                if (from.lacks(sourceName))
+                    result.goneIds.insert(file.id);
+                else
+                    fail(changed);
                 continue;
             }
             const Platform::OpenFolder &into = folders.category(parentOf(targetFolder), Platform::lastPathComponent(targetFolder));
@@ -307,11 +374,23 @@ OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizePr
             }
 
             QString reason;
-            if (Platform::moveItemWithoutReplacing(from, Platform::lastPathComponent(source), into, target, &reason)) {
+            if (Platform::moveItemWithoutReplacing(from, sourceName, into, target, &reason)) {
+                struct stat moved = {};
+                if (::fstatat(into.descriptor(), QFile::encodeName(target).constData(), &moved, AT_SYMLINK_NOFOLLOW) != 0
+                    || moved.st_dev != seen.st_dev || moved.st_ino != seen.st_ino) {
+                    const bool putBack = Platform::moveItemWithoutReplacing(into, target, from, sourceName);
+                    fail(putBack ? QCoreApplication::translate("OrganizerService",
+                                                               "it changed while it was being moved; it was put back.")
+                                 : QCoreApplication::translate("OrganizerService",
+                                                               "it changed while it was being moved, and now lies at "
+                                                               "\"%1\".")
+                                       .arg(Platform::lastPathComponent(targetFolder) + u'/' + target));
+                    continue;
+                }
                 ++result.moved;
                 result.movedIds.insert(file.id);
                 result.movedBytes = ByteSum::add(result.movedBytes, file.sizeBytes);
-            } else if (from.lacks(Platform::lastPathComponent(source))) {
+            } else if (from.lacks(sourceName)) {
                 result.goneIds.insert(file.id);
             } else {
                 fail(reason);

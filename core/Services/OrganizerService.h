@@ -45,13 +45,18 @@ size_t qHash(FileCategory category, size_t seed = 0) noexcept;
 // One planned move: `source` into its category folder under the same name.
 struct FileProposal
 {
+    // What was listed at `source`: only the same kind of item moves, whatever took its place
+    // while the question waited.
+    enum class Kind { file, folder, link, other, unknown };
+
     FileProposal() = default;
-    FileProposal(const QUrl &source, const QUrl &destination, qint64 sizeBytes);
+    FileProposal(const QUrl &source, const QUrl &destination, qint64 sizeBytes, Kind kind = Kind::file);
 
     QUuid id; // what a selection refers to; new for every proposal made
     QUrl source;
     QUrl destination;
     qint64 sizeBytes = 0;
+    Kind kind = Kind::file;
 
     QString name() const;
     QString formattedSize() const;

@@ -1,5 +1,6 @@
 #include "OwnMounts.h"
 #include "Platform/LinuxCalls.h"
+#include "Platform/DeepSizeWalk.h"
 #include "Platform/MountTable.h"
 #include "TestHome.h"
 
@@ -10,6 +11,24 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if SORVANE_LINUX_CALLS
+#include <sys/sysmacros.h>
+#endif
+
+namespace {
+
+// "major:minor", as the table names the file system of a device.
+QByteArray fileSystemOf(quint64 device)
+{
+#if SORVANE_LINUX_CALLS
+    return QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
+#else
+    return QByteArray::number(device);
+#endif
+}
+
+}
 
 // Where the mounts of a process show the folders of its file systems, from a table in the
 // kernel's own form: which file system and which path on it a folder is, and where else the
@@ -30,6 +49,7 @@ private slots:
     void tableThatCannotBeKnown_data();
     void tableThatCannotBeKnown();
     void tableIsReadAgainOnlyAfterAChange();
+    void everyReaderTakesTheTestTable();
 
 private:
     // The root file system (254:0) at "/", shown again by bind mounts: its folder
@@ -121,7 +141,8 @@ void tst_MountTable::holdersAndInside()
 // portable build knows no mounts, and decides by the paths and the walk up alone.
 void tst_MountTable::thisProcessTableKnowsItsRoot()
 {
-    const Platform::MountTable table = Platform::MountTable::current();
+    const Platform::MountTable::Snapshot snapshot = Platform::MountTable::watched();
+    const Platform::MountTable &table = *snapshot.table;
     const std::optional<Platform::MountTable::Status> root = Platform::MountTable::statusAt(AT_FDCWD, "/");
     if (!SORVANE_LINUX_CALLS) {
         QVERIFY(table.isEmpty());
@@ -253,6 +274,27 @@ void tst_MountTable::tableIsReadAgainOnlyAfterAChange()
         QSKIP(qPrintable(trial.whyNot()));
     QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
     QCOMPARE(trial.answer(), QByteArray("1111"));
+}
+
+// Every reader of the table learns it from one place, the test's source included: a memory
+// disk the table calls the kernel's device files is one no size walk enters.
+void tst_MountTable::everyReaderTakesTheTestTable()
+{
+    if (!SORVANE_LINUX_CALLS)
+        QSKIP("this system tells no mount table");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString memory = "/dev/shm";
+    const std::optional<Platform::MountTable::Status> status = Platform::MountTable::statusAt(AT_FDCWD, "/dev/shm");
+    const Platform::MountTable::Snapshot system = Platform::MountTable::watched();
+    if (!status || system.table->typeOf(fileSystemOf(status->device)) != "tmpfs")
+        QSKIP("no memory disk at /dev/shm");
+    QVERIFY(!Platform::DeepSizeWalk::isOnVirtualFileSystem(memory));
+    const QString source = dir.filePath("mountinfo");
+    QVERIFY(TestFiles::write(source, "1 0 " + fileSystemOf(status->device) + " / /dev/shm rw - devtmpfs udev rw\n"));
+    Platform::MountTable::setSourceForTesting(source);
+    const auto restore = qScopeGuard([] { Platform::MountTable::setSourceForTesting(QString()); });
+    QVERIFY(Platform::DeepSizeWalk::isOnVirtualFileSystem(memory));
 }
 
 QTEST_GUILESS_MAIN(tst_MountTable)

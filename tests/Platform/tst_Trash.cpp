@@ -20,7 +20,9 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <optional>
@@ -374,6 +376,51 @@ private slots:
         QCOMPARE(infoPathValue(info), QByteArray("Projects/old%0Anotes%20%2541.txt"));
     }
 
+    // An item of the home Trash's own disk, seen through a bind mount, cannot be renamed into the
+    // home Trash (a rename never crosses from one mount to another): it goes to the Trash at the
+    // top of the mount that shows it, by the same rules as another volume's, its path recorded
+    // below that top. Never a copy.
+    void aBindMountOfTheHomeDiskUsesItsOwnTrash_data()
+    {
+        QTest::addColumn<QString>("item"); // below the bind mount of Documents
+        QTest::newRow("a file") << "thesis.txt";
+        QTest::newRow("a folder") << "sub";
+    }
+    void aBindMountOfTheHomeDiskUsesItsOwnTrash()
+    {
+        QFETCH(QString, item);
+        TestHome home;
+        QVERIFY(TestFiles::write(home.filePath("Documents/thesis.txt"), "the thesis"));
+        QVERIFY(TestFiles::write(home.filePath("Documents/sub/notes.txt"), "notes"));
+        const QString point = home.filePath("Elsewhere/docs");
+        QVERIFY(TestFiles::makeDir(point));
+        const QString uid = QString::number(::getuid());
+        const OwnMounts trial([&](QString *whyNot) {
+            if (!OwnMounts::bind(home.filePath("Documents"), point, whyNot))
+                return QByteArray();
+            QString trashed, error;
+            if (!Platform::moveToTrash(point + "/" + item, &trashed, &error))
+                return "refused: " + error.toUtf8();
+            return trashed.toUtf8() + '|' + infoPathValue(TestFiles::read(point + "/.Trash-" + uid + "/info/" + item + ".trashinfo"));
+        });
+        if (trial.outcome() == OwnMounts::Outcome::skipped)
+            QSKIP(qPrintable(trial.whyNot()));
+        QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+        // Where the mounts cannot be told apart, the move says so plainly.
+        if (!SORVANE_LINUX_CALLS) {
+            QCOMPARE(QString::fromUtf8(trial.answer()),
+                     "refused: Cannot move \"" + point + "/" + item + "\" to the Trash: it lies on another mount than the "
+                     "Trash \"" + home.dataHome() + "/Trash\", and a move to the Trash never copies.");
+            QVERIFY(QFileInfo::exists(home.filePath("Documents/" + item)));
+            return;
+        }
+        QCOMPARE(QString::fromUtf8(trial.answer()), point + "/.Trash-" + uid + "/files/" + item + "|" + item);
+        // What the mount showed now lies in that Trash, on the disk itself.
+        QVERIFY(!QFileInfo::exists(home.filePath("Documents/" + item)));
+        QVERIFY(QFileInfo::exists(home.filePath("Documents/.Trash-" + uid + "/files/" + item)));
+        QVERIFY(QDir(home.dataHome() + "/Trash/files").isEmpty());
+    }
+
     // A move starts at the place the item was listed in and opens every folder below it without
     // following a link: a folder swapped for a link since the listing leads nowhere else, and
     // a folder that must stay is left where it is. "a->b" in `swap` replaces the folder a by a
@@ -570,6 +617,150 @@ private slots:
                      && !error.contains("backed up") && !error.contains("destination"),
                  qPrintable(error));
         QVERIFY(QFileInfo::exists(junk + "/cache.db"));
+    }
+
+    // A mount made inside a folder after it was looked at and before it moved travels into the
+    // Trash with it: the folder is looked at again where it landed and put back where it was, so
+    // emptying the Trash never deletes through the mount; where it cannot be put back, the
+    // failure names the mount. The mount is made at the move's own rename. "a real mount" needs
+    // mount rights; "the table tells" stands in for one through the mount table read instead.
+    void aMountMadeDuringTheMoveSendsItBack_data()
+    {
+        QTest::addColumn<bool>("realMount");
+        QTest::addColumn<bool>("readBetween"); // another look at the mounts reads the change before the rename
+        QTest::addColumn<bool>("nameTaken"); // something takes the folder's name once it has left
+        QTest::addColumn<QString>("reason");  // "<landed>": where it lay in the Trash; "<junk>": its place
+        const auto held = [](const QString &folder) {
+            return "it holds \"" + folder + "/docs\", a mount point: what is mounted there is not part of it, and "
+                   "emptying the Trash would delete it.";
+        };
+        QTest::newRow("a real mount") << true << false << false
+                                      << "it changed while it was being moved, and was put back where it was: "
+                                             + held("<junk>");
+        // The rename moves the mount's point without the system telling a change: the table read
+        // before it names the mount where it was.
+        QTest::newRow("a real mount, its change read before the rename")
+            << true << true << false
+            << "it changed while it was being moved, and was put back where it was: " + held("<junk>");
+        // The table read instead still tells the mount where the folder landed.
+        QTest::newRow("the table tells") << false << false << false
+                                         << "it changed while it was being moved, and was put back where it was: "
+                                                + held("<landed>");
+        QTest::newRow("its name taken meanwhile")
+            << false << false << true
+            << "it changed while it was being moved and now lies in the Trash at \"<landed>\", where it cannot stay "
+               "(it cannot be put back: File exists): "
+                + held("<landed>");
+    }
+    void aMountMadeDuringTheMoveSendsItBack()
+    {
+        QFETCH(bool, realMount);
+        QFETCH(bool, readBetween);
+        QFETCH(bool, nameTaken);
+        QFETCH(QString, reason);
+        if (!SORVANE_LINUX_CALLS)
+            QSKIP("the move's rename is the system's exclusive one only where the system has it");
+        TestHome home;
+        const QString junk = home.filePath("Library/Caches/junk");
+        QVERIFY(TestFiles::write(junk + "/cache.db", "cache"));
+        QVERIFY(TestFiles::write(home.filePath("Documents/thesis.txt"), "the thesis"));
+        QVERIFY(TestFiles::makeDir(junk + "/docs"));
+        const QString files = Platform::homeTrashFilesFolder();
+        QVERIFY(TestFiles::makeDir(files));
+        const QString landed = files + "/junk";
+        const QString table = home.filePath("mountinfo");
+        // The table as the system tells it now, and as it would after a mount inside the folder
+        // that landed in the Trash.
+        const QByteArray system = TestFiles::read("/proc/self/mountinfo");
+        const std::optional<Platform::MountTable::Status> ground =
+            Platform::MountTable::statusAt(AT_FDCWD, QFile::encodeName(files));
+        QVERIFY(!system.isEmpty() && ground);
+        const QByteArray mounted = system + "99999 " + QByteArray::number(ground->mountId) + " 0:99999 / "
+            + QFile::encodeName(landed) + "/docs rw - tmpfs tmpfs rw\n";
+        const auto tryIt = [&](QString *whyNot) -> QByteArray {
+            bool first = true;
+            Platform::FileSystemCalls calls;
+            calls.exclusiveRename = [&](int fromFd, const char *from, int toFd, const char *to) {
+                const bool moving = first;
+                first = false;
+                if (moving && (realMount ? !OwnMounts::bind(home.filePath("Documents"), junk + "/docs", whyNot)
+                                         : !TestFiles::write(table, mounted)))
+                    return -1;
+                if (moving && readBetween)
+                    Platform::MountTable::watched();
+                const int renamed = int(::syscall(SYS_renameat2, fromFd, from, toFd, to, 1 /* no replace */));
+                if (moving && renamed == 0 && nameTaken && !TestFiles::write(junk, "taken"))
+                    return -1;
+                return renamed;
+            };
+            const ScopedFileSystemCalls scoped(calls);
+            QString error;
+            const bool moved = Platform::moveToTrash(junk, nullptr, &error);
+            return QByteArray::number(moved) + '|' + error.toUtf8();
+        };
+        QByteArray answer;
+        if (realMount) {
+            const OwnMounts trial(tryIt);
+            if (trial.outcome() == OwnMounts::Outcome::skipped)
+                QSKIP(qPrintable(trial.whyNot()));
+            QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+            answer = trial.answer();
+        } else {
+            QVERIFY(TestFiles::write(table, system));
+            Platform::MountTable::setSourceForTesting(table);
+            const auto restore = qScopeGuard([] { Platform::MountTable::setSourceForTesting(QString()); });
+            QString whyNot;
+            answer = tryIt(&whyNot);
+            QVERIFY2(whyNot.isEmpty(), qPrintable(whyNot));
+        }
+        QCOMPARE(QString::fromUtf8(answer),
+                 "0|Cannot move \"" + junk + "\" to the Trash: " + QString(reason).replace("<landed>", landed).replace("<junk>", junk));
+        QCOMPARE(TestFiles::read(home.filePath("Documents/thesis.txt")), QByteArray("the thesis"));
+        const QString holder = nameTaken ? landed : junk;
+        QCOMPARE(TestFiles::read(holder + "/cache.db"), QByteArray("cache"));
+        QCOMPARE(QDir(files).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), nameTaken ? QStringList{"junk"} : QStringList());
+        QCOMPARE(QDir(home.dataHome() + "/Trash/info").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 nameTaken ? QStringList{"junk.trashinfo"} : QStringList());
+    }
+
+    // A file shown over another file is a mount point as a folder is, told as one rather than
+    // left to the system's refusal: of another file system, or of the same one, where only the
+    // mount it lies on differs.
+    void aFileMountedOverAFileIsAMountPoint_data()
+    {
+        QTest::addColumn<bool>("sameFileSystem");
+        QTest::newRow("of the same file system") << true;
+        QTest::newRow("of a small disk") << false;
+    }
+    void aFileMountedOverAFileIsAMountPoint()
+    {
+        QFETCH(bool, sameFileSystem);
+        if (sameFileSystem && !SORVANE_LINUX_CALLS)
+            QSKIP("without the system's mount table, only a mount of another device shows");
+        TestHome home;
+        const QString item = home.filePath("Library/Caches/cache.db");
+        const QString shown = home.filePath("Documents/thesis.txt");
+        QVERIFY(TestFiles::write(item, "cache"));
+        QVERIFY(TestFiles::write(shown, "the thesis"));
+        const QString disk = home.filePath("disk");
+        QVERIFY(TestFiles::makeDir(disk));
+        const OwnMounts trial([&](QString *whyNot) {
+            const bool mounted = sameFileSystem
+                ? OwnMounts::bind(shown, item, whyNot)
+                : OwnMounts::mountSmallDisk(disk, whyNot) && TestFiles::write(disk + "/other.txt", "other")
+                    && OwnMounts::bind(disk + "/other.txt", item, whyNot);
+            if (!mounted)
+                return QByteArray();
+            QString error;
+            return Platform::moveToTrash(item, nullptr, &error) ? QByteArray() : error.toUtf8();
+        });
+        if (trial.outcome() == OwnMounts::Outcome::skipped)
+            QSKIP(qPrintable(trial.whyNot()));
+        QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+        QCOMPARE(QString::fromUtf8(trial.answer()),
+                 "Cannot move \"" + item + "\" to the Trash: it is a mount point: what is mounted there is not part of it.");
+        QCOMPARE(TestFiles::read(shown), QByteArray("the thesis"));
+        QCOMPARE(TestFiles::read(item), QByteArray("cache"));
     }
 
     // Where the mounts below a folder cannot be known, the folder stays, with why; a file, which

@@ -1,11 +1,13 @@
 #include "Services/AppScanner.h"
 
 #include "Platform/ApplicationFolders.h"
+#include "Platform/LinuxCalls.h"
 #include "Platform/MetadataLister.h"
 #include "Platform/PropertyList.h"
 
 #include "AppBundle.h"
 #include "BinaryPropertyList.h"
+#include "OwnMounts.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -235,6 +237,45 @@ private slots:
         }
         found.sort();
         QCOMPARE(found, listed);
+    }
+
+    // A bundle shown again beside itself by a bind mount is listed where it really lies, whatever
+    // the names' order; shown only at a mount point, it is listed there.
+    void mountsNeverHideTheirBundle_data()
+    {
+        QTest::addColumn<QString>("bundle");
+        QTest::addColumn<QString>("mountPoint");
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("bound beside it, named first") << "Applications/Zed.app" << "Applications/Alias.app"
+                                                      << "Applications/Zed.app";
+        QTest::newRow("bound into an earlier folder") << "home/Applications/Zed.app" << "Applications/Zed.app"
+                                                      << "home/Applications/Zed.app";
+        QTest::newRow("kept outside the folders") << "elsewhere/Zed.app" << "Applications/Zed.app"
+                                                  << "Applications/Zed.app";
+    }
+    void mountsNeverHideTheirBundle()
+    {
+        QFETCH(QString, bundle);
+        QFETCH(QString, mountPoint);
+        QFETCH(QString, listed);
+        if (!SORVANE_LINUX_CALLS)
+            QSKIP("without the system's mount table, a bind mount of the same disk cannot be told");
+        const QString root = m_root.path();
+        QVERIFY(makeBundle(root + "/" + bundle, info("com.example.zed", "Zed")));
+        QVERIFY(QDir().mkpath(root + "/" + mountPoint));
+        // Only the listing runs in the trial's process: it starts no thread.
+        const OwnMounts trial([&](QString *whyNot) {
+            if (!OwnMounts::bind(root + "/" + bundle, root + "/" + mountPoint, whyNot))
+                return QByteArray();
+            QStringList found;
+            for (const QUrl &url : AppScanner::candidates())
+                found << url.toLocalFile().mid(root.size() + 1);
+            return found.join(u'|').toUtf8();
+        });
+        if (trial.outcome() == OwnMounts::Outcome::skipped)
+            QSKIP(qPrintable(trial.whyNot()));
+        QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+        QCOMPARE(QString::fromUtf8(trial.answer()), listed);
     }
 
     void readsUsageFacts_data()

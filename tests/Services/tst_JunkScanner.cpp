@@ -1,12 +1,22 @@
+#include "Services/FolderSizeService.h"
+#include "Services/HealthScoreService.h"
 #include "Services/JunkScanner.h"
 
+#include "Platform/LinuxCalls.h"
+#include "Platform/MountTable.h"
+
 #include "FixtureTree.h"
+#include "MountCases.h"
+#include "OwnMounts.h"
 #include "TestHome.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +38,19 @@ QStringList describe(const QList<JunkCategory> &categories)
         out << c.id + u'=' + items.join(u',');
     }
     return out;
+}
+
+// As describe(), each held item marked "(held)", and each category's reclaimable total after it.
+QString describeReclaimable(const QList<JunkCategory> &categories)
+{
+    QStringList out;
+    for (const JunkCategory &c : categories) {
+        QStringList items;
+        for (const JunkItem &i : c.items)
+            items << QStringLiteral("%1:%2%3").arg(i.name()).arg(i.sizeBytes).arg(i.held ? "(held)" : "");
+        out << c.id + u'=' + items.join(u',') + u'=' + QString::number(c.totalBytes());
+    }
+    return out.join(u' ');
 }
 
 }
@@ -289,6 +312,94 @@ private slots:
         const JunkCategory rest = category.without({category.items.first().id});
         QCOMPARE(rest.items.size(), category.items.size() - 1);
         QCOMPARE(rest.totalBytes(), restTotal);
+    }
+
+    // What a mount shows is not part of the folder holding it: a junk folder the guard would
+    // refuse for a mount frees nothing, so neither the scan's totals nor the dashboard's estimate
+    // count it, whatever it seems to hold, and no size counts a file through a mount, so the home's
+    // folders add up to each file once.
+    void mountsAreNeitherCountedNorReclaimable_data()
+    {
+        MountCases::addColumns();
+        MountCases::addRows([](const char *name) -> QTestData & { return QTest::newRow(name); });
+    }
+    void mountsAreNeitherCountedNorReclaimable()
+    {
+        QFETCH(QStringList, mounts);
+        QFETCH(bool, onlyTheTableTells);
+        QFETCH(QString, reason);
+        // Sizes: a bind mount of the home's own disk anywhere below it.
+        if ((onlyTheTableTells || mounts.join(u' ').contains("bind ~")) && !SORVANE_LINUX_CALLS)
+            QSKIP("without the system's mount table, only a mount of another device shows");
+        TestHome home;
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        QVERIFY(MountCases::build(home.path(), outside.path()));
+        // Junk beside it, which nothing taken off for it may eat into.
+        QVERIFY(TestFiles::write(home.filePath("Library/Logs/app.log"), QByteArray(10, 'l')));
+        const OwnMounts trial([&](QString *whyNot) {
+            if (!MountCases::mount(mounts, home.path(), outside.path(), whyNot))
+                return QByteArray();
+            qint64 level = 0;
+            for (const FolderSizeNode &node : FolderSizeService::scanLevel(home.path()))
+                level += node.totalBytes;
+            return (describeReclaimable(JunkScanner::scanSync(home.path())) + u'|'
+                    + QString::number(FolderSizeService::recursiveSize(home.path())) + u'|' + QString::number(level)
+                    + u'|' + QString::number(HealthScoreService::estimateJunk(home.path())))
+                .toUtf8();
+        });
+        if (trial.outcome() == OwnMounts::Outcome::skipped)
+            QSKIP(qPrintable(trial.whyNot()));
+        QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+        // The documents, and the junk's own file unless a disk mounted over the junk folder hides it.
+        const qint64 documents = QByteArray("the thesis").size() + QByteArray("notes").size();
+        // A disk mounted over the junk folder itself is measured as an item of its own, and is
+        // no part of the home folder's size.
+        const qint64 total = documents + 10 + (reason.startsWith("it is a mount point") ? 0 : 1000);
+        const QString junk = reason.isEmpty() ? "userCaches=junk:1000=1000 userLogs=app.log:10=10"
+                                              : "userLogs=app.log:10=10 userCaches=junk:1000(held)=0";
+        QCOMPARE(QString::fromUtf8(trial.answer()), junk + u'|'
+                                                        + QString::number(total) + u'|' + QString::number(total)
+                                                        + u'|' + (reason.isEmpty() ? "1010" : "10"));
+    }
+
+    // Without mount rights, through the mount table read instead of the system's: a cache folder
+    // the table says holds a mount is no junk, and while the table cannot be read no folder is,
+    // since the guard would move none; files still are.
+    void itemsTheGuardRefusesAreNoJunk_data()
+    {
+        QTest::addColumn<QString>("table"); // "system", "with a mount inside" or "missing"
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("the system's table") << "system" << "userCaches=junk:1000,loose.db:10=1010";
+        QTest::newRow("a mount listed inside the folder") << "with a mount inside"
+                                                          << "userCaches=junk:1000(held),loose.db:10=10";
+        QTest::newRow("a table that cannot be read") << "missing" << "userCaches=junk:1000(held),loose.db:10=10";
+    }
+    void itemsTheGuardRefusesAreNoJunk()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, listed);
+        if (!SORVANE_LINUX_CALLS)
+            QSKIP("this system tells no mount table");
+        TestHome home;
+        QVERIFY(FixtureTree::build(home.path(), {Caches + "junk/cache.db:1000", Caches + "junk/docs/", Caches + "loose.db:10"}));
+        const QString junk = home.filePath(Caches + "junk");
+        const std::optional<Platform::MountTable::Status> ground =
+            Platform::MountTable::statusAt(AT_FDCWD, QFile::encodeName(junk));
+        QVERIFY(ground);
+        QByteArray text = TestFiles::read("/proc/self/mountinfo");
+        if (table == "with a mount inside")
+            text += "99999 " + QByteArray::number(ground->mountId) + " 0:99999 / " + QFile::encodeName(junk)
+                + "/docs rw - tmpfs tmpfs rw\n";
+        const QString source = home.filePath("mountinfo");
+        if (table != "missing")
+            QVERIFY(TestFiles::write(source, text));
+        Platform::MountTable::setSourceForTesting(source);
+        const auto restore = qScopeGuard([] { Platform::MountTable::setSourceForTesting(QString()); });
+        const QList<JunkCategory> found = JunkScanner::scanSync(home.path());
+        QCOMPARE(describeReclaimable(found), listed);
+        // The dashboard's estimate frees what a clean would.
+        QCOMPARE(HealthScoreService::estimateJunk(home.path()), found.value(0).totalBytes());
     }
 
     void asyncScanGivesTheSameResult()

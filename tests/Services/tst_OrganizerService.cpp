@@ -341,6 +341,54 @@ private slots:
         QCOMPARE(filesBelow(tmp.path()), after);
     }
 
+    // What took a listed item's place while the question waited moves only when it is the same
+    // kind of item: a folder put where a loose file was listed is no loose file, and stays with
+    // why, as do a file or a link put where a bundle or a file was.
+    void onlyTheKindListedMoves_data()
+    {
+        QTest::addColumn<QString>("listed");      // the entry proposed
+        QTest::addColumn<QStringList>("replaced"); // what stands there at the move (the entry first removed)
+        QTest::addColumn<QString>("error");        // empty: it moves
+        QTest::newRow("a folder where a file was") << "f/report.pdf:4" << QStringList{"f/report.pdf/thesis.txt:9"}
+                                                   << "report.pdf: it is now a folder, where a file was listed; it "
+                                                      "was left where it is.";
+        QTest::newRow("a file where a bundle was") << "f/Tool.app/a:4" << QStringList{"f/Tool.app:9"}
+                                                   << "Tool.app: it is now a file, where a folder was listed; it was "
+                                                      "left where it is.";
+        QTest::newRow("a link where a file was") << "f/report.pdf:4" << QStringList{"f/report.pdf->%1/elsewhere"}
+                                                 << "report.pdf: it is now a symbolic link, where a file was listed; "
+                                                    "it was left where it is.";
+        QTest::newRow("another file where a file was") << "f/report.pdf:4" << QStringList{"f/report.pdf:9"} << "";
+    }
+    void onlyTheKindListedMoves()
+    {
+        QFETCH(QString, listed);
+        QFETCH(QStringList, replaced);
+        QFETCH(QString, error);
+        QTemporaryDir tmp;
+        const QString folder = tmp.path() + "/f";
+        QVERIFY(FixtureTree::build(tmp.path(), {listed, "f/song.mp3:1"}));
+        const auto proposals = OrganizerService::propose(folder);
+        const QString name = listed.section(u'/', 1, 1).section(u':', 0, 0);
+        const QString path = folder + "/" + name;
+        QVERIFY(QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path));
+        QVERIFY(FixtureTree::build(tmp.path(), replaced));
+        const QStringList before = filesBelow(folder);
+        const auto result = OrganizerService::execute(proposals, allIds(proposals));
+        QCOMPARE(result.errors, error.isEmpty() ? QStringList() : QStringList{error});
+        QCOMPARE(result.moved, error.isEmpty() ? 2 : 1);
+        QVERIFY(result.goneIds.isEmpty());
+        // What stood at the listed item's name is still there, whole.
+        QStringList kept = filesBelow(folder);
+        kept.removeAll("Audio");
+        kept.removeAll("Audio/song.mp3");
+        QStringList expected = before;
+        expected.removeAll("song.mp3");
+        if (error.isEmpty())
+            expected = QStringList{"Documents", "Documents/report.pdf"};
+        QCOMPARE(kept, expected);
+    }
+
     // The folder proposed from is replaced by a link (to where its files now are) before the
     // moves: the proposal named the real folder, so nothing is moved through the link.
     void folderReplacedByALinkMovesNothing()
