@@ -453,6 +453,8 @@ QWidget *DashboardView::buildBackupSection()
         QWidget *textBox = vbox(panel, 2, &texts);
         auto *status = Ui::label(report->status, Theme::TextStyle::subheadline, Theme::Color::label, QFont::Medium);
         status->setObjectName(QStringLiteral("reportStatus"));
+        // A larger font would otherwise widen the whole page past the window by this sentence.
+        status->setWordWrap(true);
         texts->addWidget(status);
         auto *detail = Ui::elidedLabel(report->detail, Theme::TextStyle::caption, Qt::ElideRight,
                                        Theme::Color::secondaryLabel);

@@ -83,6 +83,7 @@ enum class Scene {
     onboardingDestination,
     dashboard,
     dashboardRunning,
+    dashboardCompleted,
     protectedItems,
     preflight,
     progressRunning,
@@ -117,6 +118,7 @@ const QList<QPair<const char *, Scene>> &scenes()
         {"onboarding-destination", Scene::onboardingDestination},
         {"dashboard", Scene::dashboard},
         {"dashboard-running", Scene::dashboardRunning},
+        {"dashboard-completed", Scene::dashboardCompleted},
         {"protected-items", Scene::protectedItems},
         {"preflight", Scene::preflight},
         {"progress-running", Scene::progressRunning},
@@ -357,11 +359,16 @@ void tst_ScreensAtMinimumSize::stage(SorvaneApp &app, AppPlatform::ScopedScripte
     BackupEngine *engine = state.engine();
     // A run that ended with a report, then one that could not make its folders: the dashboard
     // shows the report and the failure's reason.
+    // A run that went well says so in the longest of the report row's sentences.
+    const bool wentWell = scene == Scene::dashboardCompleted;
+    BackupReport report = longReport(m_home.path(), m_folder, m_destination);
+    if (wentWell)
+        report.errors.clear(), report.errorKinds.clear();
     engine->setRunning(true);
-    engine->setLastReport(longReport(m_home.path(), m_folder, m_destination));
+    engine->setLastReport(report);
     engine->setRunning(false);
     QTRY_VERIFY(state.lastReport());
-    if (scene != Scene::progressFinished && scene != Scene::backupReport) {
+    if (scene != Scene::progressFinished && scene != Scene::backupReport && !wentWell) {
         engine->setRunning(true);
         engine->setLastError("Could not create backup folders: " + m_destination + "/Sorvane/" + kFolderName
                              + ": Permission denied");
@@ -391,6 +398,7 @@ void tst_ScreensAtMinimumSize::stage(SorvaneApp &app, AppPlatform::ScopedScripte
         break;
     }
     case Scene::dashboard:
+    case Scene::dashboardCompleted:
         break;
     case Scene::dashboardRunning:
     case Scene::progressRunning:
