@@ -50,10 +50,8 @@ AppState::AppState(QObject *parent) : QObject(parent)
     m_loading = false;
     // What the last run left to say (skipped files, a stop, a failure) is said again at the
     // start, until the next run.
-    if (m_lastReport) {
-        if (const std::optional<RiskAlert> alert = AlertTexts::runAlert(BackupOutcome::of(*m_lastReport), *m_lastReport))
-            setAlerts({*alert});
-    }
+    if (m_lastReport)
+        showAlertOfRun(*m_lastReport);
     persistState();
     // The start's save has kept the unreadable file aside (or said why it could not): the user
     // learns why the window shows nothing of the earlier settings.
