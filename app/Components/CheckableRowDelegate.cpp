@@ -100,11 +100,8 @@ QRect CheckableRowDelegate::paintNameAndFigure(QPainter *painter, const QRect &r
     const bool figureBelow = QFontMetrics(nameFont()).horizontalAdvance(Platform::visibleText(name)) + 1 > besideFigure;
     const QRect captionLine = paintName(painter, left, top, figureBelow ? qMax(0, right - left) : besideFigure, name,
                                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, Qt::ElideMiddle);
-    const QRect band = figureBelow ? captionLine : rowRect;
-    painter->setFont(figureFont);
     painter->setPen(figurePen);
-    painter->drawText(QRect(right - figureWidth, band.top(), figureWidth, band.height()), Qt::AlignRight | Qt::AlignVCenter,
-                      figure);
+    paintTrailingText(painter, figureBelow ? captionLine : rowRect, right, figureFont, figure);
     return figureBelow ? captionLine.adjusted(0, 0, -figureWidth - kGap, 0) : captionLine;
 }
 
