@@ -84,11 +84,6 @@ AppManagerView::AppManagerView(AppManagerVM *viewModel, QWidget *parent)
     m_content = new QStackedWidget;
     m_scanningPage = scanningPlaceholder();
     m_emptyPage = emptyState();
-    // Where the list gives way to the details, its sentence goes on to a second line rather than
-    // be cut.
-    for (QLabel *text : m_emptyPage->findChildren<QLabel *>())
-        if (!text->text().isEmpty() || text->pixmap().isNull())
-            text->setWordWrap(true);
     m_listPage = listPage();
     m_content->addWidget(m_scanningPage);
     m_content->addWidget(m_emptyPage);
@@ -214,6 +209,9 @@ QWidget *AppManagerView::emptyState()
     connect(scan, &QPushButton::clicked, m_viewModel, &AppManagerVM::scanApps);
     m_emptyTitle = Ui::label(QString(), TextStyle::subheadline, Color::label, QFont::Medium);
     m_emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
+    // Where the list gives way to the details, its sentence goes on to a second line rather than
+    // be cut.
+    m_emptyTitle->setWordWrap(true);
     return centredPage(QStringLiteral("emptyState"), 32, 16,
                        {Ui::symbol(QStringLiteral("app.badge.checkmark"), 40, Theme::color(Color::secondaryLabel, 0.4)),
                         m_emptyTitle, scan});
