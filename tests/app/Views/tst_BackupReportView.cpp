@@ -264,9 +264,7 @@ void tst_BackupReportView::skippedFilesAreCountedAlikeOnEveryScreen()
     QCOMPARE(textOf(finished, "finishedSkipped"), finishedSkipped);
 
     BackupReportView view(state);
-    view.resize(900, 1100);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(ViewTesting::shownAt(&view, 900, 1100));
     QCOMPARE(view.findChildren<StatusCard *>().last()->value(), QString::number(skipped));
     QCOMPARE(textOf(view, "skippedTitle"), skippedTitle);
     QCOMPARE(textOf(view, "problemsTitle"), problemsTitle);

@@ -164,9 +164,7 @@ void tst_OnboardingView::welcomeShowsEveryFeatureWhereThereIsRoom()
     const ViewTesting::ScopedDesktopFont font(desktopFont);
     AppState state;
     OnboardingView view(new OnboardingVM(state));
-    view.resize(room);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(ViewTesting::shownAt(&view, room.width(), room.height()));
     auto *step = view.findChild<QScrollArea *>("welcomeStep");
     QVERIFY(step);
     QTRY_VERIFY(step->isVisible() && step->width() > 0);

@@ -57,9 +57,7 @@ inline std::unique_ptr<JunkCleanerView> shownView(AppState &state, const QList<J
     auto view = std::make_unique<JunkCleanerView>(new JunkCleanerVM(state));
     ViewTesting::testListModels(view.get());
     view->viewModel()->setProvider([found] { return QtFuture::makeReadyFuture(QList<JunkCategory>(found)); });
-    view->resize(900, 600);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get())
+    if (!ViewTesting::shownAt(view.get(), 900, 600)
         || !QTest::qWaitFor([&] { return !view->viewModel()->isScanning(); }, 5000))
         return nullptr;
     return view;
