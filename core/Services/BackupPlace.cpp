@@ -151,6 +151,17 @@ QString BackupPlace::manifestName()
     return QStringLiteral("recovery-manifest.json");
 }
 
+Platform::FileDescriptor BackupPlace::openBelow(int destinationFd, const QByteArray &relative)
+{
+    Platform::FileDescriptor at;
+    for (const QByteArray &name : relative.split('/')) {
+        at = openFolderAt(at ? at.get() : destinationFd, name);
+        if (!at)
+            break;
+    }
+    return at;
+}
+
 std::optional<RecordedDrive> BackupPlace::recordedDrive(const BackupReport &report)
 {
     if (!report.destinationDrive)
@@ -196,12 +207,7 @@ bool BackupPlace::holdsReportOf(int destinationFd, const RecordedDrive &last) co
 {
     if (last.reportId.isNull() || !last.reportStartedAt.isValid())
         return false;
-    Platform::FileDescriptor reports = openFolderAt(destinationFd, ownFolderRelative());
-    for (const QByteArray &name : {QFile::encodeName(m_machine), QFile::encodeName(kReports)}) {
-        if (!reports)
-            return false;
-        reports = openFolderAt(reports.get(), name);
-    }
+    const Platform::FileDescriptor reports = openBelow(destinationFd, reportsRelative());
     if (!reports)
         return false;
     for (int n = 1; n <= kReportNamesLooked; ++n) {

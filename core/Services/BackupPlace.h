@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Models.h"
+#include "Platform/FileDescriptor.h"
 
 #include <QByteArray>
 #include <QString>
@@ -43,6 +44,10 @@ public:
     // The fixed names of the tree, for a reader that starts below "Sorvane".
     static QString latestName();        // "Latest"
     static QString personalFilesName(); // "Personal Files"
+    // The folder at `relative` (one of the relative paths above) below the destination folder
+    // open at `destinationFd`, opened a name at a time without following a link; not open when
+    // any of them is missing, a link or no folder.
+    static Platform::FileDescriptor openBelow(int destinationFd, const QByteArray &relative);
 
     // What the configuration keeps of the last run's report to know its drive again; none when
     // the report names no drive.

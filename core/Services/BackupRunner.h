@@ -12,11 +12,11 @@ class ConfinedTree;
 class FolderLock;
 }
 
+class BackupPlace;
+
 // One backup run, from a job to the destination's readable tree: folders, estimate, copy of
 // every enabled source, recovery manifest, report and report files. Runs on the engine's
 // worker thread and reports only through the engine.
-class BackupPlace;
-
 class BackupRunner
 {
 public:
@@ -24,12 +24,9 @@ public:
 
     static void run(const BackupJob &job, BackupEngine::RunLink &engine);
 
-    // A machine name made safe as a folder name: letters, marks and digits of any script,
-    // "-", "_" and spaces stay; everything else is dropped. May come out empty.
+    // The machine's folder name, as the run writes it: BackupPlace::sanitize() and
+    // BackupPlace::machineFolderName(), where the rule is told.
     static QString sanitize(const QString &name);
-    // The folder of this machine below "Sorvane": the machine name made safe, or "MyMac" when
-    // nothing but blanks is left of it (or the system gives none), cut to the 255 bytes a file
-    // name may hold at the end of a whole letter. Never empty.
     static QString machineFolderName(const QString &machineName);
 
     // The folder names under "Personal Files" for the enabled sources, in job order: the

@@ -329,12 +329,9 @@ OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizePr
                 continue;
             }
             const QString sourceName = Platform::lastPathComponent(source);
-            if (from.lacks(sourceName)) {
-                result.goneIds.insert(file.id);
-                continue;
-            }
             // Checked before anything is made for it, and again on what the move took: an item
-            // that took the listed one's place in the moment between goes back.
+            // that took the listed one's place in the moment between goes back. One that cannot
+            // be looked at because it is gone was moved by another program first.
             struct stat seen = {};
             if (const QString changed = reasonItChanged(from, sourceName, file, &seen); !changed.isEmpty()) {
                 if (from.lacks(sourceName))

@@ -59,18 +59,6 @@ Platform::FileDescriptor earlierCopyOf(int personalFilesFd, const QString &targe
                                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
 }
 
-Platform::FileDescriptor personalFilesOf(int destinationFd, const BackupPlace &place)
-{
-    Platform::FileDescriptor at;
-    for (const QByteArray &name : place.personalFilesRelative().split('/')) {
-        at = Platform::FileDescriptor(::openat(at ? at.get() : destinationFd, name.constData(),
-                                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-        if (!at)
-            break;
-    }
-    return at;
-}
-
 }
 
 bool PreflightService::isInside(const QString &path, const QString &other)
@@ -165,7 +153,8 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
     std::vector<Platform::FileDescriptor> earlierCopies;
     QList<int> earlierFds;
     if (!driveMissing) {
-        const Platform::FileDescriptor personalFiles = personalFilesOf(destinationFd.get(), place);
+        const Platform::FileDescriptor personalFiles =
+            BackupPlace::openBelow(destinationFd.get(), place.personalFilesRelative());
         for (const QString &target : validTargets) {
             earlierCopies.push_back(earlierCopyOf(personalFiles.get(), target));
             earlierFds << earlierCopies.back().get();

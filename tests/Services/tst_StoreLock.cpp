@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QTest>
 
 #include <cstdio>
@@ -104,7 +103,7 @@ private slots:
         AppConfiguration before;
         before.customSources = {BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(home.filePath("A")), true)};
         QVERIFY(store.save(before));
-        const QByteArray saved = readAll(config);
+        const QByteArray saved = TestFiles::read(config);
 
         const StoppedHolder holder(lock, lock == StoppedHolder::Lock::folder ? folder : config + ".lock");
         QVERIFY2(holder.isHolding(), qPrintable(holder.whyNot()));
@@ -121,14 +120,7 @@ private slots:
         QVERIFY(!store.save(after));
         QVERIFY2(took.elapsed() < Platform::LockWait::kLongestHoldMs, qPrintable(QString::number(took.elapsed())));
         QCOMPARE(store.lastSaveError(), error.replace("%1", config).replace("%2", folder));
-        QCOMPARE(readAll(config), saved);
-    }
-
-private:
-    static QByteArray readAll(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        QCOMPARE(TestFiles::read(config), saved);
     }
 };
 
