@@ -300,15 +300,14 @@ namespace {
 SizesTally walkFoldersIn(const OpenFolder &parent, const QString &parentPath, const QStringList &names)
 {
     SizesTally none(size_t(names.size()));
-    struct stat st;
-    if (!parent.isOpen() || fstat(parent.descriptor(), &st) != 0 || isVirtualFileSystem(parent.descriptor(), st.st_dev))
+    const std::optional<MountTable::Ground> parentGround =
+        parent.isOpen() ? MountTable::groundOf(parent.descriptor()) : std::nullopt;
+    if (!parentGround || isVirtualFileSystem(parent.descriptor(), dev_t(parentGround->device)))
         return none;
     // The walk's own descriptor of the parent, so that the caller's stays its own.
     FolderStream folder = FolderStream::over(parent.descriptor());
     if (!folder.isOpen())
         return none;
-    const std::optional<MountTable::Ground> parentGround = MountTable::groundOf(parent.descriptor());
-    const std::optional<quint64> parentMount = parentGround ? parentGround->mountId : std::nullopt;
     SizeWalk<SizesTally> walk(false, std::move(none));
     const auto held = std::make_shared<SizeWalkFolder>(std::move(folder), walk.heldCounter());
     const std::string prefix = SizeWalkTask::childPath(QFile::encodeName(parentPath).toStdString(), "");
@@ -323,8 +322,7 @@ SizesTally walkFoldersIn(const OpenFolder &parent, const QString &parentPath, co
         task.path = prefix + name.toStdString();
         task.nameOffset = prefix.size();
         task.parent = held;
-        task.parentDevice = st.st_dev;
-        task.parentMount = parentMount;
+        task.parentGround = *parentGround;
         task.isEntry = true;
         task.root = quint32(i);
         roots.push_back(std::move(task));

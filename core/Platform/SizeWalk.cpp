@@ -1,7 +1,5 @@
 #include "Platform/SizeWalk.h"
 
-#include "Platform/MountTable.h"
-
 #include <QFile>
 #include <QThread>
 
@@ -23,22 +21,14 @@ std::atomic<int> &running()
 
 }
 
-bool groundOf(int fd, dev_t *device, std::optional<quint64> *mount)
+bool keptOut(const SizeWalkTask &task, int fd, const MountTable::Ground &ground)
 {
-    const std::optional<MountTable::Ground> ground = MountTable::groundOf(fd);
-    if (!ground)
-        return false;
-    *device = dev_t(ground->device);
-    *mount = ground->mountId;
-    return true;
-}
-
-bool keptOut(const SizeWalkTask &task, int fd, dev_t device, const std::optional<quint64> &mount)
-{
+    const dev_t device = dev_t(ground.device);
     if (task.isStart)
         return isVirtualFileSystem(fd, device);
-    const bool anotherDevice = device != task.parentDevice;
-    const bool anotherMount = anotherDevice || (mount && task.parentMount && *mount != *task.parentMount);
+    const MountTable::Ground &parent = task.parentGround;
+    const bool anotherDevice = ground.device != parent.device;
+    const bool anotherMount = anotherDevice || (ground.mountId && parent.mountId && *ground.mountId != *parent.mountId);
     if (task.isEntry)
         return anotherDevice ? isVirtualFileSystem(fd, device) : anotherMount;
     return anotherMount;

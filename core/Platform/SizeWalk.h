@@ -3,6 +3,7 @@
 #include "Platform/DeepSizeWalk.h"
 #include "Platform/FileDescriptor.h"
 #include "Platform/FolderStream.h"
+#include "Platform/MountTable.h"
 #include "Platform/VirtualFileSystem.h"
 #include "Platform/WalkQueue.h"
 
@@ -61,9 +62,9 @@ struct SizeWalkTask
     std::string path;
     size_t nameOffset = 0; // where the last component starts in `path`
     std::shared_ptr<SizeWalkFolder> parent;
-    dev_t parentDevice = 0;
-    // The mount the parent lies on, where the system tells it: a bind mount keeps the device.
-    std::optional<quint64> parentMount;
+    // The parent's device, and the mount it lies on where the system tells it: a bind mount
+    // keeps the device.
+    MountTable::Ground parentGround;
     bool isStart = false;
     // One of several entries of a folder measured together: each is a start of its own total,
     // entered when another disk is mounted there, not when a bind mount shows there again a
@@ -78,16 +79,12 @@ struct SizeWalkTask
     static std::string childPath(const std::string &folder, const char *name);
 };
 
-// The device of the folder open at `fd`, and the mount it lies on where the system tells it
-// (*mount left empty otherwise); false when it cannot be looked at.
-bool groundOf(int fd, dev_t *device, std::optional<quint64> *mount);
-
-// Whether the walk stays out of the folder of `task`, open at `fd` and found on `device` and
-// `mount`: a kernel virtual file system, and below a start any folder on another mount than the
-// folder it was reached from — what is mounted there is not part of the folder (moving the
-// folder to the Trash is refused for it), and a folder shown again by a bind mount is counted
-// where it lies, so no file is counted twice through two mounts.
-bool keptOut(const SizeWalkTask &task, int fd, dev_t device, const std::optional<quint64> &mount);
+// Whether the walk stays out of the folder of `task`, open at `fd` and found on `ground`: a
+// kernel virtual file system, and below a start any folder on another mount than the folder it
+// was reached from — what is mounted there is not part of the folder (moving the folder to the
+// Trash is refused for it), and a folder shown again by a bind mount is counted where it lies, so
+// no file is counted twice through two mounts.
+bool keptOut(const SizeWalkTask &task, int fd, const MountTable::Ground &ground);
 
 // A regular file met under one of its several names (hard links), and which starting folder of
 // the measurement it was met in.
@@ -204,9 +201,8 @@ private:
         task.parent.reset();
         if (!opened.isOpen())
             return;
-        dev_t device = 0;
-        std::optional<quint64> mount;
-        if (!groundOf(opened.get(), &device, &mount) || keptOut(task, opened.get(), device, mount))
+        const std::optional<MountTable::Ground> ground = MountTable::groundOf(opened.get());
+        if (!ground || keptOut(task, opened.get(), *ground))
             return;
         FolderStream folder(std::move(opened));
         const int fd = folder.descriptor();
@@ -264,8 +260,7 @@ private:
             child.path = SizeWalkTask::childPath(task.path, it->name.c_str());
             child.nameOffset = child.path.size() - it->name.size();
             child.parent = held;
-            child.parentDevice = device;
-            child.parentMount = mount;
+            child.parentGround = *ground;
             child.root = task.root;
             if (m_needsOrder)
                 child.order = std::make_shared<const SizeWalkOrder>(SizeWalkOrder{task.order, it->index});

@@ -55,6 +55,8 @@ struct FoundItem
     // Set by a move that failed after the item left its place (it could not be put back): its
     // name missing then tells no other program's doing.
     mutable bool leftItsPlace = false;
+    // For a folder: the mount table's generation before it was looked at for mounts.
+    quint64 mountsSeen = 0;
 };
 
 // Why the walk could not go on at `path`, a folder on the way.
@@ -107,6 +109,8 @@ bool findItem(const QString &base, const QStringList &parts, const KeptFolders *
             return fail(error, reason);
     }
     // Whoever asks, and whatever is kept: a mount below the item would go with it.
+    if (S_ISDIR(found->status.st_mode))
+        found->mountsSeen = MountTable::watched().generation;
     if (const QString reason = MountsBelow::reasonToKeep(folder.descriptor(), found->name, found->status,
                                                          found->folderStatus, walked, keep);
         !reason.isEmpty())
@@ -260,8 +264,12 @@ QByteArray trashedName(const QString &name, int attempt)
 bool stillHoldsNoMount(const FoundItem &item, const OpenFolder &files, const OpenFolder &infos,
                        const QByteArray &unique, const QByteArray &landed, QString *error)
 {
-    // The rename told the system of no change of mounts, though one it carried moved with it.
-    MountTable::watched(true);
+    // The rename told the system of no change of mounts, though one it carried moved with it: a
+    // table read after the look may name such a mount where the folder was, so it is read again.
+    // Where the table the look used is still the last one read, and no change has been told
+    // since, no mount was made at all, and none is read for.
+    if (MountTable::watched().generation != item.mountsSeen)
+        MountTable::watched(true);
     struct stat filesStatus = {};
     struct stat now = {};
     QString reason;
