@@ -2,6 +2,7 @@
 
 #include "Models/ActivityEntry.h"
 
+#include <QFuture>
 #include <QString>
 
 // The one way the windowed application adds to the activity log: a new entry stamped now,
@@ -12,5 +13,16 @@ namespace ActivityRecorder {
 // in *error.
 bool record(ActivityEntry::Kind kind, const QString &title, const QString &detail, qint64 bytesAffected,
             qint64 itemCount, QString *error = nullptr);
+
+// How an append on the store writer went.
+struct Recorded
+{
+    bool written = false;
+    QString error; // why not
+};
+// The entry, stamped now, appended on the store writer after every write asked for before it,
+// so that the log's lock, held by the other program, never stops the window.
+QFuture<Recorded> post(ActivityEntry::Kind kind, const QString &title, const QString &detail, qint64 bytesAffected,
+                       qint64 itemCount);
 
 }

@@ -5,10 +5,20 @@
 #include "Models/RecommendedFolderCatalogue.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
+#include "Services/StoreLock.h"
 #include "State/AlertTexts.h"
 #include "State/ConfigurationSync.h"
 #include "State/Navigator.h"
 #include "State/RunRecorder.h"
+#include "State/StoreWriter.h"
+
+#include <cstdio>
+
+namespace {
+// How long the end waits for the last writes: a holder of the other program's lock is given up
+// on after its longest hold, and a save may wait its turn behind another.
+constexpr int kLastWritesBoundMs = int(2 * StoreLock::kLongestHoldMs) + 5000;
+}
 
 AppState::AppState(QObject *parent) : QObject(parent)
 {
@@ -44,6 +54,7 @@ AppState::AppState(QObject *parent) : QObject(parent)
 
     m_sync = new ConfigurationSync([this] { return currentConfiguration(); }, this);
     connect(m_sync, &ConfigurationSync::storedConfigurationChanged, this, &AppState::adopt);
+    connect(m_sync, &ConfigurationSync::saveEnded, this, &AppState::takeSaveOutcome);
     const ConfigurationSync::Start start = m_sync->load();
     m_loading = true;
     adopt(start.configuration);
@@ -52,20 +63,31 @@ AppState::AppState(QObject *parent) : QObject(parent)
     // start, until the next run.
     if (m_lastReport)
         showAlertOfRun(*m_lastReport);
+    // The start's save keeps the unreadable file aside (or says why it could not): its outcome
+    // then tells the user why the window shows nothing of the earlier settings.
+    m_unreadableAtStart = start.unreadable;
     persistState();
-    // The start's save has kept the unreadable file aside (or said why it could not): the user
-    // learns why the window shows nothing of the earlier settings.
-    if (!start.unreadable.isEmpty()) {
-        QList<RiskAlert> alerts = m_alerts;
-        alerts.append(AlertTexts::settingsUnreadable(start.unreadable, BackupConfigStore::shared().lastKeptAside()));
-        setAlerts(alerts);
-    }
     if (!start.migrated)
         ConfigurationSync::printFolderDiagnostics();
     m_sync->watch();
 }
 
-AppState::~AppState() = default;
+AppState::~AppState()
+{
+    // The end of the program: what was changed is written before it goes, as long as the other
+    // program's lock lets it within the bound; what is not is told, never passed over.
+    if (!StoreWriter::shared().finish(kLastWritesBoundMs))
+        std::fputs("Sorvane: the latest changes could not be written before quitting: "
+                   "config.json or the activity log stayed locked by another program.\n",
+                   stderr);
+    else if (m_unsavedAtEnd)
+        std::fprintf(stderr, "Sorvane: Settings Not Saved: %s\n", qPrintable(m_unsavedAtEnd->message));
+}
+
+bool AppState::isSavingSettings() const
+{
+    return m_sync->isSaving();
+}
 
 bool AppState::isRunInProgress() const
 {
@@ -215,18 +237,35 @@ void AppState::persistState()
 {
     if (m_loading)
         return;
-    const std::optional<AppConfiguration> written = m_sync->save(currentConfiguration());
+    m_sync->save(currentConfiguration());
+}
+
+void AppState::takeSaveOutcome(const ConfigurationSync::Saved &saved)
+{
+    if (!m_unreadableAtStart.isEmpty()) {
+        QList<RiskAlert> alerts = m_alerts;
+        alerts.append(AlertTexts::settingsUnreadable(m_unreadableAtStart, saved.keptAside));
+        m_unreadableAtStart.clear();
+        setAlerts(alerts);
+    }
+    // A later save carries this one's change too, and tells how it went.
+    if (!saved.latest)
+        return;
     // A failed change stays in this state and goes with the next save that succeeds.
     QList<RiskAlert> alerts = m_alerts;
     const qsizetype earlier = alerts.removeIf(AlertTexts::isSettingsNotSaved);
-    if (!written) {
-        alerts.append(AlertTexts::settingsNotSaved(m_sync->lastSaveError()));
+    if (!saved.written) {
+        const RiskAlert alert = AlertTexts::settingsNotSaved(saved.error);
+        alerts.append(alert);
+        m_unsavedAtEnd = alert;
         setAlerts(alerts);
         return;
     }
+    m_unsavedAtEnd.reset();
     if (earlier > 0)
         setAlerts(alerts);
-    adopt(*written);
+    if (!saved.overtaken)
+        adopt(*saved.written);
 }
 
 void AppState::adopt(const AppConfiguration &configuration)

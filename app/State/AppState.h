@@ -3,6 +3,7 @@
 #include "Models/Models.h"
 #include "Models/ProtectedFolders.h"
 #include "Services/BackupEngine.h"
+#include "State/ConfigurationSync.h"
 #include "State/HealthMonitor.h"
 #include "State/InstalledApps.h"
 #include "State/Navigator.h"
@@ -17,7 +18,6 @@
 
 #include <optional>
 
-class ConfigurationSync;
 class RunRecorder;
 
 // The single observable state of the windowed application. One instance lives for the whole
@@ -32,10 +32,12 @@ class RunRecorder;
 // ActivityRecorder. Choosing folders in a dialog is FolderPicker's; what is chosen comes back here.
 //
 // Persisted part (config.json): the folders, the destination, the last report and its time.
-// Every assignment to the folders or the destination saves at once; so does a finished run. What
-// the command-line tool saves while the window is open is taken in as soon as the file changes.
-// A save that fails raises the alert "Settings Not Saved" and keeps the change here for the next
-// save.
+// Every assignment to the folders or the destination asks for a save at once; so does a finished
+// run. The save runs on the store writer, so the window goes on while another program holds the
+// lock; the state shows the change meanwhile. What the command-line tool saves while the window
+// is open is taken in as soon as the file changes. A save that fails raises the alert "Settings
+// Not Saved" and keeps the change here for the next save. The state's end waits, within a bound,
+// for what is still to be written.
 class AppState : public QObject
 {
     Q_OBJECT
@@ -105,6 +107,9 @@ public:
     // The last run's alert stands until the next run, also across a restart.
     const QList<RiskAlert> &alerts() const { return m_alerts; }
 
+    // A save of config.json was asked for and has not told its outcome yet.
+    bool isSavingSettings() const;
+
     // A backup runs, or has ended and is not recorded yet (runRecorded() comes once it is).
     bool isRunInProgress() const;
 
@@ -128,13 +133,15 @@ signals:
     void lastReportChanged();
     void lastBackupTimeChanged();
     void alertsChanged();
-    // The run that ended is in the state, config.json and the activity log.
+    // The run that ended is in the state; its writes to config.json and the activity log are
+    // asked for, in that order.
     void runRecorded();
 
 private:
     // The end of a run is recorded here by the RunRecorder alone.
     friend class RunRecorder;
     void persistState();
+    void takeSaveOutcome(const ConfigurationSync::Saved &saved);
     AppConfiguration currentConfiguration() const;
     void adopt(const AppConfiguration &configuration);
     // The alert of a run the tool made, in place of the earlier run's.
@@ -157,6 +164,9 @@ private:
 
     RunRecorder *m_recorder = nullptr;
     ConfigurationSync *m_sync = nullptr;
+    // Why config.json could not be used at the start, told once the start's save has ended.
+    QString m_unreadableAtStart;
+    std::optional<RiskAlert> m_unsavedAtEnd; // the latest save failed
     bool m_loading = false;            // saves during loading are made once, at its end
     bool m_engineNoticePending = false; // a forwarded engine notice waits for the main loop
 };

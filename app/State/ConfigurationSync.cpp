@@ -5,13 +5,16 @@
 #include "Platform/LegacySettings.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/StoreFiles.h"
+#include "State/StoreWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QTimer>
 
 #include <algorithm>
@@ -92,9 +95,40 @@ bool sameStored(const AppConfiguration &a, const AppConfiguration &b)
 
 }
 
-ConfigurationSync::ConfigurationSync(std::function<AppConfiguration()> current, QObject *parent)
-    : QObject(parent), m_current(std::move(current))
+// What the window and the store writer share; the writer's own copy is taken under the mutex,
+// which is never held across a file's work.
+struct ConfigurationSync::Shared
 {
+    QMutex mutex;
+    // What the window last knew config.json to hold, with the stamp of the file it knew: while
+    // the file keeps it, neither a save nor a look at the file needs to read it again.
+    BackupConfigStore::Settings persisted;
+    // The latest configuration asked to be saved that no save has taken yet, and which ask it was.
+    std::optional<AppConfiguration> waiting;
+    quint64 waitingAsk = 0;
+    // How often the window took over what the tool saved: a save that ends before such a
+    // take-over wrote something older than what the window holds.
+    quint64 takenOver = 0;
+};
+
+namespace {
+struct SaveRun
+{
+    ConfigurationSync::Saved saved;
+    quint64 ask = 0;
+    quint64 takenOver = 0;
+};
+}
+
+ConfigurationSync::ConfigurationSync(std::function<AppConfiguration()> current, QObject *parent)
+    : QObject(parent), m_current(std::move(current)), m_shared(std::make_shared<Shared>())
+{
+}
+
+BackupConfigStore::Settings ConfigurationSync::persisted() const
+{
+    const QMutexLocker lock(&m_shared->mutex);
+    return m_shared->persisted;
 }
 
 ConfigurationSync::~ConfigurationSync() = default;
@@ -114,7 +148,10 @@ ConfigurationSync::Start ConfigurationSync::load()
     // Decoded once: the store's own load only to say why a file does not read.
     QString unreadable;
     const AppConfiguration config = fileReads ? stored->configuration : store.load(&unreadable);
-    m_persisted = fileReads ? *stored : BackupConfigStore::Settings{config, std::nullopt, QByteArray()};
+    {
+        const QMutexLocker lock(&m_shared->mutex);
+        m_shared->persisted = fileReads ? *stored : BackupConfigStore::Settings{config, std::nullopt, QByteArray()};
+    }
 
     if (!config.selectedDestination && AppPlatform::LegacySettings::current().contains(kLegacyDestination)) {
         Start start = migrateLegacySettings(config);
@@ -209,32 +246,73 @@ void ConfigurationSync::printFolderDiagnostics()
     printLine(QStringLiteral("-------------------------------"));
 }
 
-std::optional<AppConfiguration> ConfigurationSync::save(const AppConfiguration &mine)
+void ConfigurationSync::save(const AppConfiguration &mine)
 {
-    BackupConfigStore &store = BackupConfigStore::shared();
-    AppConfiguration written;
-    BackupConfigStore::Settings now;
-    const bool saved = store.updateFrom(
-        [&](AppConfiguration &stored) {
-            // A file that is gone or does not read has nothing to keep: the window's is written
-            // whole. The store hands both over as the empty configuration, so only then is the
-            // file asked whether it read; anything else is what it decoded.
-            const AppConfiguration current =
-                isEmpty(stored) ? storedConfiguration(store.configPath()).value_or(m_persisted.configuration) : stored;
-            stored = merged(m_persisted.configuration, mine, current);
-            written = stored;
-            return true;
-        },
-        &m_persisted, &now);
-    if (!saved)
-        return std::nullopt;
-    m_persisted = now.stamp ? now : BackupConfigStore::Settings{written, std::nullopt, QByteArray()};
-    return written;
-}
-
-QString ConfigurationSync::lastSaveError() const
-{
-    return BackupConfigStore::shared().lastSaveError();
+    bool taken = true;
+    {
+        const QMutexLocker lock(&m_shared->mutex);
+        taken = !m_shared->waiting;
+        m_shared->waiting = mine;
+        m_shared->waitingAsk = ++m_asked;
+    }
+    if (!taken)
+        return; // the save already waiting takes this configuration instead
+    ++m_saving;
+    auto *watcher = new QFutureWatcher<SaveRun>(this);
+    connect(watcher, &QFutureWatcher<SaveRun>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        --m_saving;
+        SaveRun run = watcher->result();
+        run.saved.latest = run.ask == m_asked;
+        {
+            const QMutexLocker lock(&m_shared->mutex);
+            run.saved.overtaken = run.takenOver != m_shared->takenOver;
+        }
+        emit saveEnded(run.saved);
+    });
+    watcher->setFuture(StoreWriter::shared().post([shared = m_shared] {
+        SaveRun run;
+        AppConfiguration mine;
+        BackupConfigStore::Settings basis;
+        quint64 takenOverBefore = 0;
+        {
+            const QMutexLocker lock(&shared->mutex);
+            mine = *shared->waiting;
+            shared->waiting.reset();
+            run.ask = shared->waitingAsk;
+            basis = shared->persisted;
+            takenOverBefore = shared->takenOver;
+        }
+        BackupConfigStore &store = BackupConfigStore::shared();
+        AppConfiguration written;
+        BackupConfigStore::Settings now;
+        const bool saved = store.updateFrom(
+            [&](AppConfiguration &stored) {
+                // A file that is gone or does not read has nothing to keep: the window's is
+                // written whole. The store hands both over as the empty configuration, so only
+                // then is the file asked whether it read; anything else is what it decoded.
+                const AppConfiguration current =
+                    isEmpty(stored) ? storedConfiguration(store.configPath()).value_or(basis.configuration) : stored;
+                stored = merged(basis.configuration, mine, current);
+                written = stored;
+                return true;
+            },
+            &basis, &now);
+        run.saved.keptAside = store.lastKeptAside();
+        if (!saved) {
+            run.saved.error = store.lastSaveError();
+            const QMutexLocker lock(&shared->mutex);
+            run.takenOver = shared->takenOver;
+            return run;
+        }
+        run.saved.written = written;
+        const QMutexLocker lock(&shared->mutex);
+        // A take-over meanwhile may have read a file newer than this one: it stays the basis.
+        if (shared->takenOver == takenOverBefore)
+            shared->persisted = now.stamp ? now : BackupConfigStore::Settings{written, std::nullopt, QByteArray()};
+        run.takenOver = shared->takenOver;
+        return run;
+    }));
 }
 
 void ConfigurationSync::watch()
@@ -265,18 +343,29 @@ void ConfigurationSync::takeOverStoredChanges()
     const QString path = BackupConfigStore::shared().configPath();
     if (m_watcher && QFileInfo::exists(path) && !m_watcher->files().contains(path))
         m_watcher->addPath(path);
-    if (!mayHaveChanged(path, m_persisted))
+    const BackupConfigStore::Settings known = persisted();
+    if (!mayHaveChanged(path, known))
         return; // our own save, most often
-    const std::optional<BackupConfigStore::Settings> stored = storedSettings(path, &m_persisted);
+    const std::optional<BackupConfigStore::Settings> stored = storedSettings(path, &known);
     if (!stored)
         return;
-    if (sameStored(stored->configuration, m_persisted.configuration)) {
-        m_persisted = *stored;
+    if (sameStored(stored->configuration, known.configuration)) {
+        const QMutexLocker lock(&m_shared->mutex);
+        m_shared->persisted = *stored;
         return;
     }
-    const AppConfiguration configuration = merged(m_persisted.configuration, m_current(), stored->configuration);
-    m_persisted = *stored;
+    const AppConfiguration configuration = merged(known.configuration, m_current(), stored->configuration);
+    {
+        const QMutexLocker lock(&m_shared->mutex);
+        m_shared->persisted = *stored;
+        ++m_shared->takenOver;
+    }
     emit storedConfigurationChanged(configuration);
+    // A save still waiting its turn was asked before the tool's change was taken in: it saves
+    // what the window holds now, which has it, rather than undo it as a change of the window's.
+    const QMutexLocker lock(&m_shared->mutex);
+    if (m_shared->waiting)
+        m_shared->waiting = m_current();
 }
 
 AppConfiguration ConfigurationSync::merged(const AppConfiguration &base, const AppConfiguration &mine,

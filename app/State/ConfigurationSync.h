@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QFileSystemWatcher;
@@ -16,7 +17,8 @@ class QFileSystemWatcher;
 // - load(): what the window starts from: config.json, or once the settings of an older version
 //   (which only fill what config.json lacks);
 // - save(): the window's own changes since it last knew the file are made to what is stored at
-//   that moment, under the store's lock, instead of writing its whole older copy back;
+//   that moment, under the store's lock, instead of writing its whole older copy back; on the
+//   store writer, so that a lock another program holds never stops the window;
 // - watch(): what the tool saves is taken over as soon as the file changes, merged with the
 //   window's changes that are not saved yet (storedConfigurationChanged()).
 // In every merge what the window changed wins, everything else comes from the file, and of two
@@ -42,10 +44,27 @@ public:
     // destination and they do). Call once, before the first save.
     Start load();
 
-    // Saves `mine` as told above. The configuration written, or nothing when it could not be
-    // saved (lastSaveError() says why; the file keeps what it held).
-    std::optional<AppConfiguration> save(const AppConfiguration &mine);
-    QString lastSaveError() const;
+    // How a save ended, told by saveEnded().
+    struct Saved
+    {
+        // The configuration written, or nothing when it could not be saved (the file keeps
+        // what it held).
+        std::optional<AppConfiguration> written;
+        QString error;     // why not
+        QString keptAside; // where an unreadable file found in its place was kept
+        // No save was asked for after this one: its outcome stands for the window's state.
+        // An earlier one's is overtaken by the later save, which carries its change too.
+        bool latest = false;
+        // What the tool saved since has been taken in already: `written` is older than the
+        // window's state.
+        bool overtaken = false;
+    };
+    // Saves `mine` as told above, after every write asked for before. Saves that wait their
+    // turn together come to one: the latest configuration is saved. saveEnded() tells how each
+    // one that ran went.
+    void save(const AppConfiguration &mine);
+    // A save was asked for whose outcome has not come back yet.
+    bool isSaving() const { return m_saving > 0; }
 
     // Starts following config.json.
     void watch();
@@ -69,14 +88,20 @@ signals:
     // The tool changed config.json: the configuration the window now holds, its unsaved
     // changes kept. Nothing is saved by taking it.
     void storedConfigurationChanged(const AppConfiguration &configuration);
+    void saveEnded(const ConfigurationSync::Saved &saved);
 
 private:
     Start migrateLegacySettings(const AppConfiguration &stored);
 
+    struct Shared;
+    static Saved saveWaiting(Shared &shared);
+    BackupConfigStore::Settings persisted() const;
+
     std::function<AppConfiguration()> m_current;
-    // What the window last knew config.json to hold, with the stamp of the file it knew: while
-    // the file keeps it, neither a save nor a look at the file needs to read it again.
-    BackupConfigStore::Settings m_persisted;
+    // Shared with the store writer, which may still save after this object is gone.
+    std::shared_ptr<Shared> m_shared;
+    quint64 m_asked = 0; // saves asked for
+    int m_saving = 0;     // saves on the writer
     QFileSystemWatcher *m_watcher = nullptr;
     bool m_changePending = false;
 };

@@ -43,8 +43,8 @@ void RunRecorder::handleEngineCompletion()
     const std::optional<RiskAlert> alert = AlertTexts::runAlert(end, *report);
     m_state.setAlerts(alert ? QList<RiskAlert>{*alert} : QList<RiskAlert>());
     m_state.persistState();
-    ActivityRecorder::record(ActivityEntry::Kind::backup, AlertTexts::runTitle(end), AlertTexts::runDetail(*report),
-                             report->bytesCopied, report->filesCopied);
+    ActivityRecorder::post(ActivityEntry::Kind::backup, AlertTexts::runTitle(end), AlertTexts::runDetail(*report),
+                           report->bytesCopied, report->filesCopied);
 }
 
 bool RunRecorder::isRunPending() const
@@ -62,7 +62,7 @@ void RunRecorder::recordFailedRun()
     const RiskAlert alert = AlertTexts::failedRun(*reason);
     m_failureAlertId = alert.id;
     m_state.setAlerts({alert});
-    ActivityRecorder::record(ActivityEntry::Kind::backup, alert.title, *reason, 0, 0);
+    ActivityRecorder::post(ActivityEntry::Kind::backup, alert.title, *reason, 0, 0);
 }
 
 void RunRecorder::onRunStarted()

@@ -28,7 +28,8 @@ public:
     bool isRunPending() const;
 
 signals:
-    // The run that ended has been recorded: in the state, config.json and the activity log.
+    // The run that ended has been recorded: in the state, and asked of config.json and the
+    // activity log, whose writes the store writer makes in turn.
     void runRecorded();
 
 private:

@@ -11,6 +11,7 @@
 #include "State/AppState.h"
 #include "State/FolderPicker.h"
 #include "Views/ScreenCatalogue.h"
+#include "StoppedHolder.h"
 #include "TestHome.h"
 #include "UnreadableSettings.h"
 #include "../PendingCalls.h"
@@ -26,6 +27,7 @@
 #include <stdexcept>
 
 using S = Screen;
+Q_DECLARE_METATYPE(StoppedHolder::Lock)
 
 namespace {
 QByteArray json(const QJsonObject &o)
@@ -232,6 +234,7 @@ private slots:
         if (legacy.contains("sv.lastReport"))
             QVERIFY2(settings->contains("sv.lastReport"), "only the destination key is removed");
 
+        QTRY_VERIFY(!state.isSavingSettings());
         const AppConfiguration saved = savedConfig();
         QCOMPARE(saved.enabledRecommendedFolders, enabled);
         QCOMPARE(saved.customSources.size(), custom.size());
@@ -267,6 +270,7 @@ private slots:
 
         AppState state;
         QCOMPARE(enabledNames(state), (QStringList{"Desktop", "Documents", "Pictures"}));
+        QTRY_VERIFY(!state.isSavingSettings());
         const QStringList kept = data.entryList({"config.json.corrupt-*"}, QDir::AllEntries | QDir::System);
         QCOMPARE(kept.size(), 1);
         QCOMPARE(state.alerts().size(), 1);
@@ -284,10 +288,13 @@ private slots:
         AppState state;
         const int desktop = 0;
         state.setRecommendedFolderEnabled(desktop, false);
+        QTRY_VERIFY(!state.isSavingSettings());
         QCOMPARE(savedConfig().enabledRecommendedFolders, (QStringList{"Documents", "Pictures"}));
         state.addCustomSource(QUrl::fromLocalFile("/srv/photos"));
+        QTRY_VERIFY(!state.isSavingSettings());
         QCOMPARE(savedConfig().customSources.size(), 1);
         state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/b")));
+        QTRY_VERIFY(!state.isSavingSettings());
         QCOMPARE(savedConfig().selectedDestination->path(), QStringLiteral("/mnt/b"));
         // Neither the screen nor the onboarding flag is persisted.
         state.navigator()->open(S::settings);
@@ -309,6 +316,7 @@ private slots:
         BackupConfigStore::shared().save(cli);
 
         state.addCustomSource(QUrl::fromLocalFile("/srv/new"));
+        QTRY_VERIFY(!state.isSavingSettings());
         const AppConfiguration saved = savedConfig();
         QCOMPARE(saved.lastBackupTime, std::optional<QDateTime>(newer.completedAt));
         QVERIFY(saved.lastReport);
@@ -332,6 +340,7 @@ private slots:
         QCOMPARE(enabledNames(state), (QStringList{"Desktop", "Documents", "Pictures", "Music"}));
 
         state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/b")));
+        QTRY_VERIFY(!state.isSavingSettings());
         const AppConfiguration saved = savedConfig();
         QCOMPARE(saved.customSources.size(), 1);
         QCOMPARE(saved.enabledRecommendedFolders, (QStringList{"Desktop", "Documents", "Pictures", "Music"}));
@@ -383,6 +392,7 @@ private slots:
 
         AppState state;
         state.addCustomSource(QUrl::fromLocalFile("/srv/shared"));
+        QTRY_VERIFY(!state.isSavingSettings());
         const QString toolArgument = toolChange.section(' ', 1);
         if (toolChange == "garble") {
             QVERIFY(TestFiles::write(configPath(), "{\"customSources\":"));
@@ -423,6 +433,7 @@ private slots:
         else
             state.setRecommendedFolderEnabled(offer(), windowChange.startsWith("enable "));
 
+        QTRY_VERIFY(!state.isSavingSettings());
         const AppConfiguration saved = savedConfig();
         QStringList savedPaths, shownPaths;
         for (const BackupSource &s : saved.customSources)
@@ -458,6 +469,7 @@ private slots:
         QFETCH(QString, destination);
         AppState state;
         state.addCustomSource(QUrl::fromLocalFile("/srv/shared"));
+        QTRY_VERIFY(!state.isSavingSettings());
         const QUrl url = QUrl::fromLocalFile(toolChange.section(' ', 1));
         if (toolChange == "garble") {
             QVERIFY(TestFiles::write(configPath(), "{\"customSources\":"));
@@ -497,6 +509,7 @@ private slots:
             FullDisk full(FullDisk::Kind::failingWrites);
             QVERIFY(full.fill());
             state.addCustomSource(QUrl::fromLocalFile("/srv/pending"));
+            QTRY_VERIFY(!state.isSavingSettings());
         }
 
         QCOMPARE(TestFiles::read(configPath()), before);
@@ -508,10 +521,65 @@ private slots:
                  qPrintable(state.alerts().first().message));
 
         state.setRecommendedFolderEnabled(5, true);
+        QTRY_VERIFY(!state.isSavingSettings());
         const AppConfiguration saved = savedConfig();
         QCOMPARE(saved.customSources.size(), 1);
         QVERIFY(saved.enabledRecommendedFolders.contains("Music"));
         QVERIFY(state.alerts().isEmpty());
+    }
+
+    // Another program stopped while it holds the lock of config.json, or of the folder it lies
+    // in: the window goes on drawing and answering while its changes wait, and they land, the
+    // latest of them whole, once the lock is free.
+    void aHeldLockLeavesTheWindowAnswering_data()
+    {
+        QTest::addColumn<StoppedHolder::Lock>("lock");
+        QTest::newRow("config.json.lock") << StoppedHolder::Lock::lockFile;
+        QTest::newRow("the data folder") << StoppedHolder::Lock::folder;
+    }
+    void aHeldLockLeavesTheWindowAnswering()
+    {
+        QFETCH(StoppedHolder::Lock, lock);
+        AppState state;
+        QTRY_VERIFY(!state.isSavingSettings());
+        const QByteArray before = TestFiles::read(configPath());
+        auto holder = std::make_unique<StoppedHolder>(
+            lock, lock == StoppedHolder::Lock::folder ? QFileInfo(configPath()).path() : configPath() + ".lock");
+        QVERIFY2(holder->isHolding(), qPrintable(holder->whyNot()));
+
+        state.setRecommendedFolderEnabled(0, false); // Desktop
+        state.setRecommendedFolderEnabled(5, true);  // Music, while the first change waits
+        state.setRecommendedFolderEnabled(1, false); // Documents
+        QCOMPARE(enabledNames(state), (QStringList{"Pictures", "Music"}));
+        QVERIFY(state.alerts().isEmpty());
+        // Well within the lock's longest hold, after which the save would give up.
+        bool fired = false;
+        bool stillWaiting = false;
+        QTimer::singleShot(10, this, [&] {
+            fired = true;
+            stillWaiting = state.isSavingSettings() && TestFiles::read(configPath()) == before;
+        });
+        QTRY_VERIFY(fired);
+        QVERIFY(stillWaiting);
+
+        holder.reset();
+        QTRY_VERIFY(!state.isSavingSettings());
+        QCOMPARE(savedConfig().enabledRecommendedFolders, (QStringList{"Pictures", "Music"}));
+        QCOMPARE(enabledNames(state), (QStringList{"Pictures", "Music"}));
+        QVERIFY(state.alerts().isEmpty());
+    }
+
+    // The last change before the window goes is written before the program ends.
+    void theEndWritesTheLastChange()
+    {
+        {
+            AppState state;
+            state.addCustomSource(QUrl::fromLocalFile("/srv/last"));
+            state.setRecommendedFolderEnabled(5, true);
+        }
+        const AppConfiguration saved = savedConfig();
+        QCOMPARE(saved.customSources.size(), 1);
+        QVERIFY(saved.enabledRecommendedFolders.contains("Music"));
     }
 
     void startBackupChecksDestinationThenFolders_data()
@@ -610,15 +678,18 @@ private slots:
         AppState state;
         state.addCustomSource(QUrl::fromLocalFile("/a"));
         state.addCustomSource(QUrl::fromLocalFile("/b"));
+        QTRY_VERIFY(!state.isSavingSettings());
         QSignalSpy spy(&state, &AppState::customSourcesChanged);
         QFile::remove(configPath());
         state.removeCustomSource(BackupSource(QUuid::createUuid(), QUrl::fromLocalFile("/a"), true));
         QCOMPARE(spy.count(), 1);
+        QTRY_VERIFY(!state.isSavingSettings());
         QVERIFY2(QFile::exists(configPath()), "an unchanged list is saved too");
         QCOMPARE(state.customSources().size(), 2);
         state.removeCustomSource(state.customSources().first());
         QCOMPARE(state.customSources().size(), 1);
         QCOMPARE(state.customSources().first().url, QUrl::fromLocalFile("/b"));
+        QTRY_VERIFY(!state.isSavingSettings());
         QCOMPARE(savedConfig().customSources.size(), 1);
     }
 
@@ -632,6 +703,7 @@ private slots:
         state.resetToDefaults();
         QCOMPARE(enabledNames(state), (QStringList{"Desktop", "Documents", "Pictures"}));
         QVERIFY(state.customSources().isEmpty());
+        QTRY_VERIFY(!state.isSavingSettings());
         QCOMPARE(savedConfig().selectedDestination->path(), QStringLiteral("/mnt/keep"));
         QVERIFY(savedConfig().customSources.isEmpty());
     }
@@ -854,12 +926,14 @@ private slots:
             QCOMPARE(state.alerts().first().severity,
                      title == "Backup failed" ? RiskAlert::Severity::high : RiskAlert::Severity::medium);
         }
+        // The log's entry is asked for after the save, on the same writer: once it is there, so is
+        // the save.
+        QTRY_COMPARE(ActivityStore::shared().load().size(), 1);
         const AppConfiguration saved = savedConfig();
         QVERIFY(saved.lastReport);
         QCOMPARE(saved.lastReport->id, r.id);
         QCOMPARE(saved.lastBackupTime, std::optional<QDateTime>(lastBackup));
         const QList<ActivityEntry> log = ActivityStore::shared().load();
-        QCOMPARE(log.size(), 1);
         QCOMPARE(log.first().kind, ActivityEntry::Kind::backup);
         QCOMPARE(log.first().title, title);
         if (title == "Backup failed") // the alert's reason, the same words
@@ -962,8 +1036,8 @@ private slots:
         QCOMPARE(state.alerts().first().severity, RiskAlert::Severity::high);
         QVERIFY(!state.lastReport());
         QVERIFY(!savedConfig().lastReport);
+        QTRY_COMPARE(ActivityStore::shared().load().size(), 1);
         const QList<ActivityEntry> log = ActivityStore::shared().load();
-        QCOMPARE(log.size(), 1);
         QCOMPARE(log.first().kind, ActivityEntry::Kind::backup);
         QCOMPARE(log.first().title, QStringLiteral("Backup failed"));
         QCOMPARE(log.first().detail, reason);
@@ -991,8 +1065,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(state.lastReport().has_value(), 10000);
         QCOMPARE(state.lastReport()->filesCopied, 2);
         QVERIFY(state.alerts().isEmpty());
+        QTRY_COMPARE(ActivityStore::shared().load().size(), 1);
         const QList<ActivityEntry> log = ActivityStore::shared().load();
-        QCOMPARE(log.size(), 1);
         QCOMPARE(log.first().title, QStringLiteral("Backup completed"));
         QCOMPARE(log.first().itemCount, 2);
         QCOMPARE(savedConfig().lastReport->id, state.lastReport()->id);
