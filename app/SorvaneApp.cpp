@@ -6,6 +6,8 @@
 #include "Platform/Theme.h"
 
 #include <QApplication>
+#include <QFutureWatcher>
+#include <QTimer>
 #include <QScreen>
 
 SorvaneApp::SorvaneApp(QObject *parent) : QObject(parent), m_state(new AppState(this))
@@ -120,6 +122,21 @@ void SorvaneApp::quit()
 
 void SorvaneApp::quitNow()
 {
-    QApplication::closeAllWindows();
-    QCoreApplication::quit();
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    // What is still to be written goes first, the windows drawing and answering meanwhile: a
+    // window closed at once would look as if all were done. The wait is bounded; what is left
+    // then is told as the state ends.
+    const auto leave = [this] {
+        if (m_left)
+            return;
+        m_left = true;
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    };
+    auto *written = new QFutureWatcher<void>(this);
+    connect(written, &QFutureWatcher<void>::finished, this, leave);
+    written->setFuture(m_state->lastWrites());
+    QTimer::singleShot(AppState::kLastWritesBoundMs, this, leave);
 }

@@ -32,7 +32,8 @@ public:
     // Quits: Sorvane > Quit Sorvane, and closing the last window. A backup that runs is
     // cancelled first, and the application quits only once the run has ended and been recorded
     // (its report, config.json, the activity log), exactly as after "Cancel Backup"; the main
-    // windows stay meanwhile and say so. Nothing of a run is lost to quitting.
+    // windows stay meanwhile and say so. Nothing of a run is lost to quitting. The windows then
+    // stay until what is still to be written (settings, log entries) has been, within a bound.
     void quit();
     // Quitting waits for a run to end.
     bool isQuitting() const { return m_quitting; }
@@ -42,6 +43,8 @@ private:
 
     AppState *m_state;
     bool m_quitting = false;
+    bool m_leaving = false; // waiting for the last writes
+    bool m_left = false;
     QList<QPointer<MainWindow>> m_windows;
     QPointer<SettingsWindow> m_settings;
 };

@@ -5,7 +5,6 @@
 #include "Models/RecommendedFolderCatalogue.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
-#include "Services/StoreLock.h"
 #include "State/AlertTexts.h"
 #include "State/ConfigurationSync.h"
 #include "State/Navigator.h"
@@ -13,12 +12,6 @@
 #include "State/StoreWriter.h"
 
 #include <cstdio>
-
-namespace {
-// How long the end waits for the last writes: a holder of the other program's lock is given up
-// on after its longest hold, and a save may wait its turn behind another.
-constexpr int kLastWritesBoundMs = int(2 * StoreLock::kLongestHoldMs) + 5000;
-}
 
 AppState::AppState(QObject *parent) : QObject(parent)
 {
@@ -76,7 +69,8 @@ AppState::~AppState()
 {
     // The end of the program: what was changed is written before it goes, as long as the other
     // program's lock lets it within the bound; what is not is told, never passed over.
-    if (!StoreWriter::shared().finish(kLastWritesBoundMs))
+    lastWrites();
+    if (!StoreWriter::shared().finish(int(m_endBy->remainingTime())))
         std::fputs("Sorvane: the latest changes could not be written before quitting: "
                    "config.json or the activity log stayed locked by another program.\n",
                    stderr);
@@ -87,6 +81,15 @@ AppState::~AppState()
 bool AppState::isSavingSettings() const
 {
     return m_sync->isSaving();
+}
+
+QFuture<void> AppState::lastWrites()
+{
+    if (!m_endBy)
+        m_endBy = QDeadlineTimer(kLastWritesBoundMs);
+    // Nothing to write: the writer runs what it is given in order, so once this has run,
+    // everything asked for before it has been written.
+    return StoreWriter::shared().post([] {});
 }
 
 bool AppState::isRunInProgress() const

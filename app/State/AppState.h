@@ -2,6 +2,7 @@
 
 #include "Models/Models.h"
 #include "Models/ProtectedFolders.h"
+#include "Platform/LockWait.h"
 #include "Services/BackupEngine.h"
 #include "State/ConfigurationSync.h"
 #include "State/HealthMonitor.h"
@@ -10,6 +11,8 @@
 #include "State/TrashAction.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QFuture>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -54,6 +57,10 @@ class AppState : public QObject
     Q_PROPERTY(QList<RiskAlert> alerts READ alerts NOTIFY alertsChanged)
 
 public:
+    // How long the end waits for the last writes: a holder of the other program's lock is given
+    // up on after its longest hold, and a save may wait its turn behind another.
+    static constexpr int kLastWritesBoundMs = int(2 * Platform::LockWait::kLongestHoldMs) + 5000;
+
     // Builds the state and loads (or migrates) the configuration.
     explicit AppState(QObject *parent = nullptr);
     ~AppState() override;
@@ -109,6 +116,10 @@ public:
 
     // A save of config.json was asked for and has not told its outcome yet.
     bool isSavingSettings() const;
+    // The program is about to end: what is still to be written (saves, log entries) has until
+    // the bound to land, counted from the first call; the future ends once it has. The state's
+    // end waits for it within what is left of the same bound.
+    QFuture<void> lastWrites();
 
     // A backup runs, or has ended and is not recorded yet (runRecorded() comes once it is).
     bool isRunInProgress() const;
@@ -167,6 +178,7 @@ private:
     // Why config.json could not be used at the start, told once the start's save has ended.
     QString m_unreadableAtStart;
     std::optional<RiskAlert> m_unsavedAtEnd; // the latest save failed
+    std::optional<QDeadlineTimer> m_endBy;    // when waiting for the last writes gives up
     bool m_loading = false;            // saves during loading are made once, at its end
     bool m_engineNoticePending = false; // a forwarded engine notice waits for the main loop
 };

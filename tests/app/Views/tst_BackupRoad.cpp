@@ -165,8 +165,11 @@ void tst_BackupRoad::wholeBackupFromTheWindow()
     QVERIFY(report->findChild<QWidget *>("reportContent"));
     QTRY_VERIFY(report->isVisible()); // a new screen shows once the event loop turns
     window->grab().save(shotPath("road-report"));
-    const QJsonArray log = QJsonDocument::fromJson(TestFiles::read(m_home.sorvaneDataFolder() + "/activity.json")).array();
-    QVERIFY(!log.isEmpty());
+    const auto readLog = [this] {
+        return QJsonDocument::fromJson(TestFiles::read(m_home.sorvaneDataFolder() + "/activity.json")).array();
+    };
+    QTRY_VERIFY(!readLog().isEmpty());
+    const QJsonArray log = readLog();
     QCOMPARE(log.first().toObject().value("title").toString(), QString("Backup completed"));
     QCOMPARE(log.first().toObject().value("itemCount").toInt(), 4);
 
@@ -281,10 +284,13 @@ void tst_BackupRoad::cancelFromTheProgressScreen()
         QVERIFY(progress);
         QCOMPARE(progress->mode(), BackupProgressVM::Mode::Cancelled);
     }
+    // The log's entry is written after the save, on the same writer.
+    const auto log = [this] {
+        return QJsonDocument::fromJson(TestFiles::read(m_home.sorvaneDataFolder() + "/activity.json")).array();
+    };
+    QTRY_COMPARE(log().size(), 1);
     QCOMPARE(BackupConfigStore::shared().load().lastReport->id, state.lastReport()->id);
-    const QJsonArray log = QJsonDocument::fromJson(TestFiles::read(m_home.sorvaneDataFolder() + "/activity.json")).array();
-    QCOMPARE(log.size(), 1);
-    QCOMPARE(log.first().toObject().value("title").toString(), QString("Backup cancelled"));
+    QCOMPARE(log().first().toObject().value("title").toString(), QString("Backup cancelled"));
 }
 
 // The drive turns read-only after two files: the finished page, the dashboard's alert and the
@@ -329,12 +335,14 @@ void tst_BackupRoad::aDriveThatTurnsReadOnlyPartWay()
     QCOMPARE(state.alerts().size(), 1);
     QCOMPARE(state.alerts().first().title, QString("Backup failed"));
     QCOMPARE(state.alerts().first().message, why + " View the report for details.");
+    const auto log = [this] {
+        return QJsonDocument::fromJson(TestFiles::read(m_home.sorvaneDataFolder() + "/activity.json")).array();
+    };
+    QTRY_COMPARE(log().size(), 1);
     const AppConfiguration saved = BackupConfigStore::shared().load();
     QVERIFY(saved.lastReport && !saved.lastBackupTime);
     QCOMPARE(BackupOutcome::of(*saved.lastReport), BackupOutcome::Kind::failed);
-    const QJsonArray log = QJsonDocument::fromJson(TestFiles::read(m_home.sorvaneDataFolder() + "/activity.json")).array();
-    QCOMPARE(log.size(), 1);
-    QCOMPARE(log.first().toObject().value("title").toString(), QString("Backup failed"));
+    QCOMPARE(log().first().toObject().value("title").toString(), QString("Backup failed"));
 }
 
 QTEST_MAIN(tst_BackupRoad)
