@@ -226,12 +226,14 @@ void tst_BackupRoad::cancelFromTheProgressScreen()
 
     // No copied file is done before "Cancel Backup" is pressed, however quick the run and
     // however slow the window on a busy machine: a run that has copied everything by then is
-    // complete, not cancelled. The window's own saves are never held.
+    // complete, not cancelled. Only what is written onto the drive is held: the window's own
+    // saves, on its thread or the store writer's, never are.
     std::promise<void> pressed;
     const std::shared_future<void> pressedNow = pressed.get_future().share();
     Platform::FileSystemCalls heldCopies;
-    heldCopies.close = [pressedNow, window = QThread::currentThread()](int fd) {
-        if (QThread::currentThread() != window)
+    heldCopies.close = [pressedNow, drive = QFileInfo(home + "/CancelDrive").canonicalFilePath()](int fd) {
+        const QString open = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+        if (open.startsWith(drive + "/"))
             pressedNow.wait();
         return ::close(fd);
     };
