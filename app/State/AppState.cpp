@@ -74,8 +74,8 @@ AppState::~AppState()
         std::fputs("Sorvane: the latest changes could not be written before quitting: "
                    "config.json or the activity log stayed locked by another program.\n",
                    stderr);
-    else if (m_unsavedAtEnd)
-        std::fprintf(stderr, "Sorvane: Settings Not Saved: %s\n", qPrintable(m_unsavedAtEnd->message));
+    else if (m_unsaved)
+        std::fprintf(stderr, "Sorvane: the latest change to the settings was not saved: %s\n", qPrintable(*m_unsaved));
 }
 
 bool AppState::isSavingSettings() const
@@ -258,13 +258,12 @@ void AppState::takeSaveOutcome(const ConfigurationSync::Saved &saved)
     QList<RiskAlert> alerts = m_alerts;
     const qsizetype earlier = alerts.removeIf(AlertTexts::isSettingsNotSaved);
     if (!saved.written) {
-        const RiskAlert alert = AlertTexts::settingsNotSaved(saved.error);
-        alerts.append(alert);
-        m_unsavedAtEnd = alert;
+        alerts.append(AlertTexts::settingsNotSaved(saved.error));
+        m_unsaved = saved.error;
         setAlerts(alerts);
         return;
     }
-    m_unsavedAtEnd.reset();
+    m_unsaved.reset();
     if (earlier > 0)
         setAlerts(alerts);
     if (!saved.overtaken)

@@ -177,7 +177,7 @@ private:
     ConfigurationSync *m_sync = nullptr;
     // Why config.json could not be used at the start, told once the start's save has ended.
     QString m_unreadableAtStart;
-    std::optional<RiskAlert> m_unsavedAtEnd; // the latest save failed
+    std::optional<QString> m_unsaved; // why the latest save failed
     std::optional<QDeadlineTimer> m_endBy;    // when waiting for the last writes gives up
     bool m_loading = false;            // saves during loading are made once, at its end
     bool m_engineNoticePending = false; // a forwarded engine notice waits for the main loop
