@@ -3,6 +3,7 @@
 #include "Models/BackupOutcome.h"
 #include "Models/ProtectedFolders.h"
 #include "Models/RecommendedFolderCatalogue.h"
+#include "Platform/PathText.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
 #include "State/AlertTexts.h"
@@ -75,7 +76,7 @@ AppState::~AppState()
                    "config.json or the activity log stayed locked by another program.\n",
                    stderr);
     else if (m_unsaved)
-        std::fprintf(stderr, "Sorvane: the latest change to the settings was not saved: %s\n", qPrintable(*m_unsaved));
+        std::fprintf(stderr, "Sorvane: the latest change to the settings was not saved: %s\n", qPrintable(Platform::visibleText(*m_unsaved)));
 }
 
 bool AppState::isSavingSettings() const
