@@ -1,5 +1,6 @@
 #include "Platform/LockFile.h"
 
+#include "Platform/AdvisoryLock.h"
 #include "Platform/LinuxCalls.h"
 #include "Platform/RegularFile.h"
 #include "Platform/StatTimes.h"
@@ -109,11 +110,7 @@ bool namesHolder(const QByteArray &contents)
 // False when held, and when the file system keeps no such locks (nothing can then be told).
 bool noMakerHolds(int fd)
 {
-    int result;
-    do {
-        result = ::flock(fd, LOCK_SH | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
+    return takeAdvisoryLock(fd, LOCK_SH | LOCK_NB) == 0;
 }
 
 // Whether the lock's own words tell that its holder is gone: it was made on this machine (its
@@ -189,10 +186,7 @@ FileDescriptor createExclusive(const QByteArray &name, const QByteArray &content
     // the process however it ends: whoever finds the file without it knows its maker is gone.
     // One that found the new file still without it has judged it so, and removes it: the file
     // is left to it, and so is one that is no longer at the name.
-    int locked;
-    do {
-        locked = ::flock(fd.get(), LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
+    const int locked = takeAdvisoryLock(fd.get(), LOCK_EX | LOCK_NB);
     struct stat made;
     struct stat named;
     if ((locked != 0 && errno == EWOULDBLOCK) || ::fstat(fd.get(), &made) != 0
