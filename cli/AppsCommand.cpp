@@ -2,6 +2,7 @@
 
 #include "CliIO.h"
 #include "CliText.h"
+#include "CommandOptions.h"
 #include "Waiting.h"
 
 #include "Models/AppInfo.h"
@@ -31,14 +32,11 @@ QString caseName(AppInfo::UsageCategory category)
     return {};
 }
 
-std::optional<AppInfo::UsageCategory> filterFrom(const QStringList &args)
+// The category that `wanted` names, by its display text or its case name, in any letter case.
+std::optional<AppInfo::UsageCategory> categoryNamed(const QString &wanted)
 {
-    const qsizetype at = args.indexOf(QStringLiteral("--filter"));
-    if (at < 0 || at + 1 >= args.size())
-        return std::nullopt;
-    const QString wanted = args.at(at + 1).toLower();
     for (const AppInfo::UsageCategory category : AppInfo::allCases()) {
-        if (AppInfo::rawValue(category).toLower() == wanted || caseName(category).toLower() == wanted)
+        if (AppInfo::rawValue(category).toLower() == wanted.toLower() || caseName(category).toLower() == wanted.toLower())
             return category;
     }
     return std::nullopt;
@@ -48,7 +46,13 @@ std::optional<AppInfo::UsageCategory> filterFrom(const QStringList &args)
 
 int SorvaneCLI::runApps(const CommandLine &line)
 {
-    const std::optional<AppInfo::UsageCategory> filter = filterFrom(line.arguments);
+    // A category misspelt would otherwise list every application as if that were the answer.
+    std::optional<AppInfo::UsageCategory> filter;
+    for (const QString &wanted : CommandOptions::valuesOf(line.arguments, QStringLiteral("--filter"))) {
+        filter = categoryNamed(wanted);
+        if (!filter)
+            return refuse(QStringLiteral("Unknown category: ") + safe(wanted));
+    }
     if (!line.isJSON) {
         CliIO::print(QStringLiteral("Scanning apps…"));
         CliIO::flush();

@@ -2,6 +2,7 @@
 
 #include "CliIO.h"
 #include "CliText.h"
+#include "CommandOptions.h"
 
 #include "Models/Models.h"
 #include "Models/ProtectedFolders.h"
@@ -16,15 +17,6 @@
 using CliText::safe;
 
 namespace {
-
-// The value after the first occurrence of `option`; nothing when the option is missing or last.
-std::optional<QString> optionValue(const QStringList &args, const QString &option)
-{
-    const qsizetype at = args.indexOf(option);
-    if (at < 0 || at + 1 >= args.size())
-        return std::nullopt;
-    return args.at(at + 1);
-}
 
 // What one `config` call asks of the configuration, applied to it as it is stored at the moment
 // of saving. Each change and notice becomes a line; a line that tells of a change is printed
@@ -49,17 +41,19 @@ public:
         m_lines.clear();
         m_changed = false;
         // Paths are stored and compared absolute and cleaned, so "Backups", "./Backups/" and
-        // the full path all name the same folder; messages repeat the value as typed.
-        if (const auto typed = optionValue(m_args, QStringLiteral("--dest")))
-            setDestination(config, *typed);
-        if (const auto typed = optionValue(m_args, QStringLiteral("--add-source")))
-            addSource(config, *typed);
-        if (const auto typed = optionValue(m_args, QStringLiteral("--remove-source")))
-            removeSource(config, *typed);
-        if (const auto name = optionValue(m_args, QStringLiteral("--enable")))
-            enable(config, *name);
-        if (const auto name = optionValue(m_args, QStringLiteral("--disable")))
-            disable(config, *name);
+        // the full path all name the same folder; messages repeat the value as typed. Each kind
+        // of change comes in a fixed order, whatever the order typed, and every one named is
+        // made: a folder named twice is told of twice, the second time as already there.
+        for (const QString &typed : CommandOptions::valuesOf(m_args, QStringLiteral("--dest")))
+            setDestination(config, typed);
+        for (const QString &typed : CommandOptions::valuesOf(m_args, QStringLiteral("--add-source")))
+            addSource(config, typed);
+        for (const QString &typed : CommandOptions::valuesOf(m_args, QStringLiteral("--remove-source")))
+            removeSource(config, typed);
+        for (const QString &name : CommandOptions::valuesOf(m_args, QStringLiteral("--enable")))
+            enable(config, name);
+        for (const QString &name : CommandOptions::valuesOf(m_args, QStringLiteral("--disable")))
+            disable(config, name);
         return m_changed;
     }
 

@@ -2,6 +2,7 @@
 
 #include "CliIO.h"
 #include "CliText.h"
+#include "CommandOptions.h"
 #include "InterruptWatch.h"
 #include "Waiting.h"
 
@@ -28,7 +29,7 @@ namespace {
 QString chosenFolder(const QStringList &args)
 {
     for (const QString &arg : args) {
-        if (!arg.startsWith(QStringLiteral("--")))
+        if (!CommandOptions::isOption(arg))
             return CliText::absoluteCleanPath(arg);
     }
     return Platform::homeDirectory() + QStringLiteral("/Desktop");

@@ -2,6 +2,7 @@
 
 #include "CliIO.h"
 #include "CliText.h"
+#include "CommandOptions.h"
 
 #include <algorithm>
 #include <iterator>
@@ -9,13 +10,18 @@
 namespace {
 
 // One command: the names it answers to, its lines in the usage text (the first name is the one
-// shown there), and what it does.
+// shown there), what it does, and the options it understands.
 struct Command
 {
     QStringList names;
     const char *usage;
     int (*run)(const CommandLine &);
+    CommandOptions options;
 };
+
+const QString kJson = QStringLiteral("--json");
+const QString kYes = QStringLiteral("--yes");
+const QString kDryRun = QStringLiteral("--dry-run");
 
 const char *const kUsageHeading = "Sorvane CLI v1.0\n"
                                   "\n"
@@ -27,25 +33,32 @@ const char *const kUsageHeading = "Sorvane CLI v1.0\n"
 const Command kCommands[] = {
     {{QStringLiteral("tui"), QStringLiteral("interactive")},
      "  (none) / tui      Launch interactive TUI menu",
-     [](const CommandLine &) { return SorvaneCLI::runInteractive(); }},
+     [](const CommandLine &) { return SorvaneCLI::runInteractive(); },
+     {}},
     {{QStringLiteral("help"), QStringLiteral("--help"), QStringLiteral("-h")},
      "  help              Print this help message",
      [](const CommandLine &) {
          CliIO::print(SorvaneCLI::usageText());
          return int(SorvaneCLI::Success);
-     }},
+     },
+     // Asking for help is never wrong, whatever else was typed.
+     {.anyWords = true}},
     {{QStringLiteral("status")},
      "  status            View config and backup status  [--json]",
-     &SorvaneCLI::printStatus},
+     &SorvaneCLI::printStatus,
+     {.flags = {kJson}}},
     {{QStringLiteral("preflight")},
      "  preflight         Run preflight checks           [--json]",
-     &SorvaneCLI::runPreflight},
+     &SorvaneCLI::runPreflight,
+     {.flags = {kJson}}},
     {{QStringLiteral("backup")},
      "  backup            Run backup                     [--yes] [--json]",
-     &SorvaneCLI::runBackup},
+     &SorvaneCLI::runBackup,
+     {.flags = {kYes, kJson}}},
     {{QStringLiteral("report")},
      "  report            View latest backup report      [--json]",
-     &SorvaneCLI::printReport},
+     &SorvaneCLI::printReport,
+     {.flags = {kJson}}},
     {{QStringLiteral("config")},
      "  config            Manage settings\n"
      "                      --list\n"
@@ -54,25 +67,34 @@ const Command kCommands[] = {
      "                      --remove-source <path>\n"
      "                      --enable <name>\n"
      "                      --disable <name>\n",
-     &SorvaneCLI::configureDestination},
+     &SorvaneCLI::configureDestination,
+     // One destination at a time; folders are added, removed, enabled and disabled by as many
+     // as are named.
+     {.flags = {QStringLiteral("--list")},
+      .eachValue = {QStringLiteral("--add-source"), QStringLiteral("--remove-source"), QStringLiteral("--enable"),
+                    QStringLiteral("--disable")},
+      .oneValue = {QStringLiteral("--dest")}}},
     {{QStringLiteral("apps")},
      "  apps              Analyse installed apps by usage\n"
      "                      --filter <category>   Filter: forgotten|occasional|seasonal|active|new\n"
      "                      --json                Machine-readable output\n",
-     &SorvaneCLI::runApps},
+     &SorvaneCLI::runApps,
+     {.flags = {kJson}, .oneValue = {QStringLiteral("--filter")}}},
     {{QStringLiteral("clean")},
      "  clean             Scan and remove junk files\n"
      "                      --dry-run             Preview what would be cleaned (no changes)\n"
      "                      --yes                 Skip confirmation prompt\n"
      "                      --json                Machine-readable output\n",
-     &SorvaneCLI::runClean},
+     &SorvaneCLI::runClean,
+     {.flags = {kDryRun, kYes, kJson}}},
     {{QStringLiteral("organise"), QStringLiteral("organize")},
      "  organise          Organise a folder by file type\n"
      "                      <path>                Folder to organise (default: ~/Desktop)\n"
      "                      --dry-run             Preview proposed moves (no changes)\n"
      "                      --yes                 Skip confirmation prompt\n"
      "                      --json                Machine-readable output",
-     &SorvaneCLI::runOrganise},
+     &SorvaneCLI::runOrganise,
+     {.flags = {kDryRun, kYes, kJson}, .mostOperands = 1}},
 };
 
 const Command *commandNamed(const QString &name)
@@ -92,17 +114,21 @@ QString SorvaneCLI::usageText()
     return parts.join(u'\n');
 }
 
+int SorvaneCLI::refuse(const QString &problem)
+{
+    CliIO::print(problem + u'\n');
+    CliIO::print(usageText());
+    return UnknownCommand;
+}
+
 int SorvaneCLI::main(const QStringList &arguments)
 {
     const QString name = arguments.size() < 2 ? QStringLiteral("tui") : arguments.at(1);
-    const QStringList options = arguments.mid(1);
     const Command *command = commandNamed(name);
-    if (!command) {
-        CliIO::print(QStringLiteral("Unknown command: ") + CliText::safe(name) + u'\n');
-        CliIO::print(usageText());
-        return UnknownCommand;
-    }
-    return command->run({.arguments = arguments.mid(2),
-                         .isJSON = options.contains(QStringLiteral("--json")),
-                         .autoYes = options.contains(QStringLiteral("--yes"))});
+    if (!command)
+        return refuse(QStringLiteral("Unknown command: ") + CliText::safe(name));
+    const QStringList words = arguments.mid(2);
+    if (const std::optional<QString> problem = command->options.problemIn(words))
+        return refuse(*problem);
+    return command->run({.arguments = words, .isJSON = words.contains(kJson), .autoYes = words.contains(kYes)});
 }

@@ -12,7 +12,8 @@ struct BackupSource;
 // process: main() ends with it, the interactive menu ignores it and goes on (but for a backup,
 // clean or organise stopped by SIGTERM or SIGHUP, which ends the menu too).
 //   0 success or nothing to do, 1 declined, no report, or a configuration that could not be
-//   saved (or, for a clean, read), 2 unknown command or folder not found,
+//   saved (or, for a clean, read), 2 unknown command, an option the command does not take (or
+//   one without its value, or given twice where only once makes sense), or folder not found,
 //   3 not configured, 4 preflight errors, 5 a backup that failed (made no report, or copied
 //   none of the files it had to copy), 128 + the signal's number for a backup, clean or
 //   organise during which SIGINT (130), SIGTERM (143) or SIGHUP (129) came: main() then ends
@@ -39,6 +40,9 @@ public:
     static int main(const QStringList &arguments);
 
     static QString usageText();
+    // Tells `problem` with the usage text, as for a command line the tool does not understand;
+    // the status to end with.
+    static int refuse(const QString &problem);
 
     // The folders that status, preflight and backup protect: the custom folders as stored, then
     // one enabled source under the home folder per enabled recommended folder name.

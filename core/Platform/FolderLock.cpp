@@ -1,5 +1,6 @@
 #include "Platform/FolderLock.h"
 
+#include "Platform/AdvisoryLock.h"
 #include "Platform/LockWait.h"
 
 #include <cerrno>
@@ -9,19 +10,6 @@
 
 namespace Platform {
 
-namespace {
-
-int lockRetrying(int fd, int operation)
-{
-    int result;
-    do {
-        result = ::flock(fd, operation);
-    } while (result != 0 && errno == EINTR);
-    return result;
-}
-
-}
-
 FolderLock::FolderLock(int folderFd, qint64 longestHoldMs)
 {
     // A descriptor opened anew, not a copy: the lock belongs to this holder alone, also against
@@ -30,13 +18,13 @@ FolderLock::FolderLock(int folderFd, qint64 longestHoldMs)
     if (!m_fd.isOpen())
         return;
     // Asked for at once, never waited for: a holder that tidies does so only when it is alone.
-    m_alone = lockRetrying(m_fd.get(), LOCK_EX | LOCK_NB) == 0;
+    m_alone = takeAdvisoryLock(m_fd.get(), LOCK_EX | LOCK_NB) == 0;
     if (m_alone || errno != EWOULDBLOCK)
         return;
     // Another has it to itself, tidying: that takes moments. One that keeps it longer is stuck
     // (a stopped process), and is not waited for past the bound, nor past a signal.
     LockWait wait(longestHoldMs);
-    while (lockRetrying(m_fd.get(), LOCK_SH | LOCK_NB) != 0) {
+    while (takeAdvisoryLock(m_fd.get(), LOCK_SH | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK)
             return;
         if (!wait.pause()) {
@@ -51,7 +39,7 @@ void FolderLock::share()
     if (!m_alone)
         return;
     m_alone = false;
-    lockRetrying(m_fd.get(), LOCK_SH);
+    takeAdvisoryLock(m_fd.get(), LOCK_SH);
 }
 
 }

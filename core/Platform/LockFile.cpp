@@ -1,5 +1,6 @@
 #include "Platform/LockFile.h"
 
+#include "Platform/AdvisoryLock.h"
 #include "Platform/LinuxCalls.h"
 #include "Platform/RegularFile.h"
 #include "Platform/StatTimes.h"
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,18 +92,36 @@ bool stillRuns(qint64 pid, const QString &program)
     return true;
 }
 
-// Whether the lock's own words tell that its holder is gone: it was made on this machine (its
-// host name or its machine id) by a process that no longer runs its program. A lock of another
-// machine, or one that says nothing readable (a holder that has just made it), cannot tell.
-bool holderIsGone(const QByteArray &contents)
+// Whether the lock's words are whole enough to name its holder: its process id, its program and
+// its host name. A maker writes them at once after making the file, under its advisory lock.
+bool namesHolder(const QByteArray &contents)
 {
     const QList<QByteArray> lines = contents.split('\n');
     if (lines.size() < 3)
         return false;
     bool ok = false;
     const qint64 pid = lines.at(0).toLongLong(&ok);
-    if (!ok || pid <= 0)
+    return ok && pid > 0;
+}
+
+// Whether no maker holds the advisory lock on `fd` that it keeps from making the file until it
+// lets it go; the lock is then taken here, shared, for as long as `fd` stays open, so that a
+// maker that has not yet taken its own finds it taken and leaves the file to whoever judged it.
+// False when held, and when the file system keeps no such locks (nothing can then be told).
+bool noMakerHolds(int fd)
+{
+    return takeAdvisoryLock(fd, LOCK_SH | LOCK_NB) == 0;
+}
+
+// Whether the lock's own words tell that its holder is gone: it was made on this machine (its
+// host name or its machine id) by a process that no longer runs its program. A lock of another
+// machine, or one that says nothing readable (a holder that has just made it), cannot tell.
+bool holderIsGone(const QByteArray &contents)
+{
+    if (!namesHolder(contents))
         return false;
+    const QList<QByteArray> lines = contents.split('\n');
+    const qint64 pid = lines.at(0).toLongLong();
     const QString host = QString::fromUtf8(lines.at(2));
     const QByteArray machine = lines.value(3);
     const bool thisMachine = host.isEmpty() || host == QSysInfo::machineHostName()
@@ -113,9 +133,15 @@ enum class Found { gone, live, stale, notALockFile, unreadable };
 
 // What stands at `path`: only a regular file of a few bytes is opened (never through a link,
 // never waiting) and read, and `file` then tells which file it was, `read` what it holds.
-Found look(const QString &path, qint64 staleAfterMs, struct stat *file, QString *error, QByteArray *read = nullptr)
+// A file left as the maker had it while it had not yet written its words, or was writing them,
+// holds nobody once no maker holds its advisory lock: a save killed there would otherwise hold
+// up every writer until the lock is old. `kept`, when given, stays open with the lock taken,
+// for the removal that follows to be sure no maker has taken it meanwhile.
+Found look(const QString &path, qint64 staleAfterMs, struct stat *file, QString *error, QByteArray *read = nullptr,
+           QFile *kept = nullptr)
 {
-    QFile opened;
+    QFile own;
+    QFile &opened = kept ? *kept : own;
     QByteArray contents;
     RegularFileOpening result = openRegularFile(path, opened, kMostBytes, file, error, LinkAtName::refused);
     if (result == RegularFileOpening::opened)
@@ -134,6 +160,8 @@ Found look(const QString &path, qint64 staleAfterMs, struct stat *file, QString 
     if (read)
         *read = contents;
     if (holderIsGone(contents))
+        return Found::stale;
+    if (!namesHolder(contents) && noMakerHolds(opened.handle()))
         return Found::stale;
     // However it looks, a lock kept that long is held by nobody who still means it.
     const struct timespec changed = modificationTimeOf(*file);
@@ -154,6 +182,18 @@ FileDescriptor createExclusive(const QByteArray &name, const QByteArray &content
         *code = errno;
         return fd;
     }
+    // Held from before the words are written until the file goes, and let go by the system with
+    // the process however it ends: whoever finds the file without it knows its maker is gone.
+    // One that found the new file still without it has judged it so, and removes it: the file
+    // is left to it, and so is one that is no longer at the name.
+    const int locked = takeAdvisoryLock(fd.get(), LOCK_EX | LOCK_NB);
+    struct stat made;
+    struct stat named;
+    if ((locked != 0 && errno == EWOULDBLOCK) || ::fstat(fd.get(), &made) != 0
+        || ::lstat(name.constData(), &named) != 0 || !sameFile(made, named)) {
+        *code = EAGAIN;
+        return FileDescriptor();
+    }
     const char *data = contents.constData();
     qsizetype left = contents.size();
     while (left > 0) {
@@ -162,9 +202,7 @@ FileDescriptor createExclusive(const QByteArray &name, const QByteArray &content
             continue;
         if (written <= 0) {
             *code = written < 0 ? errno : ENOSPC;
-            struct stat made;
-            if (::fstat(fd.get(), &made) == 0)
-                removeIfSame(name, made);
+            removeIfSame(name, made);
             return FileDescriptor();
         }
         data += written;
@@ -185,12 +223,14 @@ bool removeStale(const QString &path, qint64 staleAfterMs, const struct stat &fo
     const FileDescriptor guard = createExclusive(guardName, LockFile::contents(), &code);
     if (!guard.isOpen()) {
         struct stat guardFound;
-        if (code == EEXIST && look(guardPath, staleAfterMs, &guardFound, &ignored) == Found::stale)
+        QFile guardKept;
+        if (code == EEXIST && look(guardPath, staleAfterMs, &guardFound, &ignored, nullptr, &guardKept) == Found::stale)
             removeIfSame(guardName, guardFound);
         return false;
     }
     struct stat again;
-    if (look(path, staleAfterMs, &again, &ignored) == Found::stale && sameFile(again, found))
+    QFile kept;
+    if (look(path, staleAfterMs, &again, &ignored, nullptr, &kept) == Found::stale && sameFile(again, found))
         removeIfSame(QFile::encodeName(path), again);
     struct stat made;
     if (::fstat(guard.get(), &made) == 0)
@@ -231,6 +271,8 @@ LockFile::Attempt LockFile::tryLock()
         m_fd = createExclusive(name, mine, &code);
         if (m_fd.isOpen())
             return Attempt::locked;
+        if (code == EAGAIN)
+            continue;
         if (code != EEXIST) {
             m_error = QStringLiteral("Cannot make \"%1\": %2").arg(m_path, Platform::errorText(code));
             return Attempt::failed;

@@ -20,7 +20,10 @@ namespace Platform {
 //
 // A lock whose holder is gone is taken over, as QLockFile does: one made on this machine (same
 // host name or machine id) during this boot by a process that no longer runs, or that now runs
-// another program under the same id, or one older than the stale time. The removal of such a
+// another program under the same id, or one older than the stale time. Its maker also holds the
+// system's advisory lock on the file from before it writes its words until it lets go, which
+// the system lets go with the process however it ends: a file whose words name nobody yet (its
+// maker was killed before or while writing them) and that nobody holds so is taken over at once. The removal of such a
 // lock is itself done under "<name>.rmlock", so that two programs taking over the same lock
 // never remove each other's new one.
 class LockFile

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,31 +72,40 @@ void tst_LockFile::judgesWhatItFinds_data()
     QTest::addColumn<QString>("holder"); // for a lock: "ended", "this test", "another program"
     QTest::addColumn<QString>("host");   // "here", "elsewhere", or "" (the line left empty)
     QTest::addColumn<int>("ageSeconds");
+    // Its maker still holds the file open with the advisory lock it takes from making it to
+    // letting go: a process that ended holds none.
+    QTest::addColumn<bool>("makerHolds");
     QTest::addColumn<Attempt>("attempt");
 
-    QTest::newRow("nothing there") << "" << "" << "" << 0 << Attempt::locked;
-    QTest::newRow("left by a process that has ended") << "lock" << "ended" << "here" << 0 << Attempt::locked;
+    QTest::newRow("nothing there") << "" << "" << "" << 0 << false << Attempt::locked;
+    QTest::newRow("left by a process that has ended") << "lock" << "ended" << "here" << 0 << false << Attempt::locked;
     QTest::newRow("left with no host name by a process that has ended")
-        << "lock" << "ended" << "" << 0 << Attempt::locked;
-    QTest::newRow("held by a process that runs") << "lock" << "this test" << "here" << 0 << Attempt::held;
+        << "lock" << "ended" << "" << 0 << false << Attempt::locked;
+    QTest::newRow("held by a process that runs") << "lock" << "this test" << "here" << 0 << false << Attempt::held;
     // The id was given again to another program: the holder has ended. Only the Linux calls tell
     // which program a process runs.
     QTest::newRow("its id now runs another program")
-        << "lock" << "another program" << "here" << 0 << (SORVANE_LINUX_CALLS ? Attempt::locked : Attempt::held);
+        << "lock" << "another program" << "here" << 0 << false << (SORVANE_LINUX_CALLS ? Attempt::locked : Attempt::held);
     QTest::newRow("another machine's, whose processes cannot be seen")
-        << "lock" << "ended" << "elsewhere" << 0 << Attempt::held;
-    QTest::newRow("held longer than anyone means it") << "lock" << "this test" << "here" << 60 << Attempt::locked;
-    QTest::newRow("another machine's, kept that long") << "lock" << "ended" << "elsewhere" << 60 << Attempt::locked;
-    QTest::newRow("empty: its holder is writing it") << "empty" << "" << "" << 0 << Attempt::held;
-    QTest::newRow("empty and old") << "empty" << "" << "" << 60 << Attempt::locked;
+        << "lock" << "ended" << "elsewhere" << 0 << false << Attempt::held;
+    QTest::newRow("held longer than anyone means it") << "lock" << "this test" << "here" << 60 << false << Attempt::locked;
+    QTest::newRow("another machine's, kept that long") << "lock" << "ended" << "elsewhere" << 60 << false << Attempt::locked;
+    QTest::newRow("empty: its holder is writing it") << "empty" << "" << "" << 0 << true << Attempt::held;
+    // A maker killed between making the file and writing its process id left words that name
+    // nobody, and no advisory lock: nobody is ever going to let that one go.
+    QTest::newRow("empty: its maker was killed before writing it") << "empty" << "" << "" << 0 << false << Attempt::locked;
+    QTest::newRow("half written: its maker was killed while writing it")
+        << "half written" << "" << "" << 0 << false << Attempt::locked;
+    QTest::newRow("half written: its maker is writing it") << "half written" << "" << "" << 0 << true << Attempt::held;
+    QTest::newRow("empty and old") << "empty" << "" << "" << 60 << false << Attempt::locked;
     // Nothing that is no lock file is opened as one, waited on, or removed.
-    QTest::newRow("named pipe") << "pipe" << "" << "" << 0 << Attempt::notALockFile;
-    QTest::newRow("link to a named pipe") << "link to a pipe" << "" << "" << 0 << Attempt::notALockFile;
-    QTest::newRow("link to /dev/zero") << "link to /dev/zero" << "" << "" << 0 << Attempt::notALockFile;
-    QTest::newRow("link to a stale lock") << "link out" << "" << "" << 0 << Attempt::notALockFile;
-    QTest::newRow("dangling link") << "dangling link" << "" << "" << 0 << Attempt::notALockFile;
-    QTest::newRow("folder") << "folder" << "" << "" << 0 << Attempt::notALockFile;
-    QTest::newRow("large file") << "file past the bound" << "" << "" << 0 << Attempt::notALockFile;
+    QTest::newRow("named pipe") << "pipe" << "" << "" << 0 << false << Attempt::notALockFile;
+    QTest::newRow("link to a named pipe") << "link to a pipe" << "" << "" << 0 << false << Attempt::notALockFile;
+    QTest::newRow("link to /dev/zero") << "link to /dev/zero" << "" << "" << 0 << false << Attempt::notALockFile;
+    QTest::newRow("link to a stale lock") << "link out" << "" << "" << 0 << false << Attempt::notALockFile;
+    QTest::newRow("dangling link") << "dangling link" << "" << "" << 0 << false << Attempt::notALockFile;
+    QTest::newRow("folder") << "folder" << "" << "" << 0 << false << Attempt::notALockFile;
+    QTest::newRow("large file") << "file past the bound" << "" << "" << 0 << false << Attempt::notALockFile;
 }
 
 void tst_LockFile::judgesWhatItFinds()
@@ -104,6 +114,7 @@ void tst_LockFile::judgesWhatItFinds()
     QFETCH(QString, holder);
     QFETCH(QString, host);
     QFETCH(int, ageSeconds);
+    QFETCH(bool, makerHolds);
     QFETCH(Attempt, attempt);
     const QString path = lockPath();
     const QString elsewhere = m_dir.filePath("elsewhere.lock");
@@ -113,8 +124,9 @@ void tst_LockFile::judgesWhatItFinds()
         QDir(path).removeRecursively();
     });
 
-    if (found == "lock" || found == "empty") {
-        QByteArray contents;
+    QFile maker(path);
+    if (found == "lock" || found == "empty" || found == "half written") {
+        QByteArray contents = found == "half written" ? QByteArray::number(QCoreApplication::applicationPid()) : QByteArray();
         if (found == "lock") {
             const qint64 pid = holder == "ended"       ? endedProcess()
                                : holder == "this test" ? QCoreApplication::applicationPid()
@@ -132,6 +144,12 @@ void tst_LockFile::judgesWhatItFinds()
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+        }
+        // A descriptor of its own: the advisory lock belongs to it, also against the lock under
+        // test in this same process.
+        if (makerHolds) {
+            QVERIFY(maker.open(QIODevice::ReadOnly));
+            QCOMPARE(::flock(maker.handle(), LOCK_EX | LOCK_NB), 0);
         }
     } else if (!found.isEmpty()) {
         if (found == "link out") {

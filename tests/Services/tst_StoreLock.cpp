@@ -88,6 +88,8 @@ private slots:
         const QString folder = "the lock on the folder \"%2\"";
         QTest::newRow("the lock file") << StoppedHolder::Lock::lockFile << false << tooLong.arg(file);
         QTest::newRow("the folder") << StoppedHolder::Lock::folder << false << tooLong.arg(folder);
+        QTest::newRow("the lock file, not yet written") << StoppedHolder::Lock::unwrittenLockFile << false
+                                                        << tooLong.arg(file);
         QTest::newRow("the lock file, and a signal") << StoppedHolder::Lock::lockFile << true << signalCame.arg(file);
         QTest::newRow("the folder, and a signal") << StoppedHolder::Lock::folder << true << signalCame.arg(folder);
     }
@@ -121,6 +123,28 @@ private slots:
         QVERIFY2(took.elapsed() < Platform::LockWait::kLongestHoldMs, qPrintable(QString::number(took.elapsed())));
         QCOMPARE(store.lastSaveError(), error.replace("%1", config).replace("%2", folder));
         QCOMPARE(TestFiles::read(config), saved);
+    }
+
+    // A save killed between making the lock file and writing its process id into it left a lock
+    // that names nobody: the next change takes it over and is saved,
+    // well within the bound that a live holder is given (the real one here, so a wait for it
+    // shows as a failed change).
+    void aKilledSaveHoldsUpNoChange()
+    {
+        TestHome home;
+        BackupConfigStore store(home.filePath("data"));
+        const QString config = store.configPath();
+        QVERIFY(store.save(AppConfiguration()));
+        StoppedHolder killed(StoppedHolder::Lock::unwrittenLockFile, config + ".lock");
+        QVERIFY2(killed.isHolding(), qPrintable(killed.whyNot()));
+        killed.kill();
+        QVERIFY(QFileInfo::exists(config + ".lock"));
+
+        AppConfiguration after;
+        after.enabledRecommendedFolders = {"Documents"};
+        QVERIFY2(store.save(after), qPrintable(store.lastSaveError()));
+        QCOMPARE(store.load().enabledRecommendedFolders, QStringList{"Documents"});
+        QVERIFY(!QFileInfo::exists(config + ".lock"));
     }
 };
 

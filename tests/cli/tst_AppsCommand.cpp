@@ -112,8 +112,6 @@ void tst_AppsCommand::filter_data()
     QTest::newRow("active") << QStringList{"--filter", "active"} << "Alpha";
     QTest::newRow("ACTIVE") << QStringList{"--filter", "ACTIVE"} << "Alpha";
     QTest::newRow("new") << QStringList{"--json", "--filter", "new"} << "Delta";
-    QTest::newRow("unknown value lists all") << QStringList{"--filter", "trash"} << "";
-    QTest::newRow("filter without a value lists all") << QStringList{"--filter"} << "";
 }
 
 void tst_AppsCommand::filter()

@@ -1,6 +1,8 @@
+#include "CliFixtures.h"
 #include "CliRunner.h"
 #include "TestHome.h"
 
+#include <QDirIterator>
 #include <QTest>
 
 namespace {
@@ -52,6 +54,8 @@ private slots:
     void unknownCommand();
     void exitStatuses_data();
     void exitStatuses();
+    void refusesWhatItDoesNotUnderstand_data();
+    void refusesWhatItDoesNotUnderstand();
     void endOfInputLeavesTheMenu();
 
 private:
@@ -130,6 +134,76 @@ void tst_CliDispatch::exitStatuses()
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY(run.errors.isEmpty()); // every message goes to standard output
+}
+
+void tst_CliDispatch::refusesWhatItDoesNotUnderstand_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("problem");
+    // Each would do something else than asked if the word it does not know were passed over.
+    QTest::newRow("clean with a mistyped --dry-run")
+        << QStringList{"clean", "--dryrun", "--yes"} << QByteArray("Unknown option: --dryrun");
+    QTest::newRow("organise with a mistyped --dry-run")
+        << QStringList{"organise", "inbox", "--yes", "--dryrun"} << QByteArray("Unknown option: --dryrun");
+    QTest::newRow("organise with two folders")
+        << QStringList{"organise", "inbox", "Desktop", "--yes"} << QByteArray("Unexpected argument: Desktop");
+    QTest::newRow("backup has no dry run")
+        << QStringList{"backup", "--dry-run", "--yes"} << QByteArray("Unknown option: --dry-run");
+    QTest::newRow("config has no JSON form")
+        << QStringList{"config", "--enable", "Music", "--json"} << QByteArray("Unknown option: --json");
+    QTest::newRow("config with a valid change before a mistyped option")
+        << QStringList{"config", "--enable", "Music", "--add-src", "inbox"} << QByteArray("Unknown option: --add-src");
+    QTest::newRow("config with a value missing at the end")
+        << QStringList{"config", "--dest"} << QByteArray("Missing value for option: --dest");
+    QTest::newRow("config with an option where the value belongs")
+        << QStringList{"config", "--enable", "--disable", "Documents"} << QByteArray("Missing value for option: --enable");
+    QTest::newRow("config with two destinations")
+        << QStringList{"config", "--dest", "inbox", "--dest", "Desktop"}
+        << QByteArray("Option given more than once: --dest");
+    QTest::newRow("status with a stray word") << QStringList{"status", "extra", "--json"} << QByteArray("Unexpected argument: extra");
+    QTest::newRow("report does not ask") << QStringList{"report", "--yes"} << QByteArray("Unknown option: --yes");
+    QTest::newRow("preflight with a short option") << QStringList{"preflight", "-j"} << QByteArray("Unknown option: -j");
+    QTest::newRow("apps with a filter missing its value") << QStringList{"apps", "--filter"} << QByteArray("Missing value for option: --filter");
+    QTest::newRow("apps with two filters")
+        << QStringList{"apps", "--filter", "new", "--filter", "active"} << QByteArray("Option given more than once: --filter");
+    QTest::newRow("apps with a category that does not exist")
+        << QStringList{"apps", "--json", "--filter", "trash"} << QByteArray("Unknown category: trash");
+    QTest::newRow("the menu takes no option") << QStringList{"tui", "--json"} << QByteArray("Unknown option: --json");
+    QTest::newRow("control characters are not echoed")
+        << QStringList{"status", "--x\x1b[2J"} << QByteArray("Unknown option: --x?[2J");
+}
+
+// A command line the tool does not understand is told, with the usage, and nothing is read,
+// changed, moved or recorded.
+void tst_CliDispatch::refusesWhatItDoesNotUnderstand()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, problem);
+    const TestHome home;
+    QVERIFY(TestFiles::write(home.filePath("Library/Caches/com.example.app/cache.db"), QByteArray(5000, 'c')));
+    QVERIFY(TestFiles::write(home.filePath("inbox/photo.png"), "png"));
+    QVERIFY(TestFiles::makeDir(home.filePath("Documents")));
+    AppConfiguration config;
+    config.selectedDestination = BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(home.filePath("inbox")));
+    config.enabledRecommendedFolders = {"Documents"};
+    QVERIFY(writeConfig(home, config));
+    const auto everything = [&] {
+        QStringList found;
+        QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        found.sort();
+        return found;
+    };
+    const QStringList before = everything();
+    const QByteArray configBefore = TestFiles::read(configPath(home));
+
+    const CliRun run = runSorvane(arguments, {}, home.path());
+    QVERIFY(run.finished);
+    QCOMPARE(run.output, problem + "\n\n" + kUsage);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(everything(), before);
+    QCOMPARE(TestFiles::read(configPath(home)), configBefore);
 }
 
 void tst_CliDispatch::endOfInputLeavesTheMenu()

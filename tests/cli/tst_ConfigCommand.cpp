@@ -87,15 +87,29 @@ void tst_ConfigCommand::changes_data()
         << none << none << QStringList{"--dest", "", "--add-source", ""}
         << "Error: Directory does not exist at path ''.\nError: Directory does not exist at path ''.\n"
         << false << "" << none << none;
-    QTest::newRow("option without a value does nothing")
-        << none << none << QStringList{"--dest"} << "" << false << "" << none << none;
     QTest::newRow("listing wins over changes")
         << none << none << QStringList{"--dest", "@/dest", "--list"}
         << "Destination: Not configured\nEnabled Recommended Folders: \nCustom Folders:\n  None\n"
         << false << "" << none << none;
-    QTest::newRow("only the first occurrence of an option counts")
-        << none << none << QStringList{"--enable", "Desktop", "--enable", "Music"}
-        << "Enabled recommended folder: Desktop\n" << true << "" << QStringList{"Desktop"} << none;
+    // Folders are added, removed, enabled and disabled by as many as are named, each told of.
+    QTest::newRow("every folder enabled counts")
+        << none << none << QStringList{"--enable", "Documents", "--enable", "Pictures", "--enable", "Desktop"}
+        << "Enabled recommended folder: Documents\nEnabled recommended folder: Pictures\n"
+           "Enabled recommended folder: Desktop\n"
+        << true << "" << QStringList{"Documents", "Pictures", "Desktop"} << none;
+    QTest::newRow("a folder enabled twice in one call")
+        << none << none << QStringList{"--enable", "Music", "--enable", "Music"}
+        << "Enabled recommended folder: Music\nFolder is already enabled.\n" << true << "" << QStringList{"Music"} << none;
+    QTest::newRow("every folder disabled counts")
+        << QStringList{"Music", "Desktop", "Documents"} << none << QStringList{"--disable", "Music", "--disable", "Documents"}
+        << "Disabled recommended folder: Music\nDisabled recommended folder: Documents\n" << true << ""
+        << QStringList{"Desktop"} << none;
+    QTest::newRow("every folder added and removed counts")
+        << none << QStringList{"@/src1", "@/gone"}
+        << QStringList{"--add-source", "src2", "--remove-source", "src1", "--add-source", "dest", "--remove-source", "@/gone"}
+        << "Added custom source: src2\nAdded custom source: dest\nRemoved custom source: src1\n"
+           "Removed custom source: @/gone\n"
+        << true << "" << none << QStringList{"@/src2", "@/dest"};
     QTest::newRow("enabling twice")
         << QStringList{"Music"} << none << QStringList{"--enable", "Music"}
         << "Folder is already enabled.\n" << false << "" << QStringList{"Music"} << none;

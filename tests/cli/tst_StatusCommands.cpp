@@ -176,7 +176,7 @@ void tst_StatusCommands::statusDateWithoutReport()
 void tst_StatusCommands::statusJson()
 {
     // Not configured: still an answer, and still success.
-    CliRun run = runSorvane({"status", "extra", "--json"});
+    CliRun run = runSorvane({"status", "--json"});
     QCOMPARE(run.exitCode, 0);
     QJsonObject status = parseObject(run.output);
     QCOMPARE(sortedKeys(status), (QStringList{"isConfigured", "sources"}));

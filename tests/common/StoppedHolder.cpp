@@ -18,20 +18,25 @@ StoppedHolder::StoppedHolder(Lock lock, const QString &path)
     const QByteArray name = QFile::encodeName(path);
     // Opened before the fork: the child then only locks and stops, as a forked child of a
     // program with threads may.
-    const int folder = lock == Lock::folder ? ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-    if (lock == Lock::folder && folder < 0) {
+    const int held = lock == Lock::folder ? ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                       : lock == Lock::unwrittenLockFile
+                           ? ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)
+                           : -1;
+    if (lock != Lock::lockFile && held < 0) {
         m_whyNot = QStringLiteral("\"%1\" cannot be opened: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     m_pid = ::fork();
     if (m_pid == 0) {
-        if (folder >= 0 && ::flock(folder, LOCK_EX) != 0)
+        if (held >= 0 && ::flock(held, LOCK_EX) != 0)
             ::_exit(1);
         ::raise(SIGSTOP);
         ::_exit(0);
     }
-    if (folder >= 0)
-        ::close(folder);
+    if (held >= 0)
+        ::close(held);
+    if (lock == Lock::unwrittenLockFile)
+        m_lockFile = path;
     if (m_pid < 0) {
         m_whyNot = QStringLiteral("fork: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;
@@ -60,11 +65,17 @@ StoppedHolder::StoppedHolder(Lock lock, const QString &path)
 
 StoppedHolder::~StoppedHolder()
 {
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGKILL);
-        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
+    kill();
     if (!m_lockFile.isEmpty())
         QFile::remove(m_lockFile);
+}
+
+void StoppedHolder::kill()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGKILL);
+    while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    m_pid = -1;
 }

@@ -13,6 +13,9 @@ public:
     enum class Lock {
         folder,   // `path`: the folder, held to itself
         lockFile, // `path`: the lock file, made naming the stopped process
+        // `path`: the lock file made but still empty, as its maker holds it before it writes
+        // its process id
+        unwrittenLockFile,
     };
 
     StoppedHolder(Lock lock, const QString &path);
@@ -24,6 +27,8 @@ public:
     bool isHolding() const { return m_whyNot.isEmpty(); }
     QString whyNot() const { return m_whyNot; }
     pid_t pid() const { return m_pid; }
+    // Kills the holder where it stopped (SIGKILL, as a killed save ends), leaving what it made.
+    void kill();
 
 private:
     pid_t m_pid = -1;
