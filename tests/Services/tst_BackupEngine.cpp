@@ -15,6 +15,7 @@
 #include "Services/BackupRunner.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -101,6 +102,7 @@ private slots:
     void startResetsTheStateInOrder();
     void copiesTheFixtureTree();
     void theRunIsDatedByTheOneClock();
+    void theReportHoldsItsTimesAsTheyAreKept();
     void secondRunReplacesEveryFile();
     void sourcesWithTheSameNameGetTheirOwnFolders();
     void allSourcesDisabled();
@@ -276,6 +278,29 @@ void tst_BackupEngine::theRunIsDatedByTheOneClock()
     QVERIFY(engine.lastReport());
     QCOMPARE(engine.lastReport()->startedAt, when);
     QCOMPARE(engine.lastReport()->completedAt, when);
+}
+
+// The times are kept to the second: the report a run hands the window holds them as the stored
+// one does, so that the window and the tool show one duration of one run.
+void tst_BackupEngine::theReportHoldsItsTimesAsTheyAreKept()
+{
+    const QDateTime from(QDate(2026, 7, 1), QTime(12, 34, 56, 900), Qt::UTC);
+    std::atomic<int> asked = 0;
+    // Each reading 0.7 s later than the last: no two fall on whole seconds alike.
+    Platform::Clock::setNow([&] { return from.addMSecs(700LL * asked++); });
+    const auto realClock = qScopeGuard([] { Platform::Clock::setNow({}); });
+    const QString dest = m_dir->path() + "/Dest";
+    QVERIFY(TestFiles::makeDir(dest));
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, BackupJob({}, destinationAt(dest), from)));
+    QVERIFY(engine.lastReport());
+    const BackupReport &report = *engine.lastReport();
+    const std::optional<BackupReport> kept = BackupReport::fromJson(report.toJson());
+    QVERIFY(kept);
+    QCOMPARE(report.startedAt, kept->startedAt);
+    QCOMPARE(report.completedAt, kept->completedAt);
+    QCOMPARE(report.durationSeconds(), kept->durationSeconds());
+    QCOMPARE(report.startedAt.time().msec(), 0);
 }
 
 void tst_BackupEngine::secondRunReplacesEveryFile()
@@ -588,7 +613,8 @@ void tst_BackupEngine::itemFailuresAreCountedAndReported()
                                        destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
     const BackupReport report = *engine.lastReport();
     QCOMPARE(report.filesCopied, qint64(1));
-    QCOMPARE(report.filesSkipped, qint64(3));
+    // The missing source is one of the items that are not in the backup, as a folder inside is.
+    QCOMPARE(report.filesSkipped, qint64(4));
     QCOMPARE(report.errors.size(), 4);
     QVERIFY(report.errors.contains("Skip pipe: Not a regular file"));
     QVERIFY2(report.errors.contains(QString("Dir error %1/src/sub: Not a directory").arg(pf)), qPrintable(report.errors.join('\n')));
@@ -605,17 +631,14 @@ void tst_BackupEngine::aRunThatCopiesNothingFails_data()
     QTest::addColumn<bool>("pipe");    // the source also holds a pipe, left out on purpose
     QTest::addColumn<bool>("missing"); // a second source that is not there
     QTest::addColumn<BackupOutcome::Kind>("outcome");
-    QTest::addColumn<QString>("reason");
-    const QString refused = "The backup drive could not be written: Is a directory.";
-    QTest::newRow("every copy fails") << 3 << false << false << BackupOutcome::Kind::failed
-                                      << refused + " 3 items could not be backed up.";
-    QTest::newRow("every copy fails, and a pipe") << 3 << true << false << BackupOutcome::Kind::failed
-                                                  << refused + " 3 items could not be backed up.";
+    QTest::addColumn<QString>("reason"); // after the words on the first file refused
+    const QString items = " %1 items could not be backed up.";
+    QTest::newRow("every copy fails") << 3 << false << false << BackupOutcome::Kind::failed << items.arg(3);
+    QTest::newRow("every copy fails, and a pipe") << 3 << true << false << BackupOutcome::Kind::failed << items.arg(3);
     // The copy refused the other two: what got through does not make it a backup.
-    QTest::newRow("one file gets through") << 2 << false << false << BackupOutcome::Kind::failed
-                                           << refused + " 2 items could not be backed up.";
+    QTest::newRow("one file gets through") << 2 << false << false << BackupOutcome::Kind::failed << items.arg(2);
     QTest::newRow("every copy fails, and a folder is missing") << 3 << false << true << BackupOutcome::Kind::failed
-                                                  << refused + " 4 items could not be backed up.";
+                                                               << items.arg(4);
     // Nothing to copy is nothing failed: a pipe is never copied.
     QTest::newRow("only a pipe") << -1 << true << false << BackupOutcome::Kind::completedWithWarnings << QString();
 }
@@ -652,9 +675,16 @@ void tst_BackupEngine::aRunThatCopiesNothingFails()
     QCOMPARE(BackupOutcome::countsAsBackup(outcome), outcome != BackupOutcome::Kind::failed);
     if (outcome == BackupOutcome::Kind::failed) {
         QCOMPARE(report.filesCopied, qint64(3 - blocked));
-        QCOMPARE(BackupOutcome::failureReason(report), reason);
+        // The drive works: the words name the file, where it belongs in the copy and what to do,
+        // rather than blame the drive.
+        const QRegularExpression refused(
+            "^\"(f\\d\\.txt)\" could not be backed up: a folder of an earlier backup is in the way at \""
+            + QRegularExpression::escape(pf + "/src/") + "\\1\". Move it aside on the backup drive\\."
+            + QRegularExpression::escape(reason) + "$");
+        const QString told = BackupOutcome::failureReason(report);
+        QVERIFY2(refused.match(told).hasMatch(), qPrintable(told));
         QCOMPARE(BackupOutcome::activityTitle(outcome), QString("Backup failed"));
-        QCOMPARE(BackupOutcome::activityDetail(report), reason);
+        QCOMPARE(BackupOutcome::activityDetail(report), told);
     }
 }
 

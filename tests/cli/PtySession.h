@@ -161,6 +161,21 @@ public:
         return false;
     }
 
+    // Whether the program has a handler of its own for the signal now (rather than its default
+    // action or ignoring it): from then on the signal reaches the program's code.
+    bool catches(int signalNumber) const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_pid));
+        if (m_pid <= 0 || !status.open(QIODevice::ReadOnly))
+            return false;
+        const quint64 bit = quint64(1) << (signalNumber - 1);
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("SigCgt:"))
+                return line.mid(7).trimmed().toULongLong(nullptr, 16) & bit;
+        }
+        return false;
+    }
+
     // The program's state as the system shows it: 'T' stopped, 'Z' ended but not yet waited
     // for, 'R' or 'S' running or waiting; 0 once it is gone.
     char state() const
