@@ -323,6 +323,7 @@ bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const B
                                  QStringLiteral("Cannot create ") + QFile::decodeName(tree.pathOf(targetRelative))
                                      + QStringLiteral(": ") + error,
                                  folderNames.at(i), QFile::decodeName(tree.pathOf(targetRelative)));
+            tally.skipped(); // the whole source is one item not in the backup
             continue;
         }
         ConfinedTree target(targetFd, tree.pathOf(targetRelative));

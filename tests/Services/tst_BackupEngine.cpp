@@ -412,10 +412,11 @@ void tst_BackupEngine::nestedEmptyAndUnusableSources()
     QVERIFY(QFileInfo(pf + "/Empty").isDir());
     QVERIFY(QDir(pf + "/Empty").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     QVERIFY(QFileInfo(pf + "/Skips").isDir());
-    // The skipped disk image and the failed pipe leave the last copied name standing.
-    QCOMPARE(report.filesSkipped, qint64(2));
+    // The skipped disk image, the failed pipe and the source whose folder cannot be made (one
+    // item, as a missing source is) leave the last copied name standing.
+    QCOMPARE(report.filesSkipped, qint64(3));
     QCOMPARE(engine.progress().currentFile, QString("b.txt"));
-    // A source whose folder cannot be made is reported and counts nothing.
+    // A source whose folder cannot be made is reported as one item, nothing of it counted.
     QCOMPARE(report.errors, (QStringList{"Skip pipe: Not a regular file",
                                          "Cannot create " + pf + "/Blocked: Not a directory"}));
 }
