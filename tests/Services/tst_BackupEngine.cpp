@@ -835,22 +835,36 @@ void tst_BackupEngine::destinationFullOrReadOnly()
 void tst_BackupEngine::aDriveThatFailsPartWay_data()
 {
     QTest::addColumn<int>("errorNumber");
-    QTest::addColumn<QString>("why");
+    QTest::addColumn<QString>("why"); // a pattern
     // Whether the run's own files are refused too. A refusal of a hard link for permission is
     // also how a file system without hard links answers, and a new report file then takes its
     // name another way, which this stand-in drive does not refuse.
     QTest::addColumn<bool>("reportRefused");
-    QTest::newRow("turns read-only") << EROFS << "The backup drive could not be written: Read-only file system." << true;
-    QTest::newRow("fills up") << ENOSPC << "The backup drive is full." << true;
-    QTest::newRow("reports an input/output error") << EIO << "The backup drive could not be written: Input/output error." << true;
-    QTest::newRow("runs out of quota") << EDQUOT << "The backup drive could not be written: Disk quota exceeded." << true;
+    const auto drive = [](const QString &words) { return QRegularExpression::escape(words); };
+    QTest::newRow("turns read-only") << EROFS << drive("The backup drive could not be written: Read-only file system.")
+                                     << true;
+    QTest::newRow("fills up") << ENOSPC << drive("The backup drive is full.") << true;
+    QTest::newRow("reports an input/output error")
+        << EIO << drive("The backup drive could not be written: Input/output error.") << true;
+    QTest::newRow("runs out of quota") << EDQUOT << drive("The backup drive could not be written: Disk quota exceeded.")
+                                       << true;
     // A folder of the copy locked (chattr +i), or owned by another user as on a drive formatted
-    // for someone else: the drive refused as surely as a full one.
-    QTest::newRow("refuses the operation") << EPERM << "The backup drive could not be written: Operation not permitted."
-                                           << false;
-    QTest::newRow("denies permission") << EACCES << "The backup drive could not be written: Permission denied." << true;
+    // for someone else: the drive refused as surely as a full one, but the drive itself works, so
+    // the words name the first file refused ("@" its place in the copy) and what to look at.
+    const QString refused = "\"(f\\d\\.txt)\" could not be backed up: ";
+    QTest::newRow("refuses the operation")
+        << EPERM
+        << refused + "the backup drive does not allow writing at \"@\\1\" \\(Operation not permitted\\)\\. Check "
+                     "that place on the drive: it may be locked or belong to another user\\."
+        << false;
+    QTest::newRow("denies permission")
+        << EACCES
+        << refused + "the backup drive does not allow writing at \"@\\1\" \\(Permission denied\\)\\. Check that "
+                     "place on the drive: it may be locked or belong to another user\\."
+        << true;
     // A reason no one thought of is a refusal all the same.
-    QTest::newRow("gives a reason not foreseen") << EBADMSG << "The backup drive could not be written: Bad message." << true;
+    QTest::newRow("gives a reason not foreseen")
+        << EBADMSG << refused + "the backup drive refused writing at \"@\\1\": Bad message\\." << true;
 }
 
 // The drive takes the first three files and then no more: whatever the run still managed, it is
@@ -877,7 +891,12 @@ void tst_BackupEngine::aDriveThatFailsPartWay()
     QCOMPARE(report.filesSkipped, qint64(5));
     QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::failed);
     QVERIFY(!BackupOutcome::countsAsBackup(BackupOutcome::of(report)));
-    QCOMPARE(BackupOutcome::failureReason(report), why + " 5 items could not be backed up.");
+    const QString pf = machineFolder(t + "/Dest") + "/Latest/Personal Files/src/";
+    const QString told = BackupOutcome::failureReason(report);
+    QVERIFY2(QRegularExpression("^" + why.replace(u'@', QRegularExpression::escape(pf)) + " 5 items could not be backed up\\.$")
+                 .match(told)
+                 .hasMatch(),
+             qPrintable(told));
     // The manifest and the report files did not land either, and are named.
     QCOMPARE(report.manifestPath, QString("Failed"));
     const QStringList recordFailures = BackupOutcome::recordFailures(report);
