@@ -92,14 +92,24 @@ void runWithProgress(BackupEngine &engine, const BackupJob &job, InterruptWatch 
     CliIO::print(QStringLiteral("\n\nFinishing..."));
 }
 
-// A run that ended without a report: its folders could not be made.
+// Adds the run's entry to the activity log both programs share; false, with why, when it
+// could not be written.
+bool logRun(const QString &title, const QString &detail, qint64 bytes, qint64 files, QString *error)
+{
+    return ActivityStore::shared().append(ActivityEntry(QUuid::createUuid(), Platform::Clock::now(),
+                                                        ActivityEntry::Kind::backup, title, detail, bytes, files),
+                                          error);
+}
+
+// A run that ended without a report: the drive was gone, or its folders could not be made. It
+// is told by its reason, and kept in the activity log, as the window keeps it.
 int tellRunWithoutReport(const BackupEngine &engine)
 {
-    CliIO::print(QStringLiteral("Backup failed: No report was generated. Check for errors."));
-    // The one error that ends a run without a report; without it the user would have nothing
-    // to check.
-    if (engine.lastError())
-        CliIO::print(CliText::safe(*engine.lastError()));
+    const QString reason = BackupOutcome::reasonWithoutReport(engine.lastError());
+    CliIO::print(QStringLiteral("Backup failed: ") + CliText::safe(reason));
+    QString logError;
+    if (!logRun(BackupOutcome::activityTitle(Kind::failed), reason, 0, 0, &logError))
+        CliIO::print(CliText::safe(ActivityStore::failureNote(logError)));
     return SorvaneCLI::BackupWithoutReport;
 }
 
@@ -123,11 +133,8 @@ Told recordAndTell(const BackupReport &report, const BackupConfigStore::Settings
     const bool recorded = BackupConfigStore::shared().recordRun(report, settings);
     QString logError;
     const bool logged = completed
-                        || ActivityStore::shared().append(
-                            ActivityEntry(QUuid::createUuid(), Platform::Clock::now(), ActivityEntry::Kind::backup,
-                                          BackupOutcome::activityTitle(outcome), BackupOutcome::activityDetail(report),
-                                          report.bytesCopied, report.filesCopied),
-                            &logError);
+                        || logRun(BackupOutcome::activityTitle(outcome), BackupOutcome::activityDetail(report),
+                                  report.bytesCopied, report.filesCopied, &logError);
     if (!recorded) {
         // The store has said why. Where the run's report files are is said only when they were
         // written.
@@ -137,9 +144,9 @@ Told recordAndTell(const BackupReport &report, const BackupConfigStore::Settings
         CliIO::print(QStringLiteral("Backup %1, but it could not be recorded: 'sorvane status' and "
                                     "'sorvane report' will not show it. ")
                          .arg(ended)
-                     + (BackupOutcome::reportsWritten(report)
-                            ? QStringLiteral("Its reports are in %1.").arg(CliText::safe(report.reportsFolderPath()))
-                            : QStringLiteral("Its report files could not be written either.")));
+                     + (CliText::reportFilesPlace(report).isEmpty()
+                            ? QStringLiteral("Its report files could not be written either.")
+                            : QStringLiteral("Its reports are in %1.").arg(CliText::reportFilesPlace(report))));
         if (outcome == Kind::failed)
             CliIO::print(CliText::safe(BackupOutcome::failureReason(report)));
         return {outcome == Kind::failed ? status : int(SorvaneCLI::SaveFailed), completed};

@@ -32,6 +32,14 @@ void flush() { std::fflush(stdout); }
 // output is stable from run to run.
 void printJson(const QJsonObject &object) { write(Platform::Json::encodePretty(QJsonValue(object), true) + '\n'); }
 
+void printJsonError(const QString &error, const QString &configurationError)
+{
+    QJsonObject object{{QStringLiteral("error"), error}};
+    if (!configurationError.isEmpty())
+        object.insert(QStringLiteral("configurationError"), configurationError);
+    printJson(object);
+}
+
 void printJson(const QJsonArray &array) { write(Platform::Json::encodePretty(QJsonValue(array), true) + '\n'); }
 
 std::optional<unsigned char> readByte(const std::function<void()> &onInterrupted, int wakeFd)

@@ -1,5 +1,6 @@
 #include "CliText.h"
 
+#include "Models/BackupOutcome.h"
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 
@@ -11,6 +12,20 @@ namespace CliText {
 QString safe(const QString &text)
 {
     return Platform::visibleText(text);
+}
+
+QString reportFilesPlace(const BackupReport &report)
+{
+    const BackupOutcome::ReportFiles written = BackupOutcome::reportFilesWritten(report);
+    const QString folder = safe(report.reportsFolderPath());
+    if (written.json && written.summary)
+        return folder;
+    if (written.json)
+        return folder + QStringLiteral(" (the JSON report only: its Markdown summary could not be written)");
+    if (written.summary)
+        return folder + QStringLiteral(" (the Markdown summary only: the JSON report could not be written; "
+                                       "'sorvane report' shows it whole)");
+    return QString();
 }
 
 QString notConfiguredHint()

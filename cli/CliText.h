@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+struct BackupReport;
+
 // Text helpers for the tool's terminal output.
 namespace CliText {
 
@@ -30,6 +32,10 @@ QString notConfiguredHint();
 // An upkeep command's activity detail, marked as cut short when a signal stopped its moves: the
 // record then still counts what really moved, and says that the rest was not tried.
 QString runDetail(const QString &detail, bool stopped);
+
+// Where a run's report files are, as far as they were written: the folder, and which file alone
+// is there when the other could not be written; empty when neither was.
+QString reportFilesPlace(const BackupReport &report);
 
 // A date as seconds since 1 January 1970 UTC, with the fraction, as the JSON answers give it.
 double secondsSince1970(const QDateTime &date);

@@ -3,6 +3,7 @@
 #include "CliIO.h"
 #include "CliText.h"
 #include "CommandOptions.h"
+#include "InterruptWatch.h"
 
 #include "Models/Models.h"
 #include "Models/ProtectedFolders.h"
@@ -176,8 +177,10 @@ int SorvaneCLI::configureDestination(const CommandLine &line)
     }
 
     // The changes are made under the store's lock, so that what another program saved
-    // meanwhile is kept.
+    // meanwhile is kept. A signal while the lock is waited for ends the wait: the store says
+    // that nothing was changed, and the tool ends by the signal.
     ConfigChanges changes(line.arguments);
+    InterruptWatch interrupt(InterruptWatch::SecondSignal::waits);
     const bool saved = BackupConfigStore::shared().update([&](AppConfiguration &config) { return changes.apply(config); });
 
     // When the save failed the store has said why; what was not kept is not claimed, and the
@@ -186,7 +189,5 @@ int SorvaneCLI::configureDestination(const CommandLine &line)
         if (saved || !line.tellsOfChange)
             CliIO::print(line.text);
     }
-    if (!saved)
-        return SaveFailed;
-    return Success;
+    return interrupt.endRun(saved ? Success : SaveFailed, saved, QStringLiteral("the change"), line.fromMenu);
 }

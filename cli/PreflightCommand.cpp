@@ -26,17 +26,24 @@ void printPreflightErrors(const QStringList &errors)
 int SorvaneCLI::runPreflight(const CommandLine &line)
 {
     const auto onlyJson = CliIO::answerOnlyInJson(line.isJSON);
-    const BackupConfigStore::Settings settings = BackupConfigStore::shared().loadSettings();
+    QString unreadable;
+    const BackupConfigStore::Settings settings = BackupConfigStore::shared().loadSettings(&unreadable);
     const AppConfiguration &config = settings.configuration;
     if (!config.selectedDestination) {
-        CliIO::print(line.isJSON ? QStringLiteral(R"({"error": "Not configured"})")
-                                 : QStringLiteral("Error: Destination not configured. ") + CliText::notConfiguredHint());
+        if (line.isJSON)
+            CliIO::printJsonError(unreadable.isEmpty() ? QStringLiteral("Not configured")
+                                                       : QStringLiteral("The configuration could not be read"),
+                                  unreadable);
+        else
+            CliIO::print(QStringLiteral("Error: Destination not configured. ") + CliText::notConfiguredHint());
         return NotConfigured;
     }
     const QList<BackupSource> sources = protectedSources(config);
     if (sources.isEmpty()) {
-        CliIO::print(line.isJSON ? QStringLiteral(R"({"error": "No protected folders selected"})")
-                                 : QStringLiteral("Error: No protected folders selected. ") + CliText::notConfiguredHint());
+        if (line.isJSON)
+            CliIO::printJsonError(QStringLiteral("No protected folders selected"));
+        else
+            CliIO::print(QStringLiteral("Error: No protected folders selected. ") + CliText::notConfiguredHint());
         return NotConfigured;
     }
 

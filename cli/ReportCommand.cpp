@@ -17,9 +17,15 @@ int SorvaneCLI::printReport(const CommandLine &line)
 {
     const bool isJSON = line.isJSON;
     const auto onlyJson = CliIO::answerOnlyInJson(isJSON);
-    const AppConfiguration config = BackupConfigStore::shared().load();
+    QString unreadable;
+    const AppConfiguration config = BackupConfigStore::shared().load(&unreadable);
     if (!config.lastReport) {
-        CliIO::print(isJSON ? QStringLiteral("{}") : QStringLiteral("No reports available. Run a backup first."));
+        // A configuration that could not be read may well hold a report: the answer says why
+        // there is none to show.
+        if (isJSON && !unreadable.isEmpty())
+            CliIO::printJsonError(QStringLiteral("The configuration could not be read"), unreadable);
+        else
+            CliIO::print(isJSON ? QStringLiteral("{}") : QStringLiteral("No reports available. Run a backup first."));
         return NoReport;
     }
     const BackupReport &report = *config.lastReport;
@@ -48,7 +54,8 @@ int SorvaneCLI::printReport(const CommandLine &line)
     }
 
     CliIO::print(QStringLiteral("\n=== Latest Backup Report ==="));
-    CliIO::print(QStringLiteral("Date:      ") + Platform::DateText::mediumDateShortTime(report.completedAt));
+    // The run's date is when it started, as the window's report and the report files give it.
+    CliIO::print(QStringLiteral("Date:      ") + Platform::DateText::mediumDateShortTime(report.startedAt));
     CliIO::print(QStringLiteral("Duration:  ") + QString::asprintf("%.1f", report.durationSeconds()) + u's');
     CliIO::print(QStringLiteral("Dest:      ") + safe(report.destinationPath));
     CliIO::print(QStringLiteral("Status:    ") + BackupOutcome::statusText(BackupOutcome::of(report)));

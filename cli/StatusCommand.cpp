@@ -32,9 +32,9 @@ void printRun(const BackupReport &report)
     CliIO::print(QStringLiteral(" Size:   ") + report.copiedSizeFormatted());
     // A folder that does not hold the run's report is not named as where it is: the report
     // kept in the configuration is all there is of it.
+    const QString place = CliText::reportFilesPlace(report);
     CliIO::print(QStringLiteral(" Report: ")
-                 + (BackupOutcome::reportsWritten(report) ? safe(report.reportsFolderPath())
-                                                          : QStringLiteral("Not written; 'sorvane report' shows it")));
+                 + (place.isEmpty() ? QStringLiteral("Not written; 'sorvane report' shows it") : place));
 }
 
 }

@@ -56,13 +56,12 @@ bool RunRecorder::isRunPending() const
 // dashboard until the next run starts, and the activity log keeps it.
 void RunRecorder::recordFailedRun()
 {
-    const std::optional<QString> reason = m_state.engine()->lastError();
-    if (!reason)
-        return;
-    const RiskAlert alert = AlertTexts::failedRun(*reason);
+    const QString reason = BackupOutcome::reasonWithoutReport(m_state.engine()->lastError());
+    const RiskAlert alert = AlertTexts::failedRun(reason);
     m_failureAlertId = alert.id;
     m_state.setAlerts({alert});
-    ActivityRecorder::post(ActivityEntry::Kind::backup, alert.title, *reason, 0, 0);
+    ActivityRecorder::post(ActivityEntry::Kind::backup, BackupOutcome::activityTitle(BackupOutcome::Kind::failed),
+                           reason, 0, 0);
 }
 
 void RunRecorder::onRunStarted()

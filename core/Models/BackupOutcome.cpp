@@ -120,6 +120,11 @@ QString BackupOutcome::failureReason(const BackupReport &report)
                              : QStringLiteral(" %1 items could not be backed up.").arg(items));
 }
 
+QString BackupOutcome::reasonWithoutReport(const std::optional<QString> &lastError)
+{
+    return lastError ? *lastError : QStringLiteral("The backup ended without a report, and without a reason.");
+}
+
 QString BackupOutcome::cancelledText() { return QStringLiteral("Backup cancelled: not every file was copied."); }
 
 QString BackupOutcome::statusText(Kind kind)
@@ -179,5 +184,14 @@ QStringList BackupOutcome::recordFailures(const BackupReport &report)
 
 bool BackupOutcome::reportsWritten(const BackupReport &report)
 {
-    return !kindsOf(report).contains(BackupProblem::Kind::reportNotWritten);
+    const ReportFiles written = reportFilesWritten(report);
+    return written.json && written.summary;
+}
+
+BackupOutcome::ReportFiles BackupOutcome::reportFilesWritten(const BackupReport &report)
+{
+    const QList<BackupProblem::Kind> kinds = kindsOf(report);
+    const bool either = kinds.contains(BackupProblem::Kind::reportNotWritten);
+    return {!either && !kinds.contains(BackupProblem::Kind::jsonReportNotWritten),
+            !either && !kinds.contains(BackupProblem::Kind::summaryNotWritten)};
 }

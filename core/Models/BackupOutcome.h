@@ -39,6 +39,10 @@ public:
     static QList<BackupProblem::Kind> kindsOf(const BackupReport &report);
     // How many of its problems are warnings (the run's housekeeping is not).
     static qsizetype warningCount(const BackupReport &report);
+    // Why a run that ended without a report failed: the engine's last error, or words that say
+    // that nothing tells why.
+    static QString reasonWithoutReport(const std::optional<QString> &lastError);
+
     // The run's housekeeping notes, in order: told, but no warnings.
     static QStringList notes(const BackupReport &report);
     // Everything else the run told of, in order: its warnings and errors, the stop included.
@@ -66,6 +70,14 @@ public:
 
     // Whether both report files of the run were written into its "Reports" folder.
     static bool reportsWritten(const BackupReport &report);
+    // Which of them were: the JSON report (the whole report) and its Markdown summary. A report
+    // of an older run that did not tell them apart has neither when either failed.
+    struct ReportFiles
+    {
+        bool json = false;
+        bool summary = false;
+    };
+    static ReportFiles reportFilesWritten(const BackupReport &report);
 
     // The problems that concern the run's own record, its manifest and its report files, in
     // the report's order. A reader must see them even when many skipped files come first.

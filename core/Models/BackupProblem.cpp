@@ -12,10 +12,34 @@ namespace {
 constexpr Kind kAllKinds[] = {
     Kind::sourceUnread, Kind::notWritten, Kind::leftOut,     Kind::linkRemoved,        Kind::housekeeping,
     Kind::otherWarning, Kind::cancelled,  Kind::driveFailed, Kind::manifestNotWritten, Kind::reportNotWritten,
-    Kind::mountLeftAlone, Kind::notStored,
+    Kind::mountLeftAlone, Kind::notStored, Kind::jsonReportNotWritten, Kind::summaryNotWritten,
 };
 
 const QString kNotStoredPrefix = QStringLiteral("Flush to the backup drive failed: ");
+
+// The errors of a drive that is full, read-only, gone or failing: not of one place in the copy.
+bool isDriveFailure(int errorNumber)
+{
+    switch (errorNumber) {
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+    case ENOTCONN:
+    case ESTALE:
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+#endif
+#ifdef EUCLEAN
+    case EUCLEAN:
+#endif
+        return true;
+    default:
+        return false;
+    }
+}
 
 }
 
@@ -43,6 +67,8 @@ bool failsTheRun(Kind kind)
     case Kind::notStored:
     case Kind::manifestNotWritten:
     case Kind::reportNotWritten:
+    case Kind::jsonReportNotWritten:
+    case Kind::summaryNotWritten:
     case Kind::mountLeftAlone:
         return true;
     case Kind::sourceUnread:
@@ -68,19 +94,43 @@ bool isWarning(Kind kind)
 
 bool isRecordFailure(Kind kind)
 {
-    return kind == Kind::manifestNotWritten || kind == Kind::reportNotWritten;
+    return kind == Kind::manifestNotWritten || kind == Kind::reportNotWritten || kind == Kind::jsonReportNotWritten
+           || kind == Kind::summaryNotWritten;
 }
 
-QString failureWords(Kind kind, int errorNumber)
+QString failureWords(Kind kind, int errorNumber, const QString &item, const QString &place)
 {
     if (errorNumber == ENOSPC)
         return QStringLiteral("The backup drive is full.");
     const QString reason = Platform::errorText(errorNumber);
+    if (kind == Kind::notWritten && !item.isEmpty() && !isDriveFailure(errorNumber)) {
+        // The drive works; one place in the copy refuses. Every later run meets it again until
+        // the user sees to it, so the words say where and what to do.
+        const QString what = QStringLiteral("\"%1\" could not be backed up: ").arg(item);
+        switch (errorNumber) {
+        case EISDIR:
+            return what + QStringLiteral("a folder of an earlier backup is in the way at \"%1\". Move it aside on the "
+                                         "backup drive.").arg(place);
+        case ENOTDIR:
+            return what + QStringLiteral("a file of an earlier backup is in the way at \"%1\". Move it aside on the "
+                                         "backup drive.").arg(place);
+        case EPERM:
+        case EACCES:
+            return what + QStringLiteral("the backup drive does not allow writing at \"%1\" (%2). Check that place "
+                                         "on the drive: it may be locked or belong to another user.")
+                              .arg(place, reason);
+        default:
+            return what + QStringLiteral("the backup drive refused writing at \"%1\": %2.").arg(place, reason);
+        }
+    }
     switch (kind) {
     case Kind::manifestNotWritten:
         return QStringLiteral("The recovery manifest could not be written: %1.").arg(reason);
     case Kind::reportNotWritten:
+    case Kind::jsonReportNotWritten:
         return QStringLiteral("The backup's report could not be written: %1.").arg(reason);
+    case Kind::summaryNotWritten:
+        return QStringLiteral("The summary of the backup's report could not be written: %1.").arg(reason);
     case Kind::notStored:
         return QStringLiteral("The backup drive did not store the copy: %1.").arg(reason);
     default:

@@ -37,8 +37,13 @@ enum class Kind : char {
     // failed.
     notStored = 'f',
     // The recovery manifest, or a report file, could not be written into the backup. The run failed.
+    // A report file of either kind, as older runs told it without saying which.
     manifestNotWritten = 'm',
     reportNotWritten = 'r',
+    // The JSON report (the whole report), or the Markdown summary beside it, could not be
+    // written. The run failed.
+    jsonReportNotWritten = 'j',
+    summaryNotWritten = 'k',
     // Another file system, or a folder or file mounted inside the backup's own tree, left alone:
     // nothing is written into it, so what belongs there is not in the backup. The run failed.
     mountLeftAlone = 'o',
@@ -60,8 +65,10 @@ bool isRecordFailure(Kind kind);
 
 // Why a run failed on the destination's side, for the first problem that failed it: "The backup
 // drive is full." when the drive had no room, else what could not be written or stored and the
-// system's reason for it.
-QString failureWords(Kind kind, int errorNumber);
+// system's reason for it. A drive that is full, read-only, gone or failing is told as the drive's
+// fault; any other refusal of one item of the sources (`item`, at `place` in the copy) names the
+// item, its place and what to do about it.
+QString failureWords(Kind kind, int errorNumber, const QString &item = QString(), const QString &place = QString());
 // The words of a flush of the run's writes that the drive failed: "Flush to the backup drive
 // failed: <destination>: <reason>".
 QString notStoredText(const QString &destination, const QString &reason);

@@ -13,6 +13,16 @@ QString dateText(const QDateTime &date)
     return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
+QDateTime storedDate(const QDateTime &date)
+{
+    if (!date.isValid())
+        return date;
+    const qint64 ms = date.toMSecsSinceEpoch();
+    // Before 1970 the remainder is negative: the second it lies in begins earlier still.
+    const qint64 fraction = ((ms % 1000) + 1000) % 1000;
+    return date.addMSecs(-fraction);
+}
+
 std::optional<QDateTime> parseDate(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral(

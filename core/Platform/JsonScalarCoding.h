@@ -13,6 +13,8 @@
 namespace Platform::Json {
 
 QString dateText(const QDateTime &date);
+// `date` as dateText() keeps it: cut to the whole second it lies in.
+QDateTime storedDate(const QDateTime &date);
 std::optional<QDateTime> parseDate(const QString &text);
 
 QString uuidText(const QUuid &id);

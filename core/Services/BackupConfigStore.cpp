@@ -159,22 +159,27 @@ AppConfiguration BackupConfigStore::load(QString *problem) const
     return fail(QStringLiteral("Failed to decode config: ") + error);
 }
 
-BackupConfigStore::Settings BackupConfigStore::loadSettings() const
+BackupConfigStore::Settings BackupConfigStore::loadSettings(QString *problem) const
 {
     Settings settings;
     QString why;
+    QString line;
     switch (readSettings(&settings, &why)) {
     case Reading::refused:
     case Reading::unreadable:
-        printRefusal(why);
+        line = refusalLine(why);
         break;
     case Reading::undecodable:
-        StoreFiles::printLine(QStringLiteral("Failed to decode config: ") + why);
+        line = QStringLiteral("Failed to decode config: ") + why;
         break;
     case Reading::read:
     case Reading::missing:
         break;
     }
+    if (!line.isEmpty())
+        StoreFiles::printLine(line);
+    if (problem)
+        *problem = line;
     return settings;
 }
 

@@ -62,8 +62,9 @@ public:
     };
     // What load() gives, less the last report, which only the readers of reports need and which
     // may hold many error texts, for recordRun(). A file decodes here exactly when load()
-    // decodes it.
-    Settings loadSettings() const;
+    // decodes it. A file that is there but not taken is told as load() tells it, the line also
+    // in *problem (else emptied).
+    Settings loadSettings(QString *problem = nullptr) const;
     // What loadSettings() found, told rather than printed: `settings` gets what it gives, and
     // `why` why a file that is there was not taken (not a regular file, too large, cannot be
     // read, does not decode).

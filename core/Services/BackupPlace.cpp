@@ -187,6 +187,14 @@ std::optional<QString> BackupPlace::missingDriveError(int destinationFd, const Q
     // without an id of its own then looks like another one: it still holds the last report.
     if (holdsReportOf(destinationFd, *last))
         return std::nullopt;
+    // A drive with reports of this machine's backups is another backup drive, used in turn at
+    // this folder: it is there, only not the one the last backup went to.
+    if (openBelow(destinationFd, reportsRelative()))
+        return QStringLiteral("Another backup drive is connected at \"%1\": it holds another backup than the last "
+                              "one. To back up onto this drive, choose the folder again as the destination (in "
+                              "Settings, or with 'sorvane config --dest'); otherwise connect the drive of the last "
+                              "backup.")
+            .arg(m_destination);
     return QStringLiteral("The backup drive seems not to be connected: \"%1\" now lies on another drive than the "
                           "last backup, and the last backup is not there. Connect the drive, or choose the folder "
                           "again as the destination to back up there.")

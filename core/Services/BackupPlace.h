@@ -59,7 +59,8 @@ public:
     // file system, or another one holding the report the last run wrote), when no drive is
     // recorded for it (a first backup, a destination chosen anew), or when its file system
     // cannot be told. A backup folder alone does not make a drive: it may be a copy that an
-    // earlier run wrote beneath the mount while the drive was away.
+    // earlier run wrote beneath the mount while the drive was away. A folder that holds this
+    // machine's reports of other runs is told as another backup drive, not as no drive.
     std::optional<QString> missingDriveError(int destinationFd, const QUuid &destinationId,
                                              const std::optional<RecordedDrive> &last) const;
     // The words for a destination folder that is gone while a drive was recorded for it: the

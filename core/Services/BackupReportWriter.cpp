@@ -174,11 +174,12 @@ std::optional<BackupReportWriter::Files> BackupReportWriter::write(const BackupR
     return Files{QUrl::fromLocalFile(json.paths.at(0)), QUrl::fromLocalFile(json.paths.at(1))};
 }
 
-void BackupReportWriter::addReportFailure(BackupReport &report, int errorNumber, const QString &error)
+void BackupReportWriter::addReportFailure(BackupReport &report, int errorNumber, const QString &error,
+                                          BackupProblem::Kind kind)
 {
-    report.addProblem(BackupProblem::Kind::reportNotWritten, BackupOutcome::reportFailurePrefix() + error);
+    report.addProblem(kind, BackupOutcome::reportFailurePrefix() + error);
     if (report.failureReason.isEmpty())
-        report.failureReason = BackupProblem::failureWords(BackupProblem::Kind::reportNotWritten, errorNumber);
+        report.failureReason = BackupProblem::failureWords(kind, errorNumber);
 }
 
 BackupReportWriter::Written BackupReportWriter::writeTellingFailures(const BackupReport &report, int reportsDirFd,
@@ -193,7 +194,7 @@ BackupReportWriter::Written BackupReportWriter::writeTellingFailures(const Backu
                                                           generateMarkdown(result.report).toUtf8(), &reason);
     const int mdError = mdWritten ? 0 : errno;
     if (!mdWritten) {
-        addReportFailure(result.report, mdError, cannotWrite(json.paths.at(1), reason));
+        addReportFailure(result.report, mdError, cannotWrite(json.paths.at(1), reason), BackupProblem::Kind::summaryNotWritten);
         // Our own file of a moment ago: written again whole, or left as it was.
         if (json.written)
             Platform::writeFileInFolder(reportsDirFd, QFile::encodeName(json.names.at(0)).constData(),

@@ -43,8 +43,10 @@ public:
     };
     static Written writeTellingFailures(const BackupReport &report, int reportsDirFd, const QString &reportsDir);
     // Tells in `report` of a report file that could not be written (the system's error number
-    // and the words "Cannot write …"): a problem of the run that fails it.
-    static void addReportFailure(BackupReport &report, int errorNumber, const QString &error);
+    // and the words "Cannot write …"): a problem of the run that fails it. `kind` tells which
+    // file: the JSON report, or its Markdown summary.
+    static void addReportFailure(BackupReport &report, int errorNumber, const QString &error,
+                                 BackupProblem::Kind kind = BackupProblem::Kind::jsonReportNotWritten);
 
     // The 15-character stamp of the file names: the start time in UTC as yyyyMMdd-HHmmss.
     static QString stamp(const QDateTime &startedAt);

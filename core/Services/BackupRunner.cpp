@@ -11,6 +11,7 @@
 #include "Platform/DiskSpace.h"
 #include "Platform/FileCopy.h"
 #include "Platform/FolderLock.h"
+#include "Platform/JsonScalarCoding.h"
 #include "Platform/MachineInfo.h"
 #include "Platform/MakePath.h"
 #include "Platform/PathText.h"
@@ -73,10 +74,12 @@ struct BackupRunner::Tally
     }
     // A write the destination did not take (system error `errorNumber`), of an item or of the
     // run's own files: `kind` tells which. It fails the run whatever the reason: the copy knows
-    // it was the destination's side that refused, and a reason not foreseen must not pass.
-    void notWritten(Kind kind, int errorNumber, const QString &text)
+    // it was the destination's side that refused, and a reason not foreseen must not pass. An
+    // item of the sources is named, with its place in the copy, so that the user can see to it.
+    void notWritten(Kind kind, int errorNumber, const QString &text, const QString &item = QString(),
+                    const QString &place = QString())
     {
-        failure(kind, text, BackupProblem::failureWords(kind, errorNumber));
+        failure(kind, text, BackupProblem::failureWords(kind, errorNumber, item, place));
     }
     // What a link the run removed from its own tree adds to the run's problems.
     ConfinedTree::LinkRemoved linkRemoved()
@@ -318,7 +321,9 @@ bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const B
             if (failure != ConfinedTree::kMountInTheWay) // a mount is told once, as what it is
                 tally.notWritten(Kind::notWritten, failure,
                                  QStringLiteral("Cannot create ") + QFile::decodeName(tree.pathOf(targetRelative))
-                                     + QStringLiteral(": ") + error);
+                                     + QStringLiteral(": ") + error,
+                                 folderNames.at(i), QFile::decodeName(tree.pathOf(targetRelative)));
+            tally.skipped(); // the whole source is one item not in the backup
             continue;
         }
         ConfinedTree target(targetFd, tree.pathOf(targetRelative));
@@ -349,7 +354,10 @@ BackupReport BackupRunner::writeReport(const BackupJob &job, const QDateTime &st
     QStringList sourcePaths;
     for (const BackupSource &source : job.sources)
         sourcePaths << Platform::localPath(source.url);
-    BackupReport report(job.id, startedAt, Platform::Clock::now(), sourcePaths, places.destination(),
+    // The times as the report is kept, to the second: every screen and the tool then show one
+    // duration, the run's own as the stored one.
+    BackupReport report(job.id, Platform::Json::storedDate(startedAt), Platform::Json::storedDate(Platform::Clock::now()),
+                        sourcePaths, places.destination(),
                         places.personalFiles(), tally.filesCopied,
                         tally.filesSkipped, tally.bytesCopied, tally.errors, manifestPath);
     report.errorKinds = tally.kinds;
@@ -359,7 +367,7 @@ BackupReport BackupRunner::writeReport(const BackupJob &job, const QDateTime &st
     // A report file that cannot be written is a problem of the run like any other: the report
     // that both programs keep and show tells of it, so it is never a silent success.
     if (reportsFd < 0) {
-        BackupReportWriter::addReportFailure(report, reportsFailure, error);
+        BackupReportWriter::addReportFailure(report, reportsFailure, error, Kind::reportNotWritten); // neither file
         tally.engine.appendError(report.errors.last());
         return report;
     }
@@ -375,7 +383,9 @@ bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target,
     const QString sourcePath = Platform::localPath(source.url);
     DeepEnumerator enumerator(sourcePath);
     if (!enumerator.isValid()) {
+        // A whole source left out is one item not in the backup, as a folder inside one is.
         tally.problem(Kind::sourceUnread, QStringLiteral("Cannot enumerate: ") + sourcePath);
+        tally.skipped();
         return true;
     }
     enumerator.exclude(ownFolder);
@@ -406,10 +416,11 @@ bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target,
         int failure = 0;
         const int folderFd = target.folder(folder, &error, &failure);
         if (folderFd < 0) {
-            if (failure != ConfinedTree::kMountInTheWay) // a mount is told once, as what it is
-                tally.notWritten(Kind::notWritten, failure,
-                                 QStringLiteral("Dir error ") + QFile::decodeName(target.pathOf(folder))
-                                     + QStringLiteral(": ") + error);
+            if (failure != ConfinedTree::kMountInTheWay) { // a mount is told once, as what it is
+                const QString place = QFile::decodeName(target.pathOf(folder));
+                tally.notWritten(Kind::notWritten, failure, QStringLiteral("Dir error ") + place + QStringLiteral(": ") + error,
+                                 Platform::lastPathComponent(place), place);
+            }
             tally.skipped();
             continue;
         }
@@ -433,7 +444,8 @@ bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target,
                 tally.mountLeftAlone(copyPath());
             else if (copyFailure.side == Platform::CopyFailure::Side::target)
                 tally.notWritten(Kind::notWritten, copyFailure.errorNumber,
-                                 skip + QStringLiteral("not written to the backup drive: ") + error);
+                                 skip + QStringLiteral("not written to the backup drive: ") + error, enumerator.name(),
+                                 QFile::decodeName(copyPath()));
             else
                 tally.problem(copyFailure.errorNumber == 0 ? Kind::leftOut : Kind::sourceUnread, skip + error);
             continue;

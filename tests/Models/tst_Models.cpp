@@ -44,6 +44,8 @@ QList<QPair<BackupProblem::Kind, BackupOutcome::Kind>> outcomeOfEachKindAlone()
         {K::notStored, O::failed},
         {K::manifestNotWritten, O::failed},
         {K::reportNotWritten, O::failed},
+        {K::jsonReportNotWritten, O::failed},
+        {K::summaryNotWritten, O::failed},
         {K::mountLeftAlone, O::failed},
     };
 }

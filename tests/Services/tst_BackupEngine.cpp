@@ -15,6 +15,7 @@
 #include "Services/BackupRunner.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -101,6 +102,7 @@ private slots:
     void startResetsTheStateInOrder();
     void copiesTheFixtureTree();
     void theRunIsDatedByTheOneClock();
+    void theReportHoldsItsTimesAsTheyAreKept();
     void secondRunReplacesEveryFile();
     void sourcesWithTheSameNameGetTheirOwnFolders();
     void allSourcesDisabled();
@@ -278,6 +280,29 @@ void tst_BackupEngine::theRunIsDatedByTheOneClock()
     QCOMPARE(engine.lastReport()->completedAt, when);
 }
 
+// The times are kept to the second: the report a run hands the window holds them as the stored
+// one does, so that the window and the tool show one duration of one run.
+void tst_BackupEngine::theReportHoldsItsTimesAsTheyAreKept()
+{
+    const QDateTime from(QDate(2026, 7, 1), QTime(12, 34, 56, 900), Qt::UTC);
+    std::atomic<int> asked = 0;
+    // Each reading 0.7 s later than the last: no two fall on whole seconds alike.
+    Platform::Clock::setNow([&] { return from.addMSecs(700LL * asked++); });
+    const auto realClock = qScopeGuard([] { Platform::Clock::setNow({}); });
+    const QString dest = m_dir->path() + "/Dest";
+    QVERIFY(TestFiles::makeDir(dest));
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, BackupJob({}, destinationAt(dest), from)));
+    QVERIFY(engine.lastReport());
+    const BackupReport &report = *engine.lastReport();
+    const std::optional<BackupReport> kept = BackupReport::fromJson(report.toJson());
+    QVERIFY(kept);
+    QCOMPARE(report.startedAt, kept->startedAt);
+    QCOMPARE(report.completedAt, kept->completedAt);
+    QCOMPARE(report.durationSeconds(), kept->durationSeconds());
+    QCOMPARE(report.startedAt.time().msec(), 0);
+}
+
 void tst_BackupEngine::secondRunReplacesEveryFile()
 {
     const QString src = m_dir->path() + "/Work";
@@ -387,10 +412,11 @@ void tst_BackupEngine::nestedEmptyAndUnusableSources()
     QVERIFY(QFileInfo(pf + "/Empty").isDir());
     QVERIFY(QDir(pf + "/Empty").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     QVERIFY(QFileInfo(pf + "/Skips").isDir());
-    // The skipped disk image and the failed pipe leave the last copied name standing.
-    QCOMPARE(report.filesSkipped, qint64(2));
+    // The skipped disk image, the failed pipe and the source whose folder cannot be made (one
+    // item, as a missing source is) leave the last copied name standing.
+    QCOMPARE(report.filesSkipped, qint64(3));
     QCOMPARE(engine.progress().currentFile, QString("b.txt"));
-    // A source whose folder cannot be made is reported and counts nothing.
+    // A source whose folder cannot be made is reported as one item, nothing of it counted.
     QCOMPARE(report.errors, (QStringList{"Skip pipe: Not a regular file",
                                          "Cannot create " + pf + "/Blocked: Not a directory"}));
 }
@@ -588,7 +614,8 @@ void tst_BackupEngine::itemFailuresAreCountedAndReported()
                                        destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
     const BackupReport report = *engine.lastReport();
     QCOMPARE(report.filesCopied, qint64(1));
-    QCOMPARE(report.filesSkipped, qint64(3));
+    // The missing source is one of the items that are not in the backup, as a folder inside is.
+    QCOMPARE(report.filesSkipped, qint64(4));
     QCOMPARE(report.errors.size(), 4);
     QVERIFY(report.errors.contains("Skip pipe: Not a regular file"));
     QVERIFY2(report.errors.contains(QString("Dir error %1/src/sub: Not a directory").arg(pf)), qPrintable(report.errors.join('\n')));
@@ -605,17 +632,14 @@ void tst_BackupEngine::aRunThatCopiesNothingFails_data()
     QTest::addColumn<bool>("pipe");    // the source also holds a pipe, left out on purpose
     QTest::addColumn<bool>("missing"); // a second source that is not there
     QTest::addColumn<BackupOutcome::Kind>("outcome");
-    QTest::addColumn<QString>("reason");
-    const QString refused = "The backup drive could not be written: Is a directory.";
-    QTest::newRow("every copy fails") << 3 << false << false << BackupOutcome::Kind::failed
-                                      << refused + " 3 items could not be backed up.";
-    QTest::newRow("every copy fails, and a pipe") << 3 << true << false << BackupOutcome::Kind::failed
-                                                  << refused + " 3 items could not be backed up.";
+    QTest::addColumn<QString>("reason"); // after the words on the first file refused
+    const QString items = " %1 items could not be backed up.";
+    QTest::newRow("every copy fails") << 3 << false << false << BackupOutcome::Kind::failed << items.arg(3);
+    QTest::newRow("every copy fails, and a pipe") << 3 << true << false << BackupOutcome::Kind::failed << items.arg(3);
     // The copy refused the other two: what got through does not make it a backup.
-    QTest::newRow("one file gets through") << 2 << false << false << BackupOutcome::Kind::failed
-                                           << refused + " 2 items could not be backed up.";
+    QTest::newRow("one file gets through") << 2 << false << false << BackupOutcome::Kind::failed << items.arg(2);
     QTest::newRow("every copy fails, and a folder is missing") << 3 << false << true << BackupOutcome::Kind::failed
-                                                  << refused + " 4 items could not be backed up.";
+                                                               << items.arg(4);
     // Nothing to copy is nothing failed: a pipe is never copied.
     QTest::newRow("only a pipe") << -1 << true << false << BackupOutcome::Kind::completedWithWarnings << QString();
 }
@@ -652,9 +676,16 @@ void tst_BackupEngine::aRunThatCopiesNothingFails()
     QCOMPARE(BackupOutcome::countsAsBackup(outcome), outcome != BackupOutcome::Kind::failed);
     if (outcome == BackupOutcome::Kind::failed) {
         QCOMPARE(report.filesCopied, qint64(3 - blocked));
-        QCOMPARE(BackupOutcome::failureReason(report), reason);
+        // The drive works: the words name the file, where it belongs in the copy and what to do,
+        // rather than blame the drive.
+        const QRegularExpression refused(
+            "^\"(f\\d\\.txt)\" could not be backed up: a folder of an earlier backup is in the way at \""
+            + QRegularExpression::escape(pf + "/src/") + "\\1\". Move it aside on the backup drive\\."
+            + QRegularExpression::escape(reason) + "$");
+        const QString told = BackupOutcome::failureReason(report);
+        QVERIFY2(refused.match(told).hasMatch(), qPrintable(told));
         QCOMPARE(BackupOutcome::activityTitle(outcome), QString("Backup failed"));
-        QCOMPARE(BackupOutcome::activityDetail(report), reason);
+        QCOMPARE(BackupOutcome::activityDetail(report), told);
     }
 }
 
@@ -804,22 +835,36 @@ void tst_BackupEngine::destinationFullOrReadOnly()
 void tst_BackupEngine::aDriveThatFailsPartWay_data()
 {
     QTest::addColumn<int>("errorNumber");
-    QTest::addColumn<QString>("why");
+    QTest::addColumn<QString>("why"); // a pattern
     // Whether the run's own files are refused too. A refusal of a hard link for permission is
     // also how a file system without hard links answers, and a new report file then takes its
     // name another way, which this stand-in drive does not refuse.
     QTest::addColumn<bool>("reportRefused");
-    QTest::newRow("turns read-only") << EROFS << "The backup drive could not be written: Read-only file system." << true;
-    QTest::newRow("fills up") << ENOSPC << "The backup drive is full." << true;
-    QTest::newRow("reports an input/output error") << EIO << "The backup drive could not be written: Input/output error." << true;
-    QTest::newRow("runs out of quota") << EDQUOT << "The backup drive could not be written: Disk quota exceeded." << true;
+    const auto drive = [](const QString &words) { return QRegularExpression::escape(words); };
+    QTest::newRow("turns read-only") << EROFS << drive("The backup drive could not be written: Read-only file system.")
+                                     << true;
+    QTest::newRow("fills up") << ENOSPC << drive("The backup drive is full.") << true;
+    QTest::newRow("reports an input/output error")
+        << EIO << drive("The backup drive could not be written: Input/output error.") << true;
+    QTest::newRow("runs out of quota") << EDQUOT << drive("The backup drive could not be written: Disk quota exceeded.")
+                                       << true;
     // A folder of the copy locked (chattr +i), or owned by another user as on a drive formatted
-    // for someone else: the drive refused as surely as a full one.
-    QTest::newRow("refuses the operation") << EPERM << "The backup drive could not be written: Operation not permitted."
-                                           << false;
-    QTest::newRow("denies permission") << EACCES << "The backup drive could not be written: Permission denied." << true;
+    // for someone else: the drive refused as surely as a full one, but the drive itself works, so
+    // the words name the first file refused ("@" its place in the copy) and what to look at.
+    const QString refused = "\"(f\\d\\.txt)\" could not be backed up: ";
+    QTest::newRow("refuses the operation")
+        << EPERM
+        << refused + "the backup drive does not allow writing at \"@\\1\" \\(Operation not permitted\\)\\. Check "
+                     "that place on the drive: it may be locked or belong to another user\\."
+        << false;
+    QTest::newRow("denies permission")
+        << EACCES
+        << refused + "the backup drive does not allow writing at \"@\\1\" \\(Permission denied\\)\\. Check that "
+                     "place on the drive: it may be locked or belong to another user\\."
+        << true;
     // A reason no one thought of is a refusal all the same.
-    QTest::newRow("gives a reason not foreseen") << EBADMSG << "The backup drive could not be written: Bad message." << true;
+    QTest::newRow("gives a reason not foreseen")
+        << EBADMSG << refused + "the backup drive refused writing at \"@\\1\": Bad message\\." << true;
 }
 
 // The drive takes the first three files and then no more: whatever the run still managed, it is
@@ -846,7 +891,12 @@ void tst_BackupEngine::aDriveThatFailsPartWay()
     QCOMPARE(report.filesSkipped, qint64(5));
     QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::failed);
     QVERIFY(!BackupOutcome::countsAsBackup(BackupOutcome::of(report)));
-    QCOMPARE(BackupOutcome::failureReason(report), why + " 5 items could not be backed up.");
+    const QString pf = machineFolder(t + "/Dest") + "/Latest/Personal Files/src/";
+    const QString told = BackupOutcome::failureReason(report);
+    QVERIFY2(QRegularExpression("^" + why.replace(u'@', QRegularExpression::escape(pf)) + " 5 items could not be backed up\\.$")
+                 .match(told)
+                 .hasMatch(),
+             qPrintable(told));
     // The manifest and the report files did not land either, and are named.
     QCOMPARE(report.manifestPath, QString("Failed"));
     const QStringList recordFailures = BackupOutcome::recordFailures(report);

@@ -1,4 +1,5 @@
 #include "ScopedFileSystemCalls.h"
+#include "Models/BackupOutcome.h"
 #include "Services/BackupReportWriter.h"
 #include "TestHome.h"
 
@@ -8,6 +9,8 @@
 #include <QtTest>
 
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,6 +56,8 @@ private slots:
     void takesTheNextFreePairOfNames_data();
     void takesTheNextFreePairOfNames();
     void failures();
+    void tellsWhichFileWasWritten_data();
+    void tellsWhichFileWasWritten();
 };
 
 void tst_BackupReportWriter::markdownLayout()
@@ -252,6 +257,51 @@ void tst_BackupReportWriter::failures()
     QVERIFY(!written);
     QCOMPARE(error, "Cannot write \"" + dir.path() + "/s/backup-report-20260203-040506.json\": Input/output error");
     QCOMPARE(QDir(dir.path() + "/s").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void tst_BackupReportWriter::tellsWhichFileWasWritten_data()
+{
+    QTest::addColumn<int>("failing"); // which file's write fails: 1 the JSON report, 2 its summary
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<bool>("summary");
+    QTest::newRow("the JSON report fails") << 1 << false << true;
+    QTest::newRow("the summary fails") << 2 << true << false;
+}
+
+// The kept report tells which of its two files is on the drive, so that no screen calls the
+// other one missing.
+void tst_BackupReportWriter::tellsWhichFileWasWritten()
+{
+    QFETCH(int, failing);
+    QFETCH(bool, json);
+    QFETCH(bool, summary);
+    QTemporaryDir dir;
+    const BackupReport report = sampleReport(QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6), Qt::UTC), 1, {}, {});
+    Platform::FileSystemCalls failingFile;
+    int files = 0;
+    failingFile.sync = [&](int fd) {
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ++files == failing) {
+            errno = EIO;
+            return -1;
+        }
+        return 0;
+    };
+    const int fd = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    BackupReportWriter::Written written;
+    {
+        ScopedFileSystemCalls calls(failingFile);
+        written = BackupReportWriter::writeTellingFailures(report, fd, dir.path());
+    }
+    ::close(fd);
+    QVERIFY(!written.files);
+    const BackupOutcome::ReportFiles told = BackupOutcome::reportFilesWritten(written.report);
+    QCOMPARE(told.json, json);
+    QCOMPARE(told.summary, summary);
+    QCOMPARE(BackupOutcome::of(written.report), BackupOutcome::Kind::failed);
+    QCOMPARE(QFileInfo::exists(dir.path() + "/backup-report-20260203-040506.json"), json);
+    QCOMPARE(QFileInfo::exists(dir.path() + "/backup-report-20260203-040506.md"), summary);
 }
 
 QTEST_GUILESS_MAIN(tst_BackupReportWriter)

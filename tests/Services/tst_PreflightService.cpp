@@ -304,31 +304,29 @@ void tst_PreflightService::aDriveThatIsNotConnected_data()
     // "last report" (the one the last run wrote), "other report" (another run's, at the name the
     // last one has), "linked last report" (the last report, with "Sorvane" a link to it).
     QTest::addColumn<QString>("found");
-    QTest::addColumn<bool>("refused");
-    QTest::newRow("the drive of the last backup") << "this" << false << "folder" << false;
-    QTest::newRow("its backup deleted by the user") << "this" << false << "" << false;
-    QTest::newRow("a copy written beneath the mount folder") << "other" << false << "folder" << true;
-    QTest::newRow("another drive holding another run's report") << "other" << false << "other report" << true;
-    QTest::newRow("the drive under another number and id") << "other" << false << "last report" << false;
-    QTest::newRow("the last report behind a link") << "other" << false << "linked last report" << true;
-    QTest::newRow("another drive without a backup") << "other" << false << "" << true;
-    QTest::newRow("a link where the backup was") << "other" << false << "link" << true;
-    QTest::newRow("the folder chosen again") << "other" << true << "" << false;
-    QTest::newRow("no drive known yet") << "none" << false << "" << false;
-    QTest::newRow("the drive plugged in again") << "replugged" << false << "" << false;
-    QTest::newRow("another drive where this one was plugged") << "same number" << false << "" << true;
+    // How the check refuses the destination: "" not at all; "gone": the drive seems not to be
+    // connected; "other": another backup drive is.
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("the drive of the last backup") << "this" << false << "folder" << "";
+    QTest::newRow("its backup deleted by the user") << "this" << false << "" << "";
+    QTest::newRow("a copy written beneath the mount folder") << "other" << false << "folder" << "gone";
+    QTest::newRow("another drive holding another run's report") << "other" << false << "other report" << "other";
+    QTest::newRow("the drive under another number and id") << "other" << false << "last report" << "";
+    QTest::newRow("the last report behind a link") << "other" << false << "linked last report" << "gone";
+    QTest::newRow("another drive without a backup") << "other" << false << "" << "gone";
+    QTest::newRow("a link where the backup was") << "other" << false << "link" << "gone";
+    QTest::newRow("the folder chosen again") << "other" << true << "" << "";
+    QTest::newRow("no drive known yet") << "none" << false << "" << "";
+    QTest::newRow("the drive plugged in again") << "replugged" << false << "" << "";
+    QTest::newRow("another drive where this one was plugged") << "same number" << false << "" << "gone";
 }
 
-// The folder a drive's mount leaves behind is not the drive: when the destination lies on
-// another file system than the last backup and the report that backup wrote is not there, the
-// check stops, and names the folder. A backup folder alone is no proof: a run of an older
-// version may have written one beneath the mount while the drive was away.
 void tst_PreflightService::aDriveThatIsNotConnected()
 {
     QFETCH(QString, lastDrive);
     QFETCH(bool, anew);
     QFETCH(QString, found);
-    QFETCH(bool, refused);
+    QFETCH(QString, refused);
     QTemporaryDir dir;
     const QString dest = dir.path() + "/Backup Drive";
     QVERIFY(TestFiles::makeDir(dest) && TestFiles::write(dir.path() + "/Documents/a.txt", "a"));
@@ -365,12 +363,17 @@ void tst_PreflightService::aDriveThatIsNotConnected()
     }
     const PreflightResult result =
         PreflightService::run({sourceAt(dir.path() + "/Documents")}, destination, BackupPlace::recordedDrive(last));
-    const QString error = "The backup drive seems not to be connected: \"" + dest
-                          + "\" now lies on another drive than the last backup, and the last backup is not there. "
-                            "Connect the drive, or choose the folder again as the destination to back up there.";
-    QCOMPARE(result.errors, refused ? QStringList{error} : QStringList());
+    const QString gone = "The backup drive seems not to be connected: \"" + dest
+                         + "\" now lies on another drive than the last backup, and the last backup is not there. "
+                           "Connect the drive, or choose the folder again as the destination to back up there.";
+    // A drive with a backup of its own is not called missing: the user is told how to take it.
+    const QString other = "Another backup drive is connected at \"" + dest
+                          + "\": it holds another backup than the last one. To back up onto this drive, choose the "
+                            "folder again as the destination (in Settings, or with 'sorvane config --dest'); "
+                            "otherwise connect the drive of the last backup.";
+    QCOMPARE(result.errors, refused.isEmpty() ? QStringList() : QStringList{refused == u"gone" ? gone : other});
     // The free space there is not the drive's.
-    QCOMPARE(result.destinationFreeSpace == 0, refused);
+    QCOMPARE(result.destinationFreeSpace == 0, !refused.isEmpty());
 }
 
 void tst_PreflightService::insidePaths_data()

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QString>
@@ -46,6 +47,7 @@ public:
     // would, with job control.
     bool startProgram(const QString &program, const QStringList &arguments, const QString &workingDirectory = {})
     {
+        m_program = QFileInfo(program).canonicalFilePath();
         m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
             return false;
@@ -161,6 +163,23 @@ public:
         return false;
     }
 
+    // Whether the program has a handler of its own for the signal now (rather than its default
+    // action or ignoring it): from then on the signal reaches the program's code. Not before the
+    // program runs: until then the child is a copy of the test, with the test's handlers.
+    bool catches(int signalNumber) const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_pid));
+        if (m_pid <= 0 || QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(m_pid)) != m_program
+            || !status.open(QIODevice::ReadOnly))
+            return false;
+        const quint64 bit = quint64(1) << (signalNumber - 1);
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("SigCgt:"))
+                return line.mid(7).trimmed().toULongLong(nullptr, 16) & bit;
+        }
+        return false;
+    }
+
     // The program's state as the system shows it: 'T' stopped, 'Z' ended but not yet waited
     // for, 'R' or 'S' running or waiting; 0 once it is gone.
     char state() const
@@ -215,6 +234,7 @@ private:
     int m_master = -1;
     int m_slave = -1;
     pid_t m_pid = -1;
+    QString m_program; // its canonical path
     int m_status = 0;
     QByteArray m_output;
 };

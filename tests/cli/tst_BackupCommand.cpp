@@ -238,13 +238,21 @@ void tst_BackupCommand::runWithoutReport()
     configure(false);
     // The destination passes the check, but the backup folder inside it cannot be made.
     QVERIFY(TestFiles::write(m_root + "/dest/Sorvane", "in the way"));
+    QVERIFY(ActivityStore::shared().clear());
     const CliRun run = runSorvane({"backup", "--yes"});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 5);
-    QVERIFY2(run.text().contains("\n\nFinishing...\nBackup failed: No report was generated. Check for errors.\n"),
-             qPrintable(run.text()));
+    // The reason first, and kept in the activity log, as the window keeps it.
+    const QString why = "Could not create backup folders: ";
+    QVERIFY2(run.text().contains("\n\nFinishing...\nBackup failed: " + why), qPrintable(run.text()));
+    QVERIFY2(!run.text().contains("No report was generated"), qPrintable(run.text()));
     const auto config = readConfig(m_home);
     QVERIFY(config && !config->lastReport && !config->lastBackupTime);
+    const QList<ActivityEntry> log = ActivityStore::shared().load();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first().title, QString("Backup failed"));
+    QVERIFY2(log.first().detail.startsWith(why), qPrintable(log.first().detail));
+    QVERIFY2(run.text().contains(log.first().detail), qPrintable(run.text()));
 }
 
 // Every file to back up fails to copy (a folder stands where its copy belongs, which stops root
@@ -274,9 +282,14 @@ void tst_BackupCommand::aRunThatCopiesNothingFails()
     const CliRun run = runSorvane({"backup", "--yes"});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 5);
-    QVERIFY2(run.text().endsWith("\n\nFinishing...\nBackup failed: The backup drive could not be written: Is a "
-                                 "directory. 3 items could not be backed up.\n"
-                                 "Note: There were 3 warnings. Run 'sorvane report' to view.\n"),
+    // The drive works: the words name the file, its place in the copy and what to do.
+    const QString why = "\"([abc])\\.txt\" could not be backed up: a folder of an earlier backup is in the way at \""
+                        + QRegularExpression::escape(copy) + "/\\1\\.txt\". Move it aside on the backup drive\\. "
+                        "3 items could not be backed up\\.";
+    QVERIFY2(QRegularExpression("\n\nFinishing\\.\\.\\.\nBackup failed: " + why
+                                + "\nNote: There were 3 warnings\\. Run 'sorvane report' to view\\.\n$")
+                 .match(run.text())
+                 .hasMatch(),
              qPrintable(run.text()));
     const auto saved = readConfig(m_home);
     QVERIFY(saved && saved->lastReport);
@@ -290,8 +303,7 @@ void tst_BackupCommand::aRunThatCopiesNothingFails()
     const QList<ActivityEntry> log = ActivityStore::shared().load();
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.first().title, QString("Backup failed"));
-    QCOMPARE(log.first().detail,
-             QString("The backup drive could not be written: Is a directory. 3 items could not be backed up."));
+    QVERIFY2(QRegularExpression("^" + why + "$").match(log.first().detail).hasMatch(), qPrintable(log.first().detail));
 }
 
 // The copy and its reports are made, but the configuration that would remember the run is on
@@ -553,8 +565,8 @@ void tst_BackupCommand::aDriveUnpluggedWhileTheToolAsks()
     QVERIFY2(lines.at(0).startsWith("0|"), lines.at(0).constData());
     const QByteArray where = folderRemoved ? "\" is not there." : "\" now lies on another drive than the last backup";
     QVERIFY2(lines.at(1).startsWith("5|") && lines.at(1).contains("Continue with backup? [y/N] ")
-                 && lines.at(1).contains("|Backup failed: No report was generated. Check for errors.|The backup drive "
-                                         "seems not to be connected: \"" + QFile::encodeName(dest) + where),
+                 && lines.at(1).contains("|Backup failed: The backup drive seems not to be connected: \""
+                                         + QFile::encodeName(dest) + where),
              lines.at(1).constData());
     QCOMPARE(lines.at(2), folderRemoved ? QByteArray("gone") : QByteArray("0"));
     // The run that did back up stays the last backup.

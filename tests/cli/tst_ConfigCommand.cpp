@@ -1,13 +1,16 @@
 #include "CliFixtures.h"
 #include "CliRunner.h"
+#include "PtySession.h"
 #include "SmallDisk.h"
 #include "SorvaneCLI.h"
+#include "StoppedHolder.h"
 #include "StdoutCapture.h"
 #include "TestHome.h"
 #include "UnreadableSettings.h"
 
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -29,6 +32,8 @@ private slots:
     void parallelChangesAreAllKept();
     void unreadableConfigurationIsNamed_data();
     void unreadableConfigurationIsNamed();
+    void signalWhileWaitingForTheLock_data();
+    void signalWhileWaitingForTheLock();
 
 private:
     QString at(QString text) const { return text.replace(u'@', m_root).replace(u'~', m_home.path()); }
@@ -362,6 +367,35 @@ void tst_ConfigCommand::unreadableConfigurationIsNamed()
                                    m_home.sorvaneDataFolder() + '/' + kept.first()));
     QCOMPARE(lines.at(2), QStringLiteral("Enabled recommended folder: Desktop"));
     QCOMPARE(lines.at(3), QString());
+}
+
+void tst_ConfigCommand::signalWhileWaitingForTheLock_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("Ctrl-C") << SIGINT;
+    QTest::newRow("kill") << SIGTERM;
+}
+
+// Another program is stuck while it holds the configuration's lock: a signal ends the wait at
+// once, says that nothing was changed, and ends the tool by that signal.
+void tst_ConfigCommand::signalWhileWaitingForTheLock()
+{
+    QFETCH(int, signalNumber);
+    const QString data = m_home.sorvaneDataFolder();
+    QVERIFY(TestFiles::makeDir(data));
+    const StoppedHolder holder(StoppedHolder::Lock::lockFile, data + "/config.json.lock");
+    QVERIFY2(holder.isHolding(), qPrintable(holder.whyNot()));
+
+    PtySession tty;
+    QVERIFY(tty.start({"config", "--enable", "Documents"}, m_root));
+    QTRY_VERIFY_WITH_TIMEOUT(tty.catches(signalNumber), 20000);
+    tty.sendSignal(signalNumber);
+    QVERIFY2(tty.waitForExit(20000), tty.output().constData());
+    QCOMPARE(tty.terminatingSignal(), signalNumber);
+    QVERIFY2(tty.output().contains("A signal came while waiting for"), tty.output().constData());
+    QVERIFY2(tty.output().contains("nothing was changed."), tty.output().constData());
+    QVERIFY2(!tty.output().contains("Enabled recommended folder"), tty.output().constData());
+    QVERIFY(!QFileInfo::exists(configPath(m_home)));
 }
 
 QTEST_GUILESS_MAIN(tst_ConfigCommand)

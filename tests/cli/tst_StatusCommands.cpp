@@ -6,6 +6,8 @@
 #include "TestHome.h"
 #include "UnreadableSettings.h"
 
+#include "Platform/JsonPrettyEncoder.h"
+
 #include "Platform/DateText.h"
 
 #include <QJsonArray>
@@ -101,8 +103,10 @@ void tst_StatusCommands::nothingConfigured_data()
     QTest::newRow("preflight")
         << QStringList{"preflight"}
         << "Error: Destination not configured. Run 'sorvane help' for config commands.\n" << 3;
+    // In the tool's one JSON form, as every other answer.
     QTest::newRow("preflight --json")
-        << QStringList{"preflight", "--json"} << "{\"error\": \"Not configured\"}\n" << 3;
+        << QStringList{"preflight", "--json"}
+        << QString::fromUtf8(Platform::Json::encodePretty(QJsonObject{{"error", "Not configured"}}, true) + '\n') << 3;
     QTest::newRow("backup")
         << QStringList{"backup", "--yes"}
         << "Error: Destination not configured. Run 'sorvane help' for config commands.\n" << 3;
@@ -219,7 +223,7 @@ void tst_StatusCommands::reportText()
     const CliRun run = runSorvane({"report"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.text(), "\n=== Latest Backup Report ===\n"
-                         "Date:      " + Platform::DateText::mediumDateShortTime(config.lastReport->completedAt)
+                         "Date:      " + Platform::DateText::mediumDateShortTime(config.lastReport->startedAt)
                          + fill("\nDuration:  12.0s\n"
                                 "Dest:      @/dest\n"
                                 "Status:    Completed\n"
@@ -245,6 +249,10 @@ void tst_StatusCommands::reportWarnings_data()
     QTest::newRow("control characters in an error")
         << QStringList{"Skip \x1b]0;x\x07: denied"} << 1.0 << "\nWarnings/Errors (1):\n 1. Skip ?]0;x?: denied\n";
     QTest::newRow("negative duration") << QStringList{} << -3.0 << "Duration:  -3.0s\n";
+    // The date is the run's start, as the window's report gives it.
+    QTest::newRow("date of a long run")
+        << QStringList{} << 7200.0
+        << "Date:      " + Platform::DateText::mediumDateShortTime(utc(2026, 12, 14, 9, 30, 0)) + "\nDuration:  7200.0s\n";
 }
 
 void tst_StatusCommands::reportWarnings()
@@ -448,7 +456,8 @@ void tst_StatusCommands::preflight()
     run = runSorvane({"preflight", "--json"});
     QCOMPARE(run.exitCode, exitCode);
     if (jsonErrors == -1) {
-        QCOMPARE(run.output, QByteArray("{\"error\": \"No protected folders selected\"}\n"));
+        QCOMPARE(run.output,
+                 Platform::Json::encodePretty(QJsonObject{{"error", "No protected folders selected"}}, true) + '\n');
         return;
     }
     const QJsonObject object = parseObject(run.output);
@@ -546,6 +555,8 @@ void tst_StatusCommands::jsonAnswersAreJsonOnly()
     QVERIFY2(error.error == QJsonParseError::NoError && document.isObject(), run.output.constData());
     QCOMPARE(QString::fromUtf8(run.errors),
              QStringLiteral("Failed to read config: \"%1\" is not a regular file.\n").arg(configPath(m_home)));
+    // The answer says why there is nothing to show, as the store told it.
+    QCOMPARE(document.object().value("configurationError").toString(), QString::fromUtf8(run.errors).trimmed());
 }
 
 // The run's own housekeeping is told apart from its warnings, in text and in JSON.
@@ -613,6 +624,16 @@ void tst_StatusCommands::reportLineOfARunWithoutReportFiles_data()
     QTest::newRow("one report file not written")
         << QStringList{"Report write failed: Cannot write \"/r.md\": Permission denied"}
         << QList<Kind>{Kind::reportNotWritten} << "Not written; 'sorvane report' shows it";
+    // A run that tells which file failed has the other named as written.
+    QTest::newRow("the summary not written")
+        << QStringList{"Report write failed: Cannot write \"/r.md\": Permission denied"}
+        << QList<Kind>{Kind::summaryNotWritten}
+        << "@/dest/Sorvane/host/Reports (the JSON report only: its Markdown summary could not be written)";
+    QTest::newRow("the JSON report not written")
+        << QStringList{"Report write failed: Cannot write \"/r.json\": Permission denied"}
+        << QList<Kind>{Kind::jsonReportNotWritten}
+        << "@/dest/Sorvane/host/Reports (the Markdown summary only: the JSON report could not be written; "
+           "'sorvane report' shows it whole)";
 }
 
 void tst_StatusCommands::reportLineOfARunWithoutReportFiles()
