@@ -19,6 +19,21 @@
 
 #include <limits>
 
+namespace {
+
+// The last run's report, before its drive is set, for a backup of the folder Documents (made,
+// with one file) in `folder`.
+BackupReport lastRunFrom(const QString &folder)
+{
+    [&] { QVERIFY(TestFiles::write(folder + "/Documents/a.txt", "a")); }();
+    BackupReport last;
+    last.id = QUuid::createUuid();
+    last.startedAt = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 5), Qt::UTC);
+    return last;
+}
+
+}
+
 // Paths in the table are relative to a temporary folder holding:
 //   Documents/ (two files), Documents/Backups/, "Documents Backup"/, Backup/Projects/ (one file),
 //   Pictures/ (one file), notes.txt.
@@ -333,13 +348,12 @@ void tst_PreflightService::aDriveThatIsNotConnected()
     QFETCH(bool, refused);
     QTemporaryDir dir;
     const QString dest = dir.path() + "/Backup Drive";
-    QVERIFY(TestFiles::makeDir(dest) && TestFiles::write(dir.path() + "/Documents/a.txt", "a"));
+    QVERIFY(TestFiles::makeDir(dest));
     const BackupDestination destination = destinationAt(dest);
     const std::optional<Platform::FileSystemIdentity> here = Platform::fileSystemOf(dest);
     QVERIFY(here);
-    BackupReport last;
-    last.id = QUuid::createUuid();
-    last.startedAt = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 5), Qt::UTC);
+    BackupReport last = lastRunFrom(dir.path());
+    QVERIFY(!QTest::currentTestFailed());
     const auto writeReport = [&](const QString &at, const QUuid &id) {
         BackupReport report = last;
         report.id = id;
@@ -391,15 +405,14 @@ void tst_PreflightService::aReportMountedFromTheDriveIsNotTheDrive()
     QTemporaryDir dir;
     const QString dest = dir.path() + "/Backup Drive";
     const QString drive = dir.path() + "/drive";
-    QVERIFY(TestFiles::makeDir(dest) && TestFiles::makeDir(drive)
-            && TestFiles::write(dir.path() + "/Documents/a.txt", "a"));
+    QVERIFY(TestFiles::makeDir(dest) && TestFiles::makeDir(drive));
     const BackupDestination destination = destinationAt(dest);
-    const std::optional<Platform::FileSystemIdentity> here = Platform::fileSystemOf(dest);
-    QVERIFY(here);
-    BackupReport last;
-    last.id = QUuid::createUuid();
-    last.startedAt = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 5), Qt::UTC);
-    last.destinationDrive = DestinationDrive{destination.id, here->device + 1, here->fileSystemId + 1};
+    const std::optional<Platform::FileSystemIdentity> fileSystem = Platform::fileSystemOf(dest);
+    QVERIFY(fileSystem);
+    BackupReport last = lastRunFrom(dir.path());
+    QVERIFY(!QTest::currentTestFailed());
+    const Platform::FileSystemIdentity &here = *fileSystem;
+    last.destinationDrive = DestinationDrive{destination.id, here.device + 1, here.fileSystemId + 1};
     const QString name = BackupReportWriter::fileNames(last.startedAt).at(0);
     const OwnMounts trial([&](QString *whyNot) {
         if (!OwnMounts::mountSmallDisk(drive, whyNot))
