@@ -163,12 +163,20 @@ int SorvaneCLI::runClean(const CommandLine &line)
         CliIO::flush();
     }
     // The compact form: a listing of many items holds no URL or identifier per item.
-    const QList<Category> categories = awaitFuture(JunkScanner::scanCompact());
+    QList<Category> categories = awaitFuture(JunkScanner::scanCompact());
     if (categories.isEmpty()) {
         CliIO::print(line.isJSON ? QStringLiteral(R"({"categories": [], "totalBytes": 0})")
                                  : QStringLiteral("No junk found. Your Mac is clean!"));
         return Success;
     }
+    // Which folders must stay is known before anything is counted, asked or promised: what stays
+    // frees nothing. It is asked again at every move.
+    StoredKeptFolders kept;
+    QString unknown;
+    const Platform::KeptFolders *keep = kept.now(&unknown);
+    const bool guarded = keep != nullptr;
+    if (guarded)
+        JunkScanner::holdKept(categories, Platform::homeDirectory(), *keep);
     qint64 total = 0;
     for (const Category &category : categories)
         total = ByteSum::add(total, category.totalBytes());
@@ -184,11 +192,6 @@ int SorvaneCLI::runClean(const CommandLine &line)
                      + safe(category.title) + QStringLiteral(" (%1 items)").arg(category.items.size()));
     }
     CliIO::print(QStringLiteral("\nTotal reclaimable: ") + Platform::formatByteCount(total) + u'\n');
-    // Which folders must stay is known before anything is asked or promised; it is asked again
-    // at every move.
-    StoredKeptFolders kept;
-    QString unknown;
-    const bool guarded = kept.now(&unknown) != nullptr;
     if (dryRun) {
         CliIO::print(QStringLiteral("Dry run — no files were moved."));
         if (guarded)

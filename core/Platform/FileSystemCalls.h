@@ -33,6 +33,9 @@ struct FileSystemCalls
     std::function<int(int fromFd, const char *from, int toFd, const char *to)> exclusiveRename;
     // Not a call: runs once a move has made its claim on a new name, for a test to take it away.
     std::function<void()> claimed;
+    // Not a call: runs once a move to the Trash has chosen the Trash it will use, before the
+    // item's record is written there, for a test to change that Trash's folders under it.
+    std::function<void()> trashChosen;
 };
 
 // Not for concurrent use with running writes or moves; an empty set brings the real calls back.

@@ -80,9 +80,9 @@ OpenFolder::OpenFolder(const QString &folderPath, const QString &withinPath)
     m_fd = std::move(fd);
 }
 
-OpenFolder OpenFolder::subfolder(const QString &name, bool create) const
+OpenFolder OpenFolder::subfolder(const QString &name, bool create, mode_t mode) const
 {
-    return child(name, kReadFlags, create);
+    return child(name, kReadFlags, create, mode);
 }
 
 OpenFolder OpenFolder::passage(const QString &name) const
@@ -90,7 +90,20 @@ OpenFolder OpenFolder::passage(const QString &name) const
     return child(name, kPassFlags, false);
 }
 
-OpenFolder OpenFolder::child(const QString &name, int flags, bool create) const
+OpenFolder OpenFolder::parent() const
+{
+    OpenFolder up;
+    if (!isOpen()) {
+        up.m_error = m_error ? m_error : EBADF;
+        return up;
+    }
+    up.m_fd.reset(::openat(m_fd.get(), "..", kPassFlags));
+    if (!up.isOpen())
+        up.m_error = errno;
+    return up;
+}
+
+OpenFolder OpenFolder::child(const QString &name, int flags, bool create, mode_t mode) const
 {
     OpenFolder sub;
     if (!isOpen()) {
@@ -104,7 +117,7 @@ OpenFolder OpenFolder::child(const QString &name, int flags, bool create) const
     const QByteArray native = QFile::encodeName(name);
     // mkdirat never follows a link in the last place: an existing link makes it fail, and the
     // open below then refuses the link.
-    if (create && ::mkdirat(m_fd.get(), native.constData(), 0777) != 0 && errno != EEXIST) {
+    if (create && ::mkdirat(m_fd.get(), native.constData(), mode) != 0 && errno != EEXIST) {
         sub.m_error = errno;
         return sub;
     }

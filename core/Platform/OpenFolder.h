@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 namespace Platform {
 
 // An open folder to work relative to — list it, make or open a subfolder, move an item in or
@@ -29,12 +31,16 @@ public:
     // Why it is not open (an errno value; ELOOP when a symbolic link stood in the way); 0 when open.
     int error() const { return m_error; }
 
-    // The subfolder `name` (one path component) of this folder, made first when `create` is set
-    // and nothing of that name exists. Never a symbolic link, by the rule above.
-    OpenFolder subfolder(const QString &name, bool create = false) const;
+    // The subfolder `name` (one path component) of this folder, made first (with `mode`, as the
+    // umask leaves it) when `create` is set and nothing of that name exists. Never a symbolic
+    // link, by the rule above.
+    OpenFolder subfolder(const QString &name, bool create = false, mode_t mode = 0777) const;
     // The subfolder `name` only to pass through or to work in by name (move an item out of it):
     // it need not be readable, and it is never a symbolic link, by the rule above.
     OpenFolder passage(const QString &name) const;
+    // The folder this one lies in, as the disk knows it rather than as a path names it, opened
+    // to pass through.
+    OpenFolder parent() const;
     // Whether anything at all, a dangling symbolic link included, is named `name` here.
     bool holds(const QString &name) const;
     // Whether nothing at all is named `name` here, as the system tells it (ENOENT): false also
@@ -49,7 +55,7 @@ public:
     static int passageFlags();
 
 private:
-    OpenFolder child(const QString &name, int flags, bool create) const;
+    OpenFolder child(const QString &name, int flags, bool create, mode_t mode = 0777) const;
 
     FileDescriptor m_fd;
     int m_error = 0;

@@ -1,6 +1,7 @@
 #include "Platform/Trash.h"
 
 #include "Platform/Clock.h"
+#include "Platform/FileSystemCalls.h"
 #include "Platform/KeptFolders.h"
 #include "Platform/MountTable.h"
 #include "Platform/MountsBelow.h"
@@ -176,73 +177,96 @@ bool prepareHomeTrash(const QString &trash, QString *error)
     return true;
 }
 
-bool deviceOf(const QByteArray &path, dev_t *device)
+// A Trash held open: its files and info folders, and where it lies, for the words that name it.
+struct TrashFolders
 {
+    OpenFolder files;
+    OpenFolder infos;
+    QByteArray path;
+};
+
+// A folder of our own in a volume's Trash, `name` in `parent`: made (only for us) when missing,
+// and taken only when what that name opens, never through a link, belongs to us and, with
+// `closed`, lets no one else in. Whoever owns the folder above may rename what lies there at any
+// moment, so the checks are made on the opened folder itself, the one that is then used.
+OpenFolder ownFolder(const OpenFolder &parent, const QString &name, const QByteArray &path, bool closed, QString *why)
+{
+    OpenFolder folder = parent.subfolder(name, true, 0700);
     struct stat st = {};
-    if (::stat(path.constData(), &st) != 0)
-        return false;
-    *device = st.st_dev;
-    return true;
+    if (!folder.isOpen())
+        *why = blockedReason(folder.error(), QFile::decodeName(path));
+    else if (::fstat(folder.descriptor(), &st) != 0)
+        *why = errorText(errno);
+    else if (st.st_uid != ::getuid())
+        *why = QStringLiteral("\"%1\" belongs to another user.").arg(QFile::decodeName(path));
+    else if (closed && (st.st_mode & 07777) != 0700)
+        *why = QStringLiteral("\"%1\" is open to other users.").arg(QFile::decodeName(path));
+    else
+        return folder;
+    return OpenFolder();
 }
 
-// A folder of our own in a volume's Trash: made (only for us) when missing, and taken only when
-// it is a real folder that belongs to us — never a link someone planted there.
-bool ownFolder(const QByteArray &path)
+std::optional<TrashFolders> ownTrash(const OpenFolder &parent, const QString &name, const QByteArray &path, QString *why)
 {
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st = {};
-    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+    const OpenFolder trash = ownFolder(parent, name, path, true, why);
+    if (!trash.isOpen())
+        return std::nullopt;
+    TrashFolders folders;
+    folders.files = ownFolder(trash, QStringLiteral("files"), path + "/files", false, why);
+    if (!folders.files.isOpen())
+        return std::nullopt;
+    folders.infos = ownFolder(trash, QStringLiteral("info"), path + "/info", false, why);
+    if (!folders.infos.isOpen())
+        return std::nullopt;
+    folders.path = path;
+    return folders;
 }
 
-// The Trash of the volume whose top folder is `top`, by the desktop's rules: the shared
-// "$top/.Trash/$uid" when ".Trash" is a real folder with the sticky bit, otherwise
-// "$top/.Trash-$uid". Nothing when neither can be had.
-std::optional<QByteArray> volumeTrash(const QByteArray &top)
+// The Trash of the volume whose top folder is open as `top` (at `topPath`), by the desktop's
+// rules: the shared ".Trash/$uid" when ".Trash" is a real folder with the sticky bit, otherwise
+// ".Trash-$uid". Each folder is opened from the one above it. Nothing, with *why, when neither
+// can be had.
+std::optional<TrashFolders> volumeTrash(const OpenFolder &top, const QByteArray &topPath, QString *why)
 {
-    const QByteArray base = top == "/" ? QByteArray() : top;
-    const QByteArray uid = QByteArray::number(::getuid());
-    QList<QByteArray> candidates;
-    struct stat shared = {};
-    const QByteArray sharedPath = base + "/.Trash";
-    if (::lstat(sharedPath.constData(), &shared) == 0 && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX))
-        candidates.append(sharedPath + '/' + uid);
-    candidates.append(base + "/.Trash-" + uid);
-    for (const QByteArray &trash : std::as_const(candidates)) {
-        if (ownFolder(trash) && ownFolder(trash + "/files") && ownFolder(trash + "/info"))
+    const QByteArray base = topPath == "/" ? QByteArray() : topPath;
+    const QString uid = QString::number(::getuid());
+    const OpenFolder shared = top.passage(QStringLiteral(".Trash"));
+    struct stat st = {};
+    if (shared.isOpen() && ::fstat(shared.descriptor(), &st) == 0 && (st.st_mode & S_ISVTX)) {
+        if (auto trash = ownTrash(shared, uid, base + "/.Trash/" + uid.toUtf8(), why))
             return trash;
     }
-    return std::nullopt;
+    return ownTrash(top, QStringLiteral(".Trash-") + uid, base + "/.Trash-" + uid.toUtf8(), why);
 }
 
-// The top folder of the volume holding `folder` (a canonical path): the highest folder above
-// it on the same device.
-QByteArray volumeTop(const QByteArray &folder, dev_t device)
+// The top folder of the volume that holds the open `folder`: the highest folder above it on
+// the same mount (`ground`), climbed to by ".." from the folder itself, so that no path can lead
+// elsewhere. *levels tells how far above `folder` it lies; at 0 the top is `folder` itself and
+// what is returned is closed. Closed with *levels < 0 where the way up cannot be passed.
+OpenFolder volumeTop(const OpenFolder &folder, const MountTable::Ground &ground, int *levels)
 {
-    QByteArray top = folder;
-    while (top != "/") {
-        const qsizetype slash = top.lastIndexOf('/');
-        const QByteArray parent = slash <= 0 ? QByteArray("/") : top.left(slash);
-        dev_t parentDevice = 0;
-        if (!deviceOf(parent, &parentDevice) || parentDevice != device)
+    constexpr int kMostLevels = 4096;
+    OpenFolder top;
+    *levels = 0;
+    for (; *levels < kMostLevels; ++*levels) {
+        const OpenFolder &here = top.isOpen() ? top : folder;
+        OpenFolder up = here.parent();
+        struct stat hereStatus = {};
+        struct stat upStatus = {};
+        if (!up.isOpen() || ::fstat(here.descriptor(), &hereStatus) != 0 || ::fstat(up.descriptor(), &upStatus) != 0)
             break;
-        top = parent;
+        // The root folder is its own parent.
+        if (hereStatus.st_dev == upStatus.st_dev && hereStatus.st_ino == upStatus.st_ino)
+            return top;
+        const std::optional<MountTable::Ground> upGround = MountTable::groundOf(up.descriptor());
+        if (!upGround)
+            break;
+        if (*upGround != ground)
+            return top;
+        top = std::move(up);
     }
-    return top;
-}
-
-// Where the mount `mountId` that shows `path` starts, as the mount table tells; nothing where it
-// does not (the table cannot be read, or names another place).
-std::optional<QByteArray> mountPointOver(const QByteArray &path, quint64 mountId)
-{
-    const MountTable::Snapshot mounts = MountTable::watched();
-    const std::optional<MountTable::Mount> mount = mounts.table->mountWithId(mountId);
-    if (!mount)
-        return std::nullopt;
-    const QByteArray point = QFile::encodeName(mount->point);
-    if (point != "/" && !path.startsWith(point + '/'))
-        return std::nullopt;
-    return point;
+    *levels = -1;
+    return OpenFolder();
 }
 
 // A name for the item in the Trash: its own name, cut to fit and numbered when taken.
@@ -310,14 +334,13 @@ bool stillHoldsNoMount(const FoundItem &item, const OpenFolder &files, const Ope
 // volume's top folder. It is percent-encoded as the desktop Trash requires, so a line break or
 // a "%" in a name comes back unchanged. The item is renamed out of its open folder, so that
 // no link put on its way since it was found can steer the move.
-bool moveIntoTrash(const FoundItem &item, const QByteArray &trash, const QByteArray &recorded, QString *trashedPath,
+bool moveIntoTrash(const FoundItem &item, const TrashFolders &trash, const QByteArray &recorded, QString *trashedPath,
                    QString *error)
 {
-    const OpenFolder files(QFile::decodeName(trash + "/files"));
-    const OpenFolder infos(QFile::decodeName(trash + "/info"));
-    if (!files.isOpen() || !infos.isOpen())
-        return fail(error, QStringLiteral("the Trash folder \"%1\" cannot be opened: %2")
-                               .arg(QFile::decodeName(trash), errorText(files.isOpen() ? infos.error() : files.error())));
+    if (SystemCall::forTesting().trashChosen)
+        SystemCall::forTesting().trashChosen();
+    const OpenFolder &files = trash.files;
+    const OpenFolder &infos = trash.infos;
     const QByteArray name = QFile::encodeName(item.name);
     const QByteArray info = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(QFile::decodeName(recorded), "/")
                             + "\nDeletionDate="
@@ -357,10 +380,10 @@ bool moveIntoTrash(const FoundItem &item, const QByteArray &trash, const QByteAr
             if (code == EXDEV)
                 return fail(error, QStringLiteral("it lies on another mount than the Trash \"%1\", and a move to "
                                                   "the Trash never copies.")
-                                       .arg(QFile::decodeName(trash)));
+                                       .arg(QFile::decodeName(trash.path)));
             return fail(error, errorText(code));
         }
-        const QByteArray landed = trash + "/files/" + unique;
+        const QByteArray landed = trash.path + "/files/" + unique;
         if (S_ISDIR(item.status.st_mode) && !stillHoldsNoMount(item, files, infos, unique, landed, error))
             return false;
         if (trashedPath)
@@ -385,33 +408,40 @@ bool placeInTrash(const FoundItem &item, QString *trashedPath, QString *error)
     if (!prepareHomeTrash(homeTrashPath, error))
         return false;
     const QByteArray homeTrash = QFile::encodeName(homeTrashPath);
-    const FileDescriptor homeFiles(::open((homeTrash + "/files").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    TrashFolders home{OpenFolder(homeTrashPath + QStringLiteral("/files")),
+                      OpenFolder(homeTrashPath + QStringLiteral("/info")), homeTrash};
     const std::optional<MountTable::Ground> homeGround =
-        homeFiles.isOpen() ? MountTable::groundOf(homeFiles.get()) : std::nullopt;
+        home.files.isOpen() ? MountTable::groundOf(home.files.descriptor()) : std::nullopt;
     const std::optional<MountTable::Ground> itemGround = MountTable::groundOf(item.folder.descriptor());
     if (!homeGround || !itemGround)
         return fail(error, errorText(errno));
-    if (*itemGround == *homeGround)
-        return moveIntoTrash(item, homeTrash, item.realPath, trashedPath, error);
-
-    const QByteArray folderPath = item.realPath.left(qMax<qsizetype>(item.realPath.lastIndexOf('/'), 1));
-    QByteArray top;
-    if (itemGround->device != homeGround->device) {
-        top = volumeTop(folderPath, item.folderStatus.st_dev);
-    } else {
-        // The home Trash's own disk, shown here by another mount (a bind mount): a rename does
-        // not cross from one mount to another even of one disk, so the item goes to the Trash
-        // at the top of the mount that holds it.
-        const std::optional<QByteArray> point =
-            itemGround->mountId ? mountPointOver(item.realPath, *itemGround->mountId) : std::nullopt;
-        if (!point)
-            return fail(error, QStringLiteral("it lies on another mount of the home Trash's disk, and where that "
-                                              "mount starts cannot be known."));
-        top = *point;
+    if (*itemGround == *homeGround) {
+        if (!home.infos.isOpen())
+            return fail(error, QStringLiteral("the Trash folder \"%1\" cannot be opened: %2")
+                                   .arg(homeTrashPath, errorText(home.infos.error())));
+        return moveIntoTrash(item, home, item.realPath, trashedPath, error);
     }
-    const auto trash = volumeTrash(top);
+
+    // The item goes to the Trash at the top of the mount that holds it: another volume's, or
+    // where the home Trash's own disk is shown by another mount (a bind mount), since a rename
+    // does not cross from one mount to another even of one disk. Without the mount's identity
+    // such a mount cannot be told from the home Trash's own.
+    if (itemGround->device == homeGround->device && !itemGround->mountId)
+        return fail(error, QStringLiteral("it lies on another mount of the home Trash's disk, and where that "
+                                          "mount starts cannot be known."));
+    int levels = 0;
+    const OpenFolder climbed = volumeTop(item.folder, *itemGround, &levels);
+    QByteArray top = item.realPath.left(qMax<qsizetype>(item.realPath.lastIndexOf('/'), 1));
+    for (int level = 0; level < levels; ++level)
+        top = top.left(qMax<qsizetype>(top.lastIndexOf('/'), 1));
+    if (levels < 0)
+        return fail(error, QStringLiteral("the top of its volume cannot be reached from \"%1\".")
+                               .arg(QFile::decodeName(top)));
+    QString why;
+    const auto trash = volumeTrash(levels > 0 ? climbed : item.folder, top, &why);
     if (!trash)
-        return fail(error, QStringLiteral("no Trash can be made on the volume at \"%1\".").arg(QFile::decodeName(top)));
+        return fail(error, QStringLiteral("no Trash can be made on the volume at \"%1\": %2")
+                               .arg(QFile::decodeName(top), why));
     const QByteArray recorded = top == "/" ? item.realPath.mid(1) : item.realPath.mid(top.size() + 1);
     return moveIntoTrash(item, *trash, recorded, trashedPath, error);
 }

@@ -5,6 +5,7 @@
 #include "Platform/JsonCoding.h"
 #include "Platform/JsonTextArrayCutter.h"
 #include "Platform/MachineInfo.h"
+#include "Platform/MountTable.h"
 #include "Platform/PathText.h"
 #include "Services/BackupReportWriter.h"
 
@@ -216,14 +217,19 @@ bool BackupPlace::holdsReportOf(int destinationFd, const RecordedDrive &last) co
     if (last.reportId.isNull() || !last.reportStartedAt.isValid())
         return false;
     const Platform::FileDescriptor reports = openBelow(destinationFd, reportsRelative());
-    if (!reports)
+    // Only a report on the destination's own mount tells that the drive is there: one shown in
+    // the empty mount folder by a mount from elsewhere (the drive itself, say) lies where the
+    // backup would not be written.
+    const std::optional<Platform::MountTable::Ground> ground = Platform::MountTable::groundOf(destinationFd);
+    if (!reports || !ground)
         return false;
     for (int n = 1; n <= kReportNamesLooked; ++n) {
         const QString name = BackupReportWriter::fileNames(last.reportStartedAt, n).at(0);
         Platform::FileDescriptor fd(::openat(reports.get(), QFile::encodeName(name).constData(),
                                              O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
         struct stat st;
-        if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kReportReadLimit)
+        if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kReportReadLimit
+            || Platform::MountTable::groundOf(fd.get()) != ground)
             continue;
         QFile file;
         if (!file.open(fd.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))

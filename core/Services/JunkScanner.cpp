@@ -4,6 +4,7 @@
 #include "Platform/ByteSum.h"
 #include "Platform/DeepSizeWalk.h"
 #include "Platform/FolderListing.h"
+#include "Platform/KeptFolders.h"
 #include "Platform/MountsBelow.h"
 #include "Platform/OpenFolder.h"
 #include "Platform/PathText.h"
@@ -45,6 +46,16 @@ const QStringList &browserPaths()
 }
 
 const QString kCachesPath = QStringLiteral("/Library/Caches");
+const QString kTrashId = QStringLiteral("trash");
+
+// Largest total first; equal totals keep their order.
+void largestFirst(QList<JunkScanner::CompactCategory> &categories)
+{
+    std::stable_sort(categories.begin(), categories.end(),
+                     [](const JunkScanner::CompactCategory &a, const JunkScanner::CompactCategory &b) {
+                         return a.totalBytes() > b.totalBytes();
+                     });
+}
 
 // Whether a move of the item `name` of the open `folder` (whose path is `folderPath`) to the
 // Trash would be refused for a mount — it is a mount point, holds one, or its mounts cannot be
@@ -243,10 +254,13 @@ QList<JunkCategory> JunkScanner::scanSync()
     return scanSync(Platform::homeDirectory());
 }
 
-QList<JunkCategory> JunkScanner::scanSync(const QString &home)
+QList<JunkCategory> JunkScanner::scanSync(const QString &home, const Platform::KeptFolders *keep)
 {
+    QList<CompactCategory> compact = scanCompactSync(home);
+    if (keep)
+        holdKept(compact, home, *keep);
     QList<JunkCategory> found;
-    for (const CompactCategory &c : scanCompactSync(home))
+    for (const CompactCategory &c : std::as_const(compact))
         found << c.expanded();
     return found;
 }
@@ -270,10 +284,30 @@ QList<JunkScanner::CompactCategory> JunkScanner::scanCompactSync(const QString &
         if (!c.items.isEmpty())
             found << std::move(c);
     }
-    std::stable_sort(found.begin(), found.end(), [](const CompactCategory &a, const CompactCategory &b) {
-        return a.totalBytes() > b.totalBytes();
-    });
+    largestFirst(found);
     return found;
+}
+
+void JunkScanner::holdKept(QList<CompactCategory> &categories, const QString &homePath, const Platform::KeptFolders &keep)
+{
+    const QString home = Platform::withoutTrailingSlashes(homePath);
+    for (CompactCategory &category : categories) {
+        if (category.id == kTrashId)
+            continue;
+        // The items of one folder share its text, and come one after another.
+        std::optional<Platform::OpenFolder> folder;
+        const QString *folderPath = nullptr;
+        for (CompactItem &item : category.items) {
+            if (item.held)
+                continue;
+            if (!folderPath || item.folder != *folderPath) {
+                folder.emplace(item.folder, home);
+                folderPath = &item.folder;
+            }
+            item.held = folder->isOpen() && !keep.reasonToKeep(folder->descriptor(), item.name).isEmpty();
+        }
+    }
+    largestFirst(categories);
 }
 
 JunkScanner::CompactCategory JunkScanner::topLevelItems(const QString &folder, const QString &within, const QStringList &leaveOut)
@@ -378,6 +412,6 @@ JunkScanner::CompactCategory JunkScanner::scanTrash()
     // The folder holding the Trash is the user's own choice; the Trash's own folders below it
     // must be real ones.
     const QString trash = Platform::homeTrashFolder();
-    return categoryOf(QStringLiteral("trash"), QStringLiteral("Trash"), QStringLiteral("trash.fill"),
+    return categoryOf(kTrashId, QStringLiteral("Trash"), QStringLiteral("trash.fill"),
                       topLevelItems(Platform::homeTrashFilesFolder(), trash.section(u'/', 0, -2)));
 }

@@ -10,6 +10,10 @@
 #include <QUuid>
 #include <QtGlobal>
 
+namespace Platform {
+class KeptFolders;
+}
+
 // One file or folder that could be reclaimed.
 struct JunkItem
 {
@@ -122,7 +126,8 @@ public:
     // The same, on the calling thread, for the current home folder or a given one (the Trash
     // is always the current user's, Platform::homeTrashFilesFolder()).
     static QList<JunkCategory> scanSync();
-    static QList<JunkCategory> scanSync(const QString &home);
+    // With `keep` given, what it keeps is held (see holdKept()).
+    static QList<JunkCategory> scanSync(const QString &home, const Platform::KeptFolders *keep = nullptr);
 
     // The Trash category alone, measured again on the global thread pool: what a move to the
     // Trash has just added is in it. Its items may be none.
@@ -131,6 +136,10 @@ public:
     // The same categories and items, in the same order, in compact form.
     static QFuture<QList<CompactCategory>> scanCompact();
     static QList<CompactCategory> scanCompactSync(const QString &home);
+    // Holds every item of `categories` (found below `home`) that `keep` says must stay, the
+    // Trash's own aside, which never move: what the guard keeps frees nothing, as for a mount.
+    // The categories are then again largest total first.
+    static void holdKept(QList<CompactCategory> &categories, const QString &home, const Platform::KeptFolders &keep);
 
 private:
     // The items directly in `folder`, which must be reached from `within` without a link, and

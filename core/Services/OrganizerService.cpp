@@ -374,7 +374,8 @@ OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizePr
             if (Platform::moveItemWithoutReplacing(from, sourceName, into, target, &reason)) {
                 struct stat moved = {};
                 if (::fstatat(into.descriptor(), QFile::encodeName(target).constData(), &moved, AT_SYMLINK_NOFOLLOW) != 0
-                    || moved.st_dev != seen.st_dev || moved.st_ino != seen.st_ino) {
+                    || moved.st_dev != seen.st_dev || moved.st_ino != seen.st_ino
+                    || kindOf(moved.st_mode) != kindOf(seen.st_mode)) {
                     const bool putBack = Platform::moveItemWithoutReplacing(into, target, from, sourceName);
                     fail(putBack ? QCoreApplication::translate("OrganizerService",
                                                                "it changed while it was being moved; it was put back.")

@@ -7,6 +7,7 @@
 #include "MountCases.h"
 #include "OwnMounts.h"
 #include "ScopedFileSystemCalls.h"
+#include "SecondUser.h"
 #include "SmallDisk.h"
 #include "TestHome.h"
 
@@ -336,6 +337,12 @@ private slots:
         QTest::newRow("shared Trash without the sticky bit is passed over") << "plain .Trash" << "@/.Trash-<uid>";
         QTest::newRow("shared Trash that is a link is passed over") << "linked .Trash" << "@/.Trash-<uid>";
         QTest::newRow("own Trash that is a link is refused") << "linked .Trash-<uid>" << "";
+        // The shared Trash may belong to another user, who may then put anything at its names.
+        QTest::newRow("shared Trash's own folder of another user is passed over")
+            << "another's .Trash/<uid>" << "@/.Trash-<uid>";
+        QTest::newRow("shared Trash's own folder open to others is passed over") << "open .Trash/<uid>" << "@/.Trash-<uid>";
+        QTest::newRow("own Trash of another user is refused") << "another's .Trash-<uid>" << "";
+        QTest::newRow("own Trash open to others is refused") << "open .Trash-<uid>" << "";
     }
     void otherVolumeUsesItsOwnTrash()
     {
@@ -355,6 +362,20 @@ private slots:
                             prepare.startsWith("sticky ") ? 01777 : 0777) == 0);
         } else if (prepare.startsWith("linked ")) {
             QVERIFY(QFile::link(elsewhere, at("@/" + prepare.section(' ', 1))));
+        } else if (!prepare.isEmpty()) {
+            const QString own = at("@/" + prepare.section(' ', 1));
+            if (own.contains("/.Trash/")) {
+                QVERIFY(TestFiles::makeDir(disk.path() + "/.Trash"));
+                QVERIFY(::chmod(QFile::encodeName(disk.path() + "/.Trash").constData(), 01777) == 0);
+            }
+            QVERIFY(TestFiles::makeDir(own + "/files") && TestFiles::makeDir(own + "/info"));
+            QVERIFY(::chmod(QFile::encodeName(own).constData(), 0777) == 0);
+            if (prepare.startsWith("another's ")) {
+                const std::optional<SecondUser> other = SecondUser::find();
+                if (!other)
+                    QSKIP("no second user to own the folder");
+                QVERIFY(other->give(own));
+            }
         }
         const QString path = disk.path() + "/Projects/old\nnotes %41.txt";
         QVERIFY(TestFiles::write(path, "content"));
@@ -365,6 +386,7 @@ private slots:
         if (trash.isEmpty()) {
             QVERIFY(!moved);
             QVERIFY2(error.contains("no Trash"), qPrintable(error));
+            QVERIFY(QDir(at("@/.Trash-<uid>/files")).isEmpty());
             QCOMPARE(TestFiles::read(path), QByteArray("content"));
             return;
         }
@@ -374,6 +396,65 @@ private slots:
         QVERIFY(!QFileInfo::exists(home.dataHome() + "/Trash/files/old\nnotes %41.txt"));
         const QByteArray info = TestFiles::read(at(trash) + "/info/old\nnotes %41.txt.trashinfo");
         QCOMPARE(infoPathValue(info), QByteArray("Projects/old%0Anotes%20%2541.txt"));
+    }
+
+    // The owner of the shared Trash, or of the volume's top folder, may rename what lies there:
+    // the Trash's folders are held open from the moment they are checked, so a link swapped
+    // into the place of the user's own Trash folder afterwards steers neither the item nor its
+    // record into a folder that other user reaches.
+    void aTrashSwappedForALinkKeepsTheItem_data()
+    {
+        QTest::addColumn<QString>("trash"); // below the volume
+        QTest::newRow("shared Trash of another user") << ".Trash/<uid>";
+        QTest::newRow("own Trash on a volume of another user") << ".Trash-<uid>";
+    }
+    void aTrashSwappedForALinkKeepsTheItem()
+    {
+        QFETCH(QString, trash);
+        SmallDisk disk;
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.whyNot()));
+        const std::optional<SecondUser> other = SecondUser::find();
+        if (!other)
+            QSKIP("no second user to own the volume's Trash");
+        TestHome home;
+        const QString own = disk.path() + "/" + QString(trash).replace("<uid>", QString::number(::getuid()));
+        const QString holder = QFileInfo(own).path();
+        if (holder != disk.path()) {
+            QVERIFY(TestFiles::makeDir(holder));
+            QVERIFY(::chmod(QFile::encodeName(holder).constData(), 01777) == 0);
+        }
+        QVERIFY(other->give(holder));
+        // The other user's own Trash-like folder, and a link to it beside the user's.
+        const QString evil = disk.path() + "/.evil";
+        QVERIFY(TestFiles::makeDir(evil + "/files") && TestFiles::makeDir(evil + "/info"));
+        QVERIFY(::chmod(QFile::encodeName(evil + "/files").constData(), 0777) == 0);
+        QVERIFY(::chmod(QFile::encodeName(evil + "/info").constData(), 0777) == 0);
+        QVERIFY(other->give(evil) && other->give(evil + "/files") && other->give(evil + "/info"));
+        const QString link = holder + "/lnk";
+        QVERIFY(QFile::link(QDir(holder).relativeFilePath(evil), link));
+        const QString path = disk.path() + "/Caches/com.example.cache";
+        QVERIFY(TestFiles::write(path + "/data", "cached"));
+
+        Platform::FileSystemCalls calls;
+        int swaps = 0;
+        calls.trashChosen = [&] {
+            if (int(::syscall(SYS_renameat2, AT_FDCWD, QFile::encodeName(own).constData(), AT_FDCWD,
+                              QFile::encodeName(link).constData(), 2 /* exchange */))
+                == 0)
+                ++swaps;
+        };
+        const ScopedFileSystemCalls scoped(calls);
+        QString trashed, error;
+        const bool moved = Platform::moveToTrash(path, &trashed, &error);
+        QCOMPARE(swaps, 1);
+        QVERIFY2(QDir(evil + "/files").isEmpty(), qPrintable(trashed));
+        QVERIFY(QDir(evil + "/info").isEmpty());
+        // The user's own folder, now at the link's name, holds the item and its record together.
+        QVERIFY2(moved, qPrintable(error));
+        QCOMPARE(TestFiles::read(link + "/files/com.example.cache/data"), QByteArray("cached"));
+        QCOMPARE(infoPathValue(TestFiles::read(link + "/info/com.example.cache.trashinfo")),
+                 QByteArray("Caches/com.example.cache"));
     }
 
     // An item of the home Trash's own disk, seen through a bind mount, cannot be renamed into the

@@ -3,6 +3,8 @@
 #include "Platform/MoveItem.h"
 
 #include "FixtureTree.h"
+#include "OwnMounts.h"
+#include "ScopedFileSystemCalls.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -10,6 +12,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -387,6 +394,46 @@ private slots:
         if (error.isEmpty())
             expected = QStringList{"Documents", "Documents/report.pdf"};
         QCOMPARE(kept, expected);
+    }
+
+    // A file deleted during its move and a folder made at its name may be given the file's
+    // inode number (ext4 gives a freed one to the next item made): the folder is then what the
+    // move took, and goes back, as the kind tells even where device and inode agree.
+    void aFolderThatTookTheFilesNumberGoesBack()
+    {
+        QTemporaryDir tmp;
+        const QString drive = tmp.path() + "/drive";
+        QVERIFY(QDir().mkpath(drive) && QDir().mkpath(tmp.path() + "/image"));
+        const OwnMounts trial([&](QString *whyNot) -> QByteArray {
+            if (!OwnMounts::mountDrive(drive, tmp.path() + "/image", 8 * 1024 * 1024, whyNot)
+                || !FixtureTree::build(drive, {"f/report.pdf:4"}))
+                return QByteArray();
+            const auto proposals = OrganizerService::propose(drive + "/f");
+            struct stat listed = {};
+            struct stat made = {};
+            Platform::FileSystemCalls calls;
+            calls.exclusiveRename = [&](int fromFd, const char *from, int toFd, const char *to) {
+                if (made.st_ino == 0
+                    && (::fstatat(fromFd, from, &listed, AT_SYMLINK_NOFOLLOW) != 0 || ::unlinkat(fromFd, from, 0) != 0
+                        || ::mkdirat(fromFd, from, 0755) != 0 || ::fstatat(fromFd, from, &made, AT_SYMLINK_NOFOLLOW) != 0))
+                    return -1;
+                return int(::syscall(SYS_renameat2, fromFd, from, toFd, to, 1 /* no replace */));
+            };
+            const ScopedFileSystemCalls scoped(calls);
+            const auto result = OrganizerService::execute(proposals, allIds(proposals));
+            if (made.st_ino == 0 || made.st_ino != listed.st_ino) {
+                *whyNot = made.st_ino == 0 ? QStringLiteral("no exclusive rename in this build")
+                                           : QStringLiteral("the drive gave the folder a new inode number");
+                return QByteArray();
+            }
+            return QByteArray::number(result.moved) + '|' + result.errors.join(u'|').toUtf8() + '|'
+                + filesBelow(drive + "/f").join(u',').toUtf8();
+        });
+        if (trial.outcome() == OwnMounts::Outcome::skipped)
+            QSKIP(qPrintable(trial.whyNot()));
+        QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+        QCOMPARE(QString::fromUtf8(trial.answer()),
+                 "0|report.pdf: it changed while it was being moved; it was put back.|Documents,report.pdf");
     }
 
     // The folder proposed from is replaced by a link (to where its files now are) before the

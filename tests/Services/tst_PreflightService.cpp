@@ -19,6 +19,21 @@
 
 #include <limits>
 
+namespace {
+
+// The last run's report, before its drive is set, for a backup of the folder Documents (made,
+// with one file) in `folder`.
+BackupReport lastRunFrom(const QString &folder)
+{
+    [&] { QVERIFY(TestFiles::write(folder + "/Documents/a.txt", "a")); }();
+    BackupReport last;
+    last.id = QUuid::createUuid();
+    last.startedAt = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 5), Qt::UTC);
+    return last;
+}
+
+}
+
 // Paths in the table are relative to a temporary folder holding:
 //   Documents/ (two files), Documents/Backups/, "Documents Backup"/, Backup/Projects/ (one file),
 //   Pictures/ (one file), notes.txt.
@@ -40,6 +55,8 @@ private slots:
     void theEarlierCopyGivesItsRoomBack();
     void aDriveThatIsNotConnected_data();
     void aDriveThatIsNotConnected();
+    void aReportMountedFromTheDriveIsNotTheDrive_data();
+    void aReportMountedFromTheDriveIsNotTheDrive();
     void insidePaths_data();
     void insidePaths();
     void theCopyReachedAnotherWayIsInsideTheDestination_data();
@@ -329,13 +346,12 @@ void tst_PreflightService::aDriveThatIsNotConnected()
     QFETCH(QString, refused);
     QTemporaryDir dir;
     const QString dest = dir.path() + "/Backup Drive";
-    QVERIFY(TestFiles::makeDir(dest) && TestFiles::write(dir.path() + "/Documents/a.txt", "a"));
+    QVERIFY(TestFiles::makeDir(dest));
     const BackupDestination destination = destinationAt(dest);
     const std::optional<Platform::FileSystemIdentity> here = Platform::fileSystemOf(dest);
     QVERIFY(here);
-    BackupReport last;
-    last.id = QUuid::createUuid();
-    last.startedAt = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 5), Qt::UTC);
+    BackupReport last = lastRunFrom(dir.path());
+    QVERIFY(!QTest::currentTestFailed());
     const auto writeReport = [&](const QString &at, const QUuid &id) {
         BackupReport report = last;
         report.id = id;
@@ -374,6 +390,55 @@ void tst_PreflightService::aDriveThatIsNotConnected()
     QCOMPARE(result.errors, refused.isEmpty() ? QStringList() : QStringList{refused == u"gone" ? gone : other});
     // The free space there is not the drive's.
     QCOMPARE(result.destinationFreeSpace == 0, !refused.isEmpty());
+}
+
+void tst_PreflightService::aReportMountedFromTheDriveIsNotTheDrive_data()
+{
+    QTest::addColumn<bool>("wholeFolder"); // the drive's reports folder is mounted, not only the report
+    QTest::newRow("the last report") << false;
+    QTest::newRow("the folder of reports") << true;
+}
+
+// The last report shown in the empty mount folder by a mount (no link) from the drive itself
+// lies on the drive, not where the backup would be written: only a report on the destination's
+// own file system tells that the drive is there.
+void tst_PreflightService::aReportMountedFromTheDriveIsNotTheDrive()
+{
+    QFETCH(bool, wholeFolder);
+    QTemporaryDir dir;
+    const QString dest = dir.path() + "/Backup Drive";
+    const QString drive = dir.path() + "/drive";
+    QVERIFY(TestFiles::makeDir(dest) && TestFiles::makeDir(drive));
+    const BackupDestination destination = destinationAt(dest);
+    const std::optional<Platform::FileSystemIdentity> fileSystem = Platform::fileSystemOf(dest);
+    QVERIFY(fileSystem);
+    BackupReport last = lastRunFrom(dir.path());
+    QVERIFY(!QTest::currentTestFailed());
+    const Platform::FileSystemIdentity &here = *fileSystem;
+    last.destinationDrive = DestinationDrive{destination.id, here.device + 1, here.fileSystemId + 1};
+    const QString name = BackupReportWriter::fileNames(last.startedAt).at(0);
+    const OwnMounts trial([&](QString *whyNot) {
+        if (!OwnMounts::mountSmallDisk(drive, whyNot))
+            return QByteArray();
+        const QString driveReports = BackupPlace(drive).reports();
+        const QString shownReports = BackupPlace(dest).reports();
+        if (!TestFiles::write(driveReports + "/" + name, QJsonDocument(last.toJson()).toJson())
+            || !TestFiles::makeDir(shownReports)
+            || (!wholeFolder && !TestFiles::write(shownReports + "/" + name, QByteArray()))
+            || !OwnMounts::bind(wholeFolder ? driveReports : driveReports + "/" + name,
+                                wholeFolder ? shownReports : shownReports + "/" + name, whyNot))
+            return QByteArray();
+        const PreflightResult result =
+            PreflightService::run({sourceAt(dir.path() + "/Documents")}, destination, BackupPlace::recordedDrive(last));
+        return result.errors.join(u'|').toUtf8();
+    });
+    if (trial.outcome() == OwnMounts::Outcome::skipped)
+        QSKIP(qPrintable(trial.whyNot()));
+    QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+    QCOMPARE(QString::fromUtf8(trial.answer()),
+             "The backup drive seems not to be connected: \"" + dest
+                 + "\" now lies on another drive than the last backup, and the last backup is not there. "
+                   "Connect the drive, or choose the folder again as the destination to back up there.");
 }
 
 void tst_PreflightService::insidePaths_data()

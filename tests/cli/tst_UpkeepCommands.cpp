@@ -437,6 +437,15 @@ void tst_UpkeepCommands::cleanLeavesKeptFoldersAlone()
     QCOMPARE(left, stays);
     const qsizetype moved = 3 - stays.size();
     QVERIFY2(run.text().contains(QStringLiteral("%1 items moved to Trash.").arg(moved)), qPrintable(run.text()));
+    // What stays frees nothing, in the category's total and in the whole.
+    const QHash<QString, qint64> sizes{{"Keep", 100}, {"Keep2", 200}, {"Holder", 300}};
+    qint64 reclaimable = 600;
+    for (const QString &name : std::as_const(stays))
+        reclaimable -= sizes.value(name);
+    const QString total = Platform::formatByteCount(reclaimable);
+    QVERIFY2(run.text().contains("\n  " + total.leftJustified(10) + "  User Caches (3 items)\n")
+                 && run.text().contains("\nTotal reclaimable: " + total + "\n"),
+             qPrintable(run.text()));
     if (!stays.isEmpty())
         QVERIFY2(run.text().contains(QStringLiteral("%1 items could not be moved.\n").arg(stays.size())),
                  qPrintable(run.text()));

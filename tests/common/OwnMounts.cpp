@@ -145,8 +145,11 @@ int runProgram(const QList<QByteArray> &arguments)
 bool OwnMounts::mountDriveThatLosesWrites(const QString &at, const QString &backing, qint64 driveBytes,
                                           qint64 backingBytes, QString *whyNot)
 {
-    if (!mountSmallDisk(backing, whyNot, backingBytes))
-        return false;
+    return mountSmallDisk(backing, whyNot, backingBytes) && mountDrive(at, backing, driveBytes, whyNot);
+}
+
+bool OwnMounts::mountDrive(const QString &at, const QString &backing, qint64 driveBytes, QString *whyNot)
+{
     const QByteArray image = QFile::encodeName(backing) + "/drive.img";
     const int fd = ::open(image.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     const bool sized = fd >= 0 && ::ftruncate(fd, driveBytes) == 0;

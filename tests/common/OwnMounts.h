@@ -35,6 +35,10 @@ public:
     // mount(8); the loop device is given back when the trial's mounts go.
     static bool mountDriveThatLosesWrites(const QString &at, const QString &backing, qint64 driveBytes,
                                           qint64 backingBytes, QString *whyNot);
+    // Inside a trial: an ext4 file system of `driveBytes` at the folder `at`, on a loop device
+    // whose image lies in the folder `backing`: a disk that, unlike a tmpfs, gives a freed
+    // inode's number to the next item made. Needs mkfs.ext4 and mount(8).
+    static bool mountDrive(const QString &at, const QString &backing, qint64 driveBytes, QString *whyNot);
 
 private:
     Outcome m_outcome = Outcome::failed;

@@ -6,19 +6,28 @@
 #include "Platform/SystemFolders.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
+#include "Services/StoredKeptFolders.h"
 #include "State/AppState.h"
 #include "State/TrashAction.h"
 
 #include <QHash>
 #include <QPointer>
+#include <QtConcurrent>
 
 #include <algorithm>
 
 namespace {
 
-QFuture<QList<JunkCategory>> scanInBackground()
+// What the guard would keep frees nothing, so the scan learns it too: from config.json as it is
+// then, and from what the window holds (`held`, learnt on its own thread) that may not be saved.
+QFuture<QList<JunkCategory>> scanInBackground(const std::optional<TrashAction::Kept> &held)
 {
-    return JunkScanner::scan();
+    return QtConcurrent::run([held] {
+        StoredKeptFolders kept;
+        if (held)
+            kept.alsoKeep([held] { return *held; });
+        return JunkScanner::scanSync(Platform::homeDirectory(), kept.now(nullptr));
+    });
 }
 
 const QString kTrashCategory = QStringLiteral("trash");
@@ -31,8 +40,9 @@ bool isInTrash(const JunkCategory &category, const JunkItem &item)
 }
 
 JunkCleanerVM::JunkCleanerVM(QObject *parent)
-    : QObject(parent), m_provider(scanInBackground), m_trashProvider(&JunkScanner::measureTrash)
+    : QObject(parent), m_trashProvider(&JunkScanner::measureTrash)
 {
+    setProvider({});
 }
 
 JunkCleanerVM::JunkCleanerVM(AppState &state, QObject *parent) : JunkCleanerVM(parent)
@@ -42,7 +52,13 @@ JunkCleanerVM::JunkCleanerVM(AppState &state, QObject *parent) : JunkCleanerVM(p
 
 void JunkCleanerVM::setProvider(Provider provider)
 {
-    m_provider = provider ? std::move(provider) : Provider(scanInBackground);
+    if (provider) {
+        m_provider = std::move(provider);
+        return;
+    }
+    m_provider = [this] {
+        return scanInBackground(m_keptFolders ? std::optional(m_keptFolders()) : std::nullopt);
+    };
 }
 
 void JunkCleanerVM::setTrashProvider(TrashProvider provider)

@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 #include <cstdio>
 #include <sys/syscall.h>
@@ -55,6 +56,8 @@ private slots:
     void nothingMoreMovesOnceTheConfigurationIsGone_data();
     void nothingMoreMovesOnceTheConfigurationIsGone();
     void whatCouldNotBeSavedIsKeptToo();
+    void whatStaysFreesNothing_data();
+    void whatStaysFreesNothing();
 
 private:
     QString home(const QString &relative) const { return m_home.filePath(relative); }
@@ -432,6 +435,43 @@ void tst_TrashMovesFromTheWindow::whatCouldNotBeSavedIsKeptToo()
     QCOMPARE(junkCleaner(state),
              "Cannot move \"" + home("Library/Caches/proj") + "\" to the Trash: it is a folder that is backed up.");
     QVERIFY(QFileInfo::exists(home("Library/Caches/proj/src/main.c")));
+}
+
+void tst_TrashMovesFromTheWindow::whatStaysFreesNothing_data()
+{
+    QTest::addColumn<bool>("saved"); // the folder backed up is in config.json, not only in the window
+    QTest::newRow("saved") << true;
+    QTest::newRow("not saved") << false;
+}
+
+// The junk cleaner's totals count only what a clean could free: a junk folder that is backed up,
+// saved or held by the window alone, is listed, but frees nothing.
+void tst_TrashMovesFromTheWindow::whatStaysFreesNothing()
+{
+    QFETCH(bool, saved);
+    QVERIFY(TestFiles::write(home("Library/Caches/other/cache.db"), QByteArray(10, 'o')));
+    AppState state;
+    {
+        std::optional<FullDisk> full;
+        if (!saved) {
+            full.emplace(FullDisk::Kind::failingWrites);
+            QVERIFY(full->fill());
+        }
+        state.addCustomSource(QUrl::fromLocalFile(home("Library/Caches/proj")));
+    }
+    QCOMPARE(state.alerts().size(), saved ? 0 : 1);
+    JunkCleanerVM vm(state);
+    vm.scan();
+    QTRY_VERIFY(!vm.isScanning());
+    QStringList listed;
+    for (const JunkCategory &category : vm.categories()) {
+        if (category.id != "userCaches")
+            continue;
+        for (const JunkItem &item : category.items)
+            listed << item.name() + (item.held ? " (held)" : "");
+        listed << QString::number(category.totalBytes());
+    }
+    QCOMPARE(listed, (QStringList{"proj (held)", "other", "10"}));
 }
 
 QTEST_MAIN(tst_TrashMovesFromTheWindow)
