@@ -25,13 +25,14 @@
 #include "Services/ManifestGenerator.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QWaitCondition>
 #include <QFile>
 #include <QSet>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <optional>
 
@@ -48,6 +49,8 @@ using Platform::DeepEnumerator;
 // the copy's order.
 struct BackupRunner::Tally
 {
+    explicit Tally(BackupEngine::RunLink &link) : engine(link) { }
+
     BackupEngine::RunLink &engine;
     qint64 filesCopied = 0;
     qint64 filesSkipped = 0;
@@ -206,7 +209,7 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
 {
     const QDateTime startedAt = Platform::Clock::now();
     const BackupPlace places(Platform::localPath(job.destination.url));
-    Tally tally{engine};
+    Tally tally(engine);
     const auto stop = [&engine](const QString &why) {
         engine.setLastError(why);
         engine.setRunning(false);
@@ -316,22 +319,24 @@ void BackupRunner::flushToTheDrive(ConfinedTree &tree, const BackupPlace &places
         return;
     // The flush on a thread of its own, while this one tells the progress what is left to
     // write: on a slow drive it takes long, and must not look like a hang.
-    std::mutex mutex;
-    std::condition_variable flushed;
+    QMutex mutex;
+    QWaitCondition flushed;
     std::optional<int> failure;
     tally.engine.setFinishing(true, Platform::bytesNotYetStored());
     std::thread flush([&] {
         const int errorNumber = Platform::SystemCall::syncFileSystem(destinationFd) == 0 ? 0 : errno;
-        std::lock_guard lock(mutex);
+        const QMutexLocker lock(&mutex);
         failure = errorNumber;
-        flushed.notify_one();
+        flushed.wakeOne();
     });
     {
-        std::unique_lock lock(mutex);
-        while (!flushed.wait_for(lock, kFinishingTold, [&] { return failure.has_value(); })) {
-            lock.unlock();
-            tally.engine.setFinishing(true, Platform::bytesNotYetStored());
-            lock.lock();
+        QMutexLocker lock(&mutex);
+        while (!failure) {
+            if (!flushed.wait(&mutex, QDeadlineTimer(kFinishingTold))) {
+                lock.unlock();
+                tally.engine.setFinishing(true, Platform::bytesNotYetStored());
+                lock.relock();
+            }
         }
     }
     flush.join();
