@@ -675,10 +675,15 @@ void tst_BackupEngine::aBusyMainThreadLosesNothing()
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
     BackupEngine engine;
     qint64 notices = 0;
+    qint64 finishingNotices = 0; // as many as the final flush lasts half seconds, and its end
+    bool wasFinishing = false;
     qint64 lastHandled = -1;
     bool inOrder = true;
     connect(&engine, &BackupEngine::progressChanged, this, [&](const BackupProgress &p) {
         ++notices;
+        if (p.finishing || wasFinishing)
+            ++finishingNotices;
+        wasFinishing = p.finishing;
         const qint64 handled = p.filesCopied + p.filesSkipped;
         inOrder &= handled >= lastHandled;
         lastHandled = handled;
@@ -693,8 +698,11 @@ void tst_BackupEngine::aBusyMainThreadLosesNothing()
     QCOMPARE(engine.lastReport()->filesCopied, qint64(3000));
     QCOMPARE(engine.progress().filesCopied, qint64(3000));
     QCOMPARE(engine.progress().filesSkipped, qint64(1));
-    // The fresh progress, the estimate, three writes per copied file and one per skipped item.
-    QCOMPARE(notices, qint64(1 + 1 + 3 * 3000 + 1));
+    // The fresh progress, the estimate, three writes per copied file and one per skipped item;
+    // then the final flush, told from its start to its end.
+    QCOMPARE(notices - finishingNotices, qint64(1 + 1 + 3 * 3000 + 1));
+    QVERIFY(finishingNotices >= 2);
+    QVERIFY(!wasFinishing);
 }
 
 void tst_BackupEngine::destroyingTheEngineWindsTheRunDown()
