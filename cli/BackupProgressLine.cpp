@@ -12,7 +12,8 @@ QString backupProgressLine(const BackupProgress &progress)
     }
     return QStringLiteral("\r[ %1/%2 ] ").arg(progress.filesCopied).arg(progress.totalFilesEstimate)
            + QString::asprintf("%.1f", percent) + QStringLiteral("% | ") + progress.copiedSizeFormatted()
-           + QStringLiteral(" | ") + CliText::padded(CliText::safe(progress.currentFile), 40);
+           + QStringLiteral(" | ")
+           + CliText::padded(progress.finishing ? progress.finishingText() : CliText::safe(progress.currentFile), 40);
 }
 
 ProgressLinePrinter::ProgressLinePrinter()
@@ -51,6 +52,8 @@ void ProgressLinePrinter::keep(const BackupProgress &progress)
     m_latest.filesSkipped = progress.filesSkipped;
     m_latest.totalFilesEstimate = progress.totalFilesEstimate;
     m_latest.bytesCopied = progress.bytesCopied;
+    m_latest.finishing = progress.finishing;
+    m_latest.bytesLeftToWrite = progress.bytesLeftToWrite;
 }
 
 void ProgressLinePrinter::draw()

@@ -7,7 +7,8 @@
 #include <QTimer>
 
 // "\r[ copied/estimate ] percent% | size | current file" — one terminal line that each new
-// value overwrites from its start.
+// value overwrites from its start; while the run waits for the drive at its end, what it is
+// doing stands in place of the file ("Finishing… 12.3 MB left to write").
 QString backupProgressLine(const BackupProgress &progress);
 
 // Draws the progress line at most about 20 times a second however fast the engine reports, so

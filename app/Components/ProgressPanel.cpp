@@ -97,7 +97,9 @@ void ProgressPanel::setProgress(const BackupProgress &progress)
     // make the engine copy all of it on its next error.
     m_progress.errors = QStringList();
     // "Scanning…" is shown as it is; the other texts go through the text table.
-    m_current->setText(progress.currentFile.isEmpty() ? QStringLiteral("Scanning\u2026") : progress.currentFile);
+    m_current->setText(progress.finishing              ? progress.finishingText()
+                       : progress.currentFile.isEmpty() ? QStringLiteral("Scanning\u2026")
+                                                        : progress.currentFile);
     const int pct = percent(progress);
     m_percent->setText(tr("%1%").arg(pct));
     m_bar->setValue(progress.totalFilesEstimate > 0

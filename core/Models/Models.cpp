@@ -164,6 +164,14 @@ QString BackupProgress::copiedSizeFormatted() const
     return Platform::formatByteCount(bytesCopied);
 }
 
+QString BackupProgress::finishingText() const
+{
+    const QString finishing = QStringLiteral("Finishing\u2026");
+    return bytesLeftToWrite < 0 ? finishing
+                                : finishing + QLatin1Char(' ') + Platform::formatByteCount(bytesLeftToWrite)
+                                      + QStringLiteral(" left to write");
+}
+
 // ---- BackupReport ----------------------------------------------------------------------------
 
 BackupReport::BackupReport(const QUuid &jobId, const QDateTime &startedAt, const QDateTime &completedAt,

@@ -137,12 +137,19 @@ struct BackupProgress
     qint64 totalFilesEstimate = 0;
     qint64 bytesCopied = 0;
     QStringList errors;
+    // Once every file is copied, while the run waits for the drive to store what it took into
+    // memory: a long wait on a slow drive must not look like a hang.
+    bool finishing = false;
+    qint64 bytesLeftToWrite = -1; // while finishing; -1 when the system does not tell
 
     BackupProgress() = default;
 
     // (copied + skipped) / estimate, at most 1; 0 while the estimate is unknown.
     double fractionCompleted() const;
     QString copiedSizeFormatted() const;
+    // "Finishing… 12.3 MB left to write" (or "Finishing…" alone while that is not known): what
+    // both programs show in place of the file name while finishing.
+    QString finishingText() const;
 };
 
 // The result of one run; built once when the run ends.

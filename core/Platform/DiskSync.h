@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace Platform {
 
 // Waits until what was written through `fd` (a file, or a folder's names) lies on the disk
@@ -9,11 +11,21 @@ namespace Platform {
 // fsync is what there is.
 int syncToDisk(int fd);
 
+// Waits until what was written through `fd` has reached the drive, which may still hold it in a
+// cache of its own: 0, else -1 with errno set. Cheaper than syncToDisk on macOS, where that
+// cache is emptied by one syncFileSystem at the end of a run, for every file at once.
+int syncToDrive(int fd);
+
 // Waits until everything written to the file system that holds the folder open at `folderFd` lies
 // on its drive: 0 when it does, else -1 with errno set, also for a write the system took into
 // memory earlier and failed to store later (since `folderFd` was opened). Linux flushes the whole
 // file system at once and tells such failures (syncfs); where no system call does both, each
-// file copied was synced as it landed (see FileCopy), and the folder itself is synced here.
+// file copied was handed to the drive before it took its name (syncToDrive, see
+// FileSyncPipeline), and here the folder is synced and the drive's own cache emptied.
 int syncFileSystem(int folderFd);
+
+// How many bytes the system holds written but not yet stored, on all its drives together: an
+// upper bound of what a flush still has to write. -1 where the system does not tell.
+qint64 bytesNotYetStored();
 
 }

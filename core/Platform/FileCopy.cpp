@@ -1,9 +1,10 @@
 #include "Platform/FileCopy.h"
 
+#include "Platform/DiskSync.h"
 #include "Platform/FileDataCopy.h"
 #include "Platform/FileDescriptor.h"
 #include "Platform/FileLanding.h"
-#include "Platform/DiskSync.h"
+#include "Platform/FileSyncPipeline.h"
 #include "Platform/LinuxCalls.h"
 #include "Platform/StatTimes.h"
 #include "Platform/SymbolicLinks.h"
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -99,38 +101,97 @@ CopyFailure copyLinkIntoFolder(int sourceDirFd, const char *source, int targetDi
     return {};
 }
 
+// Where a copied file goes to be synced and named beside the copy, and what the caller hears of
+// it then; `handed` tells whether it went.
+struct Handover
+{
+    FileSyncPipeline &syncs;
+    FileSyncPipeline::Named named;
+    bool handed = false;
+};
+
 // The regular file open as `in`, whose status is `st`, with its permissions and times, as
 // `target`: errorNumber 0, or the side and errno value of the step that failed.
 CopyFailure copyRegularFile(FileDescriptor in, const struct stat &st, int targetDirFd, const char *target,
-                            std::optional<QByteArray> *replacedLink)
+                            std::optional<QByteArray> *replacedLink, Handover *handover)
 {
-    FileLanding landing(targetDirFd);
+    auto landing = std::make_unique<FileLanding>(targetDirFd);
     bool cloned = false;
 #ifdef __APPLE__
-    cloned = cloneIntoLanding(in.get(), st, targetDirFd, &landing);
+    cloned = cloneIntoLanding(in.get(), st, targetDirFd, landing.get());
 #endif
     if (!cloned) {
-        if (const int failure = landing.open(0600))
+        if (const int failure = landing->open(0600))
             return targetFailure(failure);
     }
     struct stat landed;
-    const dev_t targetDevice = ::fstat(landing.fd(), &landed) == 0 ? landed.st_dev : dev_t(-1);
+    const dev_t targetDevice = ::fstat(landing->fd(), &landed) == 0 ? landed.st_dev : dev_t(-1);
     bool writeFailed = false;
-    if (!cloned && !copyFileData(in.get(), landing.fd(), st, targetDevice, &writeFailed))
+    if (!cloned && !copyFileData(in.get(), landing->fd(), st, targetDevice, &writeFailed))
         return CopyFailure{writeFailed ? CopyFailure::Side::target : CopyFailure::Side::source, errno};
-    if (::fchmod(landing.fd(), st.st_mode & 07777) != 0 && ::fchmod(landing.fd(), st.st_mode & 0777) != 0)
+    if (::fchmod(landing->fd(), st.st_mode & 07777) != 0 && ::fchmod(landing->fd(), st.st_mode & 0777) != 0)
         return targetFailure(errno);
     const struct timespec times[2] = {accessTimeOf(st), modificationTimeOf(st)};
-    if (::futimens(landing.fd(), times) != 0)
+    if (::futimens(landing->fd(), times) != 0)
         return targetFailure(errno);
+    in.reset();
 #if !SORVANE_LINUX_CALLS
     // Without one flush of the whole file system that tells what it failed to store (see
-    // syncFileSystem), each copy is stored before it takes its name.
-    if (syncToDisk(landing.fd()) != 0)
+    // syncFileSystem), each copy is on the drive before it takes its name: synced beside the
+    // copy where a run hands it over, else here.
+    if (handover) {
+        if (const int failure = handover->syncs.hand(std::move(landing), targetDirFd, target, Naming::replacing,
+                                                     std::move(handover->named)))
+            return targetFailure(failure);
+        handover->handed = true;
+        return {};
+    }
+    if (syncToDisk(landing->fd()) != 0)
         return targetFailure(errno);
+#else
+    Q_UNUSED(handover);
 #endif
-    in.reset();
-    return targetFailure(landing.place(target, Naming::replacing, replacedLink));
+    return targetFailure(landing->place(target, Naming::replacing, replacedLink));
+}
+
+bool copyInto(int sourceDirFd, const char *source, int targetDirFd, const char *target, QString *error,
+              qint64 *copiedBytes, std::optional<QByteArray> *replacedLink, CopyFailure *failed,
+              const std::function<void(qint64 size)> &starting, Handover *handover)
+{
+    if (replacedLink)
+        replacedLink->reset();
+    // O_NOFOLLOW and O_NONBLOCK: a link is refused (and copied as a link below), and a pipe or
+    // device cannot make the open hang; the fstat decides on what was actually opened.
+    FileDescriptor in(retryOpenAt(sourceDirFd, source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st;
+    CopyFailure failure;
+    if (!in) {
+        failure = sourceFailure(errno);
+        if (failure.errorNumber == ELOOP && ::fstatat(sourceDirFd, source, &st, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(st.st_mode))
+            failure = copyLinkIntoFolder(sourceDirFd, source, targetDirFd, target, st);
+    } else if (::fstat(in.get(), &st) != 0) {
+        failure = sourceFailure(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        if (failed)
+            *failed = sourceFailure(0);
+        if (error)
+            *error = QStringLiteral("Not a regular file");
+        return false;
+    } else {
+        if (starting)
+            starting(qint64(st.st_size));
+        failure = copyRegularFile(std::move(in), st, targetDirFd, target, replacedLink, handover);
+    }
+    if (failure.errorNumber != 0) {
+        if (failed)
+            *failed = failure;
+        setError(error, failure.errorNumber);
+        return false;
+    }
+    if (copiedBytes)
+        *copiedBytes = qint64(st.st_size);
+    return true;
 }
 
 }
@@ -160,40 +221,29 @@ bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, co
                         qint64 *copiedBytes, std::optional<QByteArray> *replacedLink, CopyFailure *failed,
                         const std::function<void(qint64 size)> &starting)
 {
-    if (replacedLink)
-        replacedLink->reset();
-    // O_NOFOLLOW and O_NONBLOCK: a link is refused (and copied as a link below), and a pipe or
-    // device cannot make the open hang; the fstat decides on what was actually opened.
-    FileDescriptor in(retryOpenAt(sourceDirFd, source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat st;
-    CopyFailure failure;
-    if (!in) {
-        failure = sourceFailure(errno);
-        if (failure.errorNumber == ELOOP && ::fstatat(sourceDirFd, source, &st, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISLNK(st.st_mode))
-            failure = copyLinkIntoFolder(sourceDirFd, source, targetDirFd, target, st);
-    } else if (::fstat(in.get(), &st) != 0) {
-        failure = sourceFailure(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        if (failed)
-            *failed = sourceFailure(0);
-        if (error)
-            *error = QStringLiteral("Not a regular file");
-        return false;
-    } else {
-        if (starting)
-            starting(qint64(st.st_size));
-        failure = copyRegularFile(std::move(in), st, targetDirFd, target, replacedLink);
-    }
-    if (failure.errorNumber != 0) {
-        if (failed)
-            *failed = failure;
-        setError(error, failure.errorNumber);
-        return false;
-    }
-    if (copiedBytes)
-        *copiedBytes = qint64(st.st_size);
-    return true;
+    return copyInto(sourceDirFd, source, targetDirFd, target, error, copiedBytes, replacedLink, failed, starting,
+                    nullptr);
+}
+
+std::optional<CopyResult> copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
+                                             FileSyncPipeline &syncs, const std::function<void(const CopyResult &)> &named,
+                                             const std::function<void(qint64 size)> &starting)
+{
+    auto result = std::make_shared<CopyResult>();
+    Handover handover{syncs, [result, named](int errorNumber, const std::optional<QByteArray> &replacedLink) {
+                          if (errorNumber != 0) {
+                              result->copied = false;
+                              result->failure = targetFailure(errorNumber);
+                              result->error = errorText(errorNumber);
+                          }
+                          result->replacedLink = replacedLink;
+                          named(*result);
+                      }};
+    result->copied = copyInto(sourceDirFd, source, targetDirFd, target, &result->error, &result->size,
+                              &result->replacedLink, &result->failure, starting, &handover);
+    if (handover.handed)
+        return std::nullopt;
+    return *result;
 }
 
 }

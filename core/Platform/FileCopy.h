@@ -9,6 +9,8 @@
 
 namespace Platform {
 
+class FileSyncPipeline;
+
 // Which side of a copy failed, reading the source or writing the target, with the system's error
 // number (0 for a source that is no regular file, link or folder: never copied).
 struct CopyFailure
@@ -42,5 +44,24 @@ bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, co
                         QString *error = nullptr, qint64 *copiedBytes = nullptr,
                         std::optional<QByteArray> *replacedLink = nullptr, CopyFailure *failure = nullptr,
                         const std::function<void(qint64 size)> &starting = {});
+
+// How the copy of one file of a run ended: copied, with the source's size and the link it
+// replaced if any; or not, with the reason and the side that failed.
+struct CopyResult
+{
+    bool copied = false;
+    QString error;
+    qint64 size = 0;
+    std::optional<QByteArray> replacedLink;
+    CopyFailure failure;
+};
+
+// The same for one file of a run of many: how it went, at once; or none when the file was
+// handed to `syncs`, which syncs and names it beside the copy of the next files (where each file
+// must be synced before it takes its name), and `named` then hears how it went, through `syncs`,
+// in the order of the calls.
+std::optional<CopyResult> copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
+                                             FileSyncPipeline &syncs, const std::function<void(const CopyResult &)> &named,
+                                             const std::function<void(qint64 size)> &starting = {});
 
 }

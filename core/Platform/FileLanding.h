@@ -35,6 +35,9 @@ public:
     void adopt(FileDescriptor fd, const QByteArray &temporary);
     // The file to write; -1 before open().
     int fd() const { return m_fd.get(); }
+    // The same folder open as `dirFd`, a descriptor that outlives the one the landing was made
+    // with: a landing named later, by another thread, must not depend on the maker's.
+    void rehome(int dirFd) { m_dirFd = dirFd; }
 
     // Closes the finished file (some file systems report a lost write only then) and gives it
     // `name`: 0, else the errno value, with the name untouched (EEXIST: taken, where it must

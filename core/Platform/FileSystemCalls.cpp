@@ -52,6 +52,11 @@ int sync(int fd)
     return testCalls().sync ? testCalls().sync(fd) : syncToDisk(fd);
 }
 
+int syncCopy(int fd)
+{
+    return testCalls().syncCopy ? testCalls().syncCopy(fd) : syncToDrive(fd);
+}
+
 int syncFileSystem(int folderFd)
 {
     return testCalls().syncFileSystem ? testCalls().syncFileSystem(folderFd) : Platform::syncFileSystem(folderFd);

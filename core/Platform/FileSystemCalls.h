@@ -21,6 +21,9 @@ struct FileSystemCalls
     std::function<ssize_t(int fd, const void *data, size_t size)> write;
     // The written file's data to the disk (syncToDisk).
     std::function<int(int fd)> sync;
+    // A copied file handed to its drive before it takes its name, where no flush of the whole
+    // file system follows that tells what it failed to store (syncToDrive).
+    std::function<int(int fd)> syncCopy;
     // The whole file system under a folder flushed to its drive (syncFileSystem).
     std::function<int(int folderFd)> syncFileSystem;
     // close(2) of the written file, where some file systems report a write that failed.
@@ -49,6 +52,7 @@ const FileSystemCalls &forTesting();
 int open(int dirFd, const char *path, int flags, mode_t mode);
 ssize_t write(int fd, const void *data, size_t size);
 int sync(int fd);
+int syncCopy(int fd);
 int syncFileSystem(int folderFd);
 // Closes what `fd` holds and says whether the system accepted it: 0, else the errno value.
 int close(FileDescriptor &fd);

@@ -135,6 +135,11 @@ void BackupEngine::RunLink::setCurrentFile(const QString &name)
     post([name](BackupEngine &e) { e.setCurrentFile(name); });
 }
 
+void BackupEngine::RunLink::setFinishing(bool finishing, qint64 bytesLeft)
+{
+    post([finishing, bytesLeft](BackupEngine &e) { e.setFinishing(finishing, bytesLeft); });
+}
+
 void BackupEngine::RunLink::finish(const BackupReport &report)
 {
     post([report](BackupEngine &e) {
@@ -224,6 +229,14 @@ void BackupEngine::appendError(const QString &error)
 void BackupEngine::setCurrentFile(const QString &name)
 {
     writeProgress([&name](BackupProgress &p) { p.currentFile = name; });
+}
+
+void BackupEngine::setFinishing(bool finishing, qint64 bytesLeft)
+{
+    writeProgress([finishing, bytesLeft](BackupProgress &p) {
+        p.finishing = finishing;
+        p.bytesLeftToWrite = finishing ? bytesLeft : -1;
+    });
 }
 
 // Every write is announced, even one that leaves the value as it was: observers count on one

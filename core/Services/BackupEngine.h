@@ -57,6 +57,9 @@ public:
     void appendError(const QString &error);
     // The file the run is copying now, named from its start.
     void setCurrentFile(const QString &name);
+    // The run waits for the drive to store what it wrote (`bytesLeft` of it, -1 when unknown),
+    // or no longer does.
+    void setFinishing(bool finishing, qint64 bytesLeft);
 
     class Channel;
 
@@ -75,6 +78,7 @@ public:
         void incrementSkipped();
         void appendError(const QString &error);
         void setCurrentFile(const QString &name);
+        void setFinishing(bool finishing, qint64 bytesLeft);
         // The run's last step: the report, then isRunning false, in one main-thread step.
         void finish(const BackupReport &report);
 

@@ -9,7 +9,9 @@
 #include "Platform/DeepEnumerator.h"
 #include "Platform/FileSystemCalls.h"
 #include "Platform/DiskSpace.h"
+#include "Platform/DiskSync.h"
 #include "Platform/FileCopy.h"
+#include "Platform/FileSyncPipeline.h"
 #include "Platform/FolderLock.h"
 #include "Platform/JsonScalarCoding.h"
 #include "Platform/MachineInfo.h"
@@ -24,10 +26,15 @@
 #include "Services/ManifestGenerator.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QWaitCondition>
 #include <QFile>
 #include <QSet>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <optional>
 
 #include <sys/stat.h>
@@ -38,8 +45,13 @@ using Platform::DeepEnumerator;
 
 // The run's own record of what it told the engine, so that the report can be built without
 // waiting for the main thread: only the run changes the engine's progress while it goes on.
+// Files still being synced beside the copy are told of once named, and what happens meanwhile
+// waits its turn behind them (`syncs`), so that the engine and the report hear of everything in
+// the copy's order.
 struct BackupRunner::Tally
 {
+    explicit Tally(BackupEngine::RunLink &link) : engine(link) { }
+
     BackupEngine::RunLink &engine;
     qint64 filesCopied = 0;
     qint64 filesSkipped = 0;
@@ -47,30 +59,39 @@ struct BackupRunner::Tally
     QStringList errors;
     QList<Kind> kinds;
     QString failureReason; // the words of the first problem that failed the run
+    Platform::FileSyncPipeline syncs;
 
     void copied(qint64 size, const QString &name)
     {
-        ++filesCopied;
-        bytesCopied = ByteSum::add(bytesCopied, size);
-        engine.incrementCopied(size, name);
+        syncs.then([this, size, name] {
+            ++filesCopied;
+            bytesCopied = ByteSum::add(bytesCopied, size);
+            engine.incrementCopied(size, name);
+        });
     }
     void skipped()
     {
-        ++filesSkipped;
-        engine.incrementSkipped();
+        syncs.then([this] {
+            ++filesSkipped;
+            engine.incrementSkipped();
+        });
     }
     void problem(Kind kind, const QString &text)
     {
-        errors << text;
-        kinds << kind;
-        engine.appendError(text);
+        syncs.then([this, kind, text] {
+            errors << text;
+            kinds << kind;
+            engine.appendError(text);
+        });
     }
     // A problem that fails the run, `why` in the words the run then fails with.
     void failure(Kind kind, const QString &text, const QString &why)
     {
-        if (failureReason.isEmpty())
-            failureReason = why;
-        problem(kind, text);
+        syncs.then([this, kind, text, why] {
+            if (failureReason.isEmpty())
+                failureReason = why;
+            problem(kind, text);
+        });
     }
     // A write the destination did not take (system error `errorNumber`), of an item or of the
     // run's own files: `kind` tells which. It fails the run whatever the reason: the copy knows
@@ -156,6 +177,9 @@ namespace {
 // From this size on, a file is shown as the one being copied from its start.
 constexpr qint64 kNamedWhileCopying = 1024 * 1024;
 
+// How often the progress hears what is left to write while the drive catches up at the end.
+constexpr std::chrono::milliseconds kFinishingTold{500};
+
 // Writes one of the run's own files into a folder of its tree. A link standing at the file's
 // place is removed first, so that the run can say so before its report is made. 0, or the
 // system's error number with *error.
@@ -188,7 +212,7 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
 {
     const QDateTime startedAt = Platform::Clock::now();
     const BackupPlace places(Platform::localPath(job.destination.url));
-    Tally tally{engine, 0, 0, 0, {}, {}, {}};
+    Tally tally(engine);
     const auto stop = [&engine](const QString &why) {
         engine.setLastError(why);
         engine.setRunning(false);
@@ -243,7 +267,10 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     // A stopped run must never pass for a complete one, in the report or anywhere else. A stop
     // asked for once the last file was copied left nothing out: the run is complete, and the
     // report, which both programs go by, must not say that files are missing.
-    if (!copySources(job, tree, places, ownFolder, tally))
+    const bool copiedAll = copySources(job, tree, places, ownFolder, tally);
+    // The files still being synced are part of the copy whether or not it was stopped.
+    tally.syncs.finish();
+    if (!copiedAll)
         tally.problem(Kind::cancelled, cancelledText());
 
     // The manifest (also after a stop), then the report and its files.
@@ -291,13 +318,36 @@ void BackupRunner::flushToTheDrive(ConfinedTree &tree, const BackupPlace &places
     // Through the destination folder opened before the first write: the system tells a
     // write-back failure to what was open while it happened.
     const int destinationFd = tree.folder(QByteArray());
-    if (destinationFd < 0 || Platform::SystemCall::syncFileSystem(destinationFd) == 0)
+    if (destinationFd < 0)
         return;
-    const int failure = errno;
+    // The flush on a thread of its own, while this one tells the progress what is left to
+    // write: on a slow drive it takes long, and must not look like a hang.
+    QMutex mutex;
+    QWaitCondition flushed;
+    std::optional<int> failure;
+    tally.engine.setFinishing(true, Platform::bytesNotYetStored());
+    std::thread flush([&] {
+        const int errorNumber = Platform::SystemCall::syncFileSystem(destinationFd) == 0 ? 0 : errno;
+        const QMutexLocker lock(&mutex);
+        failure = errorNumber;
+        flushed.wakeOne();
+    });
+    {
+        QMutexLocker lock(&mutex);
+        while (!failure) {
+            if (!flushed.wait(&mutex, QDeadlineTimer(kFinishingTold))) {
+                lock.unlock();
+                tally.engine.setFinishing(true, Platform::bytesNotYetStored());
+                lock.relock();
+            }
+        }
+    }
+    flush.join();
+    tally.engine.setFinishing(false, -1);
     // A file system without a flush of its own says so with these codes, as it does for a file's.
-    if (failure != EINVAL && failure != ENOTSUP && failure != ENOSYS) {
-        tally.failure(Kind::notStored, BackupProblem::notStoredText(places.destination(), Platform::errorText(failure)),
-                      BackupProblem::failureWords(Kind::notStored, failure));
+    if (*failure != 0 && *failure != EINVAL && *failure != ENOTSUP && *failure != ENOSYS) {
+        tally.failure(Kind::notStored, BackupProblem::notStoredText(places.destination(), Platform::errorText(*failure)),
+                      BackupProblem::failureWords(Kind::notStored, *failure));
     }
 }
 
@@ -425,34 +475,41 @@ bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target,
             continue;
         }
         const QByteArray name = enumerator.nativeName();
-        const auto copyPath = [&] { return target.pathOf(folder.isEmpty() ? name : folder + '/' + name); };
+        const QString shownName = enumerator.name();
+        const QByteArray copyPath = target.pathOf(folder.isEmpty() ? name : folder + '/' + name);
         // A small file is copied before anyone could read its name; a large one is named while
         // it copies, so that a long copy never reads as if nothing were happening.
         const auto starting = [&](qint64 bytes) {
             if (bytes >= kNamedWhileCopying)
-                engine.setCurrentFile(enumerator.name());
+                engine.setCurrentFile(shownName);
         };
-        qint64 size = 0;
-        std::optional<QByteArray> replacedLink;
-        Platform::CopyFailure copyFailure;
-        if (!Platform::copyFileIntoFolder(enumerator.entryDirFd(), enumerator.entryNameForFd(), folderFd,
-                                          name.constData(), &error, &size, &replacedLink, &copyFailure, starting)) {
-            tally.skipped();
-            const QString skip = QStringLiteral("Skip ") + enumerator.name() + QStringLiteral(": ");
-            // A file mounted at the copy's name cannot be replaced, and is not written into.
-            if (target.isMountAt(folderFd, name))
-                tally.mountLeftAlone(copyPath());
-            else if (copyFailure.side == Platform::CopyFailure::Side::target)
-                tally.notWritten(Kind::notWritten, copyFailure.errorNumber,
-                                 skip + QStringLiteral("not written to the backup drive: ") + error, enumerator.name(),
-                                 QFile::decodeName(copyPath()));
-            else
-                tally.problem(copyFailure.errorNumber == 0 ? Kind::leftOut : Kind::sourceUnread, skip + error);
-            continue;
-        }
-        if (replacedLink)
-            tally.problem(Kind::linkRemoved, removedLinkText(copyPath(), *replacedLink));
-        tally.copied(size, enumerator.name());
+        // Heard at once, or once the file has its name where it is synced beside the copy.
+        const auto ended = [&tally, shownName, copyPath](const Platform::CopyResult &result, bool mountAtName) {
+            if (!result.copied) {
+                tally.skipped();
+                const QString skip = QStringLiteral("Skip ") + shownName + QStringLiteral(": ");
+                // A file mounted at the copy's name cannot be replaced, and is not written into.
+                if (mountAtName)
+                    tally.mountLeftAlone(copyPath);
+                else if (result.failure.side == Platform::CopyFailure::Side::target)
+                    tally.notWritten(Kind::notWritten, result.failure.errorNumber,
+                                     skip + QStringLiteral("not written to the backup drive: ") + result.error,
+                                     shownName, QFile::decodeName(copyPath));
+                else
+                    tally.problem(result.failure.errorNumber == 0 ? Kind::leftOut : Kind::sourceUnread, skip + result.error);
+                return;
+            }
+            if (result.replacedLink)
+                tally.problem(Kind::linkRemoved, removedLinkText(copyPath, *result.replacedLink));
+            tally.copied(result.size, shownName);
+        };
+        const std::optional<Platform::CopyResult> result = Platform::copyFileIntoFolder(
+            enumerator.entryDirFd(), enumerator.entryNameForFd(), folderFd, name.constData(), tally.syncs,
+            [ended](const Platform::CopyResult &named) { ended(named, false); }, starting);
+        if (result)
+            ended(*result, !result->copied && target.isMountAt(folderFd, name));
+        else
+            tally.syncs.tell();
     }
     return true;
 }

@@ -8,7 +8,9 @@
 #include "SharedFolderHold.h"
 #include "Models/BackupManifest.h"
 #include "Models/BackupOutcome.h"
+#include "Platform/DeepEnumerator.h"
 #include "Platform/DiskSpace.h"
+#include "Platform/LinuxCalls.h"
 #include "Platform/MachineInfo.h"
 #include "Platform/SystemError.h"
 #include "Services/BackupEngine.h"
@@ -23,6 +25,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -129,6 +133,9 @@ private slots:
     void aDiskThatFailsToSyncKeepsTheOldManifestAndReports();
     void aDriveThatDoesNotStoreTheCopyFailsTheRun_data();
     void aDriveThatDoesNotStoreTheCopyFailsTheRun();
+    void aLongFinalFlushIsToldWhileItLasts();
+    void oneFileTheDriveDoesNotStoreFailsTheRun();
+    void noFileIsNamedBeforeItsSyncReturned();
     void aDriveGoneAfterTheCheck_data();
     void aDriveGoneAfterTheCheck();
     void linksInTheBackupAreNeverFollowed_data();
@@ -699,10 +706,15 @@ void tst_BackupEngine::aBusyMainThreadLosesNothing()
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
     BackupEngine engine;
     qint64 notices = 0;
+    qint64 finishingNotices = 0; // as many as the final flush lasts half seconds, and its end
+    bool wasFinishing = false;
     qint64 lastHandled = -1;
     bool inOrder = true;
     connect(&engine, &BackupEngine::progressChanged, this, [&](const BackupProgress &p) {
         ++notices;
+        if (p.finishing || wasFinishing)
+            ++finishingNotices;
+        wasFinishing = p.finishing;
         const qint64 handled = p.filesCopied + p.filesSkipped;
         inOrder &= handled >= lastHandled;
         lastHandled = handled;
@@ -717,8 +729,11 @@ void tst_BackupEngine::aBusyMainThreadLosesNothing()
     QCOMPARE(engine.lastReport()->filesCopied, qint64(3000));
     QCOMPARE(engine.progress().filesCopied, qint64(3000));
     QCOMPARE(engine.progress().filesSkipped, qint64(1));
-    // The fresh progress, the estimate, three writes per copied file and one per skipped item.
-    QCOMPARE(notices, qint64(1 + 1 + 3 * 3000 + 1));
+    // The fresh progress, the estimate, three writes per copied file and one per skipped item;
+    // then the final flush, told from its start to its end.
+    QCOMPARE(notices - finishingNotices, qint64(1 + 1 + 3 * 3000 + 1));
+    QVERIFY(finishingNotices >= 2);
+    QVERIFY(!wasFinishing);
 }
 
 void tst_BackupEngine::destroyingTheEngineWindsTheRunDown()
@@ -1044,6 +1059,171 @@ void tst_BackupEngine::aDriveThatDoesNotStoreTheCopyFailsTheRun()
     // A drive that stores what it took: the same run is a backup.
     QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
     QCOMPARE(BackupOutcome::of(*engine.lastReport()), BackupOutcome::Kind::completed);
+}
+
+// Every file copied, the drive still storing what it took: the progress says so while it lasts,
+// and the run is over only once the drive is done.
+void tst_BackupEngine::aLongFinalFlushIsToldWhileItLasts()
+{
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::write(t + "/src/a.txt", "a"));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    QSemaphore seen;
+    Platform::FileSystemCalls slowDrive;
+    slowDrive.syncFileSystem = [&seen](int fd) {
+        seen.tryAcquire(1, 20000);
+        return ::fsync(fd);
+    };
+    BackupEngine engine;
+    bool told = false;
+    bool stillRunning = false;
+    QString line;
+    {
+        ScopedFileSystemCalls calls(slowDrive);
+        engine.startBackup(BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+        told = QTest::qWaitFor([&] { return engine.progress().finishing; }, 20000);
+        stillRunning = engine.isRunning() && !engine.lastReport();
+        line = engine.progress().finishingText();
+        seen.release();
+        QVERIFY(QTest::qWaitFor([&] { return !engine.isRunning(); }, 60000));
+    }
+    QVERIFY(told);
+    QVERIFY(stillRunning);
+    QVERIFY2(line.startsWith(QString("Finishing\u2026")), qPrintable(line));
+    QVERIFY(!engine.progress().finishing);
+    QVERIFY(engine.lastReport());
+    QCOMPARE(engine.lastReport()->filesCopied, qint64(1));
+    QCOMPARE(BackupOutcome::of(*engine.lastReport()), BackupOutcome::Kind::completed);
+}
+
+// One file among many that the drive took into memory and did not store: the run is no backup.
+// Where the whole file system is flushed at the end, that flush tells of it; elsewhere the file's
+// own sync does, the file keeps no name, and every other file is copied whole.
+void tst_BackupEngine::oneFileTheDriveDoesNotStoreFailsTheRun()
+{
+    const QString t = m_dir->path();
+    constexpr int kFiles = 40;
+    constexpr int kLost = 17;
+    for (int i = 0; i < kFiles; ++i)
+        QVERIFY(TestFiles::write(QString("%1/src/f%2.txt").arg(t).arg(i, 2, 10, QChar('0')), QByteArray(100 + i, char('a' + i % 26))));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    // The lost file is told by its size: its copy has no name yet when it is synced.
+    const auto isTheLostFile = [](int fd) {
+        struct stat st;
+        return ::fstat(fd, &st) == 0 && st.st_size == 100 + kLost;
+    };
+    std::atomic<int> fileSyncs{0};
+    Platform::FileSystemCalls failing;
+    failing.syncCopy = [&](int fd) {
+        ++fileSyncs;
+        if (isTheLostFile(fd)) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fsync(fd);
+    };
+    failing.syncFileSystem = [](int fd) {
+#if SORVANE_LINUX_CALLS
+        Q_UNUSED(fd);
+        errno = EIO;
+        return -1;
+#else
+        return ::fsync(fd);
+#endif
+    };
+    BackupEngine engine;
+    bool ended = false;
+    {
+        ScopedFileSystemCalls calls(failing);
+        ended = runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+    }
+    QVERIFY(ended && engine.lastReport());
+    const BackupReport report = *engine.lastReport();
+    QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::failed);
+    const QString copy = machineFolder(t + "/Dest") + "/Latest/Personal Files/src";
+    qint64 files = 0;
+    verifyCopy(copy, t + "/src", &files);
+#if SORVANE_LINUX_CALLS
+    QCOMPARE(fileSyncs.load(), 0); // one flush for the whole run
+    QCOMPARE(report.filesCopied, qint64(kFiles));
+    QCOMPARE(report.errors, QStringList{"Flush to the backup drive failed: " + t + "/Dest: Input/output error"});
+    QCOMPARE(BackupOutcome::failureReason(report), QString("The backup drive did not store the copy: Input/output error."));
+#else
+    QCOMPARE(fileSyncs.load(), kFiles);
+    QCOMPARE(report.filesCopied, qint64(kFiles - 1));
+    QCOMPARE(report.filesSkipped, qint64(1));
+    QCOMPARE(files, qint64(kFiles - 1));
+    QVERIFY(!QFileInfo::exists(copy + QString("/f%1.txt").arg(kLost)));
+    QCOMPARE(report.errors, QStringList{QString("Skip f%1.txt: not written to the backup drive: Input/output error").arg(kLost)});
+    QVERIFY(BackupOutcome::failureReason(report).startsWith("The backup drive could not be written: Input/output error."));
+#endif
+    QCOMPARE(engine.progress().errors, report.errors);
+}
+
+// Where no flush of the whole file system follows, a file takes its name only once its own sync
+// has returned, so that a power cut never leaves a torn file under a real name; the syncs go on
+// beside the copy, and what the run tells comes in the copy's order all the same.
+void tst_BackupEngine::noFileIsNamedBeforeItsSyncReturned()
+{
+#if SORVANE_LINUX_CALLS
+    QSKIP("Files take their names at once here: the run's end flushes the whole file system and hears of every loss.");
+#endif
+    const QString t = m_dir->path();
+    constexpr int kFiles = 300; // more than are ever on their way at once
+    for (int i = 0; i < kFiles; ++i)
+        QVERIFY(TestFiles::write(QString("%1/src/d%2/f%3.txt").arg(t).arg(i / 50).arg(i, 3, 10, QChar('0')),
+                                 QByteArray(10 + i, char('a' + i % 26))));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    std::mutex mutex;
+    std::set<std::pair<dev_t, ino_t>> synced;
+    std::atomic<int> namedUnsynced{0};
+    std::atomic<int> named{0};
+    Platform::FileSystemCalls watching;
+    watching.syncCopy = [&](int fd) {
+        const int rc = ::fsync(fd);
+        struct stat st;
+        if (rc == 0 && ::fstat(fd, &st) == 0) {
+            std::lock_guard lock(mutex);
+            synced.insert({st.st_dev, st.st_ino});
+        }
+        return rc;
+    };
+    watching.rename = [&](int fromFd, const char *from, int toFd, const char *to) {
+        struct stat st;
+        if (QByteArray(to).startsWith('f') && ::fstatat(fromFd, from, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            ++named;
+            std::lock_guard lock(mutex);
+            if (!synced.count({st.st_dev, st.st_ino}))
+                ++namedUnsynced;
+        }
+        return ::renameat(fromFd, from, toFd, to);
+    };
+    BackupEngine engine;
+    QStringList told;
+    connect(&engine, &BackupEngine::progressChanged, this, [&](const BackupProgress &p) {
+        if (told.isEmpty() || told.last() != p.currentFile)
+            told << p.currentFile;
+    });
+    bool ended = false;
+    {
+        ScopedFileSystemCalls calls(watching);
+        ended = runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+    }
+    QVERIFY(ended && engine.lastReport());
+    QCOMPARE(named.load(), kFiles);
+    QCOMPARE(namedUnsynced.load(), 0);
+    QCOMPARE(engine.lastReport()->filesCopied, qint64(kFiles));
+    QCOMPARE(BackupOutcome::of(*engine.lastReport()), BackupOutcome::Kind::completed);
+    verifyCopy(machineFolder(t + "/Dest") + "/Latest/Personal Files/src", t + "/src");
+    // Told in the order the copy walked the source, whichever file's sync returned first.
+    told.removeAll(QString());
+    QStringList walked;
+    Platform::DeepEnumerator walk(t + "/src");
+    while (walk.next()) {
+        if (!walk.isDirectoryFollowingLinks())
+            walked << walk.name();
+    }
+    QCOMPARE(told, walked);
 }
 
 void tst_BackupEngine::aDriveGoneAfterTheCheck_data()

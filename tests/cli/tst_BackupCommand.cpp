@@ -75,6 +75,7 @@ private slots:
     void signalCancelsTheRun_data();
     void signalCancelsTheRun();
     void signalAfterTheLastFileLeavesACompletedRun();
+    void aKilledRunLeavesNothingTorn();
     void controlCAfterTheLastFileInTheMenuEndsNothing();
     void mountsInTheCopyAreLeftAlone_data();
     void mountsInTheCopyAreLeftAlone();
@@ -682,6 +683,51 @@ void tst_BackupCommand::signalCancelsTheRun()
     QCOMPARE(log.first().kind, ActivityEntry::Kind::backup);
     QCOMPARE(log.first().title, QString("Backup cancelled"));
     QCOMPARE(log.first().itemCount, saved->lastReport->filesCopied);
+}
+
+// A run killed outright, with no chance to tidy up, leaves under every name it gave either what
+// stood there or the whole copy, never a part of one; the next run takes away what it left
+// half-done and completes.
+void tst_BackupCommand::aKilledRunLeavesNothingTorn()
+{
+    const QString big = m_root + "/big";
+    constexpr int kFiles = 200;
+    const auto content = [](int i) { return QByteArray(256 * 1024, char('a' + i % 26)) + QByteArray::number(i); };
+    if (!QFileInfo::exists(big + "/f199.bin")) {
+        for (int i = 0; i < kFiles; ++i)
+            QVERIFY(TestFiles::write(big + QStringLiteral("/f%1.bin").arg(i), content(i)));
+    }
+    AppConfiguration config;
+    config.selectedDestination = destinationAt(m_root + "/dest");
+    config.customSources = {sourceAt(big)};
+    QVERIFY(writeConfig(m_home, config));
+
+    PtySession tty;
+    QVERIFY(tty.start({"backup", "--yes"}));
+    QVERIFY2(tty.waitForMatch(QRegularExpression("\r\\[ [1-9]"), 60000).hasMatch(), tty.output().constData());
+    tty.sendSignal(SIGKILL);
+    QVERIFY(tty.waitForExit(60000));
+    QCOMPARE(tty.terminatingSignal(), SIGKILL);
+
+    const QString copy = machineFolder() + "/Latest/Personal Files/big";
+    const auto copiedWhole = [&](int *named) {
+        *named = 0;
+        for (const QString &name : QDir(copy).entryList(QDir::Files | QDir::NoDotAndDotDot)) {
+            const int i = name.mid(1, name.indexOf('.') - 1).toInt();
+            if (TestFiles::read(copy + '/' + name) != content(i))
+                return false;
+            ++*named;
+        }
+        return true;
+    };
+    int named = 0;
+    QVERIFY(copiedWhole(&named));
+
+    const CliRun again = runSorvane({"backup", "--yes"});
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY(copiedWhole(&named));
+    QCOMPARE(named, kFiles);
+    QCOMPARE(QDir(copy).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), kFiles);
 }
 
 // A kill that comes once every file is copied, while the run is being recorded, stops nothing:

@@ -25,6 +25,7 @@ private slots:
     void line();
     void redrawsAreLimited();
     void holdsNoShareOfTheErrorList();
+    void drawsTheFinishing();
 };
 
 void tst_BackupProgressLine::line_data()
@@ -42,6 +43,15 @@ void tst_BackupProgressLine::line_data()
         << progress(1, 0, 1, 1, QString(50, u'n')) << "\r[ 1/1 ] 100.0% | 1 byte | " + QString(40, u'n');
     QTest::newRow("control characters in a name")
         << progress(0, 0, 2, 0, "bad\x1b[2Jname") << "\r[ 0/2 ] 0.0% | Zero KB | bad?[2Jname" + QString(29, u' ');
+    // Once every file is copied, a long wait for the drive must not look like a hang.
+    BackupProgress finishing = progress(2, 0, 2, 2500000, "last.mov");
+    finishing.finishing = true;
+    finishing.bytesLeftToWrite = 1500000;
+    QTest::newRow("finishing, with what is left to write")
+        << finishing << "\r[ 2/2 ] 100.0% | 2.5 MB | Finishing\u2026 1.5 MB left to write" + QString(9, u' ');
+    finishing.bytesLeftToWrite = -1;
+    QTest::newRow("finishing, with nothing known of what is left")
+        << finishing << "\r[ 2/2 ] 100.0% | 2.5 MB | Finishing\u2026" + QString(30, u' ');
 }
 
 void tst_BackupProgressLine::line()
@@ -88,6 +98,19 @@ void tst_BackupProgressLine::holdsNoShareOfTheErrorList()
     QVERIFY(engineSide.errors.isDetached());
     printer.finish(engineSide);
     QVERIFY(engineSide.errors.isDetached());
+}
+
+// The printer keeps only some fields of each value: the finishing must be among them, or a long
+// wait for the drive at the end would leave the last file's line standing as if it hung.
+void tst_BackupProgressLine::drawsTheFinishing()
+{
+    StdoutCapture captured;
+    ProgressLinePrinter printer;
+    BackupProgress finishing = progress(3, 0, 3, 3000, "last.txt");
+    finishing.finishing = true;
+    finishing.bytesLeftToWrite = 2500000;
+    printer.finish(finishing);
+    QVERIFY(captured.written().endsWith(QString("Finishing\u2026 2.5 MB left to write" + QString(9, u' ')).toUtf8()));
 }
 
 QTEST_GUILESS_MAIN(tst_BackupProgressLine)

@@ -54,9 +54,10 @@ FailingDrive::FailingDrive(const QString &folder, int allowed, int errorNumber)
     const auto refuses = [state](int toFd) {
         if (!isBelow(toFd, state->device, state->inode))
             return false;
-        if (state->named.load() < state->allowed) {
-            ++state->named;
-            return false;
+        // Files may take their names on several threads at once: one claim per name.
+        for (int named = state->named.load(); named < state->allowed;) {
+            if (state->named.compare_exchange_weak(named, named + 1))
+                return false;
         }
         ++state->refused;
         errno = state->errorNumber;

@@ -102,6 +102,8 @@ QString BackupProgressVM::headline() const
 
 QString BackupProgressVM::currentFileLine() const
 {
+    if (progress().finishing)
+        return progress().finishingText();
     const QString &current = progress().currentFile;
     return current.isEmpty() ? QStringLiteral("Scanning files\u2026") : current;
 }

@@ -203,6 +203,17 @@ void tst_BackupProgressView::screenFollowsTheEngine()
     QTRY_VERIFY(qFuzzyCompare(ring->shownFraction(), ring->fraction())); // the ring has eased to its figure
     view.grab().save(shotPath("progress-running"));
 
+    // Every file copied, the drive still catching up: the screen says so rather than stand still.
+    engine->setFinishing(true, 1500000);
+    QCoreApplication::processEvents();
+    QCOMPARE(labelText(&view, "currentFile"), QString("Finishing\u2026 1.5 MB left to write"));
+    engine->setFinishing(true, -1);
+    QCoreApplication::processEvents();
+    QCOMPARE(labelText(&view, "currentFile"), QString("Finishing\u2026"));
+    engine->setFinishing(false, -1);
+    QCoreApplication::processEvents();
+    QCOMPARE(labelText(&view, "currentFile"), QString("notes.txt"));
+
     engine->setLastReport(report({"Skip a.txt: Permission denied"}, 1));
     engine->setRunning(false);
     QCoreApplication::processEvents();
