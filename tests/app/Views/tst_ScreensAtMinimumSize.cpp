@@ -62,6 +62,8 @@ private slots:
     void everyControlIsInView();
     void fullDataFitsTheWindow_data();
     void fullDataFitsTheWindow();
+    void itemNamesTakeALineOfTheirOwn_data();
+    void itemNamesTakeALineOfTheirOwn();
     void everyStopOfTabShowsTheKeys_data();
     void everyStopOfTabShowsTheKeys();
     void largeWindowShowsNoIdleScrollBar();
@@ -85,6 +87,9 @@ const QString kFolderName = QStringLiteral("Scanned_receipts_and_warranty_papers
                                            "since_2012_for_the_tax_office_and_the_insurance_cos");
 const QString kDestinationName = QStringLiteral("Backups on the grey external drive that lives in the "
                                                 "second drawer of the desk in the study room upstairs 2024");
+
+const QString kUsualCacheName = QStringLiteral("com.acme.bar");
+const QString kUsualPictureName = QStringLiteral("Beach photo.png");
 
 enum class Scene {
     welcome,
@@ -371,6 +376,9 @@ void tst_ScreensAtMinimumSize::initTestCase()
                                {"Albums/a.flac:999000000", "Interview recording.m4a:888000000",
                                 kFolderName + ".pdf:777000000", "Screenshot.png:666000000",
                                 "Installer.dmg:555000000", "Unknown.bin:444000000"}));
+    // Names of a usual length, that a row shows whole when they have its width.
+    QVERIFY(FixtureTree::build(m_home.path(), {"Library/Caches/" + kUsualCacheName + "/blob:1000",
+                                               "Downloads/" + kUsualPictureName + ":30"}));
     // A Trash with short names: its rows say why they cannot be ticked.
     QVERIFY(FixtureTree::build(Platform::homeTrashFilesFolder(), {"notes.txt:3000", "old/report.pdf:9000000"}));
 }
@@ -731,6 +739,38 @@ void tst_ScreensAtMinimumSize::fullDataFitsTheWindow()
     window->grab().save(shotPath(QString("full-") + QTest::currentDataTag()));
     const QStringList found = problems(window);
     QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    app.state().engine()->setRunning(false);
+}
+
+void tst_ScreensAtMinimumSize::itemNamesTakeALineOfTheirOwn_data()
+{
+    QTest::addColumn<Scene>("scene");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qreal>("desktopFont");
+    for (const qreal font : {0.0, 16.0}) {
+        const QByteArray pt = font > 0 ? "-16pt" : "";
+        QTest::newRow("junk-cleaner" + pt) << Scene::junkCleaner << kUsualCacheName << font;
+        QTest::newRow("organiser" + pt) << Scene::organiser << kUsualPictureName << font;
+    }
+}
+
+// An item's name of a usual length is drawn whole in the smallest window: where its size beside
+// it leaves it too little room, the name takes the line and the size goes under it.
+void tst_ScreensAtMinimumSize::itemNamesTakeALineOfTheirOwn()
+{
+    QFETCH(Scene, scene);
+    QFETCH(QString, name);
+    QFETCH(qreal, desktopFont);
+    ViewTesting::forgetConfiguration(m_home);
+    const ViewTesting::ScopedDesktopFont font(desktopFont);
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    SorvaneApp app;
+    MainWindow *window = nullptr;
+    stage(app, dialogs, scene, window);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList drawn = PaintedText::of(window);
+    QVERIFY2(drawn.contains(name), qPrintable(drawn.join(" | ")));
     app.state().engine()->setRunning(false);
 }
 
