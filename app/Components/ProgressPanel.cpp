@@ -1,6 +1,7 @@
 #include "Components/ProgressPanel.h"
 
 #include "Components/ElidedLabel.h"
+#include "Components/FlowLayout.h"
 #include "Components/Ui.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/SymbolIcons.h"
@@ -74,12 +75,12 @@ ProgressPanel::ProgressPanel(const BackupProgress &progress, QWidget *parent) : 
                                   Theme::color(Theme::Color::accent).name()));
     column->addWidget(m_bar);
 
-    auto *counters = new QHBoxLayout;
-    counters->setSpacing(24);
+    // At a larger desktop font three counters of the widest figures are wider than the
+    // dashboard's narrowest column: they go on on the next line rather than widen the page.
+    auto *counters = new FlowLayout(24, 4);
     counters->addWidget(counter(QStringLiteral("checkmark.circle"), &m_copied, this));
     counters->addWidget(counter(QStringLiteral("minus.circle"), &m_skipped, this));
     counters->addWidget(counter(QStringLiteral("internaldrive"), &m_size, this));
-    counters->addStretch(1);
     column->addLayout(counters);
     // The figures change with every file: each keeps the room of its widest text from the start
     // (the counts that of seven digits, as many files as a large home folder holds).

@@ -56,13 +56,16 @@ QString BackupReportView::durationText(const BackupReport &report)
     return QString::asprintf("%.1fs", report.durationSeconds());
 }
 
-QStringList BackupReportView::errorLines(const QStringList &errors)
+QStringList BackupReportView::errorLines(const QStringList &errors, bool reportOnDisk)
 {
     QStringList lines;
     for (const QString &error : errors.mid(0, kShownErrors))
         lines << tr("\u2022 %1").arg(error);
-    if (errors.size() > kShownErrors)
+    // Sent to a file that was never written, the reader would look for the rest in vain.
+    if (errors.size() > kShownErrors && reportOnDisk)
         lines << tr("\u2026 and %1 more. See full JSON report on disk.").arg(errors.size() - kShownErrors);
+    else if (errors.size() > kShownErrors)
+        lines << tr("\u2026 and %1 more.").arg(errors.size() - kShownErrors);
     return lines;
 }
 
@@ -89,18 +92,23 @@ void BackupReportView::refresh()
     m_column->addStretch(1);
 }
 
-int BackupReportView::cardColumnsForWidth(int viewportWidth)
+int BackupReportView::cardColumnsForWidth(int viewportWidth, int cardWidth)
 {
     // Four cards share a row when each keeps its least width; a narrow window puts them in two
     // rows of two, as the dashboard does with its cards.
-    return viewportWidth - 2 * kMargin >= 4 * StatusCard::kMinimumWidth + 3 * kCardSpacing ? 4 : 2;
+    return viewportWidth - 2 * kMargin >= 4 * qMax(cardWidth, int(StatusCard::kMinimumWidth)) + 3 * kCardSpacing ? 4 : 2;
 }
 
 void BackupReportView::layoutCards()
 {
     if (!m_cardGrid)
         return;
-    const int columns = cardColumnsForWidth(m_scroll->viewport()->width());
+    // A larger desktop font widens a card's title past the least width the card keeps.
+    int cardWidth = 0;
+    for (const auto &card : m_cards)
+        if (card)
+            cardWidth = qMax(cardWidth, card->minimumSizeHint().width());
+    const int columns = cardColumnsForWidth(m_scroll->viewport()->width(), cardWidth);
     if (columns == m_cardColumns)
         return;
     m_cardColumns = columns;
@@ -180,7 +188,7 @@ QWidget *BackupReportView::outcomeRow(const BackupReport &report)
 // none. Its parts are named after `name`: "<name>Title", "<name>Box" and "<name>Line" (the
 // skipped files' lines are the "errorLine"s).
 QVBoxLayout *BackupReportView::textList(const QString &title, const QStringList &texts, const QString &name,
-                                        const QColor &fill)
+                                        const QColor &fill, bool reportOnDisk)
 {
     auto *list = new QVBoxLayout;
     if (texts.isEmpty())
@@ -195,7 +203,7 @@ QVBoxLayout *BackupReportView::textList(const QString &title, const QStringList 
     lines->setContentsMargins(12, 12, 12, 12);
     lines->setSpacing(4);
     const QString lineName = name == u"skipped" ? QStringLiteral("errorLine") : name + QStringLiteral("Line");
-    for (const QString &line : errorLines(texts)) {
+    for (const QString &line : errorLines(texts, reportOnDisk)) {
         // An error names a path: it wraps anywhere rather than widen the report.
         auto *text = Ui::wrappedLabel(line, TextStyle::caption, kErrorLineLines, Color::secondaryLabel);
         text->setObjectName(lineName);
@@ -274,9 +282,11 @@ QWidget *BackupReportView::reportContent(const BackupReport &report)
     // The run's own problems first: a reader must see them even when many skipped files come
     // first in the report. Its housekeeping is told last; it is no problem at all.
     const QColor warning = Theme::color(Color::orange, 0.07);
-    col->addLayout(textList(tr("Problems (%1)"), BackupOutcome::runProblems(report), QStringLiteral("problems"), warning));
-    col->addLayout(textList(tr("Skipped Files (%1)"), BackupOutcome::skippedItems(report), QStringLiteral("skipped"), warning));
+    const bool onDisk = BackupOutcome::reportsWritten(report);
+    col->addLayout(textList(tr("Problems (%1)"), BackupOutcome::runProblems(report), QStringLiteral("problems"), warning, onDisk));
+    col->addLayout(
+        textList(tr("Skipped Files (%1)"), BackupOutcome::skippedItems(report), QStringLiteral("skipped"), warning, onDisk));
     col->addLayout(textList(tr("Notes (%1)"), BackupOutcome::notes(report), QStringLiteral("notes"),
-                            Theme::color(Color::secondaryLabel, 0.05)));
+                            Theme::color(Color::secondaryLabel, 0.05), onDisk));
     return content;
 }

@@ -28,10 +28,12 @@ public:
                                                    const std::optional<BackupReport> &engines);
     // "%.1fs" of the run's length, without locale.
     static QString durationText(const BackupReport &report);
-    // The error rows shown: at most the first 30, then the overflow line when there are more.
-    static QStringList errorLines(const QStringList &errors);
-    // How many of the four cards share a row in a scrolling area this wide.
-    static int cardColumnsForWidth(int viewportWidth);
+    // The error rows shown: at most the first 30, then the overflow line when there are more,
+    // which points to the JSON report only when the run wrote it.
+    static QStringList errorLines(const QStringList &errors, bool reportOnDisk);
+    // How many of the four cards share a row in a scrolling area this wide, for cards that need
+    // cardWidth each (never less than their least width).
+    static int cardColumnsForWidth(int viewportWidth, int cardWidth);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -40,7 +42,8 @@ private:
     void refresh();
     QWidget *reportContent(const BackupReport &report);
     QWidget *outcomeRow(const BackupReport &report);
-    QVBoxLayout *textList(const QString &title, const QStringList &texts, const QString &name, const QColor &fill);
+    QVBoxLayout *textList(const QString &title, const QStringList &texts, const QString &name, const QColor &fill,
+                          bool reportOnDisk);
     void layoutCards();
     QWidget *pathRow(const QString &label, const QString &value, const QString &icon, const QColor &color,
                      const QString &folder);

@@ -151,18 +151,25 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QRect first = firstLine(option.rect, index);
     const QList<Button> rowButtons = buttons(option.rect, index);
     const QString size = index.data(JunkItemListModel::SizeTextRole).toString();
-    const int sizeWidth = QFontMetrics(sizeFont()).horizontalAdvance(size);
+    const QString name = index.data(Qt::DisplayRole).toString();
     const int sizeRight = rowButtons.first().rect.left() - kSpacing;
-    painter->setFont(sizeFont());
     painter->setPen(JunkLook::sizeColor(index.data(JunkItemListModel::BytesRole).toLongLong()));
-    painter->drawText(QRect(sizeRight - sizeWidth, first.top(), sizeWidth + 1, first.height()),
-                      Qt::AlignRight | Qt::AlignVCenter, size);
-
-    const int textWidth = qMax(0, sizeRight - sizeWidth - kSpacing - left);
-    const int top = stacked ? first.top() : option.rect.center().y() - twoLineRowSize(0).height() / 2 + 1;
-    QRect pathRect = paintName(painter, left, top, textWidth, index.data(Qt::DisplayRole).toString(),
-                               Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideMiddle)
-                         .adjusted(0, 0, 0, 2);
+    QRect pathRect;
+    if (stacked) {
+        // The note and the path below take the row's whole width: the size stays beside the name.
+        const int sizeWidth = QFontMetrics(sizeFont()).horizontalAdvance(size);
+        painter->setFont(sizeFont());
+        painter->drawText(QRect(sizeRight - sizeWidth, first.top(), sizeWidth + 1, first.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, size);
+        pathRect = paintName(painter, left, first.top(), qMax(0, sizeRight - sizeWidth - kSpacing - left), name,
+                             Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideMiddle);
+    } else {
+        // The name takes its line up to the button where the size beside it would leave it a
+        // few letters; the size then goes under it, beside the path.
+        pathRect = paintNameAndFigure(painter, first, left, option.rect.center().y() - twoLineRowSize(0).height() / 2 + 1,
+                                      sizeRight, name, sizeFont(), size);
+    }
+    pathRect.adjust(0, 0, 0, 2);
     painter->setFont(captionFont());
     if (!tickable) {
         // Why this row has no check box. It stays whole: on a narrow row the path is shortened

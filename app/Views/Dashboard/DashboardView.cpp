@@ -456,8 +456,9 @@ QWidget *DashboardView::buildBackupSection()
         // A larger font would otherwise widen the whole page past the window by this sentence.
         status->setWordWrap(true);
         texts->addWidget(status);
-        auto *detail = Ui::elidedLabel(report->detail, Theme::TextStyle::caption, Qt::ElideRight,
-                                       Theme::Color::secondaryLabel);
+        // Its figures and its time each matter: wrapped, none is lost to a larger font.
+        auto *detail = Ui::label(report->detail, Theme::TextStyle::caption, Theme::Color::secondaryLabel);
+        detail->setWordWrap(true);
         detail->setObjectName(QStringLiteral("reportDetail"));
         texts->addWidget(detail);
         row->addWidget(textBox, 1);

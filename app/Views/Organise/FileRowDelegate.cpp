@@ -50,13 +50,13 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
     const QList<Button> rowButtons = buttons(option.rect, index);
     const int sizeRight = rowButtons.first().rect.left() - kGap;
+    // The name takes its line up to the button where the size beside it would leave it a few
+    // letters; the size then goes under it, beside the destination.
     painter->setPen(Theme::color(Color::label));
-    const int sizeWidth = paintTrailingText(painter, option.rect, sizeRight, Theme::font(TextStyle::subheadline, QFont::DemiBold),
-                                            index.data(FileListModel::SizeRole).toString());
-
-    const int textWidth = qMax(0, sizeRight - sizeWidth - kGap - x);
-    const QRect pathLine = paintName(painter, x, option.rect.top() + kPadding, textWidth, index.data().toString(),
-                                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, Qt::ElideMiddle);
+    const QRect pathLine = paintNameAndFigure(painter, option.rect, x, option.rect.top() + kPadding, sizeRight,
+                                              index.data().toString(), Theme::font(TextStyle::subheadline, QFont::DemiBold),
+                                              index.data(FileListModel::SizeRole).toString());
+    const int textWidth = pathLine.width();
     constexpr int kArrow = 10;
     paintSymbol(painter, QRect(x, pathLine.top() + (pathLine.height() - kArrow) / 2 + 1, kArrow, kArrow),
                 QStringLiteral("arrow.right"), Theme::color(Color::secondaryLabel));

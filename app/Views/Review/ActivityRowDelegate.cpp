@@ -39,6 +39,24 @@ QFont timeFont()
     return Theme::font(TextStyle::caption2);
 }
 
+// The size tag's width: its text and the tag's padding.
+int tagWidth(const QString &size)
+{
+    return size.isEmpty() ? 0 : QFontMetrics(tagFont()).horizontalAdvance(size) + 12;
+}
+
+// Whether the size tag takes a line of its own under the title: beside a title that a larger
+// font widened, it would leave the title only part of its words.
+bool tagUnderTitle(const QString &title, const QString &size, int textWidth)
+{
+    return !size.isEmpty() && QFontMetrics(titleFont()).horizontalAdvance(title) + 6 + tagWidth(size) > textWidth;
+}
+
+int tagHeight()
+{
+    return QFontMetrics(tagFont()).height() + 4;
+}
+
 // The widest age text, so that the text column does not shift from row to row.
 int timeColumnWidth()
 {
@@ -98,7 +116,10 @@ QSize ActivityRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
     if (known == m_lines.constEnd())
         known = m_lines.insert(detail, int(detailLines(detail, detailFont(), textWidth).size()));
     const int lines = *known;
-    const int text = QFontMetrics(titleFont()).height() + (lines ? kLineGap + lines * QFontMetrics(detailFont()).height() : 0);
+    int text = QFontMetrics(titleFont()).height() + (lines ? kLineGap + lines * QFontMetrics(detailFont()).height() : 0);
+    if (tagUnderTitle(Platform::visibleText(index.data().toString()), index.data(ActivityListModel::SizeRole).toString(),
+                      textWidth))
+        text += kLineGap + tagHeight();
     return QSize(width, 2 * kPadding + qMax(kCircle, text));
 }
 
@@ -137,40 +158,40 @@ void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->drawText(timeRect, Qt::AlignRight | Qt::AlignVCenter,
                       painter->fontMetrics().elidedText(aged.relativeTime(Platform::Clock::now()), Qt::ElideRight, timeWidth));
 
-    // The title, then the size tag when there is room for it.
+    // The title, then the size tag beside it, or under it where both do not fit.
     const int textLeft = circle.right() + 1 + kGap;
     const int textRight = timeRect.left() - kGap;
     const int textWidth = qMax(0, textRight - textLeft);
     const QString size = index.data(ActivityListModel::SizeRole).toString();
-    const QFontMetrics tagMetrics(tagFont());
-    const int tagWidth = size.isEmpty() ? 0 : tagMetrics.horizontalAdvance(size) + 12;
     // A line break in a stored title would run it into the detail below.
     const QString title = Platform::visibleText(index.data().toString());
-    const int titleRoom = size.isEmpty() ? textWidth : qMax(textWidth / 2, textWidth - tagWidth - 6);
+    const bool tagBelow = tagUnderTitle(title, size, textWidth);
     // A title names what was worked on: shortened in the middle, it keeps both its ends.
-    const QString shownTitle = titleMetrics.elidedText(title, Qt::ElideMiddle, titleRoom);
+    const QString shownTitle = titleMetrics.elidedText(title, Qt::ElideMiddle, tagBelow || size.isEmpty() ? textWidth
+                                                                                  : textWidth - tagWidth(size) - 6);
     painter->setFont(titleFont());
     painter->setPen(Theme::color(Color::label));
-    const QRect titleRect(textLeft, row.top() + kPadding, titleRoom, titleMetrics.height());
+    const QRect titleRect(textLeft, row.top() + kPadding, textWidth, titleMetrics.height());
     painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, shownTitle);
+    int y = titleRect.bottom() + 1 + kLineGap;
     if (!size.isEmpty()) {
-        const int tagLeft = textLeft + titleMetrics.horizontalAdvance(shownTitle) + 6;
-        if (tagLeft + tagWidth <= textRight) {
-            const QRect tag(tagLeft, titleRect.center().y() - (tagMetrics.height() + 4) / 2 + 1, tagWidth, tagMetrics.height() + 4);
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(tag), 4, 4);
-            painter->fillPath(shape, Theme::withOpacity(tint, 0.10));
-            painter->setFont(tagFont());
-            painter->setPen(tint);
-            painter->drawText(tag, Qt::AlignCenter, size);
-        }
+        const QRect tag = tagBelow ? QRect(textLeft, y, tagWidth(size), tagHeight())
+                                   : QRect(textLeft + titleMetrics.horizontalAdvance(shownTitle) + 6,
+                                           titleRect.center().y() - tagHeight() / 2 + 1, tagWidth(size), tagHeight());
+        if (tagBelow)
+            y += tagHeight() + kLineGap;
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(tag), 4, 4);
+        painter->fillPath(shape, Theme::withOpacity(tint, 0.10));
+        painter->setFont(tagFont());
+        painter->setPen(tint);
+        painter->drawText(tag, Qt::AlignCenter, size);
     }
 
     // Up to two lines of detail.
     painter->setFont(detailFont());
     painter->setPen(Theme::color(Color::secondaryLabel));
     const int lineHeight = QFontMetrics(detailFont()).height();
-    int y = titleRect.bottom() + 1 + kLineGap;
     for (const QString &line : detailLines(index.data(ActivityListModel::DetailRole).toString(), detailFont(), textWidth)) {
         painter->drawText(QRect(textLeft, y, textWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
         y += lineHeight;

@@ -1,5 +1,6 @@
 #include "Views/Storage/BreakdownBar.h"
 
+#include "Components/FlowLayout.h"
 #include "Components/Ui.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/ByteSum.h"
@@ -43,8 +44,9 @@ BreakdownBar::BreakdownBar(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, kBarHeight + 6, 0, 0);
     column->setSpacing(0);
-    m_legend = new QHBoxLayout;
-    m_legend->setSpacing(12);
+    // A folder of many kinds at a large desktop font needs more than a narrow page's width for
+    // its legend: the entries go on on the next line rather than widen the page.
+    m_legend = new FlowLayout(12, 4);
     column->addLayout(m_legend);
     setVisible(false);
 }
@@ -56,15 +58,17 @@ void BreakdownBar::setNodes(const QList<FolderSizeNode> &nodes)
     Ui::clearLayout(m_legend);
     for (qsizetype i = 0; i < std::min<qsizetype>(m_entries.size(), kLegendItems); ++i) {
         const StorageCategories::Entry &e = m_entries.at(i);
-        auto *item = new QHBoxLayout;
-        item->setSpacing(4);
-        item->addWidget(new Dot(e.tint));
-        item->addWidget(Ui::label(e.label, Theme::TextStyle::caption, Theme::Color::secondaryLabel));
-        item->addWidget(Ui::label(Platform::formatByteCount(e.bytes), Theme::TextStyle::caption,
-                                  Theme::Color::secondaryLabel, QFont::DemiBold));
-        m_legend->addLayout(item);
+        auto *item = new QWidget;
+        item->setObjectName(QStringLiteral("legendItem"));
+        auto *parts = new QHBoxLayout(item);
+        parts->setContentsMargins(0, 0, 0, 0);
+        parts->setSpacing(4);
+        parts->addWidget(new Dot(e.tint));
+        parts->addWidget(Ui::label(e.label, Theme::TextStyle::caption, Theme::Color::secondaryLabel));
+        parts->addWidget(Ui::label(Platform::formatByteCount(e.bytes), Theme::TextStyle::caption,
+                                   Theme::Color::secondaryLabel, QFont::DemiBold));
+        m_legend->addWidget(item);
     }
-    m_legend->addStretch(1);
     setVisible(!m_entries.isEmpty());
     update();
 }

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class QHBoxLayout;
+class FlowLayout;
 
 // How the level's bytes divide among file categories: a thin bar with one coloured segment per
 // category, largest first (each at least 2 points wide, its label and size as its tip), over a
@@ -33,5 +33,5 @@ private:
 
     QList<StorageCategories::Entry> m_entries;
     qint64 m_total = 0;
-    QHBoxLayout *m_legend = nullptr;
+    FlowLayout *m_legend = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "Platform/Theme.h"
 #include "Platform/Opener.h"
 #include "Services/BackupEngine.h"
+#include "Services/BackupReportWriter.h"
 #include "State/AppState.h"
 #include "Views/Backup/BackupProgressVM.h"
 #include "Views/Backup/BackupProgressView.h"
@@ -33,6 +34,8 @@ private slots:
     void duration();
     void errorLines_data();
     void errorLines();
+    void overflowPointsToTheReportFileOnlyWhenWritten_data();
+    void overflowPointsToTheReportFileOnlyWhenWritten();
     void whichReportIsShown();
     void showsReport();
     void showsHowTheRunEnded_data();
@@ -104,10 +107,36 @@ void tst_BackupReportView::errorLines()
     QFETCH(int, count);
     QFETCH(int, rows);
     QFETCH(QString, last);
-    const QStringList lines = BackupReportView::errorLines(errorsOf(count));
+    const QStringList lines = BackupReportView::errorLines(errorsOf(count), true);
     QCOMPARE(lines.size(), rows);
     if (rows)
         QCOMPARE(lines.last(), last);
+}
+
+void tst_BackupReportView::overflowPointsToTheReportFileOnlyWhenWritten_data()
+{
+    QTest::addColumn<bool>("reportWritten");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("report files written") << true << "\u2026 and 10 more. See full JSON report on disk.";
+    QTest::newRow("no report file") << false << "\u2026 and 10 more.";
+}
+
+// The line under a long list sends the reader to the report file only where there is one.
+void tst_BackupReportView::overflowPointsToTheReportFileOnlyWhenWritten()
+{
+    QFETCH(bool, reportWritten);
+    QFETCH(QString, last);
+    BackupReport report = makeReport(40, {});
+    for (const QString &error : errorsOf(40))
+        report.addProblem(BackupProblem::Kind::sourceUnread, error);
+    if (!reportWritten)
+        BackupReportWriter::addReportFailure(report, ENOSPC, "Cannot write \"/v/r.json\": No space left on device");
+    AppState state;
+    state.engine()->setLastReport(report);
+    BackupReportView view(state);
+    const QList<ElidedLabel *> lines = view.findChildren<ElidedLabel *>("errorLine");
+    QCOMPARE(lines.size(), 31);
+    QCOMPARE(lines.last()->text(), last);
 }
 
 void tst_BackupReportView::whichReportIsShown()

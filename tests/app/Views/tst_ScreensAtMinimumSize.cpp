@@ -1,4 +1,5 @@
 #include "Components/DialogProvider.h"
+#include "Components/WindowPlacement.h"
 #include "Services/BackupEngine.h"
 #include "SorvaneApp.h"
 #include "State/AppState.h"
@@ -19,6 +20,7 @@
 #include "Views/Review/ScanResultsVM.h"
 #include "Views/Review/ScanResultsView.h"
 #include "Services/ActivityStore.h"
+#include "Platform/PathText.h"
 #include "Platform/Trash.h"
 #include "Views/ScreenCatalogue.h"
 #include "Views/SidebarView.h"
@@ -36,6 +38,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -57,6 +60,10 @@ private slots:
     void initTestCase();
     void everyControlIsInView_data();
     void everyControlIsInView();
+    void fullDataFitsTheWindow_data();
+    void fullDataFitsTheWindow();
+    void itemNamesTakeALineOfTheirOwn_data();
+    void itemNamesTakeALineOfTheirOwn();
     void everyStopOfTabShowsTheKeys_data();
     void everyStopOfTabShowsTheKeys();
     void largeWindowShowsNoIdleScrollBar();
@@ -64,7 +71,10 @@ private slots:
     void settingsWindowKeepsItsControls();
 
 private:
-    void stage(SorvaneApp &app, AppPlatform::ScopedScriptedDialogs &dialogs, Scene scene, MainWindow *&window);
+    // shortScreen: a 1366 by 768 screen at 125 %, less its panel, rather than one with room
+    // for the window's smallest size.
+    void stage(SorvaneApp &app, AppPlatform::ScopedScriptedDialogs &dialogs, Scene scene, MainWindow *&window,
+               bool shortScreen = false);
 
     TestHome m_home;
     QString m_folder;      // a protected folder with a 110-character name
@@ -77,6 +87,9 @@ const QString kFolderName = QStringLiteral("Scanned_receipts_and_warranty_papers
                                            "since_2012_for_the_tax_office_and_the_insurance_cos");
 const QString kDestinationName = QStringLiteral("Backups on the grey external drive that lives in the "
                                                 "second drawer of the desk in the study room upstairs 2024");
+
+const QString kUsualCacheName = QStringLiteral("com.acme.bar");
+const QString kUsualPictureName = QStringLiteral("Beach photo.png");
 
 enum class Scene {
     welcome,
@@ -108,6 +121,9 @@ enum class Scene {
     appManagerDetail,
     appManagerDetailTall,
     placeholder,
+    // The fullest of the user's own data a screen shows.
+    storageEveryKind,
+    activityLogEveryKind,
 };
 
 // Every scene, by the name its rows take.
@@ -143,6 +159,22 @@ const QList<QPair<const char *, Scene>> &scenes()
         {"app-manager-detail", Scene::appManagerDetail},
         {"app-manager-detail-tall", Scene::appManagerDetailTall},
         {"placeholder", Scene::placeholder},
+    };
+    return all;
+}
+
+// The scenes of the fullest data, shown on either screen as well.
+const QList<QPair<const char *, Scene>> &fullDataScenes()
+{
+    static const QList<QPair<const char *, Scene>> all = {
+        {"welcome", Scene::welcome},
+        {"dashboard-completed", Scene::dashboardCompleted},
+        {"backup-report", Scene::backupReport},
+        {"protected-items", Scene::protectedItems},
+        {"junk-cleaner", Scene::junkCleaner},
+        {"organiser", Scene::organiser},
+        {"storage-every-kind", Scene::storageEveryKind},
+        {"activity-log-every-kind", Scene::activityLogEveryKind},
     };
     return all;
 }
@@ -226,6 +258,11 @@ QStringList cutAtTheEnd(QWidget *window)
 QStringList problems(QWidget *window)
 {
     QStringList out = cutAtTheEnd(window);
+    // A page wider than the room it is given puts its right part, the controls there with it,
+    // out of reach.
+    for (auto *area : window->findChildren<QScrollArea *>())
+        if (area->isVisible() && area->widget() && area->widget()->width() > area->viewport()->width())
+            out << "wider than its window: " + describe(area->widget());
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisible())
             continue;
@@ -257,6 +294,11 @@ QStringList problems(QWidget *window)
         if (auto *label = qobject_cast<QLabel *>(w); label && label->wordWrap() && !label->text().isEmpty()
             && label->height() < label->heightForWidth(label->width()))
             out << "lines cut: " + describe(w);
+        // Cut short at its end where it lies out of sight, below a scrolling page's fold: what is
+        // not drawn yet is cut all the same.
+        if (auto *elided = qobject_cast<ElidedLabel *>(w); elided && elided->maxLines() == 1
+            && elided->elideMode() == Qt::ElideRight && elided->shownText() != Platform::visibleText(elided->text()))
+            out << "cut at its end: " + describe(w);
         // The same for a name or a path that may take several lines: its last line would be lost.
         if (auto *elided = qobject_cast<ElidedLabel *>(w); elided && elided->maxLines() > 1
             && elided->height() < elided->heightForWidth(elided->width()))
@@ -329,6 +371,14 @@ void tst_ScreensAtMinimumSize::initTestCase()
     QVERIFY(FixtureTree::build(m_home.path(), {"Library/Caches/" + kFolderName + "/blob:2000000000",
                                                "Library/Caches/" + kDestinationName + ".plist:200000000",
                                                "Library/Logs/" + kFolderName + ".log:4096"}));
+    // Six kinds of file in one folder, each with a figure of the widest kind.
+    QVERIFY(FixtureTree::build(m_home.filePath("Every kind"),
+                               {"Albums/a.flac:999000000", "Interview recording.m4a:888000000",
+                                kFolderName + ".pdf:777000000", "Screenshot.png:666000000",
+                                "Installer.dmg:555000000", "Unknown.bin:444000000"}));
+    // Names of a usual length, that a row shows whole when they have its width.
+    QVERIFY(FixtureTree::build(m_home.path(), {"Library/Caches/" + kUsualCacheName + "/blob:1000",
+                                               "Downloads/" + kUsualPictureName + ":30"}));
     // A Trash with short names: its rows say why they cannot be ticked.
     QVERIFY(FixtureTree::build(Platform::homeTrashFilesFolder(), {"notes.txt:3000", "old/report.pdf:9000000"}));
 }
@@ -350,7 +400,7 @@ void tst_ScreensAtMinimumSize::everyControlIsInView_data()
 // Opens the window of `app` at its smallest size on `scene`, with the folder and the destination
 // of long names, a report and a failure: `window` once it shows the scene.
 void tst_ScreensAtMinimumSize::stage(SorvaneApp &app, AppPlatform::ScopedScriptedDialogs &dialogs, Scene scene,
-                                     MainWindow *&window)
+                                     MainWindow *&window, bool shortScreen)
 {
     AppState &state = app.state();
     answerHealthAndAppsAtOnce(state);
@@ -378,9 +428,14 @@ void tst_ScreensAtMinimumSize::stage(SorvaneApp &app, AppPlatform::ScopedScripte
     state.setOnboardingCompleted(scene != Scene::welcome && scene != Scene::onboardingDestination);
 
     window = app.openMainWindow();
-    window->resize(window->minimumSize());
+    // On the short screen the window takes all the screen offers, as it opens there.
+    const QRect shortArea(0, 0, 1093, 584);
+    if (shortScreen)
+        window->fitTo(shortArea);
+    window->resize(shortScreen ? shortArea.size() - WindowPlacement::kFrameRoom : window->minimumSize());
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QCOMPARE(window->size(), QSize(860, 620 + window->menuWidget()->sizeHint().height()));
+    if (!shortScreen)
+        QCOMPARE(window->size(), QSize(860, 620 + window->menuWidget()->sizeHint().height()));
     MainView *main = window->mainView();
     // The dashboard, first shown once the onboarding is over, has its score and its list.
     if (main)
@@ -598,6 +653,30 @@ void tst_ScreensAtMinimumSize::stage(SorvaneApp &app, AppPlatform::ScopedScripte
     case Scene::placeholder:
         main->sidebar()->activate(S::appManager);
         break;
+    case Scene::storageEveryKind: {
+        // A downloads folder of six kinds of file: the breakdown's legend at its fullest.
+        main->sidebar()->activate(S::storageBrowser);
+        auto *storage = qobject_cast<StorageBrowserView *>(main->detail()->currentView());
+        QVERIFY(storage);
+        storage->viewModel()->navigate(QUrl::fromLocalFile(m_home.filePath("Every kind")));
+        QTRY_VERIFY(!storage->viewModel()->isScanning());
+        QCOMPARE(storage->viewModel()->currentNodes().size(), 6);
+        break;
+    }
+    case Scene::activityLogEveryKind: {
+        // Each kind of entry with the widest of its size tags, as the window words them.
+        ActivityStore::shared().clear();
+        using K = ActivityEntry::Kind;
+        const QList<QPair<K, QString>> entries = {
+            {K::backup, "Backup completed with warnings"}, {K::clean, "Junk files moved to Trash"},
+            {K::organise, "Downloads organised into folders"}, {K::appRemove, "Application moved to Trash"},
+            {K::scan, "Full system scan completed"}};
+        for (const auto &[kind, title] : entries)
+            ActivityStore::shared().append(ActivityEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), kind, title,
+                                                         "1,234,567 files · 999.9 GB", 999'900'000'000, 1'234'567));
+        main->sidebar()->activate(S::activityLog);
+        break;
+    }
     }
     settle();
     QTRY_VERIFY(!main || main->detail()->currentView()->isVisible());
@@ -621,6 +700,77 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
     window->grab().save(shotPath(QString("minimum-") + QTest::currentDataTag()));
     const QStringList found = problems(window);
     QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    app.state().engine()->setRunning(false);
+}
+
+void tst_ScreensAtMinimumSize::fullDataFitsTheWindow_data()
+{
+    QTest::addColumn<Scene>("scene");
+    QTest::addColumn<bool>("shortScreen");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<qreal>("desktopFont");
+    for (const auto &[name, scene] : fullDataScenes())
+        for (const bool shortScreen : {false, true})
+            for (const qreal font : {0.0, 16.0})
+                for (const bool dark : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1-%2%3%4")
+                                                 .arg(name, shortScreen ? "1366x768@125" : "860x641",
+                                                      font > 0 ? "-16pt" : "", dark ? "-dark" : "")))
+                        << scene << shortScreen << dark << font;
+}
+
+// The user's own folders, names and figures at their fullest, on the smallest window and on a
+// small screen at 125 %: no page grows wider than its window, and no text is cut at its end.
+void tst_ScreensAtMinimumSize::fullDataFitsTheWindow()
+{
+    QFETCH(Scene, scene);
+    QFETCH(bool, shortScreen);
+    QFETCH(bool, dark);
+    QFETCH(qreal, desktopFont);
+    ViewTesting::forgetConfiguration(m_home);
+    ViewTesting::ScopedAppearance appearance(dark);
+    const ViewTesting::ScopedDesktopFont font(desktopFont);
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    SorvaneApp app;
+    MainWindow *window = nullptr;
+    stage(app, dialogs, scene, window, shortScreen);
+    if (QTest::currentTestFailed())
+        return;
+    window->grab().save(shotPath(QString("full-") + QTest::currentDataTag()));
+    const QStringList found = problems(window);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    app.state().engine()->setRunning(false);
+}
+
+void tst_ScreensAtMinimumSize::itemNamesTakeALineOfTheirOwn_data()
+{
+    QTest::addColumn<Scene>("scene");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qreal>("desktopFont");
+    for (const qreal font : {0.0, 16.0}) {
+        const QByteArray pt = font > 0 ? "-16pt" : "";
+        QTest::newRow("junk-cleaner" + pt) << Scene::junkCleaner << kUsualCacheName << font;
+        QTest::newRow("organiser" + pt) << Scene::organiser << kUsualPictureName << font;
+    }
+}
+
+// An item's name of a usual length is drawn whole in the smallest window: where its size beside
+// it leaves it too little room, the name takes the line and the size goes under it.
+void tst_ScreensAtMinimumSize::itemNamesTakeALineOfTheirOwn()
+{
+    QFETCH(Scene, scene);
+    QFETCH(QString, name);
+    QFETCH(qreal, desktopFont);
+    ViewTesting::forgetConfiguration(m_home);
+    const ViewTesting::ScopedDesktopFont font(desktopFont);
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    SorvaneApp app;
+    MainWindow *window = nullptr;
+    stage(app, dialogs, scene, window);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList drawn = PaintedText::of(window);
+    QVERIFY2(drawn.contains(name), qPrintable(drawn.join(" | ")));
     app.state().engine()->setRunning(false);
 }
 

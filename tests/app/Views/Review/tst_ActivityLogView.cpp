@@ -9,6 +9,7 @@
 
 #include "FullDisk.h"
 #include "TestHome.h"
+#include "../../PaintedText.h"
 #include "../../ViewTesting.h"
 
 #include <QComboBox>
@@ -117,6 +118,8 @@ private slots:
     void logReadInPartSaysSo();
     void longTextsAreCutForTheRow_data();
     void longTextsAreCutForTheRow();
+    void titlesStayWholeBesideTheirSize_data();
+    void titlesStayWholeBesideTheirSize();
     void rowsHoldTheLinesTheyDraw_data();
     void rowsHoldTheLinesTheyDraw();
     void theEntryWithTheKeysIsRinged_data();
@@ -591,6 +594,39 @@ void tst_ActivityLogView::longTextsAreCutForTheRow()
     const int lines = int(ActivityRowDelegate::detailLines(row.data(ActivityListModel::DetailRole).toString(),
                                                            view.font(), 300).size());
     QVERIFY(lines <= 2);
+}
+
+void tst_ActivityLogView::titlesStayWholeBesideTheirSize_data()
+{
+    QTest::addColumn<qreal>("desktopFont"); // points; 0 leaves the usual font
+    QTest::newRow("usual font") << 0.0;
+    QTest::newRow("16 pt") << 16.0;
+}
+
+// At the width the smallest window gives the log, each kind's title is drawn whole beside the
+// widest size tag, or above it where both do not fit: the second line has room for the tag.
+void tst_ActivityLogView::titlesStayWholeBesideTheirSize()
+{
+    QFETCH(qreal, desktopFont);
+    const ViewTesting::ScopedDesktopFont font(desktopFont);
+    const QList<QPair<Kind, QString>> titles = {{Kind::backup, "Backup completed with warnings"},
+                                                {Kind::clean, "Junk files moved to Trash"},
+                                                {Kind::appRemove, "Application moved to Trash"}};
+    QJsonArray log;
+    for (const auto &[kind, title] : titles) {
+        ActivityEntry e = entry(999'900'000'000, kind);
+        e.title = title;
+        e.detail = QStringLiteral("1,234,567 files");
+        log.append(e.toJson());
+    }
+    QVERIFY(TestFiles::write(logPath(), QJsonDocument(log).toJson()));
+    ActivityStore store(QFileInfo(logPath()).path());
+    ActivityLogView view(store);
+    QVERIFY(ViewTesting::shownAt(&view, 620, 600));
+    const QStringList drawn = PaintedText::of(&view);
+    for (const auto &[kind, title] : titles)
+        QVERIFY2(drawn.contains(title), qPrintable(title + " not whole in: " + drawn.join(" | ")));
+    QVERIFY(drawn.contains(QStringLiteral("999.9 GB")));
 }
 
 void tst_ActivityLogView::rowsHoldTheLinesTheyDraw_data()
