@@ -9,12 +9,6 @@ namespace BackupProblem {
 
 namespace {
 
-constexpr Kind kAllKinds[] = {
-    Kind::sourceUnread, Kind::notWritten, Kind::leftOut,     Kind::linkRemoved,        Kind::housekeeping,
-    Kind::otherWarning, Kind::cancelled,  Kind::driveFailed, Kind::manifestNotWritten, Kind::reportNotWritten,
-    Kind::mountLeftAlone, Kind::notStored,
-};
-
 const QString kNotStoredPrefix = QStringLiteral("Flush to the backup drive failed: ");
 
 }
@@ -26,11 +20,9 @@ QChar letter(Kind kind)
 
 std::optional<Kind> fromLetter(QChar letter)
 {
-    for (const Kind kind : kAllKinds) {
-        if (letter == QLatin1Char(static_cast<char>(kind)))
-            return kind;
-    }
-    return std::nullopt;
+    if (letter.unicode() >= 128 || !isKind(Kind(letter.unicode())))
+        return std::nullopt;
+    return Kind(letter.unicode());
 }
 
 bool failsTheRun(Kind kind)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <cstddef>
 #include <optional>
 
 // What one problem of a backup run is about. The run says so where the problem arises and keeps
@@ -43,6 +45,49 @@ enum class Kind : char {
     // nothing is written into it, so what belongs there is not in the backup. The run failed.
     mountLeftAlone = 'o',
 };
+
+// Whether `kind` is one of the kinds above. A switch without a default, so that a kind added to
+// the enum and not here breaks the build: every list of the kinds is made from this one, and no
+// rule made over all of them can miss one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+constexpr bool isKind(Kind kind)
+{
+    switch (kind) {
+    case Kind::sourceUnread:
+    case Kind::notWritten:
+    case Kind::leftOut:
+    case Kind::linkRemoved:
+    case Kind::housekeeping:
+    case Kind::otherWarning:
+    case Kind::cancelled:
+    case Kind::driveFailed:
+    case Kind::notStored:
+    case Kind::manifestNotWritten:
+    case Kind::reportNotWritten:
+    case Kind::mountLeftAlone:
+        return true;
+    }
+    return false;
+}
+#pragma GCC diagnostic pop
+
+// Every kind there is, in the order of their letters. Each kind is a letter of 7-bit ASCII.
+constexpr std::size_t kKindCount = [] {
+    std::size_t count = 0;
+    for (int c = 0; c < 128; ++c)
+        count += isKind(Kind(c)) ? 1 : 0;
+    return count;
+}();
+constexpr std::array<Kind, kKindCount> kAllKinds = [] {
+    std::array<Kind, kKindCount> kinds{};
+    std::size_t at = 0;
+    for (int c = 0; c < 128; ++c) {
+        if (isKind(Kind(c)))
+            kinds[at++] = Kind(c);
+    }
+    return kinds;
+}();
 
 // The letter a kind is kept as, and back; nothing for a letter no kind has.
 QChar letter(Kind kind);
