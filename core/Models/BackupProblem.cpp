@@ -25,29 +25,6 @@ std::optional<Kind> fromLetter(QChar letter)
     return Kind(letter.unicode());
 }
 
-bool failsTheRun(Kind kind)
-{
-    // Every write the destination's side did not take or keep, whatever the system's reason: a
-    // refusal the run does not know of must not pass for success.
-    switch (kind) {
-    case Kind::notWritten:
-    case Kind::driveFailed:
-    case Kind::notStored:
-    case Kind::manifestNotWritten:
-    case Kind::reportNotWritten:
-    case Kind::mountLeftAlone:
-        return true;
-    case Kind::sourceUnread:
-    case Kind::leftOut:
-    case Kind::linkRemoved:
-    case Kind::housekeeping:
-    case Kind::otherWarning:
-    case Kind::cancelled:
-        return false;
-    }
-    return true;
-}
-
 bool isItemNotBackedUp(Kind kind)
 {
     return kind == Kind::sourceUnread || kind == Kind::notWritten || kind == Kind::driveFailed;
