@@ -13,6 +13,7 @@
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
+#include "Services/BackupPlace.h"
 #include "Services/PreflightService.h"
 
 #include <QEventLoop>
@@ -138,7 +139,7 @@ Told recordAndTell(const BackupReport &report, const BackupConfigStore::Settings
                                     "'sorvane report' will not show it. ")
                          .arg(ended)
                      + (BackupOutcome::reportsWritten(report)
-                            ? QStringLiteral("Its reports are in %1.").arg(CliText::safe(report.reportsFolderPath()))
+                            ? QStringLiteral("Its reports are in %1.").arg(CliText::safe(BackupPlace::reportsFolderOf(report)))
                             : QStringLiteral("Its report files could not be written either.")));
         if (outcome == Kind::failed)
             CliIO::print(CliText::safe(BackupOutcome::failureReason(report)));

@@ -8,6 +8,7 @@
 #include "Platform/DateText.h"
 #include "Platform/PathText.h"
 #include "Services/BackupConfigStore.h"
+#include "Services/BackupPlace.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -33,7 +34,7 @@ void printRun(const BackupReport &report)
     // A folder that does not hold the run's report is not named as where it is: the report
     // kept in the configuration is all there is of it.
     CliIO::print(QStringLiteral(" Report: ")
-                 + (BackupOutcome::reportsWritten(report) ? safe(report.reportsFolderPath())
+                 + (BackupOutcome::reportsWritten(report) ? safe(BackupPlace::reportsFolderOf(report))
                                                           : QStringLiteral("Not written; 'sorvane report' shows it")));
 }
 
