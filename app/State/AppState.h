@@ -132,8 +132,6 @@ signals:
     void runRecorded();
 
 private:
-    // The end of a run is recorded here by the RunRecorder alone.
-    friend class RunRecorder;
     void persistState();
     AppConfiguration currentConfiguration() const;
     void adopt(const AppConfiguration &configuration);
