@@ -13,6 +13,7 @@
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
+#include "Services/BackupPlace.h"
 #include "Services/PreflightService.h"
 
 #include <QEventLoop>

@@ -1,6 +1,7 @@
 #include "CliText.h"
 
 #include "Models/BackupOutcome.h"
+#include "Services/BackupPlace.h"
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 
@@ -17,7 +18,7 @@ QString safe(const QString &text)
 QString reportFilesPlace(const BackupReport &report)
 {
     const BackupOutcome::ReportFiles written = BackupOutcome::reportFilesWritten(report);
-    const QString folder = safe(report.reportsFolderPath());
+    const QString folder = safe(BackupPlace::reportsFolderOf(report));
     if (written.json && written.summary)
         return folder;
     if (written.json)

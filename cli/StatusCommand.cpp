@@ -8,6 +8,7 @@
 #include "Platform/DateText.h"
 #include "Platform/PathText.h"
 #include "Services/BackupConfigStore.h"
+#include "Services/BackupPlace.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -43,7 +43,18 @@ AppState::AppState(QObject *parent) : QObject(parent)
             },
             Qt::QueuedConnection);
     });
-    m_recorder = new RunRecorder(*this, this);
+    // The end of a run is recorded here by the RunRecorder alone.
+    m_recorder = new RunRecorder(
+        *m_engine,
+        {[this](const BackupReport &report, const std::optional<QDateTime> &backupTime, const QList<RiskAlert> &alerts) {
+             setLastReport(report);
+             if (backupTime)
+                 setLastBackupTime(backupTime);
+             setAlerts(alerts);
+             persistState();
+         },
+         [this] { return m_alerts; }, [this](const QList<RiskAlert> &alerts) { setAlerts(alerts); }},
+        this);
     connect(m_recorder, &RunRecorder::runRecorded, this, &AppState::runRecorded);
 
     m_sync = new ConfigurationSync([this] { return currentConfiguration(); }, this);

@@ -149,8 +149,6 @@ signals:
     void runRecorded();
 
 private:
-    // The end of a run is recorded here by the RunRecorder alone.
-    friend class RunRecorder;
     void persistState();
     void takeSaveOutcome(const ConfigurationSync::Saved &saved);
     AppConfiguration currentConfiguration() const;

@@ -5,14 +5,14 @@
 #include "Services/BackupEngine.h"
 #include "State/ActivityRecorder.h"
 #include "State/AlertTexts.h"
-#include "State/AppState.h"
 
-RunRecorder::RunRecorder(AppState &state, QObject *parent) : QObject(parent), m_state(state)
+RunRecorder::RunRecorder(BackupEngine &engine, Sink sink, QObject *parent)
+    : QObject(parent), m_engine(engine), m_sink(std::move(sink))
 {
     // Received on a later turn of the main loop, never inside the engine's own change; the
     // connection ends with this object, so a late notice finds nothing.
     connect(
-        m_state.engine(), &BackupEngine::isRunningChanged, this,
+        &m_engine, &BackupEngine::isRunningChanged, this,
         [this](bool running) {
             const bool started = !m_engineWasRunning && running;
             const bool ended = m_engineWasRunning && !running;
@@ -29,7 +29,7 @@ RunRecorder::RunRecorder(AppState &state, QObject *parent) : QObject(parent), m_
 
 void RunRecorder::handleEngineCompletion()
 {
-    const std::optional<BackupReport> report = m_state.engine()->lastReport();
+    const std::optional<BackupReport> report = m_engine.lastReport();
     if (!report) {
         recordFailedRun();
         return;
@@ -37,29 +37,26 @@ void RunRecorder::handleEngineCompletion()
     // The report decides, by the same rule the command-line tool reads it with: a stopped run
     // carries the runner's notice (a stop asked for after the last file too).
     const BackupOutcome::Kind end = BackupOutcome::of(*report);
-    m_state.setLastReport(report);
-    if (BackupOutcome::countsAsBackup(end))
-        m_state.setLastBackupTime(report->completedAt);
     const std::optional<RiskAlert> alert = AlertTexts::runAlert(end, *report);
-    m_state.setAlerts(alert ? QList<RiskAlert>{*alert} : QList<RiskAlert>());
-    m_state.persistState();
+    m_sink.keepRun(*report, BackupOutcome::countsAsBackup(end) ? std::optional(report->completedAt) : std::nullopt,
+                   alert ? QList<RiskAlert>{*alert} : QList<RiskAlert>());
     ActivityRecorder::post(ActivityEntry::Kind::backup, AlertTexts::runTitle(end), AlertTexts::runDetail(*report),
                            report->bytesCopied, report->filesCopied);
 }
 
 bool RunRecorder::isRunPending() const
 {
-    return m_engineWasRunning || m_state.engine()->isRunning();
+    return m_engineWasRunning || m_engine.isRunning();
 }
 
 // A run that ended without a report could not even make its folders. Its reason stays on the
 // dashboard until the next run starts, and the activity log keeps it.
 void RunRecorder::recordFailedRun()
 {
-    const QString reason = BackupOutcome::reasonWithoutReport(m_state.engine()->lastError());
+    const QString reason = BackupOutcome::reasonWithoutReport(m_engine.lastError());
     const RiskAlert alert = AlertTexts::failedRun(reason);
     m_failureAlertId = alert.id;
-    m_state.setAlerts({alert});
+    m_sink.setAlerts({alert});
     ActivityRecorder::post(ActivityEntry::Kind::backup, BackupOutcome::activityTitle(BackupOutcome::Kind::failed),
                            reason, 0, 0);
 }
@@ -68,9 +65,10 @@ void RunRecorder::onRunStarted()
 {
     if (m_failureAlertId.isNull())
         return;
-    QList<RiskAlert> kept = m_state.alerts();
+    const QList<RiskAlert> alerts = m_sink.alerts();
+    QList<RiskAlert> kept = alerts;
     kept.removeIf([this](const RiskAlert &a) { return a.id == m_failureAlertId; });
     m_failureAlertId = QUuid();
-    if (kept.size() != m_state.alerts().size())
-        m_state.setAlerts(kept);
+    if (kept.size() != alerts.size())
+        m_sink.setAlerts(kept);
 }

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "Models/Models.h"
+
+#include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QUuid>
 
-class AppState;
+#include <functional>
+#include <optional>
+
 class BackupEngine;
 
 // What the windowed application keeps of each backup run once it ends: the report and its time
@@ -17,8 +23,21 @@ class RunRecorder : public QObject
     Q_OBJECT
 
 public:
-    // Follows `state`'s engine from now on; `state` outlives the recorder (it is its parent).
-    explicit RunRecorder(AppState &state, QObject *parent = nullptr);
+    // Where what the recorder learns goes: the state the window shows and saves. Only these few
+    // calls, so that the recorder knows nothing else of that state.
+    struct Sink
+    {
+        // The run's report, the time of the last backup when the run counts as one, and the
+        // alerts it leaves, kept and then saved.
+        std::function<void(const BackupReport &report, const std::optional<QDateTime> &backupTime,
+                           const QList<RiskAlert> &alerts)>
+            keepRun;
+        std::function<QList<RiskAlert>()> alerts;
+        std::function<void(const QList<RiskAlert> &alerts)> setAlerts;
+    };
+
+    // Follows `engine` from now on; the engine and what the sink reaches outlive the recorder.
+    RunRecorder(BackupEngine &engine, Sink sink, QObject *parent = nullptr);
 
     // Records the report of the run that just ended; driven by the engine, not by screens.
     void handleEngineCompletion();
@@ -36,7 +55,8 @@ private:
     void recordFailedRun();
     void onRunStarted();
 
-    AppState &m_state;
+    BackupEngine &m_engine;
+    Sink m_sink;
     bool m_engineWasRunning = false; // to react only when a run starts or ends
     QUuid m_failureAlertId;          // the alert of a run that failed, until the next starts
 };

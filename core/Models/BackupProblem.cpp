@@ -9,12 +9,6 @@ namespace BackupProblem {
 
 namespace {
 
-constexpr Kind kAllKinds[] = {
-    Kind::sourceUnread, Kind::notWritten, Kind::leftOut,     Kind::linkRemoved,        Kind::housekeeping,
-    Kind::otherWarning, Kind::cancelled,  Kind::driveFailed, Kind::manifestNotWritten, Kind::reportNotWritten,
-    Kind::mountLeftAlone, Kind::notStored, Kind::jsonReportNotWritten, Kind::summaryNotWritten,
-};
-
 const QString kNotStoredPrefix = QStringLiteral("Flush to the backup drive failed: ");
 
 // The errors of a drive that is full, read-only, gone or failing: not of one place in the copy.
@@ -50,36 +44,9 @@ QChar letter(Kind kind)
 
 std::optional<Kind> fromLetter(QChar letter)
 {
-    for (const Kind kind : kAllKinds) {
-        if (letter == QLatin1Char(static_cast<char>(kind)))
-            return kind;
-    }
-    return std::nullopt;
-}
-
-bool failsTheRun(Kind kind)
-{
-    // Every write the destination's side did not take or keep, whatever the system's reason: a
-    // refusal the run does not know of must not pass for success.
-    switch (kind) {
-    case Kind::notWritten:
-    case Kind::driveFailed:
-    case Kind::notStored:
-    case Kind::manifestNotWritten:
-    case Kind::reportNotWritten:
-    case Kind::jsonReportNotWritten:
-    case Kind::summaryNotWritten:
-    case Kind::mountLeftAlone:
-        return true;
-    case Kind::sourceUnread:
-    case Kind::leftOut:
-    case Kind::linkRemoved:
-    case Kind::housekeeping:
-    case Kind::otherWarning:
-    case Kind::cancelled:
-        return false;
-    }
-    return true;
+    if (letter.unicode() >= 128 || !isKind(Kind(letter.unicode())))
+        return std::nullopt;
+    return Kind(letter.unicode());
 }
 
 bool isItemNotBackedUp(Kind kind)

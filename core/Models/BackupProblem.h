@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <cstddef>
 #include <optional>
 
 // What one problem of a backup run is about. The run says so where the problem arises and keeps
@@ -49,13 +51,71 @@ enum class Kind : char {
     mountLeftAlone = 'o',
 };
 
+// Every kind, and whether a problem of it means the destination did not take what the run had to
+// write. A switch without a default, so that a kind added to the enum and not here breaks the
+// build: every list of the kinds is made from this one, and no rule over all of them can miss one.
+enum class Verdict { failsTheRun, doesNotFailIt, noKind };
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+constexpr Verdict verdictOf(Kind kind)
+{
+    // Every write the destination's side did not take or keep, whatever the system's reason: a
+    // refusal the run does not know of must not pass for success.
+    switch (kind) {
+    case Kind::notWritten:
+    case Kind::driveFailed:
+    case Kind::notStored:
+    case Kind::manifestNotWritten:
+    case Kind::reportNotWritten:
+    case Kind::jsonReportNotWritten:
+    case Kind::summaryNotWritten:
+    case Kind::mountLeftAlone:
+        return Verdict::failsTheRun;
+    case Kind::sourceUnread:
+    case Kind::leftOut:
+    case Kind::linkRemoved:
+    case Kind::housekeeping:
+    case Kind::otherWarning:
+    case Kind::cancelled:
+        return Verdict::doesNotFailIt;
+    }
+    return Verdict::noKind;
+}
+#pragma GCC diagnostic pop
+
+// Whether `kind` is one of the kinds above.
+constexpr bool isKind(Kind kind)
+{
+    return verdictOf(kind) != Verdict::noKind;
+}
+
+// Every kind there is, in the order of their letters. Each kind is a letter of 7-bit ASCII.
+constexpr std::size_t kKindCount = [] {
+    std::size_t count = 0;
+    for (int c = 0; c < 128; ++c)
+        count += isKind(Kind(c)) ? 1 : 0;
+    return count;
+}();
+constexpr std::array<Kind, kKindCount> kAllKinds = [] {
+    std::array<Kind, kKindCount> kinds{};
+    std::size_t at = 0;
+    for (int c = 0; c < 128; ++c) {
+        if (isKind(Kind(c)))
+            kinds[at++] = Kind(c);
+    }
+    return kinds;
+}();
+
 // The letter a kind is kept as, and back; nothing for a letter no kind has.
 QChar letter(Kind kind);
 std::optional<Kind> fromLetter(QChar letter);
 
 // Whether a problem of this kind means the destination did not take what the run had to write:
-// such a run is no backup, whatever else it copied.
-bool failsTheRun(Kind kind);
+// such a run is no backup, whatever else it copied. A letter no kind has fails it too.
+constexpr bool failsTheRun(Kind kind)
+{
+    return verdictOf(kind) != Verdict::doesNotFailIt;
+}
 // Whether it is an item of the sources that is not in the backup.
 bool isItemNotBackedUp(Kind kind);
 // Whether it counts as a warning of a run that otherwise completed.

@@ -6,7 +6,6 @@
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -193,18 +192,6 @@ double BackupReport::durationSeconds() const
 QString BackupReport::copiedSizeFormatted() const
 {
     return Platform::formatByteCount(bytesCopied);
-}
-
-QString BackupReport::reportsFolderPath() const
-{
-    QString latest;
-    if (!personalFilesPath.isEmpty())
-        latest = QFileInfo(personalFilesPath).path();
-    else if (manifestPath.endsWith(u"/recovery-manifest.json"))
-        latest = QFileInfo(manifestPath).path();
-    if (latest.isEmpty())
-        return destinationPath;
-    return QDir::cleanPath(QFileInfo(latest).path() + QStringLiteral("/Reports"));
 }
 
 void BackupReport::addProblem(BackupProblem::Kind kind, const QString &words)

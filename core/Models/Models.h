@@ -185,9 +185,6 @@ struct BackupReport
     // completedAt - startedAt in seconds; negative when the clock went backwards.
     double durationSeconds() const;
     QString copiedSizeFormatted() const;
-    // Where the run's report files were written: "Reports" beside the "Latest" folder that holds
-    // the personal files and the manifest (the destination when neither path says).
-    QString reportsFolderPath() const;
 
     // Adds one problem, its words and its kind.
     void addProblem(BackupProblem::Kind kind, const QString &words);

@@ -9,7 +9,9 @@
 #include "Platform/PathText.h"
 #include "Services/BackupReportWriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 
 #include <fcntl.h>
@@ -145,6 +147,18 @@ QString BackupPlace::latestName()
 QString BackupPlace::personalFilesName()
 {
     return kPersonalFiles;
+}
+
+QString BackupPlace::reportsFolderOf(const BackupReport &report)
+{
+    QString latest;
+    if (!report.personalFilesPath.isEmpty())
+        latest = QFileInfo(report.personalFilesPath).path();
+    else if (report.manifestPath.endsWith(u'/' + manifestName()))
+        latest = QFileInfo(report.manifestPath).path();
+    if (latest.isEmpty())
+        return report.destinationPath;
+    return QDir::cleanPath(QFileInfo(latest).path() + u'/' + kReports);
 }
 
 QString BackupPlace::manifestName()

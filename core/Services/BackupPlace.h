@@ -44,6 +44,10 @@ public:
     // The fixed names of the tree, for a reader that starts below "Sorvane".
     static QString latestName();        // "Latest"
     static QString personalFilesName(); // "Personal Files"
+    // Where the run that wrote `report` put its report files: "Reports" beside the "Latest"
+    // folder that holds its personal files and its manifest (the destination when neither path
+    // says), as the report tells it, whatever this machine is called now.
+    static QString reportsFolderOf(const BackupReport &report);
     // The folder at `relative` (one of the relative paths above) below the destination folder
     // open at `destinationFd`, opened a name at a time without following a link; not open when
     // any of them is missing, a link or no folder.

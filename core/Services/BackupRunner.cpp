@@ -131,13 +131,6 @@ struct BackupRunner::Tally
 
 QString BackupRunner::cancelledText() { return BackupOutcome::cancelledText(); }
 
-QString BackupRunner::sanitize(const QString &name) { return BackupPlace::sanitize(name); }
-
-QString BackupRunner::machineFolderName(const QString &machineName)
-{
-    return BackupPlace::machineFolderName(machineName);
-}
-
 QStringList BackupRunner::targetFolderNames(const QList<BackupSource> &enabledSources)
 {
     QStringList names;

@@ -24,11 +24,6 @@ public:
 
     static void run(const BackupJob &job, BackupEngine::RunLink &engine);
 
-    // The machine's folder name, as the run writes it: BackupPlace::sanitize() and
-    // BackupPlace::machineFolderName(), where the rule is told.
-    static QString sanitize(const QString &name);
-    static QString machineFolderName(const QString &machineName);
-
     // The folder names under "Personal Files" for the enabled sources, in job order: the
     // folder's own name, or when an earlier source already took it, that name with " 2",
     // " 3", … so that two sources never write into one folder.

@@ -380,10 +380,12 @@ private slots:
         QList<BackupProblem::Kind> inTable;
         for (const auto &row : outcomeOfEachKindAlone())
             inTable << row.first;
-        for (int c = 1; c < 128; ++c) {
-            if (const std::optional<BackupProblem::Kind> kind = BackupProblem::fromLetter(QChar(c)))
-                QVERIFY2(inTable.contains(*kind), qPrintable(QStringLiteral("no row for kind '%1'").arg(QChar(c))));
+        for (const BackupProblem::Kind kind : BackupProblem::kAllKinds) {
+            QVERIFY2(inTable.contains(kind),
+                     qPrintable(QStringLiteral("no row for kind '%1'").arg(BackupProblem::letter(kind))));
+            QCOMPARE(BackupProblem::fromLetter(BackupProblem::letter(kind)), std::optional(kind));
         }
+        QCOMPARE(qsizetype(BackupProblem::kKindCount), inTable.size());
     }
 
     // Each row spoils one member of a valid report; the whole report must then fail.

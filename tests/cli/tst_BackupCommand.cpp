@@ -17,6 +17,7 @@
 #include "Platform/MachineInfo.h"
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
+#include "Services/BackupPlace.h"
 #include "Services/BackupRunner.h"
 
 #include <QDirIterator>
@@ -265,7 +266,7 @@ void tst_BackupCommand::aRunThatCopiesNothingFails()
     QString host = Platform::machineName();
     if (host.isEmpty())
         host = "MyMac";
-    const QString machine = BackupRunner::sanitize(host);
+    const QString machine = BackupPlace::sanitize(host);
     const QString copy = m_root + "/dest/Sorvane" + (machine.isEmpty() ? QString() : "/" + machine)
                          + "/Latest/Personal Files/blocked";
     for (const QString name : {"a.txt", "b.txt", "c.txt"}) {
@@ -820,7 +821,7 @@ void tst_BackupCommand::mountsInTheCopyAreLeftAlone()
     QVERIFY(TestFiles::write(user + "/a.txt", "the user's a"));
     QVERIFY(TestFiles::write(user + "/b.txt", "the user's b"));
     const QString machine =
-        m_root + "/dest/Sorvane/" + BackupRunner::machineFolderName(Platform::machineName());
+        m_root + "/dest/Sorvane/" + BackupPlace::machineFolderName(Platform::machineName());
     const QString mountPoint = machine + '/' + at;
     QVERIFY(shown == "file" ? TestFiles::write(mountPoint, "an older copy") : TestFiles::makeDir(mountPoint));
     AppConfiguration config;
