@@ -2,7 +2,8 @@
 # Installs, from Debian's packages, whatever the build, the tests and the benchmarks need and
 # the machine lacks. Safe to run again: it only calls apt when something is missing. Everything
 # it says goes to standard error, so the output of a program started after it stays its own.
-# gdu and hyperfine are yardsticks of the benchmarks, not needed by the programs.
+# gdu and hyperfine are yardsticks of the benchmarks, not needed by the programs; python3 and
+# clang-format check the sizes and the format of the sources (scripts/test.sh).
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
   adwaita-icon-theme fonts-dejavu-core
   xvfb xauth rsync
   gdu hyperfine time
+  python3 clang-format
 )
 
 exec >&2

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test suite; then builds the core and the tool
-# once more with POSIX calls only (build-portable/) and runs their tests there too, and checks
-# that its programs call nothing outside the POSIX calls they are allowed.
+# Installs what is missing, checks the house rules that need no build (the sizes of functions and
+# files, the format), builds, and runs every test suite; then builds the core and the tool once
+# more with POSIX calls only (build-portable/) and runs their tests there too, and checks that its
+# programs call nothing outside the POSIX calls they are allowed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+# Both run before the build, as they take seconds and a breach of either fails the run anyway.
+python3 scripts/check-sizes.py
+scripts/check-format.sh
 scripts/build.sh
 build_dir=${SORVANE_BUILD_DIR:-build}
 [ "${SORVANE_SANITIZE:-0}" = 1 ] && build_dir=${SORVANE_BUILD_DIR:-build-sanitize}

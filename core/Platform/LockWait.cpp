@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 
 namespace Platform {
 
@@ -16,6 +17,8 @@ static_assert(std::atomic<int>::is_always_lock_free, "touched by a signal handle
 constexpr qint64 kAfterSignalMs = 500;
 
 qint64 g_boundForTesting = 0;
+bool g_simulatedClock = false;
+std::atomic<qint64> g_simulatedMs{0};
 std::function<void()> &triedHook()
 {
     static std::function<void()> hook;
@@ -26,8 +29,8 @@ std::function<void()> &triedHook()
 
 LockWait::LockWait(qint64 longestHoldMs)
     : m_longestHoldMs(g_boundForTesting > 0 ? g_boundForTesting : longestHoldMs)
+    , m_heldSince(now())
 {
-    m_held.start();
 }
 
 bool LockWait::pause()
@@ -35,19 +38,23 @@ bool LockWait::pause()
     if (triedHook())
         triedHook()();
     if (g_signals.load() != 0) {
-        if (!m_sinceSignal.isValid())
-            m_sinceSignal.start();
-        if (m_sinceSignal.elapsed() >= qMin(kAfterSignalMs, m_longestHoldMs)) {
+        if (m_signalSince < 0)
+            m_signalSince = now();
+        if (now() - m_signalSince >= qMin(kAfterSignalMs, m_longestHoldMs)) {
             m_interrupted = true;
             return false;
         }
     }
-    if (m_held.elapsed() >= m_longestHoldMs)
+    if (now() - m_heldSince >= m_longestHoldMs)
         return false;
     // Asked often at first, as a holder is done within moments; less often the longer it keeps
     // the lock, so that a long wait costs little.
     ++m_pauses;
-    QThread::msleep(m_pauses < 500 ? 2 : 20);
+    const qint64 pauseMs = m_pauses < 500 ? 2 : 20;
+    if (g_simulatedClock)
+        g_simulatedMs.fetch_add(pauseMs);
+    else
+        QThread::msleep(pauseMs);
     return true;
 }
 
@@ -61,9 +68,18 @@ void LockWait::signalsDealtWith()
     g_signals.store(0);
 }
 
-void LockWait::setForTesting(qint64 longestHoldMs, std::function<void()> tried)
+qint64 LockWait::now()
+{
+    if (g_simulatedClock)
+        return g_simulatedMs.load();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void LockWait::setForTesting(qint64 longestHoldMs, std::function<void()> tried, bool simulatedClock)
 {
     g_boundForTesting = longestHoldMs;
+    g_simulatedClock = simulatedClock;
     triedHook() = std::move(tried);
     signalsDealtWith();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -24,7 +24,7 @@ public:
     // past the bound, or a moment has passed since a signal came: then no try follows.
     bool pause();
     // Another holder has the lock now: the bound counts from here.
-    void restart() { m_held.restart(); }
+    void restart() { m_heldSince = now(); }
     // Why pause() ended the wait.
     bool interrupted() const { return m_interrupted; }
 
@@ -36,13 +36,16 @@ public:
 
     // Tests: every wait made from now on is bounded by `longestHoldMs` (0: as asked), and
     // `tried`, when given, runs at each try that found the lock taken, before the pause; no
-    // signal has come.
-    static void setForTesting(qint64 longestHoldMs, std::function<void()> tried = {});
+    // signal has come. With `simulatedClock`, a pause moves now() on instead of sleeping, so
+    // that a test of a bound of seconds does not spend them.
+    static void setForTesting(qint64 longestHoldMs, std::function<void()> tried = {}, bool simulatedClock = false);
+    // The milliseconds the waits go by, from an arbitrary start.
+    static qint64 now();
 
 private:
     qint64 m_longestHoldMs;
-    QElapsedTimer m_held;
-    QElapsedTimer m_sinceSignal; // from the first pause that found a signal come
+    qint64 m_heldSince;
+    qint64 m_signalSince = -1; // the first pause that found a signal come
     int m_pauses = 0;
     bool m_interrupted = false;
 };

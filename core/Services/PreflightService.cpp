@@ -68,6 +68,126 @@ bool PreflightService::isInside(const QString &path, const QString &other)
     return path.startsWith(other + QLatin1Char('/'));
 }
 
+namespace {
+
+// What the destination step learns that the later steps go by.
+struct DestinationCheck
+{
+    // The destination folder as the run will open it, a link there followed: the user's pick.
+    Platform::FileDescriptor fd;
+    bool driveMissing = false;
+    std::optional<qint64> free;
+};
+
+DestinationCheck checkDestination(const QString &destinationPath, const BackupPlace &place,
+                                  const BackupDestination &destination, const std::optional<RecordedDrive> &lastDrive,
+                                  PreflightResult &result)
+{
+    DestinationCheck check;
+    check.fd = Platform::FileDescriptor(::open(QFile::encodeName(destinationPath).constData(),
+                                               O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    if (QFileInfo(destinationPath).isDir()) {
+        if (!canAccess(destinationPath, W_OK))
+            result.errors << QStringLiteral("Destination folder is not writable.");
+        if (const std::optional<QString> missing =
+                check.fd ? place.missingDriveError(check.fd.get(), destination.id, lastDrive) : std::nullopt) {
+            result.errors << *missing;
+            check.driveMissing = true;
+        }
+    } else {
+        result.errors << QStringLiteral("Destination folder does not exist or is not a directory.");
+    }
+
+    check.free = Platform::freeBytes(destinationPath);
+    // The free space of a folder whose drive is not there is not the drive's: it is not told.
+    if (check.driveMissing)
+        return check;
+    if (check.free)
+        result.destinationFreeSpace = *check.free;
+    else
+        result.warnings << QStringLiteral("Could not determine free space on destination.");
+    return check;
+}
+
+// The enabled sources a backup can copy, each with the name of its folder under "Personal Files".
+struct ValidSources
+{
+    QList<BackupSource> sources;
+    QStringList targets;
+};
+
+ValidSources checkSources(const QList<BackupSource> &sources, const QString &destinationPath, PreflightResult &result)
+{
+    // A source that is the backup's own copy, reached through a link or a mount that shows it
+    // elsewhere, would have every run copy the copy once more into itself.
+    const Platform::InsideFolder insideDestination(destinationPath);
+    // The run names each enabled source's folder under "Personal Files" among all the enabled
+    // ones, those it will find missing included.
+    QList<BackupSource> enabled;
+    for (const BackupSource &source : sources) {
+        if (source.isEnabled)
+            enabled << source;
+    }
+    const QStringList targetNames = BackupRunner::targetFolderNames(enabled);
+    ValidSources valid;
+    for (qsizetype i = 0; i < enabled.size(); ++i) {
+        const BackupSource &source = enabled.at(i);
+        const QString path = Platform::localPath(source.url);
+        const QString name = Platform::lastPathComponent(path);
+        if (!QFileInfo::exists(path)) {
+            result.warnings << QStringLiteral("Source folder missing: ") + name;
+        } else if (!canAccess(path, R_OK)) {
+            result.warnings << QStringLiteral("Source folder not readable: ") + name;
+        } else if (path == QLatin1String("/System") || path == QLatin1String("/Library")
+                   || path == QLatin1String("/")) {
+            result.errors << QStringLiteral("Dangerous system folder selected: ") + path;
+        } else if (destinationPath == path || PreflightService::isInside(destinationPath, path)) {
+            result.errors << QStringLiteral("Destination is inside source folder ") + name
+                                 + QStringLiteral(", causing an infinite loop.");
+        } else if (PreflightService::isInside(path, destinationPath) || insideDestination.contains(path)) {
+            result.errors << QStringLiteral("Source folder ") + name + QStringLiteral(" is already inside the destination.");
+        } else {
+            valid.sources << source;
+            valid.targets << targetNames.at(i);
+        }
+    }
+    return valid;
+}
+
+void estimateAndCheckSpace(const ValidSources &valid, const DestinationCheck &destination, const BackupPlace &place,
+                           PreflightResult &result)
+{
+    // The count is what the run will count, item by item: the files it copies and the items it
+    // passes over (a folder the skip rule leaves out, a pipe, a folder it cannot enter). The bytes
+    // are those of what it copies.
+    // The run writes each file into the earlier copy in place: the room the earlier copy of a
+    // file takes comes back as its new copy lands, so it is looked at as the sources are walked.
+    std::vector<Platform::FileDescriptor> earlierCopies;
+    QList<int> earlierFds;
+    if (!destination.driveMissing) {
+        const Platform::FileDescriptor personalFiles =
+            BackupPlace::openBelow(destination.fd.get(), place.personalFilesRelative());
+        for (const QString &target : valid.targets) {
+            earlierCopies.push_back(earlierCopyOf(personalFiles.get(), target));
+            earlierFds << earlierCopies.back().get();
+        }
+    }
+    const FileScanner::ScanResult scan = FileScanner::scan(valid.sources, earlierFds);
+    result.estimatedFileCount = scan.itemCount();
+    result.estimatedBytes = scan.totalBytes;
+    result.reusableSpace = scan.reusableBytes;
+
+    if (!destination.driveMissing) {
+        if (const std::optional<QString> error =
+                PreflightService::spaceError(destination.free, scan.totalBytes, scan.reusableBytes)) {
+            result.errors << *error;
+            result.tooLittleSpace = true;
+        }
+    }
+}
+
+}
+
 PreflightResult PreflightService::run(const QList<BackupSource> &sources,
                                       const std::optional<BackupDestination> &destination,
                                       const std::optional<RecordedDrive> &lastDrive)
@@ -80,96 +200,15 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
 
     const QString destinationPath = Platform::localPath(destination->url);
     const BackupPlace place(destinationPath);
-    // The destination folder as the run will open it, a link there followed: the user's pick.
-    const Platform::FileDescriptor destinationFd(::open(QFile::encodeName(destinationPath).constData(),
-                                                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
-    bool driveMissing = false;
-    if (QFileInfo(destinationPath).isDir()) {
-        if (!canAccess(destinationPath, W_OK))
-            result.errors << QStringLiteral("Destination folder is not writable.");
-        if (const std::optional<QString> missing =
-                destinationFd ? place.missingDriveError(destinationFd.get(), destination->id, lastDrive) : std::nullopt) {
-            result.errors << *missing;
-            driveMissing = true;
-        }
-    } else {
-        result.errors << QStringLiteral("Destination folder does not exist or is not a directory.");
-    }
+    const DestinationCheck destinationCheck =
+        checkDestination(destinationPath, place, *destination, lastDrive, result);
 
-    // The free space of a folder whose drive is not there is not the drive's: it is not told.
-    const std::optional<qint64> free = Platform::freeBytes(destinationPath);
-    if (driveMissing) {
-    } else if (free) {
-        result.destinationFreeSpace = *free;
-    } else {
-        result.warnings << QStringLiteral("Could not determine free space on destination.");
-    }
-
-    // A source that is the backup's own copy, reached through a link or a mount that shows it
-    // elsewhere, would have every run copy the copy once more into itself.
-    const Platform::InsideFolder insideDestination(destinationPath);
-    // The run names each enabled source's folder under "Personal Files" among all the enabled
-    // ones, those it will find missing included.
-    QList<BackupSource> enabled;
-    for (const BackupSource &source : sources) {
-        if (source.isEnabled)
-            enabled << source;
-    }
-    const QStringList targetNames = BackupRunner::targetFolderNames(enabled);
-    QList<BackupSource> valid;
-    QStringList validTargets;
-    for (qsizetype i = 0; i < enabled.size(); ++i) {
-        const BackupSource &source = enabled.at(i);
-        const QString path = Platform::localPath(source.url);
-        const QString name = Platform::lastPathComponent(path);
-        if (!QFileInfo::exists(path)) {
-            result.warnings << QStringLiteral("Source folder missing: ") + name;
-        } else if (!canAccess(path, R_OK)) {
-            result.warnings << QStringLiteral("Source folder not readable: ") + name;
-        } else if (path == QLatin1String("/System") || path == QLatin1String("/Library")
-                   || path == QLatin1String("/")) {
-            result.errors << QStringLiteral("Dangerous system folder selected: ") + path;
-        } else if (destinationPath == path || isInside(destinationPath, path)) {
-            result.errors << QStringLiteral("Destination is inside source folder ") + name
-                                 + QStringLiteral(", causing an infinite loop.");
-        } else if (isInside(path, destinationPath) || insideDestination.contains(path)) {
-            result.errors << QStringLiteral("Source folder ") + name + QStringLiteral(" is already inside the destination.");
-        } else {
-            valid << source;
-            validTargets << targetNames.at(i);
-        }
-    }
-
-    if (valid.isEmpty()) {
+    const ValidSources valid = checkSources(sources, destinationPath, result);
+    if (valid.sources.isEmpty()) {
         result.errors << QStringLiteral("No valid source folders selected.");
         return result;
     }
 
-    // The count is what the run will count, item by item: the files it copies and the items it
-    // passes over (a folder the skip rule leaves out, a pipe, a folder it cannot enter). The bytes
-    // are those of what it copies.
-    // The run writes each file into the earlier copy in place: the room the earlier copy of a
-    // file takes comes back as its new copy lands, so it is looked at as the sources are walked.
-    std::vector<Platform::FileDescriptor> earlierCopies;
-    QList<int> earlierFds;
-    if (!driveMissing) {
-        const Platform::FileDescriptor personalFiles =
-            BackupPlace::openBelow(destinationFd.get(), place.personalFilesRelative());
-        for (const QString &target : validTargets) {
-            earlierCopies.push_back(earlierCopyOf(personalFiles.get(), target));
-            earlierFds << earlierCopies.back().get();
-        }
-    }
-    const FileScanner::ScanResult scan = FileScanner::scan(valid, earlierFds);
-    result.estimatedFileCount = scan.itemCount();
-    result.estimatedBytes = scan.totalBytes;
-    result.reusableSpace = scan.reusableBytes;
-
-    if (!driveMissing) {
-        if (const std::optional<QString> error = spaceError(free, scan.totalBytes, scan.reusableBytes)) {
-            result.errors << *error;
-            result.tooLittleSpace = true;
-        }
-    }
+    estimateAndCheckSpace(valid, destinationCheck, place, result);
     return result;
 }

@@ -5,7 +5,6 @@
 #include "StoppedHolder.h"
 #include "TestHome.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -45,14 +44,16 @@ private slots:
         QCOMPARE(first.tryLock(), Platform::LockFile::Attempt::locked);
 
         // Each next holder's lock takes the place of the last one's at once, so that the writer
-        // never finds the name free until the queue is through.
-        QElapsedTimer waited;
-        waited.start();
+        // never finds the name free until the queue is through. The seconds pass on the waits'
+        // own clock, which their pauses move on.
+        Platform::LockWait::setForTesting(0, {}, true);
+        const qint64 start = Platform::LockWait::now();
+        const auto waited = [start] { return Platform::LockWait::now() - start; };
         const QByteArray next = QFile::encodeName(lock + ".next");
         Platform::LockWait::setForTesting(0, [&] {
             if (!handedOn)
                 return;
-            if (waited.elapsed() >= 3 * kBound) {
+            if (waited() >= 3 * kBound) {
                 QFile::remove(lock);
                 return;
             }
@@ -61,9 +62,9 @@ private slots:
                 made.close();
                 std::rename(next.constData(), QFile::encodeName(lock).constData());
             }
-        });
+        }, true);
         const StoreLock taken(store, kBound);
-        const qint64 took = waited.elapsed();
+        const qint64 took = waited();
         QCOMPARE(taken.state(), state);
         // Either way the lock was held for longer than the bound.
         QVERIFY2(took >= kBound, qPrintable(QString::number(took)));
@@ -110,17 +111,18 @@ private slots:
         const StoppedHolder holder(lock, lock == StoppedHolder::Lock::folder ? folder : config + ".lock");
         QVERIFY2(holder.isHolding(), qPrintable(holder.whyNot()));
         // A short bound, or the signal the tool's handler tells of at the first pause; the
-        // bound is then the real one, which the signal must not wait out.
+        // bound is then the real one, which the signal must not wait out. Either passes on the
+        // waits' own clock.
         Platform::LockWait::setForTesting(signal ? 0 : 200, [signal] {
             if (signal)
                 Platform::LockWait::signalCame();
-        });
-        QElapsedTimer took;
-        took.start();
+        }, true);
+        const qint64 start = Platform::LockWait::now();
         AppConfiguration after = before;
         after.customSources.clear();
         QVERIFY(!store.save(after));
-        QVERIFY2(took.elapsed() < Platform::LockWait::kLongestHoldMs, qPrintable(QString::number(took.elapsed())));
+        const qint64 took = Platform::LockWait::now() - start;
+        QVERIFY2(took < Platform::LockWait::kLongestHoldMs, qPrintable(QString::number(took)));
         QCOMPARE(store.lastSaveError(), error.replace("%1", config).replace("%2", folder));
         QCOMPARE(TestFiles::read(config), saved);
     }
