@@ -361,12 +361,12 @@ bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const B
         int failure = 0;
         const int targetFd = tree.folder(targetRelative, &error, &failure);
         if (targetFd < 0) {
-            if (failure != ConfinedTree::kMountInTheWay) // a mount is told once, as what it is
-                tally.notWritten(Kind::notWritten, failure,
-                                 QStringLiteral("Cannot create ") + QFile::decodeName(tree.pathOf(targetRelative))
-                                     + QStringLiteral(": ") + error,
-                                 folderNames.at(i), QFile::decodeName(tree.pathOf(targetRelative)));
-            tally.skipped(); // the whole source is one item not in the backup
+            if (failure != ConfinedTree::kMountInTheWay) { // a mount is told once, as what it is
+                const QString place = QFile::decodeName(tree.pathOf(targetRelative));
+                tally.notWritten(Kind::notWritten, failure, QStringLiteral("Cannot create ") + place + QStringLiteral(": ") + error,
+                                 folderNames.at(i), place);
+                tally.skipped(); // the whole source is one item not in the backup, as the report lists it
+            }
             continue;
         }
         ConfinedTree target(targetFd, tree.pathOf(targetRelative));
