@@ -63,6 +63,7 @@ void tst_ProtectedItemsVM::switchWritesOnlyARealChange()
     for (const RecommendedFolder &f : vm.recommendedFolders())
         if (f.name == folder)
             id = f.id;
+    QTRY_VERIFY(!state.isSavingSettings()); // the start's own save
     const QByteArray before = configText(m_home);
     QSignalSpy folders(&vm, &ProtectedItemsVM::recommendedFoldersChanged);
     QSignalSpy custom(&vm, &ProtectedItemsVM::customSourcesChanged);
@@ -72,6 +73,7 @@ void tst_ProtectedItemsVM::switchWritesOnlyARealChange()
     QCOMPARE(folders.size(), notices);
     QCOMPARE(custom.size(), 0);
     // What is switched is saved at once; no change leaves the file as it was.
+    QTRY_VERIFY(!state.isSavingSettings());
     QCOMPARE(configText(m_home) != before, notices > 0);
 }
 

@@ -150,7 +150,7 @@ void tst_ProtectedItemsView::switchSavesOneFolder()
     QVERIFY(!isOn("Downloads"));
     QVERIFY(toggle("Downloads"));
     QCOMPARE(enabledNames(state), QStringList({"Desktop", "Documents", "Pictures", "Downloads"}));
-    QVERIFY(configText(m_home).contains("\"Downloads\""));
+    QTRY_VERIFY(configText(m_home).contains("\"Downloads\""));
     QVERIFY(isOn("Downloads"));
     QVERIFY(toggle("Desktop"));
     QCOMPARE(enabledNames(state), QStringList({"Documents", "Pictures", "Downloads"}));

@@ -183,6 +183,8 @@ void tst_TrashMovesFromTheWindow::keptFoldersAreThoseSavedAtTheMove()
     AppState state;
     if (!backedUp.isEmpty())
         state.addCustomSource(QUrl::fromLocalFile(home(backedUp)));
+    // Saved before the tool changes the file, as a user's click is long before.
+    QTRY_VERIFY(!state.isSavingSettings());
 
     const QUrl changed = QUrl::fromLocalFile(home(toolChange.section(' ', 1)));
     auto provider = ChangingWhileAsked::toolSaving(
@@ -428,6 +430,7 @@ void tst_TrashMovesFromTheWindow::whatCouldNotBeSavedIsKeptToo()
         FullDisk full(FullDisk::Kind::failingWrites);
         QVERIFY(full.fill());
         state.addCustomSource(QUrl::fromLocalFile(home("Library/Caches/proj")));
+        QTRY_VERIFY(!state.isSavingSettings());
     }
     QCOMPARE(state.alerts().size(), 1);
     AppPlatform::ScopedScriptedDialogs dialogs;
