@@ -239,8 +239,7 @@ void ProtectedItemsView::showCustom()
     // user is shown it, or could not tell that the addition took.
     for (int row = isVisible() ? m_customModel->rowCount() - 1 : -1; row >= 0; --row)
         if (!before.contains(m_customModel->rowAt(row).id)) {
-            m_customList->setCurrentIndex(m_customModel->index(row));
-            IntoView::showSettled(m_customList);
+            IntoView::showRowSettled(m_customList, m_customModel->index(row));
             break;
         }
 }
