@@ -76,13 +76,10 @@ protected:
 
 namespace IntoView {
 
-void show(QWidget *part)
+namespace {
+// Shows `own`, a rectangle in `part`'s coordinates, in every scroll area `part` lies in.
+void showRect(QWidget *part, const QRect &own)
 {
-    if (!part || !part->isVisible())
-        return;
-    const QRect own = shownRect(part);
-    if (own.isEmpty())
-        return;
     for (QWidget *p = part->parentWidget(); p; p = p->parentWidget()) {
         auto *area = qobject_cast<QScrollArea *>(p);
         if (!area || !area->widget() || !area->widget()->isAncestorOf(part))
@@ -95,6 +92,28 @@ void show(QWidget *part)
         vertical->setValue(scrolledTo(vertical->value(), visible.height(), rect.top(), rect.height()));
         horizontal->setValue(scrolledTo(horizontal->value(), visible.width(), rect.left(), rect.width()));
     }
+}
+}
+
+void show(QWidget *part)
+{
+    if (!part || !part->isVisible())
+        return;
+    const QRect own = shownRect(part);
+    if (!own.isEmpty())
+        showRect(part, own);
+}
+
+void showRowSettled(QAbstractItemView *list, const QModelIndex &row)
+{
+    QTimer::singleShot(0, list, [list = QPointer<QAbstractItemView>(list), row = QPersistentModelIndex(row)] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (!list || !list->isVisible() || !row.isValid())
+            return;
+        const QRect shown = list->visualRect(row);
+        if (!shown.isEmpty())
+            showRect(list, QRect(list->viewport()->mapTo(list, shown.topLeft()), shown.size()));
+    });
 }
 
 void showSettled(QWidget *part)

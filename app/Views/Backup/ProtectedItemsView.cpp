@@ -1,6 +1,7 @@
 #include "Views/Backup/ProtectedItemsView.h"
 
 #include "Components/Card.h"
+#include "Components/IntoView.h"
 #include "Components/MessageBoxes.h"
 #include "Components/SectionHeader.h"
 #include "Components/StyledListView.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 using Theme::Color;
@@ -225,11 +227,21 @@ void ProtectedItemsView::showRecommended()
 
 void ProtectedItemsView::showCustom()
 {
+    QSet<QUuid> before;
+    for (int row = 0; row < m_customModel->rowCount(); ++row)
+        before.insert(m_customModel->rowAt(row).id);
     m_customModel->setRows(m_viewModel->customSources());
     const bool empty = m_customModel->rowCount() == 0;
     m_noCustomFolders->setVisible(empty);
     m_customCard->setVisible(!empty);
     fitListHeight(m_customList);
+    // A folder just added lands at the foot of a page that may be taller than the window: the
+    // user is shown it, or could not tell that the addition took.
+    for (int row = isVisible() ? m_customModel->rowCount() - 1 : -1; row >= 0; --row)
+        if (!before.contains(m_customModel->rowAt(row).id)) {
+            IntoView::showRowSettled(m_customList, m_customModel->index(row));
+            break;
+        }
 }
 
 void ProtectedItemsView::removeCustomAt(const QModelIndex &index)

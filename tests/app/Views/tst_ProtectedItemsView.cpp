@@ -41,6 +41,7 @@ private slots:
     void focusIsPlainToSee();
     void arrowsKeepTheRowInView_data();
     void arrowsKeepTheRowInView();
+    void anAddedFolderComesIntoView();
 
 private:
     TestHome m_home;
@@ -419,6 +420,29 @@ void tst_ProtectedItemsView::arrowsKeepTheRowInView()
         QTest::keyClick(rows, Qt::Key_Up);
         QVERIFY2(currentInView(), qPrintable(QString("row %1 coming up").arg(row)));
     }
+}
+
+// A folder added below the fold is brought into view: the user sees that it was added.
+void tst_ProtectedItemsView::anAddedFolderComesIntoView()
+{
+    AppState state;
+    std::unique_ptr<ProtectedItemsView> view(screen(state));
+    view->resize(620, 360);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    auto *scroll = view->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QAbstractItemView *rows = list(view.get(), "customList");
+    const QString folder = m_home.path() + "/Added";
+    QVERIFY(TestFiles::makeDir(folder));
+    state.addCustomSource(QUrl::fromLocalFile(folder));
+    QCOMPARE(rows->model()->rowCount(), 1);
+    const auto addedInView = [&] {
+        const QRect row = rows->visualRect(rows->model()->index(0, 0));
+        const QRect shown(rows->viewport()->mapTo(scroll->viewport(), row.topLeft()), row.size());
+        return rows->isVisible() && scroll->viewport()->rect().contains(shown);
+    };
+    QTRY_VERIFY(addedInView());
 }
 
 QTEST_MAIN(tst_ProtectedItemsView)

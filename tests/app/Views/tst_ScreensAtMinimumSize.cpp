@@ -71,6 +71,8 @@ private slots:
     void settingsWindowKeepsItsControls();
 
 private:
+    // Stages `scene` and finds nothing of it out of sight, cut or wider than the window.
+    void showsEverything(Scene scene, bool dark, qreal desktopFont, bool shortScreen, const QString &shotPrefix);
     // shortScreen: a 1366 by 768 screen at 125 %, less its panel, rather than one with room
     // for the window's smallest size.
     void stage(SorvaneApp &app, AppPlatform::ScopedScriptedDialogs &dialogs, Scene scene, MainWindow *&window,
@@ -688,16 +690,22 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
     QFETCH(Scene, scene);
     QFETCH(bool, dark);
     QFETCH(qreal, desktopFont);
+    showsEverything(scene, dark, desktopFont, false, "minimum-");
+}
+
+void tst_ScreensAtMinimumSize::showsEverything(Scene scene, bool dark, qreal desktopFont, bool shortScreen,
+                                               const QString &shotPrefix)
+{
     ViewTesting::forgetConfiguration(m_home);
     ViewTesting::ScopedAppearance appearance(dark);
     const ViewTesting::ScopedDesktopFont font(desktopFont);
     AppPlatform::ScopedScriptedDialogs dialogs;
     SorvaneApp app;
     MainWindow *window = nullptr;
-    stage(app, dialogs, scene, window);
+    stage(app, dialogs, scene, window, shortScreen);
     if (QTest::currentTestFailed())
         return;
-    window->grab().save(shotPath(QString("minimum-") + QTest::currentDataTag()));
+    window->grab().save(shotPath(shotPrefix + QTest::currentDataTag()));
     const QStringList found = problems(window);
     QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     app.state().engine()->setRunning(false);
@@ -727,19 +735,7 @@ void tst_ScreensAtMinimumSize::fullDataFitsTheWindow()
     QFETCH(bool, shortScreen);
     QFETCH(bool, dark);
     QFETCH(qreal, desktopFont);
-    ViewTesting::forgetConfiguration(m_home);
-    ViewTesting::ScopedAppearance appearance(dark);
-    const ViewTesting::ScopedDesktopFont font(desktopFont);
-    AppPlatform::ScopedScriptedDialogs dialogs;
-    SorvaneApp app;
-    MainWindow *window = nullptr;
-    stage(app, dialogs, scene, window, shortScreen);
-    if (QTest::currentTestFailed())
-        return;
-    window->grab().save(shotPath(QString("full-") + QTest::currentDataTag()));
-    const QStringList found = problems(window);
-    QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
-    app.state().engine()->setRunning(false);
+    showsEverything(scene, dark, desktopFont, shortScreen, "full-");
 }
 
 void tst_ScreensAtMinimumSize::itemNamesTakeALineOfTheirOwn_data()
