@@ -2,6 +2,7 @@
 
 #include "Platform/DiskSpace.h"
 #include "Platform/FileDescriptor.h"
+#include "Platform/FolderStream.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/JsonTextArrayCutter.h"
 #include "Platform/MachineInfo.h"
@@ -204,7 +205,7 @@ std::optional<QString> BackupPlace::missingDriveError(int destinationFd, const Q
         return std::nullopt;
     // A drive with reports of this machine's backups is another backup drive, used in turn at
     // this folder: it is there, only not the one the last backup went to.
-    if (openBelow(destinationFd, reportsRelative()))
+    if (holdsReportsOfItsOwn(destinationFd))
         return QStringLiteral("Another backup drive is connected at \"%1\": it holds another backup than the last "
                               "one. To back up onto this drive, choose the folder again as the destination (in "
                               "Settings, or with 'sorvane config --dest'); otherwise connect the drive of the last "
@@ -224,6 +225,28 @@ std::optional<QString> BackupPlace::goneDriveError(const QUuid &destinationId,
     return QStringLiteral("The backup drive seems not to be connected: \"%1\" is not there. Connect the drive, or "
                           "choose the folder again as the destination to back up there.")
         .arg(m_destination);
+}
+
+bool BackupPlace::holdsReportsOfItsOwn(int destinationFd) const
+{
+    // As for the last report: a report shown here by a mount from elsewhere is no backup of this
+    // drive's, and the folder is then only the empty mount folder of the system disk.
+    const Platform::FileDescriptor reports = openBelow(destinationFd, reportsRelative());
+    const std::optional<Platform::MountTable::Ground> ground = Platform::MountTable::groundOf(destinationFd);
+    if (!reports || !ground || Platform::MountTable::groundOf(reports.get()) != ground)
+        return false;
+    Platform::FolderStream listing = Platform::FolderStream::over(reports.get());
+    Platform::FolderStream::Entry entry;
+    for (int looked = 0; looked < kReportNamesLooked * 64 && listing.next(entry); ++looked) {
+        if (!QByteArrayView(entry.name).endsWith(".json"))
+            continue;
+        const Platform::FileDescriptor fd(
+            ::openat(reports.get(), entry.name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+        struct stat st;
+        if (fd && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && Platform::MountTable::groundOf(fd.get()) == ground)
+            return true;
+    }
+    return false;
 }
 
 bool BackupPlace::holdsReportOf(int destinationFd, const RecordedDrive &last) const

@@ -75,6 +75,8 @@ private:
     // Whether the folder open at `destinationFd` holds the report `last` names, as that run
     // wrote it.
     bool holdsReportOf(int destinationFd, const RecordedDrive &last) const;
+    // Whether reports of this machine lie on the destination's own file system.
+    bool holdsReportsOfItsOwn(int destinationFd) const;
     static bool isRecordedFor(const QUuid &destinationId, const std::optional<RecordedDrive> &last);
 
     QString m_destination;

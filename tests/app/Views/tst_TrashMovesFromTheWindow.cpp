@@ -181,6 +181,7 @@ void tst_TrashMovesFromTheWindow::keptFoldersAreThoseSavedAtTheMove()
     QFETCH(QString, toolChange);
     QFETCH(QString, reason);
     AppState state;
+    QTRY_VERIFY(!state.isSavingSettings()); // the start's own save lands first
     if (!backedUp.isEmpty())
         state.addCustomSource(QUrl::fromLocalFile(home(backedUp)));
     // Saved before the tool changes the file, as a user's click is long before.
@@ -248,6 +249,7 @@ void tst_TrashMovesFromTheWindow::foldersHoldingMountsStay()
         BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(MountCases::destination(outside.path())));
     QVERIFY(BackupConfigStore::shared().save(configuration));
     AppState state;
+    QTRY_VERIFY(!state.isSavingSettings()); // the start's own save lands first
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers = {0};
 
@@ -326,6 +328,9 @@ void tst_TrashMovesFromTheWindow::nothingMovesWhileTheConfigurationCannotBeRead(
     QFETCH(QString, fault);
     QFETCH(QString, why);
     AppState state;
+    // The start's own save is written off the main thread: spoiling the file before it lands
+    // would see the save put a good file back.
+    QTRY_VERIFY(!state.isSavingSettings());
     const QString config = BackupConfigStore::shared().configPath();
     const auto spoil = [&] {
         QFile::remove(config);
@@ -388,6 +393,7 @@ void tst_TrashMovesFromTheWindow::nothingMoreMovesOnceTheConfigurationIsGone()
     });
     QVERIFY(TestFiles::write(home("Library/Caches/other/cache.db"), "other"));
     AppState state;
+    QTRY_VERIFY(!state.isSavingSettings()); // the start's own save lands first
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers = {0};
     JunkCleanerVM vm(state);
@@ -426,6 +432,7 @@ void tst_TrashMovesFromTheWindow::nothingMoreMovesOnceTheConfigurationIsGone()
 void tst_TrashMovesFromTheWindow::whatCouldNotBeSavedIsKeptToo()
 {
     AppState state;
+    QTRY_VERIFY(!state.isSavingSettings()); // the start's own save lands first
     {
         FullDisk full(FullDisk::Kind::failingWrites);
         QVERIFY(full.fill());
@@ -454,6 +461,7 @@ void tst_TrashMovesFromTheWindow::whatStaysFreesNothing()
     QFETCH(bool, saved);
     QVERIFY(TestFiles::write(home("Library/Caches/other/cache.db"), QByteArray(10, 'o')));
     AppState state;
+    QTRY_VERIFY(!state.isSavingSettings()); // the start's own save lands first
     {
         std::optional<FullDisk> full;
         if (!saved) {
@@ -461,6 +469,8 @@ void tst_TrashMovesFromTheWindow::whatStaysFreesNothing()
             QVERIFY(full->fill());
         }
         state.addCustomSource(QUrl::fromLocalFile(home("Library/Caches/proj")));
+        // The save is written off the main thread: it meets the full disk before it is freed.
+        QTRY_VERIFY(!state.isSavingSettings());
     }
     QCOMPARE(state.alerts().size(), saved ? 0 : 1);
     JunkCleanerVM vm(state);

@@ -486,7 +486,9 @@ void tst_StorageBrowserView::addsAFolderToTheBackup()
     // Documents is backed up already (a recommended folder that is on); Downloads is not.
     for (const QString name : {"Documents", "Downloads", "Downloads"})
         QVERIFY(clickRowButton(view->nodeList(), rowNamed(view->nodeList(), name), StorageNodeRowDelegate::addButton()));
-    // Read back from the file the tool shares: once, however often it was asked.
+    // Read back from the file the tool shares, once its writer has saved: once, however often it
+    // was asked.
+    QTRY_VERIFY(!state.isSavingSettings());
     const AppConfiguration stored = BackupConfigStore(m_home.sorvaneDataFolder()).load();
     QCOMPARE(stored.customSources.size(), 1);
     QCOMPARE(stored.customSources.first().url, QUrl::fromLocalFile(m_home.filePath("Downloads")));
