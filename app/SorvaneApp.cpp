@@ -7,8 +7,8 @@
 
 #include <QApplication>
 #include <QFutureWatcher>
-#include <QTimer>
 #include <QScreen>
+#include <QTimer>
 
 SorvaneApp::SorvaneApp(QObject *parent) : QObject(parent), m_state(new AppState(this))
 {

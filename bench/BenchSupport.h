@@ -37,7 +37,9 @@ inline BackupJob jobFrom(const QString &destination, const QStringList &sources)
     QList<BackupSource> enabled;
     for (const QString &path : sources)
         enabled << BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()), true);
-    return BackupJob(enabled, BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(QFileInfo(destination).absoluteFilePath())),
+    return BackupJob(enabled,
+                     BackupDestination(QUuid::createUuid(),
+                                       QUrl::fromLocalFile(QFileInfo(destination).absoluteFilePath())),
                      QDateTime::currentDateTimeUtc());
 }
 

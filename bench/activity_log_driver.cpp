@@ -129,7 +129,8 @@ int main(int argc, char **argv)
     QJsonArray log;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (int i = 0; i < ActivityStore::maxEntries; ++i) {
-        const ActivityEntry entry(QUuid::createUuid(), now.addSecs(-1800LL * i), static_cast<ActivityEntry::Kind>(i % 5),
+        const ActivityEntry entry(QUuid::createUuid(), now.addSecs(-1800LL * i),
+                                  static_cast<ActivityEntry::Kind>(i % 5),
                                   QStringLiteral("Entry %1 with a title of some length").arg(i),
                                   QStringLiteral("Detail of entry %1, long enough to wrap onto a second line at the "
                                                  "window's narrowest, with commas, and more words after them")
@@ -180,9 +181,9 @@ int main(int argc, char **argv)
         qint64 count;
         qint64 detailLength;
     };
-    for (const Large &large : {Large{"500 entries of 10,000-character details", 500, 10'000},
-                               Large{"200,000 ordinary entries", 200'000, 0},
-                               Large{"one entry with a 50 MB detail", 1, 50'000'000}}) {
+    for (const Large &large :
+         {Large{"500 entries of 10,000-character details", 500, 10'000}, Large{"200,000 ordinary entries", 200'000, 0},
+          Large{"one entry with a 50 MB detail", 1, 50'000'000}}) {
         QTemporaryDir folder;
         if (!writeLog(folder.filePath("activity.json"), large.count, large.detailLength))
             return 1;

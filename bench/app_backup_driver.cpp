@@ -62,10 +62,13 @@ int main(int argc, char **argv)
         app.quit();
     };
     QObject::connect(&state, &AppState::lastReportChanged, &app, finish, Qt::QueuedConnection);
-    QObject::connect(state.engine(), &BackupEngine::isRunningChanged, &app, [&](bool running) {
-        if (!running && !state.engine()->lastReport())
-            finish();
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        state.engine(), &BackupEngine::isRunningChanged, &app,
+        [&](bool running) {
+            if (!running && !state.engine()->lastReport())
+                finish();
+        },
+        Qt::QueuedConnection);
     clock.start();
     state.engine()->startBackup(job);
     app.exec();

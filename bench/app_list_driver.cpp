@@ -25,21 +25,22 @@ namespace {
 QList<AppInfo> makeApps(int count)
 {
     QRandomGenerator random(42);
-    const QStringList words{"Photo", "Editor", "Mail", "Studio", "Pro", "Notes", "Code", "Music", "Player", "Sync",
-                            "Cloud", "Text", "Tool", "Zip", "Viewer", "Calendar", "Backup", "Paint", "Chat", "Maps"};
+    const QStringList words{"Photo",  "Editor",   "Mail",   "Studio", "Pro",  "Notes", "Code",
+                            "Music",  "Player",   "Sync",   "Cloud",  "Text", "Tool",  "Zip",
+                            "Viewer", "Calendar", "Backup", "Paint",  "Chat", "Maps"};
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<AppInfo> apps;
     for (int i = 0; i < count; ++i) {
-        const QString name = words.at(random.bounded(words.size())) + " " + words.at(random.bounded(words.size()))
-                             + " " + QString::number(i);
+        const QString name = words.at(random.bounded(words.size())) + " " + words.at(random.bounded(words.size())) + " "
+                             + QString::number(i);
         const int roll = random.bounded(10);
-        const std::optional<QDateTime> lastUsed =
-            roll == 0 ? std::nullopt : std::optional(now.addDays(-random.bounded(700)));
-        const std::optional<QDateTime> added =
-            roll == 1 ? std::optional(now.addDays(-random.bounded(20))) : std::optional(now.addDays(-900));
+        const std::optional<QDateTime> lastUsed = roll == 0 ? std::nullopt
+                                                            : std::optional(now.addDays(-random.bounded(700)));
+        const std::optional<QDateTime> added = roll == 1 ? std::optional(now.addDays(-random.bounded(20)))
+                                                         : std::optional(now.addDays(-900));
         apps.append(AppInfo(QUuid::createUuid(), name, "com.example.app" + QString::number(i),
-                            QUrl::fromLocalFile("/Applications/" + name + ".app"), "1.0", lastUsed,
-                            random.bounded(200), added, now));
+                            QUrl::fromLocalFile("/Applications/" + name + ".app"), "1.0", lastUsed, random.bounded(200),
+                            added, now));
     }
     return apps;
 }
@@ -82,7 +83,8 @@ int main(int argc, char **argv)
         for (qsizetype i = 1; i <= typed.size(); ++i)
             AppList::filtered(apps, {std::nullopt, AppList::SortOption::name, typed.left(i)});
     });
-    std::printf("  search typed letter by letter (%lld lists): %8.3f ms\n", static_cast<long long>(typed.size()), typing);
+    std::printf("  search typed letter by letter (%lld lists): %8.3f ms\n", static_cast<long long>(typed.size()),
+                typing);
 
     AppState state;
     state.installedApps()->setProvider([] { return QtFuture::makeReadyFuture(QList<AppInfo>()); });

@@ -41,9 +41,7 @@ int level(const QString &folder)
     qint64 longestPause = 0;
     QTimer tick;
     tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestPause = std::max(longestPause, sinceTick.restart());
-    });
+    QObject::connect(&tick, &QTimer::timeout, [&] { longestPause = std::max(longestPause, sinceTick.restart()); });
 
     QElapsedTimer clock;
     qint64 shownAfter = -1;
@@ -73,8 +71,8 @@ int layout(qsizetype count, int runs)
     for (qsizetype i = 0; i < count; ++i) {
         // Sizes over six orders of magnitude, as in a real folder.
         const qint64 size = qint64(rng.bounded(1, 1000)) * (qint64(1) << (rng.bounded(6) * 4));
-        nodes.append(FolderSizeNode(QStringLiteral("item%1").arg(i), QUrl::fromLocalFile(QStringLiteral("/x/%1").arg(i)),
-                                    size, i % 3 == 0));
+        nodes.append(FolderSizeNode(QStringLiteral("item%1").arg(i),
+                                    QUrl::fromLocalFile(QStringLiteral("/x/%1").arg(i)), size, i % 3 == 0));
     }
     const qint64 total = ByteSum::ofSizes(nodes, &FolderSizeNode::totalBytes);
     // Processor time of this thread, as well as the wall clock: on a busy machine the wall clock
@@ -109,9 +107,11 @@ int layout(qsizetype count, int runs)
     QElapsedTimer t;
     t.start();
     const double cpu0 = cpuMs();
-    tiles = TreemapLayout::layout(equal, ByteSum::ofSizes(equal, &FolderSizeNode::totalBytes), QSizeF(1400, TreemapView::kHeight)).size();
-    std::printf("equal_sizes_tiles %lld\nequal_sizes_layout_ms %.2f\nequal_sizes_layout_cpu_ms %.2f\n", (long long)tiles,
-                t.nsecsElapsed() / 1e6, cpuMs() - cpu0);
+    tiles = TreemapLayout::layout(equal, ByteSum::ofSizes(equal, &FolderSizeNode::totalBytes),
+                                  QSizeF(1400, TreemapView::kHeight))
+                .size();
+    std::printf("equal_sizes_tiles %lld\nequal_sizes_layout_ms %.2f\nequal_sizes_layout_cpu_ms %.2f\n",
+                (long long)tiles, t.nsecsElapsed() / 1e6, cpuMs() - cpu0);
     return 0;
 }
 

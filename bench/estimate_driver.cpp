@@ -32,7 +32,8 @@ namespace {
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    return QDir().mkpath(path.section(u'/', 0, -2)) && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return QDir().mkpath(path.section(u'/', 0, -2)) && file.open(QIODevice::WriteOnly)
+           && file.write(bytes) == bytes.size();
 }
 
 // Every 25th folder gets one of each: a small share of the tree, as in a real home folder.
@@ -51,8 +52,7 @@ int decorate(const QString &root)
                   && writeFile(f + "/build/out.bin", QByteArray(4000, 'b'))
                   && writeFile(f + "/main.o", QByteArray(800, 'o'))
                   && writeFile(f + "/Kit.framework/Versions/A/Kit", QByteArray(1200, 'k'))
-                  && writeFile(f + "/.git/HEAD", "ref: refs/heads/main\n")
-                  && writeFile(f + "/notes.TMP", "scratch")
+                  && writeFile(f + "/.git/HEAD", "ref: refs/heads/main\n") && writeFile(f + "/notes.TMP", "scratch")
                   && writeFile(f + "/kept.txt", "kept");
         ok = ok && QFile::link("kept.txt", f + "/link-to-file");
         if (!ok) {
@@ -102,9 +102,12 @@ int time(const QString &root, int runs)
     std::vector<Timed> walks{
         {"estimate, one thread (before)", [&] { return FileScanner::scan(sources, Walk::Sequential); }},
         {"estimate, parallel (after)", [&] { return FileScanner::scan(sources, Walk::Parallel); }},
-        {"run's count, one thread (before)", [&] { return FileScanner::countItems(sources, std::nullopt, Walk::Sequential); }},
-        {"run's count, parallel (after)", [&] { return FileScanner::countItems(sources, std::nullopt, Walk::Parallel); }},
-        {"deep-size walk", [&] {
+        {"run's count, one thread (before)",
+         [&] { return FileScanner::countItems(sources, std::nullopt, Walk::Sequential); }},
+        {"run's count, parallel (after)",
+         [&] { return FileScanner::countItems(sources, std::nullopt, Walk::Parallel); }},
+        {"deep-size walk",
+         [&] {
              FileScanner::ScanResult r;
              r.totalBytes = Platform::DeepSizeWalk::totalSize(root);
              return r;

@@ -88,7 +88,8 @@ int main(int argc, char **argv)
             std::printf("%s %lld %lld\n", qPrintable(c.id), static_cast<long long>(c.items.size()),
                         static_cast<long long>(c.totalBytes()));
     } else {
-        std::fprintf(stderr, "usage: %s caches <home> <items> <entries> | listed <home> <items> | scan <home>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s caches <home> <items> <entries> | listed <home> <items> | scan <home>\n",
+                     argv[0]);
         return 2;
     }
     BenchSupport::reportPeakMemory();

@@ -3,8 +3,8 @@
 //   bench_junk_list_driver <items> <runs>
 // Prints one line per step, "<step> <median ms> (<runs>)", then the peak resident memory.
 #include "Platform/Theme.h"
-#include "State/AppState.h"
 #include "SorvaneApp.h"
+#include "State/AppState.h"
 #include "Views/Clean/JunkCleanerVM.h"
 #include "Views/Clean/JunkCleanerView.h"
 #include "Views/Clean/JunkItemPanel.h"
@@ -29,8 +29,8 @@ QList<JunkCategory> found(int count, const QString &root)
     QList<JunkItem> items;
     items.reserve(count);
     for (int i = 0; i < count; ++i)
-        items.append(JunkItem(QUrl::fromLocalFile(root + QStringLiteral("/Caches/item-%1.cache").arg(i)),
-                              qint64(i) * 4096 + 1));
+        items.append(
+            JunkItem(QUrl::fromLocalFile(root + QStringLiteral("/Caches/item-%1.cache").arg(i)), qint64(i) * 4096 + 1));
     return {JunkCategory(QStringLiteral("userCaches"), QStringLiteral("User Caches"),
                          QStringLiteral("arrow.clockwise.circle.fill"), items),
             JunkCategory(QStringLiteral("userLogs"), QStringLiteral("Log Files"), QStringLiteral("doc.text.fill"),
@@ -87,27 +87,37 @@ int main(int argc, char **argv)
     QListView *list = view.itemPanel()->itemList();
     std::printf("%d items in one category\n", count);
 
-    time("scan result listed", runs, &view, [] {}, [&] {
-        vm->scan();
-        scanned();
-    });
-    time("Select All (bar)", runs, &view, [&] { vm->deselectAll(); }, [&] { vm->selectAll(); });
-    time("Deselect All (bar)", runs, &view, [&] { vm->selectAll(); }, [&] { vm->deselectAll(); });
-    time("tick one item", runs, &view, [&] { vm->deselectAll(); },
-         [&] { vm->setSelected(junk.first().items.at(count / 2).id, true); });
-    time("category indicator toggle", runs, &view, [] {}, [&] { vm->toggleAll(vm->categories().first()); });
-    time("show other category and back", runs, &view, [] {}, [&] {
-        vm->setSelectedCategoryID(QStringLiteral("userLogs"));
-        view.repaint();
-        vm->setSelectedCategoryID(QStringLiteral("userCaches"));
-    });
-    time("scroll top to bottom, 40 pages", runs, &view, [&] { list->scrollToTop(); }, [&] {
-        QScrollBar *bar = list->verticalScrollBar();
-        for (int page = 1; page <= 40; ++page) {
-            bar->setValue(bar->maximum() * page / 40);
-            list->viewport()->repaint();
-        }
-    });
+    time(
+        "scan result listed", runs, &view, [] {},
+        [&] {
+            vm->scan();
+            scanned();
+        });
+    time(
+        "Select All (bar)", runs, &view, [&] { vm->deselectAll(); }, [&] { vm->selectAll(); });
+    time(
+        "Deselect All (bar)", runs, &view, [&] { vm->selectAll(); }, [&] { vm->deselectAll(); });
+    time(
+        "tick one item", runs, &view, [&] { vm->deselectAll(); },
+        [&] { vm->setSelected(junk.first().items.at(count / 2).id, true); });
+    time(
+        "category indicator toggle", runs, &view, [] {}, [&] { vm->toggleAll(vm->categories().first()); });
+    time(
+        "show other category and back", runs, &view, [] {},
+        [&] {
+            vm->setSelectedCategoryID(QStringLiteral("userLogs"));
+            view.repaint();
+            vm->setSelectedCategoryID(QStringLiteral("userCaches"));
+        });
+    time(
+        "scroll top to bottom, 40 pages", runs, &view, [&] { list->scrollToTop(); },
+        [&] {
+            QScrollBar *bar = list->verticalScrollBar();
+            for (int page = 1; page <= 40; ++page) {
+                bar->setValue(bar->maximum() * page / 40);
+                list->viewport()->repaint();
+            }
+        });
 
     struct rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);

@@ -6,8 +6,8 @@
 #include "Waiting.h"
 
 #include "Models/AppInfo.h"
-#include "Services/AppScanner.h"
 #include "Platform/PathText.h"
+#include "Services/AppScanner.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -22,12 +22,18 @@ namespace {
 QString caseName(AppInfo::UsageCategory category)
 {
     switch (category) {
-    case AppInfo::UsageCategory::dailyDriver: return QStringLiteral("dailyDriver");
-    case AppInfo::UsageCategory::seasonal: return QStringLiteral("seasonal");
-    case AppInfo::UsageCategory::occasional: return QStringLiteral("occasional");
-    case AppInfo::UsageCategory::forgotten: return QStringLiteral("forgotten");
-    case AppInfo::UsageCategory::new_: return QStringLiteral("new");
-    case AppInfo::UsageCategory::unknown: return QStringLiteral("unknown");
+    case AppInfo::UsageCategory::dailyDriver:
+        return QStringLiteral("dailyDriver");
+    case AppInfo::UsageCategory::seasonal:
+        return QStringLiteral("seasonal");
+    case AppInfo::UsageCategory::occasional:
+        return QStringLiteral("occasional");
+    case AppInfo::UsageCategory::forgotten:
+        return QStringLiteral("forgotten");
+    case AppInfo::UsageCategory::new_:
+        return QStringLiteral("new");
+    case AppInfo::UsageCategory::unknown:
+        return QStringLiteral("unknown");
     }
     return {};
 }
@@ -36,7 +42,8 @@ QString caseName(AppInfo::UsageCategory category)
 std::optional<AppInfo::UsageCategory> categoryNamed(const QString &wanted)
 {
     for (const AppInfo::UsageCategory category : AppInfo::allCases()) {
-        if (AppInfo::rawValue(category).toLower() == wanted.toLower() || caseName(category).toLower() == wanted.toLower())
+        if (AppInfo::rawValue(category).toLower() == wanted.toLower()
+            || caseName(category).toLower() == wanted.toLower())
             return category;
     }
     return std::nullopt;
@@ -102,4 +109,3 @@ int SorvaneCLI::runApps(const CommandLine &line)
     CliIO::print(QStringLiteral("Tip: Use `sorvane apps --filter forgotten` to narrow results."));
     return Success;
 }
-

@@ -75,8 +75,7 @@ void runWithProgress(BackupEngine &engine, const BackupJob &job, InterruptWatch 
 {
     ProgressLinePrinter printer;
     QEventLoop waitLoop;
-    QObject::connect(&engine, &BackupEngine::progressChanged, &waitLoop,
-                     [&] { printer.update(engine.progress()); });
+    QObject::connect(&engine, &BackupEngine::progressChanged, &waitLoop, [&] { printer.update(engine.progress()); });
     QObject::connect(&engine, &BackupEngine::isRunningChanged, &waitLoop, [&](bool running) {
         if (!running)
             waitLoop.quit();
@@ -157,7 +156,8 @@ Told recordAndTell(const BackupReport &report, const BackupConfigStore::Settings
     // and the report command shows only the first few problems.
     switch (outcome) {
     case Kind::cancelled:
-        CliIO::print(QStringLiteral("Backup cancelled. %1 files were copied before it stopped.").arg(report.filesCopied));
+        CliIO::print(
+            QStringLiteral("Backup cancelled. %1 files were copied before it stopped.").arg(report.filesCopied));
         break;
     case Kind::failed:
         CliIO::print(QStringLiteral("Backup failed: ") + CliText::safe(BackupOutcome::failureReason(report)));

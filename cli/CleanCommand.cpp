@@ -188,8 +188,9 @@ int SorvaneCLI::runClean(const CommandLine &line)
 
     CliIO::print(QStringLiteral("\n=== Junk Scan Results ===\n"));
     for (const Category &category : categories) {
-        CliIO::print(QStringLiteral("  ") + padded(Platform::formatByteCount(category.totalBytes()), 10) + QStringLiteral("  ")
-                     + safe(category.title) + QStringLiteral(" (%1 items)").arg(category.items.size()));
+        CliIO::print(QStringLiteral("  ") + padded(Platform::formatByteCount(category.totalBytes()), 10)
+                     + QStringLiteral("  ") + safe(category.title)
+                     + QStringLiteral(" (%1 items)").arg(category.items.size()));
     }
     CliIO::print(QStringLiteral("\nTotal reclaimable: ") + Platform::formatByteCount(total) + u'\n');
     if (dryRun) {
@@ -217,7 +218,8 @@ int SorvaneCLI::runClean(const CommandLine &line)
     const QString freed = Platform::formatByteCount(outcome.freed);
     const ActivityEntry entry(QUuid::createUuid(), Platform::Clock::now(), ActivityEntry::Kind::clean,
                               QStringLiteral("Junk files moved to Trash (CLI)"),
-                              CliText::runDetail(QStringLiteral("%1 items, %2").arg(outcome.moved).arg(freed), outcome.stopped),
+                              CliText::runDetail(QStringLiteral("%1 items, %2").arg(outcome.moved).arg(freed),
+                                                 outcome.stopped),
                               outcome.freed, outcome.moved);
     QString logError;
     const bool logged = ActivityStore::shared().append(entry, &logError);
@@ -244,4 +246,3 @@ int SorvaneCLI::runClean(const CommandLine &line)
                                                     : NotAllMoved;
     return interrupt.endRun(status, !outcome.stopped, QStringLiteral("the clean"), line.fromMenu);
 }
-

@@ -17,7 +17,10 @@ void write(const QByteArray &bytes)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 
-void write(const QString &text) { write(text.toUtf8()); }
+void write(const QString &text)
+{
+    write(text.toUtf8());
+}
 
 void print(const QString &text)
 {
@@ -26,11 +29,17 @@ void print(const QString &text)
     write(bytes);
 }
 
-void flush() { std::fflush(stdout); }
+void flush()
+{
+    std::fflush(stdout);
+}
 
 // The system's one pretty-printed JSON form (the same as its files), keys sorted so that the
 // output is stable from run to run.
-void printJson(const QJsonObject &object) { write(Platform::Json::encodePretty(QJsonValue(object), true) + '\n'); }
+void printJson(const QJsonObject &object)
+{
+    write(Platform::Json::encodePretty(QJsonValue(object), true) + '\n');
+}
 
 void printJsonError(const QString &error, const QString &configurationError)
 {
@@ -40,7 +49,10 @@ void printJsonError(const QString &error, const QString &configurationError)
     printJson(object);
 }
 
-void printJson(const QJsonArray &array) { write(Platform::Json::encodePretty(QJsonValue(array), true) + '\n'); }
+void printJson(const QJsonArray &array)
+{
+    write(Platform::Json::encodePretty(QJsonValue(array), true) + '\n');
+}
 
 std::optional<unsigned char> readByte(const std::function<void()> &onInterrupted, int wakeFd)
 {

@@ -1,9 +1,9 @@
 #include "CliText.h"
 
 #include "Models/BackupOutcome.h"
-#include "Services/BackupPlace.h"
 #include "Platform/PathText.h"
 #include "Platform/SystemFolders.h"
+#include "Services/BackupPlace.h"
 
 #include <QDir>
 #include <QTextBoundaryFinder>
@@ -24,8 +24,9 @@ QString reportFilesPlace(const BackupReport &report)
     if (written.json)
         return folder + QStringLiteral(" (the JSON report only: its Markdown summary could not be written)");
     if (written.summary)
-        return folder + QStringLiteral(" (the Markdown summary only: the JSON report could not be written; "
-                                       "'sorvane report' shows it whole)");
+        return folder
+               + QStringLiteral(" (the Markdown summary only: the JSON report could not be written; "
+                                "'sorvane report' shows it whole)");
     return QString();
 }
 
@@ -79,7 +80,10 @@ QString runDetail(const QString &detail, bool stopped)
     return stopped ? detail + QStringLiteral(" (cancelled)") : detail;
 }
 
-double secondsSince1970(const QDateTime &date) { return double(date.toMSecsSinceEpoch()) / 1000.0; }
+double secondsSince1970(const QDateTime &date)
+{
+    return double(date.toMSecsSinceEpoch()) / 1000.0;
+}
 
 QString expandTilde(const QString &typed)
 {

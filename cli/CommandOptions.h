@@ -10,11 +10,11 @@
 // instead of being passed over while the command does what it would do without it.
 struct CommandOptions
 {
-    QStringList flags = {};      // taken alone; given twice they ask nothing more
-    QStringList eachValue = {};  // take a value; every occurrence is applied, in order
-    QStringList oneValue = {};   // take a value; given twice they would contradict each other
-    qsizetype mostOperands = 0;  // words that are no option (the folder to organise)
-    bool anyWords = false;       // takes whatever follows and ignores it (help)
+    QStringList flags = {};     // taken alone; given twice they ask nothing more
+    QStringList eachValue = {}; // take a value; every occurrence is applied, in order
+    QStringList oneValue = {};  // take a value; given twice they would contradict each other
+    qsizetype mostOperands = 0; // words that are no option (the folder to organise)
+    bool anyWords = false;      // takes whatever follows and ignores it (help)
 
     // What the command cannot take in `arguments` (the words after its name), as one line for the
     // user; nothing when it understands all of them.

@@ -31,10 +31,7 @@ public:
         bool tellsOfChange;
     };
 
-    explicit ConfigChanges(const QStringList &args)
-        : m_args(args)
-    {
-    }
+    explicit ConfigChanges(const QStringList &args) : m_args(args) { }
 
     // True when the configuration was changed. Runs again from the start if the store retries.
     bool apply(AppConfiguration &config)
@@ -123,8 +120,8 @@ private:
             notice(QStringLiteral("Error: Unknown recommended folder '") + safe(name) + QStringLiteral("'."));
         } else if (config.enabledRecommendedFolders.contains(name)) {
             notice(QStringLiteral("Folder is already enabled."));
-        } else if (const auto known = ProtectedFolders::alreadyBackedUp(
-                       config, ProtectedFolders::recommendedFolderUrl(name))) {
+        } else if (const auto known =
+                       ProtectedFolders::alreadyBackedUp(config, ProtectedFolders::recommendedFolderUrl(name))) {
             notice(QStringLiteral("Folder is already backed up as '")
                    + safe(QDir::cleanPath(Platform::localPath(known->url))) + QStringLiteral("'."));
         } else {
@@ -181,7 +178,8 @@ int SorvaneCLI::configureDestination(const CommandLine &line)
     // that nothing was changed, and the tool ends by the signal.
     ConfigChanges changes(line.arguments);
     InterruptWatch interrupt(InterruptWatch::SecondSignal::waits);
-    const bool saved = BackupConfigStore::shared().update([&](AppConfiguration &config) { return changes.apply(config); });
+    const bool saved =
+        BackupConfigStore::shared().update([&](AppConfiguration &config) { return changes.apply(config); });
 
     // When the save failed the store has said why; what was not kept is not claimed, and the
     // status tells scripts that nothing was changed.

@@ -7,8 +7,8 @@
 
 #include "Models/Models.h"
 #include "Models/RecommendedFolderCatalogue.h"
-#include "Services/BackupConfigStore.h"
 #include "Platform/PathText.h"
+#include "Services/BackupConfigStore.h"
 
 namespace {
 

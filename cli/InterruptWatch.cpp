@@ -42,8 +42,8 @@ void onSignal(int signalNumber)
         ::_exit(128 + signalNumber); // only if the signal did not end the process
     }
     g_caught = signalNumber;
-    if (g_writeEnd >= 0)
-        [[maybe_unused]] ssize_t ignored = ::write(g_writeEnd, "!", 1);
+    if (g_writeEnd >= 0) [[maybe_unused]]
+        ssize_t ignored = ::write(g_writeEnd, "!", 1);
     errno = savedErrno;
 }
 
@@ -63,8 +63,7 @@ bool makePipe(Platform::FileDescriptor &readEnd, Platform::FileDescriptor &write
 
 }
 
-InterruptWatch::InterruptWatch(SecondSignal second, QObject *parent)
-    : QObject(parent)
+InterruptWatch::InterruptWatch(SecondSignal second, QObject *parent) : QObject(parent)
 {
     g_caught = 0;
     Platform::LockWait::signalsDealtWith();
@@ -109,7 +108,10 @@ void InterruptWatch::stop()
     Platform::LockWait::signalsDealtWith();
 }
 
-int InterruptWatch::signalNumber() const { return int(g_caught); }
+int InterruptWatch::signalNumber() const
+{
+    return int(g_caught);
+}
 
 void InterruptWatch::drain()
 {

@@ -51,10 +51,22 @@ void JsonStreamWriter::close(char bracket)
         spill();
 }
 
-void JsonStreamWriter::beginObject() { open('{'); }
-void JsonStreamWriter::endObject() { close('}'); }
-void JsonStreamWriter::beginArray() { open('['); }
-void JsonStreamWriter::endArray() { close(']'); }
+void JsonStreamWriter::beginObject()
+{
+    open('{');
+}
+void JsonStreamWriter::endObject()
+{
+    close('}');
+}
+void JsonStreamWriter::beginArray()
+{
+    open('[');
+}
+void JsonStreamWriter::endArray()
+{
+    close(']');
+}
 
 void JsonStreamWriter::key(const QString &name)
 {

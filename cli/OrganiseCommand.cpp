@@ -89,22 +89,25 @@ int moveAndRecord(const QList<OrganizeProposal> &proposals, const QString &folde
         for (const FileProposal &file : proposal.files)
             selected.insert(file.id);
     InterruptWatch interrupt(InterruptWatch::SecondSignal::waits);
-    const auto outcome = OrganizerService::execute(proposals, selected,
-                                                   [&interrupt] { return interrupt.signalNumber() != 0; });
+    const auto outcome =
+        OrganizerService::execute(proposals, selected, [&interrupt] { return interrupt.signalNumber() != 0; });
     // The entry counts what really moved, as the window's does: a file left where it was is
     // neither in the count nor in the bytes.
     const ActivityEntry entry(
-        QUuid::createUuid(), Platform::Clock::now(), ActivityEntry::Kind::organise, QStringLiteral("Files organised (CLI)"),
+        QUuid::createUuid(), Platform::Clock::now(), ActivityEntry::Kind::organise,
+        QStringLiteral("Files organised (CLI)"),
         CliText::runDetail(QStringLiteral("%1 files sorted in %2").arg(outcome.moved).arg(folderName), outcome.stopped),
         outcome.movedBytes, outcome.moved);
     QString logError;
     const bool logged = ActivityStore::shared().append(entry, &logError);
-    CliIO::print(outcome.stopped ? QStringLiteral("Organise cancelled. %1 files were moved before it stopped.").arg(outcome.moved)
-                                 : QStringLiteral("%1 files moved.").arg(outcome.moved));
+    CliIO::print(outcome.stopped
+                     ? QStringLiteral("Organise cancelled. %1 files were moved before it stopped.").arg(outcome.moved)
+                     : QStringLiteral("%1 files moved.").arg(outcome.moved));
     if (!logged)
         CliIO::print(safe(ActivityStore::failureNote(logError)));
     if (!outcome.goneIds.isEmpty())
-        CliIO::print(QStringLiteral("%1 files were already gone (moved by another program).").arg(outcome.goneIds.size()));
+        CliIO::print(
+            QStringLiteral("%1 files were already gone (moved by another program).").arg(outcome.goneIds.size()));
     if (!outcome.errors.isEmpty()) {
         CliIO::print(QStringLiteral("%1 errors:").arg(outcome.errors.size()));
         for (const QString &error : outcome.errors)
@@ -132,8 +135,9 @@ int SorvaneCLI::runOrganise(const CommandLine &line)
     const QUrl folderUrl = QUrl::fromLocalFile(folder);
     const QList<OrganizeProposal> proposals = runOnWorker([folderUrl] { return OrganizerService::propose(folderUrl); });
     if (proposals.isEmpty()) {
-        CliIO::print(line.isJSON ? QStringLiteral(R"({"proposals": [], "totalFiles": 0})")
-                                 : QStringLiteral("Nothing to organise — no loose files found in ") + safe(folderName) + u'.');
+        CliIO::print(line.isJSON
+                         ? QStringLiteral(R"({"proposals": [], "totalFiles": 0})")
+                         : QStringLiteral("Nothing to organise — no loose files found in ") + safe(folderName) + u'.');
         return Success;
     }
     qint64 totalFiles = 0;

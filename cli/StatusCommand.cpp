@@ -87,8 +87,9 @@ int SorvaneCLI::printStatus(const CommandLine &line)
     }
 
     if (!config.selectedDestination) {
-        CliIO::print((unreadable.isEmpty() ? QStringLiteral("Sorvane is not configured yet. ")
-                                           : QStringLiteral("Sorvane is not configured: its configuration could not be read. "))
+        CliIO::print((unreadable.isEmpty()
+                          ? QStringLiteral("Sorvane is not configured yet. ")
+                          : QStringLiteral("Sorvane is not configured: its configuration could not be read. "))
                      + CliText::notConfiguredHint());
         return NotConfigured;
     }

@@ -6,10 +6,10 @@
 #include "Platform/LinuxCalls.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <functional>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <functional>
 #include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
@@ -95,8 +95,8 @@ void suspendAndResume(int signalNumber)
         ::tcsetattr(STDIN_FILENO, TCSANOW, &g_rawSettings);
         writeRaw(kHideCursor, sizeof(kHideCursor) - 1);
         g_continuedInMenu = 1;
-        if (g_wakePipe[1] >= 0)
-            [[maybe_unused]] ssize_t ignored = ::write(g_wakePipe[1], "c", 1);
+        if (g_wakePipe[1] >= 0) [[maybe_unused]]
+            ssize_t ignored = ::write(g_wakePipe[1], "c", 1);
     }
     errno = savedErrno;
 }
@@ -209,14 +209,18 @@ void reserveLines(int optionCount)
     QByteArray text = QByteArrayLiteral("\x1b[?25l");
     for (int i = 0; i < lines; ++i)
         text += "\r\n";
-    text += "\x1b[" + QByteArray::number(lines) + "A\x1b" "7";
+    text += "\x1b[" + QByteArray::number(lines)
+            + "A\x1b"
+              "7";
     CliIO::write(text);
 }
 
-void drawMenu(const QString &title, const QStringList &options, int highlighted,
-              const QList<bool> *flags, const QString &hint)
+void drawMenu(const QString &title, const QStringList &options, int highlighted, const QList<bool> *flags,
+              const QString &hint)
 {
-    QString text = QStringLiteral("\x1b" "8--- ") + CliText::safe(title) + QStringLiteral(" ---\r\n");
+    QString text = QStringLiteral("\x1b"
+                                  "8--- ")
+                   + CliText::safe(title) + QStringLiteral(" ---\r\n");
     for (int i = 0; i < options.size(); ++i) {
         text += QStringLiteral("\x1b[K");
         text += i == highlighted ? QStringLiteral("👉 ") : QStringLiteral("   ");

@@ -37,6 +37,7 @@ EXCEPTIONS = {
     "tests/app/Views/Clean/tst_AppDetailPanel.cpp",
     "tests/app/Views/Storage/tst_StorageBrowserView.cpp",
     "tests/app/State/tst_AppState.cpp",
+    "tests/Services/tst_PreflightService.cpp",
     "app/Platform/SymbolIcons.cpp:table",
     "tests/Platform/tst_MountTable.cpp:tst_MountTable::holdersAndInside",
     "tests/app/Views/tst_BackupRoad.cpp:tst_BackupRoad::wholeBackupFromTheWindow",

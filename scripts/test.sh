@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 # Both run before the build, as they take seconds and a breach of either fails the run anyway.
 python3 scripts/check-sizes.py
+scripts/check-format.sh
 scripts/build.sh
 build_dir=${SORVANE_BUILD_DIR:-build}
 [ "${SORVANE_SANITIZE:-0}" = 1 ] && build_dir=${SORVANE_BUILD_DIR:-build-sanitize}

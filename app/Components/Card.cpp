@@ -6,9 +6,7 @@ namespace {
 constexpr qreal kRadius = 12;
 }
 
-Card::Card(QWidget *parent) : Card(1.0, Edge::hairline, parent)
-{
-}
+Card::Card(QWidget *parent) : Card(1.0, Edge::hairline, parent) { }
 
 Card::Card(qreal fillOpacity, Edge edge, QWidget *parent) : Panel(parent)
 {

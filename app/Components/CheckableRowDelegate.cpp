@@ -9,9 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-CheckableRowDelegate::CheckableRowDelegate(QObject *parent) : RowDelegate(parent)
-{
-}
+CheckableRowDelegate::CheckableRowDelegate(QObject *parent) : RowDelegate(parent) { }
 
 bool CheckableRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                        const QModelIndex &index)
@@ -21,7 +19,7 @@ bool CheckableRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
         auto *mouse = static_cast<QMouseEvent *>(event);
         const QRect check = checkRect(option.rect, index);
         return mouse->button() == Qt::LeftButton && !check.isEmpty()
-            && check.adjusted(-5, -5, 5, 5).contains(mouse->position().toPoint());
+               && check.adjusted(-5, -5, 5, 5).contains(mouse->position().toPoint());
     };
     switch (event->type()) {
     case QEvent::MouseButtonPress:

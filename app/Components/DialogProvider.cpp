@@ -74,8 +74,7 @@ QList<QUrl> FileDialogProvider::runOpenPanel(const OpenPanelRequest &request, QW
                 view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         }
     } else {
-        dialog.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles
-                                                           : QFileDialog::ExistingFile);
+        dialog.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
     if (dialog.exec() != QDialog::Accepted)
         return {};

@@ -19,10 +19,10 @@ struct OpenPanelRequest
     bool canChooseDirectories = false;
     bool allowsMultipleSelection = false;
     bool canCreateDirectories = false;
-    QString prompt;      // the confirming button's text
-    QString message;     // the explanation shown in the panel
+    QString prompt;          // the confirming button's text
+    QString message;         // the explanation shown in the panel
     QStringList nameFilters; // e.g. "JSON (*.json)"; empty for any file
-    QString directory;   // where the panel opens; empty for the dialog's own choice
+    QString directory;       // where the panel opens; empty for the dialog's own choice
 };
 
 struct SavePanelRequest

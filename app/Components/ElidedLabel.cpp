@@ -59,7 +59,10 @@ QString elided(const QFontMetrics &fm, const QString &text, Qt::TextElideMode mo
 }
 
 ElidedLabel::ElidedLabel(const QString &text, Qt::TextElideMode mode, int maxLines, QWidget *parent)
-    : QLabel(parent), m_mode(mode), m_maxLines(qMax(1, maxLines)), m_copy(new QAction(tr("Copy"), this))
+    : QLabel(parent)
+    , m_mode(mode)
+    , m_maxLines(qMax(1, maxLines))
+    , m_copy(new QAction(tr("Copy"), this))
 {
     setTextFormat(Qt::PlainText);
     placeLines();
@@ -149,7 +152,8 @@ QString ElidedLabel::fitted(int width, int *lines) const
         needed += int(ranges.size());
         for (qsizetype i = 0; i < ranges.size() && shown.size() < m_maxLines; ++i) {
             QString line = paragraph.mid(ranges.at(i).first, ranges.at(i).second);
-            const bool cutShort = shown.size() == m_maxLines - 1 && (i < ranges.size() - 1 || p < paragraphs.size() - 1);
+            const bool cutShort = shown.size() == m_maxLines - 1
+                                  && (i < ranges.size() - 1 || p < paragraphs.size() - 1);
             // The last line that shows says that more follows, in its paragraph or after it.
             if (cutShort) {
                 QString rest = paragraph.mid(ranges.at(i).first);

@@ -16,12 +16,16 @@ EmptyStateView::EmptyStateView(const QString &title, const QString &message, con
 
 EmptyStateView::EmptyStateView(const QString &title, const QString &message, const QString &icon, const Look &look,
                                QWidget *parent)
-    : StatePage(0, Placement::middle, parent), m_title(title), m_message(message), m_icon(icon), m_look(look)
+    : StatePage(0, Placement::middle, parent)
+    , m_title(title)
+    , m_message(message)
+    , m_icon(icon)
+    , m_look(look)
 {
     setMargins(QMargins(kMargin, kMargin, kMargin, kMargin));
 
-    auto *symbol = Ui::symbol(icon, look.symbolSize,
-                              Theme::color(Theme::Color::secondaryLabel, look.symbolOpacity), this);
+    auto *symbol =
+        Ui::symbol(icon, look.symbolSize, Theme::color(Theme::Color::secondaryLabel, look.symbolOpacity), this);
     symbol->setObjectName(QStringLiteral("emptyStateSymbol"));
     addCentred(symbol);
     addSpacing(look.spacing);

@@ -20,7 +20,8 @@ QString tr(const char *text)
 
 void sayNotOpened(QWidget *from, const QString &message)
 {
-    QMessageBox *notice = Ui::noticeBox(from ? from->window() : nullptr, tr("The folder could not be opened."), message);
+    QMessageBox *notice =
+        Ui::noticeBox(from ? from->window() : nullptr, tr("The folder could not be opened."), message);
     notice->setObjectName(QStringLiteral("openFailure"));
     notice->open();
 }
@@ -42,19 +43,22 @@ void showFolder(const QString &path, QWidget *from)
 {
     const QString folder = ReportFolders::folderToOpen(path);
     if (folder.isEmpty()) {
-        sayNotOpened(from, path.isEmpty() ? tr("The report names no folder here.")
-                                          : tr("Neither \"%1\" nor a folder above it can be found.")
-                                                .arg(Platform::visibleText(path)));
+        sayNotOpened(from,
+                     path.isEmpty()
+                         ? tr("The report names no folder here.")
+                         : tr("Neither \"%1\" nor a folder above it can be found.").arg(Platform::visibleText(path)));
         return;
     }
-    const auto failed = sayingNotOpened(from, tr("No file browser could show \"%1\".").arg(Platform::visibleText(folder)));
+    const auto failed =
+        sayingNotOpened(from, tr("No file browser could show \"%1\".").arg(Platform::visibleText(folder)));
     if (!AppPlatform::Opener::current().openFolder(folder, from, failed))
         failed();
 }
 
 void revealItem(const QString &path, QWidget *from)
 {
-    const auto failed = sayingNotOpened(from, tr("No file browser could show \"%1\".").arg(Platform::visibleText(path)));
+    const auto failed =
+        sayingNotOpened(from, tr("No file browser could show \"%1\".").arg(Platform::visibleText(path)));
     if (!AppPlatform::Opener::current().reveal(path, from, failed))
         failed();
 }

@@ -6,7 +6,9 @@
 #include <QWidget>
 
 FocusRing::FocusRing(QWidget *control, qreal radius)
-    : QObject(control), m_control(control), m_ring(new RingOverlay(control, radius))
+    : QObject(control)
+    , m_control(control)
+    , m_ring(new RingOverlay(control, radius))
 {
     control->installEventFilter(this);
 }

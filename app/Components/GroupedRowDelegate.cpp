@@ -9,7 +9,8 @@
 #include <QTextLayout>
 
 GroupedRowDelegate::GroupedRowDelegate(const HeadingSpacing &spacing, QObject *parent)
-    : RowDelegate(parent), m_spacing(spacing)
+    : RowDelegate(parent)
+    , m_spacing(spacing)
 {
 }
 
@@ -26,7 +27,7 @@ QFont GroupedRowDelegate::headingFont()
 int GroupedRowDelegate::headingHeight(const QModelIndex &index) const
 {
     return (index.row() == 0 ? m_spacing.aboveFirst : m_spacing.above) + QFontMetrics(headingFont()).height()
-        + m_spacing.below;
+           + m_spacing.below;
 }
 
 void GroupedRowDelegate::paintHeading(QPainter *painter, const QRect &row, const QModelIndex &index) const

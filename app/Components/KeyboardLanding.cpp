@@ -162,7 +162,8 @@ protected:
     {
         if (watched == m_control
             && (event->type() == QEvent::Show || (event->type() == QEvent::EnabledChange && m_control->isEnabled())))
-            QMetaObject::invokeMethod(m_control, [control = m_control] { offer(control); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                m_control, [control = m_control] { offer(control); }, Qt::QueuedConnection);
         return QObject::eventFilter(watched, event);
     }
 
@@ -189,7 +190,8 @@ void markMain(QWidget *control, int rank)
 {
     control->setProperty(kMainRank, rank);
     if (control->isVisible())
-        QMetaObject::invokeMethod(control, [control] { offer(control); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            control, [control] { offer(control); }, Qt::QueuedConnection);
     if (!control->findChild<OfferWhenReady *>(QStringLiteral("offerWhenReady"), Qt::FindDirectChildrenOnly))
         new OfferWhenReady(control);
 }

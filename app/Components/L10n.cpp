@@ -8,11 +8,11 @@
 namespace L10n {
 
 // A function-local static is initialised once even when two threads read it first together.
-#define SORVANE_L10N_TEXT(ns, name, english)                                                      \
-    const QString &ns::name()                                                                     \
-    {                                                                                             \
-        static const QString text = QCoreApplication::translate("L10n", english);                \
-        return text;                                                                              \
+#define SORVANE_L10N_TEXT(ns, name, english)                                                                           \
+    const QString &ns::name()                                                                                          \
+    {                                                                                                                  \
+        static const QString text = QCoreApplication::translate("L10n", english);                                      \
+        return text;                                                                                                   \
     }
 
 SORVANE_L10N_TEXT(Dashboard, title, "Dashboard")

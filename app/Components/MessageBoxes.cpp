@@ -62,8 +62,9 @@ QMessageBox *alertBox(QWidget *parent, const QString &givenTitle, const QString 
         int longestWord = 0;
         for (const QString &word : message.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
             longestWord = qMax(longestWord, textMetrics.horizontalAdvance(word));
-        text->setMinimumWidth(std::max({kMessageWidth, qMin(kHeadingWidth, headingMetrics.horizontalAdvance(title) + kTitleBarButtons),
-                                    qMin(kWidestMessage, longestWord)}));
+        text->setMinimumWidth(
+            std::max({kMessageWidth, qMin(kHeadingWidth, headingMetrics.horizontalAdvance(title) + kTitleBarButtons),
+                      qMin(kWidestMessage, longestWord)}));
         if (longestWord > kWidestMessage)
             text->setToolTip(plainToolTip(givenMessage));
     }

@@ -51,7 +51,8 @@ ProgressPanel::ProgressPanel(const BackupProgress &progress, QWidget *parent) : 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(Ui::label(tr("Backing Up\u2026"), Theme::TextStyle::headline));
-    m_current = Ui::elidedLabel(QString(), Theme::TextStyle::subheadline, Qt::ElideMiddle, Theme::Color::secondaryLabel);
+    m_current =
+        Ui::elidedLabel(QString(), Theme::TextStyle::subheadline, Qt::ElideMiddle, Theme::Color::secondaryLabel);
     m_current->setObjectName(QStringLiteral("currentFile"));
     texts->addWidget(m_current);
     top->addLayout(texts, 1);
@@ -98,14 +99,14 @@ void ProgressPanel::setProgress(const BackupProgress &progress)
     // make the engine copy all of it on its next error.
     m_progress.errors = QStringList();
     // "Scanning…" is shown as it is; the other texts go through the text table.
-    m_current->setText(progress.finishing              ? progress.finishingText()
+    m_current->setText(progress.finishing               ? progress.finishingText()
                        : progress.currentFile.isEmpty() ? QStringLiteral("Scanning\u2026")
                                                         : progress.currentFile);
     const int pct = percent(progress);
     m_percent->setText(tr("%1%").arg(pct));
     m_bar->setValue(progress.totalFilesEstimate > 0
                         ? static_cast<int>(qMin<qint64>(1000, (progress.filesCopied + progress.filesSkipped) * 1000
-                                                                   / progress.totalFilesEstimate))
+                                                                  / progress.totalFilesEstimate))
                         : 0);
     m_copied->setText(tr("%1 copied").arg(progress.filesCopied));
     m_skipped->setText(tr("%1 skipped").arg(progress.filesSkipped));

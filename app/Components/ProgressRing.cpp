@@ -5,9 +5,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-ProgressRing::ProgressRing(QWidget *parent)
-    : QWidget(parent)
-    , m_animation(new QVariantAnimation(this))
+ProgressRing::ProgressRing(QWidget *parent) : QWidget(parent), m_animation(new QVariantAnimation(this))
 {
     setFixedSize(160, 160);
     m_animation->setDuration(300);

@@ -15,9 +15,12 @@ constexpr int kMessageLines = 6;
 QColor RiskAlertCard::severityColor(RiskAlert::Severity severity)
 {
     switch (severity) {
-    case RiskAlert::Severity::low: return Theme::color(Theme::Color::blue);
-    case RiskAlert::Severity::medium: return Theme::color(Theme::Color::orange);
-    case RiskAlert::Severity::high: return Theme::color(Theme::Color::red);
+    case RiskAlert::Severity::low:
+        return Theme::color(Theme::Color::blue);
+    case RiskAlert::Severity::medium:
+        return Theme::color(Theme::Color::orange);
+    case RiskAlert::Severity::high:
+        return Theme::color(Theme::Color::red);
     }
     return Theme::color(Theme::Color::blue);
 }
@@ -31,8 +34,8 @@ RiskAlertCard::RiskAlertCard(const RiskAlert &alert, QWidget *parent) : Panel(pa
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(16);
-    auto *symbol = Ui::symbol(QStringLiteral("exclamationmark.triangle.fill"), Theme::pixelSize(Theme::TextStyle::title2) + 3,
-                              tint, this);
+    auto *symbol = Ui::symbol(QStringLiteral("exclamationmark.triangle.fill"),
+                              Theme::pixelSize(Theme::TextStyle::title2) + 3, tint, this);
     row->addWidget(symbol);
 
     auto *texts = new QVBoxLayout;
@@ -42,8 +45,8 @@ RiskAlertCard::RiskAlertCard(const RiskAlert &alert, QWidget *parent) : Panel(pa
     title->setWordWrap(true);
     // A message may carry a path (a failed run's reason): it wraps anywhere, never widening
     // the dashboard.
-    auto *message = Ui::wrappedLabel(alert.message, Theme::TextStyle::subheadline, kMessageLines,
-                                     Theme::Color::secondaryLabel);
+    auto *message =
+        Ui::wrappedLabel(alert.message, Theme::TextStyle::subheadline, kMessageLines, Theme::Color::secondaryLabel);
     message->setObjectName(QStringLiteral("alertMessage"));
     // Any height the row gives beyond the two texts goes around them, never between them.
     texts->addStretch(1);

@@ -10,7 +10,10 @@
 #include <QMenu>
 
 RowActionKeys::RowActionKeys(QAbstractItemView *list, RowDelegate *delegate, const QString &deleteButton)
-    : QObject(list), m_list(list), m_delegate(delegate), m_deleteButton(deleteButton)
+    : QObject(list)
+    , m_list(list)
+    , m_delegate(delegate)
+    , m_deleteButton(deleteButton)
 {
     list->installEventFilter(this);
     list->viewport()->installEventFilter(this);
@@ -78,7 +81,8 @@ void RowActionKeys::openMenu(const QPersistentModelIndex &index, const QPoint &g
         connect(action, &QAction::triggered, this, [this, index, name = button.name] {
             if (index.isValid())
                 QMetaObject::invokeMethod(
-                    this, [this, index, name] {
+                    this,
+                    [this, index, name] {
                         if (index.isValid())
                             m_delegate->press(index, name);
                     },

@@ -15,9 +15,7 @@
 #include <QPushButton>
 #include <QToolTip>
 
-RowDelegate::RowDelegate(QObject *parent) : QStyledItemDelegate(parent)
-{
-}
+RowDelegate::RowDelegate(QObject *parent) : QStyledItemDelegate(parent) { }
 
 RowDelegate::~RowDelegate()
 {
@@ -186,7 +184,8 @@ void RowDelegate::paintSymbol(QPainter *painter, const QRect &square, const QStr
                                                                        painter->device()->devicePixelRatioF()));
 }
 
-int RowDelegate::paintTrailingText(QPainter *painter, const QRect &band, int right, const QFont &font, const QString &text)
+int RowDelegate::paintTrailingText(QPainter *painter, const QRect &band, int right, const QFont &font,
+                                   const QString &text)
 {
     const int width = QFontMetrics(font).horizontalAdvance(text);
     painter->setFont(font);

@@ -22,11 +22,11 @@ class RowDelegate : public QStyledItemDelegate
 public:
     struct Button
     {
-        QString name;   // what buttonClicked() reports
+        QString name; // what buttonClicked() reports
         QString text;
         QString symbol; // system symbol name; empty for none
         QRect rect;
-        QString toolTip; // shown while the pointer rests on it; empty for none
+        QString toolTip;    // shown while the pointer rests on it; empty for none
         bool plain = false; // the symbol alone, in the secondary colour, without a frame
     };
 

@@ -15,8 +15,8 @@ class SectionHeader : public QWidget
     Q_OBJECT
 
 public:
-    explicit SectionHeader(const QString &title, const QString &symbol = QString(), const QColor &symbolColor = QColor(),
-                           QWidget *parent = nullptr);
+    explicit SectionHeader(const QString &title, const QString &symbol = QString(),
+                           const QColor &symbolColor = QColor(), QWidget *parent = nullptr);
     QLabel *titleLabel() const { return m_title; }
     // Puts the action at the trailing end of the header; the header owns it from then on.
     void setAction(QPushButton *action);

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 SplitOpening::SplitOpening(QWidget *view, QSplitter *split, Leading leading)
-    : QObject(view), m_split(split), m_leading(std::move(leading))
+    : QObject(view)
+    , m_split(split)
+    , m_leading(std::move(leading))
 {
     connect(split, &QSplitter::splitterMoved, this, [this] { m_chosenByUser = true; });
     view->installEventFilter(this);

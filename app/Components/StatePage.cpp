@@ -5,7 +5,9 @@
 #include <QVBoxLayout>
 
 StatePage::StatePage(int spacing, Placement placement, QWidget *parent)
-    : QWidget(parent), m_column(new QVBoxLayout(this)), m_placement(placement)
+    : QWidget(parent)
+    , m_column(new QVBoxLayout(this))
+    , m_placement(placement)
 {
     m_column->setSpacing(spacing);
     if (placement == Placement::middle) {

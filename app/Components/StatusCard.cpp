@@ -9,7 +9,11 @@
 
 StatusCard::StatusCard(const QString &title, const QString &value, const QString &icon, const QColor &color,
                        QWidget *parent)
-    : Card(0.5, Edge::hairline, parent), m_title(title), m_value(value), m_icon(icon), m_color(color)
+    : Card(0.5, Edge::hairline, parent)
+    , m_title(title)
+    , m_value(value)
+    , m_icon(icon)
+    , m_color(color)
 {
     setMinimumWidth(kMinimumWidth);
 

@@ -6,23 +6,23 @@
 #include "Components/ReflowRow.h"
 #include "Platform/SymbolIcons.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFontMetricsF>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QTextLayout>
-#include <QToolTip>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
-#include <QAbstractItemView>
-#include <QItemSelectionModel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -134,13 +134,14 @@ void styleLink(QPushButton *b, const QString &symbol)
     const QColor accent = Theme::color(Theme::Color::accent);
     setButtonSymbol(b, symbol, accent);
     // The focus mark takes the room of an invisible border, so focus never moves the text.
-    b->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid transparent; border-radius: 4px; background: transparent;"
-                                    " color: %1; padding: 0 1px; }"
-                                    "QPushButton:hover { text-decoration: underline; }"
-                                    "QPushButton:pressed { color: %2; }"
-                                    "QPushButton:focus { border-color: %3; }"
-                                    "QPushButton[quietFocus=\"true\"]:focus { border-color: transparent; }")
-                         .arg(hex(accent), hex(accent.darker(130)), hex(Theme::color(Theme::Color::focusRing))));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { border: 2px solid transparent; border-radius: 4px; background: transparent;"
+                       " color: %1; padding: 0 1px; }"
+                       "QPushButton:hover { text-decoration: underline; }"
+                       "QPushButton:pressed { color: %2; }"
+                       "QPushButton:focus { border-color: %3; }"
+                       "QPushButton[quietFocus=\"true\"]:focus { border-color: transparent; }")
+            .arg(hex(accent), hex(accent.darker(130)), hex(Theme::color(Theme::Color::focusRing))));
 }
 }
 
@@ -327,12 +328,13 @@ QPushButton *symbolButton(const QString &symbol, int size, const QColor &color, 
     b->setIconSize(QSize(size, size));
     b->setFixedSize(size + 8, size + 8);
     b->setProperty("symbolName", symbol);
-    b->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid transparent; border-radius: 5px; background: transparent; }"
-                                    "QPushButton:hover { background: %1; }"
-                                    "QPushButton:focus { border-color: %2; }"
-                                    "QPushButton[quietFocus=\"true\"]:focus { border-color: transparent; }")
-                         .arg(Theme::color(Theme::Color::secondaryLabel, 0.15).name(QColor::HexArgb),
-                              hex(Theme::color(Theme::Color::focusRing))));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { border: 2px solid transparent; border-radius: 5px; background: transparent; }"
+                       "QPushButton:hover { background: %1; }"
+                       "QPushButton:focus { border-color: %2; }"
+                       "QPushButton[quietFocus=\"true\"]:focus { border-color: transparent; }")
+            .arg(Theme::color(Theme::Color::secondaryLabel, 0.15).name(QColor::HexArgb),
+                 hex(Theme::color(Theme::Color::focusRing))));
     return b;
 }
 
@@ -367,7 +369,8 @@ void keepWidthForFigures(QLabel *label, const QStringList &texts)
 
 QPushButton *removeButton(int size, QWidget *parent)
 {
-    QPushButton *b = symbolButton(QStringLiteral("minus.circle.fill"), size, Theme::color(Theme::Color::red, 0.8), parent);
+    QPushButton *b =
+        symbolButton(QStringLiteral("minus.circle.fill"), size, Theme::color(Theme::Color::red, 0.8), parent);
     b->setObjectName(QStringLiteral("removeCustom"));
     b->setToolTip(tr("Remove"));
     return b;

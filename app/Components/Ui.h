@@ -101,10 +101,10 @@ Panel *panel(const QColor &fill, qreal radius, const QColor &outline = QColor(),
 QWidget *divider(const QColor &color = QColor(), QWidget *parent = nullptr);
 
 enum class ButtonStyle {
-    bordered,    // the usual action
-    prominent,   // the screen's main action: filled with the accent colour
-    link,        // an action inside a text or a row: accent text, no frame
-    destructive, // what cannot be undone: filled red
+    bordered,            // the usual action
+    prominent,           // the screen's main action: filled with the accent colour
+    link,                // an action inside a text or a row: accent text, no frame
+    destructive,         // what cannot be undone: filled red
     borderedDestructive, // a bordered button whose action asks before it takes something away: red text
 };
 enum class ButtonSize {

@@ -76,8 +76,8 @@ constexpr int kMaxChainLength = 24;
 struct Chain
 {
     QStringList themes;
-    bool cut = false;      // a theme had parents beyond the bounds
-    bool refused = false;  // a copy of a theme in it was refused
+    bool cut = false;     // a theme had parents beyond the bounds
+    bool refused = false; // a copy of a theme in it was refused
     QStringList refusedBases;
 };
 
@@ -188,7 +188,8 @@ const QList<SizedFile> &iconFiles(const QString &name)
         for (const IconThemeIndex::Folder &folder : index.folders) {
             if (folder.pixels <= largest || (!context.isEmpty() && folder.context != context))
                 continue;
-            if (std::any_of(files.cbegin(), files.cend(), [&](const SizedFile &f) { return f.pixels == folder.pixels; }))
+            if (std::any_of(files.cbegin(), files.cend(),
+                            [&](const SizedFile &f) { return f.pixels == folder.pixels; }))
                 continue;
             bool hit = false;
             for (const QString &root : index.roots) {

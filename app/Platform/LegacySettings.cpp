@@ -21,7 +21,7 @@ std::unique_ptr<LegacySettings> &slot()
 QString userSettingsPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/Sorvane/Sorvane.conf");
+           + QStringLiteral("/Sorvane/Sorvane.conf");
 }
 
 // QSettings reads its file whole, whatever it is: a named pipe there would hold the window

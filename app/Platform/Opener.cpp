@@ -58,11 +58,12 @@ bool DesktopOpener::openUrl(const QUrl &url, QObject *context, std::function<voi
             if (failed && (!guarded || guard) && since->elapsed() < kLateFailureMs)
                 failed();
         };
-        QObject::connect(process, &QProcess::finished, process, [process, report](int code, QProcess::ExitStatus status) {
-            process->deleteLater();
-            if (status != QProcess::NormalExit || code != 0)
-                report();
-        });
+        QObject::connect(process, &QProcess::finished, process,
+                         [process, report](int code, QProcess::ExitStatus status) {
+                             process->deleteLater();
+                             if (status != QProcess::NormalExit || code != 0)
+                                 report();
+                         });
         QObject::connect(process, &QProcess::errorOccurred, process, [process, report](QProcess::ProcessError error) {
             if (error != QProcess::FailedToStart)
                 return;

@@ -298,7 +298,10 @@ QIcon icon(const QString &symbol, const QColor &color, int size, int trailingGap
 }
 
 SymbolView::SymbolView(const QString &symbolName, int size, const QColor &color, QWidget *parent)
-    : QWidget(parent), m_symbol(symbolName), m_size(size), m_color(color)
+    : QWidget(parent)
+    , m_symbol(symbolName)
+    , m_size(size)
+    , m_color(color)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -54,7 +54,8 @@ qreal desktopTextScale()
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return 1.0;
     // The theme's font, not the application's: the application's is set from the text styles.
-    const QFont desktop = desktopFontOverride() ? *desktopFontOverride() : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const QFont desktop = desktopFontOverride() ? *desktopFontOverride()
+                                                : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     const qreal scale = pixelsOf(desktop) / kUsualDesktopPixels;
     if (!std::isfinite(scale))
         return 1.0;
@@ -87,31 +88,56 @@ QColor color(Color c)
 {
     const bool dark = isDark();
     switch (c) {
-    case Color::red: return dark ? rgb(255, 69, 58) : rgb(255, 59, 48);
-    case Color::orange: return dark ? rgb(255, 159, 10) : rgb(255, 149, 0);
-    case Color::green: return dark ? rgb(48, 209, 88) : rgb(40, 190, 80);
-    case Color::blue: return dark ? rgb(10, 132, 255) : rgb(0, 122, 255);
-    case Color::purple: return dark ? rgb(191, 90, 242) : rgb(175, 82, 222);
-    case Color::teal: return dark ? rgb(64, 200, 224) : rgb(48, 176, 199);
-    case Color::mint: return QColor::fromRgbF(0.1f, 0.7f, 0.6f, 1.0f);
-    case Color::accent: return dark ? rgb(10, 132, 255) : rgb(0, 122, 255);
-    case Color::label: return dark ? rgb(255, 255, 255, 0.88) : rgb(0, 0, 0, 0.86);
-    case Color::secondaryLabel: return dark ? rgb(235, 235, 245, 0.6) : rgb(60, 60, 67, 0.65);
-    case Color::controlBackground: return dark ? rgb(40, 40, 42) : rgb(255, 255, 255);
-    case Color::windowBackground: return dark ? rgb(30, 30, 32) : rgb(243, 243, 245);
-    case Color::sidebarBackground: return dark ? rgb(38, 38, 40) : rgb(232, 232, 236);
-    case Color::separator: return dark ? rgb(255, 255, 255, 0.1) : rgb(0, 0, 0, 0.1);
-    case Color::disabledFill: return dark ? rgb(58, 58, 60) : rgb(224, 224, 228);
-    case Color::disabledLabel: return dark ? rgb(152, 152, 157) : rgb(110, 110, 115);
-    case Color::focusRing: return dark ? rgb(110, 175, 255) : rgb(0, 95, 204);
-    case Color::focusRingOnAccent: return dark ? rgb(255, 255, 255) : rgb(0, 38, 92);
-    case Color::labelOnAccent: return rgb(255, 255, 255);
-    case Color::buttonFill: return dark ? rgb(58, 58, 60) : rgb(255, 255, 255);
-    case Color::buttonBorder: return dark ? rgb(74, 74, 77) : rgb(201, 201, 206);
-    case Color::buttonHoverFill: return dark ? rgb(68, 68, 71) : rgb(244, 244, 246);
-    case Color::switchKnob: return rgb(255, 255, 255);
-    case Color::switchKnobOutline: return rgb(0, 0, 0, 40 / 255.0);
-    case Color::shadow: return rgb(0, 0, 0, 13 / 255.0);
+    case Color::red:
+        return dark ? rgb(255, 69, 58) : rgb(255, 59, 48);
+    case Color::orange:
+        return dark ? rgb(255, 159, 10) : rgb(255, 149, 0);
+    case Color::green:
+        return dark ? rgb(48, 209, 88) : rgb(40, 190, 80);
+    case Color::blue:
+        return dark ? rgb(10, 132, 255) : rgb(0, 122, 255);
+    case Color::purple:
+        return dark ? rgb(191, 90, 242) : rgb(175, 82, 222);
+    case Color::teal:
+        return dark ? rgb(64, 200, 224) : rgb(48, 176, 199);
+    case Color::mint:
+        return QColor::fromRgbF(0.1f, 0.7f, 0.6f, 1.0f);
+    case Color::accent:
+        return dark ? rgb(10, 132, 255) : rgb(0, 122, 255);
+    case Color::label:
+        return dark ? rgb(255, 255, 255, 0.88) : rgb(0, 0, 0, 0.86);
+    case Color::secondaryLabel:
+        return dark ? rgb(235, 235, 245, 0.6) : rgb(60, 60, 67, 0.65);
+    case Color::controlBackground:
+        return dark ? rgb(40, 40, 42) : rgb(255, 255, 255);
+    case Color::windowBackground:
+        return dark ? rgb(30, 30, 32) : rgb(243, 243, 245);
+    case Color::sidebarBackground:
+        return dark ? rgb(38, 38, 40) : rgb(232, 232, 236);
+    case Color::separator:
+        return dark ? rgb(255, 255, 255, 0.1) : rgb(0, 0, 0, 0.1);
+    case Color::disabledFill:
+        return dark ? rgb(58, 58, 60) : rgb(224, 224, 228);
+    case Color::disabledLabel:
+        return dark ? rgb(152, 152, 157) : rgb(110, 110, 115);
+    case Color::focusRing:
+        return dark ? rgb(110, 175, 255) : rgb(0, 95, 204);
+    case Color::focusRingOnAccent:
+        return dark ? rgb(255, 255, 255) : rgb(0, 38, 92);
+    case Color::labelOnAccent:
+        return rgb(255, 255, 255);
+    case Color::buttonFill:
+        return dark ? rgb(58, 58, 60) : rgb(255, 255, 255);
+    case Color::buttonBorder:
+        return dark ? rgb(74, 74, 77) : rgb(201, 201, 206);
+    case Color::buttonHoverFill:
+        return dark ? rgb(68, 68, 71) : rgb(244, 244, 246);
+    case Color::switchKnob:
+        return rgb(255, 255, 255);
+    case Color::switchKnobOutline:
+        return rgb(0, 0, 0, 40 / 255.0);
+    case Color::shadow:
+        return rgb(0, 0, 0, 13 / 255.0);
     }
     return {};
 }
@@ -133,17 +159,28 @@ int usualPixelSize(TextStyle style)
     // The original's text styles in points, taken as pixels: the layouts' spacing was drawn
     // for them.
     switch (style) {
-    case TextStyle::largeTitle: return 26;
-    case TextStyle::title: return 22;
-    case TextStyle::title2: return 17;
-    case TextStyle::title3: return 15;
-    case TextStyle::headline: return 13;
-    case TextStyle::body: return 13;
-    case TextStyle::callout: return 12;
-    case TextStyle::subheadline: return 11;
-    case TextStyle::footnote: return 10;
-    case TextStyle::caption: return 10;
-    case TextStyle::caption2: return 10;
+    case TextStyle::largeTitle:
+        return 26;
+    case TextStyle::title:
+        return 22;
+    case TextStyle::title2:
+        return 17;
+    case TextStyle::title3:
+        return 15;
+    case TextStyle::headline:
+        return 13;
+    case TextStyle::body:
+        return 13;
+    case TextStyle::callout:
+        return 12;
+    case TextStyle::subheadline:
+        return 11;
+    case TextStyle::footnote:
+        return 10;
+    case TextStyle::caption:
+        return 10;
+    case TextStyle::caption2:
+        return 10;
     }
     return 13;
 }

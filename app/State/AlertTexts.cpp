@@ -9,13 +9,14 @@ const QString kNotSavedTitle = QStringLiteral("Settings Not Saved");
 RiskAlert noDestination()
 {
     return RiskAlert(QStringLiteral("No Destination Selected"),
-                     QStringLiteral("Go to Settings and choose a backup destination first."), RiskAlert::Severity::high);
+                     QStringLiteral("Go to Settings and choose a backup destination first."),
+                     RiskAlert::Severity::high);
 }
 
 RiskAlert nothingToBackUp()
 {
-    return RiskAlert(QStringLiteral("Nothing to Back Up"), QStringLiteral("Enable at least one folder in Protected Items."),
-                     RiskAlert::Severity::medium);
+    return RiskAlert(QStringLiteral("Nothing to Back Up"),
+                     QStringLiteral("Enable at least one folder in Protected Items."), RiskAlert::Severity::medium);
 }
 
 RiskAlert settingsUnreadable(const QString &reason, const QString &keptAs)

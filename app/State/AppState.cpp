@@ -44,17 +44,18 @@ AppState::AppState(QObject *parent) : QObject(parent)
             Qt::QueuedConnection);
     });
     // The end of a run is recorded here by the RunRecorder alone.
-    m_recorder = new RunRecorder(
-        *m_engine,
-        {[this](const BackupReport &report, const std::optional<QDateTime> &backupTime, const QList<RiskAlert> &alerts) {
-             setLastReport(report);
-             if (backupTime)
-                 setLastBackupTime(backupTime);
-             setAlerts(alerts);
-             persistState();
-         },
-         [this] { return m_alerts; }, [this](const QList<RiskAlert> &alerts) { setAlerts(alerts); }},
-        this);
+    m_recorder =
+        new RunRecorder(*m_engine,
+                        {[this](const BackupReport &report, const std::optional<QDateTime> &backupTime,
+                                const QList<RiskAlert> &alerts) {
+                             setLastReport(report);
+                             if (backupTime)
+                                 setLastBackupTime(backupTime);
+                             setAlerts(alerts);
+                             persistState();
+                         },
+                         [this] { return m_alerts; }, [this](const QList<RiskAlert> &alerts) { setAlerts(alerts); }},
+                        this);
     connect(m_recorder, &RunRecorder::runRecorded, this, &AppState::runRecorded);
 
     m_sync = new ConfigurationSync([this] { return currentConfiguration(); }, this);
@@ -87,7 +88,8 @@ AppState::~AppState()
                    "config.json or the activity log stayed locked by another program.\n",
                    stderr);
     else if (m_unsaved)
-        std::fprintf(stderr, "Sorvane: the latest change to the settings was not saved: %s\n", qPrintable(Platform::visibleText(*m_unsaved)));
+        std::fprintf(stderr, "Sorvane: the latest change to the settings was not saved: %s\n",
+                     qPrintable(Platform::visibleText(*m_unsaved)));
 }
 
 bool AppState::isSavingSettings() const
@@ -294,10 +296,9 @@ void AppState::adopt(const AppConfiguration &configuration)
     QList<RecommendedFolder> folders = m_recommendedFolders;
     for (RecommendedFolder &folder : folders)
         folder.isEnabled = configuration.enabledRecommendedFolders.contains(folder.name);
-    const bool foldersChanged = !std::equal(folders.cbegin(), folders.cend(), m_recommendedFolders.cbegin(),
-                                            m_recommendedFolders.cend(), [](const RecommendedFolder &a, const RecommendedFolder &b) {
-                                                return a.isEnabled == b.isEnabled;
-                                            });
+    const bool foldersChanged =
+        !std::equal(folders.cbegin(), folders.cend(), m_recommendedFolders.cbegin(), m_recommendedFolders.cend(),
+                    [](const RecommendedFolder &a, const RecommendedFolder &b) { return a.isEnabled == b.isEnabled; });
     if (foldersChanged)
         setRecommendedFolders(folders);
     const bool sameReport = m_lastReport.has_value() == configuration.lastReport.has_value()

@@ -45,12 +45,15 @@ class AppState : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(std::optional<Screen> selectedScreen READ selectedScreen NOTIFY selectedScreenChanged)
-    Q_PROPERTY(bool isOnboardingCompleted READ isOnboardingCompleted WRITE setOnboardingCompleted NOTIFY isOnboardingCompletedChanged)
+    Q_PROPERTY(bool isOnboardingCompleted READ isOnboardingCompleted WRITE setOnboardingCompleted NOTIFY
+                   isOnboardingCompletedChanged)
     Q_PROPERTY(BackupEngine *engine READ engine CONSTANT)
     Q_PROPERTY(Navigator *navigator READ navigator CONSTANT)
-    Q_PROPERTY(QList<RecommendedFolder> recommendedFolders READ recommendedFolders WRITE setRecommendedFolders NOTIFY recommendedFoldersChanged)
+    Q_PROPERTY(QList<RecommendedFolder> recommendedFolders READ recommendedFolders WRITE setRecommendedFolders NOTIFY
+                   recommendedFoldersChanged)
     Q_PROPERTY(QList<BackupSource> customSources READ customSources WRITE setCustomSources NOTIFY customSourcesChanged)
-    Q_PROPERTY(std::optional<BackupDestination> selectedDestination READ selectedDestination WRITE setSelectedDestination NOTIFY selectedDestinationChanged)
+    Q_PROPERTY(std::optional<BackupDestination> selectedDestination READ selectedDestination WRITE
+                   setSelectedDestination NOTIFY selectedDestinationChanged)
     Q_PROPERTY(InstalledApps *installedApps READ installedApps CONSTANT)
     Q_PROPERTY(std::optional<BackupReport> lastReport READ lastReport NOTIFY lastReportChanged)
     Q_PROPERTY(std::optional<QDateTime> lastBackupTime READ lastBackupTime NOTIFY lastBackupTimeChanged)
@@ -104,7 +107,6 @@ public:
     QList<BackupSource> previewSources() const;
     // Desktop, Documents and Pictures on, the rest off, no custom folders.
     void resetToDefaults();
-
 
     // The report of the last run, whatever its end; the time of the last run that counted as a
     // backup (completed, with or without warnings). The two may differ: a cancelled or failed run
@@ -175,10 +177,10 @@ private:
     ConfigurationSync *m_sync = nullptr;
     // Why config.json could not be used at the start, told once the start's save has ended.
     QString m_unreadableAtStart;
-    std::optional<QString> m_unsaved; // why the latest save failed
-    std::optional<QDeadlineTimer> m_endBy;    // when waiting for the last writes gives up
-    bool m_loading = false;            // saves during loading are made once, at its end
-    bool m_engineNoticePending = false; // a forwarded engine notice waits for the main loop
+    std::optional<QString> m_unsaved;      // why the latest save failed
+    std::optional<QDeadlineTimer> m_endBy; // when waiting for the last writes gives up
+    bool m_loading = false;                // saves during loading are made once, at its end
+    bool m_engineNoticePending = false;    // a forwarded engine notice waits for the main loop
 };
 
 Q_DECLARE_METATYPE(std::optional<BackupDestination>)

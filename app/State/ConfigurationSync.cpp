@@ -35,8 +35,8 @@ void printLine(const QString &line)
 }
 
 // The configuration stored in config.json, read without a word on standard output; nothing
-// when the file is missing or does not read. With the stamp of the file read, and its digest when the stamp alone cannot vouch for it.
-// A file with the very bytes `known` was read from is not decoded again.
+// when the file is missing or does not read. With the stamp of the file read, and its digest when the stamp alone
+// cannot vouch for it. A file with the very bytes `known` was read from is not decoded again.
 std::optional<BackupConfigStore::Settings> storedSettings(const QString &path,
                                                           const BackupConfigStore::Settings *known = nullptr)
 {
@@ -81,8 +81,8 @@ bool mayHaveChanged(const QString &path, const BackupConfigStore::Settings &know
 bool isEmpty(const AppConfiguration &configuration)
 {
     return !configuration.selectedDestination && configuration.customSources.isEmpty()
-        && configuration.enabledRecommendedFolders.isEmpty() && !configuration.lastReport
-        && !configuration.lastBackupTime;
+           && configuration.enabledRecommendedFolders.isEmpty() && !configuration.lastReport
+           && !configuration.lastBackupTime;
 }
 
 bool sameStored(const AppConfiguration &a, const AppConfiguration &b)
@@ -90,7 +90,7 @@ bool sameStored(const AppConfiguration &a, const AppConfiguration &b)
     // The error texts side by side rather than copied into the documents: there may be many.
     const auto errors = [](const AppConfiguration &c) { return c.lastReport ? c.lastReport->errors : QStringList(); };
     return errors(a) == errors(b)
-        && a.toJson(BackupReport::ErrorTexts::leftEmpty) == b.toJson(BackupReport::ErrorTexts::leftEmpty);
+           && a.toJson(BackupReport::ErrorTexts::leftEmpty) == b.toJson(BackupReport::ErrorTexts::leftEmpty);
 }
 
 }
@@ -121,7 +121,9 @@ struct SaveRun
 }
 
 ConfigurationSync::ConfigurationSync(std::function<AppConfiguration()> current, QObject *parent)
-    : QObject(parent), m_current(std::move(current)), m_shared(std::make_shared<Shared>())
+    : QObject(parent)
+    , m_current(std::move(current))
+    , m_shared(std::make_shared<Shared>())
 {
 }
 
@@ -369,7 +371,7 @@ void ConfigurationSync::takeOverStoredChanges()
 }
 
 AppConfiguration ConfigurationSync::merged(const AppConfiguration &base, const AppConfiguration &mine,
-                                          const AppConfiguration &stored)
+                                           const AppConfiguration &stored)
 {
     // Of the recommended folders only the built-in names count.
     const QStringList builtInNames = RecommendedFolderCatalogue::names();
@@ -380,8 +382,10 @@ AppConfiguration ConfigurationSync::merged(const AppConfiguration &base, const A
 
     out.enabledRecommendedFolders.clear();
     for (const QString &name : builtInNames) {
-        const bool changedHere = mine.enabledRecommendedFolders.contains(name) != base.enabledRecommendedFolders.contains(name);
-        if (changedHere ? mine.enabledRecommendedFolders.contains(name) : stored.enabledRecommendedFolders.contains(name))
+        const bool changedHere = mine.enabledRecommendedFolders.contains(name)
+                                 != base.enabledRecommendedFolders.contains(name);
+        if (changedHere ? mine.enabledRecommendedFolders.contains(name)
+                        : stored.enabledRecommendedFolders.contains(name))
             out.enabledRecommendedFolders.append(name);
     }
 
@@ -405,9 +409,9 @@ AppConfiguration ConfigurationSync::merged(const AppConfiguration &base, const A
             continue;
         }
         const QString key = folderKey(source.url);
-        const bool present = std::any_of(out.customSources.cbegin(), out.customSources.cend(), [&](const BackupSource &s) {
-            return s.id == source.id || folderKey(s.url) == key;
-        });
+        const bool present =
+            std::any_of(out.customSources.cbegin(), out.customSources.cend(),
+                        [&](const BackupSource &s) { return s.id == source.id || folderKey(s.url) == key; });
         if (!present)
             out.customSources.append(source);
     }

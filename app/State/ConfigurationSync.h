@@ -101,7 +101,7 @@ private:
     // Shared with the store writer, which may still save after this object is gone.
     std::shared_ptr<Shared> m_shared;
     quint64 m_asked = 0; // saves asked for
-    int m_saving = 0;     // saves on the writer
+    int m_saving = 0;    // saves on the writer
     QFileSystemWatcher *m_watcher = nullptr;
     bool m_changePending = false;
 };

@@ -13,7 +13,7 @@
 // items. Headings are known by their group's key and items by their own, so a list handed over
 // again keeps the rows that stay (and the scroll position) like any keyed list. A group without
 // items is left out: a heading over nothing says nothing.
-template<typename Item>
+template <typename Item>
 struct GroupedRow
 {
     QString group;            // the group's key
@@ -23,7 +23,7 @@ struct GroupedRow
     bool lastInGroup = false;
 };
 
-template<typename Item>
+template <typename Item>
 class GroupedListModel : public KeyedListModel<GroupedRow<Item>>
 {
 public:
@@ -43,11 +43,11 @@ public:
 
     explicit GroupedListModel(ItemKeyOf itemKeyOf, QObject *parent = nullptr)
         : KeyedListModel<GroupedRow<Item>>(
-              [itemKeyOf](const GroupedRow<Item> &row) {
-                  // The prefix keeps a heading's key apart from any item's.
-                  return row.item ? itemKeyOf(*row.item) : QStringLiteral("group:") + row.group;
-              },
-              parent)
+            [itemKeyOf](const GroupedRow<Item> &row) {
+                // The prefix keeps a heading's key apart from any item's.
+                return row.item ? itemKeyOf(*row.item) : QStringLiteral("group:") + row.group;
+            },
+            parent)
     {
     }
 
@@ -59,7 +59,8 @@ public:
                 continue;
             rows.append(GroupedRow<Item>{group.key, group.heading, std::nullopt});
             for (qsizetype i = 0; i < group.items.size(); ++i)
-                rows.append(GroupedRow<Item>{group.key, group.heading, group.items.at(i), i == 0, i == group.items.size() - 1});
+                rows.append(
+                    GroupedRow<Item>{group.key, group.heading, group.items.at(i), i == 0, i == group.items.size() - 1});
         }
         this->setRows(rows);
     }
@@ -80,16 +81,23 @@ public:
         if (!row.item) {
             switch (role) {
             case Qt::DisplayRole:
-            case Qt::AccessibleTextRole: return row.heading;
-            case IsHeadingRole: return true;
-            default: return QVariant();
+            case Qt::AccessibleTextRole:
+                return row.heading;
+            case IsHeadingRole:
+                return true;
+            default:
+                return QVariant();
             }
         }
         switch (role) {
-        case IsHeadingRole: return false;
-        case FirstInGroupRole: return row.firstInGroup;
-        case LastInGroupRole: return row.lastInGroup;
-        default: return itemData(*row.item, role);
+        case IsHeadingRole:
+            return false;
+        case FirstInGroupRole:
+            return row.firstInGroup;
+        case LastInGroupRole:
+            return row.lastInGroup;
+        default:
+            return itemData(*row.item, role);
         }
     }
 

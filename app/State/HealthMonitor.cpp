@@ -11,7 +11,9 @@ QFuture<HealthScore> computeInBackground(const std::optional<QDateTime> &lastBac
 }
 
 HealthMonitor::HealthMonitor(AppState &state, QObject *parent)
-    : QObject(parent), m_state(state), m_provider(computeInBackground)
+    : QObject(parent)
+    , m_state(state)
+    , m_provider(computeInBackground)
 {
 }
 

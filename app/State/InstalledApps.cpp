@@ -2,7 +2,7 @@
 
 #include "Services/AppScanner.h"
 
-InstalledApps::InstalledApps(QObject *parent) : QObject(parent), m_provider(&AppScanner::scan) {}
+InstalledApps::InstalledApps(QObject *parent) : QObject(parent), m_provider(&AppScanner::scan) { }
 
 void InstalledApps::setProvider(Provider provider)
 {

@@ -31,15 +31,22 @@
 //
 // A list model over rows of type Row, each known by a text key unique in the list (an id, a
 // path). Subclasses give data() for their roles and read rows through rowAt().
-template<typename Row>
+template <typename Row>
 class KeyedListModel : public QAbstractListModel
 {
 public:
     using KeyOf = std::function<QString(const Row &)>;
 
-    explicit KeyedListModel(KeyOf keyOf, QObject *parent = nullptr) : QAbstractListModel(parent), m_keyOf(std::move(keyOf)) {}
+    explicit KeyedListModel(KeyOf keyOf, QObject *parent = nullptr)
+        : QAbstractListModel(parent)
+        , m_keyOf(std::move(keyOf))
+    {
+    }
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
 
     const QList<Row> &rows() const { return m_rows; }
     const Row &rowAt(int row) const { return m_rows.at(row); }

@@ -26,7 +26,7 @@ public:
     // Starts a request for `future`: once it has a result, `apply(result)` runs on `owner`'s
     // thread, unless a newer request was started meanwhile or `owner` is gone. A future that
     // ends without a result (cancelled, or failed) applies nothing. Returns the request's ticket.
-    template<typename T, typename Apply>
+    template <typename T, typename Apply>
     Ticket deliver(QObject *owner, QFuture<T> future, Apply apply)
     {
         return deliver(owner, std::move(future), std::move(apply), [] {});
@@ -34,7 +34,7 @@ public:
 
     // The same, with `ended()` run instead of `apply` when the latest request's future ends
     // without a result: for a request that must end in some way (a scan the user waits on).
-    template<typename T, typename Apply, typename Ended>
+    template <typename T, typename Apply, typename Ended>
     Ticket deliver(QObject *owner, QFuture<T> future, Apply apply, Ended ended)
     {
         const Ticket ticket = start();

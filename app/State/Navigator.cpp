@@ -4,9 +4,7 @@
 
 #include <QDir>
 
-Navigator::Navigator(QObject *parent) : QObject(parent)
-{
-}
+Navigator::Navigator(QObject *parent) : QObject(parent) { }
 
 void Navigator::open(Screen screen)
 {

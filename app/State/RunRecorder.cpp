@@ -7,7 +7,9 @@
 #include "State/AlertTexts.h"
 
 RunRecorder::RunRecorder(BackupEngine &engine, Sink sink, QObject *parent)
-    : QObject(parent), m_engine(engine), m_sink(std::move(sink))
+    : QObject(parent)
+    , m_engine(engine)
+    , m_sink(std::move(sink))
 {
     // Received on a later turn of the main loop, never inside the engine's own change; the
     // connection ends with this object, so a late notice finds nothing.

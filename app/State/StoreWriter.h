@@ -25,7 +25,7 @@ public:
     StoreWriter &operator=(const StoreWriter &) = delete;
 
     // Runs `write` once every write asked for before it has ended.
-    template<typename Write>
+    template <typename Write>
     auto post(Write write) -> QFuture<std::invoke_result_t<Write>>
     {
         return QtConcurrent::run(pool(), std::move(write));

@@ -8,7 +8,6 @@
 #include "Services/TrashMoves.h"
 #include "State/ActivityRecorder.h"
 
-
 qint64 TrashAction::Result::movedBytes() const
 {
     qint64 total = 0;
@@ -23,8 +22,8 @@ TrashAction::Result TrashAction::run(const Request &request, QWidget *parent)
     // open, or while the items before this one moved — from config.json as it is then, and from
     // what the caller holds that may not be saved. The work begins with the question: a file
     // that is there now and gone at a move leaves what must stay unknown.
-    const auto chosenBy =
-        request.pickedByUser ? Platform::KeptFolders::ChosenBy::user : Platform::KeptFolders::ChosenBy::program;
+    const auto chosenBy = request.pickedByUser ? Platform::KeptFolders::ChosenBy::user
+                                               : Platform::KeptFolders::ChosenBy::program;
     StoredKeptFolders kept(chosenBy);
     if (request.kept)
         kept.alsoKeep(request.kept);

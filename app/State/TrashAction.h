@@ -43,7 +43,7 @@ public:
         // As the screen measured it; counted only when the item moved, and in `moved` as what
         // the move freed (a link found in the item's place frees only itself).
         qint64 bytes = 0;
-        QString key;      // the screen's own name for the item (an id), handed back as given
+        QString key; // the screen's own name for the item (an id), handed back as given
         // The items after this one depend on it (an application and its leftovers): when it
         // cannot be moved, none of them is tried.
         bool othersDependOnIt = false;
@@ -84,12 +84,12 @@ public:
         // No longer where they were listed (another program moved them first): no failure,
         // and nothing moved in their stead. The items depending on one of them are not tried.
         QList<Item> gone;
-        QList<Item> notTried;      // left in place because an item they depend on did not move
+        QList<Item> notTried; // left in place because an item they depend on did not move
         // Why nothing more moved: which folders must stay could no longer be known (config.json
         // cannot be read, or is gone); empty while it was known at every move.
         QString keptUnknown;
-        bool recorded = false;     // an activity entry was written
-        QString recordError;       // why the activity entry could not be written
+        bool recorded = false; // an activity entry was written
+        QString recordError;   // why the activity entry could not be written
 
         bool confirmed() const { return choice.has_value(); }
         qint64 movedBytes() const;

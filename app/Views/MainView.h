@@ -29,7 +29,6 @@ public:
     static constexpr int kSidebarMaximum = 300;
 
 protected:
-
 private:
     AppState &m_state;
     QSplitter *m_splitter;

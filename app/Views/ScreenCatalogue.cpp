@@ -60,7 +60,9 @@ constexpr Row kRows[] = {
     {Screen::dashboard, "Dashboard", "square.grid.2x2.fill", Group::protect,
      [](AppState &s, QWidget *p) -> QWidget * { return new DashboardView(new DashboardVM(s), p); }},
     {Screen::protectedItems, "Protected Items", "shield.fill", Group::protect,
-     [](AppState &s, QWidget *p) -> QWidget * { return new ProtectedItemsView(new ProtectedItemsVM(s, notBackedUpItems()), p); }},
+     [](AppState &s, QWidget *p) -> QWidget * {
+         return new ProtectedItemsView(new ProtectedItemsVM(s, notBackedUpItems()), p);
+     }},
     {Screen::preflight, "Preflight Check", "checklist", Group::none,
      [](AppState &s, QWidget *p) -> QWidget * { return new PreflightSummaryView(new PreflightSummaryVM(s), p); }},
     {Screen::backupProgress, "Backup Progress", "arrow.clockwise.circle", Group::none,
@@ -104,12 +106,17 @@ const Row &row(Screen screen)
 QString header(Group group)
 {
     switch (group) {
-    case Group::protect: return tr("Protect");
-    case Group::clean: return tr("Clean");
-    case Group::organise: return tr("Organise");
-    case Group::review: return tr("Review");
+    case Group::protect:
+        return tr("Protect");
+    case Group::clean:
+        return tr("Clean");
+    case Group::organise:
+        return tr("Organise");
+    case Group::review:
+        return tr("Review");
     case Group::bottom:
-    case Group::none: break;
+    case Group::none:
+        break;
     }
     return QString();
 }

@@ -46,4 +46,3 @@ QWidget *createView(Screen screen, AppState &state, QWidget *parent = nullptr);
 QList<QPair<QString, QString>> notBackedUpItems();
 
 }
-

@@ -79,7 +79,7 @@ public:
         }
         const QColor symbolColor = selected ? QColor(Qt::white) : Theme::color(Theme::Color::accent);
         const QPixmap pm = AppPlatform::Symbols::pixmap(index.data(kSymbolRole).toString(), 16, symbolColor,
-                                                         p->device()->devicePixelRatioF());
+                                                        p->device()->devicePixelRatioF());
         p->drawPixmap(QPointF(pill.left() + 10, pill.center().y() - 8), pm);
         p->setFont(Theme::font(Theme::TextStyle::body));
         p->setPen(selected ? QColor(Qt::white) : Theme::color(Theme::Color::label));
@@ -106,8 +106,8 @@ SidebarView::SidebarView(AppState &state, QWidget *parent) : QWidget(parent), m_
     auto *titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(18, 0, 12, 0);
     titleRow->setSpacing(8);
-    titleRow->addWidget(new AppPlatform::SymbolView(QStringLiteral("shield.fill"), 18,
-                                                    Theme::color(Theme::Color::accent), this));
+    titleRow->addWidget(
+        new AppPlatform::SymbolView(QStringLiteral("shield.fill"), 18, Theme::color(Theme::Color::accent), this));
     auto *title = Ui::label(tr("Sorvane"), Theme::TextStyle::title3, Theme::Color::label, QFont::Bold);
     title->setObjectName(QStringLiteral("sidebarTitle"));
     titleRow->addWidget(title);

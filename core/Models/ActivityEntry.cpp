@@ -13,11 +13,16 @@ QList<ActivityEntry::Kind> ActivityEntry::allCases()
 QString ActivityEntry::rawValue(Kind kind)
 {
     switch (kind) {
-    case Kind::backup: return QStringLiteral("Backup");
-    case Kind::clean: return QStringLiteral("Junk Clean");
-    case Kind::organise: return QStringLiteral("Organise");
-    case Kind::appRemove: return QStringLiteral("App Removed");
-    case Kind::scan: return QStringLiteral("Full Scan");
+    case Kind::backup:
+        return QStringLiteral("Backup");
+    case Kind::clean:
+        return QStringLiteral("Junk Clean");
+    case Kind::organise:
+        return QStringLiteral("Organise");
+    case Kind::appRemove:
+        return QStringLiteral("App Removed");
+    case Kind::scan:
+        return QStringLiteral("Full Scan");
     }
     return QString();
 }
@@ -30,11 +35,16 @@ std::optional<ActivityEntry::Kind> ActivityEntry::kindFromRawValue(QStringView t
 QString ActivityEntry::icon(Kind kind)
 {
     switch (kind) {
-    case Kind::backup: return QStringLiteral("arrow.clockwise.circle.fill");
-    case Kind::clean: return QStringLiteral("trash.fill");
-    case Kind::organise: return QStringLiteral("folder.badge.gearshape");
-    case Kind::appRemove: return QStringLiteral("app.badge.minus");
-    case Kind::scan: return QStringLiteral("magnifyingglass.circle.fill");
+    case Kind::backup:
+        return QStringLiteral("arrow.clockwise.circle.fill");
+    case Kind::clean:
+        return QStringLiteral("trash.fill");
+    case Kind::organise:
+        return QStringLiteral("folder.badge.gearshape");
+    case Kind::appRemove:
+        return QStringLiteral("app.badge.minus");
+    case Kind::scan:
+        return QStringLiteral("magnifyingglass.circle.fill");
     }
     return QString();
 }
@@ -42,19 +52,29 @@ QString ActivityEntry::icon(Kind kind)
 QString ActivityEntry::color(Kind kind)
 {
     switch (kind) {
-    case Kind::backup: return QStringLiteral("blue");
-    case Kind::clean: return QStringLiteral("orange");
-    case Kind::organise: return QStringLiteral("teal");
-    case Kind::appRemove: return QStringLiteral("purple");
-    case Kind::scan: return QStringLiteral("green");
+    case Kind::backup:
+        return QStringLiteral("blue");
+    case Kind::clean:
+        return QStringLiteral("orange");
+    case Kind::organise:
+        return QStringLiteral("teal");
+    case Kind::appRemove:
+        return QStringLiteral("purple");
+    case Kind::scan:
+        return QStringLiteral("green");
     }
     return QString();
 }
 
 ActivityEntry::ActivityEntry(const QUuid &id, const QDateTime &timestamp, Kind kind, const QString &title,
                              const QString &detail, qint64 bytesAffected, qint64 itemCount)
-    : id(id), timestamp(timestamp), kind(kind), title(title), detail(detail), bytesAffected(bytesAffected),
-      itemCount(itemCount)
+    : id(id)
+    , timestamp(timestamp)
+    , kind(kind)
+    , title(title)
+    , detail(detail)
+    , bytesAffected(bytesAffected)
+    , itemCount(itemCount)
 {
 }
 

@@ -17,10 +17,10 @@ struct ActivityEntry
     enum class Kind { backup, clean, organise, appRemove, scan };
 
     static QList<Kind> allCases();
-    static QString rawValue(Kind kind);                               // "Backup", "Junk Clean", …
-    static std::optional<Kind> kindFromRawValue(QStringView text);    // exact, case-sensitive
-    static QString icon(Kind kind);                                   // system symbol name
-    static QString color(Kind kind);                                  // colour name
+    static QString rawValue(Kind kind);                            // "Backup", "Junk Clean", …
+    static std::optional<Kind> kindFromRawValue(QStringView text); // exact, case-sensitive
+    static QString icon(Kind kind);                                // system symbol name
+    static QString color(Kind kind);                               // colour name
 
     QUuid id;
     QDateTime timestamp;
@@ -31,8 +31,8 @@ struct ActivityEntry
     qint64 itemCount = 0;
 
     ActivityEntry() = default;
-    ActivityEntry(const QUuid &id, const QDateTime &timestamp, Kind kind, const QString &title,
-                  const QString &detail, qint64 bytesAffected, qint64 itemCount);
+    ActivityEntry(const QUuid &id, const QDateTime &timestamp, Kind kind, const QString &title, const QString &detail,
+                  qint64 bytesAffected, qint64 itemCount);
 
     // Empty when no bytes were concerned (0 or less).
     QString formattedBytes() const;

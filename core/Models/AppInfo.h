@@ -26,14 +26,13 @@ public:
     static int sortPriority(UsageCategory category);
 
     AppInfo() = default;
-    AppInfo(const QUuid &id, const QString &name, const QString &bundleID, const QUrl &url,
-            const QString &version, const std::optional<QDateTime> &lastUsedDate, qint64 useCount,
-            const std::optional<QDateTime> &dateAdded);
+    AppInfo(const QUuid &id, const QString &name, const QString &bundleID, const QUrl &url, const QString &version,
+            const std::optional<QDateTime> &lastUsedDate, qint64 useCount, const std::optional<QDateTime> &dateAdded);
     // The same, judged against the given moment instead of the clock (tests pin the day
     // boundaries with it).
-    AppInfo(const QUuid &id, const QString &name, const QString &bundleID, const QUrl &url,
-            const QString &version, const std::optional<QDateTime> &lastUsedDate, qint64 useCount,
-            const std::optional<QDateTime> &dateAdded, const QDateTime &now);
+    AppInfo(const QUuid &id, const QString &name, const QString &bundleID, const QUrl &url, const QString &version,
+            const std::optional<QDateTime> &lastUsedDate, qint64 useCount, const std::optional<QDateTime> &dateAdded,
+            const QDateTime &now);
 
     QUuid id() const { return m_id; }
     QString name() const { return m_name; }
@@ -96,7 +95,10 @@ struct AppLeftover
 
     AppLeftover() = default;
     AppLeftover(const QUrl &url, qint64 sizeBytes, Kind kind)
-        : id(QUuid::createUuid()), url(url), sizeBytes(sizeBytes), kind(kind)
+        : id(QUuid::createUuid())
+        , url(url)
+        , sizeBytes(sizeBytes)
+        , kind(kind)
     {
     }
 

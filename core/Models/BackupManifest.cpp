@@ -9,7 +9,10 @@ using Platform::Json::ObjectReader;
 
 namespace {
 
-QString key(BackupManifest::CodingKeys k) { return rawValue(k); }
+QString key(BackupManifest::CodingKeys k)
+{
+    return rawValue(k);
+}
 
 }
 
@@ -18,33 +21,50 @@ BackupManifest::BackupManifest(const QString &appVersion, const QString &deviceN
                                const QString &destinationPath, const QStringList &installedApps,
                                const QString &shellInfo, const QMap<QString, bool> &dotfilesPresent,
                                const QString &notes)
-    : appVersion(appVersion), deviceName(deviceName), macOSVersion(macOSVersion), backupDate(backupDate),
-      sourceFolders(sourceFolders), destinationPath(destinationPath), installedApps(installedApps),
-      shellInfo(shellInfo), dotfilesPresent(dotfilesPresent), notes(notes)
+    : appVersion(appVersion)
+    , deviceName(deviceName)
+    , macOSVersion(macOSVersion)
+    , backupDate(backupDate)
+    , sourceFolders(sourceFolders)
+    , destinationPath(destinationPath)
+    , installedApps(installedApps)
+    , shellInfo(shellInfo)
+    , dotfilesPresent(dotfilesPresent)
+    , notes(notes)
 {
 }
 
 QList<BackupManifest::CodingKeys> allCodingKeys()
 {
     using K = BackupManifest::CodingKeys;
-    return {K::appVersion, K::deviceName,    K::macOSVersion, K::backupDate,      K::sourceFolders,
-            K::destinationPath, K::installedApps, K::shellInfo, K::dotfilesPresent, K::notes};
+    return {K::appVersion,      K::deviceName,    K::macOSVersion, K::backupDate,      K::sourceFolders,
+            K::destinationPath, K::installedApps, K::shellInfo,    K::dotfilesPresent, K::notes};
 }
 
 QString rawValue(BackupManifest::CodingKeys k)
 {
     using K = BackupManifest::CodingKeys;
     switch (k) {
-    case K::appVersion: return QStringLiteral("appVersion");
-    case K::deviceName: return QStringLiteral("deviceName");
-    case K::macOSVersion: return QStringLiteral("macOSVersion");
-    case K::backupDate: return QStringLiteral("backupDate");
-    case K::sourceFolders: return QStringLiteral("sourceFolders");
-    case K::destinationPath: return QStringLiteral("destinationPath");
-    case K::installedApps: return QStringLiteral("installedApps");
-    case K::shellInfo: return QStringLiteral("shellInfo");
-    case K::dotfilesPresent: return QStringLiteral("dotfilesPresent");
-    case K::notes: return QStringLiteral("notes");
+    case K::appVersion:
+        return QStringLiteral("appVersion");
+    case K::deviceName:
+        return QStringLiteral("deviceName");
+    case K::macOSVersion:
+        return QStringLiteral("macOSVersion");
+    case K::backupDate:
+        return QStringLiteral("backupDate");
+    case K::sourceFolders:
+        return QStringLiteral("sourceFolders");
+    case K::destinationPath:
+        return QStringLiteral("destinationPath");
+    case K::installedApps:
+        return QStringLiteral("installedApps");
+    case K::shellInfo:
+        return QStringLiteral("shellInfo");
+    case K::dotfilesPresent:
+        return QStringLiteral("dotfilesPresent");
+    case K::notes:
+        return QStringLiteral("notes");
     }
     return {};
 }

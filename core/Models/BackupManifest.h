@@ -43,10 +43,9 @@ struct BackupManifest
 
     BackupManifest() = default;
     BackupManifest(const QString &appVersion, const QString &deviceName, const QString &macOSVersion,
-                   const QDateTime &backupDate, const QStringList &sourceFolders,
-                   const QString &destinationPath, const QStringList &installedApps,
-                   const QString &shellInfo, const QMap<QString, bool> &dotfilesPresent,
-                   const QString &notes);
+                   const QDateTime &backupDate, const QStringList &sourceFolders, const QString &destinationPath,
+                   const QStringList &installedApps, const QString &shellInfo,
+                   const QMap<QString, bool> &dotfilesPresent, const QString &notes);
 
     QJsonObject toJson() const;
     // All ten members are required; a missing one, a null, a wrong type or a date that is not

@@ -50,7 +50,7 @@ qsizetype BackupOutcome::warningCount(const BackupReport &report)
 namespace {
 
 // The report's texts whose kind passes `test`.
-template<typename Test>
+template <typename Test>
 QStringList textsWhere(const BackupReport &report, Test test)
 {
     const QList<BackupProblem::Kind> kinds = BackupOutcome::kindsOf(report);
@@ -116,8 +116,9 @@ QString BackupOutcome::failureReason(const BackupReport &report)
     }
     if (items == 0)
         return why;
-    return why + (items == 1 ? QStringLiteral(" 1 item could not be backed up.")
-                             : QStringLiteral(" %1 items could not be backed up.").arg(items));
+    return why
+           + (items == 1 ? QStringLiteral(" 1 item could not be backed up.")
+                         : QStringLiteral(" %1 items could not be backed up.").arg(items));
 }
 
 QString BackupOutcome::reasonWithoutReport(const std::optional<QString> &lastError)
@@ -125,15 +126,22 @@ QString BackupOutcome::reasonWithoutReport(const std::optional<QString> &lastErr
     return lastError ? *lastError : QStringLiteral("The backup ended without a report, and without a reason.");
 }
 
-QString BackupOutcome::cancelledText() { return QStringLiteral("Backup cancelled: not every file was copied."); }
+QString BackupOutcome::cancelledText()
+{
+    return QStringLiteral("Backup cancelled: not every file was copied.");
+}
 
 QString BackupOutcome::statusText(Kind kind)
 {
     switch (kind) {
-    case Kind::completed: return QStringLiteral("Completed");
-    case Kind::completedWithWarnings: return QStringLiteral("Completed with Warnings");
-    case Kind::cancelled: return QStringLiteral("Cancelled");
-    case Kind::failed: return QStringLiteral("Failed");
+    case Kind::completed:
+        return QStringLiteral("Completed");
+    case Kind::completedWithWarnings:
+        return QStringLiteral("Completed with Warnings");
+    case Kind::cancelled:
+        return QStringLiteral("Cancelled");
+    case Kind::failed:
+        return QStringLiteral("Failed");
     }
     return QString();
 }
@@ -141,10 +149,14 @@ QString BackupOutcome::statusText(Kind kind)
 QString BackupOutcome::statusKey(Kind kind)
 {
     switch (kind) {
-    case Kind::completed: return QStringLiteral("completed");
-    case Kind::completedWithWarnings: return QStringLiteral("completed_with_warnings");
-    case Kind::cancelled: return QStringLiteral("cancelled");
-    case Kind::failed: return QStringLiteral("failed");
+    case Kind::completed:
+        return QStringLiteral("completed");
+    case Kind::completedWithWarnings:
+        return QStringLiteral("completed_with_warnings");
+    case Kind::cancelled:
+        return QStringLiteral("cancelled");
+    case Kind::failed:
+        return QStringLiteral("failed");
     }
     return QString();
 }
@@ -152,10 +164,14 @@ QString BackupOutcome::statusKey(Kind kind)
 QString BackupOutcome::activityTitle(Kind kind)
 {
     switch (kind) {
-    case Kind::completed: return QStringLiteral("Backup completed");
-    case Kind::completedWithWarnings: return QStringLiteral("Backup completed with warnings");
-    case Kind::cancelled: return QStringLiteral("Backup cancelled");
-    case Kind::failed: return QStringLiteral("Backup failed");
+    case Kind::completed:
+        return QStringLiteral("Backup completed");
+    case Kind::completedWithWarnings:
+        return QStringLiteral("Backup completed with warnings");
+    case Kind::cancelled:
+        return QStringLiteral("Backup cancelled");
+    case Kind::failed:
+        return QStringLiteral("Backup failed");
     }
     return QString();
 }
@@ -167,9 +183,15 @@ QString BackupOutcome::activityDetail(const BackupReport &report)
     return QString::number(report.filesCopied) + QStringLiteral(" files \u00B7 ") + report.copiedSizeFormatted();
 }
 
-QString BackupOutcome::manifestFailurePrefix() { return QStringLiteral("Manifest write failed: "); }
+QString BackupOutcome::manifestFailurePrefix()
+{
+    return QStringLiteral("Manifest write failed: ");
+}
 
-QString BackupOutcome::reportFailurePrefix() { return QStringLiteral("Report write failed: "); }
+QString BackupOutcome::reportFailurePrefix()
+{
+    return QStringLiteral("Report write failed: ");
+}
 
 QStringList BackupOutcome::recordFailures(const BackupReport &report)
 {

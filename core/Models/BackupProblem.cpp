@@ -76,16 +76,21 @@ QString failureWords(Kind kind, int errorNumber, const QString &item, const QStr
         const QString what = QStringLiteral("\"%1\" could not be backed up: ").arg(item);
         switch (errorNumber) {
         case EISDIR:
-            return what + QStringLiteral("a folder of an earlier backup is in the way at \"%1\". Move it aside on the "
-                                         "backup drive.").arg(place);
+            return what
+                   + QStringLiteral("a folder of an earlier backup is in the way at \"%1\". Move it aside on the "
+                                    "backup drive.")
+                         .arg(place);
         case ENOTDIR:
-            return what + QStringLiteral("a file of an earlier backup is in the way at \"%1\". Move it aside on the "
-                                         "backup drive.").arg(place);
+            return what
+                   + QStringLiteral("a file of an earlier backup is in the way at \"%1\". Move it aside on the "
+                                    "backup drive.")
+                         .arg(place);
         case EPERM:
         case EACCES:
-            return what + QStringLiteral("the backup drive does not allow writing at \"%1\" (%2). Check that place "
-                                         "on the drive: it may be locked or belong to another user.")
-                              .arg(place, reason);
+            return what
+                   + QStringLiteral("the backup drive does not allow writing at \"%1\" (%2). Check that place "
+                                    "on the drive: it may be locked or belong to another user.")
+                         .arg(place, reason);
         default:
             return what + QStringLiteral("the backup drive refused writing at \"%1\": %2.").arg(place, reason);
         }

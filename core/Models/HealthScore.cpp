@@ -8,11 +8,16 @@
 QString HealthScore::rawValue(Grade grade)
 {
     switch (grade) {
-    case Grade::a: return QStringLiteral("A");
-    case Grade::b: return QStringLiteral("B");
-    case Grade::c: return QStringLiteral("C");
-    case Grade::d: return QStringLiteral("D");
-    case Grade::f: return QStringLiteral("F");
+    case Grade::a:
+        return QStringLiteral("A");
+    case Grade::b:
+        return QStringLiteral("B");
+    case Grade::c:
+        return QStringLiteral("C");
+    case Grade::d:
+        return QStringLiteral("D");
+    case Grade::f:
+        return QStringLiteral("F");
     }
     return {};
 }
@@ -30,21 +35,31 @@ QList<HealthScore::Grade> HealthScore::allCases()
 QString HealthScore::headline(Grade grade)
 {
     switch (grade) {
-    case Grade::a: return QStringLiteral("Your Mac is in great shape.");
-    case Grade::b: return QStringLiteral("Your Mac is in good shape.");
-    case Grade::c: return QStringLiteral("Your Mac could use some attention.");
-    case Grade::d: return QStringLiteral("Your Mac needs a cleanup.");
-    case Grade::f: return QStringLiteral("Your Mac needs immediate attention.");
+    case Grade::a:
+        return QStringLiteral("Your Mac is in great shape.");
+    case Grade::b:
+        return QStringLiteral("Your Mac is in good shape.");
+    case Grade::c:
+        return QStringLiteral("Your Mac could use some attention.");
+    case Grade::d:
+        return QStringLiteral("Your Mac needs a cleanup.");
+    case Grade::f:
+        return QStringLiteral("Your Mac needs immediate attention.");
     }
     return {};
 }
 
-HealthScore::HealthScore(Grade grade, qint64 points, const QString &detail, qint64 diskUsedBytes,
-                         qint64 diskTotalBytes, qint64 junkEstimateBytes, qint64 backupPoints,
-                         qint64 diskPoints, qint64 junkPoints)
-    : m_grade(grade), m_points(points), m_detail(detail), m_diskUsedBytes(diskUsedBytes),
-      m_diskTotalBytes(diskTotalBytes), m_junkEstimateBytes(junkEstimateBytes),
-      m_backupPoints(backupPoints), m_diskPoints(diskPoints), m_junkPoints(junkPoints)
+HealthScore::HealthScore(Grade grade, qint64 points, const QString &detail, qint64 diskUsedBytes, qint64 diskTotalBytes,
+                         qint64 junkEstimateBytes, qint64 backupPoints, qint64 diskPoints, qint64 junkPoints)
+    : m_grade(grade)
+    , m_points(points)
+    , m_detail(detail)
+    , m_diskUsedBytes(diskUsedBytes)
+    , m_diskTotalBytes(diskTotalBytes)
+    , m_junkEstimateBytes(junkEstimateBytes)
+    , m_backupPoints(backupPoints)
+    , m_diskPoints(diskPoints)
+    , m_junkPoints(junkPoints)
 {
 }
 
@@ -60,10 +75,22 @@ double HealthScore::diskUsedFraction() const
     return double(m_diskUsedBytes) / double(m_diskTotalBytes);
 }
 
-QString HealthScore::diskUsedFormatted() const { return Platform::formatByteCount(m_diskUsedBytes); }
-QString HealthScore::diskTotalFormatted() const { return Platform::formatByteCount(m_diskTotalBytes); }
-QString HealthScore::diskFreeFormatted() const { return Platform::formatByteCount(diskFreeBytes()); }
-QString HealthScore::junkFormatted() const { return Platform::formatByteCount(m_junkEstimateBytes); }
+QString HealthScore::diskUsedFormatted() const
+{
+    return Platform::formatByteCount(m_diskUsedBytes);
+}
+QString HealthScore::diskTotalFormatted() const
+{
+    return Platform::formatByteCount(m_diskTotalBytes);
+}
+QString HealthScore::diskFreeFormatted() const
+{
+    return Platform::formatByteCount(diskFreeBytes());
+}
+QString HealthScore::junkFormatted() const
+{
+    return Platform::formatByteCount(m_junkEstimateBytes);
+}
 
 size_t qHash(HealthScore::Grade grade, size_t seed) noexcept
 {

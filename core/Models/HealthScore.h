@@ -22,9 +22,8 @@ public:
 
     // A score of nothing (grade F, all figures 0), for holders that need an empty value.
     HealthScore() = default;
-    HealthScore(Grade grade, qint64 points, const QString &detail, qint64 diskUsedBytes,
-                qint64 diskTotalBytes, qint64 junkEstimateBytes, qint64 backupPoints,
-                qint64 diskPoints, qint64 junkPoints);
+    HealthScore(Grade grade, qint64 points, const QString &detail, qint64 diskUsedBytes, qint64 diskTotalBytes,
+                qint64 junkEstimateBytes, qint64 backupPoints, qint64 diskPoints, qint64 junkPoints);
 
     Grade grade() const { return m_grade; }
     qint64 points() const { return m_points; }

@@ -27,9 +27,9 @@ QString lastPathComponent(const QUrl &url)
 // ---- BackupSource ----------------------------------------------------------------------------
 
 BackupSource::BackupSource(const QUuid &id, const QUrl &url, bool isEnabled)
-    : id(id), url(url), isEnabled(isEnabled)
-{
-}
+    : id(id)
+    , url(url)
+    , isEnabled(isEnabled) { }
 
 QString BackupSource::displayName() const
 {
@@ -73,10 +73,14 @@ size_t qHash(const BackupSource &source, size_t seed)
 
 // ---- RecommendedFolder -----------------------------------------------------------------------
 
-RecommendedFolder::RecommendedFolder(const QString &name, const QString &relativePath,
-                                     const QString &description, const QString &icon, bool isEnabled)
-    : id(QUuid::createUuid()), name(name), relativePath(relativePath), description(description),
-      icon(icon), isEnabled(isEnabled)
+RecommendedFolder::RecommendedFolder(const QString &name, const QString &relativePath, const QString &description,
+                                     const QString &icon, bool isEnabled)
+    : id(QUuid::createUuid())
+    , name(name)
+    , relativePath(relativePath)
+    , description(description)
+    , icon(icon)
+    , isEnabled(isEnabled)
 {
 }
 
@@ -105,10 +109,7 @@ BackupSource RecommendedFolder::asBackupSource() const
 
 // ---- BackupDestination -----------------------------------------------------------------------
 
-BackupDestination::BackupDestination(const QUuid &id, const QUrl &url)
-    : id(id), url(url)
-{
-}
+BackupDestination::BackupDestination(const QUuid &id, const QUrl &url) : id(id), url(url) { }
 
 QString BackupDestination::displayName() const
 {
@@ -146,7 +147,10 @@ size_t qHash(const BackupDestination &destination, size_t seed)
 
 BackupJob::BackupJob(const QList<BackupSource> &sources, const BackupDestination &destination,
                      const QDateTime &startedAt)
-    : id(QUuid::createUuid()), sources(sources), destination(destination), startedAt(startedAt)
+    : id(QUuid::createUuid())
+    , sources(sources)
+    , destination(destination)
+    , startedAt(startedAt)
 {
 }
 
@@ -177,10 +181,18 @@ BackupReport::BackupReport(const QUuid &jobId, const QDateTime &startedAt, const
                            const QStringList &sourcePaths, const QString &destinationPath,
                            const QString &personalFilesPath, qint64 filesCopied, qint64 filesSkipped,
                            qint64 bytesCopied, const QStringList &errors, const QString &manifestPath)
-    : id(QUuid::createUuid()), jobId(jobId), startedAt(startedAt), completedAt(completedAt),
-      sourcePaths(sourcePaths), destinationPath(destinationPath), personalFilesPath(personalFilesPath),
-      filesCopied(filesCopied), filesSkipped(filesSkipped), bytesCopied(bytesCopied), errors(errors),
-      manifestPath(manifestPath)
+    : id(QUuid::createUuid())
+    , jobId(jobId)
+    , startedAt(startedAt)
+    , completedAt(completedAt)
+    , sourcePaths(sourcePaths)
+    , destinationPath(destinationPath)
+    , personalFilesPath(personalFilesPath)
+    , filesCopied(filesCopied)
+    , filesSkipped(filesSkipped)
+    , bytesCopied(bytesCopied)
+    , errors(errors)
+    , manifestPath(manifestPath)
 {
 }
 
@@ -304,7 +316,9 @@ std::optional<BackupReport> BackupReport::fromJson(const QJsonValue &value, QStr
 // ---- BackupSnapshot, RiskAlert ---------------------------------------------------------------
 
 BackupSnapshot::BackupSnapshot(const QDateTime &date, const QUrl &folderURL)
-    : id(QUuid::createUuid()), date(date), folderURL(folderURL)
+    : id(QUuid::createUuid())
+    , date(date)
+    , folderURL(folderURL)
 {
 }
 
@@ -314,7 +328,10 @@ QString BackupSnapshot::label() const
 }
 
 RiskAlert::RiskAlert(const QString &title, const QString &message, Severity severity)
-    : id(QUuid::createUuid()), title(title), message(message), severity(severity)
+    : id(QUuid::createUuid())
+    , title(title)
+    , message(message)
+    , severity(severity)
 {
 }
 
@@ -329,11 +346,16 @@ QList<BackupStatus> allBackupStatuses()
 QString rawValue(BackupStatus status)
 {
     switch (status) {
-    case BackupStatus::idle: return QStringLiteral("Idle");
-    case BackupStatus::backingUp: return QStringLiteral("Backing Up...");
-    case BackupStatus::completed: return QStringLiteral("Completed");
-    case BackupStatus::failed: return QStringLiteral("Failed");
-    case BackupStatus::warning: return QStringLiteral("Action Required");
+    case BackupStatus::idle:
+        return QStringLiteral("Idle");
+    case BackupStatus::backingUp:
+        return QStringLiteral("Backing Up...");
+    case BackupStatus::completed:
+        return QStringLiteral("Completed");
+    case BackupStatus::failed:
+        return QStringLiteral("Failed");
+    case BackupStatus::warning:
+        return QStringLiteral("Action Required");
     }
     return QString();
 }
@@ -346,11 +368,16 @@ std::optional<BackupStatus> backupStatusFromRawValue(QStringView text)
 QString icon(BackupStatus status)
 {
     switch (status) {
-    case BackupStatus::idle: return QStringLiteral("checkmark.circle.fill");
-    case BackupStatus::backingUp: return QStringLiteral("arrow.clockwise.circle.fill");
-    case BackupStatus::completed: return QStringLiteral("checkmark.circle.fill");
-    case BackupStatus::failed: return QStringLiteral("exclamationmark.circle.fill");
-    case BackupStatus::warning: return QStringLiteral("exclamationmark.triangle.fill");
+    case BackupStatus::idle:
+        return QStringLiteral("checkmark.circle.fill");
+    case BackupStatus::backingUp:
+        return QStringLiteral("arrow.clockwise.circle.fill");
+    case BackupStatus::completed:
+        return QStringLiteral("checkmark.circle.fill");
+    case BackupStatus::failed:
+        return QStringLiteral("exclamationmark.circle.fill");
+    case BackupStatus::warning:
+        return QStringLiteral("exclamationmark.triangle.fill");
     }
     return QString();
 }
@@ -378,9 +405,11 @@ AppConfiguration::AppConfiguration(const std::optional<BackupDestination> &selec
                                    const QStringList &enabledRecommendedFolders,
                                    const std::optional<BackupReport> &lastReport,
                                    const std::optional<QDateTime> &lastBackupTime)
-    : selectedDestination(selectedDestination), customSources(customSources),
-      enabledRecommendedFolders(enabledRecommendedFolders), lastReport(lastReport),
-      lastBackupTime(lastBackupTime)
+    : selectedDestination(selectedDestination)
+    , customSources(customSources)
+    , enabledRecommendedFolders(enabledRecommendedFolders)
+    , lastReport(lastReport)
+    , lastBackupTime(lastBackupTime)
 {
 }
 
@@ -419,8 +448,8 @@ std::optional<AppConfiguration> AppConfiguration::fromJson(const QJsonValue &val
 
     const QString destinationKey = QStringLiteral("selectedDestination");
     if (r.ok() && r.has(destinationKey)) {
-        config.selectedDestination = BackupDestination::fromJson(r.object().value(destinationKey), &nestedError,
-                                                                 destinationKey);
+        config.selectedDestination =
+            BackupDestination::fromJson(r.object().value(destinationKey), &nestedError, destinationKey);
         if (!config.selectedDestination)
             r.fail(nestedError);
     }

@@ -58,8 +58,8 @@ struct RecommendedFolder
     bool isEnabled = false;
 
     RecommendedFolder() = default;
-    RecommendedFolder(const QString &name, const QString &relativePath, const QString &description,
-                      const QString &icon, bool isEnabled);
+    RecommendedFolder(const QString &name, const QString &relativePath, const QString &description, const QString &icon,
+                      bool isEnabled);
 
     // Home folder joined with relativePath, read afresh on every call; ends with "/" when an
     // existing folder is found there.
@@ -98,9 +98,9 @@ size_t qHash(const BackupDestination &destination, size_t seed = 0);
 // later check tell a drive that is not connected from the folder its mount leaves behind.
 struct DestinationDrive
 {
-    QUuid destinationId;       // the destination of the run; one chosen anew has another id
-    quint64 device = 0;        // the device number of the destination folder
-    quint64 fileSystemId = 0;  // the file system's own id, as statvfs gives it; 0 when none
+    QUuid destinationId;      // the destination of the run; one chosen anew has another id
+    quint64 device = 0;       // the device number of the destination folder
+    quint64 fileSystemId = 0; // the file system's own id, as statvfs gives it; 0 when none
 };
 
 // The drive of the last run as the configuration keeps it, with the report that run wrote onto it:
@@ -124,8 +124,7 @@ struct BackupJob
     std::optional<RecordedDrive> lastDrive;
 
     BackupJob() = default;
-    BackupJob(const QList<BackupSource> &sources, const BackupDestination &destination,
-              const QDateTime &startedAt);
+    BackupJob(const QList<BackupSource> &sources, const BackupDestination &destination, const QDateTime &startedAt);
 };
 
 // The live counters of one run.
@@ -178,9 +177,9 @@ struct BackupReport
 
     BackupReport() = default;
     BackupReport(const QUuid &jobId, const QDateTime &startedAt, const QDateTime &completedAt,
-                 const QStringList &sourcePaths, const QString &destinationPath,
-                 const QString &personalFilesPath, qint64 filesCopied, qint64 filesSkipped,
-                 qint64 bytesCopied, const QStringList &errors, const QString &manifestPath);
+                 const QStringList &sourcePaths, const QString &destinationPath, const QString &personalFilesPath,
+                 qint64 filesCopied, qint64 filesSkipped, qint64 bytesCopied, const QStringList &errors,
+                 const QString &manifestPath);
 
     // completedAt - startedAt in seconds; negative when the clock went backwards.
     double durationSeconds() const;
@@ -244,10 +243,8 @@ struct AppConfiguration
 
     AppConfiguration() = default; // the empty configuration
     AppConfiguration(const std::optional<BackupDestination> &selectedDestination,
-                     const QList<BackupSource> &customSources,
-                     const QStringList &enabledRecommendedFolders,
-                     const std::optional<BackupReport> &lastReport,
-                     const std::optional<QDateTime> &lastBackupTime);
+                     const QList<BackupSource> &customSources, const QStringList &enabledRecommendedFolders,
+                     const std::optional<BackupReport> &lastReport, const std::optional<QDateTime> &lastBackupTime);
 
     // The two lists are always written; an empty optional is left out, never null.
     QJsonObject toJson(BackupReport::ErrorTexts reportErrorTexts = BackupReport::ErrorTexts::included) const;

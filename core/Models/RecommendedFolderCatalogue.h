@@ -18,7 +18,7 @@ struct Entry
     QString name;         // what the configuration stores for a switched-on offer
     QString relativePath; // below the home folder
     QString description;
-    QString icon;         // system symbol name
+    QString icon; // system symbol name
     bool enabledByDefault = false;
     // A library package rather than a folder of the user's own files: switched on and off only
     // where its size can be told (the window), never from the terminal's checklist.

@@ -8,10 +8,14 @@
 QString ScanFinding::rawValue(Category category)
 {
     switch (category) {
-    case Category::junk: return QStringLiteral("Junk");
-    case Category::apps: return QStringLiteral("Apps");
-    case Category::storage: return QStringLiteral("Storage");
-    case Category::backup: return QStringLiteral("Backup");
+    case Category::junk:
+        return QStringLiteral("Junk");
+    case Category::apps:
+        return QStringLiteral("Apps");
+    case Category::storage:
+        return QStringLiteral("Storage");
+    case Category::backup:
+        return QStringLiteral("Backup");
     }
     return {};
 }
@@ -54,10 +58,15 @@ ScanFinding::Action ScanFinding::Action::openURL(const QUrl &url)
     return a;
 }
 
-ScanFinding::ScanFinding(Category category, const QString &title, const QString &detail,
-                         qint64 sizeBytes, const Action &action, Severity severity)
-    : m_id(QUuid::createUuid()), m_category(category), m_title(title), m_detail(detail),
-      m_sizeBytes(sizeBytes), m_action(action), m_severity(severity)
+ScanFinding::ScanFinding(Category category, const QString &title, const QString &detail, qint64 sizeBytes,
+                         const Action &action, Severity severity)
+    : m_id(QUuid::createUuid())
+    , m_category(category)
+    , m_title(title)
+    , m_detail(detail)
+    , m_sizeBytes(sizeBytes)
+    , m_action(action)
+    , m_severity(severity)
 {
 }
 
@@ -75,8 +84,10 @@ size_t qHash(ScanFinding::Category category, size_t seed) noexcept
 
 FullScanReport::FullScanReport(const QDateTime &scannedAt, const QList<ScanFinding> &findings,
                                qint64 totalReclaimableBytes, const std::optional<HealthScore> &healthScore)
-    : m_scannedAt(scannedAt), m_findings(findings), m_totalReclaimableBytes(totalReclaimableBytes),
-      m_healthScore(healthScore)
+    : m_scannedAt(scannedAt)
+    , m_findings(findings)
+    , m_totalReclaimableBytes(totalReclaimableBytes)
+    , m_healthScore(healthScore)
 {
 }
 

@@ -49,8 +49,8 @@ public:
     };
 
     ScanFinding() = default;
-    ScanFinding(Category category, const QString &title, const QString &detail, qint64 sizeBytes,
-                const Action &action, Severity severity);
+    ScanFinding(Category category, const QString &title, const QString &detail, qint64 sizeBytes, const Action &action,
+                Severity severity);
 
     QUuid id() const { return m_id; }
     Category category() const { return m_category; }
@@ -80,8 +80,8 @@ class FullScanReport
 {
 public:
     FullScanReport() = default;
-    FullScanReport(const QDateTime &scannedAt, const QList<ScanFinding> &findings,
-                   qint64 totalReclaimableBytes, const std::optional<HealthScore> &healthScore);
+    FullScanReport(const QDateTime &scannedAt, const QList<ScanFinding> &findings, qint64 totalReclaimableBytes,
+                   const std::optional<HealthScore> &healthScore);
 
     QDateTime scannedAt() const { return m_scannedAt; }
     QList<ScanFinding> findings() const { return m_findings; }

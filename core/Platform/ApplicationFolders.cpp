@@ -30,7 +30,10 @@ QStringList applicationFolders()
             homeDirectory() + QStringLiteral("/Applications")};
 }
 
-void setApplicationFolders(const QStringList &folders) { settings().applicationFolders.set(folders); }
+void setApplicationFolders(const QStringList &folders)
+{
+    settings().applicationFolders.set(folders);
+}
 
 QString systemLibraryFolder()
 {
@@ -38,6 +41,9 @@ QString systemLibraryFolder()
     return set.isEmpty() ? QStringLiteral("/Library") : set;
 }
 
-void setSystemLibraryFolder(const QString &folder) { settings().systemLibrary.set(folder); }
+void setSystemLibraryFolder(const QString &folder)
+{
+    settings().systemLibrary.set(folder);
+}
 
 }

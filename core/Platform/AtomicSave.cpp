@@ -39,7 +39,8 @@ FileDescriptor openFolderOf(const QByteArray &folder)
 
 bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
-    return saveAtomically(path, [&bytes](const PieceWriter &write) { return write(bytes); }, error);
+    return saveAtomically(
+        path, [&bytes](const PieceWriter &write) { return write(bytes); }, error);
 }
 
 bool saveAtomically(const QString &path, const ContentProducer &produce, QString *error)

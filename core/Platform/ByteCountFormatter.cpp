@@ -5,7 +5,8 @@
 namespace Platform {
 
 namespace {
-struct Unit {
+struct Unit
+{
     const char *name;
     int decimals;
 };

@@ -14,7 +14,7 @@ qint64 add(qint64 a, qint64 b);
 
 // The sum of the sizes `bytesOf` gives for the items (a member pointer will do), a size below
 // 0 counting as none; the largest 64-bit count where the true sum lies above it.
-template<typename Items, typename BytesOf>
+template <typename Items, typename BytesOf>
 qint64 ofSizes(const Items &items, BytesOf bytesOf)
 {
     qint64 total = 0;

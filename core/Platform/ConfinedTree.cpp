@@ -37,8 +37,7 @@ void setError(QString *error, int *failureOut, int failure)
 
 }
 
-ConfinedTree::ConfinedTree(const QByteArray &path)
-    : m_rootPath(path)
+ConfinedTree::ConfinedTree(const QByteArray &path) : m_rootPath(path)
 {
     while (m_rootPath.size() > 1 && m_rootPath.endsWith('/'))
         m_rootPath.chop(1);
@@ -49,8 +48,7 @@ ConfinedTree::ConfinedTree(const QByteArray &path)
         takeGround();
 }
 
-ConfinedTree::ConfinedTree(int folderFd, const QByteArray &path)
-    : m_rootPath(path)
+ConfinedTree::ConfinedTree(int folderFd, const QByteArray &path) : m_rootPath(path)
 {
     m_root.reset(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
     if (!m_root.isOpen())
@@ -173,7 +171,8 @@ void ConfinedTree::refused(QString *error, int *failureOut, int failure) const
     setError(error, failureOut, failure);
     if (error && failure == kMountInTheWay)
         *error = QFile::decodeName(m_lastMount)
-            + QStringLiteral(" is a mount point: nothing is written into another file system or a folder mounted there");
+                 + QStringLiteral(
+                     " is a mount point: nothing is written into another file system or a folder mounted there");
 }
 
 bool ConfinedTree::isMountAt(int folderFd, const QByteArray &name) const
@@ -182,7 +181,7 @@ bool ConfinedTree::isMountAt(int folderFd, const QByteArray &name) const
         return m_ground && MountTable::Ground{seen->device, seen->mountId} != *m_ground;
     struct stat st;
     return ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && m_ground
-        && quint64(st.st_dev) != m_ground->device;
+           && quint64(st.st_dev) != m_ground->device;
 }
 
 int ConfinedTree::folder(const QByteArray &relative, QString *error, int *failureOut)

@@ -12,8 +12,7 @@ namespace Platform::DateText {
 
 enum class Style { none, short_, medium, long_, full };
 
-QString format(const QDateTime &date, Style dateStyle, Style timeStyle,
-               const QLocale &locale = QLocale());
+QString format(const QDateTime &date, Style dateStyle, Style timeStyle, const QLocale &locale = QLocale());
 
 QString mediumDate(const QDateTime &date, const QLocale &locale = QLocale());
 QString longDate(const QDateTime &date, const QLocale &locale = QLocale());

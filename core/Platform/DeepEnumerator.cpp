@@ -15,8 +15,7 @@ constexpr size_t kOpenLevels = 48;
 
 }
 
-DeepEnumerator::DeepEnumerator(const QString &root)
-    : m_root(root)
+DeepEnumerator::DeepEnumerator(const QString &root) : m_root(root)
 {
     QByteArray native = QFile::encodeName(root);
     while (native.size() > 1 && native.endsWith('/'))
@@ -140,11 +139,20 @@ bool DeepEnumerator::next()
     return false;
 }
 
-QString DeepEnumerator::path() const { return QFile::decodeName(m_currentPath); }
+QString DeepEnumerator::path() const
+{
+    return QFile::decodeName(m_currentPath);
+}
 
-QByteArray DeepEnumerator::nativeName() const { return m_currentPath.mid(m_currentNameOffset); }
+QByteArray DeepEnumerator::nativeName() const
+{
+    return m_currentPath.mid(m_currentNameOffset);
+}
 
-QString DeepEnumerator::name() const { return QFile::decodeName(nativeName()); }
+QString DeepEnumerator::name() const
+{
+    return QFile::decodeName(nativeName());
+}
 
 QString DeepEnumerator::relativePath() const
 {
@@ -158,7 +166,10 @@ QByteArray DeepEnumerator::nativeRelativeFolder() const
     return length > 0 ? m_currentPath.mid(from, length) : QByteArray();
 }
 
-int DeepEnumerator::entryDirFd() const { return m_currentDirFd >= 0 ? m_currentDirFd : AT_FDCWD; }
+int DeepEnumerator::entryDirFd() const
+{
+    return m_currentDirFd >= 0 ? m_currentDirFd : AT_FDCWD;
+}
 
 const char *DeepEnumerator::entryNameForFd() const
 {
@@ -168,14 +179,16 @@ const char *DeepEnumerator::entryNameForFd() const
 bool DeepEnumerator::isDirectoryFollowingLinks() const
 {
     switch (m_currentType) {
-    case Type::Directory: return true;
+    case Type::Directory:
+        return true;
     case Type::SymbolicLink:
     case Type::Unknown:
         if (m_followsToDirectory < 0) {
             m_followsToDirectory = WalkListing::isFolderFollowingLinks(entryDirFd(), entryNameForFd());
         }
         return m_followsToDirectory > 0;
-    default: return false;
+    default:
+        return false;
     }
 }
 

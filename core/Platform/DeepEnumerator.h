@@ -100,7 +100,7 @@ private:
     std::optional<FileIdentity> m_excluded;
     // The current folder entry, opened and listed once someone asks whether it can be entered.
     std::optional<WalkListing> m_pendingFolder;
-    int m_folderError = -1; // -1: not tried yet
+    int m_folderError = -1;                        // -1: not tried yet
     mutable signed char m_followsToDirectory = -1; // -1: not asked yet
 };
 

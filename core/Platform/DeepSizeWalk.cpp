@@ -29,10 +29,10 @@ namespace Platform {
 const QStringList &packageExtensions()
 {
     static const QStringList list = {
-        QStringLiteral("app"),      QStringLiteral("bundle"),     QStringLiteral("framework"),
-        QStringLiteral("plugin"),   QStringLiteral("kext"),       QStringLiteral("xpc"),
-        QStringLiteral("appex"),    QStringLiteral("xcarchive"),  QStringLiteral("rtfd"),
-        QStringLiteral("pages"),    QStringLiteral("numbers"),    QStringLiteral("key"),
+        QStringLiteral("app"),      QStringLiteral("bundle"),      QStringLiteral("framework"),
+        QStringLiteral("plugin"),   QStringLiteral("kext"),        QStringLiteral("xpc"),
+        QStringLiteral("appex"),    QStringLiteral("xcarchive"),   QStringLiteral("rtfd"),
+        QStringLiteral("pages"),    QStringLiteral("numbers"),     QStringLiteral("key"),
         QStringLiteral("prefpane"), QStringLiteral("qlgenerator"), QStringLiteral("mdimporter"),
         QStringLiteral("saver"),
     };
@@ -67,8 +67,8 @@ bool isPackageBytes(const char *name, size_t len)
     const size_t extLen = len - size_t(ext - name);
     if (extLen == 0 || extLen > 11)
         return false;
-    static const char *const kExts[] = {"app",  "bundle",   "framework",   "plugin",     "kext",  "xpc",
-                                        "appex", "xcarchive", "rtfd",       "pages",      "numbers", "key",
+    static const char *const kExts[] = {"app",      "bundle",      "framework",  "plugin", "kext",    "xpc",
+                                        "appex",    "xcarchive",   "rtfd",       "pages",  "numbers", "key",
                                         "prefpane", "qlgenerator", "mdimporter", "saver"};
     for (const char *candidate : kExts) {
         if (strlen(candidate) == extLen && strncasecmp(candidate, ext, extLen) == 0)
@@ -116,7 +116,8 @@ void shareOut(std::vector<LinkedFile> &found, DeepSizeWalk::Shares &shares)
     for (size_t i = 0; i < found.size();) {
         size_t end = i;
         DeepSizeWalk::Shares::SharedFile file{found[i].size, {}};
-        for (; end < found.size() && found[end].device == found[i].device && found[end].inode == found[i].inode; ++end) {
+        for (; end < found.size() && found[end].device == found[i].device && found[end].inode == found[i].inode;
+             ++end) {
             const qsizetype root = qsizetype(found[end].root);
             if (!file.entries.isEmpty() && file.entries.last() == root)
                 continue;
@@ -130,7 +131,6 @@ void shareOut(std::vector<LinkedFile> &found, DeepSizeWalk::Shares &shares)
     found.clear();
     found.shrink_to_fit();
 }
-
 
 struct SizeTally
 {
@@ -161,7 +161,7 @@ struct SizesTally
     qint64 sum = 0;
     std::vector<LinkedFile> linkedFiles; // this thread's own
 
-    explicit SizesTally(size_t count) : totals(std::make_shared<std::vector<std::atomic<qint64>>>(count)) {}
+    explicit SizesTally(size_t count) : totals(std::make_shared<std::vector<std::atomic<qint64>>>(count)) { }
     void file(const SizeWalkTask &task, const char *, quint32, qint64 size)
     {
         if (task.root != root) {
@@ -300,8 +300,8 @@ namespace {
 SizesTally walkFoldersIn(const OpenFolder &parent, const QString &parentPath, const QStringList &names)
 {
     SizesTally none(size_t(names.size()));
-    const std::optional<MountTable::Ground> parentGround =
-        parent.isOpen() ? MountTable::groundOf(parent.descriptor()) : std::nullopt;
+    const std::optional<MountTable::Ground> parentGround = parent.isOpen() ? MountTable::groundOf(parent.descriptor())
+                                                                           : std::nullopt;
     if (!parentGround || isVirtualFileSystem(parent.descriptor(), dev_t(parentGround->device)))
         return none;
     // The walk's own descriptor of the parent, so that the caller's stays its own.

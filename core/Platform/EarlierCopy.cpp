@@ -20,10 +20,7 @@ int openFolderAt(int parentFd, const char *name)
 
 }
 
-EarlierCopy::EarlierCopy(int rootFd)
-    : m_root(rootFd < 0 ? -1 : ::fcntl(rootFd, F_DUPFD_CLOEXEC, 0))
-{
-}
+EarlierCopy::EarlierCopy(int rootFd) : m_root(rootFd < 0 ? -1 : ::fcntl(rootFd, F_DUPFD_CLOEXEC, 0)) { }
 
 void EarlierCopy::open(const QByteArray &folder)
 {

@@ -226,7 +226,8 @@ bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, co
 }
 
 std::optional<CopyResult> copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
-                                             FileSyncPipeline &syncs, const std::function<void(const CopyResult &)> &named,
+                                             FileSyncPipeline &syncs,
+                                             const std::function<void(const CopyResult &)> &named,
                                              const std::function<void(qint64 size)> &starting)
 {
     auto result = std::make_shared<CopyResult>();

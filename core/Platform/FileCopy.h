@@ -24,11 +24,11 @@ struct CopyFailure
 // one, also when the process is killed midway: the copy is made in a FileLanding in the
 // target's folder and named once complete. The data moves through the kernel where it can: a
 // reflink where the file system shares blocks, else copy_file_range on Linux (fcopyfile on
-// macOS), else a plain read/write loop; the holes of a sparse file stay holes wherever the system can tell where they are.
-// Permissions and the modification time come along; a symbolic link is copied as a link.
-// Other kinds of entries (pipes, sockets, devices) are refused. On any failure the temporary
-// file is removed, the old target is left whole, false is returned and *error says why.
-// *copiedBytes receives the source's size; *failure, on failure, which side failed and why.
+// macOS), else a plain read/write loop; the holes of a sparse file stay holes wherever the system can tell where they
+// are. Permissions and the modification time come along; a symbolic link is copied as a link. Other kinds of entries
+// (pipes, sockets, devices) are refused. On any failure the temporary file is removed, the old target is left whole,
+// false is returned and *error says why. *copiedBytes receives the source's size; *failure, on failure, which side
+// failed and why.
 bool copyFileReplacing(const QByteArray &source, const QByteArray &target, QString *error = nullptr,
                        qint64 *copiedBytes = nullptr, CopyFailure *failure = nullptr);
 bool copyFileReplacing(const QString &source, const QString &target, QString *error = nullptr,
@@ -61,7 +61,8 @@ struct CopyResult
 // must be synced before it takes its name), and `named` then hears how it went, through `syncs`,
 // in the order of the calls.
 std::optional<CopyResult> copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
-                                             FileSyncPipeline &syncs, const std::function<void(const CopyResult &)> &named,
+                                             FileSyncPipeline &syncs,
+                                             const std::function<void(const CopyResult &)> &named,
                                              const std::function<void(qint64 size)> &starting = {});
 
 }

@@ -55,7 +55,8 @@ int FileLanding::open(mode_t mode)
     }
 #endif
     const QByteArray temporary = temporaryName();
-    m_fd.reset(SystemCall::open(m_dirFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+    m_fd.reset(
+        SystemCall::open(m_dirFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
     if (!m_fd)
         return errno;
     m_temporary = temporary;

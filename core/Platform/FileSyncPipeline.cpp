@@ -69,7 +69,8 @@ void FileSyncPipeline::then(std::function<void()> step)
 void FileSyncPipeline::tell()
 {
     std::unique_lock lock(m_mutex);
-    while (!m_order.empty() && tellFront(lock)) { }
+    while (!m_order.empty() && tellFront(lock)) {
+    }
 }
 
 void FileSyncPipeline::finish()

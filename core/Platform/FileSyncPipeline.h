@@ -56,7 +56,7 @@ public:
 private:
     struct Entry
     {
-        FileDescriptor dir; // before the landing, which it must outlive
+        FileDescriptor dir;                   // before the landing, which it must outlive
         std::unique_ptr<FileLanding> landing; // none for a step
         QByteArray name;
         Naming naming = Naming::replacing;
@@ -72,8 +72,8 @@ private:
     bool tellFront(std::unique_lock<std::mutex> &lock);
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_work;   // a file to sync, or the end
-    std::condition_variable m_synced; // a file done
+    std::condition_variable m_work;             // a file to sync, or the end
+    std::condition_variable m_synced;           // a file done
     std::deque<std::shared_ptr<Entry>> m_order; // as handed over; the caller's thread alone pops
     std::deque<std::shared_ptr<Entry>> m_toSync;
     int m_files = 0; // files in m_order

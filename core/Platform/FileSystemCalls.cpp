@@ -77,8 +77,7 @@ int rename(int fromFd, const char *from, int toFd, const char *to)
 
 int link(int fromFd, const char *from, int toFd, const char *to, int flags)
 {
-    return testCalls().link ? testCalls().link(fromFd, from, toFd, to, flags)
-                            : ::linkat(fromFd, from, toFd, to, flags);
+    return testCalls().link ? testCalls().link(fromFd, from, toFd, to, flags) : ::linkat(fromFd, from, toFd, to, flags);
 }
 
 }

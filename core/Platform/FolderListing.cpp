@@ -15,11 +15,16 @@ namespace {
 FolderEntry::Type entryType(FolderStream::Type type)
 {
     switch (type) {
-    case FolderStream::Type::file: return FolderEntry::Type::file;
-    case FolderStream::Type::folder: return FolderEntry::Type::folder;
-    case FolderStream::Type::link: return FolderEntry::Type::link;
-    case FolderStream::Type::other: return FolderEntry::Type::other;
-    case FolderStream::Type::unknown: break;
+    case FolderStream::Type::file:
+        return FolderEntry::Type::file;
+    case FolderStream::Type::folder:
+        return FolderEntry::Type::folder;
+    case FolderStream::Type::link:
+        return FolderEntry::Type::link;
+    case FolderStream::Type::other:
+        return FolderEntry::Type::other;
+    case FolderStream::Type::unknown:
+        break;
     }
     return FolderEntry::Type::unreadable;
 }
@@ -47,7 +52,9 @@ QList<FolderEntry> listFolder(const OpenFolder &folder)
             continue;
         switch (listed.type) {
         case FolderStream::Type::folder:
-        case FolderStream::Type::other: entry.type = entryType(listed.type); break;
+        case FolderStream::Type::other:
+            entry.type = entryType(listed.type);
+            break;
         case FolderStream::Type::file:
         case FolderStream::Type::link:
         case FolderStream::Type::unknown: {

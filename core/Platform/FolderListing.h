@@ -15,7 +15,7 @@ class OpenFolder;
 struct FolderEntry
 {
     enum class Type {
-        file,      // a regular file
+        file, // a regular file
         folder,
         link,      // a symbolic link, reported as itself and never followed
         other,     // a device, socket or pipe

@@ -40,7 +40,8 @@ FolderStream::~FolderStream()
 }
 
 FolderStream::FolderStream(FolderStream &&other) noexcept
-    : m_dir(std::exchange(other.m_dir, nullptr)), m_error(std::exchange(other.m_error, 0))
+    : m_dir(std::exchange(other.m_dir, nullptr))
+    , m_error(std::exchange(other.m_error, 0))
 {
 }
 
@@ -87,11 +88,21 @@ bool FolderStream::next(Entry &entry)
         entry.name = name;
 #ifdef DT_UNKNOWN
         switch (ent->d_type) {
-        case DT_UNKNOWN: entry.type = Type::unknown; break;
-        case DT_REG: entry.type = Type::file; break;
-        case DT_DIR: entry.type = Type::folder; break;
-        case DT_LNK: entry.type = Type::link; break;
-        default: entry.type = Type::other; break;
+        case DT_UNKNOWN:
+            entry.type = Type::unknown;
+            break;
+        case DT_REG:
+            entry.type = Type::file;
+            break;
+        case DT_DIR:
+            entry.type = Type::folder;
+            break;
+        case DT_LNK:
+            entry.type = Type::link;
+            break;
+        default:
+            entry.type = Type::other;
+            break;
         }
 #else
         // A system whose listings hold no types: every entry is examined by the caller.

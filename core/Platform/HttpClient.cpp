@@ -45,7 +45,10 @@ int httpTimeoutMs()
     return set > 0 ? set : kDefaultTimeoutMs;
 }
 
-void setHttpTimeoutMs(int milliseconds) { settings().timeoutMs.set(milliseconds); }
+void setHttpTimeoutMs(int milliseconds)
+{
+    settings().timeoutMs.set(milliseconds);
+}
 
 QString appStoreSearchAddress()
 {
@@ -53,13 +56,15 @@ QString appStoreSearchAddress()
     return set.isEmpty() ? QStringLiteral("https://itunes.apple.com/search") : set;
 }
 
-void setAppStoreSearchAddress(const QString &address) { settings().searchAddress.set(address); }
+void setAppStoreSearchAddress(const QString &address)
+{
+    settings().searchAddress.set(address);
+}
 
 std::optional<QByteArray> httpGet(const QUrl &url)
 {
     const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return std::nullopt;
 
     QNetworkAccessManager manager;

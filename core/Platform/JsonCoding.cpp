@@ -12,11 +12,10 @@ std::optional<QJsonDocument> parseDocument(const QByteArray &bytes, QString *err
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         if (error) {
-            *error = bytes.trimmed().isEmpty()
-                ? QStringLiteral("The data is empty, so it is not valid JSON.")
-                : QStringLiteral("The data is not valid JSON: %1 at offset %2.")
-                      .arg(parseError.errorString())
-                      .arg(parseError.offset);
+            *error = bytes.trimmed().isEmpty() ? QStringLiteral("The data is empty, so it is not valid JSON.")
+                                               : QStringLiteral("The data is not valid JSON: %1 at offset %2.")
+                                                     .arg(parseError.errorString())
+                                                     .arg(parseError.offset);
         }
         return std::nullopt;
     }

@@ -4,8 +4,7 @@
 
 namespace Platform::Json {
 
-ObjectReader::ObjectReader(const QJsonValue &value, const QString &path)
-    : m_path(path)
+ObjectReader::ObjectReader(const QJsonValue &value, const QString &path) : m_path(path)
 {
     if (value.isObject())
         m_object = value.toObject();
@@ -31,8 +30,7 @@ void ObjectReader::fail(const QString &message)
         m_error = message;
 }
 
-QJsonValue ObjectReader::required(const QString &key, const char *typeName,
-                                  bool (QJsonValue::*isType)() const)
+QJsonValue ObjectReader::required(const QString &key, const char *typeName, bool (QJsonValue::*isType)() const)
 {
     if (!ok())
         return QJsonValue();

@@ -50,7 +50,7 @@ public:
 
     // The decoded record when every read succeeded; otherwise nothing, with the first failure
     // in *error.
-    template<typename T>
+    template <typename T>
     std::optional<T> finish(T &&value, QString *error) const
     {
         if (!ok()) {

@@ -13,14 +13,30 @@ namespace {
 void appendEscaped(QByteArray &out, char c)
 {
     switch (c) {
-    case '"': out += "\\\""; break;
-    case '\\': out += "\\\\"; break;
-    case '/': out += "\\/"; break;
-    case '\b': out += "\\b"; break;
-    case '\f': out += "\\f"; break;
-    case '\n': out += "\\n"; break;
-    case '\r': out += "\\r"; break;
-    case '\t': out += "\\t"; break;
+    case '"':
+        out += "\\\"";
+        break;
+    case '\\':
+        out += "\\\\";
+        break;
+    case '/':
+        out += "\\/";
+        break;
+    case '\b':
+        out += "\\b";
+        break;
+    case '\f':
+        out += "\\f";
+        break;
+    case '\n':
+        out += "\\n";
+        break;
+    case '\r':
+        out += "\\r";
+        break;
+    case '\t':
+        out += "\\t";
+        break;
     default: {
         static const char hex[] = "0123456789abcdef";
         const char code[] = {'\\', 'u', '0', '0', hex[(c >> 4) & 0xF], hex[c & 0xF]};
@@ -102,7 +118,7 @@ struct Flush
 };
 
 // An array of `count` elements, each written by appendElement(i), one per line.
-template<typename AppendElement>
+template <typename AppendElement>
 void appendArray(QByteArray &out, qsizetype count, int level, Flush &flush, AppendElement &&appendElement)
 {
     if (count == 0) {

@@ -24,7 +24,7 @@ QString urlText(const QUrl &url);
 std::optional<QUrl> parseUrl(const QString &text);
 
 // The case of an enumeration whose raw value is `text` (exact, case-sensitive), if any.
-template<typename Enum>
+template <typename Enum>
 std::optional<Enum> caseFromRawValue(const QList<Enum> &cases, QString (*rawValue)(Enum), QStringView text)
 {
     for (const Enum c : cases) {

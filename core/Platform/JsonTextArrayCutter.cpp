@@ -17,10 +17,7 @@ public:
     // the caller keeps track of). A piece stays valid until the next call.
     using NextPiece = std::function<QByteArrayView()>;
 
-    explicit TextArrayCutter(NextPiece next)
-        : m_next(std::move(next))
-    {
-    }
+    explicit TextArrayCutter(NextPiece next) : m_next(std::move(next)) { }
 
     std::optional<QByteArray> cut(const QList<QByteArrayView> &path)
     {
@@ -159,15 +156,9 @@ private:
         return true;
     }
 
-    static bool isHex(char c)
-    {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    }
+    static bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-    static int hexValue(char c)
-    {
-        return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-    }
+    static int hexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
     // A text of printable ASCII, the escapes JSON defines (no lone surrogates) and well-formed
     // UTF-8 (no overlong forms, no surrogates, nothing beyond U+10FFFF). Qt's reader takes all

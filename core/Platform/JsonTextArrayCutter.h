@@ -23,7 +23,6 @@ std::optional<QByteArray> withoutTextArray(const QByteArray &bytes, const QList<
 // be read, or holds more than `maxBytes` (no bound when negative); it is then wherever the
 // reading stopped.
 std::optional<QByteArray> withoutTextArray(QIODevice &device, const QList<QByteArrayView> &path,
-                                           const std::function<void(QByteArrayView)> &seen = {},
-                                           qint64 maxBytes = -1);
+                                           const std::function<void(QByteArrayView)> &seen = {}, qint64 maxBytes = -1);
 
 }

@@ -165,7 +165,8 @@ Found look(const QString &path, qint64 staleAfterMs, struct stat *file, QString 
         return Found::stale;
     // However it looks, a lock kept that long is held by nobody who still means it.
     const struct timespec changed = modificationTimeOf(*file);
-    const qint64 age = QDateTime::currentMSecsSinceEpoch() - (qint64(changed.tv_sec) * 1000 + changed.tv_nsec / 1000000);
+    const qint64 age = QDateTime::currentMSecsSinceEpoch()
+                       - (qint64(changed.tv_sec) * 1000 + changed.tv_nsec / 1000000);
     return staleAfterMs > 0 && qAbs(age) > staleAfterMs ? Found::stale : Found::live;
 }
 
@@ -189,8 +190,8 @@ FileDescriptor createExclusive(const QByteArray &name, const QByteArray &content
     const int locked = takeAdvisoryLock(fd.get(), LOCK_EX | LOCK_NB);
     struct stat made;
     struct stat named;
-    if ((locked != 0 && errno == EWOULDBLOCK) || ::fstat(fd.get(), &made) != 0
-        || ::lstat(name.constData(), &named) != 0 || !sameFile(made, named)) {
+    if ((locked != 0 && errno == EWOULDBLOCK) || ::fstat(fd.get(), &made) != 0 || ::lstat(name.constData(), &named) != 0
+        || !sameFile(made, named)) {
         *code = EAGAIN;
         return FileDescriptor();
     }
@@ -240,9 +241,7 @@ bool removeStale(const QString &path, qint64 staleAfterMs, const struct stat &fo
 
 }
 
-LockFile::LockFile(const QString &path, qint64 staleAfterMs) : m_path(path), m_staleAfterMs(staleAfterMs)
-{
-}
+LockFile::LockFile(const QString &path, qint64 staleAfterMs) : m_path(path), m_staleAfterMs(staleAfterMs) { }
 
 LockFile::~LockFile()
 {
@@ -252,8 +251,8 @@ LockFile::~LockFile()
 QByteArray LockFile::contents()
 {
     return QByteArray::number(QCoreApplication::applicationPid()) + '\n' + ownProgramName().toUtf8() + '\n'
-           + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
-           + QSysInfo::bootUniqueId() + '\n';
+           + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId()
+           + '\n';
 }
 
 LockFile::Attempt LockFile::tryLock()
@@ -284,8 +283,8 @@ LockFile::Attempt LockFile::tryLock()
             continue;
         case Found::live: {
             const struct timespec modified = modificationTimeOf(found);
-            m_holder = Holder{found.st_dev, found.st_ino, qint64(modified.tv_sec) * 1000000000 + modified.tv_nsec,
-                              contents};
+            m_holder =
+                Holder{found.st_dev, found.st_ino, qint64(modified.tv_sec) * 1000000000 + modified.tv_nsec, contents};
             return Attempt::held;
         }
         case Found::notALockFile:

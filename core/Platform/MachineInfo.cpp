@@ -53,15 +53,18 @@ QString shellStyleValue(const QByteArray &contents, const QByteArray &key)
 
 } // namespace MachineInfoDetail
 
-void setMachineNameOverride(const std::optional<QString> &name) { nameOverride.set(name); }
+void setMachineNameOverride(const std::optional<QString> &name)
+{
+    nameOverride.set(name);
+}
 
 QString machineName()
 {
     if (const std::optional<QString> set = nameOverride.get())
         return *set;
 #ifdef Q_OS_LINUX
-    const QString pretty = MachineInfoDetail::shellStyleValue(readSmallFile(QStringLiteral("/etc/machine-info")),
-                                                              "PRETTY_HOSTNAME");
+    const QString pretty =
+        MachineInfoDetail::shellStyleValue(readSmallFile(QStringLiteral("/etc/machine-info")), "PRETTY_HOSTNAME");
     if (!pretty.isEmpty())
         return pretty;
 #endif

@@ -54,6 +54,9 @@ bool makePath(const QByteArray &folder, QString *error)
     return fail(error, failure);
 }
 
-bool makePath(const QString &folder, QString *error) { return makePath(QFile::encodeName(folder), error); }
+bool makePath(const QString &folder, QString *error)
+{
+    return makePath(QFile::encodeName(folder), error);
+}
 
 }

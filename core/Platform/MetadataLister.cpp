@@ -40,7 +40,10 @@ QString metadataListerProgram()
     return set.isEmpty() ? QStringLiteral("/usr/bin/mdls") : set;
 }
 
-void setMetadataListerProgram(const QString &program) { settings().program.set(program); }
+void setMetadataListerProgram(const QString &program)
+{
+    settings().program.set(program);
+}
 
 int metadataListerTimeoutMs()
 {
@@ -48,7 +51,10 @@ int metadataListerTimeoutMs()
     return set > 0 ? set : kDefaultTimeoutMs;
 }
 
-void setMetadataListerTimeoutMs(int milliseconds) { settings().timeoutMs.set(milliseconds); }
+void setMetadataListerTimeoutMs(int milliseconds)
+{
+    settings().timeoutMs.set(milliseconds);
+}
 
 std::optional<QByteArray> runMetadataLister(const QString &path)
 {
@@ -58,9 +64,9 @@ std::optional<QByteArray> runMetadataLister(const QString &path)
 
     QProcess process;
     process.setProgram(metadataListerProgram());
-    process.setArguments({QStringLiteral("-name"), QStringLiteral("kMDItemLastUsedDate"),
-                          QStringLiteral("-name"), QStringLiteral("kMDItemUseCount"),
-                          QStringLiteral("-name"), QStringLiteral("kMDItemDateAdded"), itemPath});
+    process.setArguments({QStringLiteral("-name"), QStringLiteral("kMDItemLastUsedDate"), QStringLiteral("-name"),
+                          QStringLiteral("kMDItemUseCount"), QStringLiteral("-name"),
+                          QStringLiteral("kMDItemDateAdded"), itemPath});
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(QIODevice::ReadOnly);
@@ -79,8 +85,7 @@ std::optional<QByteArray> runMetadataLister(const QString &path)
         }
         if (ready)
             continue;
-        if (process.state() != QProcess::NotRunning
-            && !process.waitForFinished(int(deadline.remainingTime()))) {
+        if (process.state() != QProcess::NotRunning && !process.waitForFinished(int(deadline.remainingTime()))) {
             stop(process);
             return std::nullopt;
         }

@@ -347,7 +347,7 @@ bool MountTable::isMountPoint(int folderFd, const QByteArray &name)
     struct stat itemStatus;
     struct stat folderStatus;
     return ::fstatat(folderFd, name.constData(), &itemStatus, AT_SYMLINK_NOFOLLOW) == 0
-        && ::fstat(folderFd, &folderStatus) == 0 && itemStatus.st_dev != folderStatus.st_dev;
+           && ::fstat(folderFd, &folderStatus) == 0 && itemStatus.st_dev != folderStatus.st_dev;
 }
 
 std::optional<MountTable::Ground> MountTable::groundOf(int fd)

@@ -111,9 +111,9 @@ public:
     // when `name` is empty), with the mount it lies on; nothing where the system does not tell
     // the mount (the portable build, an older kernel).
     static std::optional<Status> statusAt(int folderFd, const QByteArray &name);
-    // Whether the item `name` of the folder open at `folderFd` is a mount point: it lies on another mount than the folder — told by the mount where the system
-    // tells it (a bind mount of the same file system keeps its device), else by the device.
-    // False when either cannot be looked at.
+    // Whether the item `name` of the folder open at `folderFd` is a mount point: it lies on another mount than the
+    // folder — told by the mount where the system tells it (a bind mount of the same file system keeps its device),
+    // else by the device. False when either cannot be looked at.
     static bool isMountPoint(int folderFd, const QByteArray &name);
     // The ground of what is open at `fd`; nothing when it cannot be looked at.
     static std::optional<Ground> groundOf(int fd);

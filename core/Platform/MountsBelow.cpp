@@ -115,7 +115,8 @@ bool listLevel(Level &level, dev_t device, QList<MountsBelow::Held> &held, qint6
             continue;
         struct stat st;
         if (::fstatat(level.fd.get(), entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            *why = QStringLiteral("\"%1\" cannot be looked at.").arg(joinedPath(level.path, QFile::decodeName(entry.name)));
+            *why = QStringLiteral("\"%1\" cannot be looked at.")
+                       .arg(joinedPath(level.path, QFile::decodeName(entry.name)));
             return false;
         }
         if (!S_ISDIR(st.st_mode))
@@ -138,9 +139,10 @@ QString portableReason(int folderFd, const QString &name, const struct stat &ite
 {
     const QByteArray encoded = QFile::encodeName(name);
     std::vector<Level> levels;
-    levels.push_back({FileDescriptor(::openat(folderFd, encoded.constData(),
-                                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)),
-                      path, {}});
+    levels.push_back(
+        {FileDescriptor(::openat(folderFd, encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)),
+         path,
+         {}});
     QList<MountsBelow::Held> held;
     qint64 entries = 0;
     QString why;
@@ -156,9 +158,10 @@ QString portableReason(int folderFd, const QString &name, const struct stat &ite
         level.folders.pop_back();
         if (int(levels.size()) >= kMostLevels)
             return cannotKnow(QStringLiteral("its folders lie more than %1 levels deep.").arg(kMostLevels));
-        Level inner{FileDescriptor(::openat(level.fd.get(), next.constData(),
-                                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)),
-                    joinedPath(level.path, QFile::decodeName(next)), {}};
+        Level inner{FileDescriptor(
+                        ::openat(level.fd.get(), next.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)),
+                    joinedPath(level.path, QFile::decodeName(next)),
+                    {}};
         struct stat st;
         if (!inner.fd.isOpen() || ::fstat(inner.fd.get(), &st) != 0)
             return cannotKnow(QStringLiteral("\"%1\" cannot be read.").arg(inner.path));

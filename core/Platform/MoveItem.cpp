@@ -58,7 +58,7 @@ int renameOntoClaim(int fromFd, const char *from, int toFd, const char *to)
     const auto stillOurs = [&] {
         struct stat now;
         return known && ::fstatat(toFd, to, &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode)
-            && now.st_dev == claimed.st_dev && now.st_ino == claimed.st_ino && now.st_size == 0;
+               && now.st_dev == claimed.st_dev && now.st_ino == claimed.st_ino && now.st_size == 0;
     };
     if (SystemCall::forTesting().claimed)
         SystemCall::forTesting().claimed();
@@ -126,9 +126,8 @@ int renameWithoutReplacing(int fromFd, const char *from, int toFd, const char *t
 {
 #if SORVANE_LINUX_CALLS
     const FileSystemCalls &calls = SystemCall::forTesting();
-    const int renamed = calls.exclusiveRename
-        ? calls.exclusiveRename(fromFd, from, toFd, to)
-        : int(::syscall(SYS_renameat2, fromFd, from, toFd, to, RENAME_NOREPLACE));
+    const int renamed = calls.exclusiveRename ? calls.exclusiveRename(fromFd, from, toFd, to)
+                                              : int(::syscall(SYS_renameat2, fromFd, from, toFd, to, RENAME_NOREPLACE));
     if (renamed == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)

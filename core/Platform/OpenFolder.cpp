@@ -72,8 +72,8 @@ OpenFolder::OpenFolder(const QString &folderPath, const QString &withinPath)
     }
     FileDescriptor fd = std::move(base.m_fd);
     for (qsizetype i = 0; i < parts.size(); ++i) {
-        fd.reset(openNoFollow(fd.get(), QFile::encodeName(parts.at(i)),
-                              i + 1 == parts.size() ? kReadFlags : kPassFlags, &m_error));
+        fd.reset(openNoFollow(fd.get(), QFile::encodeName(parts.at(i)), i + 1 == parts.size() ? kReadFlags : kPassFlags,
+                              &m_error));
         if (!fd.isOpen())
             return;
     }

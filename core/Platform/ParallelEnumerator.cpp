@@ -66,13 +66,13 @@ class NodeRef
 {
 public:
     NodeRef() = default;
-    explicit NodeRef(Node *adopted) : m_node(adopted) {}
+    explicit NodeRef(Node *adopted) : m_node(adopted) { }
     NodeRef(const NodeRef &other) : m_node(other.m_node)
     {
         if (m_node)
             m_node->uses.fetch_add(1, std::memory_order_relaxed);
     }
-    NodeRef(NodeRef &&other) noexcept : m_node(std::exchange(other.m_node, nullptr)) {}
+    NodeRef(NodeRef &&other) noexcept : m_node(std::exchange(other.m_node, nullptr)) { }
     NodeRef &operator=(NodeRef other) noexcept
     {
         std::swap(m_node, other.m_node);
@@ -117,7 +117,7 @@ struct Task
 class FolderPath
 {
 public:
-    explicit FolderPath(const Node *node) : m_node(node) {}
+    explicit FolderPath(const Node *node) : m_node(node) { }
     const QByteArray &get() const
     {
         if (!m_known) {
@@ -146,8 +146,12 @@ class Entry final : public WalkEntry
 public:
     Entry(int folderFd, const char *name, Type type, quint64 folderDevice, const std::optional<FileIdentity> &excluded,
           const FolderPath &folder)
-        : m_folderFd(folderFd), m_name(name), m_type(type), m_folderDevice(folderDevice), m_excluded(excluded),
-          m_folder(folder)
+        : m_folderFd(folderFd)
+        , m_name(name)
+        , m_type(type)
+        , m_folderDevice(folderDevice)
+        , m_excluded(excluded)
+        , m_folder(folder)
     {
     }
     Entry(const Entry &) = delete;
@@ -160,13 +164,15 @@ public:
     bool isDirectoryFollowingLinks() const override
     {
         switch (m_type) {
-        case Type::Directory: return true;
+        case Type::Directory:
+            return true;
         case Type::SymbolicLink:
         case Type::Unknown:
             if (m_followsToDirectory < 0)
                 m_followsToDirectory = WalkListing::isFolderFollowingLinks(m_folderFd, m_name);
             return m_followsToDirectory > 0;
-        default: return false;
+        default:
+            return false;
         }
     }
     std::optional<qint64> fileSize() const override { return WalkListing::sizeAt(m_folderFd, m_name); }
@@ -206,7 +212,9 @@ class Walk
 {
 public:
     Walk(const std::optional<FileIdentity> &excluded, const ParallelEnumerator::Visit &visit, int heldFolders)
-        : m_excluded(excluded), m_visit(visit), m_heldFolders(heldFolders)
+        : m_excluded(excluded)
+        , m_visit(visit)
+        , m_heldFolders(heldFolders)
     {
     }
 

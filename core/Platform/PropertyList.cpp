@@ -76,8 +76,8 @@ bool xmlAcceptable(const QByteArray &bytes)
         if (nameLength == 0)
             continue;
         qsizetype k = j + nameLength;
-        if (k < size && data[k] != '>' && data[k] != '/' && data[k] != ' ' && data[k] != '\t'
-            && data[k] != '\r' && data[k] != '\n')
+        if (k < size && data[k] != '>' && data[k] != '/' && data[k] != ' ' && data[k] != '\t' && data[k] != '\r'
+            && data[k] != '\n')
             continue; // another element whose name merely begins alike
         if (closing) {
             --depth;
@@ -184,8 +184,7 @@ bool binaryAcceptable(const QByteArray &bytes)
     const quint64 topObject = readBigEndian(trailer + 16, 8);
     const quint64 tableOffset = readBigEndian(trailer + 24, 8);
     if (offsetWidth < 1 || offsetWidth > 8 || refWidth < 1 || refWidth > 8 || objectCount == 0
-        || topObject >= objectCount || tableOffset >= size
-        || objectCount > (size - tableOffset) / quint64(offsetWidth))
+        || topObject >= objectCount || tableOffset >= size || objectCount > (size - tableOffset) / quint64(offsetWidth))
         return true; // malformed: the parser turns it away
 
     const auto objectOffset = [&](quint64 index) {
@@ -431,8 +430,7 @@ QByteArray serializePropertyList(const QVariantMap &dictionary, PropertyListForm
     return bytes;
 }
 
-bool writePropertyList(const QString &path, const QVariantMap &dictionary,
-                       PropertyListFormat format)
+bool writePropertyList(const QString &path, const QVariantMap &dictionary, PropertyListFormat format)
 {
     const QByteArray bytes = serializePropertyList(dictionary, format);
     if (bytes.isEmpty())

@@ -37,7 +37,6 @@ std::optional<QVariantMap> readPropertyListDictionary(const QString &path);
 QByteArray serializePropertyList(const QVariantMap &dictionary, PropertyListFormat format);
 // Writes the encoded dictionary to `path` in one step (saveAtomically), replacing any file
 // there; false on failure, with the old file whole.
-bool writePropertyList(const QString &path, const QVariantMap &dictionary,
-                       PropertyListFormat format);
+bool writePropertyList(const QString &path, const QVariantMap &dictionary, PropertyListFormat format);
 
 }

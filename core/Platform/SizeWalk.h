@@ -105,7 +105,7 @@ template <class Tally>
 class SizeWalk
 {
 public:
-    SizeWalk(bool needsOrder, Tally prototype) : m_needsOrder(needsOrder), m_prototype(std::move(prototype)) {}
+    SizeWalk(bool needsOrder, Tally prototype) : m_needsOrder(needsOrder), m_prototype(std::move(prototype)) { }
 
     Tally run(const QString &folder)
     {
@@ -195,9 +195,9 @@ private:
 
     void visit(SizeWalkTask &task, Tally &tally)
     {
-        FileDescriptor opened = task.parent
-            ? FolderStream::openFolder(task.parent->folder.descriptor(), task.path.c_str() + task.nameOffset)
-            : FolderStream::openFolder(AT_FDCWD, task.path.c_str());
+        FileDescriptor opened = task.parent ? FolderStream::openFolder(task.parent->folder.descriptor(),
+                                                                       task.path.c_str() + task.nameOffset)
+                                            : FolderStream::openFolder(AT_FDCWD, task.path.c_str());
         task.parent.reset();
         if (!opened.isOpen())
             return;
@@ -235,8 +235,9 @@ private:
                 if (S_ISREG(est.st_mode)) {
                     // A file with several names is one file: the measurement counts it once.
                     if (est.st_nlink > 1)
-                        tally.linked(task, name, at, LinkedFile{quint64(est.st_dev), quint64(est.st_ino), task.root,
-                                                                qint64(est.st_size)});
+                        tally.linked(task, name, at,
+                                     LinkedFile{quint64(est.st_dev), quint64(est.st_ino), task.root,
+                                                qint64(est.st_size)});
                     else
                         tally.file(task, name, at, qint64(est.st_size));
                 }

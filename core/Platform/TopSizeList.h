@@ -21,7 +21,9 @@ class TopSizeList
 {
 public:
     explicit TopSizeList(qsizetype limit, SizeOf sizeOf = {}, EarlierInWalk earlier = {})
-        : m_limit(limit), m_sizeOf(std::move(sizeOf)), m_earlier(std::move(earlier))
+        : m_limit(limit)
+        , m_sizeOf(std::move(sizeOf))
+        , m_earlier(std::move(earlier))
     {
     }
 
@@ -77,8 +79,7 @@ private:
 
     void sortAll()
     {
-        std::stable_sort(m_items.begin(), m_items.end(),
-                         [this](const T &a, const T &b) { return ranksBefore(a, b); });
+        std::stable_sort(m_items.begin(), m_items.end(), [this](const T &a, const T &b) { return ranksBefore(a, b); });
     }
 
     qsizetype m_limit;

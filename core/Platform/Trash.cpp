@@ -79,8 +79,8 @@ QString blockedReason(int code, const QString &path)
 // by `parts`, and decides there, at the move, whether it may go. *gone tells a failure where
 // nothing stood below `base` on the way, the item's own name included: a link in a folder's
 // place is ELOOP, never ENOENT, since no link is followed there.
-bool findItem(const QString &base, const QStringList &parts, const KeptFolders *keep, FoundItem *found,
-              QString *error, bool *gone)
+bool findItem(const QString &base, const QStringList &parts, const KeptFolders *keep, FoundItem *found, QString *error,
+              bool *gone)
 {
     OpenFolder folder = OpenFolder::trusted(base);
     if (!folder.isOpen())
@@ -97,8 +97,8 @@ bool findItem(const QString &base, const QStringList &parts, const KeptFolders *
     }
     found->name = parts.last();
     walked += u'/' + found->name;
-    if (::fstatat(folder.descriptor(), QFile::encodeName(found->name).constData(), &found->status,
-                  AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(folder.descriptor(), QFile::encodeName(found->name).constData(), &found->status, AT_SYMLINK_NOFOLLOW)
+        != 0) {
         *gone = errno == ENOENT;
         return fail(error, blockedReason(errno, walked));
     }
@@ -206,7 +206,8 @@ OpenFolder ownFolder(const OpenFolder &parent, const QString &name, const QByteA
     return OpenFolder();
 }
 
-std::optional<TrashFolders> ownTrash(const OpenFolder &parent, const QString &name, const QByteArray &path, QString *why)
+std::optional<TrashFolders> ownTrash(const OpenFolder &parent, const QString &name, const QByteArray &path,
+                                     QString *why)
 {
     const OpenFolder trash = ownFolder(parent, name, path, true, why);
     if (!trash.isOpen())
@@ -342,10 +343,9 @@ bool moveIntoTrash(const FoundItem &item, const TrashFolders &trash, const QByte
     const OpenFolder &files = trash.files;
     const OpenFolder &infos = trash.infos;
     const QByteArray name = QFile::encodeName(item.name);
-    const QByteArray info = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(QFile::decodeName(recorded), "/")
-                            + "\nDeletionDate="
-                            + Clock::now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8()
-                            + "\n";
+    const QByteArray info =
+        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(QFile::decodeName(recorded), "/") + "\nDeletionDate="
+        + Clock::now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() + "\n";
     for (int attempt = 0; attempt < 10000; ++attempt) {
         const QByteArray unique = trashedName(item.name, attempt);
         const QByteArray infoName = unique + ".trashinfo";
@@ -435,20 +435,19 @@ bool placeInTrash(const FoundItem &item, QString *trashedPath, QString *error)
     for (int level = 0; level < levels; ++level)
         top = top.left(qMax<qsizetype>(top.lastIndexOf('/'), 1));
     if (levels < 0)
-        return fail(error, QStringLiteral("the top of its volume cannot be reached from \"%1\".")
-                               .arg(QFile::decodeName(top)));
+        return fail(error,
+                    QStringLiteral("the top of its volume cannot be reached from \"%1\".").arg(QFile::decodeName(top)));
     QString why;
     const auto trash = volumeTrash(levels > 0 ? climbed : item.folder, top, &why);
     if (!trash)
-        return fail(error, QStringLiteral("no Trash can be made on the volume at \"%1\": %2")
-                               .arg(QFile::decodeName(top), why));
+        return fail(
+            error, QStringLiteral("no Trash can be made on the volume at \"%1\": %2").arg(QFile::decodeName(top), why));
     const QByteArray recorded = top == "/" ? item.realPath.mid(1) : item.realPath.mid(top.size() + 1);
     return moveIntoTrash(item, *trash, recorded, trashedPath, error);
 }
 #endif
 
 }
-
 
 bool moveToTrash(const QString &path, QString *trashedPath, QString *error)
 {
@@ -473,7 +472,8 @@ bool moveToTrashWithin(const QString &base, const QString &path, const KeptFolde
     if (path.isEmpty() || !QDir::isAbsolutePath(top))
         return fail(error, cannot + QStringLiteral("it is not an item inside a folder."));
     const QString prefix = top == u'/' ? top : top + u'/';
-    QStringList parts = path.startsWith(prefix) ? path.mid(prefix.size()).split(u'/', Qt::SkipEmptyParts) : QStringList();
+    QStringList parts = path.startsWith(prefix) ? path.mid(prefix.size()).split(u'/', Qt::SkipEmptyParts)
+                                                : QStringList();
     parts.removeAll(QStringLiteral("."));
     if (parts.isEmpty() && path.startsWith(top))
         return fail(error, cannot + QStringLiteral("it is not an item inside a folder."));
@@ -493,8 +493,10 @@ bool moveToTrashWithin(const QString &base, const QString &path, const KeptFolde
     if (!placeInTrash(item, &trashedPath, &reason)) {
         // Taken away between the look and the move: the item's name is what tells.
         struct stat now = {};
-        if (failure && !item.leftItsPlace && ::fstatat(item.folder.descriptor(), QFile::encodeName(item.name).constData(), &now,
-                                 AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        if (failure && !item.leftItsPlace
+            && ::fstatat(item.folder.descriptor(), QFile::encodeName(item.name).constData(), &now, AT_SYMLINK_NOFOLLOW)
+                   != 0
+            && errno == ENOENT)
             *failure = TrashFailure::gone;
         return fail(error, cannot + reason);
     }

@@ -15,9 +15,9 @@ bool moveToTrash(const QString &path, QString *trashedPath = nullptr, QString *e
 // What a move to the Trash took, as the move found it.
 struct TrashedItem
 {
-    QString path;          // where it now lies
+    QString path; // where it now lies
     bool isFolder = false;
-    qint64 ownBytes = 0;   // when it is not a folder: its own size (a link's is that of the text it holds)
+    qint64 ownBytes = 0; // when it is not a folder: its own size (a link's is that of the text it holds)
 
     // Whether what moved is the item as it was listed `listed` bytes large: a folder (only a
     // new walk could tell more), or anything else of that size. A link put in the item's place
@@ -38,15 +38,13 @@ enum class TrashFailure { none, gone, refused };
 
 // A move to the Trash as moveToTrash() makes it, for an item listed below `base`, the place
 // that was scanned or shown: the folders between `base` and the item are opened one at a time
-// without following a symbolic link, and the item is moved out of the last one. Refused, with the item left where it is, when one of
-// them has become a link or something else than a folder since the listing (the reason names
-// it), when `path` does not lie below `base` (a ".." in it included), when the item is a mount
-// point or a folder that holds one or whose mounts cannot be known (MountsBelow, whoever asks)
-// or, with `keep` given, when `keep` says the item must stay — all decided at the move itself.
-// `base` itself is followed. Only the very last step, placing the opened item in the system's
-// Trash, differs from one system to another; it starts from the folder opened here, never from
-// a path.
-// A failure is told by its kind too (`failure`, when given), see TrashFailure.
+// without following a symbolic link, and the item is moved out of the last one. Refused, with the item left where it
+// is, when one of them has become a link or something else than a folder since the listing (the reason names it), when
+// `path` does not lie below `base` (a ".." in it included), when the item is a mount point or a folder that holds one
+// or whose mounts cannot be known (MountsBelow, whoever asks) or, with `keep` given, when `keep` says the item must
+// stay — all decided at the move itself. `base` itself is followed. Only the very last step, placing the opened item in
+// the system's Trash, differs from one system to another; it starts from the folder opened here, never from a path. A
+// failure is told by its kind too (`failure`, when given), see TrashFailure.
 bool moveToTrashWithin(const QString &base, const QString &path, const KeptFolders *keep = nullptr,
                        TrashedItem *trashed = nullptr, QString *error = nullptr, TrashFailure *failure = nullptr);
 

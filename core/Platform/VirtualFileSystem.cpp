@@ -71,8 +71,7 @@ bool isVirtualFileSystem(int fd, dev_t dev)
     // The device files, and the folders the automounter only promises.
     Q_UNUSED(dev);
     struct statfs fs;
-    return fstatfs(fd, &fs) == 0
-        && (strcmp(fs.f_fstypename, "devfs") == 0 || strcmp(fs.f_fstypename, "autofs") == 0);
+    return fstatfs(fd, &fs) == 0 && (strcmp(fs.f_fstypename, "devfs") == 0 || strcmp(fs.f_fstypename, "autofs") == 0);
 #else
     // POSIX cannot tell a file system's kind: every one counts as real.
     Q_UNUSED(fd);

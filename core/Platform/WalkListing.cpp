@@ -18,11 +18,16 @@ namespace {
 WalkEntry::Type walkType(FolderStream::Type type)
 {
     switch (type) {
-    case FolderStream::Type::folder: return WalkEntry::Type::Directory;
-    case FolderStream::Type::file: return WalkEntry::Type::RegularFile;
-    case FolderStream::Type::link: return WalkEntry::Type::SymbolicLink;
-    case FolderStream::Type::other: return WalkEntry::Type::Other;
-    case FolderStream::Type::unknown: break;
+    case FolderStream::Type::folder:
+        return WalkEntry::Type::Directory;
+    case FolderStream::Type::file:
+        return WalkEntry::Type::RegularFile;
+    case FolderStream::Type::link:
+        return WalkEntry::Type::SymbolicLink;
+    case FolderStream::Type::other:
+        return WalkEntry::Type::Other;
+    case FolderStream::Type::unknown:
+        break;
     }
     return WalkEntry::Type::Unknown;
 }
@@ -53,8 +58,8 @@ bool WalkListing::read(FileDescriptor &folder, const FileIdentity &identity)
             // Some file systems leave the type out of the listing; ask for this one entry.
             struct stat st;
             type = ::fstatat(stream.descriptor(), n, &st, AT_SYMLINK_NOFOLLOW) == 0
-                ? walkType(FolderStream::typeOf(st.st_mode))
-                : WalkEntry::Type::Unknown;
+                       ? walkType(FolderStream::typeOf(st.st_mode))
+                       : WalkEntry::Type::Unknown;
         } else {
             type = walkType(entry.type);
         }
@@ -82,8 +87,7 @@ int WalkListing::enter(int parentFd, const char *name, quint64 parentDevice,
     if (!id)
         return errno;
     // Kept out of on purpose: not a failure.
-    if ((excluded && *id == *excluded)
-        || (id->device != parentDevice && DeepSizeWalk::isOnVirtualFileSystem(fd.get())))
+    if ((excluded && *id == *excluded) || (id->device != parentDevice && DeepSizeWalk::isOnVirtualFileSystem(fd.get())))
         return 0;
     WalkListing entered;
     if (!entered.read(fd, *id))

@@ -45,8 +45,8 @@ struct WalkListing
     // the listing, 0 and no listing when the walk keeps out of it on purpose (the excluded
     // folder; a kernel file system such as /proc mounted inside, told apart from its parent's
     // `parentDevice` at the mount), or the error number that keeps the walk out.
-    static int enter(int parentFd, const char *name, quint64 parentDevice,
-                     const std::optional<FileIdentity> &excluded, std::optional<WalkListing> *listing);
+    static int enter(int parentFd, const char *name, quint64 parentDevice, const std::optional<FileIdentity> &excluded,
+                     std::optional<WalkListing> *listing);
 
     // The root of a walk, opened following a link there (whoever named it chose where it leads);
     // nothing when it is not a folder that can be listed, or lies on a kernel file system.

@@ -15,7 +15,7 @@ namespace Platform {
 //
 // Every hook runs with the queue's lock held and is told how many folders wait, so that a walk
 // can decide there whether to bring in another thread.
-template<typename Task>
+template <typename Task>
 class WalkQueue
 {
 public:
@@ -26,7 +26,10 @@ public:
         std::lock_guard lock(m_mutex);
         ++m_active;
     }
-    void release() { finish([](std::size_t) {}); }
+    void release()
+    {
+        finish([](std::size_t) {});
+    }
 
     // The next folder to visit, waiting while other threads may still add some; false once the
     // walk is over.
@@ -43,7 +46,7 @@ public:
     }
 
     // Says a folder taken is visited.
-    template<typename Hook>
+    template <typename Hook>
     void finish(Hook &&hook)
     {
         std::lock_guard lock(m_mutex);
@@ -54,7 +57,7 @@ public:
     }
 
     // Adds the folders, the last of them to be taken first.
-    template<typename Hook>
+    template <typename Hook>
     void add(std::vector<Task> &&tasks, Hook &&hook)
     {
         if (tasks.empty())

@@ -21,9 +21,9 @@ struct LogReading
 {
     enum class Status {
         missing,
-        unreadable,  // could not be read, or is no list of entries: nothing of it is shown
-        whole,       // every entry read
-        partial,     // the newest entries read; more entries or bytes follow that were not
+        unreadable, // could not be read, or is no list of entries: nothing of it is shown
+        whole,      // every entry read
+        partial,    // the newest entries read; more entries or bytes follow that were not
     };
     Status status = Status::missing;
     QList<ActivityEntry> entries;
@@ -47,9 +47,9 @@ class EntryCutter
 {
 public:
     enum class Outcome {
-        more,    // every byte so far fits; read on
-        bad,     // the bytes are no list of entries
-        capped,  // a further entry follows the last one the store keeps
+        more,   // every byte so far fits; read on
+        bad,    // the bytes are no list of entries
+        capped, // a further entry follows the last one the store keeps
     };
 
     Outcome feed(QByteArrayView piece, QList<ActivityEntry> &entries)
@@ -109,8 +109,7 @@ private:
     {
         const auto document = Platform::Json::parseDocument(m_object);
         m_object.clear();
-        auto entry = document && document->isObject() ? ActivityEntry::fromJson(document->object())
-                                                        : std::nullopt;
+        auto entry = document && document->isObject() ? ActivityEntry::fromJson(document->object()) : std::nullopt;
         if (!entry)
             return false;
         entries.append(std::move(*entry));
@@ -169,10 +168,14 @@ LogReading readLog(const QString &path)
     QFile file(path);
     // No bound on the file's size here: only its first kReadLimit bytes are ever read.
     switch (StoreFiles::openForReading(file, nullptr, -1)) {
-    case StoreFiles::ReadResult::missing: return reading;
+    case StoreFiles::ReadResult::missing:
+        return reading;
     case StoreFiles::ReadResult::unreadable:
-    case StoreFiles::ReadResult::refused: reading.status = Status::unreadable; return reading;
-    case StoreFiles::ReadResult::read: break;
+    case StoreFiles::ReadResult::refused:
+        reading.status = Status::unreadable;
+        return reading;
+    case StoreFiles::ReadResult::read:
+        break;
     }
     const auto ended = [&reading](Status status) {
         reading.status = status;
@@ -200,9 +203,12 @@ LogReading readLog(const QString &path)
             view = view.sliced(3);
         consumed += piece.size();
         switch (cutter.feed(view, reading.entries)) {
-        case EntryCutter::Outcome::more: break;
-        case EntryCutter::Outcome::bad: return ended(Status::unreadable);
-        case EntryCutter::Outcome::capped: return ended(Status::partial);
+        case EntryCutter::Outcome::more:
+            break;
+        case EntryCutter::Outcome::bad:
+            return ended(Status::unreadable);
+        case EntryCutter::Outcome::capped:
+            return ended(Status::partial);
         }
     }
 }
@@ -233,13 +239,9 @@ ActivityStore &ActivityStore::shared()
     return store;
 }
 
-ActivityStore::ActivityStore()
-    : ActivityStore(Platform::sorvaneDataFolder())
-{
-}
+ActivityStore::ActivityStore() : ActivityStore(Platform::sorvaneDataFolder()) { }
 
-ActivityStore::ActivityStore(const QString &folder)
-    : m_filePath(folder + QStringLiteral("/activity.json"))
+ActivityStore::ActivityStore(const QString &folder) : m_filePath(folder + QStringLiteral("/activity.json"))
 {
     StoreFiles::makeFolder(folder, nullptr);
 }
@@ -260,7 +262,7 @@ QString ActivityStore::keptWholeName() const
     return StoreFiles::keptAsideName(m_filePath, kKeptWholeWord, QStringLiteral("<date and time>"));
 }
 
-template<typename Change>
+template <typename Change>
 bool ActivityStore::rewrite(Change change, QString *error, QString *keptAs)
 {
     // When the lock cannot be had the write goes ahead all the same: a folder without room for
@@ -330,7 +332,8 @@ QString ActivityStore::exportCSV() const
             csvText(entry.detail),
             QString::number(entry.itemCount),
             csvField(entry.bytesAffected >= 1 ? Platform::formatByteCount(entry.bytesAffected) : QString()),
-        }.join(u','));
+        }
+                         .join(u','));
     }
     return lines.join(u'\n');
 }

@@ -26,7 +26,7 @@ public:
 
     static ActivityStore &shared();
 
-    ActivityStore();                              // the per-user data folder; creates it
+    ActivityStore();                               // the per-user data folder; creates it
     explicit ActivityStore(const QString &folder); // another folder (tests); creates it
 
     QString filePath() const { return m_filePath; }
@@ -68,7 +68,7 @@ public:
     static QString failureNote(const QString &error);
 
 private:
-    template<typename Change>
+    template <typename Change>
     bool rewrite(Change change, QString *error, QString *keptAs);
 
     QString m_filePath;

@@ -25,8 +25,8 @@ namespace {
 // another part of, the folder it is joined to.
 bool namesOneComponent(const QString &text)
 {
-    return !text.isEmpty() && text != QLatin1String(".") && text != QLatin1String("..")
-           && !text.contains(u'/') && !text.contains(QChar(u'\0'));
+    return !text.isEmpty() && text != QLatin1String(".") && text != QLatin1String("..") && !text.contains(u'/')
+           && !text.contains(QChar(u'\0'));
 }
 
 qint64 itemSize(const QString &path)
@@ -91,9 +91,9 @@ QStringList AppLeftoversScanner::searchedFolders()
     const QString library = Platform::homeDirectory() + QStringLiteral("/Library/");
     const QString systemLibrary = Platform::systemLibraryFolder() + u'/';
     QStringList folders;
-    for (const char *name : {"Preferences", "Caches", "Application Support", "Containers", "Group Containers",
-                             "Saved Application State", "WebKit", "HTTPStorages", "Application Scripts",
-                             "LaunchAgents"})
+    for (const char *name :
+         {"Preferences", "Caches", "Application Support", "Containers", "Group Containers", "Saved Application State",
+          "WebKit", "HTTPStorages", "Application Scripts", "LaunchAgents"})
         folders << QDir::cleanPath(library + QLatin1String(name));
     folders << QDir::cleanPath(systemLibrary + QStringLiteral("LaunchAgents"))
             << QDir::cleanPath(systemLibrary + QStringLiteral("LaunchDaemons"));
@@ -226,15 +226,14 @@ QString AppLeftoversScanner::reasonToStay(const QString &path, const AppInfo &ap
                        "AppLeftoversScanner",
                        "another copy of this application (%1) stays installed at \"%2\" and uses it.")
                 .arg(Platform::visibleText(other.bundleID()), Platform::visibleText(where));
-        return QCoreApplication::translate("AppLeftoversScanner",
-                                           "\"%1\", which stays installed at \"%2\", uses it.")
+        return QCoreApplication::translate("AppLeftoversScanner", "\"%1\", which stays installed at \"%2\", uses it.")
             .arg(Platform::visibleText(other.name()), Platform::visibleText(where));
     }
     return QString();
 }
 
 QList<AppLeftover> AppLeftoversScanner::scan(const QString &bundleID, const QString &appName,
-                                              const QStringList &installedBundleIDs)
+                                             const QStringList &installedBundleIDs)
 {
     using Kind = AppLeftover::Kind;
     const QString home = Platform::homeDirectory();
@@ -274,8 +273,7 @@ QList<AppLeftover> AppLeftoversScanner::scan(const QString &bundleID, const QStr
         }
     }
 
-    std::stable_sort(result.begin(), result.end(), [](const AppLeftover &a, const AppLeftover &b) {
-        return a.sizeBytes > b.sizeBytes;
-    });
+    std::stable_sort(result.begin(), result.end(),
+                     [](const AppLeftover &a, const AppLeftover &b) { return a.sizeBytes > b.sizeBytes; });
     return result;
 }

@@ -86,23 +86,24 @@ QList<QUrl> AppScanner::candidates()
     QList<Candidate> candidates;
     for (const QString &folder : Platform::applicationFolders()) {
         // Hidden entries are left out by QDir's default filter; subfolders are not entered.
-        const QFileInfoList children =
-            QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+        const QFileInfoList children = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
         const Platform::OpenFolder opened = Platform::OpenFolder::trusted(folder);
         for (const QFileInfo &child : children) {
             if (child.suffix() != QLatin1String("app"))
                 continue;
-            const Kind kind = child.isSymLink() ? Kind::link
-                : opened.isOpen() && Platform::MountTable::isMountPoint(opened.descriptor(), QFile::encodeName(child.fileName()))
-                ? Kind::mountPoint
-                : Kind::bundle;
+            const Kind kind =
+                child.isSymLink() ? Kind::link
+                : opened.isOpen()
+                        && Platform::MountTable::isMountPoint(opened.descriptor(), QFile::encodeName(child.fileName()))
+                    ? Kind::mountPoint
+                    : Kind::bundle;
             candidates.append({child.absoluteFilePath(), kind});
         }
     }
 
     QList<QUrl> kept;
     QSet<QPair<quint64, quint64>> taken; // device and inode
-    QSet<QString> takenPaths; // what is no folder has no identity, only its resolved path
+    QSet<QString> takenPaths;            // what is no folder has no identity, only its resolved path
     const auto take = [&](const Candidate &candidate) {
         if (const std::optional<Platform::FileIdentity> bundle = Platform::folderIdentity(candidate.path)) {
             const QPair<quint64, quint64> identity(bundle->device, bundle->inode);
@@ -188,12 +189,11 @@ std::optional<AppInfo> AppScanner::loadApp(const QUrl &bundle)
         name = textValue(*info, QStringLiteral("CFBundleName"));
     if (!name)
         name = QFileInfo(bundlePath).completeBaseName();
-    const QString version =
-        textValue(*info, QStringLiteral("CFBundleShortVersionString")).value_or(QString());
+    const QString version = textValue(*info, QStringLiteral("CFBundleShortVersionString")).value_or(QString());
 
     const SpotlightMeta meta = spotlightMetadata(bundlePath);
-    return AppInfo(QUuid::createUuid(), *name, *bundleID, bundle, version, meta.lastUsed,
-                   meta.useCount, meta.dateAdded);
+    return AppInfo(QUuid::createUuid(), *name, *bundleID, bundle, version, meta.lastUsed, meta.useCount,
+                   meta.dateAdded);
 }
 
 AppScanner::SpotlightMeta AppScanner::spotlightMetadata(const QString &path)
@@ -249,8 +249,9 @@ std::optional<QDateTime> AppScanner::parseDate(const std::optional<QString> &tex
 {
     if (!text)
         return std::nullopt;
-    static const QRegularExpression pattern(QStringLiteral(
-        "^([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]{6}))? ([+-])([0-9]{2})([0-9]{2})$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]{6}))? "
+                       "([+-])([0-9]{2})([0-9]{2})$"));
     const QRegularExpressionMatch match = pattern.match(*text);
     if (!match.hasMatch())
         return std::nullopt;
@@ -262,7 +263,6 @@ std::optional<QDateTime> AppScanner::parseDate(const std::optional<QString> &tex
     const int offsetMinutes = number(10);
     if (!date.isValid() || !time.isValid() || offsetHours > 23 || offsetMinutes > 59)
         return std::nullopt;
-    const int offsetSeconds = (match.capturedView(8) == u"-" ? -1 : 1)
-                              * (offsetHours * 3600 + offsetMinutes * 60);
+    const int offsetSeconds = (match.capturedView(8) == u"-" ? -1 : 1) * (offsetHours * 3600 + offsetMinutes * 60);
     return QDateTime(date, time, Qt::OffsetFromUTC, offsetSeconds).toUTC();
 }

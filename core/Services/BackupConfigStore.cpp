@@ -117,13 +117,9 @@ BackupConfigStore &BackupConfigStore::shared()
     return store;
 }
 
-BackupConfigStore::BackupConfigStore()
-    : BackupConfigStore(Platform::sorvaneDataFolder())
-{
-}
+BackupConfigStore::BackupConfigStore() : BackupConfigStore(Platform::sorvaneDataFolder()) { }
 
-BackupConfigStore::BackupConfigStore(const QString &folder)
-    : m_configPath(folder + QStringLiteral("/config.json"))
+BackupConfigStore::BackupConfigStore(const QString &folder) : m_configPath(folder + QStringLiteral("/config.json"))
 {
     QString error;
     if (!StoreFiles::makeFolder(folder, &error))
@@ -318,7 +314,8 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
 
     const StoreLock lock(m_configPath);
     if (lock.state() == StoreLock::State::busy)
-        return failed(QStringLiteral("Another program kept %1 for too long; nothing was changed.").arg(lock.busyLock()));
+        return failed(
+            QStringLiteral("Another program kept %1 for too long; nothing was changed.").arg(lock.busyLock()));
     if (lock.state() == StoreLock::State::interrupted)
         return failed(QStringLiteral("A signal came while waiting for %1; nothing was changed.").arg(lock.busyLock()));
     // What stands at the lock's name is not ours to remove; the change is made without it, and

@@ -52,7 +52,8 @@ public:
                         wakeupPosted = false;
                         return;
                     }
-                    QTimer::singleShot(kIdleRecheckMs, &target, [self, t = &target] { self->drainInto(*t, self, true); });
+                    QTimer::singleShot(kIdleRecheckMs, &target,
+                                       [self, t = &target] { self->drainInto(*t, self, true); });
                     return;
                 }
                 if (budget.elapsed() >= kDrainBudgetMs) {
@@ -75,12 +76,12 @@ public:
 
 // ---- RunLink ---------------------------------------------------------------------------------
 
-BackupEngine::RunLink::RunLink(std::shared_ptr<Channel> channel)
-    : m_channel(std::move(channel))
-{
-}
+BackupEngine::RunLink::RunLink(std::shared_ptr<Channel> channel) : m_channel(std::move(channel)) { }
 
-bool BackupEngine::RunLink::isCancelled() const { return m_channel->cancelled.load(std::memory_order_acquire); }
+bool BackupEngine::RunLink::isCancelled() const
+{
+    return m_channel->cancelled.load(std::memory_order_acquire);
+}
 
 void BackupEngine::RunLink::post(std::function<void(BackupEngine &)> change)
 {
@@ -150,8 +151,7 @@ void BackupEngine::RunLink::finish(const BackupReport &report)
 
 // ---- BackupEngine ----------------------------------------------------------------------------
 
-BackupEngine::BackupEngine(QObject *parent)
-    : QObject(parent)
+BackupEngine::BackupEngine(QObject *parent) : QObject(parent)
 {
     m_pool.setMaxThreadCount(1);
 }
@@ -198,11 +198,20 @@ void BackupEngine::cancel()
     writeCancelled(true);
 }
 
-void BackupEngine::setRunning(bool running) { writeRunning(running); }
+void BackupEngine::setRunning(bool running)
+{
+    writeRunning(running);
+}
 
-void BackupEngine::setLastError(const QString &error) { writeLastError(error); }
+void BackupEngine::setLastError(const QString &error)
+{
+    writeLastError(error);
+}
 
-void BackupEngine::setLastReport(const BackupReport &report) { writeLastReport(report); }
+void BackupEngine::setLastReport(const BackupReport &report)
+{
+    writeLastReport(report);
+}
 
 void BackupEngine::setTotalEstimate(qint64 count)
 {

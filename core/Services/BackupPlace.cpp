@@ -40,13 +40,11 @@ Platform::FileDescriptor openFolderAt(int at, const QByteArray &name)
 
 }
 
-BackupPlace::BackupPlace(const QString &destination)
-    : BackupPlace(destination, Platform::machineName())
-{
-}
+BackupPlace::BackupPlace(const QString &destination) : BackupPlace(destination, Platform::machineName()) { }
 
 BackupPlace::BackupPlace(const QString &destination, const QString &machineName)
-    : m_destination(destination), m_machine(machineFolderName(machineName))
+    : m_destination(destination)
+    , m_machine(machineFolderName(machineName))
 {
 }
 
@@ -243,7 +241,8 @@ bool BackupPlace::holdsReportsOfItsOwn(int destinationFd) const
         const Platform::FileDescriptor fd(
             ::openat(reports.get(), entry.name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
         struct stat st;
-        if (fd && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && Platform::MountTable::groundOf(fd.get()) == ground)
+        if (fd && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)
+            && Platform::MountTable::groundOf(fd.get()) == ground)
             return true;
     }
     return false;

@@ -51,7 +51,8 @@ QString BackupReportWriter::generateMarkdown(const BackupReport &report)
         lines << QString();
     for (const QString &path : report.sourcePaths)
         lines << QStringLiteral("- `") + path + QLatin1Char('`');
-    lines << QString() << QStringLiteral("## Destination") << QLatin1Char('`') + report.destinationPath + QLatin1Char('`');
+    lines << QString() << QStringLiteral("## Destination")
+          << QLatin1Char('`') + report.destinationPath + QLatin1Char('`');
     lines << QString() << QStringLiteral("## Summary") << QString();
     lines << QStringLiteral("| Metric | Value |") << QStringLiteral("|--------|-------|");
     lines << QStringLiteral("| Files Copied | %1 |").arg(report.filesCopied);
@@ -61,7 +62,8 @@ QString BackupReportWriter::generateMarkdown(const BackupReport &report)
     const QStringList problems = BackupOutcome::problems(report);
     const QStringList notes = BackupOutcome::notes(report);
     lines << QStringLiteral("| Errors | %1 |").arg(problems.size());
-    lines << QString() << QStringLiteral("## Recovery Manifest") << QLatin1Char('`') + report.manifestPath + QLatin1Char('`');
+    lines << QString() << QStringLiteral("## Recovery Manifest")
+          << QLatin1Char('`') + report.manifestPath + QLatin1Char('`');
     lines << QString() << QStringLiteral("## Skipped / Errors");
     if (problems.isEmpty())
         lines << QStringLiteral("- _None_");
@@ -125,13 +127,16 @@ BackupReportWriter::Attempt BackupReportWriter::writeJsonUnderFreeName(const Bac
     Attempt attempt;
     for (int n = 1; n <= kMostNamesTried; ++n) {
         attempt.names = fileNames(report.startedAt, n);
-        attempt.paths = {Platform::joinedPath(folder, attempt.names.at(0)), Platform::joinedPath(folder, attempt.names.at(1))};
-        if (n < kMostNamesTried && (!nameIsFree(reportsDirFd, attempt.names.at(0)) || !nameIsFree(reportsDirFd, attempt.names.at(1))))
+        attempt.paths = {Platform::joinedPath(folder, attempt.names.at(0)),
+                         Platform::joinedPath(folder, attempt.names.at(1))};
+        if (n < kMostNamesTried
+            && (!nameIsFree(reportsDirFd, attempt.names.at(0)) || !nameIsFree(reportsDirFd, attempt.names.at(1))))
             continue;
         QString reason;
         bool taken = false;
-        attempt.written = Platform::writeNewFileInFolder(reportsDirFd, QFile::encodeName(attempt.names.at(0)).constData(),
-                                                         json, &reason, &taken);
+        attempt.written = Platform::writeNewFileInFolder(reportsDirFd,
+                                                         QFile::encodeName(attempt.names.at(0)).constData(), json,
+                                                         &reason, &taken);
         if (attempt.written)
             return attempt;
         attempt.errorNumber = errno;
@@ -194,7 +199,8 @@ BackupReportWriter::Written BackupReportWriter::writeTellingFailures(const Backu
                                                           generateMarkdown(result.report).toUtf8(), &reason);
     const int mdError = mdWritten ? 0 : errno;
     if (!mdWritten) {
-        addReportFailure(result.report, mdError, cannotWrite(json.paths.at(1), reason), BackupProblem::Kind::summaryNotWritten);
+        addReportFailure(result.report, mdError, cannotWrite(json.paths.at(1), reason),
+                         BackupProblem::Kind::summaryNotWritten);
         // Our own file of a moment ago: written again whole, or left as it was.
         if (json.written)
             Platform::writeFileInFolder(reportsDirFd, QFile::encodeName(json.names.at(0)).constData(),

@@ -26,8 +26,7 @@ public:
     // folder (never created here), under the first pair of names where neither file exists.
     // Gives nothing and the first failure in *error when either write fails; a Markdown failure
     // leaves the JSON file in place. A failed write leaves nothing behind.
-    static std::optional<Files> write(const BackupReport &report, const QString &reportsDir,
-                                      QString *error = nullptr);
+    static std::optional<Files> write(const BackupReport &report, const QString &reportsDir, QString *error = nullptr);
     // The same into an open folder (reportsDir names it), never through a link at either name.
     static std::optional<Files> write(const BackupReport &report, int reportsDirFd, const QString &reportsDir,
                                       QString *error = nullptr);

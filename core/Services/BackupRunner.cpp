@@ -7,11 +7,11 @@
 #include "Platform/ConfinedTree.h"
 #include "Platform/CopyLeftovers.h"
 #include "Platform/DeepEnumerator.h"
-#include "Platform/FileSystemCalls.h"
 #include "Platform/DiskSpace.h"
 #include "Platform/DiskSync.h"
 #include "Platform/FileCopy.h"
 #include "Platform/FileSyncPipeline.h"
+#include "Platform/FileSystemCalls.h"
 #include "Platform/FolderLock.h"
 #include "Platform/JsonScalarCoding.h"
 #include "Platform/MachineInfo.h"
@@ -27,15 +27,15 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QMutex>
-#include <QWaitCondition>
 #include <QFile>
+#include <QMutex>
 #include <QSet>
+#include <QWaitCondition>
 
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <optional>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -129,7 +129,10 @@ struct BackupRunner::Tally
     }
 };
 
-QString BackupRunner::cancelledText() { return BackupOutcome::cancelledText(); }
+QString BackupRunner::cancelledText()
+{
+    return BackupOutcome::cancelledText();
+}
 
 QStringList BackupRunner::targetFolderNames(const QList<BackupSource> &enabledSources)
 {
@@ -339,7 +342,8 @@ void BackupRunner::flushToTheDrive(ConfinedTree &tree, const BackupPlace &places
     tally.engine.setFinishing(false, -1);
     // A file system without a flush of its own says so with these codes, as it does for a file's.
     if (*failure != 0 && *failure != EINVAL && *failure != ENOTSUP && *failure != ENOSYS) {
-        tally.failure(Kind::notStored, BackupProblem::notStoredText(places.destination(), Platform::errorText(*failure)),
+        tally.failure(Kind::notStored,
+                      BackupProblem::notStoredText(places.destination(), Platform::errorText(*failure)),
                       BackupProblem::failureWords(Kind::notStored, *failure));
     }
 }
@@ -363,7 +367,8 @@ bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const B
         if (targetFd < 0) {
             if (failure != ConfinedTree::kMountInTheWay) { // a mount is told once, as what it is
                 const QString place = QFile::decodeName(tree.pathOf(targetRelative));
-                tally.notWritten(Kind::notWritten, failure, QStringLiteral("Cannot create ") + place + QStringLiteral(": ") + error,
+                tally.notWritten(Kind::notWritten, failure,
+                                 QStringLiteral("Cannot create ") + place + QStringLiteral(": ") + error,
                                  folderNames.at(i), place);
                 tally.skipped(); // the whole source is one item not in the backup, as the report lists it
             }
@@ -399,10 +404,10 @@ BackupReport BackupRunner::writeReport(const BackupJob &job, const QDateTime &st
         sourcePaths << Platform::localPath(source.url);
     // The times as the report is kept, to the second: every screen and the tool then show one
     // duration, the run's own as the stored one.
-    BackupReport report(job.id, Platform::Json::storedDate(startedAt), Platform::Json::storedDate(Platform::Clock::now()),
-                        sourcePaths, places.destination(),
-                        places.personalFiles(), tally.filesCopied,
-                        tally.filesSkipped, tally.bytesCopied, tally.errors, manifestPath);
+    BackupReport report(job.id, Platform::Json::storedDate(startedAt),
+                        Platform::Json::storedDate(Platform::Clock::now()), sourcePaths, places.destination(),
+                        places.personalFiles(), tally.filesCopied, tally.filesSkipped, tally.bytesCopied, tally.errors,
+                        manifestPath);
     report.errorKinds = tally.kinds;
     report.failureReason = tally.failureReason;
     report.destinationDrive = drive;
@@ -414,14 +419,15 @@ BackupReport BackupRunner::writeReport(const BackupJob &job, const QDateTime &st
         tally.engine.appendError(report.errors.last());
         return report;
     }
-    const BackupReportWriter::Written written = BackupReportWriter::writeTellingFailures(report, reportsFd, places.reports());
+    const BackupReportWriter::Written written =
+        BackupReportWriter::writeTellingFailures(report, reportsFd, places.reports());
     for (qsizetype i = report.errors.size(); i < written.report.errors.size(); ++i)
         tally.engine.appendError(written.report.errors.at(i));
     return written.report;
 }
 
-bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target,
-                              const Platform::FileIdentity &ownFolder, BackupEngine::RunLink &engine, Tally &tally)
+bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target, const Platform::FileIdentity &ownFolder,
+                              BackupEngine::RunLink &engine, Tally &tally)
 {
     const QString sourcePath = Platform::localPath(source.url);
     DeepEnumerator enumerator(sourcePath);
@@ -449,7 +455,8 @@ bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target,
             continue;
         case FileScanner::Verdict::NotAFile: // pipes, sockets, devices: never opened
             tally.skipped();
-            tally.problem(Kind::leftOut, QStringLiteral("Skip ") + enumerator.name() + QStringLiteral(": Not a regular file"));
+            tally.problem(Kind::leftOut,
+                          QStringLiteral("Skip ") + enumerator.name() + QStringLiteral(": Not a regular file"));
             continue;
         case FileScanner::Verdict::Copy:
             break;
@@ -461,7 +468,8 @@ bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target,
         if (folderFd < 0) {
             if (failure != ConfinedTree::kMountInTheWay) { // a mount is told once, as what it is
                 const QString place = QFile::decodeName(target.pathOf(folder));
-                tally.notWritten(Kind::notWritten, failure, QStringLiteral("Dir error ") + place + QStringLiteral(": ") + error,
+                tally.notWritten(Kind::notWritten, failure,
+                                 QStringLiteral("Dir error ") + place + QStringLiteral(": ") + error,
                                  Platform::lastPathComponent(place), place);
             }
             tally.skipped();
@@ -489,7 +497,8 @@ bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target,
                                      skip + QStringLiteral("not written to the backup drive: ") + result.error,
                                      shownName, QFile::decodeName(copyPath));
                 else
-                    tally.problem(result.failure.errorNumber == 0 ? Kind::leftOut : Kind::sourceUnread, skip + result.error);
+                    tally.problem(result.failure.errorNumber == 0 ? Kind::leftOut : Kind::sourceUnread,
+                                  skip + result.error);
                 return;
             }
             if (result.replacedLink)

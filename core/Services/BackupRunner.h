@@ -46,8 +46,8 @@ private:
     struct Tally;
     // The temporary files of killed copies and saves, removed from "Personal Files", "Latest"
     // and "Reports" while no other run writes there.
-    static void removeLeftovers(Platform::FolderLock &runsInCopy, Platform::ConfinedTree &tree, const BackupPlace &places,
-                                Tally &tally);
+    static void removeLeftovers(Platform::FolderLock &runsInCopy, Platform::ConfinedTree &tree,
+                                const BackupPlace &places, Tally &tally);
     // Waits until what the run wrote lies on the drive itself: a drive that took the writes into
     // memory and failed to store them fails the run.
     static void flushToTheDrive(Platform::ConfinedTree &tree, const BackupPlace &places, Tally &tally);

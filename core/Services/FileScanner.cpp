@@ -28,9 +28,9 @@ struct alignas(64) Share
 const QSet<QString> &FileScanner::skippedFolderNames()
 {
     static const QSet<QString> names = {
-        QStringLiteral("node_modules"), QStringLiteral(".git"),        QStringLiteral("build"),
-        QStringLiteral("dist"),         QStringLiteral("cache"),       QStringLiteral(".cache"),
-        QStringLiteral("DerivedData"),  QStringLiteral(".Trash"),      QStringLiteral("__pycache__"),
+        QStringLiteral("node_modules"), QStringLiteral(".git"),   QStringLiteral("build"),
+        QStringLiteral("dist"),         QStringLiteral("cache"),  QStringLiteral(".cache"),
+        QStringLiteral("DerivedData"),  QStringLiteral(".Trash"), QStringLiteral("__pycache__"),
         QStringLiteral(".DS_Store"),
     };
     return names;
@@ -100,8 +100,9 @@ void count(WalkEntry &entry, bool readSizes, FileScanner::ScanResult &result, Pl
             result.totalBytes = ByteSum::add(result.totalBytes, *size);
             // A link's earlier copy is a link, which takes next to nothing.
             if (earlier && entry.type() != WalkEntry::Type::SymbolicLink)
-                result.reusableBytes = ByteSum::add(
-                    result.reusableBytes, earlier->reusableBytes(entry.nativeRelativeFolder(), entry.nativeName()));
+                result.reusableBytes =
+                    ByteSum::add(result.reusableBytes,
+                                 earlier->reusableBytes(entry.nativeRelativeFolder(), entry.nativeName()));
         }
         ++result.fileCount;
         break;

@@ -11,7 +11,11 @@
 #include <algorithm>
 
 FolderSizeNode::FolderSizeNode(const QString &name, const QUrl &url, qint64 totalBytes, bool isDirectory)
-    : id(QUuid::createUuid()), name(name), url(url), totalBytes(totalBytes), isDirectory(isDirectory)
+    : id(QUuid::createUuid())
+    , name(name)
+    , url(url)
+    , totalBytes(totalBytes)
+    , isDirectory(isDirectory)
 {
 }
 

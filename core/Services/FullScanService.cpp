@@ -37,21 +37,22 @@ QThreadPool &scanPool()
 
 }
 
-QFuture<FullScanReport> FullScanService::scan(const std::optional<QDateTime> &lastBackupTime, const QList<AppInfo> &cachedApps)
+QFuture<FullScanReport> FullScanService::scan(const std::optional<QDateTime> &lastBackupTime,
+                                              const QList<AppInfo> &cachedApps)
 {
     return scan(lastBackupTime, cachedApps, Sources{});
 }
 
-QFuture<FullScanReport> FullScanService::scan(const std::optional<QDateTime> &lastBackupTime, const QList<AppInfo> &cachedApps,
-                                              const Sources &sources)
+QFuture<FullScanReport> FullScanService::scan(const std::optional<QDateTime> &lastBackupTime,
+                                              const QList<AppInfo> &cachedApps, const Sources &sources)
 {
     return QtConcurrent::run(&scanPool(), [lastBackupTime, cachedApps, sources] {
         return scanSync(lastBackupTime, cachedApps, sources);
     });
 }
 
-FullScanReport FullScanService::scanSync(const std::optional<QDateTime> &lastBackupTime, const QList<AppInfo> &cachedApps,
-                                         const Sources &sources)
+FullScanReport FullScanService::scanSync(const std::optional<QDateTime> &lastBackupTime,
+                                         const QList<AppInfo> &cachedApps, const Sources &sources)
 {
     const auto clock = sources.now ? sources.now : [] { return Platform::Clock::now(); };
 
@@ -65,7 +66,7 @@ FullScanReport FullScanService::scanSync(const std::optional<QDateTime> &lastBac
     QList<ScanFinding> findings;
     for (const JunkCategory &category : junk.mid(0, kMaxJunkFindings)) {
         const qint64 total = category.totalBytes();
-        const auto severity = total > kGiB ? ScanFinding::Severity::high
+        const auto severity = total > kGiB          ? ScanFinding::Severity::high
                               : total > kHundredMiB ? ScanFinding::Severity::medium
                                                     : ScanFinding::Severity::low;
         findings << ScanFinding(ScanFinding::Category::junk, category.title,
@@ -79,7 +80,7 @@ FullScanReport FullScanService::scanSync(const std::optional<QDateTime> &lastBac
         if (appFindings >= kMaxAppFindings)
             break;
         const bool rarelyUsed = app.usageCategory() == AppInfo::UsageCategory::forgotten
-            || (app.usageCategory() == AppInfo::UsageCategory::unknown && app.useCount() == 0);
+                                || (app.usageCategory() == AppInfo::UsageCategory::unknown && app.useCount() == 0);
         if (!rarelyUsed)
             continue;
         findings << ScanFinding(ScanFinding::Category::apps, app.name(), app.usageDescription(), 0,
@@ -94,8 +95,7 @@ FullScanReport FullScanService::scanSync(const std::optional<QDateTime> &lastBac
         const double fraction = double(health.diskUsedBytes()) / double(health.diskTotalBytes());
         if (fraction > 0.7) {
             const qint64 percent = qint64(100.0 * fraction);
-            findings << ScanFinding(ScanFinding::Category::storage,
-                                    QStringLiteral("Disk is %1% full").arg(percent),
+            findings << ScanFinding(ScanFinding::Category::storage, QStringLiteral("Disk is %1% full").arg(percent),
                                     Platform::formatByteCount(health.diskUsedBytes()) + QStringLiteral(" used of ")
                                         + Platform::formatByteCount(health.diskTotalBytes()),
                                     health.diskUsedBytes(), ScanFinding::Action::navigateTo(kStorageScreen),
@@ -128,7 +128,8 @@ ScanFinding FullScanService::backupFinding(const std::optional<QDateTime> &lastB
     // A backup stamped in the future (a clock set back) counts as one made today.
     const qint64 days = std::max<qint64>(0, lastBackupTime->secsTo(now) / 86400);
     if (days == 0)
-        return make(QStringLiteral("Backup is current"), QStringLiteral("Last backed up today."), ScanFinding::Severity::low);
+        return make(QStringLiteral("Backup is current"), QStringLiteral("Last backed up today."),
+                    ScanFinding::Severity::low);
     if (days <= 3)
         return make(QStringLiteral("Backup is recent"),
                     QStringLiteral("Last backed up %1 day%2 ago.").arg(days).arg(days == 1 ? "" : "s"),

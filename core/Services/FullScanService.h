@@ -32,9 +32,10 @@ public:
 
     // Runs off the calling thread and never fails. The junk scan, the health score and (only
     // when `cachedApps` is empty) the application scan run one after the other, never at once.
-    static QFuture<FullScanReport> scan(const std::optional<QDateTime> &lastBackupTime, const QList<AppInfo> &cachedApps);
-    static QFuture<FullScanReport> scan(const std::optional<QDateTime> &lastBackupTime, const QList<AppInfo> &cachedApps,
-                                        const Sources &sources);
+    static QFuture<FullScanReport> scan(const std::optional<QDateTime> &lastBackupTime,
+                                        const QList<AppInfo> &cachedApps);
+    static QFuture<FullScanReport> scan(const std::optional<QDateTime> &lastBackupTime,
+                                        const QList<AppInfo> &cachedApps, const Sources &sources);
     // The same on the calling thread.
     static FullScanReport scanSync(const std::optional<QDateTime> &lastBackupTime, const QList<AppInfo> &cachedApps,
                                    const Sources &sources = {});

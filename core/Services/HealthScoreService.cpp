@@ -3,8 +3,8 @@
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/ByteSum.h"
 #include "Platform/Clock.h"
-#include "Platform/DiskSpace.h"
 #include "Platform/DeepSizeWalk.h"
+#include "Platform/DiskSpace.h"
 #include "Platform/FolderListing.h"
 #include "Platform/MountTable.h"
 #include "Platform/MountsBelow.h"
@@ -45,7 +45,7 @@ HealthScoreService::Sources HealthScoreService::defaultSources()
 }
 
 HealthScoreService::DiskFigures HealthScoreService::diskFigures(std::optional<qint64> totalBytes,
-                                                               std::optional<qint64> freeBytes)
+                                                                std::optional<qint64> freeBytes)
 {
     return DiskFigures{totalBytes.value_or(0), freeBytes.value_or(0)};
 }
@@ -204,7 +204,8 @@ qint64 HealthScoreService::estimateJunk(const QString &home)
         if (folder.startsWith(QStringLiteral("/Library/Developer/"))) {
             const QString parent = path.section(u'/', 0, -2);
             const Platform::OpenFolder holder(parent, home);
-            if (holder.isOpen() && !Platform::MountsBelow::keepsItem(holder.descriptor(), parent, path.section(u'/', -1)))
+            if (holder.isOpen()
+                && !Platform::MountsBelow::keepsItem(holder.descriptor(), parent, path.section(u'/', -1)))
                 paths << path;
             continue;
         }

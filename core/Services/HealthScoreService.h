@@ -48,8 +48,8 @@ public:
     static qint64 diskScore(qint64 usedBytes, qint64 totalBytes);
     static qint64 junkScore(qint64 junkBytes);
     static HealthScore::Grade gradeFor(qint64 points);
-    static QString detailText(qint64 junkBytes, const std::optional<QDateTime> &lastBackupTime,
-                              qint64 diskUsedBytes, qint64 diskTotalBytes, const QDateTime &now);
+    static QString detailText(qint64 junkBytes, const std::optional<QDateTime> &lastBackupTime, qint64 diskUsedBytes,
+                              qint64 diskTotalBytes, const QDateTime &now);
 
     // Caches, Logs, Xcode's DerivedData and Archives under home + "/Library", by the shared
     // deep-size walk; missing folders add nothing.

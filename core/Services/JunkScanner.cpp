@@ -115,7 +115,8 @@ qint64 reclaimable(const Items &items, const QList<JunkCategory::SharedFile> &sh
 // The shared files of the items that remain, given each old item's new index (or -1 when it
 // is gone): one that fewer than two remaining items hold is shared no more. Given the files
 // that measured entries share and each entry's item index, it gives the items' shared files.
-QList<JunkCategory::SharedFile> remapShared(const QList<JunkCategory::SharedFile> &shared, const QList<qsizetype> &newIndex)
+QList<JunkCategory::SharedFile> remapShared(const QList<JunkCategory::SharedFile> &shared,
+                                            const QList<qsizetype> &newIndex)
 {
     QList<JunkCategory::SharedFile> out;
     for (const JunkCategory::SharedFile &file : shared) {
@@ -156,8 +157,7 @@ JunkScanner::CompactCategory sizedItems(const QString &folder, QStringList names
 
 }
 
-JunkItem::JunkItem(const QUrl &url, qint64 sizeBytes)
-    : id(QUuid::createUuid()), sizeBytes(sizeBytes)
+JunkItem::JunkItem(const QUrl &url, qint64 sizeBytes) : id(QUuid::createUuid()), sizeBytes(sizeBytes)
 {
     const QString path = Platform::withoutTrailingSlashes(Platform::localPath(url));
     const qsizetype slash = path.lastIndexOf(u'/');
@@ -166,7 +166,11 @@ JunkItem::JunkItem(const QUrl &url, qint64 sizeBytes)
 }
 
 JunkItem::JunkItem(const QString &folder, const QString &name, qint64 sizeBytes, bool held)
-    : id(QUuid::createUuid()), sizeBytes(sizeBytes), held(held), m_folder(folder), m_name(name)
+    : id(QUuid::createUuid())
+    , sizeBytes(sizeBytes)
+    , held(held)
+    , m_folder(folder)
+    , m_name(name)
 {
 }
 
@@ -187,7 +191,11 @@ QString JunkItem::formattedSize() const
 
 JunkCategory::JunkCategory(const QString &id, const QString &title, const QString &icon, const QList<JunkItem> &items,
                            const QList<SharedFile> &shared)
-    : id(id), title(title), icon(icon), items(items), shared(shared)
+    : id(id)
+    , title(title)
+    , icon(icon)
+    , items(items)
+    , shared(shared)
 {
 }
 
@@ -288,7 +296,8 @@ QList<JunkScanner::CompactCategory> JunkScanner::scanCompactSync(const QString &
     return found;
 }
 
-void JunkScanner::holdKept(QList<CompactCategory> &categories, const QString &homePath, const Platform::KeptFolders &keep)
+void JunkScanner::holdKept(QList<CompactCategory> &categories, const QString &homePath,
+                           const Platform::KeptFolders &keep)
 {
     const QString home = Platform::withoutTrailingSlashes(homePath);
     for (CompactCategory &category : categories) {
@@ -310,7 +319,8 @@ void JunkScanner::holdKept(QList<CompactCategory> &categories, const QString &ho
     largestFirst(categories);
 }
 
-JunkScanner::CompactCategory JunkScanner::topLevelItems(const QString &folder, const QString &within, const QStringList &leaveOut)
+JunkScanner::CompactCategory JunkScanner::topLevelItems(const QString &folder, const QString &within,
+                                                        const QStringList &leaveOut)
 {
     // Listed and sized through the one folder opened: what is sized is what was listed.
     const Platform::OpenFolder opened(folder, within);
@@ -318,7 +328,8 @@ JunkScanner::CompactCategory JunkScanner::topLevelItems(const QString &folder, c
     entries.removeIf([&](const Platform::FolderEntry &entry) {
         // A symbolic link is no item: moving it to the Trash would free nothing of its target.
         return Platform::isHiddenName(entry.name) || leaveOut.contains(entry.name)
-               || (entry.type != Platform::FolderEntry::Type::folder && entry.type != Platform::FolderEntry::Type::file);
+               || (entry.type != Platform::FolderEntry::Type::folder
+                   && entry.type != Platform::FolderEntry::Type::file);
     });
     // All the folder items in one walk: a Caches folder of thousands of small items would
     // otherwise start a walk per item.
@@ -369,7 +380,7 @@ JunkScanner::CompactCategory JunkScanner::fixedPathItems(const QString &home, co
 }
 
 JunkScanner::CompactCategory JunkScanner::categoryOf(const QString &id, const QString &title, const QString &icon,
-                                                    CompactCategory found)
+                                                     CompactCategory found)
 {
     found.id = id;
     found.title = title;
@@ -379,7 +390,8 @@ JunkScanner::CompactCategory JunkScanner::categoryOf(const QString &id, const QS
 
 JunkScanner::CompactCategory JunkScanner::scanUserCaches(const QString &home)
 {
-    return categoryOf(QStringLiteral("userCaches"), QStringLiteral("User Caches"), QStringLiteral("arrow.clockwise.circle.fill"),
+    return categoryOf(QStringLiteral("userCaches"), QStringLiteral("User Caches"),
+                      QStringLiteral("arrow.clockwise.circle.fill"),
                       topLevelItems(home + kCachesPath, home, browserEntriesInCaches()));
 }
 

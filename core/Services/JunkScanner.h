@@ -23,7 +23,7 @@ struct JunkItem
     // The item `name` in `folder`; a scan gives all the items of one folder the same text.
     JunkItem(const QString &folder, const QString &name, qint64 sizeBytes, bool held = false);
 
-    QUuid id; // new on every scan
+    QUuid id;             // new on every scan
     qint64 sizeBytes = 0; // at least 1 when made by the scanner
     // The guard keeps it for a mount (it is a mount point, holds one, or its mounts cannot be
     // known): listed, so that a move tells why it stays, but nothing of it is reclaimable.
@@ -144,9 +144,11 @@ public:
 private:
     // The items directly in `folder`, which must be reached from `within` without a link, and
     // the files they share; the category's texts are left empty.
-    static CompactCategory topLevelItems(const QString &folder, const QString &within, const QStringList &leaveOut = {});
+    static CompactCategory topLevelItems(const QString &folder, const QString &within,
+                                         const QStringList &leaveOut = {});
     static CompactCategory fixedPathItems(const QString &home, const QStringList &relativePaths);
-    static CompactCategory categoryOf(const QString &id, const QString &title, const QString &icon, CompactCategory found);
+    static CompactCategory categoryOf(const QString &id, const QString &title, const QString &icon,
+                                      CompactCategory found);
     static CompactCategory scanUserCaches(const QString &home);
     static CompactCategory scanUserLogs(const QString &home);
     static CompactCategory scanXcode(const QString &home);

@@ -5,7 +5,9 @@
 #include "Platform/PathText.h"
 
 LargeFileItem::LargeFileItem(const QUrl &url, qint64 sizeBytes)
-    : id(QUuid::createUuid()), url(url), sizeBytes(sizeBytes)
+    : id(QUuid::createUuid())
+    , url(url)
+    , sizeBytes(sizeBytes)
 {
 }
 

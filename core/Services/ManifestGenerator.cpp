@@ -76,7 +76,7 @@ BackupManifest ManifestGenerator::generate(const BackupJob &job)
     const QStringList apps = installedApplications(applicationsFolder());
 
     const QString shell = qEnvironmentVariableIsSet("SHELL") ? qEnvironmentVariable("SHELL")
-                                                              : QStringLiteral("unknown");
+                                                             : QStringLiteral("unknown");
 
     QMap<QString, bool> dotfiles;
     for (const QString &name : dotfileNames())
@@ -90,8 +90,8 @@ BackupManifest ManifestGenerator::generate(const BackupJob &job)
     for (const BackupSource &source : job.sources)
         sourceFolders << Platform::localPath(source.url);
 
-    return BackupManifest(QStringLiteral("1.0.0-mvp"), deviceName, Platform::systemVersionText(),
-                          job.startedAt, sourceFolders, Platform::localPath(job.destination.url), apps, shell, dotfiles,
+    return BackupManifest(QStringLiteral("1.0.0-mvp"), deviceName, Platform::systemVersionText(), job.startedAt,
+                          sourceFolders, Platform::localPath(job.destination.url), apps, shell, dotfiles,
                           QStringLiteral("Application binaries are NOT backed up. This manifest only captures "
                                          "metadata and file presence."));
 }

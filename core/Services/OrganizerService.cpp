@@ -75,11 +75,16 @@ private:
 FileProposal::Kind kindOf(Platform::FolderEntry::Type type)
 {
     switch (type) {
-    case Platform::FolderEntry::Type::file: return FileProposal::Kind::file;
-    case Platform::FolderEntry::Type::folder: return FileProposal::Kind::folder;
-    case Platform::FolderEntry::Type::link: return FileProposal::Kind::link;
-    case Platform::FolderEntry::Type::other: return FileProposal::Kind::other;
-    case Platform::FolderEntry::Type::unreadable: break;
+    case Platform::FolderEntry::Type::file:
+        return FileProposal::Kind::file;
+    case Platform::FolderEntry::Type::folder:
+        return FileProposal::Kind::folder;
+    case Platform::FolderEntry::Type::link:
+        return FileProposal::Kind::link;
+    case Platform::FolderEntry::Type::other:
+        return FileProposal::Kind::other;
+    case Platform::FolderEntry::Type::unreadable:
+        break;
     }
     return FileProposal::Kind::unknown;
 }
@@ -98,11 +103,16 @@ FileProposal::Kind kindOf(mode_t mode)
 QString kindText(FileProposal::Kind kind)
 {
     switch (kind) {
-    case FileProposal::Kind::file: return QCoreApplication::translate("OrganizerService", "a file");
-    case FileProposal::Kind::folder: return QCoreApplication::translate("OrganizerService", "a folder");
-    case FileProposal::Kind::link: return QCoreApplication::translate("OrganizerService", "a symbolic link");
-    case FileProposal::Kind::other: return QCoreApplication::translate("OrganizerService", "a device, socket or pipe");
-    case FileProposal::Kind::unknown: break;
+    case FileProposal::Kind::file:
+        return QCoreApplication::translate("OrganizerService", "a file");
+    case FileProposal::Kind::folder:
+        return QCoreApplication::translate("OrganizerService", "a folder");
+    case FileProposal::Kind::link:
+        return QCoreApplication::translate("OrganizerService", "a symbolic link");
+    case FileProposal::Kind::other:
+        return QCoreApplication::translate("OrganizerService", "a device, socket or pipe");
+    case FileProposal::Kind::unknown:
+        break;
     }
     return QCoreApplication::translate("OrganizerService", "an item that could not be examined");
 }
@@ -119,7 +129,8 @@ QString reasonItChanged(const Platform::OpenFolder &folder, const QString &name,
     const FileProposal::Kind now = kindOf(seen->st_mode);
     if (now == file.kind || (file.kind == FileProposal::Kind::unknown && now != FileProposal::Kind::folder))
         return QString();
-    return QCoreApplication::translate("OrganizerService", "it is now %1, where %2 was listed; it was left where it is.")
+    return QCoreApplication::translate("OrganizerService",
+                                       "it is now %1, where %2 was listed; it was left where it is.")
         .arg(kindText(now), kindText(file.kind));
 }
 
@@ -142,14 +153,22 @@ std::optional<FileCategory> FileCategory::fromRawValue(QStringView text)
 QString FileCategory::rawValue() const
 {
     switch (m_value) {
-    case images: return QStringLiteral("Images");
-    case documents: return QStringLiteral("Documents");
-    case videos: return QStringLiteral("Videos");
-    case audio: return QStringLiteral("Audio");
-    case archives: return QStringLiteral("Archives");
-    case code: return QStringLiteral("Code");
-    case installers: return QStringLiteral("Installers");
-    case other: return QStringLiteral("Other");
+    case images:
+        return QStringLiteral("Images");
+    case documents:
+        return QStringLiteral("Documents");
+    case videos:
+        return QStringLiteral("Videos");
+    case audio:
+        return QStringLiteral("Audio");
+    case archives:
+        return QStringLiteral("Archives");
+    case code:
+        return QStringLiteral("Code");
+    case installers:
+        return QStringLiteral("Installers");
+    case other:
+        return QStringLiteral("Other");
     }
     return {};
 }
@@ -157,14 +176,22 @@ QString FileCategory::rawValue() const
 QString FileCategory::icon() const
 {
     switch (m_value) {
-    case images: return QStringLiteral("photo.fill");
-    case documents: return QStringLiteral("doc.fill");
-    case videos: return QStringLiteral("film.fill");
-    case audio: return QStringLiteral("music.note");
-    case archives: return QStringLiteral("archivebox.fill");
-    case code: return QStringLiteral("chevron.left.forwardslash.chevron.right");
-    case installers: return QStringLiteral("arrow.down.app.fill");
-    case other: return QStringLiteral("folder.fill");
+    case images:
+        return QStringLiteral("photo.fill");
+    case documents:
+        return QStringLiteral("doc.fill");
+    case videos:
+        return QStringLiteral("film.fill");
+    case audio:
+        return QStringLiteral("music.note");
+    case archives:
+        return QStringLiteral("archivebox.fill");
+    case code:
+        return QStringLiteral("chevron.left.forwardslash.chevron.right");
+    case installers:
+        return QStringLiteral("arrow.down.app.fill");
+    case other:
+        return QStringLiteral("folder.fill");
     }
     return {};
 }
@@ -214,7 +241,11 @@ size_t qHash(FileCategory category, size_t seed) noexcept
 }
 
 FileProposal::FileProposal(const QUrl &source, const QUrl &destination, qint64 sizeBytes, Kind kind)
-    : id(QUuid::createUuid()), source(source), destination(destination), sizeBytes(sizeBytes), kind(kind)
+    : id(QUuid::createUuid())
+    , source(source)
+    , destination(destination)
+    , sizeBytes(sizeBytes)
+    , kind(kind)
 {
 }
 
@@ -229,7 +260,9 @@ QString FileProposal::formattedSize() const
 }
 
 OrganizeProposal::OrganizeProposal(const QUuid &id, FileCategory category, const QList<FileProposal> &files)
-    : id(id), category(category), files(files)
+    : id(id)
+    , category(category)
+    , files(files)
 {
 }
 
@@ -295,12 +328,14 @@ QList<OrganizeProposal> OrganizerService::propose(const QString &folderPath)
                          [](const FileProposal &a, const FileProposal &b) { return a.sizeBytes > b.sizeBytes; });
         proposals.append(OrganizeProposal(QUuid::createUuid(), category, files));
     }
-    std::stable_sort(proposals.begin(), proposals.end(),
-                     [](const OrganizeProposal &a, const OrganizeProposal &b) { return a.totalBytes() > b.totalBytes(); });
+    std::stable_sort(proposals.begin(), proposals.end(), [](const OrganizeProposal &a, const OrganizeProposal &b) {
+        return a.totalBytes() > b.totalBytes();
+    });
     return proposals;
 }
 
-OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizeProposal> &proposals, const QSet<QUuid> &selected,
+OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizeProposal> &proposals,
+                                                          const QSet<QUuid> &selected,
                                                           const std::function<bool()> &stopRequested)
 {
     ExecuteResult result;
@@ -323,8 +358,9 @@ OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizePr
             // being sorted: a link there would carry the files somewhere else entirely.
             const Platform::OpenFolder &from = folders.folder(parentOf(source));
             if (!from.isOpen()) {
-                fail(folderFailure(from, QCoreApplication::translate("OrganizerService",
-                                                                     "the folder \"%1\" is now reached through a symbolic link."),
+                fail(folderFailure(from,
+                                   QCoreApplication::translate(
+                                       "OrganizerService", "the folder \"%1\" is now reached through a symbolic link."),
                                    parentOf(source)));
                 continue;
             }
@@ -340,10 +376,12 @@ OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizePr
                     fail(changed);
                 continue;
             }
-            const Platform::OpenFolder &into = folders.category(parentOf(targetFolder), Platform::lastPathComponent(targetFolder));
+            const Platform::OpenFolder &into =
+                folders.category(parentOf(targetFolder), Platform::lastPathComponent(targetFolder));
             if (!into.isOpen()) {
-                fail(folderFailure(into, QCoreApplication::translate("OrganizerService",
-                                                                     "\"%1\" is a symbolic link; nothing is moved into it."),
+                fail(folderFailure(into,
+                                   QCoreApplication::translate("OrganizerService",
+                                                               "\"%1\" is a symbolic link; nothing is moved into it."),
                                    targetFolder));
                 continue;
             }
@@ -373,7 +411,8 @@ OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizePr
             QString reason;
             if (Platform::moveItemWithoutReplacing(from, sourceName, into, target, &reason)) {
                 struct stat moved = {};
-                if (::fstatat(into.descriptor(), QFile::encodeName(target).constData(), &moved, AT_SYMLINK_NOFOLLOW) != 0
+                if (::fstatat(into.descriptor(), QFile::encodeName(target).constData(), &moved, AT_SYMLINK_NOFOLLOW)
+                        != 0
                     || moved.st_dev != seen.st_dev || moved.st_ino != seen.st_ino
                     || kindOf(moved.st_mode) != kindOf(seen.st_mode)) {
                     const bool putBack = Platform::moveItemWithoutReplacing(into, target, from, sourceName);

@@ -19,7 +19,7 @@ class FileCategory
 public:
     enum Value { images, documents, videos, audio, archives, code, installers, other };
 
-    FileCategory(Value value = other) : m_value(value) {}
+    FileCategory(Value value = other) : m_value(value) { }
     operator Value() const { return m_value; }
 
     static QList<FileCategory> allCases();
@@ -89,9 +89,9 @@ public:
     struct ExecuteResult
     {
         qint64 moved = 0;
-        QSet<QUuid> movedIds; // the files that really moved; moved is their number
+        QSet<QUuid> movedIds;  // the files that really moved; moved is their number
         qint64 movedBytes = 0; // their sizes as proposed; a file that stayed adds nothing
-        QStringList errors;   // each "<file name>: <reason>"
+        QStringList errors;    // each "<file name>: <reason>"
         // The files no longer in the folder at their move (another program moved them first):
         // no error, and nothing made or moved for them.
         QSet<QUuid> goneIds;

@@ -3,9 +3,9 @@
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/ByteSum.h"
 #include "Platform/DiskSpace.h"
+#include "Platform/FileDescriptor.h"
 #include "Platform/InsideFolder.h"
 #include "Platform/PathText.h"
-#include "Platform/FileDescriptor.h"
 #include "Services/BackupPlace.h"
 #include "Services/BackupRunner.h"
 #include "Services/FileScanner.h"
@@ -84,8 +84,8 @@ DestinationCheck checkDestination(const QString &destinationPath, const BackupPl
                                   PreflightResult &result)
 {
     DestinationCheck check;
-    check.fd = Platform::FileDescriptor(::open(QFile::encodeName(destinationPath).constData(),
-                                               O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    check.fd = Platform::FileDescriptor(
+        ::open(QFile::encodeName(destinationPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
     if (QFileInfo(destinationPath).isDir()) {
         if (!canAccess(destinationPath, W_OK))
             result.errors << QStringLiteral("Destination folder is not writable.");
@@ -145,7 +145,8 @@ ValidSources checkSources(const QList<BackupSource> &sources, const QString &des
             result.errors << QStringLiteral("Destination is inside source folder ") + name
                                  + QStringLiteral(", causing an infinite loop.");
         } else if (PreflightService::isInside(path, destinationPath) || insideDestination.contains(path)) {
-            result.errors << QStringLiteral("Source folder ") + name + QStringLiteral(" is already inside the destination.");
+            result.errors << QStringLiteral("Source folder ") + name
+                                 + QStringLiteral(" is already inside the destination.");
         } else {
             valid.sources << source;
             valid.targets << targetNames.at(i);
@@ -200,8 +201,7 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
 
     const QString destinationPath = Platform::localPath(destination->url);
     const BackupPlace place(destinationPath);
-    const DestinationCheck destinationCheck =
-        checkDestination(destinationPath, place, *destination, lastDrive, result);
+    const DestinationCheck destinationCheck = checkDestination(destinationPath, place, *destination, lastDrive, result);
 
     const ValidSources valid = checkSources(sources, destinationPath, result);
     if (valid.sources.isEmpty()) {

@@ -37,8 +37,7 @@ public:
     // `lastDrive`, the drive the last run wrote onto, lets the check tell a backup drive that
     // is not connected from the folder its mount leaves behind (BackupPlace::missingDriveError,
     // the rule the run goes by too).
-    static PreflightResult run(const QList<BackupSource> &sources,
-                               const std::optional<BackupDestination> &destination,
+    static PreflightResult run(const QList<BackupSource> &sources, const std::optional<BackupDestination> &destination,
                                const std::optional<RecordedDrive> &lastDrive = std::nullopt);
 
     // Room a backup of this many bytes asks for: the bytes plus a tenth of them, at least

@@ -116,7 +116,8 @@ std::optional<QByteArray> digestOfFile(const QString &path)
 {
     // Asked at every move while a configuration is freshly written: the plain calls, no more of
     // them than it takes. Opened as openForReading() opens, without waiting at a named pipe.
-    Platform::FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    Platform::FileDescriptor fd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat status;
     if (!fd.isOpen() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kReadLimit)
         return std::nullopt;
@@ -146,7 +147,8 @@ std::optional<QString> keepAside(const QString &path, const QDateTime &now, QStr
     int code = EEXIST;
     // Far more numbers than one second's keeping aside ever takes, and still an end.
     for (int n = 2; code == EEXIST && n <= 1000; ++n) {
-        if (Platform::renameWithoutReplacing(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(target).constData())
+        if (Platform::renameWithoutReplacing(AT_FDCWD, from.constData(), AT_FDCWD,
+                                             QFile::encodeName(target).constData())
             == 0)
             return target;
         code = errno;

@@ -34,7 +34,7 @@ struct FileStamp
     friend bool operator==(const FileStamp &a, const FileStamp &b)
     {
         return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modifiedNs == b.modifiedNs
-            && a.changedNs == b.changedNs;
+               && a.changedNs == b.changedNs;
     }
 };
 // The stamp of the file at `path` (through a link, as reading goes); nothing when there is none.

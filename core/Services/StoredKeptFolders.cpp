@@ -17,8 +17,7 @@ QString goneText(const QString &path)
 
 }
 
-StoredKeptFolders::StoredKeptFolders(ChosenBy chosenBy, BackupConfigStore &store)
-    : m_store(store), m_chosenBy(chosenBy)
+StoredKeptFolders::StoredKeptFolders(ChosenBy chosenBy, BackupConfigStore &store) : m_store(store), m_chosenBy(chosenBy)
 {
     const QFileInfo file(m_store.configPath());
     m_fileWasThere = file.exists() || file.isSymLink();

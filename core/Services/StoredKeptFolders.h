@@ -49,13 +49,13 @@ private:
     std::function<ProtectedFolders::Kept()> m_held;
 
     bool m_readOnce = false;
-    bool m_fileWasThere = false; // at the start, or at a read since
+    bool m_fileWasThere = false;                  // at the start, or at a read since
     std::optional<StoreFiles::FileStamp> m_stamp; // of the file last read; none when missing
-    QByteArray m_digest;                           // of its bytes, while the stamp is racy
+    QByteArray m_digest;                          // of its bytes, while the stamp is racy
     ProtectedFolders::Kept m_stored;
     QString m_storedError;
 
     using Named = std::pair<QStringList, QStringList>; // backed up, destinations
-    Named m_learnt;                                     // what m_keep was learnt from
+    Named m_learnt;                                    // what m_keep was learnt from
     std::optional<Platform::KeptFolders> m_keep;
 };

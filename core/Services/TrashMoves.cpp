@@ -30,8 +30,8 @@ TrashMoves::Result TrashMoves::run(const QList<Item> &items, StoredKeptFolders &
             break;
         }
         Step &step = result.steps[i];
-        const QString within =
-            item.within.isEmpty() ? QFileInfo(QDir::cleanPath(item.path)).absolutePath() : item.within;
+        const QString within = item.within.isEmpty() ? QFileInfo(QDir::cleanPath(item.path)).absolutePath()
+                                                     : item.within;
         if (Platform::moveToTrashWithin(within, item.path, keep, &step.trashed, &step.reason, &step.failure)) {
             step.outcome = Outcome::moved;
             step.reason.clear();

@@ -41,8 +41,8 @@ public:
     enum class Outcome {
         notTried, // a stop, a lost guard or an item depended on that did not move came first
         moved,
-        gone,     // no longer where it was listed: another program moved it first; no failure
-        failed,   // left where it is; `reason` says why
+        gone,   // no longer where it was listed: another program moved it first; no failure
+        failed, // left where it is; `reason` says why
     };
 
     struct Step
@@ -50,7 +50,7 @@ public:
         Outcome outcome = Outcome::notTried;
         Platform::TrashedItem trashed; // where it went and what it was at the move, when moved
         Platform::TrashFailure failure = Platform::TrashFailure::none;
-        QString reason;                // when failed: the whole sentence, naming the item
+        QString reason; // when failed: the whole sentence, naming the item
     };
 
     struct Result

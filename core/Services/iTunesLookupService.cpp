@@ -63,8 +63,7 @@ QUrl iTunesLookupService::searchUrl(const QString &appName)
     return url;
 }
 
-std::optional<iTunesAppInfo> iTunesLookupService::parseAnswer(const QByteArray &body,
-                                                               const QString &appName)
+std::optional<iTunesAppInfo> iTunesLookupService::parseAnswer(const QByteArray &body, const QString &appName)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);

@@ -27,11 +27,21 @@ private slots:
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QString>("color");
-        QTest::newRow("backup") << ActivityEntry::Kind::backup << "Backup" << "arrow.clockwise.circle.fill" << "blue";
-        QTest::newRow("clean") << ActivityEntry::Kind::clean << "Junk Clean" << "trash.fill" << "orange";
-        QTest::newRow("organise") << ActivityEntry::Kind::organise << "Organise" << "folder.badge.gearshape" << "teal";
-        QTest::newRow("appRemove") << ActivityEntry::Kind::appRemove << "App Removed" << "app.badge.minus" << "purple";
-        QTest::newRow("scan") << ActivityEntry::Kind::scan << "Full Scan" << "magnifyingglass.circle.fill" << "green";
+        QTest::newRow("backup") << ActivityEntry::Kind::backup << "Backup"
+                                << "arrow.clockwise.circle.fill"
+                                << "blue";
+        QTest::newRow("clean") << ActivityEntry::Kind::clean << "Junk Clean"
+                               << "trash.fill"
+                               << "orange";
+        QTest::newRow("organise") << ActivityEntry::Kind::organise << "Organise"
+                                  << "folder.badge.gearshape"
+                                  << "teal";
+        QTest::newRow("appRemove") << ActivityEntry::Kind::appRemove << "App Removed"
+                                   << "app.badge.minus"
+                                   << "purple";
+        QTest::newRow("scan") << ActivityEntry::Kind::scan << "Full Scan"
+                              << "magnifyingglass.circle.fill"
+                              << "green";
     }
     void kinds()
     {

@@ -107,12 +107,24 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("icon");
-        QTest::newRow("Documents") << "/Users/me/Documents" << "Documents" << "doc.fill";
-        QTest::newRow("DESKTOP, final slash") << "/Users/me/DESKTOP/" << "DESKTOP" << "menubar.rectangle";
-        QTest::newRow("pictures") << "/Users/me/pictures" << "pictures" << "photo.fill";
-        QTest::newRow("Photos") << "/Users/me/Photos" << "Photos" << "folder.fill";
-        QTest::newRow("My Documents") << "/Users/me/My Documents" << "My Documents" << "folder.fill";
-        QTest::newRow("root") << "/" << "/" << "folder.fill";
+        QTest::newRow("Documents") << "/Users/me/Documents"
+                                   << "Documents"
+                                   << "doc.fill";
+        QTest::newRow("DESKTOP, final slash") << "/Users/me/DESKTOP/"
+                                              << "DESKTOP"
+                                              << "menubar.rectangle";
+        QTest::newRow("pictures") << "/Users/me/pictures"
+                                  << "pictures"
+                                  << "photo.fill";
+        QTest::newRow("Photos") << "/Users/me/Photos"
+                                << "Photos"
+                                << "folder.fill";
+        QTest::newRow("My Documents") << "/Users/me/My Documents"
+                                      << "My Documents"
+                                      << "folder.fill";
+        QTest::newRow("root") << "/"
+                              << "/"
+                              << "folder.fill";
     }
     void sourceNameAndIcon()
     {
@@ -128,7 +140,8 @@ private slots:
 
     void destinationPathDropsFinalSlash()
     {
-        QCOMPARE(BackupDestination(kId, QUrl::fromLocalFile("/Volumes/My Drive/")).path(), QStringLiteral("/Volumes/My Drive"));
+        QCOMPARE(BackupDestination(kId, QUrl::fromLocalFile("/Volumes/My Drive/")).path(),
+                 QStringLiteral("/Volumes/My Drive"));
         QCOMPARE(BackupDestination(kId, QUrl::fromLocalFile("/")).path(), QStringLiteral("/"));
     }
 
@@ -180,11 +193,16 @@ private slots:
         QTest::addColumn<BackupStatus>("status");
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("icon");
-        QTest::newRow("idle") << BackupStatus::idle << "Idle" << "checkmark.circle.fill";
-        QTest::newRow("backingUp") << BackupStatus::backingUp << "Backing Up..." << "arrow.clockwise.circle.fill";
-        QTest::newRow("completed") << BackupStatus::completed << "Completed" << "checkmark.circle.fill";
-        QTest::newRow("failed") << BackupStatus::failed << "Failed" << "exclamationmark.circle.fill";
-        QTest::newRow("warning") << BackupStatus::warning << "Action Required" << "exclamationmark.triangle.fill";
+        QTest::newRow("idle") << BackupStatus::idle << "Idle"
+                              << "checkmark.circle.fill";
+        QTest::newRow("backingUp") << BackupStatus::backingUp << "Backing Up..."
+                                   << "arrow.clockwise.circle.fill";
+        QTest::newRow("completed") << BackupStatus::completed << "Completed"
+                                   << "checkmark.circle.fill";
+        QTest::newRow("failed") << BackupStatus::failed << "Failed"
+                                << "exclamationmark.circle.fill";
+        QTest::newRow("warning") << BackupStatus::warning << "Action Required"
+                                 << "exclamationmark.triangle.fill";
     }
     void backupStatusTexts()
     {
@@ -233,7 +251,8 @@ private slots:
     void snapshotLabel()
     {
         qputenv("TZ", "UTC");
-        const BackupSnapshot snapshot(QDateTime(QDate(2026, 12, 14), QTime(16, 53, 5), Qt::UTC), QUrl::fromLocalFile("/b/2026-12-14"));
+        const BackupSnapshot snapshot(QDateTime(QDate(2026, 12, 14), QTime(16, 53, 5), Qt::UTC),
+                                      QUrl::fromLocalFile("/b/2026-12-14"));
         QCOMPARE(snapshot.label(), QStringLiteral("Dec 14, 2026 at 4:53 PM"));
     }
 
@@ -286,14 +305,17 @@ private slots:
         const QStringList full{"Skip a.bin: No space left on device", "Manifest write failed: full"};
         QTest::newRow("kept") << full << QJsonValue("dm") << QList<K>{K::driveFailed, K::manifestNotWritten}
                               << BackupOutcome::Kind::failed;
-        QTest::newRow("an older report") << QStringList{"Skip a.bin: denied", "Backup cancelled: not every file was copied."}
+        QTest::newRow("an older report") << QStringList{"Skip a.bin: denied",
+                                                        "Backup cancelled: not every file was copied."}
                                          << QJsonValue(QJsonValue::Undefined) << QList<K>{K::sourceUnread, K::cancelled}
                                          << BackupOutcome::Kind::cancelled;
-        QTest::newRow("letters no kind has") << full << QJsonValue("d?") << QList<K>{K::sourceUnread, K::manifestNotWritten}
-                                             << BackupOutcome::Kind::failed;
+        QTest::newRow("letters no kind has")
+            << full << QJsonValue("d?") << QList<K>{K::sourceUnread, K::manifestNotWritten}
+            << BackupOutcome::Kind::failed;
         QTest::newRow("fewer kinds than problems")
             << QStringList{"Skip a.bin: denied", "Removed 1 leftover temporary file of an interrupted copy from /p"}
-            << QJsonValue("s") << QList<K>{K::sourceUnread, K::housekeeping} << BackupOutcome::Kind::completedWithWarnings;
+            << QJsonValue("s") << QList<K>{K::sourceUnread, K::housekeeping}
+            << BackupOutcome::Kind::completedWithWarnings;
         QTest::newRow("not a text") << full << QJsonValue(7) << QList<K>{K::sourceUnread, K::manifestNotWritten}
                                     << BackupOutcome::Kind::failed;
     }
@@ -324,7 +346,8 @@ private slots:
         QCOMPARE(back->destinationDrive->fileSystemId, 0xaad8db6129dec853ULL);
 
         // A drive record that does not read whole is none; the report itself still decodes.
-        json.insert("destinationDrive", QJsonObject{{"destinationId", "not a uuid"}, {"device", "803"}, {"fileSystemId", "1"}});
+        json.insert("destinationDrive",
+                    QJsonObject{{"destinationId", "not a uuid"}, {"device", "803"}, {"fileSystemId", "1"}});
         const auto withoutDrive = BackupReport::fromJson(json);
         QVERIFY(withoutDrive && !withoutDrive->destinationDrive);
     }
@@ -348,7 +371,8 @@ private slots:
         QTest::newRow("nothing but a pipe") << QList<K>{K::leftOut} << qint64(0) << O::completedWithWarnings;
         QTest::newRow("only housekeeping, nothing copied") << QList<K>{K::housekeeping} << qint64(0) << O::completed;
         QTest::newRow("stopped, nothing read") << QList<K>{K::sourceUnread, K::cancelled} << qint64(0) << O::cancelled;
-        QTest::newRow("stopped after a refused write") << QList<K>{K::notWritten, K::cancelled} << qint64(3) << O::failed;
+        QTest::newRow("stopped after a refused write")
+            << QList<K>{K::notWritten, K::cancelled} << qint64(3) << O::failed;
         QTest::newRow("stopped, and not stored") << QList<K>{K::cancelled, K::notStored} << qint64(3) << O::failed;
         QTest::newRow("warnings and a refused write")
             << QList<K>{K::sourceUnread, K::linkRemoved, K::notWritten} << qint64(9) << O::failed;
@@ -366,7 +390,8 @@ private slots:
             report.addProblem(kind, QStringLiteral("problem"));
         QCOMPARE(BackupOutcome::of(report), outcome);
         QCOMPARE(BackupOutcome::of(std::optional<BackupReport>(report)), outcome);
-        const bool backedUp = outcome == BackupOutcome::Kind::completed || outcome == BackupOutcome::Kind::completedWithWarnings;
+        const bool backedUp = outcome == BackupOutcome::Kind::completed
+                              || outcome == BackupOutcome::Kind::completedWithWarnings;
         QCOMPARE(BackupOutcome::countsAsBackup(outcome), backedUp);
         // A failed run always says why.
         if (outcome == BackupOutcome::Kind::failed)
@@ -428,9 +453,11 @@ private slots:
     void sourceDecodeFailures_data()
     {
         QTest::addColumn<QByteArray>("json");
-        QTest::newRow("url unparseable") << q("{'id':'6F9619FF-8B86-D011-B42D-00C04FC964FF','url':'file:///a/%zz','isEnabled':true}");
+        QTest::newRow("url unparseable") << q(
+            "{'id':'6F9619FF-8B86-D011-B42D-00C04FC964FF','url':'file:///a/%zz','isEnabled':true}");
         QTest::newRow("url empty") << q("{'id':'6F9619FF-8B86-D011-B42D-00C04FC964FF','url':'','isEnabled':true}");
-        QTest::newRow("enabled as number") << q("{'id':'6F9619FF-8B86-D011-B42D-00C04FC964FF','url':'file:///a','isEnabled':1}");
+        QTest::newRow("enabled as number")
+            << q("{'id':'6F9619FF-8B86-D011-B42D-00C04FC964FF','url':'file:///a','isEnabled':1}");
         QTest::newRow("enabled missing") << q("{'id':'6F9619FF-8B86-D011-B42D-00C04FC964FF','url':'file:///a'}");
         QTest::newRow("not an object") << q("['file:///a']");
     }
@@ -474,7 +501,8 @@ private slots:
         QCOMPARE(back->enabledRecommendedFolders, config.enabledRecommendedFolders);
         QVERIFY(back->lastReport);
         QCOMPARE(back->lastReport->id, config.lastReport->id);
-        QCOMPARE(back->lastBackupTime, std::optional<QDateTime>(QDateTime(QDate(2026, 12, 14), QTime(16, 2, 3), Qt::UTC)));
+        QCOMPARE(back->lastBackupTime,
+                 std::optional<QDateTime>(QDateTime(QDate(2026, 12, 14), QTime(16, 2, 3), Qt::UTC)));
     }
 
     void configurationOptionalsAndRequiredLists_data()
@@ -484,19 +512,34 @@ private slots:
         QTest::addColumn<bool>("hasDestination");
         QTest::addColumn<bool>("hasTime");
         const QByteArray lists = q("'customSources':[],'enabledRecommendedFolders':['Documents']");
-        const QByteArray dest = q("'selectedDestination':{'id':'6F9619FF-8B86-D011-B42D-00C04FC964FF','url':'file:\\/\\/\\/Volumes\\/B'}");
+        const QByteArray dest =
+            q("'selectedDestination':{'id':'6F9619FF-8B86-D011-B42D-00C04FC964FF','url':'file:\\/\\/\\/Volumes\\/B'}");
         QTest::newRow("lists only") << "{" + lists + "}" << true << false << false;
         QTest::newRow("destination") << "{" + lists + "," + dest + "}" << true << true << false;
-        QTest::newRow("nulls are none") << "{" + lists + q(",'selectedDestination':null,'lastReport':null,'lastBackupTime':null}") << true << false << false;
-        QTest::newRow("other members ignored") << "{" + lists + "," + dest + q(",'theme':'dark'}") << true << true << false;
-        QTest::newRow("time beside a null destination") << "{" + lists + q(",'selectedDestination':null,'lastBackupTime':'2026-12-14T16:02:03Z'}") << true << false << true;
-        QTest::newRow("time beside a destination, no report") << "{" + lists + "," + dest + q(",'lastBackupTime':'2026-12-14T16:02:03Z'}") << true << true << true;
-        QTest::newRow("customSources missing") << "{" + dest + q(",'enabledRecommendedFolders':[]}") << false << false << false;
+        QTest::newRow("nulls are none")
+            << "{" + lists + q(",'selectedDestination':null,'lastReport':null,'lastBackupTime':null}") << true << false
+            << false;
+        QTest::newRow("other members ignored")
+            << "{" + lists + "," + dest + q(",'theme':'dark'}") << true << true << false;
+        QTest::newRow("time beside a null destination")
+            << "{" + lists + q(",'selectedDestination':null,'lastBackupTime':'2026-12-14T16:02:03Z'}") << true << false
+            << true;
+        QTest::newRow("time beside a destination, no report")
+            << "{" + lists + "," + dest + q(",'lastBackupTime':'2026-12-14T16:02:03Z'}") << true << true << true;
+        QTest::newRow("customSources missing")
+            << "{" + dest + q(",'enabledRecommendedFolders':[]}") << false << false << false;
         QTest::newRow("enabled names missing") << "{" + dest + q(",'customSources':[]}") << false << false << false;
-        QTest::newRow("bad source inside") << "{" + q("'customSources':[{'id':'x','url':'file:///a','isEnabled':true}],'enabledRecommendedFolders':[]") + "}" << false << false << false;
-        QTest::newRow("time with fractions") << "{" + lists + q(",'lastBackupTime':'2026-12-14T16:02:03.5Z'}") << false << false << false;
-        QTest::newRow("time without zone") << "{" + lists + q(",'lastBackupTime':'2026-12-14T16:02:03'}") << false << false << false;
-        QTest::newRow("broken destination") << "{" + lists + q(",'selectedDestination':{'id':'6F9619FF-8B86-D011-B42D-00C04FC964FF'}}") << false << false << false;
+        QTest::newRow("bad source inside")
+            << "{" + q("'customSources':[{'id':'x','url':'file:///a','isEnabled':true}],'enabledRecommendedFolders':[]")
+                   + "}"
+            << false << false << false;
+        QTest::newRow("time with fractions")
+            << "{" + lists + q(",'lastBackupTime':'2026-12-14T16:02:03.5Z'}") << false << false << false;
+        QTest::newRow("time without zone")
+            << "{" + lists + q(",'lastBackupTime':'2026-12-14T16:02:03'}") << false << false << false;
+        QTest::newRow("broken destination")
+            << "{" + lists + q(",'selectedDestination':{'id':'6F9619FF-8B86-D011-B42D-00C04FC964FF'}}") << false
+            << false << false;
     }
     void configurationOptionalsAndRequiredLists()
     {

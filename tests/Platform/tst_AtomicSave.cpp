@@ -14,7 +14,15 @@
 
 namespace {
 
-enum class Fault { fullAtFirstWrite, fullAfterPart, writeTakesNothing, syncFails, closeFails, renameFails, contentsGiveUp };
+enum class Fault {
+    fullAtFirstWrite,
+    fullAfterPart,
+    writeTakesNothing,
+    syncFails,
+    closeFails,
+    renameFails,
+    contentsGiveUp
+};
 
 // A save's system calls with one of them failing as a full or broken disk makes it fail.
 Platform::FileSystemCalls failing(Fault fault)

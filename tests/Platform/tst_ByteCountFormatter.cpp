@@ -61,7 +61,7 @@ private slots:
             const QString text = Platform::formatByteCount(count);
             const bool covered = std::any_of(longest.begin(), longest.end(), [&](const QString &room) {
                 return words(room) == words(text) && digits(room) >= digits(text)
-                    && (!text.contains(u'.') || room.contains(u'.'));
+                       && (!text.contains(u'.') || room.contains(u'.'));
             });
             QVERIFY2(covered, qPrintable(QString("%1 gives \"%2\"").arg(count).arg(text)));
         }

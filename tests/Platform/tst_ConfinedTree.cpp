@@ -18,7 +18,10 @@ using Platform::ConfinedTree;
 
 namespace {
 
-int openDescriptors() { return int(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size()); }
+int openDescriptors()
+{
+    return int(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size());
+}
 
 QStringList entriesBelow(const QString &folder)
 {
@@ -95,10 +98,14 @@ void tst_ConfinedTree::linksWhereFoldersBelongAreReplaced_data()
 {
     QTest::addColumn<QString>("linkAt");
     QTest::addColumn<QString>("pointsTo");
-    QTest::newRow("first level, to a folder outside") << "a" << "outside";
-    QTest::newRow("first level, to nothing") << "a" << "nowhere";
-    QTest::newRow("second level, to a file outside") << "a/b" << "outside/keep.txt";
-    QTest::newRow("last level, to a folder inside") << "a/b/c" << "root/elsewhere";
+    QTest::newRow("first level, to a folder outside") << "a"
+                                                      << "outside";
+    QTest::newRow("first level, to nothing") << "a"
+                                             << "nowhere";
+    QTest::newRow("second level, to a file outside") << "a/b"
+                                                     << "outside/keep.txt";
+    QTest::newRow("last level, to a folder inside") << "a/b/c"
+                                                    << "root/elsewhere";
 }
 
 void tst_ConfinedTree::linksWhereFoldersBelongAreReplaced()

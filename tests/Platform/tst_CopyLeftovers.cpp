@@ -25,14 +25,17 @@ private slots:
 
 void tst_CopyLeftovers::staysOnItsOwnMount_data()
 {
-    QTest::addColumn<QString>("shown");   // what is mounted: a user's folder ("bind") or a small disk
-    QTest::addColumn<QString>("at");      // where, below the swept folder ("" for the folder itself)
-    QTest::addColumn<qint64>("removed");  // of the one leftover of the copy's own
-    QTest::newRow("a user's folder, by a bind mount of the same file system") << "bind" << "Documents/inner"
-                                                                              << qint64(1);
-    QTest::newRow("another file system") << "disk" << "Documents/inner" << qint64(1);
-    QTest::newRow("a user's folder mounted over the swept folder itself") << "bind" << "" << qint64(0);
-    QTest::newRow("another file system over the swept folder itself") << "disk" << "" << qint64(0);
+    QTest::addColumn<QString>("shown");  // what is mounted: a user's folder ("bind") or a small disk
+    QTest::addColumn<QString>("at");     // where, below the swept folder ("" for the folder itself)
+    QTest::addColumn<qint64>("removed"); // of the one leftover of the copy's own
+    QTest::newRow("a user's folder, by a bind mount of the same file system") << "bind"
+                                                                              << "Documents/inner" << qint64(1);
+    QTest::newRow("another file system") << "disk"
+                                         << "Documents/inner" << qint64(1);
+    QTest::newRow("a user's folder mounted over the swept folder itself") << "bind"
+                                                                          << "" << qint64(0);
+    QTest::newRow("another file system over the swept folder itself") << "disk"
+                                                                      << "" << qint64(0);
 }
 
 void tst_CopyLeftovers::staysOnItsOwnMount()
@@ -54,8 +57,9 @@ void tst_CopyLeftovers::staysOnItsOwnMount()
 
     const OwnMounts trial([&](QString *whyNot) {
         const QString shownAt = at.isEmpty() ? copy : copy + '/' + at;
-        if (shown == u"bind" ? !OwnMounts::bind(user, shownAt, whyNot)
-                             : !OwnMounts::mountSmallDisk(shownAt, whyNot) || !TestFiles::write(shownAt + '/' + name, "x"))
+        if (shown == u"bind"
+                ? !OwnMounts::bind(user, shownAt, whyNot)
+                : !OwnMounts::mountSmallDisk(shownAt, whyNot) || !TestFiles::write(shownAt + '/' + name, "x"))
             return QByteArray();
         const int fd = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         const qint64 count = Platform::removeCopyLeftovers(fd, "Personal Files");

@@ -32,11 +32,20 @@ private slots:
         QTest::addColumn<QString>("combined");
         const QDate day(2026, 12, 14);
         QTest::newRow("afternoon") << QDateTime(day, QTime(16, 53, 5), Qt::UTC) << "Dec 14, 2026"
-                                   << "December 14, 2026" << "4:53 PM" << "4:53:05 PM" << "Dec 14, 2026 at 4:53 PM";
+                                   << "December 14, 2026"
+                                   << "4:53 PM"
+                                   << "4:53:05 PM"
+                                   << "Dec 14, 2026 at 4:53 PM";
         QTest::newRow("midnight") << QDateTime(QDate(2026, 1, 2), QTime(0, 0, 9), Qt::UTC) << "Jan 2, 2026"
-                                  << "January 2, 2026" << "12:00 AM" << "12:00:09 AM" << "Jan 2, 2026 at 12:00 AM";
+                                  << "January 2, 2026"
+                                  << "12:00 AM"
+                                  << "12:00:09 AM"
+                                  << "Jan 2, 2026 at 12:00 AM";
         QTest::newRow("noon") << QDateTime(QDate(2026, 5, 31), QTime(12, 7), Qt::UTC) << "May 31, 2026"
-                              << "May 31, 2026" << "12:07 PM" << "12:07:00 PM" << "May 31, 2026 at 12:07 PM";
+                              << "May 31, 2026"
+                              << "12:07 PM"
+                              << "12:07:00 PM"
+                              << "May 31, 2026 at 12:07 PM";
     }
     void americanTexts()
     {
@@ -69,8 +78,10 @@ private slots:
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("longText");
         QTest::addColumn<QString>("shortT");
-        QTest::newRow("british") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "14 December 2026" << "16:53";
-        QTest::newRow("german") << QLocale(QLocale::German, QLocale::Germany) << "14. Dezember 2026" << "16:53";
+        QTest::newRow("british") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "14 December 2026"
+                                 << "16:53";
+        QTest::newRow("german") << QLocale(QLocale::German, QLocale::Germany) << "14. Dezember 2026"
+                                << "16:53";
     }
     void otherLocalesUseTheirOwnWords()
     {
@@ -84,10 +95,7 @@ private slots:
         QVERIFY(!mediumDate(date, locale).contains("Monday") && !mediumDate(date, locale).contains("Montag"));
     }
 
-    void invalidDateGivesEmptyText()
-    {
-        QCOMPARE(mediumDateShortTime(QDateTime()), QString());
-    }
+    void invalidDateGivesEmptyText() { QCOMPARE(mediumDateShortTime(QDateTime()), QString()); }
 };
 
 QTEST_GUILESS_MAIN(tst_DateText)

@@ -1,8 +1,8 @@
-#include "Platform/DeepEnumerator.h"
-#include "Platform/LinuxCalls.h"
 #include "DeepTree.h"
 #include "PermissionsEnforced.h"
+#include "Platform/DeepEnumerator.h"
 #include "Platform/DiskSpace.h"
+#include "Platform/LinuxCalls.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -98,10 +98,17 @@ void tst_DeepEnumerator::cleanup()
 void tst_DeepEnumerator::walksPreOrderWithoutHiddenEntries()
 {
     const Seen seen = walk(m_root);
-    const QStringList expected = {"/top.txt", "/a", "/a/x.txt", "/a/b", "/a/b/y.txt", "/a/b/c", "/a/b/c/z.txt",
-                                  "/Grüße mit Leerzeichen", "/Grüße mit Leerzeichen/ö ü.txt", "/empty"};
-    QCOMPARE(QSet<QString>(seen.order.begin(), seen.order.end()),
-             QSet<QString>(expected.begin(), expected.end()));
+    const QStringList expected = {"/top.txt",
+                                  "/a",
+                                  "/a/x.txt",
+                                  "/a/b",
+                                  "/a/b/y.txt",
+                                  "/a/b/c",
+                                  "/a/b/c/z.txt",
+                                  "/Grüße mit Leerzeichen",
+                                  "/Grüße mit Leerzeichen/ö ü.txt",
+                                  "/empty"};
+    QCOMPARE(QSet<QString>(seen.order.begin(), seen.order.end()), QSet<QString>(expected.begin(), expected.end()));
     QCOMPARE(seen.order.size(), expected.size());
     // Every folder comes before anything inside it.
     for (const QString &rel : seen.order) {
@@ -218,7 +225,10 @@ void tst_DeepEnumerator::fileSizeIsTheEntrysOwn()
     QCOMPARE(sizes.value("zlink"), qint64(QFile::encodeName(m_root + "/a/b/c/z.txt").size()));
 }
 
-static int openDescriptors() { return int(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size()); }
+static int openDescriptors()
+{
+    return int(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size());
+}
 
 void tst_DeepEnumerator::deepTreeKeepsDescriptorsBounded()
 {
@@ -289,7 +299,8 @@ void tst_DeepEnumerator::walksBeyondThePathLimit()
     QCOMPARE(folders, 600);
     QCOMPARE(contents.size(), 9);
     for (int i = 0; i < 8; ++i)
-        QCOMPARE(contents.value("/" + QString::fromLatin1(middle) + QString("/middle%1.txt").arg(i)), QByteArray("half way"));
+        QCOMPARE(contents.value("/" + QString::fromLatin1(middle) + QString("/middle%1.txt").arg(i)),
+                 QByteArray("half way"));
     QCOMPARE(contents.value("/" + QString::fromLatin1(chain) + "/bottom.txt"), QByteArray("deep down"));
     QVERIFY2(most - before <= 50, qPrintable(QString::number(most - before)));
     QCOMPARE(openDescriptors(), before);

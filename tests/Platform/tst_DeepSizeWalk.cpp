@@ -95,20 +95,23 @@ private slots:
         QTest::newRow("hidden file and hidden folder add nothing")
             << QStringList{"t/.DS_Store:100", "t/.git/objects/x:1000", "t/d/.cache/y:50", "t/x:1"} << "t" << qint64(1);
         QTest::newRow("package below the start is not entered")
-            << QStringList{"t/Tools/Foo.app/Contents/MacOS/foo:1000", "t/Lib.FRAMEWORK/x:77", "t/a:3"} << "t" << qint64(3);
+            << QStringList{"t/Tools/Foo.app/Contents/MacOS/foo:1000", "t/Lib.FRAMEWORK/x:77", "t/a:3"} << "t"
+            << qint64(3);
         QTest::newRow("the start itself may be a package")
-            << QStringList{"Foo.app/Contents/MacOS/foo:1000", "Foo.app/Contents/Info.plist:24"} << "Foo.app" << qint64(1024);
+            << QStringList{"Foo.app/Contents/MacOS/foo:1000", "Foo.app/Contents/Info.plist:24"} << "Foo.app"
+            << qint64(1024);
         QTest::newRow("folder named after an extension is no package")
             << QStringList{"t/app/x:4", "t/key/y:5"} << "t" << qint64(9);
         QTest::newRow("links to a large file and to a folder are not followed")
-            << QStringList{"big:" + QString::number(3 * GiB), "t/a:2", "t/tofile->%1/big", "t/todir->%1", "t/dangling->%1/gone"}
+            << QStringList{"big:" + QString::number(3 * GiB), "t/a:2", "t/tofile->%1/big", "t/todir->%1",
+                           "t/dangling->%1/gone"}
             << "t" << qint64(2);
         QTest::newRow("start that is a link gives nothing")
             << QStringList{"real/a:5", "link->%1/real"} << "link" << qint64(0);
         QTest::newRow("start that is a file gives nothing") << QStringList{"f:5"} << "f" << qint64(0);
         QTest::newRow("logical size of sparse files")
-            << QStringList{"t/disk.img:" + QString::number(5 * GiB), "t/d/vm.raw:" + QString::number(GiB + 1)}
-            << "t" << 6 * GiB + 1;
+            << QStringList{"t/disk.img:" + QString::number(5 * GiB), "t/d/vm.raw:" + QString::number(GiB + 1)} << "t"
+            << 6 * GiB + 1;
         QTest::newRow("trailing slash is the same folder") << QStringList{"t/a:10"} << "t/" << qint64(10);
         QTest::newRow("a file with several names counts once")
             << QStringList{"t/a:1000", "t/b=>t/a", "t/d/c=>t/a", "t/d/e/f=>t/a", "t/x:3"} << "t" << qint64(1003);
@@ -151,7 +154,8 @@ private slots:
         QVERIFY(FixtureTree::build(tmp.path(), {"t/open/a:10", "t/closed/b:1000"}));
         QFile::setPermissions(tmp.path() + "/t/closed", QFileDevice::Permissions());
         const qint64 total = Platform::DeepSizeWalk::totalSize(tmp.path() + "/t");
-        QFile::setPermissions(tmp.path() + "/t/closed", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(tmp.path() + "/t/closed",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(total, qint64(10));
     }
 
@@ -183,8 +187,10 @@ private slots:
         QTest::newRow("equal to the smallest is not admitted") << QList<qint64>{5, 4, 4} << 2 << QList<int>{0, 1};
         QTest::newRow("larger than all goes first, last drops out") << QList<qint64>{3, 2, 9} << 2 << QList<int>{2, 0};
         QTest::newRow("admitted item rests below its equals") << QList<qint64>{5, 3, 5} << 2 << QList<int>{0, 2};
-        QTest::newRow("equals keep arrival order when the list fills") << QList<qint64>{2, 7, 2, 7} << 4 << QList<int>{1, 3, 0, 2};
-        QTest::newRow("climbs past smaller entries only") << QList<qint64>{9, 6, 4, 6, 1, 7} << 4 << QList<int>{0, 5, 1, 3};
+        QTest::newRow("equals keep arrival order when the list fills")
+            << QList<qint64>{2, 7, 2, 7} << 4 << QList<int>{1, 3, 0, 2};
+        QTest::newRow("climbs past smaller entries only")
+            << QList<qint64>{9, 6, 4, 6, 1, 7} << 4 << QList<int>{0, 5, 1, 3};
     }
     void topSizeList()
     {
@@ -260,18 +266,19 @@ private slots:
         QStringList many;
         QStringList manyNames;
         for (int i = 0; i < 300; ++i) {
-            many << QStringLiteral("p/item%1/a:%2").arg(i).arg(i + 1) << QStringLiteral("p/item%1/s/b:%2").arg(i).arg(7 * i)
-                 << QStringLiteral("p/item%1/.h:1000").arg(i);
+            many << QStringLiteral("p/item%1/a:%2").arg(i).arg(i + 1)
+                 << QStringLiteral("p/item%1/s/b:%2").arg(i).arg(7 * i) << QStringLiteral("p/item%1/.h:1000").arg(i);
             if (i % 3 == 0)
                 many << QStringLiteral("p/item%1/s/t/c:5").arg(i) << QStringLiteral("p/item%1/X.app/big:900").arg(i);
             manyNames << QStringLiteral("item%1").arg(i);
         }
         QTest::newRow("many small folders") << many << manyNames;
         QTest::newRow("every kind of starting point")
-            << QStringList{"p/deep/a/b/c/d/f:11", "p/deep/a/g:4", "p/empty/", "p/Tool.app/Contents/x:24",
-                           "p/.hidden/y:8", "p/file:99", "p/link->%1/p/deep", "p/Lib.framework/z:3", "p/deep2/.git/o:50",
-                           "p/deep2/k:1"}
-            << QStringList{"deep", "empty", "Tool.app", ".hidden", "file", "link", "gone", "Lib.framework", "deep2", "deep"};
+            << QStringList{"p/deep/a/b/c/d/f:11", "p/deep/a/g:4", "p/empty/",          "p/Tool.app/Contents/x:24",
+                           "p/.hidden/y:8",       "p/file:99",    "p/link->%1/p/deep", "p/Lib.framework/z:3",
+                           "p/deep2/.git/o:50",   "p/deep2/k:1"}
+            << QStringList{"deep", "empty", "Tool.app",      ".hidden", "file",
+                           "link", "gone",  "Lib.framework", "deep2",   "deep"};
         QTest::newRow("none") << QStringList{"p/"} << QStringList{};
     }
     void totalSizesMatchOneWalkEach()
@@ -301,9 +308,11 @@ private slots:
         QTemporaryDir tmp;
         QVERIFY(FixtureTree::build(tmp.path(), {"p/sub/a:5", "p/sub/inner/b:6", "outside/c:100"}));
         const Platform::OpenFolder opened(tmp.path() + "/p");
-        QCOMPARE(Platform::DeepSizeWalk::totalSizes(opened, tmp.path() + "/p", {"sub", "sub/inner", "..", ".", "", "../outside"}),
+        QCOMPARE(Platform::DeepSizeWalk::totalSizes(opened, tmp.path() + "/p",
+                                                    {"sub", "sub/inner", "..", ".", "", "../outside"}),
                  (QList<qint64>{11, 0, 0, 0, 0, 0}));
-        QCOMPARE(Platform::DeepSizeWalk::totalSizes(Platform::OpenFolder(), tmp.path() + "/p", {"sub"}), QList<qint64>{0});
+        QCOMPARE(Platform::DeepSizeWalk::totalSizes(Platform::OpenFolder(), tmp.path() + "/p", {"sub"}),
+                 QList<qint64>{0});
 #if SORVANE_LINUX_CALLS
         if (QFileInfo::exists("/proc/self"))
             QCOMPARE(Platform::DeepSizeWalk::totalSizes(Platform::OpenFolder("/"), "/", {"proc"}), QList<qint64>{0});

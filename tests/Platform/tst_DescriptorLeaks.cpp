@@ -68,7 +68,8 @@ private slots:
             const bool folder = operation.endsWith(u"folder");
             const Platform::RegularFileOpening opened =
                 Platform::openRegularFile(root + (folder ? QStringLiteral("/a") : QStringLiteral("/big")), file, 10);
-            QCOMPARE(opened, folder ? Platform::RegularFileOpening::notRegular : Platform::RegularFileOpening::tooLarge);
+            QCOMPARE(opened,
+                     folder ? Platform::RegularFileOpening::notRegular : Platform::RegularFileOpening::tooLarge);
         } else if (operation == u"confined tree") {
             Platform::ConfinedTree tree(QFile::encodeName(root));
             QVERIFY(tree.folder("a/b") >= 0);

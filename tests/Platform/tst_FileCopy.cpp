@@ -50,7 +50,11 @@ class tst_FileCopy : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { m_dir.reset(new QTemporaryDir); QVERIFY(m_dir->isValid()); }
+    void init()
+    {
+        m_dir.reset(new QTemporaryDir);
+        QVERIFY(m_dir->isValid());
+    }
     void copiesContentModeAndTime_data();
     void copiesContentModeAndTime();
     void replacesAnExistingFileWhole();
@@ -74,7 +78,8 @@ private:
     QString p(const QString &rel) const { return m_dir->filePath(rel); }
     Platform::FileDescriptor openFolder(const QString &rel) const
     {
-        return Platform::FileDescriptor(::open(QFile::encodeName(p(rel)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        return Platform::FileDescriptor(
+            ::open(QFile::encodeName(p(rel)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -264,7 +269,8 @@ void tst_FileCopy::keepsTheHolesOfASparseFile_data()
     QTest::addColumn<QList<Extent>>("data");
     const qint64 MiB = 1024 * 1024;
     for (const QString where : {"folder", "tmpfs"}) {
-        QTest::addRow("%s: 8 KiB in 64 MiB", qPrintable(where)) << where << QList<Extent>{{20 * MiB, 8192}, {64 * MiB, 0}};
+        QTest::addRow("%s: 8 KiB in 64 MiB", qPrintable(where))
+            << where << QList<Extent>{{20 * MiB, 8192}, {64 * MiB, 0}};
         QTest::addRow("%s: data at both ends", qPrintable(where))
             << where << QList<Extent>{{0, 4096}, {40 * MiB, 12288}, {64 * MiB - 4096, 4096}};
         QTest::addRow("%s: nothing but a hole", qPrintable(where)) << where << QList<Extent>{{64 * MiB, 0}};
@@ -318,11 +324,13 @@ void tst_FileCopy::writesIntoAFolderWhole()
     QVERIFY(fd.isOpen());
     QString error;
     std::optional<QByteArray> link;
-    QVERIFY2(Platform::writeFileInFolder(fd.get(), "notes.json", "first version, longer", &error, &link), qPrintable(error));
+    QVERIFY2(Platform::writeFileInFolder(fd.get(), "notes.json", "first version, longer", &error, &link),
+             qPrintable(error));
     QVERIFY(Platform::writeFileInFolder(fd.get(), "notes.json", "second", &error, &link));
     QCOMPARE(TestFiles::read(p("dst/notes.json")), QByteArray("second"));
     QVERIFY(!link);
-    QCOMPARE(QDir(p("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"notes.json"});
+    QCOMPARE(QDir(p("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"notes.json"});
 }
 
 namespace {
@@ -383,17 +391,22 @@ void tst_FileCopy::aFailingWriteLeavesTheOldFile()
     QVERIFY(!nameTaken);
     QCOMPARE(error, Platform::errorText(failure));
     QCOMPARE(TestFiles::read(p("dst/notes.json")), QByteArray("the old notes"));
-    QCOMPARE(QDir(p("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"notes.json"});
+    QCOMPARE(QDir(p("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"notes.json"});
 }
 
 void tst_FileCopy::aLinkAtTheTargetIsReplacedNotFollowed_data()
 {
-    QTest::addColumn<QString>("how"); // write or copy
+    QTest::addColumn<QString>("how");    // write or copy
     QTest::addColumn<QString>("target"); // what the link points to
-    QTest::newRow("write over a link to a file") << "write" << "outside/keep.txt";
-    QTest::newRow("write over a link to nothing") << "write" << "outside/none.txt";
-    QTest::newRow("copy over a link to a file") << "copy" << "outside/keep.txt";
-    QTest::newRow("copy over a link to a folder") << "copy" << "outside";
+    QTest::newRow("write over a link to a file") << "write"
+                                                 << "outside/keep.txt";
+    QTest::newRow("write over a link to nothing") << "write"
+                                                  << "outside/none.txt";
+    QTest::newRow("copy over a link to a file") << "copy"
+                                                << "outside/keep.txt";
+    QTest::newRow("copy over a link to a folder") << "copy"
+                                                  << "outside";
 }
 
 void tst_FileCopy::aLinkAtTheTargetIsReplacedNotFollowed()
@@ -408,14 +421,16 @@ void tst_FileCopy::aLinkAtTheTargetIsReplacedNotFollowed()
     const Platform::FileDescriptor src = openFolder("src");
     QString error;
     std::optional<QByteArray> link;
-    const bool ok = how == "write" ? Platform::writeFileInFolder(dst.get(), "a.txt", "new content", &error, &link)
-                                   : Platform::copyFileIntoFolder(src.get(), "a.txt", dst.get(), "a.txt", &error, nullptr, &link);
+    const bool ok = how == "write"
+                        ? Platform::writeFileInFolder(dst.get(), "a.txt", "new content", &error, &link)
+                        : Platform::copyFileIntoFolder(src.get(), "a.txt", dst.get(), "a.txt", &error, nullptr, &link);
     QVERIFY2(ok, qPrintable(error));
     QCOMPARE(link, std::optional<QByteArray>(QFile::encodeName(p(target))));
     QVERIFY(!QFileInfo(p("dst/a.txt")).isSymLink());
     QCOMPARE(TestFiles::read(p("dst/a.txt")), QByteArray("new content"));
     QCOMPARE(TestFiles::read(p("outside/keep.txt")), QByteArray("outside"));
-    QCOMPARE(QDir(p("outside")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"keep.txt"});
+    QCOMPARE(QDir(p("outside")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"keep.txt"});
 }
 
 void tst_FileCopy::aNewFileNeverTakesATakenName_data()
@@ -481,10 +496,12 @@ void tst_FileCopy::aNewFileNeverTakesATakenName()
         QVERIFY(QFileInfo(name).isDir());
         QCOMPARE(TestFiles::read(name + "/inside.txt"), QByteArray("inside"));
     } else {
-        QCOMPARE(QFileInfo(name).symLinkTarget(), p(standing == "a link to a file" ? "outside/keep.txt" : "outside/none.txt"));
+        QCOMPARE(QFileInfo(name).symLinkTarget(),
+                 p(standing == "a link to a file" ? "outside/keep.txt" : "outside/none.txt"));
     }
     QCOMPARE(TestFiles::read(p("outside/keep.txt")), QByteArray("outside"));
-    QCOMPARE(QDir(p("outside")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"keep.txt"});
+    QCOMPARE(QDir(p("outside")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"keep.txt"});
     QCOMPARE(QDir(p("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList{"report.json"});
 }
@@ -497,7 +514,8 @@ void tst_FileCopy::removesALinkButNothingElse()
     QVERIFY(QFile::link(p("outside"), p("dst/link")));
     const Platform::FileDescriptor fd = openFolder("dst");
     int failure = 0;
-    QCOMPARE(Platform::removeLinkAt(fd.get(), "link", &failure), std::optional<QByteArray>(QFile::encodeName(p("outside"))));
+    QCOMPARE(Platform::removeLinkAt(fd.get(), "link", &failure),
+             std::optional<QByteArray>(QFile::encodeName(p("outside"))));
     QVERIFY(!Platform::removeLinkAt(fd.get(), "file.txt", &failure));
     QCOMPARE(failure, EINVAL);
     QVERIFY(!Platform::removeLinkAt(fd.get(), "folder", &failure));

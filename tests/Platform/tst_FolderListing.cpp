@@ -16,11 +16,16 @@ namespace {
 QString typeText(Platform::FolderEntry::Type type)
 {
     switch (type) {
-    case Platform::FolderEntry::Type::file: return QStringLiteral("file");
-    case Platform::FolderEntry::Type::folder: return QStringLiteral("folder");
-    case Platform::FolderEntry::Type::link: return QStringLiteral("link");
-    case Platform::FolderEntry::Type::other: return QStringLiteral("other");
-    case Platform::FolderEntry::Type::unreadable: return QStringLiteral("unreadable");
+    case Platform::FolderEntry::Type::file:
+        return QStringLiteral("file");
+    case Platform::FolderEntry::Type::folder:
+        return QStringLiteral("folder");
+    case Platform::FolderEntry::Type::link:
+        return QStringLiteral("link");
+    case Platform::FolderEntry::Type::other:
+        return QStringLiteral("other");
+    case Platform::FolderEntry::Type::unreadable:
+        return QStringLiteral("unreadable");
     }
     return {};
 }
@@ -55,34 +60,41 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("every kind of entry, hidden ones too, links as themselves")
             << QStringList{"t/file:10", "t/empty:0", "t/dir/x:5", "t/.hidden:3", "t/link->file", "t/dangling->nowhere"}
-            << "t" << "" << QStringList{".hidden:file:3", "dangling:link:7", "dir:folder:0", "empty:file:0",
-                                        "file:file:10", "link:link:4"};
-        QTest::newRow("the folder is a link") << QStringList{"real/a:1", "t->real"} << "t" << "" << QStringList{};
-        QTest::newRow("a trailing slash does not follow the link")
-            << QStringList{"real/a:1", "t->real"} << "t/" << "" << QStringList{};
-        QTest::newRow("a file") << QStringList{"t:5"} << "t" << "" << QStringList{};
-        QTest::newRow("missing") << QStringList{"x/"} << "t" << "" << QStringList{};
+            << "t"
+            << "" << QStringList{".hidden:file:3", "dangling:link:7", "dir:folder:0",
+                                 "empty:file:0",   "file:file:10",    "link:link:4"};
+        QTest::newRow("the folder is a link") << QStringList{"real/a:1", "t->real"} << "t"
+                                              << "" << QStringList{};
+        QTest::newRow("a trailing slash does not follow the link") << QStringList{"real/a:1", "t->real"} << "t/"
+                                                                   << "" << QStringList{};
+        QTest::newRow("a file") << QStringList{"t:5"} << "t"
+                                << "" << QStringList{};
+        QTest::newRow("missing") << QStringList{"x/"} << "t"
+                                 << "" << QStringList{};
         QTest::newRow("without a starting folder, the way there is not checked")
-            << QStringList{"real/sub/a:1", "w/t->../real"} << "w/t/sub" << "" << QStringList{"a:file:1"};
+            << QStringList{"real/sub/a:1", "w/t->../real"} << "w/t/sub"
+            << "" << QStringList{"a:file:1"};
         QTest::newRow("a link on the way down from the starting folder")
-            << QStringList{"real/sub/a:1", "w/t->../real"} << "w/t/sub" << "w" << QStringList{};
-        QTest::newRow("the starting folder itself may be a link")
-            << QStringList{"real/sub/a:1", "w->real"} << "w/sub" << "w" << QStringList{"a:file:1"};
-        QTest::newRow("the folder is the starting folder, and a link")
-            << QStringList{"real/a:1", "w->real"} << "w" << "w" << QStringList{};
-        QTest::newRow("the folder is the starting folder") << QStringList{"w/a:1"} << "w" << "w" << QStringList{"a:file:1"};
-        QTest::newRow("a folder outside the starting folder")
-            << QStringList{"w/", "real/a:1"} << "real" << "w" << QStringList{};
-        QTest::newRow("a folder that merely begins like the starting folder")
-            << QStringList{"w/", "w2/a:1"} << "w2" << "w" << QStringList{};
-        QTest::newRow("climbing out of the starting folder")
-            << QStringList{"w/x/", "real/a:1"} << "w/x/../../real" << "w" << QStringList{};
+            << QStringList{"real/sub/a:1", "w/t->../real"} << "w/t/sub"
+            << "w" << QStringList{};
+        QTest::newRow("the starting folder itself may be a link") << QStringList{"real/sub/a:1", "w->real"} << "w/sub"
+                                                                  << "w" << QStringList{"a:file:1"};
+        QTest::newRow("the folder is the starting folder, and a link") << QStringList{"real/a:1", "w->real"} << "w"
+                                                                       << "w" << QStringList{};
+        QTest::newRow("the folder is the starting folder") << QStringList{"w/a:1"} << "w"
+                                                           << "w" << QStringList{"a:file:1"};
+        QTest::newRow("a folder outside the starting folder") << QStringList{"w/", "real/a:1"} << "real"
+                                                              << "w" << QStringList{};
+        QTest::newRow("a folder that merely begins like the starting folder") << QStringList{"w/", "w2/a:1"} << "w2"
+                                                                              << "w" << QStringList{};
+        QTest::newRow("climbing out of the starting folder") << QStringList{"w/x/", "real/a:1"} << "w/x/../../real"
+                                                             << "w" << QStringList{};
         // Text stands for other bytes there: such a name could be listed but never opened or moved.
         QTest::newRow("names that are not UTF-8 are left out")
-            << QStringList{"t/ok:1", "t/\\xff:2", "t/caf\\xff.txt:3", "t/dir\\xff/x:4"} << "t" << ""
-            << QStringList{"ok:file:1"};
-        QTest::newRow("deep, every folder real")
-            << QStringList{"w/a/b/c/f:2"} << "w/a/b/c" << "w" << QStringList{"f:file:2"};
+            << QStringList{"t/ok:1", "t/\\xff:2", "t/caf\\xff.txt:3", "t/dir\\xff/x:4"} << "t"
+            << "" << QStringList{"ok:file:1"};
+        QTest::newRow("deep, every folder real") << QStringList{"w/a/b/c/f:2"} << "w/a/b/c"
+                                                 << "w" << QStringList{"f:file:2"};
     }
     void listing()
     {
@@ -94,7 +106,8 @@ private slots:
         QVERIFY(FixtureTree::build(tmp.path(), entries));
         QCOMPARE(describe(Platform::listFolder(under(tmp.path(), folder), under(tmp.path(), within))), expected);
         // Every row with no entries is one the rule refuses to open (an empty folder is below).
-        QCOMPARE(Platform::OpenFolder(under(tmp.path(), folder), under(tmp.path(), within)).isOpen(), !expected.isEmpty());
+        QCOMPARE(Platform::OpenFolder(under(tmp.path(), folder), under(tmp.path(), within)).isOpen(),
+                 !expected.isEmpty());
     }
 
     void emptyFolderOpensAndListsNothing()
@@ -120,7 +133,8 @@ private slots:
         QTest::addColumn<int>("error");
         QTest::newRow("missing: made") << QStringList{"f/"} << true << 0;
         QTest::newRow("already there") << QStringList{"f/Images/old.png:1"} << true << 0;
-        QTest::newRow("a link to a folder elsewhere") << QStringList{"outside/", "f/Images->%1/outside"} << false << ELOOP;
+        QTest::newRow("a link to a folder elsewhere")
+            << QStringList{"outside/", "f/Images->%1/outside"} << false << ELOOP;
         QTest::newRow("a link to where a folder could be made")
             << QStringList{"outside/", "f/Images->%1/outside/new"} << false << ELOOP;
         QTest::newRow("a file") << QStringList{"f/Images:4"} << false << ENOTDIR;

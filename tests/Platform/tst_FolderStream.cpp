@@ -16,11 +16,16 @@ namespace {
 QString typeText(Platform::FolderStream::Type type)
 {
     switch (type) {
-    case Platform::FolderStream::Type::unknown: return QStringLiteral("unknown");
-    case Platform::FolderStream::Type::file: return QStringLiteral("file");
-    case Platform::FolderStream::Type::folder: return QStringLiteral("folder");
-    case Platform::FolderStream::Type::link: return QStringLiteral("link");
-    case Platform::FolderStream::Type::other: return QStringLiteral("other");
+    case Platform::FolderStream::Type::unknown:
+        return QStringLiteral("unknown");
+    case Platform::FolderStream::Type::file:
+        return QStringLiteral("file");
+    case Platform::FolderStream::Type::folder:
+        return QStringLiteral("folder");
+    case Platform::FolderStream::Type::link:
+        return QStringLiteral("link");
+    case Platform::FolderStream::Type::other:
+        return QStringLiteral("other");
     }
     return {};
 }
@@ -45,11 +50,10 @@ private slots:
     {
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("each kind as listed, links never followed")
-            << QStringList{"t/file:3", "t/dir/x:1", "t/.hidden:1", "t/todir->%1/t/dir", "t/tofile->%1/t/file",
-                           "t/dangling->%1/gone", "t/|pipe"}
-            << QStringList{".hidden:file", "dangling:link", "dir:folder", "file:file", "pipe:other", "todir:link",
-                           "tofile:link"};
+        QTest::newRow("each kind as listed, links never followed") << QStringList{
+            "t/file:3", "t/dir/x:1", "t/.hidden:1", "t/todir->%1/t/dir", "t/tofile->%1/t/file", "t/dangling->%1/gone",
+            "t/|pipe"} << QStringList{".hidden:file", "dangling:link", "dir:folder", "file:file",
+                                      "pipe:other",   "todir:link",    "tofile:link"};
         QTest::newRow("an empty folder lists nothing, not even . and ..") << QStringList{"t/"} << QStringList{};
     }
     void entries()
@@ -65,9 +69,11 @@ private slots:
         QVERIFY(FixtureTree::build(tmp.path(), tree));
         for (const QString &entry : entries) {
             if (entry.contains(u'|'))
-                QCOMPARE(::mkfifo(QFile::encodeName(tmp.path() + u'/' + QString(entry).remove(u'|')).constData(), 0600), 0);
+                QCOMPARE(::mkfifo(QFile::encodeName(tmp.path() + u'/' + QString(entry).remove(u'|')).constData(), 0600),
+                         0);
         }
-        Platform::FileDescriptor fd = Platform::FolderStream::openFolder(AT_FDCWD, QFile::encodeName(tmp.path() + "/t").constData());
+        Platform::FileDescriptor fd =
+            Platform::FolderStream::openFolder(AT_FDCWD, QFile::encodeName(tmp.path() + "/t").constData());
         QVERIFY(fd.isOpen());
         Platform::FolderStream stream(std::move(fd));
         QVERIFY(stream.isOpen());
@@ -135,7 +141,7 @@ private slots:
         QVERIFY(fd >= 0);
         {
             Platform::FolderStream stream = over ? Platform::FolderStream::over(fd)
-                                                   : Platform::FolderStream(Platform::FileDescriptor(fd));
+                                                 : Platform::FolderStream(Platform::FileDescriptor(fd));
             QCOMPARE(stream.isOpen(), error == 0);
             QCOMPARE(stream.error(), error);
             QCOMPARE(stream.descriptor() >= 0, error == 0);

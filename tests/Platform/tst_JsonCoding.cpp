@@ -3,8 +3,8 @@
 
 #include <QDir>
 #include <QIODevice>
-#include <QTimeZone>
 #include <QTest>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cstring>
@@ -17,8 +17,7 @@ namespace {
 class TrickleDevice : public QIODevice
 {
 public:
-    explicit TrickleDevice(const QByteArray &bytes)
-        : m_bytes(bytes)
+    explicit TrickleDevice(const QByteArray &bytes) : m_bytes(bytes)
     {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
@@ -51,8 +50,10 @@ private slots:
         QTest::addColumn<QString>("text");
         const QDate day(2026, 12, 14);
         QTest::newRow("utc") << QDateTime(day, QTime(16, 53, 5), Qt::UTC) << "2026-12-14T16:53:05Z";
-        QTest::newRow("fraction cut, not rounded") << QDateTime(day, QTime(16, 53, 5, 999), Qt::UTC) << "2026-12-14T16:53:05Z";
-        QTest::newRow("offset converted to utc") << QDateTime(day, QTime(0, 30), QTimeZone(3600)) << "2026-12-13T23:30:00Z";
+        QTest::newRow("fraction cut, not rounded")
+            << QDateTime(day, QTime(16, 53, 5, 999), Qt::UTC) << "2026-12-14T16:53:05Z";
+        QTest::newRow("offset converted to utc")
+            << QDateTime(day, QTime(0, 30), QTimeZone(3600)) << "2026-12-13T23:30:00Z";
         QTest::newRow("invalid") << QDateTime() << "";
     }
     void dateTextIsWholeSecondUtc()
@@ -119,8 +120,8 @@ private slots:
         QTest::addColumn<QUrl>("url");
         QTest::addColumn<QString>("text");
         QTest::newRow("folder") << QUrl::fromLocalFile("/Users/me/Documents/") << "file:///Users/me/Documents/";
-        QTest::newRow("space and accent") << QUrl::fromLocalFile("/Volumes/My Drive/Café")
-                                          << "file:///Volumes/My%20Drive/Caf%C3%A9";
+        QTest::newRow("space and accent")
+            << QUrl::fromLocalFile("/Volumes/My Drive/Café") << "file:///Volumes/My%20Drive/Caf%C3%A9";
         QTest::newRow("percent and hash") << QUrl::fromLocalFile("/tmp/100% #1") << "file:///tmp/100%25%20%231";
     }
     void urlTextRoundTrips()
@@ -162,25 +163,24 @@ private slots:
             {"inner", inner},
             {"word", QString::fromUtf8("Café ✓")},
         };
-        const QByteArray expected =
-            "{\n"
-            "  \"big\" : 9007199254740993,\n"
-            "  \"empty\" : [],\n"
-            "  \"half\" : 0.5,\n"
-            "  \"inner\" : {\n"
-            "    \"a\" : null,\n"
-            "    \"b\" : true\n"
-            "  },\n"
-            "  \"list\" : [\n"
-            "    1,\n"
-            "    \"x\"\n"
-            "  ],\n"
-            "  \"neg\" : -3,\n"
-            "  \"none\" : {},\n"
-            "  \"path\" : \"\\/Users\\/me\",\n"
-            "  \"quote\" : \"say \\\"hi\\\"\\\\\\n\\t\\u0001\",\n"
-            "  \"word\" : \"Caf\xC3\xA9 \xE2\x9C\x93\"\n"
-            "}";
+        const QByteArray expected = "{\n"
+                                    "  \"big\" : 9007199254740993,\n"
+                                    "  \"empty\" : [],\n"
+                                    "  \"half\" : 0.5,\n"
+                                    "  \"inner\" : {\n"
+                                    "    \"a\" : null,\n"
+                                    "    \"b\" : true\n"
+                                    "  },\n"
+                                    "  \"list\" : [\n"
+                                    "    1,\n"
+                                    "    \"x\"\n"
+                                    "  ],\n"
+                                    "  \"neg\" : -3,\n"
+                                    "  \"none\" : {},\n"
+                                    "  \"path\" : \"\\/Users\\/me\",\n"
+                                    "  \"quote\" : \"say \\\"hi\\\"\\\\\\n\\t\\u0001\",\n"
+                                    "  \"word\" : \"Caf\xC3\xA9 \xE2\x9C\x93\"\n"
+                                    "}";
         QCOMPARE(encodePretty(QJsonDocument(object), true), expected);
         // What we write, Qt's own reader takes back unchanged.
         QCOMPARE(QJsonDocument::fromJson(expected).object(), object);
@@ -197,7 +197,12 @@ private slots:
         QTest::newRow("escapes") << QStringList{"say \"hi\"", "a/b\\c", "tab\there\nnext\x01\x1f"} << true;
         QTest::newRow("beyond ASCII") << QStringList{QString::fromUtf8("Café ✓ 𝄞 ok"), QString::fromUtf8("日本/語")}
                                       << true;
-        QTest::newRow("lone surrogates") << QStringList{QStringView(u"a\xD800" "b").toString(), QStringView(u"\xDC00" "z\xD83D").toString()}
+        QTest::newRow("lone surrogates") << QStringList{QStringView(u"a\xD800"
+                                                                    "b")
+                                                            .toString(),
+                                                        QStringView(u"\xDC00"
+                                                                    "z\xD83D")
+                                                            .toString()}
                                          << false;
     }
     void textListMemberWritesWhatTheDocumentWould()
@@ -268,8 +273,8 @@ private slots:
         QTest::newRow("UTF-8 surrogate") << doc("[\"\xED\xA0\x80\"]") << false;
         QTest::newRow("beyond U+10FFFF") << doc("[\"\xF4\x90\x80\x80\"]") << false;
         QTest::newRow("cut short UTF-8") << doc("[\"\xE2\x82\"]") << false;
-        QTest::newRow("report given twice") << QByteArray("{\"lastReport\":{\"errors\":[]},\"lastReport\":{\"errors\":[\"a\"]}}")
-                                            << false;
+        QTest::newRow("report given twice")
+            << QByteArray("{\"lastReport\":{\"errors\":[]},\"lastReport\":{\"errors\":[\"a\"]}}") << false;
         QTest::newRow("key with an escape") << QByteArray("{\"lastRep\\u006frt\":{\"errors\":[\"a\"]}}") << false;
         QTest::newRow("unterminated") << QByteArray("{\"lastReport\":{\"errors\":[\"a\"") << false;
         QTest::newRow("trailing bytes") << QByteArray("{\"lastReport\":{\"errors\":[\"a\"]}} x") << false;
@@ -323,14 +328,22 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("messagePart"); // empty: decodes
         const QByteArray id = "\"id\":\"6F9619FF-8B86-D011-B42D-00C04FC964FF\"";
-        QTest::newRow("all present, extra ignored") << "{" + id + ",\"n\":5,\"s\":\"x\",\"l\":[\"a\"],\"extra\":1}" << "";
-        QTest::newRow("integral double accepted") << "{" + id + ",\"n\":5.0,\"s\":\"x\",\"l\":[]}" << "";
-        QTest::newRow("missing") << "{" + id + ",\"s\":\"x\",\"l\":[]}" << "\"top.n\" is missing";
-        QTest::newRow("null") << "{" + id + ",\"n\":null,\"s\":\"x\",\"l\":[]}" << "\"top.n\" is null";
-        QTest::newRow("fraction") << "{" + id + ",\"n\":5.5,\"s\":\"x\",\"l\":[]}" << "\"top.n\" is not an integer";
-        QTest::newRow("string for number") << "{" + id + ",\"n\":\"5\",\"s\":\"x\",\"l\":[]}" << "\"top.n\" is not an integer";
-        QTest::newRow("number for string") << "{" + id + ",\"n\":5,\"s\":1,\"l\":[]}" << "\"top.s\" is not a string";
-        QTest::newRow("list item") << "{" + id + ",\"n\":5,\"s\":\"x\",\"l\":[\"a\",2]}" << "\"top.l[1]\" is not a string";
+        QTest::newRow("all present, extra ignored") << "{" + id + ",\"n\":5,\"s\":\"x\",\"l\":[\"a\"],\"extra\":1}"
+                                                    << "";
+        QTest::newRow("integral double accepted") << "{" + id + ",\"n\":5.0,\"s\":\"x\",\"l\":[]}"
+                                                  << "";
+        QTest::newRow("missing") << "{" + id + ",\"s\":\"x\",\"l\":[]}"
+                                 << "\"top.n\" is missing";
+        QTest::newRow("null") << "{" + id + ",\"n\":null,\"s\":\"x\",\"l\":[]}"
+                              << "\"top.n\" is null";
+        QTest::newRow("fraction") << "{" + id + ",\"n\":5.5,\"s\":\"x\",\"l\":[]}"
+                                  << "\"top.n\" is not an integer";
+        QTest::newRow("string for number") << "{" + id + ",\"n\":\"5\",\"s\":\"x\",\"l\":[]}"
+                                           << "\"top.n\" is not an integer";
+        QTest::newRow("number for string") << "{" + id + ",\"n\":5,\"s\":1,\"l\":[]}"
+                                           << "\"top.s\" is not a string";
+        QTest::newRow("list item") << "{" + id + ",\"n\":5,\"s\":\"x\",\"l\":[\"a\",2]}"
+                                   << "\"top.l[1]\" is not a string";
         QTest::newRow("bad uuid") << QByteArray("{\"id\":\"nope\",\"n\":5,\"s\":\"x\",\"l\":[]}") << "not a UUID";
         QTest::newRow("not an object") << QByteArray("[1]") << "Expected a JSON object";
     }

@@ -56,47 +56,88 @@ void tst_KeptFolders::initTestCase()
 
 void tst_KeptFolders::decidesByWhatTheFoldersAre_data()
 {
-    QTest::addColumn<QString>("backedUp");  // as the configuration spells it
+    QTest::addColumn<QString>("backedUp"); // as the configuration spells it
     QTest::addColumn<QString>("destination");
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("reason"); // empty: the item may go
 
     const QString keep = "~/Library/Application Support/Keep";
     const QString isBackedUp = "it is a folder that is backed up.";
-    QTest::newRow("named through a link") << "~/KeepLink" << "" << keep << isBackedUp;
-    QTest::newRow("named through a link with a trailing slash") << "~/KeepLink/" << "" << keep << isBackedUp;
-    QTest::newRow("named with ..") << "~/Library/Caches/../Application Support/Keep" << "" << keep << isBackedUp;
-    QTest::newRow("named with .. through a missing folder") << "~/Library/Missing/../Application Support/Keep" << ""
-                                                            << keep << isBackedUp;
+    QTest::newRow("named through a link") << "~/KeepLink"
+                                          << "" << keep << isBackedUp;
+    QTest::newRow("named through a link with a trailing slash") << "~/KeepLink/"
+                                                                << "" << keep << isBackedUp;
+    QTest::newRow("named with ..") << "~/Library/Caches/../Application Support/Keep"
+                                   << "" << keep << isBackedUp;
+    QTest::newRow("named with .. through a missing folder") << "~/Library/Missing/../Application Support/Keep"
+                                                            << "" << keep << isBackedUp;
     QTest::newRow("item spelled with a trailing slash") << keep << "" << keep + "/" << isBackedUp;
-    QTest::newRow("item spelled with ..") << keep << "" << "~/Library/Caches/../Application Support/Keep"
-                                          << isBackedUp;
-    QTest::newRow("a file inside it") << "~/KeepLink" << "" << keep + "/save.dat"
+    QTest::newRow("item spelled with ..") << keep << ""
+                                          << "~/Library/Caches/../Application Support/Keep" << isBackedUp;
+    QTest::newRow("a file inside it") << "~/KeepLink"
+                                      << "" << keep + "/save.dat"
                                       << "it lies inside a folder that is backed up.";
-    QTest::newRow("inside it, reached through the link") << keep << "" << "~/KeepLink/save.dat"
+    QTest::newRow("inside it, reached through the link") << keep << ""
+                                                         << "~/KeepLink/save.dat"
                                                          << "it lies inside a folder that is backed up.";
-    QTest::newRow("the folder holding it") << "~/KeepLink" << "" << "~/Library/Application Support"
+    QTest::newRow("the folder holding it") << "~/KeepLink"
+                                           << ""
+                                           << "~/Library/Application Support"
                                            << "it holds a folder that is backed up.";
-    QTest::newRow("the Library, further up") << "~/KeepLink" << "" << "~/Library"
+    QTest::newRow("the Library, further up") << "~/KeepLink"
+                                             << ""
+                                             << "~/Library"
                                              << "it holds a folder that is backed up.";
-    QTest::newRow("a sibling whose name starts alike") << keep << "" << "~/Library/Application Support/Keep2"
+    QTest::newRow("a sibling whose name starts alike") << keep << ""
+                                                       << "~/Library/Application Support/Keep2"
                                                        << "";
-    QTest::newRow("a link to it is only a link") << keep << "" << "~/KeepLink" << "";
-    QTest::newRow("an unrelated cache") << "~/KeepLink" << "@/Drive/Backups" << "~/Library/Caches/com.example.app"
+    QTest::newRow("a link to it is only a link") << keep << ""
+                                                 << "~/KeepLink"
+                                                 << "";
+    QTest::newRow("an unrelated cache") << "~/KeepLink"
+                                        << "@/Drive/Backups"
+                                        << "~/Library/Caches/com.example.app"
                                         << "";
-    QTest::newRow("the home folder") << "" << "" << "~" << "it is the home folder.";
-    QTest::newRow("the home folder, with .. and a slash") << "" << "" << "~/Library/../" << "it is the home folder.";
-    QTest::newRow("a folder holding the home folder") << "" << "" << "~/.." << "it holds the home folder.";
-    QTest::newRow("the root folder") << "" << "" << "/" << "it holds the home folder.";
-    QTest::newRow("inside the home folder is no reason") << "" << "" << "~/Library/Caches" << "";
-    QTest::newRow("the destination through a link") << "" << "~/BackupsLink" << "@/Drive/Backups"
+    QTest::newRow("the home folder") << ""
+                                     << ""
+                                     << "~"
+                                     << "it is the home folder.";
+    QTest::newRow("the home folder, with .. and a slash") << ""
+                                                          << ""
+                                                          << "~/Library/../"
+                                                          << "it is the home folder.";
+    QTest::newRow("a folder holding the home folder") << ""
+                                                      << ""
+                                                      << "~/.."
+                                                      << "it holds the home folder.";
+    QTest::newRow("the root folder") << ""
+                                     << ""
+                                     << "/"
+                                     << "it holds the home folder.";
+    QTest::newRow("inside the home folder is no reason") << ""
+                                                         << ""
+                                                         << "~/Library/Caches"
+                                                         << "";
+    QTest::newRow("the destination through a link") << ""
+                                                    << "~/BackupsLink"
+                                                    << "@/Drive/Backups"
                                                     << "it is the backup destination.";
-    QTest::newRow("inside the destination") << "" << "@/Drive/Backups/" << "@/Drive/Backups/run"
+    QTest::newRow("inside the destination") << ""
+                                            << "@/Drive/Backups/"
+                                            << "@/Drive/Backups/run"
                                             << "it lies inside the backup destination.";
-    QTest::newRow("the folder holding the destination") << "" << "@/Drive/Backups" << "@/Drive"
+    QTest::newRow("the folder holding the destination") << ""
+                                                        << "@/Drive/Backups"
+                                                        << "@/Drive"
                                                         << "it holds the backup destination.";
-    QTest::newRow("beside the destination") << "" << "@/Drive/Backups" << "@/Drive/Other" << "";
-    QTest::newRow("a kept folder that is gone keeps nothing") << "~/Gone" << "@/Gone" << "~/Library/Caches" << "";
+    QTest::newRow("beside the destination") << ""
+                                            << "@/Drive/Backups"
+                                            << "@/Drive/Other"
+                                            << "";
+    QTest::newRow("a kept folder that is gone keeps nothing") << "~/Gone"
+                                                              << "@/Gone"
+                                                              << "~/Library/Caches"
+                                                              << "";
 }
 
 void tst_KeptFolders::decidesByWhatTheFoldersAre()
@@ -121,21 +162,40 @@ void tst_KeptFolders::whatLiesInsideGoesOnlyWhenTheUserPickedIt_data()
     QTest::addColumn<QString>("pickedByUser");   // and when the user picked it
 
     const QString keep = "~/Library/Application Support/Keep";
-    QTest::newRow("a file inside a backed-up folder")
-        << "~/KeepLink" << "" << keep + "/save.dat" << "it lies inside a folder that is backed up." << "";
-    QTest::newRow("inside the destination") << "" << "~/BackupsLink" << "@/Drive/Backups/run"
-                                            << "it lies inside the backup destination." << "";
-    QTest::newRow("the backed-up folder itself") << "~/KeepLink" << "" << keep << "it is a folder that is backed up."
+    QTest::newRow("a file inside a backed-up folder") << "~/KeepLink"
+                                                      << "" << keep + "/save.dat"
+                                                      << "it lies inside a folder that is backed up."
+                                                      << "";
+    QTest::newRow("inside the destination") << ""
+                                            << "~/BackupsLink"
+                                            << "@/Drive/Backups/run"
+                                            << "it lies inside the backup destination."
+                                            << "";
+    QTest::newRow("the backed-up folder itself") << "~/KeepLink"
+                                                 << "" << keep << "it is a folder that is backed up."
                                                  << "it is a folder that is backed up.";
-    QTest::newRow("a folder holding it") << keep << "" << "~/Library" << "it holds a folder that is backed up."
+    QTest::newRow("a folder holding it") << keep << ""
+                                         << "~/Library"
+                                         << "it holds a folder that is backed up."
                                          << "it holds a folder that is backed up.";
-    QTest::newRow("the destination itself") << "" << "~/BackupsLink" << "@/Drive/Backups/"
-                                            << "it is the backup destination." << "it is the backup destination.";
-    QTest::newRow("a folder holding the destination") << "" << "@/Drive/Backups" << "@/Drive"
+    QTest::newRow("the destination itself") << ""
+                                            << "~/BackupsLink"
+                                            << "@/Drive/Backups/"
+                                            << "it is the backup destination."
+                                            << "it is the backup destination.";
+    QTest::newRow("a folder holding the destination") << ""
+                                                      << "@/Drive/Backups"
+                                                      << "@/Drive"
                                                       << "it holds the backup destination."
                                                       << "it holds the backup destination.";
-    QTest::newRow("the home folder") << keep << "" << "~" << "it is the home folder." << "it is the home folder.";
-    QTest::newRow("a folder holding the home folder") << "" << "" << "~/.." << "it holds the home folder."
+    QTest::newRow("the home folder") << keep << ""
+                                     << "~"
+                                     << "it is the home folder."
+                                     << "it is the home folder.";
+    QTest::newRow("a folder holding the home folder") << ""
+                                                      << ""
+                                                      << "~/.."
+                                                      << "it holds the home folder."
                                                       << "it holds the home folder.";
 }
 
@@ -159,7 +219,7 @@ void tst_KeptFolders::whatLiesInsideGoesOnlyWhenTheUserPickedIt()
 // read to be opened, and what cannot be looked at is taken for inside a kept folder.
 void tst_KeptFolders::foldersThatCannotBeRead_data()
 {
-    QTest::addColumn<QString>("locked");      // made passable only: no reading
+    QTest::addColumn<QString>("locked"); // made passable only: no reading
     QTest::addColumn<QString>("backedUp");
     QTest::addColumn<QString>("destination");
     QTest::addColumn<QString>("item");
@@ -167,15 +227,27 @@ void tst_KeptFolders::foldersThatCannotBeRead_data()
     QTest::addColumn<QString>("reasonReading"); // where opening a folder reads it
 
     const QString inside = "it lies inside a folder that is backed up.";
-    QTest::newRow("the destination itself") << "@/Drive" << "" << "@/Drive/Backups" << "@/Drive/Backups"
-                                            << "it is the backup destination." << "it is the backup destination.";
-    QTest::newRow("a folder that is backed up itself") << "~/Library/Application Support" << "~/KeepLink" << ""
+    QTest::newRow("the destination itself") << "@/Drive"
+                                            << ""
+                                            << "@/Drive/Backups"
+                                            << "@/Drive/Backups"
+                                            << "it is the backup destination."
+                                            << "it is the backup destination.";
+    QTest::newRow("a folder that is backed up itself") << "~/Library/Application Support"
+                                                       << "~/KeepLink"
+                                                       << ""
                                                        << "~/Library/Application Support/Keep"
                                                        << "it is a folder that is backed up."
                                                        << "it is a folder that is backed up.";
-    QTest::newRow("beside the destination") << "@/Drive" << "" << "@/Drive/Backups" << "@/Drive/Other" << ""
-                                            << inside;
-    QTest::newRow("a cache, further down") << "~/Library" << "~/KeepLink" << "" << "~/Library/Caches/com.example.app"
+    QTest::newRow("beside the destination") << "@/Drive"
+                                            << ""
+                                            << "@/Drive/Backups"
+                                            << "@/Drive/Other"
+                                            << "" << inside;
+    QTest::newRow("a cache, further down") << "~/Library"
+                                           << "~/KeepLink"
+                                           << ""
+                                           << "~/Library/Caches/com.example.app"
                                            << "" << inside;
 }
 
@@ -216,33 +288,51 @@ void tst_KeptFolders::foldersShownByOtherMounts_data()
     const QStringList inner{"~/Library/Caches/hb/inner=>~/bm2"};
     const QString holdsBackedUp = "it holds a folder that is backed up.";
     QTest::newRow("the folder really holding a backed-up folder named through a bind mount")
-        << inner << "~/bm2" << "" << "~/Library/Caches/hb" << holdsBackedUp << holdsBackedUp << true;
-    QTest::newRow("and the one holding that") << inner << "~/bm2" << "" << "~/Library/Caches" << holdsBackedUp
-                                              << holdsBackedUp << true;
-    QTest::newRow("the folder itself, at its own place") << inner << "~/bm2" << "" << "~/Library/Caches/hb/inner"
+        << inner << "~/bm2"
+        << ""
+        << "~/Library/Caches/hb" << holdsBackedUp << holdsBackedUp << true;
+    QTest::newRow("and the one holding that") << inner << "~/bm2"
+                                              << ""
+                                              << "~/Library/Caches" << holdsBackedUp << holdsBackedUp << true;
+    QTest::newRow("the folder itself, at its own place") << inner << "~/bm2"
+                                                         << ""
+                                                         << "~/Library/Caches/hb/inner"
                                                          << "it is a folder that is backed up."
                                                          << "it is a folder that is backed up." << false;
-    QTest::newRow("a cache beside it still goes") << inner << "~/bm2" << "" << "~/Library/Caches/com.example.app"
-                                                  << "" << "" << false;
-    QTest::newRow("the folder really holding the destination")
-        << QStringList{"@/Drive/Backups=>~/dm"} << "" << "~/dm" << "@/Drive" << "it holds the backup destination."
-        << "it holds the backup destination." << true;
+    QTest::newRow("a cache beside it still goes") << inner << "~/bm2"
+                                                  << ""
+                                                  << "~/Library/Caches/com.example.app"
+                                                  << ""
+                                                  << "" << false;
+    QTest::newRow("the folder really holding the destination") << QStringList{"@/Drive/Backups=>~/dm"} << ""
+                                                               << "~/dm"
+                                                               << "@/Drive"
+                                                               << "it holds the backup destination."
+                                                               << "it holds the backup destination." << true;
     QTest::newRow("a backed-up folder named through a mount over its holder's parent")
-        << QStringList{"~/Library=>~/lib2"} << "~/lib2/Caches/hb/inner" << "" << "~/Library/Caches/hb" << holdsBackedUp
-        << holdsBackedUp << false;
+        << QStringList{"~/Library=>~/lib2"} << "~/lib2/Caches/hb/inner"
+        << ""
+        << "~/Library/Caches/hb" << holdsBackedUp << holdsBackedUp << false;
     QTest::newRow("a mount of the destination's holder") << QStringList{"@/Drive=>~/drive2"} << ""
-                                                         << "@/Drive/Backups" << "~/drive2"
+                                                         << "@/Drive/Backups"
+                                                         << "~/drive2"
                                                          << "it holds the backup destination."
                                                          << "it holds the backup destination." << false;
     const QStringList sub{"~/Library/Application Support/Keep/sub=>~/Library/Caches/kmount"};
     const QString inside = "it lies inside a folder that is backed up.";
     QTest::newRow("inside a backed-up folder, shown in the Caches by a bind mount")
-        << sub << "~/Library/Application Support/Keep" << "" << "~/Library/Caches/kmount/x" << inside << "" << true;
-    QTest::newRow("that mount's root") << sub << "~/Library/Application Support/Keep" << ""
+        << sub << "~/Library/Application Support/Keep"
+        << ""
+        << "~/Library/Caches/kmount/x" << inside << "" << true;
+    QTest::newRow("that mount's root") << sub << "~/Library/Application Support/Keep"
+                                       << ""
                                        << "~/Library/Caches/kmount" << inside << "" << true;
     QTest::newRow("inside the destination, shown in the Caches by a bind mount")
-        << QStringList{"@/Drive/Backups/run=>~/Library/Caches/kmount"} << "" << "@/Drive/Backups"
-        << "~/Library/Caches/kmount/x" << "it lies inside the backup destination." << "" << true;
+        << QStringList{"@/Drive/Backups/run=>~/Library/Caches/kmount"} << ""
+        << "@/Drive/Backups"
+        << "~/Library/Caches/kmount/x"
+        << "it lies inside the backup destination."
+        << "" << true;
 }
 
 void tst_KeptFolders::foldersShownByOtherMounts()

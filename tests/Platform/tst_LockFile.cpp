@@ -5,9 +5,9 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QScopeGuard>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,35 +77,72 @@ void tst_LockFile::judgesWhatItFinds_data()
     QTest::addColumn<bool>("makerHolds");
     QTest::addColumn<Attempt>("attempt");
 
-    QTest::newRow("nothing there") << "" << "" << "" << 0 << false << Attempt::locked;
-    QTest::newRow("left by a process that has ended") << "lock" << "ended" << "here" << 0 << false << Attempt::locked;
-    QTest::newRow("left with no host name by a process that has ended")
-        << "lock" << "ended" << "" << 0 << false << Attempt::locked;
-    QTest::newRow("held by a process that runs") << "lock" << "this test" << "here" << 0 << false << Attempt::held;
+    QTest::newRow("nothing there") << ""
+                                   << ""
+                                   << "" << 0 << false << Attempt::locked;
+    QTest::newRow("left by a process that has ended") << "lock"
+                                                      << "ended"
+                                                      << "here" << 0 << false << Attempt::locked;
+    QTest::newRow("left with no host name by a process that has ended") << "lock"
+                                                                        << "ended"
+                                                                        << "" << 0 << false << Attempt::locked;
+    QTest::newRow("held by a process that runs") << "lock"
+                                                 << "this test"
+                                                 << "here" << 0 << false << Attempt::held;
     // The id was given again to another program: the holder has ended. Only the Linux calls tell
     // which program a process runs.
     QTest::newRow("its id now runs another program")
-        << "lock" << "another program" << "here" << 0 << false << (SORVANE_LINUX_CALLS ? Attempt::locked : Attempt::held);
-    QTest::newRow("another machine's, whose processes cannot be seen")
-        << "lock" << "ended" << "elsewhere" << 0 << false << Attempt::held;
-    QTest::newRow("held longer than anyone means it") << "lock" << "this test" << "here" << 60 << false << Attempt::locked;
-    QTest::newRow("another machine's, kept that long") << "lock" << "ended" << "elsewhere" << 60 << false << Attempt::locked;
-    QTest::newRow("empty: its holder is writing it") << "empty" << "" << "" << 0 << true << Attempt::held;
+        << "lock"
+        << "another program"
+        << "here" << 0 << false << (SORVANE_LINUX_CALLS ? Attempt::locked : Attempt::held);
+    QTest::newRow("another machine's, whose processes cannot be seen") << "lock"
+                                                                       << "ended"
+                                                                       << "elsewhere" << 0 << false << Attempt::held;
+    QTest::newRow("held longer than anyone means it") << "lock"
+                                                      << "this test"
+                                                      << "here" << 60 << false << Attempt::locked;
+    QTest::newRow("another machine's, kept that long") << "lock"
+                                                       << "ended"
+                                                       << "elsewhere" << 60 << false << Attempt::locked;
+    QTest::newRow("empty: its holder is writing it") << "empty"
+                                                     << ""
+                                                     << "" << 0 << true << Attempt::held;
     // A maker killed between making the file and writing its process id left words that name
     // nobody, and no advisory lock: nobody is ever going to let that one go.
-    QTest::newRow("empty: its maker was killed before writing it") << "empty" << "" << "" << 0 << false << Attempt::locked;
-    QTest::newRow("half written: its maker was killed while writing it")
-        << "half written" << "" << "" << 0 << false << Attempt::locked;
-    QTest::newRow("half written: its maker is writing it") << "half written" << "" << "" << 0 << true << Attempt::held;
-    QTest::newRow("empty and old") << "empty" << "" << "" << 60 << false << Attempt::locked;
+    QTest::newRow("empty: its maker was killed before writing it") << "empty"
+                                                                   << ""
+                                                                   << "" << 0 << false << Attempt::locked;
+    QTest::newRow("half written: its maker was killed while writing it") << "half written"
+                                                                         << ""
+                                                                         << "" << 0 << false << Attempt::locked;
+    QTest::newRow("half written: its maker is writing it") << "half written"
+                                                           << ""
+                                                           << "" << 0 << true << Attempt::held;
+    QTest::newRow("empty and old") << "empty"
+                                   << ""
+                                   << "" << 60 << false << Attempt::locked;
     // Nothing that is no lock file is opened as one, waited on, or removed.
-    QTest::newRow("named pipe") << "pipe" << "" << "" << 0 << false << Attempt::notALockFile;
-    QTest::newRow("link to a named pipe") << "link to a pipe" << "" << "" << 0 << false << Attempt::notALockFile;
-    QTest::newRow("link to /dev/zero") << "link to /dev/zero" << "" << "" << 0 << false << Attempt::notALockFile;
-    QTest::newRow("link to a stale lock") << "link out" << "" << "" << 0 << false << Attempt::notALockFile;
-    QTest::newRow("dangling link") << "dangling link" << "" << "" << 0 << false << Attempt::notALockFile;
-    QTest::newRow("folder") << "folder" << "" << "" << 0 << false << Attempt::notALockFile;
-    QTest::newRow("large file") << "file past the bound" << "" << "" << 0 << false << Attempt::notALockFile;
+    QTest::newRow("named pipe") << "pipe"
+                                << ""
+                                << "" << 0 << false << Attempt::notALockFile;
+    QTest::newRow("link to a named pipe") << "link to a pipe"
+                                          << ""
+                                          << "" << 0 << false << Attempt::notALockFile;
+    QTest::newRow("link to /dev/zero") << "link to /dev/zero"
+                                       << ""
+                                       << "" << 0 << false << Attempt::notALockFile;
+    QTest::newRow("link to a stale lock") << "link out"
+                                          << ""
+                                          << "" << 0 << false << Attempt::notALockFile;
+    QTest::newRow("dangling link") << "dangling link"
+                                   << ""
+                                   << "" << 0 << false << Attempt::notALockFile;
+    QTest::newRow("folder") << "folder"
+                            << ""
+                            << "" << 0 << false << Attempt::notALockFile;
+    QTest::newRow("large file") << "file past the bound"
+                                << ""
+                                << "" << 0 << false << Attempt::notALockFile;
 }
 
 void tst_LockFile::judgesWhatItFinds()
@@ -126,7 +163,8 @@ void tst_LockFile::judgesWhatItFinds()
 
     QFile maker(path);
     if (found == "lock" || found == "empty" || found == "half written") {
-        QByteArray contents = found == "half written" ? QByteArray::number(QCoreApplication::applicationPid()) : QByteArray();
+        QByteArray contents = found == "half written" ? QByteArray::number(QCoreApplication::applicationPid())
+                                                      : QByteArray();
         if (found == "lock") {
             const qint64 pid = holder == "ended"       ? endedProcess()
                                : holder == "this test" ? QCoreApplication::applicationPid()
@@ -135,15 +173,18 @@ void tst_LockFile::judgesWhatItFinds()
             const QByteArray hostName = host == "here"        ? QSysInfo::machineHostName().toUtf8()
                                         : host == "elsewhere" ? QByteArray("elsewhere.example")
                                                               : QByteArray();
-            const QByteArray machine = host == "elsewhere" ? QByteArray("0123456789abcdef") : QSysInfo::machineUniqueId();
-            contents = QByteArray::number(pid) + '\n' + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8()
-                       + '\n' + hostName + '\n' + machine + '\n' + QSysInfo::bootUniqueId() + '\n';
+            const QByteArray machine = host == "elsewhere" ? QByteArray("0123456789abcdef")
+                                                           : QSysInfo::machineUniqueId();
+            contents = QByteArray::number(pid) + '\n'
+                       + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' + hostName + '\n'
+                       + machine + '\n' + QSysInfo::bootUniqueId() + '\n';
         }
         QVERIFY(TestFiles::write(path, contents));
         if (ageSeconds > 0) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds),
+                                     QFileDevice::FileModificationTime));
         }
         // A descriptor of its own: the advisory lock belongs to it, also against the lock under
         // test in this same process.

@@ -13,7 +13,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<QString>("value");
-        QTest::newRow("double quotes") << QByteArray("NAME=\"Debian\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n")
+        QTest::newRow("double quotes") << QByteArray(
+            "NAME=\"Debian\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n")
                                        << "Debian GNU/Linux 12 (bookworm)";
         QTest::newRow("unquoted") << QByteArray("PRETTY_NAME=Arch\n") << "Arch";
         QTest::newRow("single quotes keep backslash") << QByteArray("PRETTY_NAME='A\\B'\n") << "A\\B";

@@ -27,15 +27,16 @@ private slots:
     {
         QTemporaryDir dir;
         const QString log = dir.filePath("argv.txt");
-        Platform::setMetadataListerProgram(TestFiles::writeScript(
-            dir.filePath("lister"), "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log.toUtf8() + "'"));
+        Platform::setMetadataListerProgram(
+            TestFiles::writeScript(dir.filePath("lister"),
+                                   "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log.toUtf8() + "'"));
         const QString item = dir.filePath("My App; echo $(touch pwned) & `id`.app");
         QVERIFY(Platform::runMetadataLister(item));
         QFile file(log);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines, (QStringList{"-name", "kMDItemLastUsedDate", "-name", "kMDItemUseCount",
-                                     "-name", "kMDItemDateAdded", item}));
+        QCOMPARE(lines, (QStringList{"-name", "kMDItemLastUsedDate", "-name", "kMDItemUseCount", "-name",
+                                     "kMDItemDateAdded", item}));
         QVERIFY(!QFile::exists(dir.filePath("pwned")));
     }
 
@@ -49,18 +50,15 @@ private slots:
                                  "kMDItemLastUsedDate = (null)\n"
                                  "kMDItemUseCount     = 7\n";
         QTest::newRow("plain answer") << "printf '" + lines + "'" << true << lines;
-        QTest::newRow("exit status is not looked at") << QByteArray("echo hi; exit 3") << true
-                                                      << QByteArray("hi\n");
+        QTest::newRow("exit status is not looked at") << QByteArray("echo hi; exit 3") << true << QByteArray("hi\n");
         QTest::newRow("silent lister") << QByteArray("exit 0") << true << QByteArray();
         QTest::newRow("error output is discarded, never blocks")
             << QByteArray("head -c 3000000 /dev/zero >&2; echo ok") << true << QByteArray("ok\n");
         QTest::newRow("long answer is read while the lister runs")
             << QByteArray("head -c 600000 /dev/zero | tr '\\000' a; sleep 0.2; echo") << true
             << QByteArray(600000, 'a') + '\n';
-        QTest::newRow("endless answer is cut off")
-            << QByteArray("exec cat /dev/zero") << false << QByteArray();
-        QTest::newRow("stuck lister is killed") << QByteArray("exec sleep 30") << false
-                                                << QByteArray();
+        QTest::newRow("endless answer is cut off") << QByteArray("exec cat /dev/zero") << false << QByteArray();
+        QTest::newRow("stuck lister is killed") << QByteArray("exec sleep 30") << false << QByteArray();
         QTest::newRow("stuck after closing its output")
             << QByteArray("exec >&-; exec sleep 30") << false << QByteArray();
     }

@@ -1,6 +1,6 @@
 #include "OwnMounts.h"
-#include "Platform/LinuxCalls.h"
 #include "Platform/DeepSizeWalk.h"
+#include "Platform/LinuxCalls.h"
 #include "Platform/MountTable.h"
 #include "TestHome.h"
 
@@ -78,10 +78,10 @@ void tst_MountTable::placeOf_data()
     QTest::newRow("a bind mount's root") << "/home/u/bm2" << quint64(40) << "254:0 /home/u/Library/Caches/hb/inner";
     QTest::newRow("below a bind mount") << "/home/u/bm2/a/b" << quint64(40)
                                         << "254:0 /home/u/Library/Caches/hb/inner/a/b";
-    QTest::newRow("the mount over it, at the same place, told by its id") << "/home/u/bm2/a" << quint64(44)
-                                                                           << "0:60 /a";
-    QTest::newRow("a space in the mount point") << "/mnt/home copy/Documents" << quint64(42)
-                                                << "254:0 /home/u/Documents";
+    QTest::newRow("the mount over it, at the same place, told by its id")
+        << "/home/u/bm2/a" << quint64(44) << "0:60 /a";
+    QTest::newRow("a space in the mount point")
+        << "/mnt/home copy/Documents" << quint64(42) << "254:0 /home/u/Documents";
     QTest::newRow("the root file system") << "/home/u/Documents" << quint64(27) << "254:0 /home/u/Documents";
     QTest::newRow("the root folder") << "/" << quint64(27) << "254:0 /";
     QTest::newRow("a path its mount does not show") << "/elsewhere" << quint64(40) << "";
@@ -102,16 +102,22 @@ void tst_MountTable::placeOf()
 
 void tst_MountTable::holdersAndInside_data()
 {
-    QTest::addColumn<QString>("place"); // "file system path"
+    QTest::addColumn<QString>("place");       // "file system path"
     QTest::addColumn<QStringList>("holders"); // "mount id path", in the table's order
     QTest::addColumn<QStringList>("inside");
 
-    QTest::newRow("a folder shown by a bind mount")
-        << "254:0 /home/u/Library/Caches/hb/inner"
-        << QStringList{"27 /", "27 /home", "27 /home/u", "27 /home/u/Library", "27 /home/u/Library/Caches",
-                       "27 /home/u/Library/Caches/hb", "42 /mnt/home copy", "42 /mnt/home copy/Library",
-                       "42 /mnt/home copy/Library/Caches", "42 /mnt/home copy/Library/Caches/hb"}
-        << QStringList{"46 /srv/deeper"};
+    QTest::newRow("a folder shown by a bind mount") << "254:0 /home/u/Library/Caches/hb/inner"
+                                                    << QStringList{"27 /",
+                                                                   "27 /home",
+                                                                   "27 /home/u",
+                                                                   "27 /home/u/Library",
+                                                                   "27 /home/u/Library/Caches",
+                                                                   "27 /home/u/Library/Caches/hb",
+                                                                   "42 /mnt/home copy",
+                                                                   "42 /mnt/home copy/Library",
+                                                                   "42 /mnt/home copy/Library/Caches",
+                                                                   "42 /mnt/home copy/Library/Caches/hb"}
+                                                    << QStringList{"46 /srv/deeper"};
     QTest::newRow("a folder with a part of it shown elsewhere")
         << "254:0 /home/u/Documents" << QStringList{"27 /", "27 /home", "27 /home/u", "42 /mnt/home copy"}
         << QStringList{"45 /home/u/Library/Caches/kmount"};
@@ -159,8 +165,8 @@ void tst_MountTable::thisProcessTableKnowsItsRoot()
 // before it; one not mounted, or known only from a line cut short, has none.
 void tst_MountTable::typeOfAFileSystem()
 {
-    const Platform::MountTable table = Platform::MountTable::parse(m_table +
-                                                                   "\n48 27 0:5 / /dev rw,nosuid shared:2 shared:9 - devtmpfs udev rw\n");
+    const Platform::MountTable table =
+        Platform::MountTable::parse(m_table + "\n48 27 0:5 / /dev rw,nosuid shared:2 shared:9 - devtmpfs udev rw\n");
     QCOMPARE(table.typeOf("254:0"), QByteArray("ext4"));
     QCOMPARE(table.typeOf("0:60"), QByteArray("tmpfs"));
     QCOMPARE(table.typeOf("0:5"), QByteArray("devtmpfs"));
@@ -179,16 +185,24 @@ void tst_MountTable::mountedAtOrBelow_data()
     QTest::addColumn<QString>("held");  // the ids of the mounts held, in the table's order
 
     QTest::newRow("a cache folder holding a bind of Documents, with the disk on it")
-        << "254:0 /home/u/Library/Caches/junk" << "40 44";
+        << "254:0 /home/u/Library/Caches/junk"
+        << "40 44";
     QTest::newRow("and one holding a disk mounted through the other view") << "254:0 /home/u/Library/Caches"
                                                                            << "40 43 44";
-    QTest::newRow("the mount point itself") << "254:0 /home/u/Library/Caches/junk/docs" << "40 44";
-    QTest::newRow("Documents, where a disk sits on its bind") << "254:0 /home/u/Documents" << "44";
-    QTest::newRow("the home folder holds them all") << "254:0 /home/u" << "40 43 44";
-    QTest::newRow("the root of the removable disk") << "0:50 /" << "45";
-    QTest::newRow("a sibling whose name starts alike") << "254:0 /home/u/Library/Caches/junk2" << "";
-    QTest::newRow("a folder holding no mount") << "254:0 /srv" << "";
-    QTest::newRow("a file system not mounted") << "9:9 /" << "";
+    QTest::newRow("the mount point itself") << "254:0 /home/u/Library/Caches/junk/docs"
+                                            << "40 44";
+    QTest::newRow("Documents, where a disk sits on its bind") << "254:0 /home/u/Documents"
+                                                              << "44";
+    QTest::newRow("the home folder holds them all") << "254:0 /home/u"
+                                                    << "40 43 44";
+    QTest::newRow("the root of the removable disk") << "0:50 /"
+                                                    << "45";
+    QTest::newRow("a sibling whose name starts alike") << "254:0 /home/u/Library/Caches/junk2"
+                                                       << "";
+    QTest::newRow("a folder holding no mount") << "254:0 /srv"
+                                               << "";
+    QTest::newRow("a file system not mounted") << "9:9 /"
+                                               << "";
 }
 
 void tst_MountTable::mountedAtOrBelow()
@@ -217,11 +231,16 @@ void tst_MountTable::tableThatCannotBeKnown_data()
     QTest::addColumn<QString>("source"); // "missing", "pipe", "folder", "too large" or "whole"
     QTest::addColumn<QString>("why");    // a part of the reason; empty: known
 
-    QTest::newRow("missing") << "missing" << "cannot be opened";
-    QTest::newRow("a named pipe") << "pipe" << "is not a regular file";
-    QTest::newRow("a folder") << "folder" << "is not a regular file";
-    QTest::newRow("larger than any table") << "too large" << "is larger than";
-    QTest::newRow("read whole") << "whole" << "";
+    QTest::newRow("missing") << "missing"
+                             << "cannot be opened";
+    QTest::newRow("a named pipe") << "pipe"
+                                  << "is not a regular file";
+    QTest::newRow("a folder") << "folder"
+                              << "is not a regular file";
+    QTest::newRow("larger than any table") << "too large"
+                                           << "is larger than";
+    QTest::newRow("read whole") << "whole"
+                                << "";
 }
 
 void tst_MountTable::tableThatCannotBeKnown()
@@ -265,10 +284,11 @@ void tst_MountTable::tableIsReadAgainOnlyAfterAChange()
         if (!OwnMounts::mountSmallDisk(point, whyNot))
             return QByteArray();
         const Platform::MountTable::Snapshot changed = Platform::MountTable::watched();
-        const std::optional<Platform::MountTable::Status> status = Platform::MountTable::statusAt(AT_FDCWD, QFile::encodeName(point));
+        const std::optional<Platform::MountTable::Status> status =
+            Platform::MountTable::statusAt(AT_FDCWD, QFile::encodeName(point));
         const bool listed = status && changed.table->placeOf(point, status->mountId).has_value();
         return QByteArray::number(first.known) + QByteArray::number(unchanged.generation == first.generation)
-            + QByteArray::number(changed.generation != first.generation) + QByteArray::number(listed);
+               + QByteArray::number(changed.generation != first.generation) + QByteArray::number(listed);
     });
     if (trial.outcome() == OwnMounts::Outcome::skipped)
         QSKIP(qPrintable(trial.whyNot()));

@@ -1,7 +1,7 @@
+#include "HostileFile.h"
 #include "Platform/FileSystemCalls.h"
 #include "Platform/MoveItem.h"
 #include "Platform/SystemError.h"
-#include "HostileFile.h"
 #include "TestHome.h"
 
 #include <QFile>

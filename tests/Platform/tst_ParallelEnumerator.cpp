@@ -1,9 +1,9 @@
-#include "Platform/ParallelEnumerator.h"
-#include "Platform/LinuxCalls.h"
 #include "DeepTree.h"
 #include "FixtureTree.h"
 #include "PermissionsEnforced.h"
 #include "Platform/DeepEnumerator.h"
+#include "Platform/LinuxCalls.h"
+#include "Platform/ParallelEnumerator.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -43,7 +43,10 @@ bool skipHere(WalkEntry &entry)
     return true;
 }
 
-int openDescriptors() { return int(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size()); }
+int openDescriptors()
+{
+    return int(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size());
+}
 
 struct Met
 {
@@ -77,13 +80,16 @@ Met parallel(const QString &root, const std::optional<Platform::FileIdentity> &e
     };
     std::vector<Share> shares(size_t(ParallelEnumerator::maxWorkers()));
     Met met;
-    met.valid = ParallelEnumerator::walk(root, excluded, [&shares](WalkEntry &entry, int worker) {
-        Share &share = shares.at(size_t(worker));
-        share.lines << describe(entry);
-        skipHere(entry);
-        if (entry.type() == WalkEntry::Type::Directory)
-            share.mostDescriptors = std::max(share.mostDescriptors, openDescriptors());
-    }, heldFolders);
+    met.valid = ParallelEnumerator::walk(
+        root, excluded,
+        [&shares](WalkEntry &entry, int worker) {
+            Share &share = shares.at(size_t(worker));
+            share.lines << describe(entry);
+            skipHere(entry);
+            if (entry.type() == WalkEntry::Type::Directory)
+                share.mostDescriptors = std::max(share.mostDescriptors, openDescriptors());
+        },
+        heldFolders);
     for (const Share &share : shares) {
         met.lines << share.lines;
         met.mostDescriptors = std::max(met.mostDescriptors, share.mostDescriptors);
@@ -126,8 +132,15 @@ void tst_ParallelEnumerator::init()
     QVERIFY(m_dir->isValid());
     m_root = m_dir->path() + "/src";
     // Wide enough near the top that helpers join in.
-    QStringList entries{"top.txt:3", "a/x.txt:1", "a/b/y.txt:2", "a/b/c/z.txt:3", "Grüße mit Leerzeichen/ö ü.txt:6",
-                        ".hidden/inside.txt:1", "a/.dotfile:1", "empty/", "skipme/inner.txt:5"};
+    QStringList entries{"top.txt:3",
+                        "a/x.txt:1",
+                        "a/b/y.txt:2",
+                        "a/b/c/z.txt:3",
+                        "Grüße mit Leerzeichen/ö ü.txt:6",
+                        ".hidden/inside.txt:1",
+                        "a/.dotfile:1",
+                        "empty/",
+                        "skipme/inner.txt:5"};
     for (int i = 0; i < 60; ++i)
         entries << QString("wide/w%1/f.txt:%2").arg(i).arg(i) << QString("wide/w%1/sub/g.txt:7").arg(i);
     QVERIFY(FixtureTree::build(m_root, entries));
@@ -165,8 +178,8 @@ void tst_ParallelEnumerator::meetsWhatTheWalkInOrderReturns_data()
     QTest::newRow("beyond the path limit, every folder reached again")
         << "deep" << QStringList{"bottom.txt", "side.txt"} << QStringList() << 0;
     QTest::newRow("excluded folder") << "excluded" << QStringList{"b", "x.txt"} << QStringList{"y.txt", "c"} << held;
-    QTest::newRow("kernel file system mounted inside") << "kernel" << QStringList{"proc"} << QStringList{"cmdline"}
-                                                       << held;
+    QTest::newRow("kernel file system mounted inside")
+        << "kernel" << QStringList{"proc"} << QStringList{"cmdline"} << held;
 }
 
 void tst_ParallelEnumerator::meetsWhatTheWalkInOrderReturns()

@@ -12,12 +12,24 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("cleaned");
         QTest::addColumn<QString>("last");
-        QTest::newRow("plain") << "/a/b" << "/a/b" << "b";
-        QTest::newRow("final slashes") << "/a/b//" << "/a/b" << "b";
-        QTest::newRow("root stays the root") << "/" << "/" << "/";
-        QTest::newRow("only slashes") << "///" << "/" << "/";
-        QTest::newRow("a bare name") << "name" << "name" << "name";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("plain") << "/a/b"
+                               << "/a/b"
+                               << "b";
+        QTest::newRow("final slashes") << "/a/b//"
+                                       << "/a/b"
+                                       << "b";
+        QTest::newRow("root stays the root") << "/"
+                                             << "/"
+                                             << "/";
+        QTest::newRow("only slashes") << "///"
+                                      << "/"
+                                      << "/";
+        QTest::newRow("a bare name") << "name"
+                                     << "name"
+                                     << "name";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
     void components()
     {
@@ -34,12 +46,18 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("simple") << "a.txt" << "txt";
-        QTest::newRow("double") << "a.tar.gz" << "gz";
-        QTest::newRow("none") << "Makefile" << "";
-        QTest::newRow("leading dot only") << ".profile" << "";
-        QTest::newRow("trailing dot") << "name." << "";
-        QTest::newRow("keeps case") << "Tool.APP" << "APP";
+        QTest::newRow("simple") << "a.txt"
+                                << "txt";
+        QTest::newRow("double") << "a.tar.gz"
+                                << "gz";
+        QTest::newRow("none") << "Makefile"
+                              << "";
+        QTest::newRow("leading dot only") << ".profile"
+                                          << "";
+        QTest::newRow("trailing dot") << "name."
+                                      << "";
+        QTest::newRow("keeps case") << "Tool.APP"
+                                    << "APP";
     }
     void extension()
     {
@@ -53,10 +71,18 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("one slash between") << "/a" << "b" << "/a/b";
-        QTest::newRow("folder with a final slash") << "/a/" << "b" << "/a/b";
-        QTest::newRow("below the root") << "/" << "b" << "/b";
-        QTest::newRow("no name is the folder") << "/a" << "" << "/a";
+        QTest::newRow("one slash between") << "/a"
+                                           << "b"
+                                           << "/a/b";
+        QTest::newRow("folder with a final slash") << "/a/"
+                                                   << "b"
+                                                   << "/a/b";
+        QTest::newRow("below the root") << "/"
+                                        << "b"
+                                        << "/b";
+        QTest::newRow("no name is the folder") << "/a"
+                                               << ""
+                                               << "/a";
     }
     void joined()
     {
@@ -73,13 +99,26 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("plain") << "a b" << "a b" << "a b";
-        QTest::newRow("line break") << "a\nb" << "a?b" << "a\nb";
-        QTest::newRow("tab, escape, bell") << "a\tb\x1b[2Jc\ad" << "a?b?[2Jc?d" << "a?b?[2Jc?d";
-        QTest::newRow("carriage return before a line break") << "a\r\nb" << "a??b" << "a?\nb";
-        QTest::newRow("delete and C1") << QString("a\x7f" "b") + QChar(0x9b) + "c" << "a?b?c" << "a?b?c";
-        QTest::newRow("no-break space and accents stay") << "caf\u00e9\u00a0x" << "caf\u00e9\u00a0x"
-                                                          << "caf\u00e9\u00a0x";
+        QTest::newRow("plain") << "a b"
+                               << "a b"
+                               << "a b";
+        QTest::newRow("line break") << "a\nb"
+                                    << "a?b"
+                                    << "a\nb";
+        QTest::newRow("tab, escape, bell") << "a\tb\x1b[2Jc\ad"
+                                           << "a?b?[2Jc?d"
+                                           << "a?b?[2Jc?d";
+        QTest::newRow("carriage return before a line break") << "a\r\nb"
+                                                             << "a??b"
+                                                             << "a?\nb";
+        QTest::newRow("delete and C1") << QString("a\x7f"
+                                                  "b")
+                                              + QChar(0x9b) + "c"
+                                       << "a?b?c"
+                                       << "a?b?c";
+        QTest::newRow("no-break space and accents stay") << "caf\u00e9\u00a0x"
+                                                         << "caf\u00e9\u00a0x"
+                                                         << "caf\u00e9\u00a0x";
     }
     void shown()
     {

@@ -151,31 +151,27 @@ private slots:
         QByteArray nulKey = Platform::serializePropertyList({{"KeyQ", "v"}}, PropertyListFormat::binary);
         nulKey.replace("KeyQ", QByteArray("Key\0", 4));
         QTest::newRow("binary key holding a NUL") << nulKey;
-        QTest::newRow("xml key holding a NUL reference")
-            << QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a&#x00;b</key><string>v</string></dict></plist>");
+        QTest::newRow("xml key holding a NUL reference") << QByteArray(
+            "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a&#x00;b</key><string>v</string></dict></plist>");
         // Small files that unfold into more values than any real property list holds: the
         // reader builds a copy of an object for every reference to it.
-        QTest::newRow("binary: one array referred to many times")
-            << dictionaryHolding([](BinaryPropertyList &p) {
-                   const int value = p.addTrue();
-                   const int inner = p.addRepeatedArray(value, 20000);
-                   return p.addRepeatedArray(inner, 50);
-               });
-        QTest::newRow("binary: keys referring to one large array")
-            << dictionaryHolding([](BinaryPropertyList &p) {
-                   const int value = p.addTrue();
-                   const int inner = p.addRepeatedArray(value, 20000);
-                   QList<int> keys, values;
-                   for (int i = 0; i < 50; ++i) {
-                       keys << inner;
-                       values << value;
-                   }
-                   return p.addDictionary(keys, values);
-               });
-        QTest::newRow("binary: one flat array of more values than the bound")
-            << dictionaryHolding([](BinaryPropertyList &p) {
-                   return p.addRepeatedArray(p.addTrue(), Platform::kMaxPropertyListObjects);
-               });
+        QTest::newRow("binary: one array referred to many times") << dictionaryHolding([](BinaryPropertyList &p) {
+            const int value = p.addTrue();
+            const int inner = p.addRepeatedArray(value, 20000);
+            return p.addRepeatedArray(inner, 50);
+        });
+        QTest::newRow("binary: keys referring to one large array") << dictionaryHolding([](BinaryPropertyList &p) {
+            const int value = p.addTrue();
+            const int inner = p.addRepeatedArray(value, 20000);
+            QList<int> keys, values;
+            for (int i = 0; i < 50; ++i) {
+                keys << inner;
+                values << value;
+            }
+            return p.addDictionary(keys, values);
+        });
+        QTest::newRow("binary: one flat array of more values than the bound") << dictionaryHolding(
+            [](BinaryPropertyList &p) { return p.addRepeatedArray(p.addTrue(), Platform::kMaxPropertyListObjects); });
         QTest::newRow("xml: more elements than the bound") << xmlArrayOfTrue(Platform::kMaxPropertyListObjects);
         QByteArray oversized = xml;
         oversized.replace("Pixel Editor", QByteArray(Platform::kMaxPropertyListBytes, 'x'));
@@ -231,7 +227,8 @@ private slots:
 
         // Large, but within the bound, in either form.
         const int within = Platform::kMaxPropertyListObjects - 100;
-        const QByteArray flat = dictionaryHolding([&](BinaryPropertyList &p) { return p.addRepeatedArray(p.addTrue(), within); });
+        const QByteArray flat =
+            dictionaryHolding([&](BinaryPropertyList &p) { return p.addRepeatedArray(p.addTrue(), within); });
         std::optional<QVariant> large = Platform::parsePropertyList(flat);
         QVERIFY(large);
         QCOMPARE(large->toMap().value("Payload").toList().size(), within);

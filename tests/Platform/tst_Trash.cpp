@@ -1,11 +1,11 @@
-#include "Platform/KeptFolders.h"
-#include "Platform/LinuxCalls.h"
-#include "Platform/MountTable.h"
-#include "Platform/Trash.h"
 #include "FailingDrive.h"
 #include "FixedClock.h"
 #include "MountCases.h"
 #include "OwnMounts.h"
+#include "Platform/KeptFolders.h"
+#include "Platform/LinuxCalls.h"
+#include "Platform/MountTable.h"
+#include "Platform/Trash.h"
 #include "ScopedFileSystemCalls.h"
 #include "SecondUser.h"
 #include "SmallDisk.h"
@@ -15,8 +15,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -171,8 +171,7 @@ private slots:
         QTest::newRow("the disk is full") << "write" << ENOSPC << written + "No space left on device";
         QTest::newRow("the file system reports a lost write at close")
             << "close" << EIO << written + "Input/output error";
-        QTest::newRow("the file system turned read-only")
-            << "link" << EROFS << written + "Read-only file system";
+        QTest::newRow("the file system turned read-only") << "link" << EROFS << written + "Read-only file system";
     }
     void unwritableInformationKeepsTheItem()
     {
@@ -274,8 +273,8 @@ private slots:
         QVERIFY(trashedFirst.startsWith(home.dataHome() + "/Trash/files/"));
         QCOMPARE(TestFiles::read(trashedFirst), QByteArray("first"));
         QCOMPARE(TestFiles::read(trashedSecond), QByteArray("second"));
-        const QByteArray info = TestFiles::read(home.dataHome() + "/Trash/info/"
-                                                + QFileInfo(trashedFirst).fileName() + ".trashinfo");
+        const QByteArray info =
+            TestFiles::read(home.dataHome() + "/Trash/info/" + QFileInfo(trashedFirst).fileName() + ".trashinfo");
         QVERIFY2(info.contains("Path=" + QUrl::toPercentEncoding(first, "/")), info.constData());
     }
 
@@ -302,8 +301,8 @@ private slots:
         QString trashed, error;
         QVERIFY2(Platform::moveToTrash(path, &trashed, &error), qPrintable(error));
         QVERIFY(!QFileInfo::exists(path));
-        const QByteArray info = TestFiles::read(home.dataHome() + "/Trash/info/" + QFileInfo(trashed).fileName()
-                                                + ".trashinfo");
+        const QByteArray info =
+            TestFiles::read(home.dataHome() + "/Trash/info/" + QFileInfo(trashed).fileName() + ".trashinfo");
         QVERIFY2(info.startsWith("[Trash Info]\nPath="), info.constData());
         QCOMPARE(info.count('\n'), 3);
         const QByteArray value = infoPathValue(info);
@@ -332,17 +331,25 @@ private slots:
     {
         QTest::addColumn<QString>("prepare"); // what the volume holds beforehand
         QTest::addColumn<QString>("trash");   // where the item must land; empty: refused
-        QTest::newRow("no Trash yet") << "" << "@/.Trash-<uid>";
-        QTest::newRow("shared Trash with the sticky bit") << "sticky .Trash" << "@/.Trash/<uid>";
-        QTest::newRow("shared Trash without the sticky bit is passed over") << "plain .Trash" << "@/.Trash-<uid>";
-        QTest::newRow("shared Trash that is a link is passed over") << "linked .Trash" << "@/.Trash-<uid>";
-        QTest::newRow("own Trash that is a link is refused") << "linked .Trash-<uid>" << "";
+        QTest::newRow("no Trash yet") << ""
+                                      << "@/.Trash-<uid>";
+        QTest::newRow("shared Trash with the sticky bit") << "sticky .Trash"
+                                                          << "@/.Trash/<uid>";
+        QTest::newRow("shared Trash without the sticky bit is passed over") << "plain .Trash"
+                                                                            << "@/.Trash-<uid>";
+        QTest::newRow("shared Trash that is a link is passed over") << "linked .Trash"
+                                                                    << "@/.Trash-<uid>";
+        QTest::newRow("own Trash that is a link is refused") << "linked .Trash-<uid>"
+                                                             << "";
         // The shared Trash may belong to another user, who may then put anything at its names.
-        QTest::newRow("shared Trash's own folder of another user is passed over")
-            << "another's .Trash/<uid>" << "@/.Trash-<uid>";
-        QTest::newRow("shared Trash's own folder open to others is passed over") << "open .Trash/<uid>" << "@/.Trash-<uid>";
-        QTest::newRow("own Trash of another user is refused") << "another's .Trash-<uid>" << "";
-        QTest::newRow("own Trash open to others is refused") << "open .Trash-<uid>" << "";
+        QTest::newRow("shared Trash's own folder of another user is passed over") << "another's .Trash/<uid>"
+                                                                                  << "@/.Trash-<uid>";
+        QTest::newRow("shared Trash's own folder open to others is passed over") << "open .Trash/<uid>"
+                                                                                 << "@/.Trash-<uid>";
+        QTest::newRow("own Trash of another user is refused") << "another's .Trash-<uid>"
+                                                              << "";
+        QTest::newRow("own Trash open to others is refused") << "open .Trash-<uid>"
+                                                             << "";
     }
     void otherVolumeUsesItsOwnTrash()
     {
@@ -359,7 +366,8 @@ private slots:
         if (prepare.startsWith("sticky ") || prepare.startsWith("plain ")) {
             QVERIFY(TestFiles::makeDir(disk.path() + "/.Trash"));
             QVERIFY(::chmod(QFile::encodeName(disk.path() + "/.Trash").constData(),
-                            prepare.startsWith("sticky ") ? 01777 : 0777) == 0);
+                            prepare.startsWith("sticky ") ? 01777 : 0777)
+                    == 0);
         } else if (prepare.startsWith("linked ")) {
             QVERIFY(QFile::link(elsewhere, at("@/" + prepare.section(' ', 1))));
         } else if (!prepare.isEmpty()) {
@@ -482,16 +490,19 @@ private slots:
             QString trashed, error;
             if (!Platform::moveToTrash(point + "/" + item, &trashed, &error))
                 return "refused: " + error.toUtf8();
-            return trashed.toUtf8() + '|' + infoPathValue(TestFiles::read(point + "/.Trash-" + uid + "/info/" + item + ".trashinfo"));
+            return trashed.toUtf8() + '|'
+                   + infoPathValue(TestFiles::read(point + "/.Trash-" + uid + "/info/" + item + ".trashinfo"));
         });
         if (trial.outcome() == OwnMounts::Outcome::skipped)
             QSKIP(qPrintable(trial.whyNot()));
         QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
         // Where the mounts cannot be told apart, the move says so plainly.
         if (!SORVANE_LINUX_CALLS) {
-            QCOMPARE(QString::fromUtf8(trial.answer()),
-                     "refused: Cannot move \"" + point + "/" + item + "\" to the Trash: it lies on another mount than the "
-                     "Trash \"" + home.dataHome() + "/Trash\", and a move to the Trash never copies.");
+            QCOMPARE(QString::fromUtf8(trial.answer()), "refused: Cannot move \"" + point + "/" + item
+                                                            + "\" to the Trash: it lies on another mount than the "
+                                                              "Trash \""
+                                                            + home.dataHome()
+                                                            + "/Trash\", and a move to the Trash never copies.");
             QVERIFY(QFileInfo::exists(home.filePath("Documents/" + item)));
             return;
         }
@@ -510,34 +521,62 @@ private slots:
     {
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("item");
-        QTest::addColumn<QString>("swap"); // "folder->target": a link; "folder->": a file; "folder": moved away
+        QTest::addColumn<QString>("swap");     // "folder->target": a link; "folder->": a file; "folder": moved away
         QTest::addColumn<QString>("backedUp"); // empty: none
         QTest::addColumn<QString>("refusal");  // a part of the reason; empty: it moves
         QTest::addColumn<Platform::TrashFailure>("kind");
 
         using Kind = Platform::TrashFailure;
         const QString item = "Library/Caches/Projects";
-        QTest::newRow("nothing changed") << "" << item << "" << "" << "" << Kind::none;
-        QTest::newRow("its folder became a link") << "" << item << "Library/Caches->Documents" << ""
+        QTest::newRow("nothing changed") << "" << item << ""
+                                         << ""
+                                         << "" << Kind::none;
+        QTest::newRow("its folder became a link") << "" << item << "Library/Caches->Documents"
+                                                  << ""
                                                   << "symbolic link" << Kind::refused;
-        QTest::newRow("a folder higher up became a link") << "" << item << "Library->Decoy" << ""
+        QTest::newRow("a folder higher up became a link") << "" << item << "Library->Decoy"
+                                                          << ""
                                                           << "symbolic link" << Kind::refused;
-        QTest::newRow("its folder became a link to where nothing is") << "" << item << "Library/Caches->Nowhere" << ""
-                                                                      << "Caches\" is now a symbolic link" << Kind::refused;
-        QTest::newRow("its folder became a file") << "" << item << "Library/Caches->" << ""
+        QTest::newRow("its folder became a link to where nothing is")
+            << "" << item << "Library/Caches->Nowhere"
+            << ""
+            << "Caches\" is now a symbolic link" << Kind::refused;
+        QTest::newRow("its folder became a file") << "" << item << "Library/Caches->"
+                                                  << ""
                                                   << "Caches\" is no longer a folder" << Kind::refused;
-        QTest::newRow("it was moved away") << "" << item << item << "" << "Projects\" does not exist" << Kind::gone;
-        QTest::newRow("its folder was moved away") << "" << item << "Library/Caches" << ""
+        QTest::newRow("it was moved away") << "" << item << item << ""
+                                           << "Projects\" does not exist" << Kind::gone;
+        QTest::newRow("its folder was moved away") << "" << item << "Library/Caches"
+                                                   << ""
                                                    << "Caches\" does not exist" << Kind::gone;
-        QTest::newRow("the place listed is followed") << "Lib" << "Lib/Caches/Projects" << "" << "" << "" << Kind::none;
-        QTest::newRow("climbing out with ..") << "Library" << "Library/Caches/../../Documents/Projects" << "" << ""
+        QTest::newRow("the place listed is followed") << "Lib"
+                                                      << "Lib/Caches/Projects"
+                                                      << ""
+                                                      << ""
+                                                      << "" << Kind::none;
+        QTest::newRow("climbing out with ..") << "Library"
+                                              << "Library/Caches/../../Documents/Projects"
+                                              << ""
+                                              << ""
                                               << "does not lie inside" << Kind::refused;
-        QTest::newRow("not below the place listed") << "Library/Caches" << "Documents/Projects" << "" << ""
+        QTest::newRow("not below the place listed") << "Library/Caches"
+                                                    << "Documents/Projects"
+                                                    << ""
+                                                    << ""
                                                     << "does not lie inside" << Kind::refused;
-        QTest::newRow("a folder that is backed up") << "" << item << "" << "CachedProjects" << "backed up" << Kind::refused;
-        QTest::newRow("a folder holding one that is backed up") << "" << "Library/Caches" << "" << "CachedProjects"
+        QTest::newRow("a folder that is backed up") << "" << item << ""
+                                                    << "CachedProjects"
+                                                    << "backed up" << Kind::refused;
+        QTest::newRow("a folder holding one that is backed up") << ""
+                                                                << "Library/Caches"
+                                                                << ""
+                                                                << "CachedProjects"
                                                                 << "holds a folder that is backed up" << Kind::refused;
-        QTest::newRow("the home folder itself") << "Library/.." << "" << "" << "" << "not an item inside" << Kind::refused;
+        QTest::newRow("the home folder itself") << "Library/.."
+                                                << ""
+                                                << ""
+                                                << ""
+                                                << "not an item inside" << Kind::refused;
     }
     void movesOnlyFromWhereItWasListed()
     {
@@ -559,7 +598,8 @@ private slots:
             const QString target = swap.section("->", 1);
             QVERIFY(QFile::rename(folder, folder + ".listed"));
             if (swap.contains("->"))
-                QVERIFY(target.isEmpty() ? TestFiles::write(folder, "a file") : QFile::link(home.filePath(target), folder));
+                QVERIFY(target.isEmpty() ? TestFiles::write(folder, "a file")
+                                         : QFile::link(home.filePath(target), folder));
             listed.replace(folder, folder + ".listed");
         }
 
@@ -709,11 +749,12 @@ private slots:
     {
         QTest::addColumn<bool>("realMount");
         QTest::addColumn<bool>("readBetween"); // another look at the mounts reads the change before the rename
-        QTest::addColumn<bool>("nameTaken"); // something takes the folder's name once it has left
-        QTest::addColumn<QString>("reason");  // "<landed>": where it lay in the Trash; "<junk>": its place
+        QTest::addColumn<bool>("nameTaken");   // something takes the folder's name once it has left
+        QTest::addColumn<QString>("reason");   // "<landed>": where it lay in the Trash; "<junk>": its place
         const auto held = [](const QString &folder) {
-            return "it holds \"" + folder + "/docs\", a mount point: what is mounted there is not part of it, and "
-                   "emptying the Trash would delete it.";
+            return "it holds \"" + folder
+                   + "/docs\", a mount point: what is mounted there is not part of it, and "
+                     "emptying the Trash would delete it.";
         };
         QTest::newRow("a real mount") << true << false << false
                                       << "it changed while it was being moved, and was put back where it was: "
@@ -731,7 +772,7 @@ private slots:
             << false << false << true
             << "it changed while it was being moved and now lies in the Trash at \"<landed>\", where it cannot stay "
                "(it cannot be put back: File exists): "
-                + held("<landed>");
+                   + held("<landed>");
     }
     void aMountMadeDuringTheMoveSendsItBack()
     {
@@ -757,15 +798,16 @@ private slots:
             Platform::MountTable::statusAt(AT_FDCWD, QFile::encodeName(files));
         QVERIFY(!system.isEmpty() && ground);
         const QByteArray mounted = system + "99999 " + QByteArray::number(ground->mountId) + " 0:99999 / "
-            + QFile::encodeName(landed) + "/docs rw - tmpfs tmpfs rw\n";
+                                   + QFile::encodeName(landed) + "/docs rw - tmpfs tmpfs rw\n";
         const auto tryIt = [&](QString *whyNot) -> QByteArray {
             bool first = true;
             Platform::FileSystemCalls calls;
             calls.exclusiveRename = [&](int fromFd, const char *from, int toFd, const char *to) {
                 const bool moving = first;
                 first = false;
-                if (moving && (realMount ? !OwnMounts::bind(home.filePath("Documents"), junk + "/docs", whyNot)
-                                         : !TestFiles::write(table, mounted)))
+                if (moving
+                    && (realMount ? !OwnMounts::bind(home.filePath("Documents"), junk + "/docs", whyNot)
+                                  : !TestFiles::write(table, mounted)))
                     return -1;
                 if (moving && readBetween)
                     Platform::MountTable::watched();
@@ -794,12 +836,13 @@ private slots:
             answer = tryIt(&whyNot);
             QVERIFY2(whyNot.isEmpty(), qPrintable(whyNot));
         }
-        QCOMPARE(QString::fromUtf8(answer),
-                 "0|Cannot move \"" + junk + "\" to the Trash: " + QString(reason).replace("<landed>", landed).replace("<junk>", junk));
+        QCOMPARE(QString::fromUtf8(answer), "0|Cannot move \"" + junk + "\" to the Trash: "
+                                                + QString(reason).replace("<landed>", landed).replace("<junk>", junk));
         QCOMPARE(TestFiles::read(home.filePath("Documents/thesis.txt")), QByteArray("the thesis"));
         const QString holder = nameTaken ? landed : junk;
         QCOMPARE(TestFiles::read(holder + "/cache.db"), QByteArray("cache"));
-        QCOMPARE(QDir(files).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), nameTaken ? QStringList{"junk"} : QStringList());
+        QCOMPARE(QDir(files).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 nameTaken ? QStringList{"junk"} : QStringList());
         QCOMPARE(QDir(home.dataHome() + "/Trash/info").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  nameTaken ? QStringList{"junk.trashinfo"} : QStringList());
     }
@@ -826,10 +869,10 @@ private slots:
         const QString disk = home.filePath("disk");
         QVERIFY(TestFiles::makeDir(disk));
         const OwnMounts trial([&](QString *whyNot) {
-            const bool mounted = sameFileSystem
-                ? OwnMounts::bind(shown, item, whyNot)
-                : OwnMounts::mountSmallDisk(disk, whyNot) && TestFiles::write(disk + "/other.txt", "other")
-                    && OwnMounts::bind(disk + "/other.txt", item, whyNot);
+            const bool mounted = sameFileSystem ? OwnMounts::bind(shown, item, whyNot)
+                                                : OwnMounts::mountSmallDisk(disk, whyNot)
+                                                      && TestFiles::write(disk + "/other.txt", "other")
+                                                      && OwnMounts::bind(disk + "/other.txt", item, whyNot);
             if (!mounted)
                 return QByteArray();
             QString error;
@@ -839,7 +882,8 @@ private slots:
             QSKIP(qPrintable(trial.whyNot()));
         QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
         QCOMPARE(QString::fromUtf8(trial.answer()),
-                 "Cannot move \"" + item + "\" to the Trash: it is a mount point: what is mounted there is not part of it.");
+                 "Cannot move \"" + item
+                     + "\" to the Trash: it is a mount point: what is mounted there is not part of it.");
         QCOMPARE(TestFiles::read(shown), QByteArray("the thesis"));
         QCOMPARE(TestFiles::read(item), QByteArray("cache"));
     }
@@ -849,10 +893,10 @@ private slots:
     // whole is such a case; elsewhere the walk below the folder gives up past its bounds.
     void foldersStayWhereTheMountsCannotBeKnown_data()
     {
-        QTest::addColumn<QString>("table");   // the mount table read instead: "missing", "too large" or none
-        QTest::addColumn<int>("levels");      // folders nested in the item
-        QTest::addColumn<bool>("onLinux");    // whether the case is one where the system keeps a table
-        QTest::addColumn<QString>("reason");  // a part of it; empty: the item goes
+        QTest::addColumn<QString>("table");  // the mount table read instead: "missing", "too large" or none
+        QTest::addColumn<int>("levels");     // folders nested in the item
+        QTest::addColumn<bool>("onLinux");   // whether the case is one where the system keeps a table
+        QTest::addColumn<QString>("reason"); // a part of it; empty: the item goes
         QTest::newRow("no mount table") << "missing" << 1 << true << "cannot be opened";
         QTest::newRow("a table larger than any") << "too large" << 1 << true << "is larger than";
         QTest::newRow("a file goes all the same") << "missing" << 0 << true << "";

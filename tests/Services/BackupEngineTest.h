@@ -6,20 +6,20 @@
 #include "BackupFixture.h"
 #include "DeepTree.h"
 #include "FailingDrive.h"
-#include "FixtureTree.h"
 #include "FixedClock.h"
-#include "PermissionsEnforced.h"
-#include "ScopedFileSystemCalls.h"
-#include "SharedFolderHold.h"
+#include "FixtureTree.h"
 #include "Models/BackupManifest.h"
 #include "Models/BackupOutcome.h"
+#include "PermissionsEnforced.h"
 #include "Platform/DeepEnumerator.h"
 #include "Platform/DiskSpace.h"
 #include "Platform/LinuxCalls.h"
 #include "Platform/MachineInfo.h"
 #include "Platform/SystemError.h"
+#include "ScopedFileSystemCalls.h"
 #include "Services/BackupEngine.h"
 #include "Services/BackupRunner.h"
+#include "SharedFolderHold.h"
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -36,10 +36,13 @@
 
 namespace BackupEngineChecks {
 
-inline QString machineFolder(const QString &destination) { return destination + "/Sorvane/Test Mac"; }
+inline QString machineFolder(const QString &destination)
+{
+    return destination + "/Sorvane/Test Mac";
+}
 
 // Blocks the main thread, its events untouched, until the condition holds (a minute at most).
-template<typename Condition>
+template <typename Condition>
 inline bool waitWithoutEvents(Condition condition)
 {
     QElapsedTimer waited;
@@ -71,7 +74,7 @@ inline QHash<QString, QByteArray> contentsBelow(const QString &folder)
     QHash<QString, QByteArray> contents;
     for (const QString &rel : BackupFixture::filesBelow(folder))
         contents.insert(rel, QFileInfo(folder + rel).isSymLink() ? "link to " + linkText(folder + rel)
-                                                                  : TestFiles::read(folder + rel));
+                                                                 : TestFiles::read(folder + rel));
     return contents;
 }
 

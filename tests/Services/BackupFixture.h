@@ -25,12 +25,12 @@ using ::SmallDisk; // a destination that fills up
 
 struct Tree
 {
-    QString root;                  // the source folder
-    QStringList copied;            // relative paths the backup copies (regular files and file links)
-    qint64 copiedBytes = 0;        // their sizes (a link's is the length of what it points to)
-    int skippedItems = 0;          // items passed over: by the skip rule, or out of reach (hidden ones not)
-    QStringList unreachable;       // relative paths of folders the walk cannot enter
-    QStringList neverCopied;       // relative paths that must not appear in the copy
+    QString root;            // the source folder
+    QStringList copied;      // relative paths the backup copies (regular files and file links)
+    qint64 copiedBytes = 0;  // their sizes (a link's is the length of what it points to)
+    int skippedItems = 0;    // items passed over: by the skip rule, or out of reach (hidden ones not)
+    QStringList unreachable; // relative paths of folders the walk cannot enter
+    QStringList neverCopied; // relative paths that must not appear in the copy
 };
 
 inline bool put(Tree &t, const QString &rel, const QByteArray &bytes, bool counted)

@@ -6,7 +6,6 @@
 #include "StdoutCapture.h"
 #include "TestHome.h"
 
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,8 +22,8 @@ const QDateTime kNow(QDate(2026, 12, 14), QTime(16, 53, 5), Qt::UTC);
 ActivityEntry makeEntry(const QString &title, qint64 secondsAgo = 0, qint64 bytes = 0, qint64 items = 1,
                         const QString &detail = QString())
 {
-    return ActivityEntry(QUuid::createUuid(), kNow.addSecs(-secondsAgo), ActivityEntry::Kind::clean, title,
-                         detail, bytes, items);
+    return ActivityEntry(QUuid::createUuid(), kNow.addSecs(-secondsAgo), ActivityEntry::Kind::clean, title, detail,
+                         bytes, items);
 }
 
 // Whether the store reads as an empty log, whose export is the heading alone, without a word
@@ -32,8 +31,8 @@ ActivityEntry makeEntry(const QString &title, qint64 secondsAgo = 0, qint64 byte
 bool readsEmptyQuietly(const ActivityStore &store)
 {
     StdoutCapture quiet;
-    const bool empty =
-        store.load().isEmpty() && store.exportCSV() == QStringLiteral("Timestamp,Type,Title,Detail,Items,Size");
+    const bool empty = store.load().isEmpty()
+                       && store.exportCSV() == QStringLiteral("Timestamp,Type,Title,Detail,Items,Size");
     return quiet.finish().isEmpty() && empty;
 }
 
@@ -177,7 +176,8 @@ private slots:
         QCOMPARE(kept.size(), 1);
         QCOMPARE(kept.first(), QStringLiteral("activity.json.corrupt-20261214-165305")); // named by the one clock
         QCOMPARE(TestFiles::read(home.filePath("data/" + kept.first())), contents);
-        QCOMPARE(text, QStringLiteral("Kept the unreadable activity log as %1\n").arg(home.filePath("data/" + kept.first())));
+        QCOMPARE(text,
+                 QStringLiteral("Kept the unreadable activity log as %1\n").arg(home.filePath("data/" + kept.first())));
         QCOMPARE(store.load().size(), clearInstead ? 0 : 1);
     }
 
@@ -187,13 +187,20 @@ private slots:
     {
         QTest::addColumn<QString>("atLog");
         QTest::addColumn<QString>("atLock");
-        QTest::newRow("named pipe") << "pipe" << "";
-        QTest::newRow("link to /dev/zero") << "link to /dev/zero" << "";
-        QTest::newRow("link to a named pipe") << "link to a pipe" << "";
-        QTest::newRow("folder") << "folder" << "";
-        QTest::newRow("named pipe as the lock") << "" << "pipe";
-        QTest::newRow("link to /dev/zero as the lock") << "" << "link to /dev/zero";
-        QTest::newRow("large file as the lock") << "" << "file past the bound";
+        QTest::newRow("named pipe") << "pipe"
+                                    << "";
+        QTest::newRow("link to /dev/zero") << "link to /dev/zero"
+                                           << "";
+        QTest::newRow("link to a named pipe") << "link to a pipe"
+                                              << "";
+        QTest::newRow("folder") << "folder"
+                                << "";
+        QTest::newRow("named pipe as the lock") << ""
+                                                << "pipe";
+        QTest::newRow("link to /dev/zero as the lock") << ""
+                                                       << "link to /dev/zero";
+        QTest::newRow("large file as the lock") << ""
+                                                << "file past the bound";
     }
     void foreignThingAtTheNamesIsNeverRead()
     {
@@ -236,8 +243,8 @@ private slots:
         QTest::newRow("empty list, spaced") << QByteArray(" \n[ \t]\r\n") << 0;
         QTest::newRow("byte order mark") << "\xEF\xBB\xBF[" + one + "]" << 1;
         QTest::newRow("brackets and quotes inside texts, nested extra member") << "[" + tricky + "," + one + "]" << 2;
-        QTest::newRow("pretty-printed") << QJsonDocument(QJsonArray{makeEntry("a").toJson(), makeEntry("b").toJson()}).toJson()
-                                        << 2;
+        QTest::newRow("pretty-printed")
+            << QJsonDocument(QJsonArray{makeEntry("a").toJson(), makeEntry("b").toJson()}).toJson() << 2;
         QTest::newRow("trailing comma") << "[" + one + ",]" << -1;
         QTest::newRow("leading comma") << "[," + one + "]" << -1;
         QTest::newRow("no comma between") << "[" + one + " " + one + "]" << -1;
@@ -278,9 +285,10 @@ private slots:
         QTest::addColumn<bool>("keptAside");
         const QByteArray huge = entryJson(makeEntry("huge", 0, 0, 1, QString(ActivityStore::readLimit, u'x')));
         QTest::newRow("exactly the cap") << logBytes(ActivityStore::maxEntries) << ActivityStore::maxEntries << false;
-        QTest::newRow("four times the cap") << logBytes(4 * ActivityStore::maxEntries) << ActivityStore::maxEntries << true;
-        QTest::newRow("an undecodable entry after the cap") << logBytes(ActivityStore::maxEntries, {"{}"})
-                                                            << ActivityStore::maxEntries << true;
+        QTest::newRow("four times the cap")
+            << logBytes(4 * ActivityStore::maxEntries) << ActivityStore::maxEntries << true;
+        QTest::newRow("an undecodable entry after the cap")
+            << logBytes(ActivityStore::maxEntries, {"{}"}) << ActivityStore::maxEntries << true;
         QTest::newRow("an entry past the byte limit") << logBytes(2, {huge}) << 2 << true;
         QTest::newRow("a first entry past the byte limit") << logBytes(0, {huge}) << 0 << true;
     }
@@ -384,14 +392,21 @@ private slots:
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<qint64>("items");
         QTest::addColumn<QString>("row"); // after the timestamp and type fields
-        QTest::newRow("plain") << "Cleaned junk" << "3 caches" << 1500000LL << 3LL << "Cleaned junk,3 caches,3,1.5 MB";
-        QTest::newRow("commas become semicolons") << "a, b,c" << "x,y" << 0LL << 0LL << "a; b;c,x;y,0,";
-        QTest::newRow("quotes doubled") << "the \"big\" one" << "" << 1LL << 1LL << "\"the \"\"big\"\" one\",,1,1 byte";
-        QTest::newRow("line break stays inside quotes") << "two\nlines" << "cr\rhere" << -4LL << -3LL
-                                                      << "\"two\nlines\",\"cr\rhere\",-3,";
-        QTest::newRow("formula =") << "=HYPERLINK(\"x\")" << "+1" << 0LL << 1LL << "\"'=HYPERLINK(\"\"x\"\")\",'+1,1,";
-        QTest::newRow("formula - and @") << "-2" << "@SUM(A1)" << 0LL << 1LL << "'-2,'@SUM(A1),1,";
-        QTest::newRow("sign later is fine") << "a=b" << "x-1" << 0LL << 1LL << "a=b,x-1,1,";
+        QTest::newRow("plain") << "Cleaned junk"
+                               << "3 caches" << 1500000LL << 3LL << "Cleaned junk,3 caches,3,1.5 MB";
+        QTest::newRow("commas become semicolons") << "a, b,c"
+                                                  << "x,y" << 0LL << 0LL << "a; b;c,x;y,0,";
+        QTest::newRow("quotes doubled") << "the \"big\" one"
+                                        << "" << 1LL << 1LL << "\"the \"\"big\"\" one\",,1,1 byte";
+        QTest::newRow("line break stays inside quotes")
+            << "two\nlines"
+            << "cr\rhere" << -4LL << -3LL << "\"two\nlines\",\"cr\rhere\",-3,";
+        QTest::newRow("formula =") << "=HYPERLINK(\"x\")"
+                                   << "+1" << 0LL << 1LL << "\"'=HYPERLINK(\"\"x\"\")\",'+1,1,";
+        QTest::newRow("formula - and @") << "-2"
+                                         << "@SUM(A1)" << 0LL << 1LL << "'-2,'@SUM(A1),1,";
+        QTest::newRow("sign later is fine") << "a=b"
+                                            << "x-1" << 0LL << 1LL << "a=b,x-1,1,";
     }
     void csvRows()
     {
@@ -402,7 +417,8 @@ private slots:
         QFETCH(QString, row);
         TestHome home;
         ActivityStore store(home.filePath("data"));
-        store.append(ActivityEntry(QUuid::createUuid(), kNow, ActivityEntry::Kind::appRemove, title, detail, bytes, items));
+        store.append(
+            ActivityEntry(QUuid::createUuid(), kNow, ActivityEntry::Kind::appRemove, title, detail, bytes, items));
         QCOMPARE(store.exportCSV(), "Timestamp,Type,Title,Detail,Items,Size\n2026-12-14T16:53:05Z,App Removed," + row);
     }
 
@@ -410,8 +426,10 @@ private slots:
     {
         TestHome home;
         ActivityStore store(home.filePath("data"));
-        store.append(ActivityEntry(QUuid::createUuid(), kNow, ActivityEntry::Kind::backup, "Backup completed", "12 files", 12000, 12));
-        store.append(ActivityEntry(QUuid::createUuid(), kNow.addDays(-1), ActivityEntry::Kind::organise, "Organised Downloads", "", 0, 4));
+        store.append(ActivityEntry(QUuid::createUuid(), kNow, ActivityEntry::Kind::backup, "Backup completed",
+                                   "12 files", 12000, 12));
+        store.append(ActivityEntry(QUuid::createUuid(), kNow.addDays(-1), ActivityEntry::Kind::organise,
+                                   "Organised Downloads", "", 0, 4));
         QCOMPARE(store.exportCSV(), QStringLiteral("Timestamp,Type,Title,Detail,Items,Size\n"
                                                    "2026-12-13T16:53:05Z,Organise,Organised Downloads,,4,\n"
                                                    "2026-12-14T16:53:05Z,Backup,Backup completed,12 files,12,12 KB"));

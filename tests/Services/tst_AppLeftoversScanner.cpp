@@ -1,7 +1,7 @@
 #include "Services/AppLeftoversScanner.h"
 
-#include "Platform/ApplicationFolders.h"
 #include "FixtureTree.h"
+#include "Platform/ApplicationFolders.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -29,7 +29,8 @@ bool operator==(const Row &a, const Row &b)
 
 char *toString(const Row &row)
 {
-    return qstrdup(qPrintable(QStringLiteral("%1 [%2] %3").arg(row.path, AppLeftover::rawValue(row.kind)).arg(row.size)));
+    return qstrdup(
+        qPrintable(QStringLiteral("%1 [%2] %3").arg(row.path, AppLeftover::rawValue(row.kind)).arg(row.size)));
 }
 
 } // namespace
@@ -193,9 +194,9 @@ private slots:
                            "outside/Group Containers/ABCDE." + id + "/f:40", "outside/Containers/" + id + "/d:20",
                            "Library->%1/outside"}
             << QList<Row>{};
-        QTest::newRow("Caches leads elsewhere")
-            << QStringList{"outside/" + id + "/x:30", "Library/Caches->%1/outside", "Library/Preferences/" + id + ".plist:10"}
-            << realPreference;
+        QTest::newRow("Caches leads elsewhere") << QStringList{"outside/" + id + "/x:30", "Library/Caches->%1/outside",
+                                                               "Library/Preferences/" + id + ".plist:10"}
+                                                << realPreference;
         QTest::newRow("Application Support leads elsewhere")
             << QStringList{"outside/" + id + "/x:30", "outside/Example App/data:50",
                            "Library/Application Support->%1/outside", "Library/Preferences/" + id + ".plist:10"}
@@ -209,8 +210,7 @@ private slots:
                            "Library/Preferences->%1/outside"}
             << QList<Row>{};
         QTest::newRow("Saved Application State leads back to the home folder")
-            << QStringList{id + ".savedState/w:5", "Library/Saved Application State->../"}
-            << QList<Row>{};
+            << QStringList{id + ".savedState/w:5", "Library/Saved Application State->../"} << QList<Row>{};
         QTest::newRow("a system Library folder leads elsewhere")
             << QStringList{"outside/" + id + ".plist:6", "sys:LaunchAgents->%1/outside",
                            "sys:LaunchDaemons/" + id + ".plist:8"}
@@ -238,7 +238,8 @@ private slots:
             }
             QVERIFY(FixtureTree::build(root, {entry}));
         }
-        const QStringList outsideBefore = FixtureTree::namesInListingOrder(outside, QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList outsideBefore =
+            FixtureTree::namesInListingOrder(outside, QDir::AllEntries | QDir::NoDotAndDotDot);
         QCOMPARE(scan(QStringLiteral("com.example.app"), "Example App"), expected);
         for (const AppLeftover &leftover : AppLeftoversScanner::scan(QStringLiteral("com.example.app"), "Example App"))
             QVERIFY(!QFileInfo(leftover.url.toLocalFile()).canonicalFilePath().startsWith(outside));
@@ -327,18 +328,23 @@ private slots:
         const QString lite = "com.example.photoeditor.lite|Photo Editor Lite|Applications/Photo Editor Lite.app";
         const QString foo = "com.example.foo|Foo|Applications/Foo.app";
         QTest::newRow("the light edition's preference file goes with it")
-            << QStringList{lite, editor} << "Preferences/com.example.photoeditor.lite.plist" << "";
+            << QStringList{lite, editor} << "Preferences/com.example.photoeditor.lite.plist"
+            << "";
         QTest::newRow("the light edition's group container goes with it")
-            << QStringList{lite, editor} << "Group Containers/group.com.example.photoeditor.lite" << "";
+            << QStringList{lite, editor} << "Group Containers/group.com.example.photoeditor.lite"
+            << "";
         QTest::newRow("the plain edition's preference file goes with it")
-            << QStringList{editor, lite} << "Preferences/com.example.photoeditor.plist" << "";
+            << QStringList{editor, lite} << "Preferences/com.example.photoeditor.plist"
+            << "";
         QTest::newRow("a helper no installed application is called goes with the plain edition")
-            << QStringList{editor, lite} << "Preferences/com.example.photoeditor.helper.plist" << "";
+            << QStringList{editor, lite} << "Preferences/com.example.photoeditor.helper.plist"
+            << "";
         QTest::newRow("the light edition's file stays when the plain one goes")
             << QStringList{editor, lite} << "Preferences/com.example.photoeditor.lite.plist"
             << "\"Photo Editor Lite\", which stays installed at \"%H/Applications/Photo Editor Lite.app\", uses it.";
         QTest::newRow("the light edition's file goes with the plain one when it is not installed")
-            << QStringList{editor} << "Preferences/com.example.photoeditor.lite.plist" << "";
+            << QStringList{editor} << "Preferences/com.example.photoeditor.lite.plist"
+            << "";
         QTest::newRow("a second copy keeps every file")
             << QStringList{foo, "com.example.foo|Foo|Applications/Foo Copy.app"} << "Caches/com.example.foo"
             << "another copy of this application (com.example.foo) stays installed at \"%H/Applications/Foo Copy.app\" "
@@ -348,7 +354,8 @@ private slots:
             << "another copy of this application (com.Example.FOO) stays installed at \"%H/Applications/Foo Copy.app\" "
                "and uses it.";
         QTest::newRow("the same bundle listed once more goes with it")
-            << QStringList{foo, foo} << "Caches/com.example.foo" << "";
+            << QStringList{foo, foo} << "Caches/com.example.foo"
+            << "";
         QTest::newRow("the same bundle listed through a link goes with it")
             << QStringList{foo, "com.example.foo|Foo|Shortcut.app->Applications/Foo.app"} << "Caches/com.example.foo"
             << "";
@@ -398,13 +405,17 @@ private slots:
     // lists it, and stays, saying why, when another one is removed.
     void listAndRemovalAgree()
     {
-        const QStringList files{
-            "Preferences/com.example.photoeditor.plist",          "Preferences/com.example.photoeditor.lite.plist",
-            "Preferences/com.example.photoeditor.helper.plist",   "Preferences/com.example.photoeditor.lite.sync.plist",
-            "Group Containers/group.com.example.photoeditor",      "Group Containers/ABCDE.com.example.photoeditor.lite",
-            "Caches/com.example.photoeditor",                     "Caches/com.example.photoeditor.lite",
-            "Application Support/Photo Editor",                   "Application Support/Photo Editor Lite",
-            "Preferences/com.example.other.plist"};
+        const QStringList files{"Preferences/com.example.photoeditor.plist",
+                                "Preferences/com.example.photoeditor.lite.plist",
+                                "Preferences/com.example.photoeditor.helper.plist",
+                                "Preferences/com.example.photoeditor.lite.sync.plist",
+                                "Group Containers/group.com.example.photoeditor",
+                                "Group Containers/ABCDE.com.example.photoeditor.lite",
+                                "Caches/com.example.photoeditor",
+                                "Caches/com.example.photoeditor.lite",
+                                "Application Support/Photo Editor",
+                                "Application Support/Photo Editor Lite",
+                                "Preferences/com.example.other.plist"};
         for (const QString &f : files)
             file(lib(f), 10);
         const auto installedApp = [&](const QString &name, const QString &id) {
@@ -442,19 +453,30 @@ private slots:
         QTest::addColumn<QString>("appName");
         QTest::addColumn<QList<Row>>("expected");
         const QList<Row> onlyByName = {{"Application Support/Example App", Kind::support, 50}};
-        QTest::newRow("empty identifier") << "" << "Example App" << onlyByName;
-        QTest::newRow("dot identifier") << "." << "Example App" << onlyByName;
-        QTest::newRow("dot-dot identifier") << ".." << "Example App" << onlyByName;
-        QTest::newRow("identifier with a slash") << "../Library" << "Example App" << onlyByName;
-        QTest::newRow("identifier with a NUL") << QString("com.example") + QChar(0) + "app" << "Example App" << onlyByName;
-        QTest::newRow("dot-dot name") << "com.none" << ".." << QList<Row>{};
-        QTest::newRow("name with a slash") << "com.none" << "Example App/../Example App" << QList<Row>{};
-        QTest::newRow("empty name") << "com.none" << "" << QList<Row>{};
+        QTest::newRow("empty identifier") << ""
+                                          << "Example App" << onlyByName;
+        QTest::newRow("dot identifier") << "."
+                                        << "Example App" << onlyByName;
+        QTest::newRow("dot-dot identifier") << ".."
+                                            << "Example App" << onlyByName;
+        QTest::newRow("identifier with a slash") << "../Library"
+                                                 << "Example App" << onlyByName;
+        QTest::newRow("identifier with a NUL") << QString("com.example") + QChar(0) + "app"
+                                               << "Example App" << onlyByName;
+        QTest::newRow("dot-dot name") << "com.none"
+                                      << ".." << QList<Row>{};
+        QTest::newRow("name with a slash") << "com.none"
+                                           << "Example App/../Example App" << QList<Row>{};
+        QTest::newRow("empty name") << "com.none"
+                                    << "" << QList<Row>{};
         // An identifier of one part would carry the first part of every other application's
         // names ("com.apple.finder.plist" carries "com").
-        QTest::newRow("identifier of one part") << "com" << "Example App" << onlyByName;
-        QTest::newRow("identifier of one part and a final dot") << "com." << "Example App" << onlyByName;
-        QTest::newRow("identifier of one part after a dot") << ".com" << "Example App" << onlyByName;
+        QTest::newRow("identifier of one part") << "com"
+                                                << "Example App" << onlyByName;
+        QTest::newRow("identifier of one part and a final dot") << "com."
+                                                                << "Example App" << onlyByName;
+        QTest::newRow("identifier of one part after a dot") << ".com"
+                                                            << "Example App" << onlyByName;
     }
     void unusableNamesNameNoLocation()
     {

@@ -34,10 +34,11 @@ QVariantMap info(const QString &bundleID, const QString &name = {})
 QString answeringLister(const QString &folder)
 {
     QDir().mkpath(folder + "/answers");
-    return TestFiles::writeScript(folder + "/lister",
-                       "for last; do :; done\n"
-                       "f='" + folder.toUtf8() + "/answers/'$(basename \"$last\").txt\n"
-                       "[ -f \"$f\" ] && cat \"$f\"\nexit 0");
+    return TestFiles::writeScript(folder + "/lister", "for last; do :; done\n"
+                                                      "f='"
+                                                          + folder.toUtf8()
+                                                          + "/answers/'$(basename \"$last\").txt\n"
+                                                            "[ -f \"$f\" ] && cat \"$f\"\nexit 0");
 }
 
 void answer(const QString &folder, const QString &bundleName, const QByteArray &lines)
@@ -50,12 +51,15 @@ void answer(const QString &folder, const QString &bundleName, const QByteArray &
 QByteArray mdlsLines(const QDateTime &lastUsed, qint64 uses, const QDateTime &added)
 {
     const auto date = [](const QDateTime &d) {
-        return d.isValid() ? d.toUTC().toString("yyyy-MM-dd HH:mm:ss").toUtf8() + " +0000"
-                           : QByteArray("(null)");
+        return d.isValid() ? d.toUTC().toString("yyyy-MM-dd HH:mm:ss").toUtf8() + " +0000" : QByteArray("(null)");
     };
-    return "kMDItemDateAdded    = " + date(added) + "\n"
-           "kMDItemLastUsedDate = " + date(lastUsed) + "\n"
-           "kMDItemUseCount     = " + QByteArray::number(uses) + "\n";
+    return "kMDItemDateAdded    = " + date(added)
+           + "\n"
+             "kMDItemLastUsedDate = "
+           + date(lastUsed)
+           + "\n"
+             "kMDItemUseCount     = "
+           + QByteArray::number(uses) + "\n";
 }
 
 QList<AppInfo> runScan()
@@ -115,22 +119,22 @@ private slots:
     // Which bundles are found, which are dropped, and what their records say.
     void findsAndReadsBundles()
     {
-        QVERIFY(makeBundle(m_apps + "/Pixel.app",
-                           {{"CFBundleIdentifier", "com.example.pixel"},
-                            {"CFBundleDisplayName", "Pixel Editor"},
-                            {"CFBundleName", "Pixel"},
-                            {"CFBundleShortVersionString", "2.1"},
-                            {"CFBundleVersion", "210"}}));
+        QVERIFY(makeBundle(m_apps + "/Pixel.app", {{"CFBundleIdentifier", "com.example.pixel"},
+                                                   {"CFBundleDisplayName", "Pixel Editor"},
+                                                   {"CFBundleName", "Pixel"},
+                                                   {"CFBundleShortVersionString", "2.1"},
+                                                   {"CFBundleVersion", "210"}}));
         QVERIFY(makeBundle(m_apps + "/Binary.app",
                            {{"CFBundleIdentifier", "com.example.binary"}, {"CFBundleName", "Binary Tool"}},
                            PropertyListFormat::binary));
         QVERIFY(makeBundle(m_apps + "/Name.Less.app", {{"CFBundleIdentifier", "com.example.nameless"}}));
-        QVERIFY(makeBundle(m_apps + "/Blank.app",
-                           {{"CFBundleIdentifier", "com.example.blank"}, {"CFBundleDisplayName", ""},
-                            {"CFBundleName", "Not Used"}}));
-        QVERIFY(makeBundle(m_apps + "/NumberName.app",
-                           {{"CFBundleIdentifier", "com.example.number"}, {"CFBundleDisplayName", 5},
-                            {"CFBundleName", "Number Name"}, {"CFBundleShortVersionString", 3}}));
+        QVERIFY(makeBundle(m_apps + "/Blank.app", {{"CFBundleIdentifier", "com.example.blank"},
+                                                   {"CFBundleDisplayName", ""},
+                                                   {"CFBundleName", "Not Used"}}));
+        QVERIFY(makeBundle(m_apps + "/NumberName.app", {{"CFBundleIdentifier", "com.example.number"},
+                                                        {"CFBundleDisplayName", 5},
+                                                        {"CFBundleName", "Number Name"},
+                                                        {"CFBundleShortVersionString", 3}}));
         QVERIFY(makeBundle(m_apps + "/NoID.app", {{"CFBundleName", "No ID"}}));
         QVERIFY(makeBundle(m_apps + "/NumberID.app", {{"CFBundleIdentifier", 42}}));
         QVERIFY(TestFiles::write(m_apps + "/Broken.app/Contents/Info.plist", "not a plist"));
@@ -148,10 +152,9 @@ private slots:
         QMap<QString, const AppInfo *> byPath;
         for (const AppInfo &app : apps)
             byPath.insert(app.url().toLocalFile(), &app);
-        QCOMPARE(byPath.keys(), (QStringList{m_apps + "/Binary.app", m_apps + "/Blank.app",
-                                             m_apps + "/Name.Less.app", m_apps + "/NumberName.app",
-                                             m_apps + "/Pixel.app", m_utilities + "/Console.app",
-                                             m_userApps + "/PixelCopy.app"}));
+        QCOMPARE(byPath.keys(), (QStringList{m_apps + "/Binary.app", m_apps + "/Blank.app", m_apps + "/Name.Less.app",
+                                             m_apps + "/NumberName.app", m_apps + "/Pixel.app",
+                                             m_utilities + "/Console.app", m_userApps + "/PixelCopy.app"}));
 
         const AppInfo &pixel = *byPath[m_apps + "/Pixel.app"];
         QCOMPARE(pixel.name(), QStringLiteral("Pixel Editor"));
@@ -215,8 +218,8 @@ private slots:
         QTest::newRow("a link to itself") << QStringList{"home/Applications/Loop.app->Loop.app"} << QStringList{};
         QTest::newRow("two links leading to each other")
             << QStringList{"home/Applications/A.app->B.app", "home/Applications/B.app->A.app"} << QStringList{};
-        QTest::newRow("a link to nothing") << QStringList{"home/Applications/Gone.app->%1/nowhere/Gone.app"}
-                                           << QStringList{};
+        QTest::newRow("a link to nothing")
+            << QStringList{"home/Applications/Gone.app->%1/nowhere/Gone.app"} << QStringList{};
     }
     void linksNeverHideTheirBundle()
     {
@@ -246,11 +249,14 @@ private slots:
         QTest::addColumn<QString>("bundle");
         QTest::addColumn<QString>("mountPoint");
         QTest::addColumn<QString>("listed");
-        QTest::newRow("bound beside it, named first") << "Applications/Zed.app" << "Applications/Alias.app"
+        QTest::newRow("bound beside it, named first") << "Applications/Zed.app"
+                                                      << "Applications/Alias.app"
                                                       << "Applications/Zed.app";
-        QTest::newRow("bound into an earlier folder") << "home/Applications/Zed.app" << "Applications/Zed.app"
+        QTest::newRow("bound into an earlier folder") << "home/Applications/Zed.app"
+                                                      << "Applications/Zed.app"
                                                       << "home/Applications/Zed.app";
-        QTest::newRow("kept outside the folders") << "elsewhere/Zed.app" << "Applications/Zed.app"
+        QTest::newRow("kept outside the folders") << "elsewhere/Zed.app"
+                                                  << "Applications/Zed.app"
                                                   << "Applications/Zed.app";
     }
     void mountsNeverHideTheirBundle()
@@ -287,18 +293,16 @@ private slots:
 
         const QDateTime used(QDate(2026, 12, 1), QTime(9, 30, 0), Qt::UTC);
         const QDateTime added(QDate(2025, 6, 2), QTime(3, 4, 5), Qt::UTC);
-        QTest::newRow("three attributes")
-            << QByteArray("kMDItemDateAdded    = 2025-06-02 03:04:05 +0000\n"
-                          "kMDItemLastUsedDate = 2026-12-01 09:30:00 +0000\n"
-                          "kMDItemUseCount     = 42\n")
-            << qint64(42) << used << added;
-        QTest::newRow("offsets and fractions")
-            << QByteArray("kMDItemDateAdded = 2025-06-01 20:04:05 -0700\n"
-                          "kMDItemLastUsedDate = 2026-12-01 11:30:00.250000 +0200\n")
-            << qint64(0) << used.addMSecs(250) << added;
-        QTest::newRow("null values")
-            << QByteArray("kMDItemDateAdded = (null)\nkMDItemLastUsedDate = (null)\nkMDItemUseCount = (null)\n")
-            << qint64(0) << QDateTime() << QDateTime();
+        QTest::newRow("three attributes") << QByteArray("kMDItemDateAdded    = 2025-06-02 03:04:05 +0000\n"
+                                                        "kMDItemLastUsedDate = 2026-12-01 09:30:00 +0000\n"
+                                                        "kMDItemUseCount     = 42\n")
+                                          << qint64(42) << used << added;
+        QTest::newRow("offsets and fractions") << QByteArray("kMDItemDateAdded = 2025-06-01 20:04:05 -0700\n"
+                                                             "kMDItemLastUsedDate = 2026-12-01 11:30:00.250000 +0200\n")
+                                               << qint64(0) << used.addMSecs(250) << added;
+        QTest::newRow("null values") << QByteArray(
+            "kMDItemDateAdded = (null)\nkMDItemLastUsedDate = (null)\nkMDItemUseCount = (null)\n")
+                                     << qint64(0) << QDateTime() << QDateTime();
         QTest::newRow("signed count, later line wins, list lines skipped")
             << QByteArray("kMDItemUseCount = 3\nkMDItemUseCount   =   +8\t\nkMDItemList = (\n    \"a = b\"\n)\n")
             << qint64(8) << QDateTime() << QDateTime();
@@ -306,13 +310,12 @@ private slots:
             << QByteArray("kMDItemUseCount = 12abc\n") << qint64(0) << QDateTime() << QDateTime();
         QTest::newRow("count beyond 64 bits")
             << QByteArray("kMDItemUseCount = 99999999999999999999\n") << qint64(0) << QDateTime() << QDateTime();
-        QTest::newRow("dates in other forms")
-            << QByteArray("kMDItemDateAdded = 2025-06-02T03:04:05Z\n"
-                          "kMDItemLastUsedDate = 2026-13-01 09:30:00 +0000\n"
-                          "kMDItemUseCount = 4\n")
-            << qint64(4) << QDateTime() << QDateTime();
-        QTest::newRow("not UTF-8") << QByteArray("kMDItemUseCount = 5\n\xff\xfe\n") << qint64(0)
-                                   << QDateTime() << QDateTime();
+        QTest::newRow("dates in other forms") << QByteArray("kMDItemDateAdded = 2025-06-02T03:04:05Z\n"
+                                                            "kMDItemLastUsedDate = 2026-13-01 09:30:00 +0000\n"
+                                                            "kMDItemUseCount = 4\n")
+                                              << qint64(4) << QDateTime() << QDateTime();
+        QTest::newRow("not UTF-8") << QByteArray("kMDItemUseCount = 5\n\xff\xfe\n") << qint64(0) << QDateTime()
+                                   << QDateTime();
         QTest::newRow("nothing printed") << QByteArray() << qint64(0) << QDateTime() << QDateTime();
     }
     void readsUsageFacts()
@@ -336,10 +339,14 @@ private slots:
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QDateTime longAgo = now.addDays(-400);
         // name -> (last used, uses); all added long ago
-        const struct { const char *name; int idleDays; qint64 uses; } rows[] = {
-            {"ActiveRecent", 1, 50},   {"ActiveOlder", 10, 50},   {"Unused", -1, 0},
-            {"OnceOld", 300, 1},       {"OnceUndated", -1, 1},    {"Mystery", -1, 9},
-            {"Occasional", 40, 5},
+        const struct
+        {
+            const char *name;
+            int idleDays;
+            qint64 uses;
+        } rows[] = {
+            {"ActiveRecent", 1, 50}, {"ActiveOlder", 10, 50}, {"Unused", -1, 0},     {"OnceOld", 300, 1},
+            {"OnceUndated", -1, 1},  {"Mystery", -1, 9},      {"Occasional", 40, 5},
         };
         for (const auto &row : rows) {
             const QString bundle = QString::fromUtf8(row.name) + ".app";
@@ -363,12 +370,15 @@ private slots:
         const QString running = m_root.filePath("running");
         const QString log = m_root.filePath("concurrency.log");
         QDir().mkpath(running);
-        Platform::setMetadataListerProgram(TestFiles::writeScript(
-            m_root.filePath("counting-lister"),
-            "marker='" + running.toUtf8() + "/'$$\n"
-            ": > \"$marker\"\n"
-            "ls '" + running.toUtf8() + "' | wc -l >> '" + log.toUtf8() + "'\n"
-            "sleep 0.4\nrm -f \"$marker\"\necho 'kMDItemUseCount = 3'"));
+        Platform::setMetadataListerProgram(
+            TestFiles::writeScript(m_root.filePath("counting-lister"),
+                                   "marker='" + running.toUtf8()
+                                       + "/'$$\n"
+                                         ": > \"$marker\"\n"
+                                         "ls '"
+                                       + running.toUtf8() + "' | wc -l >> '" + log.toUtf8()
+                                       + "'\n"
+                                         "sleep 0.4\nrm -f \"$marker\"\necho 'kMDItemUseCount = 3'"));
         const int count = 45;
         for (int i = 0; i < count; ++i)
             QVERIFY(makeBundle(QString("%1/App%2.app").arg(m_apps).arg(i), info(QString("com.example.app%1").arg(i))));
@@ -430,9 +440,9 @@ private slots:
     void stuckListerDoesNotHangTheScan()
     {
         Platform::setMetadataListerTimeoutMs(3000);
-        Platform::setMetadataListerProgram(TestFiles::writeScript(
-            m_root.filePath("stuck-lister"),
-            "case \"$7\" in *Stuck.app) exec sleep 60;; esac\necho 'kMDItemUseCount = 4'"));
+        Platform::setMetadataListerProgram(
+            TestFiles::writeScript(m_root.filePath("stuck-lister"),
+                                   "case \"$7\" in *Stuck.app) exec sleep 60;; esac\necho 'kMDItemUseCount = 4'"));
         QVERIFY(makeBundle(m_apps + "/Stuck.app", info("com.example.stuck", "Stuck")));
         QVERIFY(makeBundle(m_apps + "/Fine.app", info("com.example.fine", "Fine")));
         QMap<QString, qint64> uses;

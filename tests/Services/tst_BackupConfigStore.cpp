@@ -9,7 +9,6 @@
 #include "TestHome.h"
 #include "UnreadableSettings.h"
 
-
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,7 +25,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
 
 namespace {
 
@@ -102,7 +100,8 @@ private slots:
         QCOMPARE(back.selectedDestination, config.selectedDestination);
         QCOMPARE(back.customSources, config.customSources);
         QCOMPARE(back.enabledRecommendedFolders, config.enabledRecommendedFolders);
-        QCOMPARE(back.lastBackupTime, std::optional<QDateTime>(QDateTime(QDate(2026, 12, 14), QTime(16, 5, 0), Qt::UTC)));
+        QCOMPARE(back.lastBackupTime,
+                 std::optional<QDateTime>(QDateTime(QDate(2026, 12, 14), QTime(16, 5, 0), Qt::UTC)));
         QVERIFY(back.lastReport);
         QCOMPARE(back.lastReport->id, config.lastReport->id);
         QCOMPARE(back.lastReport->startedAt, QDateTime(QDate(2026, 12, 14), QTime(16, 0, 0), Qt::UTC));
@@ -154,7 +153,9 @@ private slots:
         QVERIFY(QRegularExpression("^config\\.json\\.corrupt-\\d{8}-\\d{6}$").match(kept.first()).hasMatch());
         QCOMPARE(TestFiles::read(home.filePath("data/" + kept.first())), contents);
         // Why it was kept aside comes first, as the load said it.
-        QCOMPARE(saveText, loadText + QStringLiteral("Kept the undecodable configuration as %1\n").arg(home.filePath("data/" + kept.first())));
+        QCOMPARE(saveText, loadText
+                               + QStringLiteral("Kept the undecodable configuration as %1\n")
+                                     .arg(home.filePath("data/" + kept.first())));
         QCOMPARE(store.load().enabledRecommendedFolders, (QStringList{"Documents", "Pictures"}));
     }
 
@@ -165,7 +166,9 @@ private slots:
         QTest::addColumn<QByteArray>("contents");
         QTest::newRow("plain texts") << withReportErrors({"Skip a: denied", "Skip b: denied"});
         QTest::newRow("escapes and beyond ASCII") << withReportErrors({QString::fromUtf8("Caf\u00e9 \"x\"\n\u2713/")});
-        QTest::newRow("raw control character") << withReportErrors({"error text"}).replace("error text", "A\x01" "B");
+        QTest::newRow("raw control character") << withReportErrors({"error text"})
+                                                      .replace("error text", "A\x01"
+                                                                             "B");
         QTest::newRow("escaped lone surrogate") << withReportErrors({"error text"}).replace("error text", "\\ud800");
         QTest::newRow("no errors") << withReportErrors({});
         QJsonArray many;
@@ -197,7 +200,8 @@ private slots:
         QVERIFY(TestFiles::write(path, "one"));
         QCOMPARE(StoreFiles::keepAside(path, now, nullptr), std::optional<QString>(path + ".corrupt-20261214-170001"));
         QVERIFY(TestFiles::write(path, "two"));
-        QCOMPARE(StoreFiles::keepAside(path, now, nullptr), std::optional<QString>(path + ".corrupt-20261214-170001-2"));
+        QCOMPARE(StoreFiles::keepAside(path, now, nullptr),
+                 std::optional<QString>(path + ".corrupt-20261214-170001-2"));
         QCOMPARE(TestFiles::read(path + ".corrupt-20261214-170001"), QByteArray("one"));
     }
 
@@ -373,13 +377,15 @@ private slots:
         QVERIFY(!store.load(&problem).selectedDestination);
         QVERIFY(store.loadSettings().configuration.enabledRecommendedFolders.isEmpty());
         const QString printed = out.finish();
-        QVERIFY2(problem.startsWith(reason.contains("%1") ? reason.arg(store.configPath()) : reason), qPrintable(problem));
+        QVERIFY2(problem.startsWith(reason.contains("%1") ? reason.arg(store.configPath()) : reason),
+                 qPrintable(problem));
         QCOMPARE(printed, (problem + '\n').repeated(2));
 
         StdoutCapture saveOut;
         QVERIFY(store.save(fullConfiguration()));
         saveOut.finish();
-        const QStringList kept = QDir(home.filePath("data")).entryList({"config.json.corrupt-*"}, QDir::AllEntries | QDir::System);
+        const QStringList kept =
+            QDir(home.filePath("data")).entryList({"config.json.corrupt-*"}, QDir::AllEntries | QDir::System);
         QCOMPARE(kept.size(), 1);
         QCOMPARE(store.lastKeptAside(), home.filePath("data/" + kept.first()));
         QVERIFY(store.save(fullConfiguration()));
@@ -410,12 +416,18 @@ private slots:
     {
         QTest::addColumn<QString>("atConfig");
         QTest::addColumn<QString>("atLock");
-        QTest::newRow("named pipe") << "pipe" << "";
-        QTest::newRow("link to /dev/zero") << "link to /dev/zero" << "";
-        QTest::newRow("link to a named pipe") << "link to a pipe" << "";
-        QTest::newRow("file past the bound") << "file past the bound" << "";
-        QTest::newRow("named pipe as the lock") << "" << "pipe";
-        QTest::newRow("link to /dev/zero as the lock") << "" << "link to /dev/zero";
+        QTest::newRow("named pipe") << "pipe"
+                                    << "";
+        QTest::newRow("link to /dev/zero") << "link to /dev/zero"
+                                           << "";
+        QTest::newRow("link to a named pipe") << "link to a pipe"
+                                              << "";
+        QTest::newRow("file past the bound") << "file past the bound"
+                                             << "";
+        QTest::newRow("named pipe as the lock") << ""
+                                                << "pipe";
+        QTest::newRow("link to /dev/zero as the lock") << ""
+                                                       << "link to /dev/zero";
     }
     void foreignThingAtTheNamesIsNeverRead()
     {
@@ -446,7 +458,8 @@ private slots:
         QVERIFY(store.save(fullConfiguration()));
         const QString saveText = saveOut.finish();
         QCOMPARE(store.load().enabledRecommendedFolders, (QStringList{"Documents", "Pictures"}));
-        const QStringList kept = QDir(home.filePath("data")).entryList({"config.json.corrupt-*"}, QDir::AllEntries | QDir::System);
+        const QStringList kept =
+            QDir(home.filePath("data")).entryList({"config.json.corrupt-*"}, QDir::AllEntries | QDir::System);
         QCOMPARE(kept.size(), atConfig.isEmpty() ? 0 : 1);
         if (!atConfig.isEmpty()) {
             // The very thing that stood there, moved aside whole.
@@ -455,7 +468,8 @@ private slots:
             QCOMPARE(after.st_ino, before.st_ino);
             // It was not read, so it is not called undecodable; why is said first.
             QCOMPARE(saveText, loadText.section('\n', 0, 0) + '\n'
-                                   + QStringLiteral("Kept the unreadable configuration as %1\n").arg(home.filePath("data/" + kept.first())));
+                                   + QStringLiteral("Kept the unreadable configuration as %1\n")
+                                         .arg(home.filePath("data/" + kept.first())));
         } else {
             // The thing at the lock's name is said, and left where it is.
             QCOMPARE(saveText, QStringLiteral("Note: The configuration's lock was not used: \"%1.lock\" is not a "
@@ -539,11 +553,14 @@ private slots:
             *row("two of them") << store << QStringList{u + ":300", u2 + ":0"} << QStringList{u, u2} << false;
             *row("not while another program saves there") << store << QStringList{u + ":300"} << QStringList() << true;
         }
-        QTest::newRow("names of another form stay")
-            << "config"
-            << QStringList{".1b4e28ba-2fa1-11d2-883f-0016d3cca427.tmp:10", ".{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}.tmp:10",
-                           u + ".part:10", u.mid(1) + ":10", ".notes.tmp:10", "config.json.corrupt-20261214-160500:10"}
-            << QStringList() << false;
+        QTest::newRow("names of another form stay") << "config"
+                                                    << QStringList{".1b4e28ba-2fa1-11d2-883f-0016d3cca427.tmp:10",
+                                                                   ".{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}.tmp:10",
+                                                                   u + ".part:10",
+                                                                   u.mid(1) + ":10",
+                                                                   ".notes.tmp:10",
+                                                                   "config.json.corrupt-20261214-160500:10"}
+                                                    << QStringList() << false;
         QTest::newRow("a folder or a link of that name stays, and what it leads to")
             << "config" << QStringList{u + "/inside.txt:10", u2 + "->%1/keep/kept.txt", "keep/kept.txt:10"}
             << QStringList() << false;
@@ -567,7 +584,7 @@ private slots:
             QVERIFY(BackupConfigStore(data).save(fullConfiguration()));
         } else {
             QVERIFY(ActivityStore(data).append(ActivityEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
-                                                            ActivityEntry::Kind::clean, "Junk Clean", "", 0, 0)));
+                                                             ActivityEntry::Kind::clean, "Junk Clean", "", 0, 0)));
         }
         QCOMPARE(out.finish(), QString());
         for (const QString &entry : std::as_const(entries)) {

@@ -38,9 +38,9 @@ void tst_BackupEngineDrives::destinationFullOrReadOnly()
     if (!small.isMounted())
         QSKIP("this machine does not allow mounting a small file system");
     for (int i = 0; i < 12; ++i)
-        QVERIFY(TestFiles::write(QString("%1/src/f%2.bin").arg(t).arg(i, 2, 10, QChar('0')), QByteArray(100 * 1024, char('a' + i))));
-    const BackupJob job({sourceAt(t + "/src")}, destinationAt(t + "/disk"),
-                        QDateTime::currentDateTimeUtc());
+        QVERIFY(TestFiles::write(QString("%1/src/f%2.bin").arg(t).arg(i, 2, 10, QChar('0')),
+                                 QByteArray(100 * 1024, char('a' + i))));
+    const BackupJob job({sourceAt(t + "/src")}, destinationAt(t + "/disk"), QDateTime::currentDateTimeUtc());
     const QString machine = machineFolder(t + "/disk");
     const QString copyRoot = machine + "/Latest/Personal Files/src";
     BackupEngine engine;
@@ -72,7 +72,10 @@ void tst_BackupEngineDrives::destinationFullOrReadOnly()
     QVERIFY(report.filesSkipped > 0);
     QCOMPARE(report.filesCopied + report.filesSkipped, qint64(12));
     const QString reason = disk == "read-only" ? "Read-only file system" : "No space left on device";
-    QCOMPARE(report.errors.filter(QRegularExpression("^Skip f\\d\\d\\.bin: not written to the backup drive: " + reason + "$")).size(), int(report.filesSkipped));
+    QCOMPARE(report.errors
+                 .filter(QRegularExpression("^Skip f\\d\\d\\.bin: not written to the backup drive: " + reason + "$"))
+                 .size(),
+             int(report.filesSkipped));
     // A drive that did not take every write holds no whole backup: the run failed, and says why.
     QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::failed);
     const QString why = disk == "read-only" ? "The backup drive could not be written: Read-only file system."
@@ -133,13 +136,15 @@ void tst_BackupEngineDrives::aDriveThatFailsPartWay_data()
     const QString refused = "\"(f\\d\\.txt)\" could not be backed up: ";
     QTest::newRow("refuses the operation")
         << EPERM
-        << refused + "the backup drive does not allow writing at \"@\\1\" \\(Operation not permitted\\)\\. Check "
-                     "that place on the drive: it may be locked or belong to another user\\."
+        << refused
+               + "the backup drive does not allow writing at \"@\\1\" \\(Operation not permitted\\)\\. Check "
+                 "that place on the drive: it may be locked or belong to another user\\."
         << false;
     QTest::newRow("denies permission")
         << EACCES
-        << refused + "the backup drive does not allow writing at \"@\\1\" \\(Permission denied\\)\\. Check that "
-                     "place on the drive: it may be locked or belong to another user\\."
+        << refused
+               + "the backup drive does not allow writing at \"@\\1\" \\(Permission denied\\)\\. Check that "
+                 "place on the drive: it may be locked or belong to another user\\."
         << true;
     // A reason no one thought of is a refusal all the same.
     QTest::newRow("gives a reason not foreseen")
@@ -162,7 +167,8 @@ void tst_BackupEngineDrives::aDriveThatFailsPartWay()
     bool ended = false;
     {
         ScopedFileSystemCalls calls(drive.calls());
-        ended = runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+        ended = runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"),
+                                           QDateTime::currentDateTimeUtc()));
     }
     QVERIFY(ended && engine.lastReport());
     const BackupReport report = *engine.lastReport();
@@ -172,7 +178,8 @@ void tst_BackupEngineDrives::aDriveThatFailsPartWay()
     QVERIFY(!BackupOutcome::countsAsBackup(BackupOutcome::of(report)));
     const QString pf = machineFolder(t + "/Dest") + "/Latest/Personal Files/src/";
     const QString told = BackupOutcome::failureReason(report);
-    QVERIFY2(QRegularExpression("^" + why.replace(u'@', QRegularExpression::escape(pf)) + " 5 items could not be backed up\\.$")
+    QVERIFY2(QRegularExpression("^" + why.replace(u'@', QRegularExpression::escape(pf))
+                                + " 5 items could not be backed up\\.$")
                  .match(told)
                  .hasMatch(),
              qPrintable(told));
@@ -212,7 +219,8 @@ void tst_BackupEngineDrives::theFileBeingCopiedIsNamedFromItsStart()
     bool namedWhileCopying = false;
     {
         ScopedFileSystemCalls calls(waiting);
-        engine.startBackup(BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+        engine.startBackup(
+            BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
         namedWhileCopying = QTest::qWaitFor([&] { return engine.progress().currentFile == "big.bin"; }, 10000)
                             && engine.progress().filesCopied == 0;
         looked.release(1000);
@@ -250,9 +258,9 @@ void tst_BackupEngineDrives::aDiskThatFailsToSyncKeepsTheOldManifestAndReports()
     QCOMPARE(report.filesCopied, qint64(1));
     QCOMPARE(report.manifestPath, QString("Failed"));
     // Neither report file could be written: the report kept by both programs tells of both.
-    const QString second = "backup-report-" + report.startedAt.toString("yyyyMMdd-HHmmss")
-                           + (reports.contains("/backup-report-" + report.startedAt.toString("yyyyMMdd-HHmmss") + ".json")
-                                  ? "-2" : "");
+    const QString second =
+        "backup-report-" + report.startedAt.toString("yyyyMMdd-HHmmss")
+        + (reports.contains("/backup-report-" + report.startedAt.toString("yyyyMMdd-HHmmss") + ".json") ? "-2" : "");
     QCOMPARE(report.errors, (QStringList{"Manifest write failed: Cannot write \"" + machine
                                              + "/Latest/recovery-manifest.json\": Input/output error",
                                          "Report write failed: Cannot write \"" + machine + "/Reports/" + second
@@ -292,7 +300,8 @@ void tst_BackupEngineDrives::aDriveThatDoesNotStoreTheCopyFailsTheRun()
     failingWriteBack.syncFileSystem = [&](int fd) {
         struct stat st;
         ++flushed;
-        flushedTheDestination = ::fstat(fd, &st) == 0 && st.st_dev == destination.st_dev && st.st_ino == destination.st_ino;
+        flushedTheDestination = ::fstat(fd, &st) == 0 && st.st_dev == destination.st_dev
+                                && st.st_ino == destination.st_ino;
         errno = errorNumber;
         return -1;
     };
@@ -300,7 +309,8 @@ void tst_BackupEngineDrives::aDriveThatDoesNotStoreTheCopyFailsTheRun()
     bool ended = false;
     {
         ScopedFileSystemCalls calls(failingWriteBack);
-        ended = runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+        ended = runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"),
+                                           QDateTime::currentDateTimeUtc()));
     }
     QVERIFY(ended && engine.lastReport());
     QCOMPARE(flushed.load(), 1);
@@ -312,7 +322,8 @@ void tst_BackupEngineDrives::aDriveThatDoesNotStoreTheCopyFailsTheRun()
         QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::completed);
         return;
     }
-    QCOMPARE(report.errors, QStringList{"Flush to the backup drive failed: " + t + "/Dest: " + Platform::errorText(errorNumber)});
+    QCOMPARE(report.errors,
+             QStringList{"Flush to the backup drive failed: " + t + "/Dest: " + Platform::errorText(errorNumber)});
     QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::failed);
     QCOMPARE(BackupOutcome::failureReason(report), why);
     // The report was written after the flush, and reads back the same way.
@@ -321,7 +332,8 @@ void tst_BackupEngineDrives::aDriveThatDoesNotStoreTheCopyFailsTheRun()
     QVERIFY(read && BackupOutcome::of(*read) == BackupOutcome::Kind::failed);
 
     // A drive that stores what it took: the same run is a backup.
-    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
+    QVERIFY(runToEnd(engine,
+                     BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
     QCOMPARE(BackupOutcome::of(*engine.lastReport()), BackupOutcome::Kind::completed);
 }
 
@@ -335,12 +347,18 @@ void tst_BackupEngineDrives::aDriveGoneAfterTheCheck_data()
     // backup), "another destination" (the folder chosen anew since).
     QTest::addColumn<QString>("recorded");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("the mount folder left") << "folder" << "another" << true;
-    QTest::newRow("the mount folder removed") << "nothing" << "another" << true;
-    QTest::newRow("a copy written beneath the mount") << "stray copy" << "another" << true;
-    QTest::newRow("the drive still there") << "folder" << "this" << false;
-    QTest::newRow("a first backup into a new folder") << "nothing" << "none" << false;
-    QTest::newRow("the folder chosen anew") << "folder" << "another destination" << false;
+    QTest::newRow("the mount folder left") << "folder"
+                                           << "another" << true;
+    QTest::newRow("the mount folder removed") << "nothing"
+                                              << "another" << true;
+    QTest::newRow("a copy written beneath the mount") << "stray copy"
+                                                      << "another" << true;
+    QTest::newRow("the drive still there") << "folder"
+                                           << "this" << false;
+    QTest::newRow("a first backup into a new folder") << "nothing"
+                                                      << "none" << false;
+    QTest::newRow("the folder chosen anew") << "folder"
+                                            << "another destination" << false;
 }
 
 // The drive went between the check and the run (while the question waited, or between "Backup
@@ -364,10 +382,10 @@ void tst_BackupEngineDrives::aDriveGoneAfterTheCheck()
     BackupJob job({sourceAt(t + "/src")}, destinationAt(dest), QDateTime::currentDateTimeUtc());
     if (recorded != "none") {
         const bool another = recorded != "this";
-        job.lastDrive = RecordedDrive{
-            DestinationDrive{recorded == "another destination" ? QUuid::createUuid() : job.destination.id,
-                             here->device + (another ? 1 : 0), here->fileSystemId + (another ? 1 : 0)},
-            QUuid::createUuid(), QDateTime::currentDateTimeUtc().addDays(-1)};
+        job.lastDrive =
+            RecordedDrive{DestinationDrive{recorded == "another destination" ? QUuid::createUuid() : job.destination.id,
+                                           here->device + (another ? 1 : 0), here->fileSystemId + (another ? 1 : 0)},
+                          QUuid::createUuid(), QDateTime::currentDateTimeUtc().addDays(-1)};
     }
     BackupEngine engine;
     QVERIFY(runToEnd(engine, job));
@@ -379,12 +397,15 @@ void tst_BackupEngineDrives::aDriveGoneAfterTheCheck()
     }
     QVERIFY(!engine.lastReport());
     QVERIFY(engine.lastError());
-    const QString expected = found == "nothing"
-        ? "The backup drive seems not to be connected: \"" + dest + "\" is not there. Connect the drive, or choose the "
-          "folder again as the destination to back up there."
-        : "The backup drive seems not to be connected: \"" + dest + "\" now lies on another drive than the last "
-          "backup, and the last backup is not there. Connect the drive, or choose the folder again as the "
-          "destination to back up there.";
+    const QString expected =
+        found == "nothing"
+            ? "The backup drive seems not to be connected: \"" + dest
+                  + "\" is not there. Connect the drive, or choose the "
+                    "folder again as the destination to back up there."
+            : "The backup drive seems not to be connected: \"" + dest
+                  + "\" now lies on another drive than the last "
+                    "backup, and the last backup is not there. Connect the drive, or choose the folder again as the "
+                    "destination to back up there.";
     QCOMPARE(*engine.lastError(), expected);
     QCOMPARE(engine.progress().filesCopied, qint64(0));
     QCOMPARE(QFileInfo::exists(dest), found != "nothing");

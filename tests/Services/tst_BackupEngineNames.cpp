@@ -35,22 +35,36 @@ QString removedLinkText(const QString &link, const QString &target)
 
 void tst_BackupEngineNames::linksInTheBackupAreNeverFollowed_data()
 {
-    QTest::addColumn<QString>("place"); // below the machine folder, or "Sorvane" itself
+    QTest::addColumn<QString>("place");    // below the machine folder, or "Sorvane" itself
     QTest::addColumn<QString>("pointsTo"); // a folder or a file outside, or nothing
-    QTest::newRow("Sorvane: a folder outside") << "Sorvane" << "folder";
-    QTest::newRow("machine folder: nothing") << "" << "nothing";
-    QTest::newRow("Latest: nothing") << "Latest" << "nothing";
-    QTest::newRow("Latest: a folder outside") << "Latest" << "folder";
-    QTest::newRow("Reports: a folder outside") << "Reports" << "folder";
-    QTest::newRow("manifest: a file outside") << "Latest/recovery-manifest.json" << "file";
-    QTest::newRow("manifest: nothing") << "Latest/recovery-manifest.json" << "nothing";
-    QTest::newRow("reports: a file outside") << "Reports/backup-report-*" << "file";
-    QTest::newRow("Personal Files: a folder outside") << "Latest/Personal Files" << "folder";
-    QTest::newRow("a source's folder: a folder outside") << "Latest/Personal Files/src" << "folder";
-    QTest::newRow("a subfolder: a folder outside") << "Latest/Personal Files/src/sub" << "folder";
-    QTest::newRow("a subfolder: nothing") << "Latest/Personal Files/src/sub" << "nothing";
-    QTest::newRow("a file: a file outside") << "Latest/Personal Files/src/a.txt" << "file";
-    QTest::newRow("a file: nothing") << "Latest/Personal Files/src/sub/b.txt" << "nothing";
+    QTest::newRow("Sorvane: a folder outside") << "Sorvane"
+                                               << "folder";
+    QTest::newRow("machine folder: nothing") << ""
+                                             << "nothing";
+    QTest::newRow("Latest: nothing") << "Latest"
+                                     << "nothing";
+    QTest::newRow("Latest: a folder outside") << "Latest"
+                                              << "folder";
+    QTest::newRow("Reports: a folder outside") << "Reports"
+                                               << "folder";
+    QTest::newRow("manifest: a file outside") << "Latest/recovery-manifest.json"
+                                              << "file";
+    QTest::newRow("manifest: nothing") << "Latest/recovery-manifest.json"
+                                       << "nothing";
+    QTest::newRow("reports: a file outside") << "Reports/backup-report-*"
+                                             << "file";
+    QTest::newRow("Personal Files: a folder outside") << "Latest/Personal Files"
+                                                      << "folder";
+    QTest::newRow("a source's folder: a folder outside") << "Latest/Personal Files/src"
+                                                         << "folder";
+    QTest::newRow("a subfolder: a folder outside") << "Latest/Personal Files/src/sub"
+                                                   << "folder";
+    QTest::newRow("a subfolder: nothing") << "Latest/Personal Files/src/sub"
+                                          << "nothing";
+    QTest::newRow("a file: a file outside") << "Latest/Personal Files/src/a.txt"
+                                            << "file";
+    QTest::newRow("a file: nothing") << "Latest/Personal Files/src/sub/b.txt"
+                                     << "nothing";
 }
 
 void tst_BackupEngineNames::linksInTheBackupAreNeverFollowed()
@@ -62,11 +76,14 @@ void tst_BackupEngineNames::linksInTheBackupAreNeverFollowed()
     QVERIFY(TestFiles::write(t + "/src/sub/b.txt", "b"));
     QVERIFY(TestFiles::write(t + "/src/sub/deeper/c.txt", "c"));
     // Outside the backup, with the names a run writes, so that a write through a link shows.
-    for (const QString &rel : QStringList{"/a.txt", "/sub/b.txt", "/b.txt", "/recovery-manifest.json", "/keep.txt",
-                               "/Test Mac/Latest/recovery-manifest.json", "/src/a.txt", "/Personal Files/src/a.txt"})
+    for (const QString &rel :
+         QStringList{"/a.txt", "/sub/b.txt", "/b.txt", "/recovery-manifest.json", "/keep.txt",
+                     "/Test Mac/Latest/recovery-manifest.json", "/src/a.txt", "/Personal Files/src/a.txt"})
         QVERIFY(TestFiles::write(t + "/outside" + rel, "outside " + rel.toUtf8()));
     const QHash<QString, QByteArray> outsideBefore = contentsBelow(t + "/outside");
-    const QString target = pointsTo == "folder" ? t + "/outside" : pointsTo == "file" ? t + "/outside/keep.txt" : t + "/nowhere";
+    const QString target = pointsTo == "folder" ? t + "/outside"
+                           : pointsTo == "file" ? t + "/outside/keep.txt"
+                                                : t + "/nowhere";
 
     const QString dest = t + "/Dest";
     const QString machine = machineFolder(dest);
@@ -154,9 +171,11 @@ void tst_BackupEngineNames::aDestinationThatIsALinkIsFollowed()
     QVERIFY(TestFiles::makeDir(t + "/volume/backups"));
     QVERIFY(QFile::link(t + "/volume/backups", t + "/Dest"));
     BackupEngine engine;
-    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
+    QVERIFY(runToEnd(engine,
+                     BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
     QCOMPARE(engine.lastReport()->errors, QStringList());
-    QCOMPARE(TestFiles::read(machineFolder(t + "/volume/backups") + "/Latest/Personal Files/src/a.txt"), QByteArray("a"));
+    QCOMPARE(TestFiles::read(machineFolder(t + "/volume/backups") + "/Latest/Personal Files/src/a.txt"),
+             QByteArray("a"));
     QVERIFY(QFileInfo(t + "/Dest").isSymLink());
 }
 
@@ -210,7 +229,8 @@ void tst_BackupEngineNames::unreachableSourceItems()
     }
 
     BackupEngine engine;
-    const bool ended = runToEnd(engine, BackupJob({sourceAt(src)}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+    const bool ended =
+        runToEnd(engine, BackupJob({sourceAt(src)}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
     QFile::setPermissions(src + "/locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile::setPermissions(src + "/closed", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(ended);
@@ -223,13 +243,14 @@ void tst_BackupEngineNames::unreachableSourceItems()
     QCOMPARE(report.filesCopied, expectedCopied);
     QCOMPARE(report.filesSkipped, expectedSkipped);
     // What the sources would not give up is a warning: everything else is in the backup.
-    QCOMPARE(BackupOutcome::of(report), expectedErrors.isEmpty() ? BackupOutcome::Kind::completed
-                                                                 : BackupOutcome::Kind::completedWithWarnings);
+    QCOMPARE(BackupOutcome::of(report),
+             expectedErrors.isEmpty() ? BackupOutcome::Kind::completed : BackupOutcome::Kind::completedWithWarnings);
     QCOMPARE(engine.progress().totalFilesEstimate, report.filesCopied + report.filesSkipped);
     const QString copyRoot = machineFolder(t + "/Dest") + "/Latest/Personal Files/src";
     QCOMPARE(TestFiles::read(copyRoot + "/z/last.txt"), QByteArray("z"));
     if (kind == "deep") {
-        QCOMPARE(DeepTree::read(copyRoot + "/deep", chain.left(11 * 180 - 1) + "/middle.txt"), std::optional<QByteArray>("middle"));
+        QCOMPARE(DeepTree::read(copyRoot + "/deep", chain.left(11 * 180 - 1) + "/middle.txt"),
+                 std::optional<QByteArray>("middle"));
         QCOMPARE(DeepTree::read(copyRoot + "/deep", chain + "/bottom.txt"), std::optional<QByteArray>("bottom"));
         QVERIFY(DeepTree::remove(src + "/deep"));
         QVERIFY(DeepTree::remove(copyRoot + "/deep"));
@@ -246,7 +267,8 @@ void tst_BackupEngineNames::sparseFilesStaySparse()
     file.close();
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
     BackupEngine engine;
-    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
+    QVERIFY(runToEnd(engine,
+                     BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
     const QString copy = machineFolder(t + "/Dest") + "/Latest/Personal Files/src/disk.img";
     struct stat original, copied;
     QVERIFY(::stat(QFile::encodeName(t + "/src/disk.img").constData(), &original) == 0);
@@ -256,7 +278,6 @@ void tst_BackupEngineNames::sparseFilesStaySparse()
     QVERIFY(TestFiles::read(copy) == TestFiles::read(t + "/src/disk.img"));
     QCOMPARE(engine.lastReport()->bytesCopied, qint64(64 * 1024 * 1024));
 }
-
 
 void tst_BackupEngineNames::namesWithLineBreaksAreCopiedAsTheyAre_data()
 {
@@ -275,7 +296,8 @@ void tst_BackupEngineNames::namesWithLineBreaksAreCopiedAsTheyAre()
     QVERIFY(TestFiles::write(t + "/src" + rel, "odd"));
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
     BackupEngine engine;
-    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
+    QVERIFY(runToEnd(engine,
+                     BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
     QVERIFY2(engine.lastReport(), qPrintable(engine.lastError().value_or(QString())));
     QCOMPARE(engine.lastReport()->errors, QStringList());
     QCOMPARE(engine.lastReport()->filesCopied, qint64(2));
@@ -296,7 +318,8 @@ void tst_BackupEngineNames::namesThatAreNotUtf8AreCopiedByteForByte()
     QVERIFY(FixtureTree::build(t, {"src/plain.txt:5", "src/\\xff:7", "src/dir\\xff/in\\xff.txt:9"}));
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
     BackupEngine engine;
-    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
+    QVERIFY(runToEnd(engine,
+                     BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
     QVERIFY2(engine.lastReport(), qPrintable(engine.lastError().value_or(QString())));
     QCOMPARE(engine.lastReport()->errors, QStringList());
     QCOMPARE(engine.lastReport()->filesCopied, qint64(3));
@@ -319,13 +342,13 @@ void tst_BackupEngineNames::leftoversOfKilledCopiesAreRemoved_data()
     const QString p = "Dest/Sorvane/Test Mac/Latest/Personal Files";
     const QString u = ".1B4E28BA-2FA1-11D2-883F-0016D3CCA427.tmp";
     const QString u2 = ".0F8FAD5B-D9CB-469F-A165-70867728950E.tmp";
-    QTest::newRow("beside the copied files") << QStringList{p + "/Work/" + u + ":300"} << QStringList{p + "/Work/" + u}
-                                             << false;
+    QTest::newRow("beside the copied files")
+        << QStringList{p + "/Work/" + u + ":300"} << QStringList{p + "/Work/" + u} << false;
     QTest::newRow("two, deep down and in a copy whose source is gone")
         << QStringList{p + "/Work/sub/deeper/" + u + ":10", p + "/Gone/" + u2 + ":70000"}
         << QStringList{p + "/Work/sub/deeper/" + u, p + "/Gone/" + u2} << false;
-    QTest::newRow("in a hidden folder of the copy") << QStringList{p + "/.config/" + u + ":10"}
-                                                    << QStringList{p + "/.config/" + u} << false;
+    QTest::newRow("in a hidden folder of the copy")
+        << QStringList{p + "/.config/" + u + ":10"} << QStringList{p + "/.config/" + u} << false;
     QTest::newRow("names of another form stay")
         << QStringList{p + "/Work/.1b4e28ba-2fa1-11d2-883f-0016d3cca427.tmp:10",
                        p + "/Work/.{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}.tmp:10",
@@ -333,7 +356,8 @@ void tst_BackupEngineNames::leftoversOfKilledCopiesAreRemoved_data()
                        p + "/Work/1B4E28BA-2FA1-11D2-883F-0016D3CCA427.tmp:10", p + "/Work/.notes.tmp:10"}
         << QStringList() << false;
     QTest::newRow("a folder or a link of that name stays")
-        << QStringList{p + "/Work/" + u + "/inside.txt:10", "outside/keep.txt:10", p + "/Work/" + u2 + "->%1/outside/keep.txt"}
+        << QStringList{p + "/Work/" + u + "/inside.txt:10", "outside/keep.txt:10",
+                       p + "/Work/" + u2 + "->%1/outside/keep.txt"}
         << QStringList() << false;
     QTest::newRow("nothing reached through a link")
         << QStringList{"outside/" + u + ":10", p + "/Work/elsewhere->%1/outside"} << QStringList() << false;
@@ -343,8 +367,9 @@ void tst_BackupEngineNames::leftoversOfKilledCopiesAreRemoved_data()
         << QStringList{m + "/Latest/" + u + ":10", m + "/Reports/" + u + ":10", m + "/Reports/" + u2 + ":10"}
         << QStringList{m + "/Latest/" + u, m + "/Reports/" + u, m + "/Reports/" + u2} << false;
     QTest::newRow("beside the manifest: only that form, only files")
-        << QStringList{m + "/Latest/.1b4e28ba-2fa1-11d2-883f-0016d3cca427.tmp:10", m + "/Latest/" + u2 + "/inside.txt:10",
-                       "outside/keep.txt:10", m + "/Reports/" + u + "->%1/outside/keep.txt", m + "/Reports/keep.tmp:10"}
+        << QStringList{m + "/Latest/.1b4e28ba-2fa1-11d2-883f-0016d3cca427.tmp:10",
+                       m + "/Latest/" + u2 + "/inside.txt:10", "outside/keep.txt:10",
+                       m + "/Reports/" + u + "->%1/outside/keep.txt", m + "/Reports/keep.tmp:10"}
         << QStringList() << false;
     QTest::newRow("nothing outside the run's folders")
         << QStringList{m + "/" + u + ":10", "Dest/Sorvane/" + u + ":10", "Dest/" + u + ":10",
@@ -352,8 +377,8 @@ void tst_BackupEngineNames::leftoversOfKilledCopiesAreRemoved_data()
         << QStringList() << false;
     QTest::newRow("beside the manifest: not while another run writes there")
         << QStringList{m + "/Latest/" + u + ":10", m + "/Reports/" + u + ":10"} << QStringList() << true;
-    QTest::newRow("not while another run writes there") << QStringList{p + "/Work/" + u + ":300"} << QStringList()
-                                                        << true;
+    QTest::newRow("not while another run writes there")
+        << QStringList{p + "/Work/" + u + ":300"} << QStringList() << true;
 }
 
 void tst_BackupEngineNames::leftoversOfKilledCopiesAreRemoved()
@@ -370,7 +395,8 @@ void tst_BackupEngineNames::leftoversOfKilledCopiesAreRemoved()
     QCOMPARE(otherRunsHold.isHeld(), otherRun);
 
     BackupEngine engine;
-    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/Work")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
+    QVERIFY(runToEnd(engine,
+                     BackupJob({sourceAt(t + "/Work")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
     QVERIFY2(engine.lastReport(), qPrintable(engine.lastError().value_or(QString())));
     const BackupReport report = *engine.lastReport();
 

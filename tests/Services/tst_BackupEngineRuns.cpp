@@ -33,12 +33,14 @@ void tst_BackupEngineRuns::startResetsTheStateInOrder()
     QStringList seen;
     connect(&engine, &BackupEngine::changed, this, [&] { seen << "changed"; });
     connect(&engine, &BackupEngine::isRunningChanged, this, [&](bool v) { seen << QString("isRunning=%1").arg(v); });
-    connect(&engine, &BackupEngine::isCancelledChanged, this, [&](bool v) { seen << QString("isCancelled=%1").arg(v); });
-    connect(&engine, &BackupEngine::lastErrorChanged, this, [&](const auto &v) { seen << QString("lastError=%1").arg(v.has_value()); });
-    connect(&engine, &BackupEngine::progressChanged, this, [&](const BackupProgress &p) {
-        seen << QString("progress=%1").arg(p.filesCopied);
-    });
-    connect(&engine, &BackupEngine::lastReportChanged, this, [&](const auto &v) { seen << QString("lastReport=%1").arg(v.has_value()); });
+    connect(&engine, &BackupEngine::isCancelledChanged, this,
+            [&](bool v) { seen << QString("isCancelled=%1").arg(v); });
+    connect(&engine, &BackupEngine::lastErrorChanged, this,
+            [&](const auto &v) { seen << QString("lastError=%1").arg(v.has_value()); });
+    connect(&engine, &BackupEngine::progressChanged, this,
+            [&](const BackupProgress &p) { seen << QString("progress=%1").arg(p.filesCopied); });
+    connect(&engine, &BackupEngine::lastReportChanged, this,
+            [&](const auto &v) { seen << QString("lastReport=%1").arg(v.has_value()); });
 
     engine.cancel();
     seen.clear();
@@ -59,8 +61,7 @@ void tst_BackupEngineRuns::copiesTheFixtureTree()
     QVERIFY(!tree.root.isEmpty());
     const QString dest = m_dir->path() + "/Dest";
     QVERIFY(TestFiles::makeDir(dest));
-    const BackupJob job({sourceAt(tree.root)}, destinationAt(dest),
-                        QDateTime::currentDateTimeUtc().addDays(-1));
+    const BackupJob job({sourceAt(tree.root)}, destinationAt(dest), QDateTime::currentDateTimeUtc().addDays(-1));
 
     BackupEngine engine;
     QList<bool> runningValues;
@@ -174,8 +175,8 @@ void tst_BackupEngineRuns::sourcesWithTheSameNameGetTheirOwnFolders()
     QVERIFY(TestFiles::write(t + "/three/Docs/same.txt", "from three (disabled)"));
     QVERIFY(TestFiles::write(t + "/four/Docs/same.txt", "from four"));
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
-    const BackupJob job({sourceAt(t + "/one/Docs"), sourceAt(t + "/two/Docs/"),
-                         sourceAt(t + "/three/Docs", false), sourceAt(t + "/four/Docs")},
+    const BackupJob job({sourceAt(t + "/one/Docs"), sourceAt(t + "/two/Docs/"), sourceAt(t + "/three/Docs", false),
+                         sourceAt(t + "/four/Docs")},
                         destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc());
     BackupEngine engine;
     QVERIFY(runToEnd(engine, job));
@@ -187,8 +188,7 @@ void tst_BackupEngineRuns::sourcesWithTheSameNameGetTheirOwnFolders()
     QCOMPARE(engine.lastReport()->filesCopied, qint64(3));
     QCOMPARE(engine.lastReport()->sourcePaths,
              (QStringList{t + "/one/Docs", t + "/two/Docs", t + "/three/Docs", t + "/four/Docs"}));
-    QCOMPARE(BackupRunner::targetFolderNames({sourceAt("/a/X"), sourceAt("/b/X 2"),
-                                              sourceAt("/c/X")}),
+    QCOMPARE(BackupRunner::targetFolderNames({sourceAt("/a/X"), sourceAt("/b/X 2"), sourceAt("/c/X")}),
              (QStringList{"X", "X 2", "X 3"}));
 }
 
@@ -197,8 +197,7 @@ void tst_BackupEngineRuns::allSourcesDisabled()
     const QString t = m_dir->path();
     QVERIFY(TestFiles::write(t + "/Off/a.txt", "a"));
     // (The destination does not exist yet: the run makes it with its own folders.)
-    const BackupJob job({sourceAt(t + "/Off", false)}, destinationAt(t + "/Dest"),
-                        QDateTime::currentDateTimeUtc());
+    const BackupJob job({sourceAt(t + "/Off", false)}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc());
     BackupEngine engine;
     QVERIFY(runToEnd(engine, job));
     QVERIFY(engine.lastReport());
@@ -215,8 +214,7 @@ void tst_BackupEngineRuns::destinationInsideASourceIsNotCopiedIntoItself()
     const QString t = m_dir->path();
     QVERIFY(TestFiles::write(t + "/src/a.txt", "a"));
     QVERIFY(TestFiles::write(t + "/src/Backups/notes.txt", "kept"));
-    const BackupJob job({sourceAt(t + "/src")}, destinationAt(t + "/src/Backups"),
-                        QDateTime::currentDateTimeUtc());
+    const BackupJob job({sourceAt(t + "/src")}, destinationAt(t + "/src/Backups"), QDateTime::currentDateTimeUtc());
     BackupEngine engine;
     QVERIFY(runToEnd(engine, job));
     QVERIFY(runToEnd(engine, job)); // the second run finds the first one's copy inside the source
@@ -256,24 +254,32 @@ void tst_BackupEngineRuns::nestedEmptyAndUnusableSources()
     QCOMPARE(report.filesSkipped, qint64(3));
     QCOMPARE(engine.progress().currentFile, QString("b.txt"));
     // A source whose folder cannot be made is reported as one item, nothing of it counted.
-    QCOMPARE(report.errors, (QStringList{"Skip pipe: Not a regular file",
-                                         "Cannot create " + pf + "/Blocked: Not a directory"}));
+    QCOMPARE(report.errors,
+             (QStringList{"Skip pipe: Not a regular file", "Cannot create " + pf + "/Blocked: Not a directory"}));
 }
 
 void tst_BackupEngineRuns::machineNameFolder_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("punctuation dropped") << "Jane's MacBook (2).local #1" << "Janes MacBook 2local 1";
-    QTest::newRow("letters of any script stay") << "Café-Rechner_Ö 1" << "Café-Rechner_Ö 1";
-    QTest::newRow("emoji dropped") << "Box 🚀" << "Box ";
-    QTest::newRow("no name: MyMac") << "" << "MyMac";
+    QTest::newRow("punctuation dropped") << "Jane's MacBook (2).local #1"
+                                         << "Janes MacBook 2local 1";
+    QTest::newRow("letters of any script stay") << "Café-Rechner_Ö 1"
+                                                << "Café-Rechner_Ö 1";
+    QTest::newRow("emoji dropped") << "Box 🚀"
+                                   << "Box ";
+    QTest::newRow("no name: MyMac") << ""
+                                    << "MyMac";
     // A name with nothing left once made safe takes the same fallback: every run has its one
     // machine folder, never "Latest" and "Reports" straight inside "Sorvane".
-    QTest::newRow("nothing left: MyMac") << "'!🚀." << "MyMac";
-    QTest::newRow("two dots: MyMac") << ".." << "MyMac";
-    QTest::newRow("a slash: MyMac") << "/" << "MyMac";
-    QTest::newRow("only blanks: MyMac") << "   " << "MyMac";
+    QTest::newRow("nothing left: MyMac") << "'!🚀."
+                                         << "MyMac";
+    QTest::newRow("two dots: MyMac") << ".."
+                                     << "MyMac";
+    QTest::newRow("a slash: MyMac") << "/"
+                                    << "MyMac";
+    QTest::newRow("only blanks: MyMac") << "   "
+                                        << "MyMac";
     // A file name holds at most 255 bytes: a longer name is cut there, at the end of a letter.
     const QString han(100, QChar(0x6F22)); // three bytes each
     QTest::newRow("100 letters of three bytes: the first 85") << han << han.left(85);
@@ -306,10 +312,16 @@ void tst_BackupEngineRuns::foldersThatCannotBeCreatedEndTheRun()
     QVERIFY(TestFiles::write(t + "/Dest/Sorvane", "a file where the folder belongs"));
     BackupEngine engine;
     QStringList order;
-    connect(&engine, &BackupEngine::lastErrorChanged, this, [&](const auto &e) { if (e) order << "error"; });
-    connect(&engine, &BackupEngine::isRunningChanged, this, [&](bool r) { if (!r) order << "stopped"; });
-    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"),
-                                       QDateTime::currentDateTimeUtc())));
+    connect(&engine, &BackupEngine::lastErrorChanged, this, [&](const auto &e) {
+        if (e)
+            order << "error";
+    });
+    connect(&engine, &BackupEngine::isRunningChanged, this, [&](bool r) {
+        if (!r)
+            order << "stopped";
+    });
+    QVERIFY(runToEnd(engine,
+                     BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
     QCOMPARE(order, (QStringList{"error", "stopped"}));
     QVERIFY(engine.lastError());
     QVERIFY(engine.lastError()->startsWith("Could not create backup folders: "));
@@ -361,7 +373,8 @@ void tst_BackupEngineRuns::aLongFinalFlushIsToldWhileItLasts()
     QString line;
     {
         ScopedFileSystemCalls calls(slowDrive);
-        engine.startBackup(BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+        engine.startBackup(
+            BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
         told = QTest::qWaitFor([&] { return engine.progress().finishing; }, 20000);
         stillRunning = engine.isRunning() && !engine.lastReport();
         line = engine.progress().finishingText();
@@ -386,7 +399,8 @@ void tst_BackupEngineRuns::oneFileTheDriveDoesNotStoreFailsTheRun()
     constexpr int kFiles = 40;
     constexpr int kLost = 17;
     for (int i = 0; i < kFiles; ++i)
-        QVERIFY(TestFiles::write(QString("%1/src/f%2.txt").arg(t).arg(i, 2, 10, QChar('0')), QByteArray(100 + i, char('a' + i % 26))));
+        QVERIFY(TestFiles::write(QString("%1/src/f%2.txt").arg(t).arg(i, 2, 10, QChar('0')),
+                                 QByteArray(100 + i, char('a' + i % 26))));
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
     // The lost file is told by its size: its copy has no name yet when it is synced.
     const auto isTheLostFile = [](int fd) {
@@ -416,7 +430,8 @@ void tst_BackupEngineRuns::oneFileTheDriveDoesNotStoreFailsTheRun()
     bool ended = false;
     {
         ScopedFileSystemCalls calls(failing);
-        ended = runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+        ended = runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"),
+                                           QDateTime::currentDateTimeUtc()));
     }
     QVERIFY(ended && engine.lastReport());
     const BackupReport report = *engine.lastReport();
@@ -428,15 +443,18 @@ void tst_BackupEngineRuns::oneFileTheDriveDoesNotStoreFailsTheRun()
     QCOMPARE(fileSyncs.load(), 0); // one flush for the whole run
     QCOMPARE(report.filesCopied, qint64(kFiles));
     QCOMPARE(report.errors, QStringList{"Flush to the backup drive failed: " + t + "/Dest: Input/output error"});
-    QCOMPARE(BackupOutcome::failureReason(report), QString("The backup drive did not store the copy: Input/output error."));
+    QCOMPARE(BackupOutcome::failureReason(report),
+             QString("The backup drive did not store the copy: Input/output error."));
 #else
     QCOMPARE(fileSyncs.load(), kFiles);
     QCOMPARE(report.filesCopied, qint64(kFiles - 1));
     QCOMPARE(report.filesSkipped, qint64(1));
     QCOMPARE(files, qint64(kFiles - 1));
     QVERIFY(!QFileInfo::exists(copy + QString("/f%1.txt").arg(kLost)));
-    QCOMPARE(report.errors, QStringList{QString("Skip f%1.txt: not written to the backup drive: Input/output error").arg(kLost)});
-    QVERIFY(BackupOutcome::failureReason(report).startsWith("The backup drive could not be written: Input/output error."));
+    QCOMPARE(report.errors,
+             QStringList{QString("Skip f%1.txt: not written to the backup drive: Input/output error").arg(kLost)});
+    QVERIFY(
+        BackupOutcome::failureReason(report).startsWith("The backup drive could not be written: Input/output error."));
 #endif
     QCOMPARE(engine.progress().errors, report.errors);
 }
@@ -488,7 +506,8 @@ void tst_BackupEngineRuns::noFileIsNamedBeforeItsSyncReturned()
     bool ended = false;
     {
         ScopedFileSystemCalls calls(watching);
-        ended = runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+        ended = runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"),
+                                           QDateTime::currentDateTimeUtc()));
     }
     QVERIFY(ended && engine.lastReport());
     QCOMPARE(named.load(), kFiles);

@@ -27,8 +27,7 @@ void tst_BackupEngineStops::startWhileRunningIsIgnored()
     const QString t = m_dir->path();
     QVERIFY(TestFiles::write(t + "/src/a.txt", "a"));
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
-    const BackupJob first({sourceAt(t + "/src")}, destinationAt(t + "/Dest"),
-                          QDateTime::currentDateTimeUtc());
+    const BackupJob first({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc());
     const BackupJob second({}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc());
     BackupEngine engine;
     QSignalSpy running(&engine, &BackupEngine::isRunningChanged);
@@ -51,8 +50,8 @@ void tst_BackupEngineStops::cancelWhileIdle()
     engine.cancel();
     QVERIFY(engine.isCancelled());
     QVERIFY(!engine.isRunning());
-    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"),
-                                       QDateTime::currentDateTimeUtc())));
+    QVERIFY(runToEnd(engine,
+                     BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
     QVERIFY(!engine.isCancelled());
     QCOMPARE(engine.lastReport()->filesCopied, qint64(1));
     QCOMPARE(engine.lastReport()->errors, QStringList());
@@ -81,8 +80,8 @@ void tst_BackupEngineStops::cancelDuringARun()
             runningWhenCancelled = engine.isRunning() && engine.isCancelled();
         }
     });
-    engine.startBackup(BackupJob({sourceAt(t + "/big"), sourceAt(t + "/later")},
-                                 destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+    engine.startBackup(BackupJob({sourceAt(t + "/big"), sourceAt(t + "/later")}, destinationAt(t + "/Dest"),
+                                 QDateTime::currentDateTimeUtc()));
     if (!afterFirstCopy) {
         engine.cancel();
         runningWhenCancelled = engine.isRunning() && engine.isCancelled();
@@ -152,15 +151,16 @@ void tst_BackupEngineStops::itemFailuresAreCountedAndReported()
     QVERIFY(TestFiles::write(pf + "/src/sub", "in the way"));
     QVERIFY(TestFiles::write(pf + "/src/top.txt/keep", "in the way"));
     BackupEngine engine;
-    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/src"), sourceAt(t + "/missing")},
-                                       destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
+    QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/src"), sourceAt(t + "/missing")}, destinationAt(t + "/Dest"),
+                                       QDateTime::currentDateTimeUtc())));
     const BackupReport report = *engine.lastReport();
     QCOMPARE(report.filesCopied, qint64(1));
     // The missing source is one of the items that are not in the backup, as a folder inside is.
     QCOMPARE(report.filesSkipped, qint64(4));
     QCOMPARE(report.errors.size(), 4);
     QVERIFY(report.errors.contains("Skip pipe: Not a regular file"));
-    QVERIFY2(report.errors.contains(QString("Dir error %1/src/sub: Not a directory").arg(pf)), qPrintable(report.errors.join('\n')));
+    QVERIFY2(report.errors.contains(QString("Dir error %1/src/sub: Not a directory").arg(pf)),
+             qPrintable(report.errors.join('\n')));
     QVERIFY(report.errors.contains("Skip top.txt: not written to the backup drive: Is a directory"));
     QVERIFY(report.errors.contains("Cannot enumerate: " + t + "/missing"));
     QCOMPARE(engine.progress().errors, report.errors);
@@ -180,8 +180,8 @@ void tst_BackupEngineStops::aRunThatCopiesNothingFails_data()
     QTest::newRow("every copy fails, and a pipe") << 3 << true << false << BackupOutcome::Kind::failed << items.arg(3);
     // The copy refused the other two: what got through does not make it a backup.
     QTest::newRow("one file gets through") << 2 << false << false << BackupOutcome::Kind::failed << items.arg(2);
-    QTest::newRow("every copy fails, and a folder is missing") << 3 << false << true << BackupOutcome::Kind::failed
-                                                               << items.arg(4);
+    QTest::newRow("every copy fails, and a folder is missing")
+        << 3 << false << true << BackupOutcome::Kind::failed << items.arg(4);
     // Nothing to copy is nothing failed: a pipe is never copied.
     QTest::newRow("only a pipe") << -1 << true << false << BackupOutcome::Kind::completedWithWarnings << QString();
 }
@@ -254,11 +254,11 @@ void tst_BackupEngineStops::aBusyMainThreadLosesNothing()
         inOrder &= handled >= lastHandled;
         lastHandled = handled;
     });
-    engine.startBackup(BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"),
-                                 QDateTime::currentDateTimeUtc()));
+    engine.startBackup(BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
     // The main thread does not look at its events until the run has written its reports, its
     // last step: every change of the run is then waiting for it.
-    QVERIFY(waitWithoutEvents([&] { return !QDir(machineFolder(t + "/Dest") + "/Reports").entryList({"*.md"}, QDir::Files).isEmpty(); }));
+    QVERIFY(waitWithoutEvents(
+        [&] { return !QDir(machineFolder(t + "/Dest") + "/Reports").entryList({"*.md"}, QDir::Files).isEmpty(); }));
     QVERIFY(QTest::qWaitFor([&] { return !engine.isRunning(); }, 60000));
     QVERIFY(inOrder);
     QCOMPARE(engine.lastReport()->filesCopied, qint64(3000));
@@ -279,8 +279,8 @@ void tst_BackupEngineStops::destroyingTheEngineWindsTheRunDown()
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
     {
         BackupEngine engine;
-        engine.startBackup(BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"),
-                                     QDateTime::currentDateTimeUtc()));
+        engine.startBackup(
+            BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
         // Gone while it copies.
         QVERIFY(QTest::qWaitFor([&] { return engine.progress().filesCopied > 0; }, 20000));
     }

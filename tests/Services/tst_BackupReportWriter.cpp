@@ -1,5 +1,5 @@
-#include "ScopedFileSystemCalls.h"
 #include "Models/BackupOutcome.h"
+#include "ScopedFileSystemCalls.h"
 #include "Services/BackupReportWriter.h"
 #include "TestHome.h"
 
@@ -64,7 +64,8 @@ void tst_BackupReportWriter::markdownLayout()
 {
     const QDateTime start = QDateTime(QDate(2026, 3, 4), QTime(14, 5, 6), Qt::UTC);
     const QString md = BackupReportWriter::generateMarkdown(
-        sampleReport(start, 83.25, {"/Users/me/Documents", "/Users/me/My Pictures"}, {"Skip a.txt: Permission denied"}));
+        sampleReport(start, 83.25, {"/Users/me/Documents", "/Users/me/My Pictures"},
+                     {"Skip a.txt: Permission denied"}));
     const QString expected = "# Sorvane Backup Report\n"
                              "\n"
                              "**Date:** March 4, 2026 at 2:05:06 PM\n"
@@ -101,10 +102,14 @@ void tst_BackupReportWriter::markdownEdges_data()
     QTest::addColumn<double>("seconds");
     QTest::addColumn<QString>("mustContain");
     QTest::addColumn<QString>("tail");
-    QTest::newRow("no sources") << QStringList() << 0 << 1.0 << "## Sources\n\n\n## Destination\n" << "- _None_";
-    QTest::newRow("no errors") << QStringList{"/a"} << 0 << 1.0 << "| Errors | 0 |" << "## Skipped / Errors\n- _None_";
-    QTest::newRow("25 errors, 20 listed") << QStringList{"/a"} << 25 << 1.0 << "| Errors | 25 |" << "- error 19\n- error 20";
-    QTest::newRow("tiny duration") << QStringList{"/a"} << 0 << 0.04 << "**Duration:** 0.0s\n" << "- _None_";
+    QTest::newRow("no sources") << QStringList() << 0 << 1.0 << "## Sources\n\n\n## Destination\n"
+                                << "- _None_";
+    QTest::newRow("no errors") << QStringList{"/a"} << 0 << 1.0 << "| Errors | 0 |"
+                               << "## Skipped / Errors\n- _None_";
+    QTest::newRow("25 errors, 20 listed") << QStringList{"/a"} << 25 << 1.0 << "| Errors | 25 |"
+                                          << "- error 19\n- error 20";
+    QTest::newRow("tiny duration") << QStringList{"/a"} << 0 << 0.04 << "**Duration:** 0.0s\n"
+                                   << "- _None_";
 }
 
 void tst_BackupReportWriter::markdownEdges()
@@ -219,8 +224,6 @@ void tst_BackupReportWriter::takesTheNextFreePairOfNames()
         QCOMPARE(TestFiles::read(it.key()), it.value());
     QVERIFY(!QFileInfo::exists(dir.path() + "/nowhere"));
 }
-
-
 
 void tst_BackupReportWriter::failures()
 {

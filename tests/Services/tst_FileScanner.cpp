@@ -36,29 +36,51 @@ void tst_FileScanner::skipRule_data()
     QTest::addColumn<bool>("skipped");
     QTest::addColumn<bool>("contentsWalked");
 
-    QTest::newRow("plain folder") << "Projects" << "folder" << false << true;
-    QTest::newRow("plain file") << "notes.txt" << "file" << false << false;
-    QTest::newRow("node_modules folder") << "node_modules" << "folder" << true << false;
-    QTest::newRow("build folder") << "build" << "folder" << true << false;
-    QTest::newRow("DerivedData folder") << "DerivedData" << "folder" << true << false;
-    QTest::newRow("__pycache__ folder") << "__pycache__" << "folder" << true << false;
-    QTest::newRow("Build: other letter case") << "Build" << "folder" << false << true;
-    QTest::newRow("Node_Modules: other letter case") << "Node_Modules" << "folder" << false << true;
-    QTest::newRow("file named build") << "build" << "file" << false << false;
-    QTest::newRow("file named cache") << "cache" << "file" << false << false;
-    QTest::newRow("app bundle") << "Tool.app" << "folder" << true << false;
-    QTest::newRow("APP bundle in capitals") << "Tool.APP" << "folder" << true << false;
-    QTest::newRow("framework bundle") << "Kit.framework" << "folder" << true << false;
-    QTest::newRow("disk image in capitals") << "Installer.DMG" << "file" << true << false;
-    QTest::newRow("tmp file") << "swap.TMP" << "file" << true << false;
-    QTest::newRow("object file") << "main.o" << "file" << true << false;
-    QTest::newRow("dylib file") << "libx.dylib" << "file" << true << false;
-    QTest::newRow("only the last extension counts") << "image.dmg.txt" << "file" << false << false;
-    QTest::newRow("extension without a name part") << "o" << "file" << false << false;
+    QTest::newRow("plain folder") << "Projects"
+                                  << "folder" << false << true;
+    QTest::newRow("plain file") << "notes.txt"
+                                << "file" << false << false;
+    QTest::newRow("node_modules folder") << "node_modules"
+                                         << "folder" << true << false;
+    QTest::newRow("build folder") << "build"
+                                  << "folder" << true << false;
+    QTest::newRow("DerivedData folder") << "DerivedData"
+                                        << "folder" << true << false;
+    QTest::newRow("__pycache__ folder") << "__pycache__"
+                                        << "folder" << true << false;
+    QTest::newRow("Build: other letter case") << "Build"
+                                              << "folder" << false << true;
+    QTest::newRow("Node_Modules: other letter case") << "Node_Modules"
+                                                     << "folder" << false << true;
+    QTest::newRow("file named build") << "build"
+                                      << "file" << false << false;
+    QTest::newRow("file named cache") << "cache"
+                                      << "file" << false << false;
+    QTest::newRow("app bundle") << "Tool.app"
+                                << "folder" << true << false;
+    QTest::newRow("APP bundle in capitals") << "Tool.APP"
+                                            << "folder" << true << false;
+    QTest::newRow("framework bundle") << "Kit.framework"
+                                      << "folder" << true << false;
+    QTest::newRow("disk image in capitals") << "Installer.DMG"
+                                            << "file" << true << false;
+    QTest::newRow("tmp file") << "swap.TMP"
+                              << "file" << true << false;
+    QTest::newRow("object file") << "main.o"
+                                 << "file" << true << false;
+    QTest::newRow("dylib file") << "libx.dylib"
+                                << "file" << true << false;
+    QTest::newRow("only the last extension counts") << "image.dmg.txt"
+                                                    << "file" << false << false;
+    QTest::newRow("extension without a name part") << "o"
+                                                   << "file" << false << false;
     // The folder test follows a link; a link is never walked into either way.
-    QTest::newRow("link to a folder named like a skipped one") << "node_modules" << "link-to-folder" << true << false;
-    QTest::newRow("link to a plain folder") << "Shortcut" << "link-to-folder" << false << false;
-    QTest::newRow("link to a file") << "alias.txt" << "link-to-file" << false << false;
+    QTest::newRow("link to a folder named like a skipped one") << "node_modules"
+                                                               << "link-to-folder" << true << false;
+    QTest::newRow("link to a plain folder") << "Shortcut"
+                                            << "link-to-folder" << false << false;
+    QTest::newRow("link to a file") << "alias.txt"
+                                    << "link-to-file" << false << false;
 }
 
 void tst_FileScanner::skipRule()

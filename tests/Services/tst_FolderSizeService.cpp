@@ -3,8 +3,8 @@
 #include "FixtureTree.h"
 
 #include <QDir>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 
 #include "Platform/ByteCountFormatter.h"
 #include <QTemporaryDir>
@@ -64,17 +64,16 @@ private slots:
         // name:own bytes, for each entry of the level holding a name of the 1000-byte file
         QTest::addColumn<QStringList>("holders");
         QTest::addColumn<qint64>("levelTotal");
-        QTest::newRow("two folders")
-            << QStringList{"t/A/f:1000", "t/A/a:1", "t/B/g=>t/A/f", "t/B/b:2", "t/C/c:4"} << QStringList{"A:1", "B:2"}
-            << qint64(1007);
+        QTest::newRow("two folders") << QStringList{"t/A/f:1000", "t/A/a:1", "t/B/g=>t/A/f", "t/B/b:2", "t/C/c:4"}
+                                     << QStringList{"A:1", "B:2"} << qint64(1007);
         QTest::newRow("a file of the level and a folder")
             << QStringList{"t/f:1000", "t/B/sub/g=>t/f", "t/B/b:2"} << QStringList{"f:0", "B:2"} << qint64(1002);
-        QTest::newRow("two names in one folder") << QStringList{"t/A/f:1000", "t/A/g=>t/A/f", "t/A/a:1"}
-                                                 << QStringList{"A:1"} << qint64(1001);
+        QTest::newRow("two names in one folder")
+            << QStringList{"t/A/f:1000", "t/A/g=>t/A/f", "t/A/a:1"} << QStringList{"A:1"} << qint64(1001);
         QTest::newRow("two names in the level itself")
             << QStringList{"t/f:1000", "t/g=>t/f", "t/h:5"} << QStringList{"f:0", "g:0"} << qint64(1005);
-        QTest::newRow("a name outside the level") << QStringList{"out/f:1000", "t/A/g=>out/f", "t/A/a:1"}
-                                                  << QStringList{"A:1"} << qint64(1001);
+        QTest::newRow("a name outside the level")
+            << QStringList{"out/f:1000", "t/A/g=>out/f", "t/A/a:1"} << QStringList{"A:1"} << qint64(1001);
         // Enough folders that the walk spreads over helper threads.
         QStringList many{"t/f:1000"};
         QStringList manyHolders{"f:0"};
@@ -97,7 +96,8 @@ private slots:
         for (const QString &h : holders)
             own.insert(h.section(u':', 0, 0), h.section(u':', 1).toLongLong());
         QString first;
-        for (const QString &name : FixtureTree::namesInListingOrder(tmp.path() + "/t", QDir::AllEntries | QDir::NoDotAndDotDot))
+        for (const QString &name :
+             FixtureTree::namesInListingOrder(tmp.path() + "/t", QDir::AllEntries | QDir::NoDotAndDotDot))
             if (own.contains(name) && first.isEmpty())
                 first = name;
         for (int round = 0; round < 3; ++round) {
@@ -117,8 +117,8 @@ private slots:
     void levelOpenedThroughALink()
     {
         QTemporaryDir tmp;
-        QVERIFY(FixtureTree::build(tmp.path(), {"real/a:5", "real/Docs/b:7", "real/out->%1/elsewhere", "elsewhere/c:900",
-                                                "shortcut->%1/real"}));
+        QVERIFY(FixtureTree::build(tmp.path(), {"real/a:5", "real/Docs/b:7", "real/out->%1/elsewhere",
+                                                "elsewhere/c:900", "shortcut->%1/real"}));
         QStringList described;
         for (const FolderSizeNode &n : FolderSizeService::scanLevel(tmp.path() + "/shortcut")) {
             described << QStringLiteral("%1:%2").arg(n.name).arg(n.totalBytes);

@@ -28,17 +28,30 @@ HealthScore disk(qint64 used, qint64 total)
 
 AppInfo app(const QString &name, qint64 useCount, std::optional<QDateTime> lastUsed = std::nullopt)
 {
-    return AppInfo(QUuid::createUuid(), name, "com.example." + name, QUrl::fromLocalFile("/Applications/" + name + ".app"),
-                   "1.0", lastUsed, useCount, std::nullopt, kNow);
+    return AppInfo(QUuid::createUuid(), name, "com.example." + name,
+                   QUrl::fromLocalFile("/Applications/" + name + ".app"), "1.0", lastUsed, useCount, std::nullopt,
+                   kNow);
 }
 
 FullScanService::Sources sources(QList<JunkCategory> junk, HealthScore health, QList<AppInfo> scanned = {},
                                  QStringList *calls = nullptr)
 {
     FullScanService::Sources s;
-    s.junkScan = [=] { if (calls) *calls << "junk"; return junk; };
-    s.healthScore = [=](const std::optional<QDateTime> &) { if (calls) *calls << "health"; return health; };
-    s.appScan = [=] { if (calls) *calls << "apps"; return scanned; };
+    s.junkScan = [=] {
+        if (calls)
+            *calls << "junk";
+        return junk;
+    };
+    s.healthScore = [=](const std::optional<QDateTime> &) {
+        if (calls)
+            *calls << "health";
+        return health;
+    };
+    s.appScan = [=] {
+        if (calls)
+            *calls << "apps";
+        return scanned;
+    };
     s.now = [] { return kNow; };
     return s;
 }
@@ -53,8 +66,10 @@ QStringList describe(const FullScanReport &report)
 {
     QStringList out;
     for (const ScanFinding &f : report.findings()) {
-        out << QStringLiteral("%1|%2|%3|%4|%5|%6").arg(ScanFinding::rawValue(f.category()), f.title(), f.detail())
-                   .arg(f.sizeBytes()).arg(severityText(f.severity()), f.action().screen());
+        out << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                   .arg(ScanFinding::rawValue(f.category()), f.title(), f.detail())
+                   .arg(f.sizeBytes())
+                   .arg(severityText(f.severity()), f.action().screen());
     }
     return out;
 }
@@ -80,9 +95,12 @@ private slots:
         QTest::newRow("1 day") << day << "Backup is recent|Last backed up 1 day ago.|low";
         QTest::newRow("2 days") << 2 * day << "Backup is recent|Last backed up 2 days ago.|low";
         QTest::newRow("3 days") << 3 * day + 100 << "Backup is recent|Last backed up 3 days ago.|low";
-        QTest::newRow("4 days") << 4 * day << "Backup overdue|Last backed up 4 days ago. Consider backing up soon.|medium";
-        QTest::newRow("14 days") << 14 * day << "Backup overdue|Last backed up 14 days ago. Consider backing up soon.|medium";
-        QTest::newRow("15 days") << 15 * day << "Backup overdue|Last backed up 15 days ago. Consider backing up soon.|high";
+        QTest::newRow("4 days") << 4 * day
+                                << "Backup overdue|Last backed up 4 days ago. Consider backing up soon.|medium";
+        QTest::newRow("14 days") << 14 * day
+                                 << "Backup overdue|Last backed up 14 days ago. Consider backing up soon.|medium";
+        QTest::newRow("15 days") << 15 * day
+                                 << "Backup overdue|Last backed up 15 days ago. Consider backing up soon.|high";
         QTest::newRow("in the future") << -2 * day << "Backup is current|Last backed up today.|low";
     }
     void backupFinding()
@@ -117,7 +135,8 @@ private slots:
             junk << category(QStringLiteral("C%1").arg(junk.size()), {t});
             sum += t;
         }
-        const FullScanReport report = FullScanService::scanSync(kNow, {app("Busy", 100, kNow)}, sources(junk, disk(0, 0)));
+        const FullScanReport report =
+            FullScanService::scanSync(kNow, {app("Busy", 100, kNow)}, sources(junk, disk(0, 0)));
         QStringList got;
         for (const ScanFinding &f : report.findings()) {
             if (f.category() != ScanFinding::Category::junk)
@@ -132,7 +151,8 @@ private slots:
     void junkDetailHasNoSingular()
     {
         const auto junk = QList<JunkCategory>{category("Log Files", {10})};
-        const FullScanReport report = FullScanService::scanSync(kNow, {app("Busy", 100, kNow)}, sources(junk, disk(0, 0)));
+        const FullScanReport report =
+            FullScanService::scanSync(kNow, {app("Busy", 100, kNow)}, sources(junk, disk(0, 0)));
         QCOMPARE(report.findings().first().title(), "Log Files");
         QCOMPARE(report.findings().first().detail(), "1 items taking up " + Platform::formatByteCount(10));
         const auto two = QList<JunkCategory>{category("Trash", {10, 5})};
@@ -192,7 +212,8 @@ private slots:
         QFETCH(qint64, used);
         QFETCH(qint64, total);
         QFETCH(QString, expected);
-        const FullScanReport report = FullScanService::scanSync(kNow, {app("Busy", 100, kNow)}, sources({}, disk(used, total)));
+        const FullScanReport report =
+            FullScanService::scanSync(kNow, {app("Busy", 100, kNow)}, sources({}, disk(used, total)));
         QString got;
         for (const ScanFinding &f : report.findings()) {
             if (f.category() != ScanFinding::Category::storage)
@@ -211,13 +232,15 @@ private slots:
         const auto junk = QList<JunkCategory>{category("Caches", {2 * GiB}), category("Logs", {200 * 1048576}),
                                               category("Trash", {10})};
         const QList<AppInfo> apps{app("OldA", 0), app("OldB", 0)};
-        const FullScanReport report = FullScanService::scanSync(std::nullopt, apps, sources(junk, disk(900 * GiB, 1000 * GiB)));
+        const FullScanReport report =
+            FullScanService::scanSync(std::nullopt, apps, sources(junk, disk(900 * GiB, 1000 * GiB)));
         QStringList order;
         for (const ScanFinding &f : report.findings())
             order << f.title();
         // high: storage (900 GiB) > junk (2 GiB) > no backup (0); medium: logs; low: trash, then the
         // size-0 apps in list order.
-        QCOMPARE(order, (QStringList{"Disk is 90% full", "Caches", "No backup on record", "Logs", "Trash", "OldA", "OldB"}));
+        QCOMPARE(order,
+                 (QStringList{"Disk is 90% full", "Caches", "No backup on record", "Logs", "Trash", "OldA", "OldB"}));
         QCOMPARE(report.totalReclaimableBytes(), 2 * GiB + 200 * 1048576 + 10);
         QCOMPARE(report.scannedAt(), kNow);
 
@@ -231,7 +254,8 @@ private slots:
 
     void nothingFound()
     {
-        const FullScanReport report = FullScanService::scanSync(kNow, {app("Busy", 100, kNow)}, sources({}, disk(0, 0)));
+        const FullScanReport report =
+            FullScanService::scanSync(kNow, {app("Busy", 100, kNow)}, sources({}, disk(0, 0)));
         QCOMPARE(describe(report), QStringList{"Backup|Backup is current|Last backed up today.|0|low|Dashboard"});
         QCOMPARE(report.totalReclaimableBytes(), qint64(0));
         QVERIFY(report.healthScore().has_value());
@@ -247,11 +271,13 @@ private slots:
 
     void asyncScan()
     {
-        QFuture<FullScanReport> f = FullScanService::scan(std::nullopt, {app("Old", 0)}, sources({category("Logs", {5})}, disk(1, 10)));
+        QFuture<FullScanReport> f =
+            FullScanService::scan(std::nullopt, {app("Old", 0)}, sources({category("Logs", {5})}, disk(1, 10)));
         f.waitForFinished();
-        QCOMPARE(describe(f.result()), (QStringList{"Backup|No backup on record|Your files have never been backed up.|0|high|Dashboard",
-                                                   "Junk|Logs|1 items taking up " + Platform::formatByteCount(5) + "|5|low|Junk Cleaner",
-                                                   "Apps|Old|Never opened.|0|low|App Manager"}));
+        QCOMPARE(describe(f.result()),
+                 (QStringList{"Backup|No backup on record|Your files have never been backed up.|0|high|Dashboard",
+                              "Junk|Logs|1 items taking up " + Platform::formatByteCount(5) + "|5|low|Junk Cleaner",
+                              "Apps|Old|Never opened.|0|low|App Manager"}));
     }
 };
 

@@ -49,49 +49,65 @@ private slots:
         QTest::addColumn<QString>("detail");
         const qint64 day = 86400, T = 1'000'000'000'000;
         QTest::newRow("best case") << qint64(3600) << T << T << qint64(0) << qint64(40) << qint64(30) << qint64(30)
-                                   << "A" << "Backed up today.";
-        QTest::newRow("no backup on record") << kNoBackup << T << T << qint64(0) << qint64(0) << qint64(30) << qint64(30)
-                                             << "C" << "No backup on record.";
+                                   << "A"
+                                   << "Backed up today.";
+        QTest::newRow("no backup on record")
+            << kNoBackup << T << T << qint64(0) << qint64(0) << qint64(30) << qint64(30) << "C"
+            << "No backup on record.";
         QTest::newRow("36 hours") << qint64(36 * 3600) << T << T << qint64(0) << qint64(35) << qint64(30) << qint64(30)
-                                  << "A" << "Backed up yesterday.";
+                                  << "A"
+                                  << "Backed up yesterday.";
         QTest::newRow("6.9 days") << qint64(6.9 * day) << T << T << qint64(0) << qint64(25) << qint64(30) << qint64(30)
-                                  << "A" << "Last backup 6 days ago.";
+                                  << "A"
+                                  << "Last backup 6 days ago.";
         QTest::newRow("2 days") << qint64(2 * day) << T << T << qint64(0) << qint64(35) << qint64(30) << qint64(30)
-                                << "A" << "Last backup 2 days ago.";
-        QTest::newRow("exactly 7 days") << qint64(7 * day) << T << T << qint64(0) << qint64(15) << qint64(30) << qint64(30)
-                                        << "B" << "No backup in 7 days \u2014 consider backing up soon.";
+                                << "A"
+                                << "Last backup 2 days ago.";
+        QTest::newRow("exactly 7 days") << qint64(7 * day) << T << T << qint64(0) << qint64(15) << qint64(30)
+                                        << qint64(30) << "B"
+                                        << "No backup in 7 days \u2014 consider backing up soon.";
         QTest::newRow("29.9 days") << qint64(29.9 * day) << T << T << qint64(0) << qint64(8) << qint64(30) << qint64(30)
-                                   << "C" << "No backup in 29 days \u2014 consider backing up soon.";
+                                   << "C"
+                                   << "No backup in 29 days \u2014 consider backing up soon.";
         QTest::newRow("30 days") << qint64(30 * day) << T << T << qint64(0) << qint64(0) << qint64(30) << qint64(30)
-                                 << "C" << "No backup in 30 days \u2014 consider backing up soon.";
+                                 << "C"
+                                 << "No backup in 30 days \u2014 consider backing up soon.";
         QTest::newRow("backup in the future counts as today")
-            << qint64(-3 * day) << T << T << qint64(0) << qint64(40) << qint64(30) << qint64(30) << "A" << "Backed up today.";
-        QTest::newRow("85 percent full") << qint64(3600) << T << qint64(150'000'000'000) << qint64(0)
-                                         << qint64(40) << qint64(4) << qint64(30) << "B"
+            << qint64(-3 * day) << T << T << qint64(0) << qint64(40) << qint64(30) << qint64(30) << "A"
+            << "Backed up today.";
+        QTest::newRow("85 percent full") << qint64(3600) << T << qint64(150'000'000'000) << qint64(0) << qint64(40)
+                                         << qint64(4) << qint64(30) << "B"
                                          << "Backed up today. Disk is 85% full \u2014 freeing space is recommended.";
-        QTest::newRow("84.9 percent full") << qint64(3600) << T << qint64(151'000'000'000) << qint64(0)
-                                           << qint64(40) << qint64(10) << qint64(30) << "B" << "Backed up today.";
-        QTest::newRow("volume size unreadable") << qint64(3600) << qint64(0) << qint64(0) << qint64(0)
-                                                << qint64(40) << qint64(15) << qint64(30) << "A" << "Backed up today.";
+        QTest::newRow("84.9 percent full") << qint64(3600) << T << qint64(151'000'000'000) << qint64(0) << qint64(40)
+                                           << qint64(10) << qint64(30) << "B"
+                                           << "Backed up today.";
+        QTest::newRow("volume size unreadable")
+            << qint64(3600) << qint64(0) << qint64(0) << qint64(0) << qint64(40) << qint64(15) << qint64(30) << "A"
+            << "Backed up today.";
         QTest::newRow("half full") << qint64(3600) << T << T / 2 << qint64(0) << qint64(40) << qint64(24) << qint64(30)
-                                   << "A" << "Backed up today.";
-        QTest::newRow("just under 0.1 GiB of junk") << qint64(3600) << T << T << qint64(107'374'182)
-                                                    << qint64(40) << qint64(30) << qint64(30) << "A" << "Backed up today.";
-        QTest::newRow("just over 0.1 GiB of junk") << qint64(3600) << T << T << qint64(107'374'183)
-                                                   << qint64(40) << qint64(30) << qint64(30) << "A"
-                                                   << "Backed up today. " + Platform::formatByteCount(107'374'183) + " of cached junk found.";
-        QTest::newRow("a quarter GiB of junk") << qint64(3600) << T << T << GiB / 4 << qint64(40) << qint64(30) << qint64(25)
-                                               << "A" << "Backed up today. " + Platform::formatByteCount(GiB / 4) + " of cached junk found.";
+                                   << "A"
+                                   << "Backed up today.";
+        QTest::newRow("just under 0.1 GiB of junk")
+            << qint64(3600) << T << T << qint64(107'374'182) << qint64(40) << qint64(30) << qint64(30) << "A"
+            << "Backed up today.";
+        QTest::newRow("just over 0.1 GiB of junk")
+            << qint64(3600) << T << T << qint64(107'374'183) << qint64(40) << qint64(30) << qint64(30) << "A"
+            << "Backed up today. " + Platform::formatByteCount(107'374'183) + " of cached junk found.";
+        QTest::newRow("a quarter GiB of junk")
+            << qint64(3600) << T << T << GiB / 4 << qint64(40) << qint64(30) << qint64(25) << "A"
+            << "Backed up today. " + Platform::formatByteCount(GiB / 4) + " of cached junk found.";
         QTest::newRow("no backup, disk half full, some junk")
             << kNoBackup << T << T / 2 << GiB / 2 << qint64(0) << qint64(24) << qint64(20) << "D"
             << "No backup on record. " + Platform::formatByteCount(GiB / 2) + " of cached junk found.";
-        QTest::newRow("everything bad") << qint64(45 * day) << T << qint64(10'000'000'000) << 12 * GiB
-                                        << qint64(0) << qint64(0) << qint64(0) << "F"
+        QTest::newRow("everything bad") << qint64(45 * day) << T << qint64(10'000'000'000) << 12 * GiB << qint64(0)
+                                        << qint64(0) << qint64(0) << "F"
                                         << "No backup in 45 days \u2014 consider backing up soon. "
-                                               + Platform::formatByteCount(12 * GiB) + " of cached junk found. "
-                                               "Disk is 99% full \u2014 freeing space is recommended.";
-        QTest::newRow("free above total clamps used to zero") << qint64(3600) << qint64(100) << qint64(500) << qint64(0)
-                                                             << qint64(40) << qint64(30) << qint64(30) << "A" << "Backed up today.";
+                                               + Platform::formatByteCount(12 * GiB)
+                                               + " of cached junk found. "
+                                                 "Disk is 99% full \u2014 freeing space is recommended.";
+        QTest::newRow("free above total clamps used to zero")
+            << qint64(3600) << qint64(100) << qint64(500) << qint64(0) << qint64(40) << qint64(30) << qint64(30) << "A"
+            << "Backed up today.";
     }
     void score()
     {
@@ -153,13 +169,31 @@ private slots:
         QTest::addColumn<qint64>("input");
         QTest::addColumn<qint64>("expected");
         const qint64 T = 1'000'000;
-        for (auto [used, pts] : std::initializer_list<std::pair<qint64, qint64>>{
-                 {0, 30}, {499'999, 30}, {500'000, 24}, {649'999, 24}, {650'000, 18}, {749'999, 18},
-                 {750'000, 10}, {849'999, 10}, {850'000, 4}, {919'999, 4}, {920'000, 0}, {T, 0}})
+        for (auto [used, pts] : std::initializer_list<std::pair<qint64, qint64>>{{0, 30},
+                                                                                 {499'999, 30},
+                                                                                 {500'000, 24},
+                                                                                 {649'999, 24},
+                                                                                 {650'000, 18},
+                                                                                 {749'999, 18},
+                                                                                 {750'000, 10},
+                                                                                 {849'999, 10},
+                                                                                 {850'000, 4},
+                                                                                 {919'999, 4},
+                                                                                 {920'000, 0},
+                                                                                 {T, 0}})
             QTest::addRow("disk %lld of %lld", used, T) << "disk" << used << pts;
-        for (auto [junk, pts] : std::initializer_list<std::pair<qint64, qint64>>{
-                 {0, 30}, {GiB / 4 - 1, 30}, {GiB / 4, 25}, {GiB / 2 - 1, 25}, {GiB / 2, 20}, {GiB - 1, 20},
-                 {GiB, 14}, {2 * GiB, 8}, {5 * GiB - 1, 8}, {5 * GiB, 3}, {10 * GiB - 1, 3}, {10 * GiB, 0}})
+        for (auto [junk, pts] : std::initializer_list<std::pair<qint64, qint64>>{{0, 30},
+                                                                                 {GiB / 4 - 1, 30},
+                                                                                 {GiB / 4, 25},
+                                                                                 {GiB / 2 - 1, 25},
+                                                                                 {GiB / 2, 20},
+                                                                                 {GiB - 1, 20},
+                                                                                 {GiB, 14},
+                                                                                 {2 * GiB, 8},
+                                                                                 {5 * GiB - 1, 8},
+                                                                                 {5 * GiB, 3},
+                                                                                 {10 * GiB - 1, 3},
+                                                                                 {10 * GiB, 0}})
             QTest::addRow("junk %lld", junk) << "junk" << junk << pts;
         for (auto [points, grade] : std::initializer_list<std::pair<qint64, qint64>>{
                  {100, 0}, {85, 0}, {84, 1}, {70, 1}, {69, 2}, {55, 2}, {54, 3}, {40, 3}, {39, 4}, {0, 4}})
@@ -182,11 +216,12 @@ private slots:
     void junkEstimate()
     {
         TestHome home;
-        QVERIFY(FixtureTree::build(home.path(), {
-            "Library/Caches/com.a/blob:100", "Library/Caches/.hidden:5000", "Library/Caches/x/Old.app/bin:5000",
-            "Library/Logs/a.log:20", "Library/Developer/Xcode/DerivedData/P/b:3",
-            "Library/Developer/Xcode/Archives/c:4", "Library/Developer/Xcode/iOS DeviceSupport/d:9000",
-            "Library/Application Support/e:9000"}));
+        QVERIFY(FixtureTree::build(home.path(),
+                                   {"Library/Caches/com.a/blob:100", "Library/Caches/.hidden:5000",
+                                    "Library/Caches/x/Old.app/bin:5000", "Library/Logs/a.log:20",
+                                    "Library/Developer/Xcode/DerivedData/P/b:3", "Library/Developer/Xcode/Archives/c:4",
+                                    "Library/Developer/Xcode/iOS DeviceSupport/d:9000",
+                                    "Library/Application Support/e:9000"}));
         QCOMPARE(HealthScoreService::estimateJunk(home.path()), qint64(127));
         HealthScoreService::Sources s = fixed(1000, 1000, 0);
         s.junkEstimate = nullptr; // the real estimate, of the test's home
@@ -205,7 +240,8 @@ private slots:
         QTest::newRow("Logs leads back to the home folder")
             << QStringList{"Documents/report.pdf:500", "Library/Logs->..", "Library/Caches/c:7"} << qint64(7);
         QTest::newRow("the developer folder leads elsewhere")
-            << QStringList{"outside/Xcode/DerivedData/d:30", "Library/Developer->%1/outside", "Library/Logs/l:2"} << qint64(2);
+            << QStringList{"outside/Xcode/DerivedData/d:30", "Library/Developer->%1/outside", "Library/Logs/l:2"}
+            << qint64(2);
         // Hard links are no way out, but a file with several names is one file.
         QTest::newRow("a file with names in two junk folders counts once")
             << QStringList{"Library/Caches/c:100", "Library/Logs/l=>Library/Caches/c", "Library/Logs/m:2",

@@ -65,19 +65,22 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("nothing anywhere") << QStringList{"Library/"} << QStringList{};
         QTest::newRow("a log file; empty file and empty folder are no items")
-            << QStringList{Logs + "app.log:10", Logs + "empty.log:0", Logs + "Old/"} << QStringList{"userLogs=app.log:10"};
+            << QStringList{Logs + "app.log:10", Logs + "empty.log:0", Logs + "Old/"}
+            << QStringList{"userLogs=app.log:10"};
         QTest::newRow("hidden children are no items and add nothing")
-            << QStringList{Caches + ".hidden:500", Caches + ".dir/x:500", Caches + "com.x/data:40", Caches + "com.x/.tmp:999"}
+            << QStringList{Caches + ".hidden:500", Caches + ".dir/x:500", Caches + "com.x/data:40",
+                           Caches + "com.x/.tmp:999"}
             << QStringList{"userCaches=com.x:40"};
         QTest::newRow("a bundle inside a cache folder adds nothing")
             << QStringList{Caches + "com.y/Updater.app/Contents/bin:9000", Caches + "com.y/blob:3"}
             << QStringList{"userCaches=com.y:3"};
         QTest::newRow("links in a category folder are no items")
-            << QStringList{"elsewhere/big:100000", Caches + "tofile->%1/elsewhere/big", Caches + "todir->%1/elsewhere", Caches + "real:2"}
+            << QStringList{"elsewhere/big:100000", Caches + "tofile->%1/elsewhere/big", Caches + "todir->%1/elsewhere",
+                           Caches + "real:2"}
             << QStringList{"userCaches=real:2"};
-        QTest::newRow("only Archives")
-            << QStringList{Xcode + "Archives/2026/App.xcarchive/x:10", Xcode + "Archives/list.plist:5000000"}
-            << QStringList{"xcode=Archives:5000000"};
+        QTest::newRow("only Archives") << QStringList{Xcode + "Archives/2026/App.xcarchive/x:10",
+                                                      Xcode + "Archives/list.plist:5000000"}
+                                       << QStringList{"xcode=Archives:5000000"};
         QTest::newRow("developer folders keep table order, not size order")
             << QStringList{Xcode + "DerivedData/Proj/b:1000000", Xcode + "Archives/a:5000000",
                            "Library/Developer/CoreSimulator/Caches/c:7"}
@@ -85,25 +88,29 @@ private slots:
         QTest::newRow("a developer path that is a file is no item")
             << QStringList{Xcode + "DerivedData:50"} << QStringList{};
         QTest::newRow("items largest first, categories largest first")
-            << QStringList{Logs + "a.log:5", Logs + "b.log:50", MobileSync + "DEVICE1/Manifest.db:400", Trash + "old.txt:7"}
+            << QStringList{Logs + "a.log:5", Logs + "b.log:50", MobileSync + "DEVICE1/Manifest.db:400",
+                           Trash + "old.txt:7"}
             << QStringList{"iosBackups=DEVICE1:400", "userLogs=b.log:50,a.log:5", "trash=old.txt:7"};
         QTest::newRow("equal totals keep the category order")
             << QStringList{Trash + "t:100", Logs + "l:100", Caches + "c:100"}
             << QStringList{"userCaches=c:100", "userLogs=l:100", "trash=t:100"};
         QTest::newRow("browser caches under Caches are counted once")
-            << QStringList{Caches + "com.apple.Safari/db:50", Caches + "Firefox/Profiles/x/cache2:20",
-                           Caches + "com.microsoft.edgemac/e:1", Caches + "com.other/o:5",
+            << QStringList{Caches + "com.apple.Safari/db:50",
+                           Caches + "Firefox/Profiles/x/cache2:20",
+                           Caches + "com.microsoft.edgemac/e:1",
+                           Caches + "com.other/o:5",
                            "Library/Application Support/Google/Chrome/Default/Cache/f:30",
                            "Library/Application Support/Google/Chrome/Default/Code Cache/g:3",
                            "Library/Application Support/BraveSoftware/Brave-Browser/Default/Cache/h:2"}
-            << QStringList{"browserCache=com.apple.Safari:50,Cache:30,Code Cache:3,Firefox:20,com.microsoft.edgemac:1,Cache:2",
-                           "userCaches=com.other:5"};
+            << QStringList{
+                   "browserCache=com.apple.Safari:50,Cache:30,Code Cache:3,Firefox:20,com.microsoft.edgemac:1,Cache:2",
+                   "userCaches=com.other:5"};
         QTest::newRow("Firefox profiles are the user's data, never junk")
             << QStringList{"Library/Application Support/Firefox/Profiles/abc.default/places.sqlite:5000"}
             << QStringList{};
         QTest::newRow("files and folders side by side, each with its own size")
-            << QStringList{Caches + "a:7", Caches + "d1/x:20", Caches + "b:3", Caches + "d2/y/z:11", Caches + "d2/w:1",
-                           Caches + "empty/", Caches + "d3/.h:50", Caches + "d4/p/q/r:2"}
+            << QStringList{Caches + "a:7",    Caches + "d1/x:20", Caches + "b:3",      Caches + "d2/y/z:11",
+                           Caches + "d2/w:1", Caches + "empty/",  Caches + "d3/.h:50", Caches + "d4/p/q/r:2"}
             << QStringList{"userCaches=d1:20,d2:12,a:7,b:3,d4:2"};
         QTest::newRow("a file with several names in one item counts once")
             << QStringList{Caches + "com.x/a:40", Caches + "com.x/sub/b=>" + Caches + "com.x/a", Caches + "com.x/c:2"}
@@ -114,9 +121,8 @@ private slots:
             << QStringList{Caches + "\\xff:50", Caches + "dir\\xff/x:60", Caches + "ok/x:5", Caches + "ok/in\\xff:7",
                            Trash + "\\xff.txt:9"}
             << QStringList{"userCaches=ok:12"};
-        QTest::newRow("large sparse cache")
-            << QStringList{Caches + "vm/disk.img:" + QString::number(3LL << 30)}
-            << QStringList{"userCaches=vm:" + QString::number(3LL << 30)};
+        QTest::newRow("large sparse cache") << QStringList{Caches + "vm/disk.img:" + QString::number(3LL << 30)}
+                                            << QStringList{"userCaches=vm:" + QString::number(3LL << 30)};
 
         // A junk location, a folder on the way to it from the home folder, or the Trash reached
         // through a symbolic link would let cleaning empty whatever the link points at: none of
@@ -139,7 +145,8 @@ private slots:
             << QStringList{"outside/Backup/DEVICE/Manifest.db:40", "Library/Application Support/MobileSync->%1/outside"}
             << QStringList{};
         QTest::newRow("the developer folder leads elsewhere")
-            << QStringList{"outside/Xcode/Archives/a:10", "outside/CoreSimulator/Caches/c:20", "Library/Developer->%1/outside"}
+            << QStringList{"outside/Xcode/Archives/a:10", "outside/CoreSimulator/Caches/c:20",
+                           "Library/Developer->%1/outside"}
             << QStringList{};
         QTest::newRow("a browser profile folder leads elsewhere")
             << QStringList{"outside/Cache/c:10", "outside/Code Cache/k:20",
@@ -185,10 +192,18 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("name");
-        QTest::newRow("cache folder") << "/home/me/Library/Caches/com.x" << "/home/me/Library/Caches" << "com.x";
-        QTest::newRow("final slash") << "/home/me/Logs/old/" << "/home/me/Logs" << "old";
-        QTest::newRow("characters URLs encode") << "/home/me/50% off #1?.log" << "/home/me" << "50% off #1?.log";
-        QTest::newRow("beside the root") << "/junk" << "" << "junk";
+        QTest::newRow("cache folder") << "/home/me/Library/Caches/com.x"
+                                      << "/home/me/Library/Caches"
+                                      << "com.x";
+        QTest::newRow("final slash") << "/home/me/Logs/old/"
+                                     << "/home/me/Logs"
+                                     << "old";
+        QTest::newRow("characters URLs encode") << "/home/me/50% off #1?.log"
+                                                << "/home/me"
+                                                << "50% off #1?.log";
+        QTest::newRow("beside the root") << "/junk"
+                                         << ""
+                                         << "junk";
     }
     void itemFromUrlNamesTheSamePlace()
     {
@@ -213,12 +228,10 @@ private slots:
         QStringList rows;
         for (const JunkCategory &c : JunkScanner::scanSync())
             rows << c.id + '|' + c.title + '|' + c.icon;
-        QCOMPARE(rows, (QStringList{"userCaches|User Caches|arrow.clockwise.circle.fill",
-                                    "userLogs|Log Files|doc.text.fill",
-                                    "xcode|Xcode & Simulators|hammer.fill",
-                                    "iosBackups|iOS Device Backups|iphone.fill",
-                                    "browserCache|Browser Caches|globe",
-                                    "trash|Trash|trash.fill"}));
+        QCOMPARE(rows,
+                 (QStringList{"userCaches|User Caches|arrow.clockwise.circle.fill", "userLogs|Log Files|doc.text.fill",
+                              "xcode|Xcode & Simulators|hammer.fill", "iosBackups|iOS Device Backups|iphone.fill",
+                              "browserCache|Browser Caches|globe", "trash|Trash|trash.fill"}));
     }
 
     void equalItemsKeepListingOrder()
@@ -228,8 +241,8 @@ private slots:
         for (int i = 0; i < 8; ++i)
             entries << Caches + QStringLiteral("com.app%1/blob:64").arg(i);
         QVERIFY(FixtureTree::build(home.path(), entries));
-        const QStringList listing = FixtureTree::namesInListingOrder(home.path() + '/' + Caches,
-                                                                     QDir::Dirs | QDir::NoDotAndDotDot);
+        const QStringList listing =
+            FixtureTree::namesInListingOrder(home.path() + '/' + Caches, QDir::Dirs | QDir::NoDotAndDotDot);
         const auto found = JunkScanner::scanSync();
         QCOMPARE(found.size(), 1);
         QStringList got;
@@ -358,8 +371,7 @@ private slots:
         const qint64 total = documents + 10 + (reason.startsWith("it is a mount point") ? 0 : 1000);
         const QString junk = reason.isEmpty() ? "userCaches=junk:1000=1000 userLogs=app.log:10=10"
                                               : "userLogs=app.log:10=10 userCaches=junk:1000(held)=0";
-        QCOMPARE(QString::fromUtf8(trial.answer()), junk + u'|'
-                                                        + QString::number(total) + u'|' + QString::number(total)
+        QCOMPARE(QString::fromUtf8(trial.answer()), junk + u'|' + QString::number(total) + u'|' + QString::number(total)
                                                         + u'|' + (reason.isEmpty() ? "1010" : "10"));
     }
 
@@ -370,10 +382,12 @@ private slots:
     {
         QTest::addColumn<QString>("table"); // "system", "with a mount inside" or "missing"
         QTest::addColumn<QString>("listed");
-        QTest::newRow("the system's table") << "system" << "userCaches=junk:1000,loose.db:10=1010";
+        QTest::newRow("the system's table") << "system"
+                                            << "userCaches=junk:1000,loose.db:10=1010";
         QTest::newRow("a mount listed inside the folder") << "with a mount inside"
                                                           << "userCaches=junk:1000(held),loose.db:10=10";
-        QTest::newRow("a table that cannot be read") << "missing" << "userCaches=junk:1000(held),loose.db:10=10";
+        QTest::newRow("a table that cannot be read") << "missing"
+                                                     << "userCaches=junk:1000(held),loose.db:10=10";
     }
     void itemsTheGuardRefusesAreNoJunk()
     {
@@ -382,7 +396,8 @@ private slots:
         if (!SORVANE_LINUX_CALLS)
             QSKIP("this system tells no mount table");
         TestHome home;
-        QVERIFY(FixtureTree::build(home.path(), {Caches + "junk/cache.db:1000", Caches + "junk/docs/", Caches + "loose.db:10"}));
+        QVERIFY(FixtureTree::build(home.path(),
+                                   {Caches + "junk/cache.db:1000", Caches + "junk/docs/", Caches + "loose.db:10"}));
         const QString junk = home.filePath(Caches + "junk");
         const std::optional<Platform::MountTable::Status> ground =
             Platform::MountTable::statusAt(AT_FDCWD, QFile::encodeName(junk));
@@ -390,7 +405,7 @@ private slots:
         QByteArray text = TestFiles::read("/proc/self/mountinfo");
         if (table == "with a mount inside")
             text += "99999 " + QByteArray::number(ground->mountId) + " 0:99999 / " + QFile::encodeName(junk)
-                + "/docs rw - tmpfs tmpfs rw\n";
+                    + "/docs rw - tmpfs tmpfs rw\n";
         const QString source = home.filePath("mountinfo");
         if (table != "missing")
             QVERIFY(TestFiles::write(source, text));

@@ -20,12 +20,17 @@ private slots:
         QTest::newRow("limit of one") << QStringList{"r/a:10", "r/d/b:300", "r/c:20"} << 1 << QStringList{"d/b:300"};
         QTest::newRow("limit of zero") << QStringList{"r/a:10"} << 0 << QStringList{};
         QTest::newRow("negative limit") << QStringList{"r/a:10"} << -1 << QStringList{};
-        QTest::newRow("decoys never count")
-            << QStringList{"r/zero:0", "r/Empty/", "r/.hidden/huge:" + big, "r/.dotfile:" + big,
-                           "r/App.app/Contents/huge:" + big, "r/d/Lib.Framework/huge:" + big,
-                           "elsewhere/huge:" + big, "r/link->%1/elsewhere/huge", "r/dirlink->%1/elsewhere",
-                           "r/real:7"}
-            << 50 << QStringList{"real:7"};
+        QTest::newRow("decoys never count") << QStringList{"r/zero:0",
+                                                           "r/Empty/",
+                                                           "r/.hidden/huge:" + big,
+                                                           "r/.dotfile:" + big,
+                                                           "r/App.app/Contents/huge:" + big,
+                                                           "r/d/Lib.Framework/huge:" + big,
+                                                           "elsewhere/huge:" + big,
+                                                           "r/link->%1/elsewhere/huge",
+                                                           "r/dirlink->%1/elsewhere",
+                                                           "r/real:7"}
+                                            << 50 << QStringList{"real:7"};
         QTest::newRow("sparse sizes are logical")
             << QStringList{"r/vm.img:" + big, "r/small:1"} << 5 << QStringList{"vm.img:" + big, "small:1"};
         QTest::newRow("paths that are not UTF-8 are left out")
@@ -68,10 +73,18 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("ext");
-        QTest::newRow("lower-cased") << "/x/Movie.MOV" << "Movie.MOV" << "mov";
-        QTest::newRow("last extension") << "/x/a.tar.gz" << "a.tar.gz" << "gz";
-        QTest::newRow("none") << "/x/README" << "README" << "";
-        QTest::newRow("trailing dot") << "/x/file." << "file." << "";
+        QTest::newRow("lower-cased") << "/x/Movie.MOV"
+                                     << "Movie.MOV"
+                                     << "mov";
+        QTest::newRow("last extension") << "/x/a.tar.gz"
+                                        << "a.tar.gz"
+                                        << "gz";
+        QTest::newRow("none") << "/x/README"
+                              << "README"
+                              << "";
+        QTest::newRow("trailing dot") << "/x/file."
+                                      << "file."
+                                      << "";
     }
     void itemTexts()
     {

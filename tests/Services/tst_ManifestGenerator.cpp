@@ -54,9 +54,15 @@ void tst_ManifestGenerator::generateGathersTheMachine_data()
     QTest::addColumn<QString>("machine");
     QTest::addColumn<QString>("shellInfo");
     QTest::addColumn<QString>("deviceName");
-    QTest::newRow("usual") << QByteArray("/bin/zsh") << "Jane's Laptop" << "/bin/zsh" << "Jane's Laptop";
-    QTest::newRow("no shell, no name") << QByteArray("<unset>") << "" << "unknown" << "Unknown Mac";
-    QTest::newRow("empty shell") << QByteArray("") << "box" << "" << "box";
+    QTest::newRow("usual") << QByteArray("/bin/zsh") << "Jane's Laptop"
+                           << "/bin/zsh"
+                           << "Jane's Laptop";
+    QTest::newRow("no shell, no name") << QByteArray("<unset>") << ""
+                                       << "unknown"
+                                       << "Unknown Mac";
+    QTest::newRow("empty shell") << QByteArray("") << "box"
+                                 << ""
+                                 << "box";
 }
 
 void tst_ManifestGenerator::generateGathersTheMachine()
@@ -99,9 +105,14 @@ void tst_ManifestGenerator::generateGathersTheMachine()
     QCOMPARE(m.sourceFolders, (QStringList{"/Users/me/Documents", "/Users/me/Off"}));
     QCOMPARE(m.destinationPath, QString("/Volumes/Backup"));
     QCOMPARE(m.installedApps, QStringList{"Mail"});
-    const QMap<QString, bool> dotfiles{{".zshrc", false}, {".bash_profile", true}, {".gitconfig", false}, {".ssh", true}};
+    const QMap<QString, bool> dotfiles{{".zshrc", false},
+                                       {".bash_profile", true},
+                                       {".gitconfig", false},
+                                       {".ssh", true}};
     QCOMPARE(m.dotfilesPresent, dotfiles);
-    QCOMPARE(m.notes, QString("Application binaries are NOT backed up. This manifest only captures metadata and file presence."));
+    QCOMPARE(m.notes,
+             QString(
+                 "Application binaries are NOT backed up. This manifest only captures metadata and file presence."));
 }
 
 void tst_ManifestGenerator::fileHasSortedMembersAndWholeSeconds()
@@ -109,8 +120,8 @@ void tst_ManifestGenerator::fileHasSortedMembersAndWholeSeconds()
     const BackupManifest m("1.0.0-mvp", "Mac", "Debian 12", QDateTime::fromMSecsSinceEpoch(1765000000999, Qt::UTC),
                            {"/a/b"}, "/dest", {"Notes"}, "/bin/sh", {{".ssh", true}, {".zshrc", false}}, "n");
     const QByteArray bytes = m.encodedFile();
-    const QStringList order = {"appVersion", "backupDate", "destinationPath", "deviceName", "dotfilesPresent",
-                               "installedApps", "macOSVersion", "notes", "shellInfo", "sourceFolders"};
+    const QStringList order = {"appVersion",    "backupDate",   "destinationPath", "deviceName", "dotfilesPresent",
+                               "installedApps", "macOSVersion", "notes",           "shellInfo",  "sourceFolders"};
     qsizetype last = -1;
     for (const QString &key : order) {
         const qsizetype at = bytes.indexOf("\"" + key.toUtf8() + "\"");
@@ -128,7 +139,7 @@ void tst_ManifestGenerator::fileHasSortedMembersAndWholeSeconds()
 
 void tst_ManifestGenerator::decodeFile_data()
 {
-    QTest::addColumn<QString>("change"); // member to alter
+    QTest::addColumn<QString>("change");   // member to alter
     QTest::addColumn<QJsonValue>("value"); // Undefined removes it
     QTest::addColumn<bool>("reads");
     QTest::newRow("as written") << "" << QJsonValue() << true;
@@ -147,8 +158,8 @@ void tst_ManifestGenerator::decodeFile()
     QFETCH(QString, change);
     QFETCH(QJsonValue, value);
     QFETCH(bool, reads);
-    const BackupManifest m("v", "Mac", "OS", QDateTime::fromSecsSinceEpoch(1765000000, Qt::UTC), {"/a"}, "/d",
-                           {}, "/bin/sh", {{".ssh", false}}, "n");
+    const BackupManifest m("v", "Mac", "OS", QDateTime::fromSecsSinceEpoch(1765000000, Qt::UTC), {"/a"}, "/d", {},
+                           "/bin/sh", {{".ssh", false}}, "n");
     const QJsonObject object = change.isEmpty() ? m.toJson() : withMember(m.toJson(), change, value);
     QString error;
     const auto back = BackupManifest::decodeFile(QJsonDocument(object).toJson(), &error);

@@ -26,7 +26,9 @@ QStringList describe(const QList<OrganizeProposal> &proposals, const QString &fo
     QStringList out;
     for (const OrganizeProposal &p : proposals) {
         for (const FileProposal &f : p.files) {
-            out << QStringLiteral("%1:%2:%3:%4").arg(p.category.rawValue(), f.name()).arg(f.sizeBytes)
+            out << QStringLiteral("%1:%2:%3:%4")
+                       .arg(p.category.rawValue(), f.name())
+                       .arg(f.sizeBytes)
                        .arg(f.destination.toLocalFile().mid(folder.size() + 1));
         }
     }
@@ -64,13 +66,20 @@ private slots:
     {
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("extensions");
-        QTest::newRow("images") << "Images" << "jpg jpeg png gif heic heif webp bmp tiff tif svg raw cr2 nef arw";
-        QTest::newRow("documents") << "Documents" << "pdf doc docx xls xlsx ppt pptx pages numbers key txt rtf md csv odt ods odp";
-        QTest::newRow("videos") << "Videos" << "mp4 mov avi mkv m4v wmv flv webm mpg mpeg";
-        QTest::newRow("audio") << "Audio" << "mp3 aac wav flac m4a ogg aiff wma";
-        QTest::newRow("archives") << "Archives" << "zip tar gz bz2 rar 7z xz";
-        QTest::newRow("code") << "Code" << "swift py js ts html css json xml sh rb go rs cpp c h java";
-        QTest::newRow("installers") << "Installers" << "dmg pkg app";
+        QTest::newRow("images") << "Images"
+                                << "jpg jpeg png gif heic heif webp bmp tiff tif svg raw cr2 nef arw";
+        QTest::newRow("documents") << "Documents"
+                                   << "pdf doc docx xls xlsx ppt pptx pages numbers key txt rtf md csv odt ods odp";
+        QTest::newRow("videos") << "Videos"
+                                << "mp4 mov avi mkv m4v wmv flv webm mpg mpeg";
+        QTest::newRow("audio") << "Audio"
+                               << "mp3 aac wav flac m4a ogg aiff wma";
+        QTest::newRow("archives") << "Archives"
+                                  << "zip tar gz bz2 rar 7z xz";
+        QTest::newRow("code") << "Code"
+                              << "swift py js ts html css json xml sh rb go rs cpp c h java";
+        QTest::newRow("installers") << "Installers"
+                                    << "dmg pkg app";
     }
     void extensionTable()
     {
@@ -92,9 +101,8 @@ private slots:
             QCOMPARE(c.id(), c.rawValue());
             QCOMPARE(FileCategory::fromRawValue(c.rawValue()), std::optional<FileCategory>(c));
         }
-        QCOMPARE(rows, (QStringList{"Images|photo.fill", "Documents|doc.fill", "Videos|film.fill",
-                                    "Audio|music.note", "Archives|archivebox.fill",
-                                    "Code|chevron.left.forwardslash.chevron.right",
+        QCOMPARE(rows, (QStringList{"Images|photo.fill", "Documents|doc.fill", "Videos|film.fill", "Audio|music.note",
+                                    "Archives|archivebox.fill", "Code|chevron.left.forwardslash.chevron.right",
                                     "Installers|arrow.down.app.fill", "Other|folder.fill"}));
         QVERIFY(!FileCategory::fromRawValue(u"images"));
         QVERIFY(!FileCategory::fromRawValue(u"Misc"));
@@ -106,13 +114,15 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("empty folder") << QStringList{"f/"} << QStringList{};
         QTest::newRow("only subfolders and hidden entries")
-            << QStringList{"f/Projects/a.txt:5", "f/Images/old.png:5", "f/.DS_Store:9", "f/.secret.pdf:9"} << QStringList{};
+            << QStringList{"f/Projects/a.txt:5", "f/Images/old.png:5", "f/.DS_Store:9", "f/.secret.pdf:9"}
+            << QStringList{};
         QTest::newRow("extensions are compared in lower case")
             << QStringList{"f/photo.JPG:30", "f/notes:3", "f/file.:2", "f/data.xyz:1", "f/backup.tar.gz:50"}
             << QStringList{"Archives:backup.tar.gz:50:Archives/backup.tar.gz", "Images:photo.JPG:30:Images/photo.JPG",
                            "Other:notes:3:Other/notes", "Other:file.:2:Other/file.", "Other:data.xyz:1:Other/data.xyz"};
         QTest::newRow("a bundle is one file with the size of its content")
-            << QStringList{"f/Tool.APP/Contents/MacOS/tool:700", "f/Tool.APP/Contents/Info.plist:20", "f/Projects/x.dmg:9"}
+            << QStringList{"f/Tool.APP/Contents/MacOS/tool:700", "f/Tool.APP/Contents/Info.plist:20",
+                           "f/Projects/x.dmg:9"}
             << QStringList{"Installers:Tool.APP:720:Installers/Tool.APP"};
         QTest::newRow("largest first within a category")
             << QStringList{"f/small.png:1", "f/big.png:100", "f/mid.png:10"}
@@ -129,8 +139,12 @@ private slots:
         // A link moves as itself, so it counts as itself: the size of the file it points to
         // lies elsewhere and is neither counted nor moved.
         QTest::newRow("links to files take part as links, links to folders do not")
-            << QStringList{"other/pic.png:40", "other/dir/", "other/Tool.app/Contents/bin:700",
-                           "f/link.png->../other/pic.png", "f/dirlink->%1/other/dir", "f/Tool.app->../other/Tool.app",
+            << QStringList{"other/pic.png:40",
+                           "other/dir/",
+                           "other/Tool.app/Contents/bin:700",
+                           "f/link.png->../other/pic.png",
+                           "f/dirlink->%1/other/dir",
+                           "f/Tool.app->../other/Tool.app",
                            "f/gone.txt->../other/missin"}
             << QStringList{"Images:link.png:16:Images/link.png", "Documents:gone.txt:15:Documents/gone.txt"};
     }
@@ -205,7 +219,8 @@ private slots:
     void executeEverything()
     {
         QTemporaryDir tmp;
-        QVERIFY(FixtureTree::build(tmp.path(), {"f/a.png:1", "f/b.pdf:2", "f/Tool.app/Contents/x:3", "f/Keep/k.txt:1"}));
+        QVERIFY(
+            FixtureTree::build(tmp.path(), {"f/a.png:1", "f/b.pdf:2", "f/Tool.app/Contents/x:3", "f/Keep/k.txt:1"}));
         const QString folder = tmp.path() + "/f";
         const auto proposals = OrganizerService::propose(folder);
         const auto result = OrganizerService::execute(proposals, allIds(proposals));
@@ -223,14 +238,15 @@ private slots:
         QTest::addColumn<QStringList>("present"); // relative to the category folder
         QTest::addColumn<QString>("used");
         QTest::newRow("first number") << "report.pdf" << QStringList{"report.pdf"} << "Documents/report 2.pdf";
-        QTest::newRow("next free number") << "report.pdf" << QStringList{"report.pdf", "report 2.pdf"} << "Documents/report 3.pdf";
+        QTest::newRow("next free number")
+            << "report.pdf" << QStringList{"report.pdf", "report 2.pdf"} << "Documents/report 3.pdf";
         QTest::newRow("no extension") << "README" << QStringList{"README"} << "Other/README 2";
         QTest::newRow("bundle") << "Foo.app" << QStringList{"Foo.app/"} << "Installers/Foo 2.app";
-        QTest::newRow("only the last extension moves") << "archive.tar.gz" << QStringList{"archive.tar.gz"}
-                                                       << "Archives/archive.tar 2.gz";
+        QTest::newRow("only the last extension moves")
+            << "archive.tar.gz" << QStringList{"archive.tar.gz"} << "Archives/archive.tar 2.gz";
         QTest::newRow("extension case kept") << "Scan.PDF" << QStringList{"Scan.PDF"} << "Documents/Scan 2.PDF";
-        QTest::newRow("a dangling link holds its name") << "report.pdf" << QStringList{"report.pdf->/nonexistent/target"}
-                                                        << "Documents/report 2.pdf";
+        QTest::newRow("a dangling link holds its name")
+            << "report.pdf" << QStringList{"report.pdf->/nonexistent/target"} << "Documents/report 2.pdf";
     }
     void clashes()
     {
@@ -240,7 +256,8 @@ private slots:
         QTemporaryDir tmp;
         const QString folder = tmp.path() + "/f";
         const QString category = FileCategory::categoryForName(planned).folderName();
-        QVERIFY(FixtureTree::build(tmp.path(), {planned.endsWith(".app") ? "f/" + planned + "/bin:6" : "f/" + planned + ":6"}));
+        QVERIFY(FixtureTree::build(tmp.path(),
+                                   {planned.endsWith(".app") ? "f/" + planned + "/bin:6" : "f/" + planned + ":6"}));
         const auto proposals = OrganizerService::propose(folder);
         // What was already there, byte for byte, must still be there afterwards.
         QHash<QString, QByteArray> before;
@@ -264,7 +281,8 @@ private slots:
             QCOMPARE(TestFiles::read(tmp.path() + "/" + it.key()), it.value());
         QVERIFY(!QFileInfo::exists("/nonexistent/target"));
         // The proposal still names the planned destination.
-        QCOMPARE(proposals.first().files.first().destination, QUrl::fromLocalFile(folder + "/" + category + "/" + planned));
+        QCOMPARE(proposals.first().files.first().destination,
+                 QUrl::fromLocalFile(folder + "/" + category + "/" + planned));
     }
 
     void numberingGivesUp()
@@ -340,10 +358,12 @@ private slots:
         QVERIFY(result.errors.at(0).startsWith("a.png: "));
         QVERIFY(result.errors.at(1).startsWith("b.png: "));
         if (QFileInfo(folder + "/Images").isSymLink())
-            QCOMPARE(result.errors.at(0), QStringLiteral("a.png: \"Images\" is a symbolic link; nothing is moved into it."));
+            QCOMPARE(result.errors.at(0),
+                     QStringLiteral("a.png: \"Images\" is a symbolic link; nothing is moved into it."));
         QStringList after = before;
         after.removeOne("f/c.pdf");
-        after << "f/Documents" << "f/Documents/c.pdf";
+        after << "f/Documents"
+              << "f/Documents/c.pdf";
         after.sort();
         QCOMPARE(filesBelow(tmp.path()), after);
     }
@@ -353,7 +373,7 @@ private slots:
     // why, as do a file or a link put where a bundle or a file was.
     void onlyTheKindListedMoves_data()
     {
-        QTest::addColumn<QString>("listed");      // the entry proposed
+        QTest::addColumn<QString>("listed");       // the entry proposed
         QTest::addColumn<QStringList>("replaced"); // what stands there at the move (the entry first removed)
         QTest::addColumn<QString>("error");        // empty: it moves
         QTest::newRow("a folder where a file was") << "f/report.pdf:4" << QStringList{"f/report.pdf/thesis.txt:9"}
@@ -415,7 +435,8 @@ private slots:
             calls.exclusiveRename = [&](int fromFd, const char *from, int toFd, const char *to) {
                 if (made.st_ino == 0
                     && (::fstatat(fromFd, from, &listed, AT_SYMLINK_NOFOLLOW) != 0 || ::unlinkat(fromFd, from, 0) != 0
-                        || ::mkdirat(fromFd, from, 0755) != 0 || ::fstatat(fromFd, from, &made, AT_SYMLINK_NOFOLLOW) != 0))
+                        || ::mkdirat(fromFd, from, 0755) != 0
+                        || ::fstatat(fromFd, from, &made, AT_SYMLINK_NOFOLLOW) != 0))
                     return -1;
                 return int(::syscall(SYS_renameat2, fromFd, from, toFd, to, 1 /* no replace */));
             };
@@ -427,7 +448,7 @@ private slots:
                 return QByteArray();
             }
             return QByteArray::number(result.moved) + '|' + result.errors.join(u'|').toUtf8() + '|'
-                + filesBelow(drive + "/f").join(u',').toUtf8();
+                   + filesBelow(drive + "/f").join(u',').toUtf8();
         });
         if (trial.outcome() == OwnMounts::Outcome::skipped)
             QSKIP(qPrintable(trial.whyNot()));
@@ -493,7 +514,8 @@ private slots:
         QTemporaryDir tmp;
         QVERIFY(FixtureTree::build(tmp.path(), entries));
         QString error;
-        QVERIFY2(Platform::moveItemWithoutReplacing(tmp.path() + "/src", tmp.path() + "/dst", &error), qPrintable(error));
+        QVERIFY2(Platform::moveItemWithoutReplacing(tmp.path() + "/src", tmp.path() + "/dst", &error),
+                 qPrintable(error));
         QCOMPARE(filesBelow(tmp.path()), after);
     }
 };

@@ -1,16 +1,16 @@
 #include "BackupFixture.h"
+#include "FixtureTree.h"
 #include "OwnMounts.h"
-#include "SmallDisk.h"
+#include "Platform/ByteCountFormatter.h"
+#include "Platform/DiskSpace.h"
 #include "Platform/LinuxCalls.h"
+#include "Platform/MachineInfo.h"
 #include "Services/BackupEngine.h"
 #include "Services/BackupPlace.h"
 #include "Services/BackupReportWriter.h"
 #include "Services/FileScanner.h"
 #include "Services/PreflightService.h"
-#include "FixtureTree.h"
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/DiskSpace.h"
-#include "Platform/MachineInfo.h"
+#include "SmallDisk.h"
 
 #include <sys/stat.h>
 
@@ -74,8 +74,8 @@ void tst_PreflightService::checks_data()
     QTest::addColumn<QStringList>("warnings");
     QTest::addColumn<qint64>("files");
 
-    QTest::newRow("no destination") << QStringList{"Documents"} << "<none>"
-                                    << QStringList{"No destination selected."} << QStringList() << qint64(0);
+    QTest::newRow("no destination") << QStringList{"Documents"} << "<none>" << QStringList{"No destination selected."}
+                                    << QStringList() << qint64(0);
     QTest::newRow("valid") << QStringList{"Documents", "Pictures"} << "Backup" << QStringList() << QStringList()
                            << qint64(3);
     QTest::newRow("missing destination still estimates")
@@ -88,9 +88,8 @@ void tst_PreflightService::checks_data()
     QTest::newRow("missing source only warns, then nothing is left")
         << QStringList{"Gone"} << "Backup" << QStringList{"No valid source folders selected."}
         << QStringList{"Source folder missing: Gone"} << qint64(0);
-    QTest::newRow("warnings alone do not block")
-        << QStringList{"Gone", "Pictures"} << "Backup" << QStringList() << QStringList{"Source folder missing: Gone"}
-        << qint64(1);
+    QTest::newRow("warnings alone do not block") << QStringList{"Gone", "Pictures"} << "Backup" << QStringList()
+                                                 << QStringList{"Source folder missing: Gone"} << qint64(1);
     QTest::newRow("destination inside source")
         << QStringList{"Documents", "Pictures"} << "Documents/Backups"
         << QStringList{"Destination is inside source folder Documents, causing an infinite loop."} << QStringList()
@@ -105,20 +104,19 @@ void tst_PreflightService::checks_data()
     QTest::newRow("source inside destination")
         << QStringList{"Backup/Projects", "Pictures"} << "Backup"
         << QStringList{"Source folder Projects is already inside the destination."} << QStringList() << qint64(1);
-    QTest::newRow("root as source")
-        << QStringList{"/"} << "Backup"
-        << QStringList{"Dangerous system folder selected: /", "No valid source folders selected."} << QStringList()
-        << qint64(0);
-    QTest::newRow("root as destination")
-        << QStringList{"Pictures"} << "/"
-        << QStringList{"Source folder Pictures is already inside the destination.", "No valid source folders selected."}
-        << QStringList() << qint64(0);
+    QTest::newRow("root as source") << QStringList{"/"} << "Backup"
+                                    << QStringList{"Dangerous system folder selected: /",
+                                                   "No valid source folders selected."}
+                                    << QStringList() << qint64(0);
+    QTest::newRow("root as destination") << QStringList{"Pictures"} << "/"
+                                         << QStringList{"Source folder Pictures is already inside the destination.",
+                                                        "No valid source folders selected."}
+                                         << QStringList() << qint64(0);
     QTest::newRow("all disabled") << QStringList{"-Documents", "-Gone"} << "Backup"
                                   << QStringList{"No valid source folders selected."} << QStringList() << qint64(0);
-    QTest::newRow("errors in order")
-        << QStringList{"Documents", "Gone", "Backup/Projects", "Pictures"} << "Backup"
-        << QStringList{"Source folder Projects is already inside the destination."}
-        << QStringList{"Source folder missing: Gone"} << qint64(3);
+    QTest::newRow("errors in order") << QStringList{"Documents", "Gone", "Backup/Projects", "Pictures"} << "Backup"
+                                     << QStringList{"Source folder Projects is already inside the destination."}
+                                     << QStringList{"Source folder missing: Gone"} << qint64(3);
 }
 
 void tst_PreflightService::checks()
@@ -175,9 +173,9 @@ void tst_PreflightService::unwritableDestinationAndUnreadableSource()
     QVERIFY(TestFiles::makeDir(dir.path() + "/ReadOnly"));
     QVERIFY(QFile::setPermissions(dir.path() + "/ReadOnly", QFile::ReadOwner | QFile::ExeOwner));
     QVERIFY(QFile::setPermissions(dir.path() + "/Closed", QFile::WriteOwner));
-    const PreflightResult result = PreflightService::run(
-        {sourceAt(dir.path() + "/Closed"), sourceAt(dir.path() + "/Open")},
-        destinationAt(dir.path() + "/ReadOnly"));
+    const PreflightResult result =
+        PreflightService::run({sourceAt(dir.path() + "/Closed"), sourceAt(dir.path() + "/Open")},
+                              destinationAt(dir.path() + "/ReadOnly"));
     QFile::setPermissions(dir.path() + "/ReadOnly", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile::setPermissions(dir.path() + "/Closed", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(result.errors, QStringList{"Destination folder is not writable."});
@@ -192,21 +190,24 @@ void tst_PreflightService::spaceCheck_data()
     QTest::addColumn<qint64>("estimate");
     QTest::addColumn<qint64>("required");
     QTest::addColumn<QString>("error");
-    QTest::newRow("small estimate, margin of 1 GB") << qint64(6000000000) << qint64(5000000000) << qint64(6000000000) << "";
+    QTest::newRow("small estimate, margin of 1 GB")
+        << qint64(6000000000) << qint64(5000000000) << qint64(6000000000) << "";
     QTest::newRow("one byte short") << qint64(5999999999) << qint64(5000000000) << qint64(6000000000)
                                     << "Not enough space. Required: ~6 GB, Available: 6 GB.";
-    QTest::newRow("large estimate, margin of a tenth") << qint64(21000000000) << qint64(20000000000)
-                                                       << qint64(22000000000)
-                                                       << "Not enough space. Required: ~22 GB, Available: 21 GB.";
+    QTest::newRow("large estimate, margin of a tenth")
+        << qint64(21000000000) << qint64(20000000000) << qint64(22000000000)
+        << "Not enough space. Required: ~22 GB, Available: 21 GB.";
     QTest::newRow("nothing to copy still needs 1 GB") << qint64(500000000) << qint64(0) << qint64(1000000000)
                                                       << "Not enough space. Required: ~1 GB, Available: 500 MB.";
-    QTest::newRow("unknown free space never blocks") << qint64(-1) << qint64(900000000000) << qint64(990000000000) << "";
-    QTest::newRow("a full destination blocks") << qint64(0) << qint64(0) << qint64(1000000000)
-                                               << "Not enough space. Required: ~1 GB, Available: Zero KB.";
+    QTest::newRow("unknown free space never blocks")
+        << qint64(-1) << qint64(900000000000) << qint64(990000000000) << "";
+    QTest::newRow("a full destination blocks")
+        << qint64(0) << qint64(0) << qint64(1000000000) << "Not enough space. Required: ~1 GB, Available: Zero KB.";
     // Sparse files may claim exabytes: the margin added to such an estimate ends at the largest
     // count, and the destination is still too small, not suddenly large enough.
     constexpr qint64 kLargest = std::numeric_limits<qint64>::max();
-    QTest::newRow("an estimate at the end of the range") << qint64(1000000000000) << kLargest - 5 << kLargest
+    QTest::newRow("an estimate at the end of the range")
+        << qint64(1000000000000) << kLargest - 5 << kLargest
         << "Not enough space. Required: ~" + Platform::formatByteCount(kLargest) + ", Available: 1 TB.";
 }
 
@@ -230,9 +231,9 @@ void tst_PreflightService::fullDestinationIsNotEnoughSpace()
     if (!disk.isMounted())
         QSKIP(qPrintable(disk.whyNot()));
     QVERIFY(disk.fill());
-    const PreflightResult result = PreflightService::run(
-        {BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(dir.path() + "/Documents"), true)},
-        BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(dir.path() + "/Full")));
+    const PreflightResult result =
+        PreflightService::run({BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(dir.path() + "/Documents"), true)},
+                              BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(dir.path() + "/Full")));
     QCOMPARE(result.destinationFreeSpace, qint64(0));
     QCOMPARE(result.errors, QStringList{"Not enough space. Required: ~1 GB, Available: Zero KB."});
     QVERIFY(!result.canProceed());
@@ -245,15 +246,15 @@ void tst_PreflightService::spaceWithTheEarlierCopy_data()
     QTest::addColumn<qint64>("reusable");
     QTest::addColumn<QString>("error");
     // A 3 GB drive that holds the first copy of 1.81 GB.
-    QTest::newRow("the second backup of an unchanged copy") << qint64(1190000000) << qint64(1810000000)
-                                                            << qint64(1810000000) << "";
-    QTest::newRow("one copy and the margin, to the byte") << qint64(1000000000) << qint64(1810000000)
-                                                          << qint64(1810000000) << "";
+    QTest::newRow("the second backup of an unchanged copy")
+        << qint64(1190000000) << qint64(1810000000) << qint64(1810000000) << "";
+    QTest::newRow("one copy and the margin, to the byte")
+        << qint64(1000000000) << qint64(1810000000) << qint64(1810000000) << "";
     QTest::newRow("a byte short of that") << qint64(999999999) << qint64(1810000000) << qint64(1810000000)
                                           << "Not enough space. Required: ~2.81 GB, Available: 2.81 GB.";
-    QTest::newRow("new files the drive has no room for") << qint64(1190000000) << qint64(2810000000)
-                                                         << qint64(1810000000)
-                                                         << "Not enough space. Required: ~3.81 GB, Available: 3 GB.";
+    QTest::newRow("new files the drive has no room for")
+        << qint64(1190000000) << qint64(2810000000) << qint64(1810000000)
+        << "Not enough space. Required: ~3.81 GB, Available: 3 GB.";
 }
 
 // What the earlier copy of the files takes counts as available: every run writes each file in
@@ -279,9 +280,8 @@ void tst_PreflightService::theEarlierCopyGivesItsRoomBack_data()
         << QStringList{"Work/a.txt:9000", "P/Work/a.txt:3000"} << qint64(3000);
     QTest::newRow("a new file and a file gone from the source give nothing")
         << QStringList{"Work/new.txt:3000", "P/Work/gone.txt:3000"} << qint64(0);
-    QTest::newRow("a link in the copy where a file was") << QStringList{"Work/a.txt:3000", "outside/a.txt:3000",
-                                                                         "P/Work/a.txt->%1/outside/a.txt"}
-                                                          << qint64(0);
+    QTest::newRow("a link in the copy where a file was")
+        << QStringList{"Work/a.txt:3000", "outside/a.txt:3000", "P/Work/a.txt->%1/outside/a.txt"} << qint64(0);
     QTest::newRow("nothing is looked at through a link to a folder")
         << QStringList{"Work/sub/b.txt:5000", "outside/sub/b.txt:5000", "P/Work/sub->%1/outside/sub"} << qint64(0);
     QTest::newRow("a file the copy holds under another name too")
@@ -304,10 +304,13 @@ void tst_PreflightService::theEarlierCopyGivesItsRoomBack()
             entry = personal + entry.mid(2);
         entry.replace("=>P/", "=>" + personal);
     }
-    entries << "Dest/" << "Work/" << "Other/Work/";
+    entries << "Dest/"
+            << "Work/"
+            << "Other/Work/";
     QVERIFY(FixtureTree::build(dir.path(), entries));
-    const PreflightResult result = PreflightService::run(
-        {sourceAt(dir.path() + "/Work"), sourceAt(dir.path() + "/Other/Work")}, destinationAt(dir.path() + "/Dest"));
+    const PreflightResult result =
+        PreflightService::run({sourceAt(dir.path() + "/Work"), sourceAt(dir.path() + "/Other/Work")},
+                              destinationAt(dir.path() + "/Dest"));
     QCOMPARE(result.reusableSpace, reusable);
 }
 
@@ -324,18 +327,30 @@ void tst_PreflightService::aDriveThatIsNotConnected_data()
     // How the check refuses the destination: "" not at all; "gone": the drive seems not to be
     // connected; "other": another backup drive is.
     QTest::addColumn<QString>("refused");
-    QTest::newRow("the drive of the last backup") << "this" << false << "folder" << "";
-    QTest::newRow("its backup deleted by the user") << "this" << false << "" << "";
-    QTest::newRow("a copy written beneath the mount folder") << "other" << false << "folder" << "gone";
-    QTest::newRow("another drive holding another run's report") << "other" << false << "other report" << "other";
-    QTest::newRow("the drive under another number and id") << "other" << false << "last report" << "";
-    QTest::newRow("the last report behind a link") << "other" << false << "linked last report" << "gone";
-    QTest::newRow("another drive without a backup") << "other" << false << "" << "gone";
-    QTest::newRow("a link where the backup was") << "other" << false << "link" << "gone";
-    QTest::newRow("the folder chosen again") << "other" << true << "" << "";
-    QTest::newRow("no drive known yet") << "none" << false << "" << "";
-    QTest::newRow("the drive plugged in again") << "replugged" << false << "" << "";
-    QTest::newRow("another drive where this one was plugged") << "same number" << false << "" << "gone";
+    QTest::newRow("the drive of the last backup") << "this" << false << "folder"
+                                                  << "";
+    QTest::newRow("its backup deleted by the user") << "this" << false << ""
+                                                    << "";
+    QTest::newRow("a copy written beneath the mount folder") << "other" << false << "folder"
+                                                             << "gone";
+    QTest::newRow("another drive holding another run's report") << "other" << false << "other report"
+                                                                << "other";
+    QTest::newRow("the drive under another number and id") << "other" << false << "last report"
+                                                           << "";
+    QTest::newRow("the last report behind a link") << "other" << false << "linked last report"
+                                                   << "gone";
+    QTest::newRow("another drive without a backup") << "other" << false << ""
+                                                    << "gone";
+    QTest::newRow("a link where the backup was") << "other" << false << "link"
+                                                 << "gone";
+    QTest::newRow("the folder chosen again") << "other" << true << ""
+                                             << "";
+    QTest::newRow("no drive known yet") << "none" << false << ""
+                                        << "";
+    QTest::newRow("the drive plugged in again") << "replugged" << false << ""
+                                                << "";
+    QTest::newRow("another drive where this one was plugged") << "same number" << false << ""
+                                                              << "gone";
 }
 
 void tst_PreflightService::aDriveThatIsNotConnected()
@@ -362,7 +377,8 @@ void tst_PreflightService::aDriveThatIsNotConnected()
     if (found == "folder")
         QVERIFY(TestFiles::makeDir(dest + "/Sorvane"));
     else if (found == "link")
-        QVERIFY(TestFiles::makeDir(dir.path() + "/elsewhere") && QFile::link(dir.path() + "/elsewhere", dest + "/Sorvane"));
+        QVERIFY(TestFiles::makeDir(dir.path() + "/elsewhere")
+                && QFile::link(dir.path() + "/elsewhere", dest + "/Sorvane"));
     else if (found == "last report")
         QVERIFY(writeReport(dest, last.id));
     else if (found == "other report")
@@ -446,11 +462,16 @@ void tst_PreflightService::insidePaths_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("other");
     QTest::addColumn<bool>("inside");
-    QTest::newRow("child") << "/Users/me/Documents/Backups" << "/Users/me/Documents" << true;
-    QTest::newRow("same") << "/Users/me/Documents" << "/Users/me/Documents" << false;
-    QTest::newRow("sibling with longer name") << "/Users/me/Documents Backup" << "/Users/me/Documents" << false;
-    QTest::newRow("below root") << "/Volumes/Backup" << "/" << true;
-    QTest::newRow("parent") << "/Users" << "/Users/me" << false;
+    QTest::newRow("child") << "/Users/me/Documents/Backups"
+                           << "/Users/me/Documents" << true;
+    QTest::newRow("same") << "/Users/me/Documents"
+                          << "/Users/me/Documents" << false;
+    QTest::newRow("sibling with longer name") << "/Users/me/Documents Backup"
+                                              << "/Users/me/Documents" << false;
+    QTest::newRow("below root") << "/Volumes/Backup"
+                                << "/" << true;
+    QTest::newRow("parent") << "/Users"
+                            << "/Users/me" << false;
 }
 
 void tst_PreflightService::insidePaths()
@@ -474,23 +495,31 @@ void tst_PreflightService::theCopyReachedAnotherWayIsInsideTheDestination_data()
     QTest::addColumn<QString>("destination");
     QTest::addColumn<bool>("inside");
     const QString pf = "Backup/Sorvane/Mac/Latest/Personal Files";
-    QTest::newRow("a link to the copy") << QStringList{"copy->" + pf} << "copy" << "Backup" << true;
-    QTest::newRow("a folder of the copy through a link") << QStringList{"copy->" + pf} << "copy/Documents" << "Backup"
-                                                          << true;
-    QTest::newRow("a link to the destination itself") << QStringList{"drive->Backup"} << "drive" << "Backup" << true;
-    QTest::newRow("a link to a folder outside") << QStringList{"elsewhere->Outside"} << "elsewhere" << "Backup" << false;
-    QTest::newRow("the copy by a bind mount") << QStringList{pf + "=>copy"} << "copy" << "Backup" << true;
-    QTest::newRow("a folder of the copy by a bind mount") << QStringList{pf + "=>copy"} << "copy/Documents" << "Backup"
-                                                           << true;
+    QTest::newRow("a link to the copy") << QStringList{"copy->" + pf} << "copy"
+                                        << "Backup" << true;
+    QTest::newRow("a folder of the copy through a link") << QStringList{"copy->" + pf} << "copy/Documents"
+                                                         << "Backup" << true;
+    QTest::newRow("a link to the destination itself") << QStringList{"drive->Backup"} << "drive"
+                                                      << "Backup" << true;
+    QTest::newRow("a link to a folder outside") << QStringList{"elsewhere->Outside"} << "elsewhere"
+                                                << "Backup" << false;
+    QTest::newRow("the copy by a bind mount") << QStringList{pf + "=>copy"} << "copy"
+                                              << "Backup" << true;
+    QTest::newRow("a folder of the copy by a bind mount") << QStringList{pf + "=>copy"} << "copy/Documents"
+                                                          << "Backup" << true;
     QTest::newRow("the machine's folder by a bind mount, the copy below it")
-        << QStringList{"Backup/Sorvane/Mac=>machine"} << "machine/Latest/Personal Files" << "Backup" << true;
+        << QStringList{"Backup/Sorvane/Mac=>machine"} << "machine/Latest/Personal Files"
+        << "Backup" << true;
     QTest::newRow("the destination by a bind mount, the copy below it")
-        << QStringList{"Backup=>drive"} << "drive/Sorvane/Mac/Latest" << "Backup" << true;
+        << QStringList{"Backup=>drive"} << "drive/Sorvane/Mac/Latest"
+        << "Backup" << true;
     QTest::newRow("the destination chosen through a bind mount, the copy by its own path")
         << QStringList{"Backup=>drive"} << pf << "drive" << true;
-    QTest::newRow("a folder outside by a bind mount") << QStringList{"Outside=>copy"} << "copy" << "Backup" << false;
+    QTest::newRow("a folder outside by a bind mount") << QStringList{"Outside=>copy"} << "copy"
+                                                      << "Backup" << false;
     QTest::newRow("a folder outside, shown inside the destination by a bind mount")
-        << QStringList{"Outside=>Backup/Outside"} << "Outside" << "Backup" << false;
+        << QStringList{"Outside=>Backup/Outside"} << "Outside"
+        << "Backup" << false;
 }
 
 void tst_PreflightService::theCopyReachedAnotherWayIsInsideTheDestination()
@@ -518,7 +547,8 @@ void tst_PreflightService::theCopyReachedAnotherWayIsInsideTheDestination()
                     return QByteArray();
             }
         }
-        const PreflightResult result = PreflightService::run({sourceAt(t + '/' + source)}, destinationAt(t + '/' + destination));
+        const PreflightResult result =
+            PreflightService::run({sourceAt(t + '/' + source)}, destinationAt(t + '/' + destination));
         return result.errors.join('\n').toUtf8();
     };
     QByteArray errors;
@@ -545,8 +575,7 @@ void tst_PreflightService::estimatesTheFixtureLikeTheScanner()
     const BackupFixture::Tree tree = BackupFixture::make(dir.path());
     QVERIFY(!tree.root.isEmpty());
     QVERIFY(TestFiles::makeDir(dir.path() + "/Dest"));
-    const PreflightResult result =
-        PreflightService::run({sourceAt(tree.root)}, destinationAt(dir.path() + "/Dest"));
+    const PreflightResult result = PreflightService::run({sourceAt(tree.root)}, destinationAt(dir.path() + "/Dest"));
     BackupFixture::unlock(tree);
     // Every item the run counts: what it copies and what it passes over.
     QCOMPARE(result.estimatedFileCount, qint64(tree.copied.size() + tree.skippedItems));
@@ -582,7 +611,8 @@ void tst_PreflightService::estimatesWhatTheRunCounts()
     QCOMPARE(result.estimatedFileCount, items);
     QCOMPARE(result.estimatedBytes, qint64(3));
     BackupEngine engine;
-    engine.startBackup(BackupJob({sourceAt(src)}, destinationAt(dir.path() + "/Dest"), QDateTime::currentDateTimeUtc()));
+    engine.startBackup(
+        BackupJob({sourceAt(src)}, destinationAt(dir.path() + "/Dest"), QDateTime::currentDateTimeUtc()));
     QVERIFY(QTest::qWaitFor([&] { return !engine.isRunning(); }, 60000));
     QVERIFY(engine.lastReport());
     QCOMPARE(engine.progress().totalFilesEstimate, result.estimatedFileCount);

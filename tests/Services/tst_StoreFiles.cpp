@@ -1,5 +1,5 @@
-#include "Platform/MoveItem.h"
 #include "HostileFile.h"
+#include "Platform/MoveItem.h"
 #include "Services/StoreFiles.h"
 #include "TestHome.h"
 
@@ -36,8 +36,8 @@ private slots:
         QTest::newRow("shorter on disk") << QByteArray("{\"a\"") << QByteArray("{\"a\" : 1}") << false;
         QTest::newRow("longer on disk") << QByteArray("{\"a\" : 1}  ") << QByteArray("{\"a\" : 1}") << false;
         QTest::newRow("large, the same") << large << large << true;
-        QTest::newRow("large, last byte differs") << large << QByteArray(large).replace(large.size() - 1, 1, "y")
-                                                  << false;
+        QTest::newRow("large, last byte differs")
+            << large << QByteArray(large).replace(large.size() - 1, 1, "y") << false;
     }
     void fileDigestComparesEveryByte()
     {
@@ -83,7 +83,8 @@ private slots:
         QCOMPARE(StoreFiles::digestOfFile(path).has_value(), result == StoreFiles::ReadResult::read);
         if (result == StoreFiles::ReadResult::refused) {
             QVERIFY(bytes.isEmpty());
-            QVERIFY2(refusal.contains(path) && (refusal.contains("not a regular file") || refusal.contains("larger than")),
+            QVERIFY2(refusal.contains(path)
+                         && (refusal.contains("not a regular file") || refusal.contains("larger than")),
                      qPrintable(refusal));
         }
     }

@@ -50,19 +50,22 @@ private slots:
         const qint64 start = Platform::LockWait::now();
         const auto waited = [start] { return Platform::LockWait::now() - start; };
         const QByteArray next = QFile::encodeName(lock + ".next");
-        Platform::LockWait::setForTesting(0, [&] {
-            if (!handedOn)
-                return;
-            if (waited() >= 3 * kBound) {
-                QFile::remove(lock);
-                return;
-            }
-            QFile made(QFile::decodeName(next));
-            if (made.open(QIODevice::WriteOnly) && made.write(Platform::LockFile::contents()) > 0) {
-                made.close();
-                std::rename(next.constData(), QFile::encodeName(lock).constData());
-            }
-        }, true);
+        Platform::LockWait::setForTesting(
+            0,
+            [&] {
+                if (!handedOn)
+                    return;
+                if (waited() >= 3 * kBound) {
+                    QFile::remove(lock);
+                    return;
+                }
+                QFile made(QFile::decodeName(next));
+                if (made.open(QIODevice::WriteOnly) && made.write(Platform::LockFile::contents()) > 0) {
+                    made.close();
+                    std::rename(next.constData(), QFile::encodeName(lock).constData());
+                }
+            },
+            true);
         const StoreLock taken(store, kBound);
         const qint64 took = waited();
         QCOMPARE(taken.state(), state);
@@ -89,8 +92,8 @@ private slots:
         const QString folder = "the lock on the folder \"%2\"";
         QTest::newRow("the lock file") << StoppedHolder::Lock::lockFile << false << tooLong.arg(file);
         QTest::newRow("the folder") << StoppedHolder::Lock::folder << false << tooLong.arg(folder);
-        QTest::newRow("the lock file, not yet written") << StoppedHolder::Lock::unwrittenLockFile << false
-                                                        << tooLong.arg(file);
+        QTest::newRow("the lock file, not yet written")
+            << StoppedHolder::Lock::unwrittenLockFile << false << tooLong.arg(file);
         QTest::newRow("the lock file, and a signal") << StoppedHolder::Lock::lockFile << true << signalCame.arg(file);
         QTest::newRow("the folder, and a signal") << StoppedHolder::Lock::folder << true << signalCame.arg(folder);
     }
@@ -113,10 +116,13 @@ private slots:
         // A short bound, or the signal the tool's handler tells of at the first pause; the
         // bound is then the real one, which the signal must not wait out. Either passes on the
         // waits' own clock.
-        Platform::LockWait::setForTesting(signal ? 0 : 200, [signal] {
-            if (signal)
-                Platform::LockWait::signalCame();
-        }, true);
+        Platform::LockWait::setForTesting(
+            signal ? 0 : 200,
+            [signal] {
+                if (signal)
+                    Platform::LockWait::signalCame();
+            },
+            true);
         const qint64 start = Platform::LockWait::now();
         AppConfiguration after = before;
         after.customSources.clear();

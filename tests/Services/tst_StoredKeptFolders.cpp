@@ -12,9 +12,8 @@
 
 // What both programs keep at each move is what config.json names at that moment: every call
 // follows the file, also when it is written again within the moment its times can tell apart,
-// and while it cannot be read, or is gone after it was there, nothing is known. Folders "A1" and "A2" (names of one length, so
-// that a file naming the one is as long as a file naming the other) and "B" lie in the home
-// folder.
+// and while it cannot be read, or is gone after it was there, nothing is known. Folders "A1" and "A2" (names of one
+// length, so that a file naming the one is as long as a file naming the other) and "B" lie in the home folder.
 class tst_StoredKeptFolders : public QObject
 {
     Q_OBJECT
@@ -37,7 +36,8 @@ bool tst_StoredKeptFolders::writeNaming(const QStringList &names, const QString 
     for (const QString &name : names)
         configuration.customSources.append(BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(folder(name)), true));
     if (!destination.isEmpty())
-        configuration.selectedDestination = BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(folder(destination)));
+        configuration.selectedDestination =
+            BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(folder(destination)));
     // Written in place, as an editor would: the same file, new contents.
     QFile file(BackupConfigStore::shared().configPath());
     const QByteArray text = QJsonDocument(configuration.toJson()).toJson();
@@ -53,8 +53,7 @@ void tst_StoredKeptFolders::followsTheFileAtEachCall_data()
     // the object is made: "none" leaves no file.
     QTest::addColumn<QStringList>("steps");
     QTest::newRow("a folder added") << QStringList{"A1=>A1", "A1 B=>A1 B"};
-    QTest::newRow("one folder for another, written again at once")
-        << QStringList{"A1=>A1", "A2=>A2", "A1=>A1"};
+    QTest::newRow("one folder for another, written again at once") << QStringList{"A1=>A1", "A2=>A2", "A1=>A1"};
     QTest::newRow("garbled, then mended")
         << QStringList{"A1=>A1", "garbled=>unknown: \"%1\" does not decode: ", "B=>B"};
     const QString gone = "unknown: \"%1\" is no longer there, though it was when the work began.";

@@ -95,7 +95,8 @@ void tst_TrashMoves::movesItemAfterItem_data()
     const QStringList app{"+App/", "leftover", "other/"};
     QTest::newRow("depended on, moved") << app << QStringList() << "mmm" << false << -1;
     QTest::newRow("depended on, gone") << app << QStringList{"0: gone App"} << "g--" << false << -1;
-    QTest::newRow("depended on, must stay") << QStringList{"+Kept/", "leftover"} << QStringList() << "f-" << false << -1;
+    QTest::newRow("depended on, must stay")
+        << QStringList{"+Kept/", "leftover"} << QStringList() << "f-" << false << -1;
     QTest::newRow("depended on, a file moved in its place")
         << app << QStringList{"0: file in place of App"} << "m--" << false << -1;
     QTest::newRow("depended on, a link moved in its place")
@@ -124,7 +125,8 @@ void tst_TrashMoves::movesItemAfterItem()
         name.remove(u'+');
         name.remove(u'/');
         if (!QFileInfo::exists(work(name)))
-            QVERIFY(item.listedAsFolder ? TestFiles::write(work(name + "/inside"), "in") : TestFiles::write(work(name), "it"));
+            QVERIFY(item.listedAsFolder ? TestFiles::write(work(name + "/inside"), "in")
+                                        : TestFiles::write(work(name), "it"));
         item.path = work(name);
         item.within = m_home.filePath("Work");
         listed << item;
@@ -135,7 +137,9 @@ void tst_TrashMoves::movesItemAfterItem()
     qsizetype asked = 0;
     StoredKeptFolders kept;
     const TrashMoves::Result result = TrashMoves::run(listed, kept, [&] {
-        inTrashWhenAsked << QDir(Platform::homeTrashFilesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();
+        inTrashWhenAsked << QDir(Platform::homeTrashFilesFolder())
+                                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                                .size();
         bool stop = false;
         for (const QString &event : std::as_const(events)) {
             if (event.section(": ", 0, 0).toInt() != asked)
@@ -159,8 +163,8 @@ void tst_TrashMoves::movesItemAfterItem()
     QCOMPARE(result.guardLost.isEmpty(), guardLostAt < 0);
     if (guardLostAt >= 0)
         QVERIFY2(result.guardLost.contains("cannot be read"), qPrintable(result.guardLost));
-    for (const TrashMoves::Outcome outcome :
-         {TrashMoves::Outcome::notTried, TrashMoves::Outcome::moved, TrashMoves::Outcome::gone, TrashMoves::Outcome::failed})
+    for (const TrashMoves::Outcome outcome : {TrashMoves::Outcome::notTried, TrashMoves::Outcome::moved,
+                                              TrashMoves::Outcome::gone, TrashMoves::Outcome::failed})
         QCOMPARE(result.count(outcome), outcomes.count(letters.at(int(outcome))));
 
     // Asked before every item tried, and before the one the loop ended at when a stop or the
@@ -177,7 +181,8 @@ void tst_TrashMoves::movesItemAfterItem()
         const QChar outcome = outcomes.at(i);
         QCOMPARE(step.reason.isEmpty(), outcome != u'f');
         if (outcome == u'm') {
-            QVERIFY2(step.trashed.path.startsWith(Platform::homeTrashFilesFolder() + "/"), qPrintable(step.trashed.path));
+            QVERIFY2(step.trashed.path.startsWith(Platform::homeTrashFilesFolder() + "/"),
+                     qPrintable(step.trashed.path));
             QVERIFY(QFileInfo(step.trashed.path).exists() || QFileInfo(step.trashed.path).isSymLink());
         } else if (outcome != u'g') {
             QVERIFY2(QFileInfo(listed.at(i).path).exists(), qPrintable(listed.at(i).path));

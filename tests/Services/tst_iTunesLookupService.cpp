@@ -16,40 +16,40 @@
 
 namespace {
 
-QByteArray httpAnswer(int status, const QByteArray &body, bool withLength = true,
-                      const QByteArray &extraHeaders = {})
+QByteArray httpAnswer(int status, const QByteArray &body, bool withLength = true, const QByteArray &extraHeaders = {})
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Whatever\r\n"
-                      "Content-Type: application/json\r\nConnection: close\r\n" + extraHeaders;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status)
+                      + " Whatever\r\n"
+                        "Content-Type: application/json\r\nConnection: close\r\n"
+                      + extraHeaders;
     if (withLength)
         head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     return head + "\r\n" + body;
 }
 
-const QByteArray kPixel = "{\"resultCount\":1,\"results\":[{\"trackName\":\"Pixel Editor\","
-                          "\"description\":\"Edits pixels.\",\"sellerName\":\"Example Ltd\",\"primaryGenreName\":\"Graphics\","
-                          "\"averageUserRating\":4.5,\"userRatingCount\":120,\"releaseNotes\":\"Faster.\"}]}";
+const QByteArray kPixel =
+    "{\"resultCount\":1,\"results\":[{\"trackName\":\"Pixel Editor\","
+    "\"description\":\"Edits pixels.\",\"sellerName\":\"Example Ltd\",\"primaryGenreName\":\"Graphics\","
+    "\"averageUserRating\":4.5,\"userRatingCount\":120,\"releaseNotes\":\"Faster.\"}]}";
 
 // A certificate for 127.0.0.1 that vouches only for itself, made for this test (valid until
 // 2126), with its key.
-const QByteArray kSelfSignedCertificate =
-    "-----BEGIN CERTIFICATE-----\n"
-    "MIIBkDCCATagAwIBAgIUYnp3omYYQiRiqqQ8MRpsCQdORYMwCgYIKoZIzj0EAwIw\n"
-    "FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxNDE4MjQzNVoYDzIxMjYxMTIw\n"
-    "MTgyNDM1WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO\n"
-    "PQMBBwNCAATCZVxQIv8AFjzTHO7se6dtjo6waZ6bIdbfp+08raElfuIYu/G9OGY+\n"
-    "9jL2u6zhtfF2f82H9dj9NAuddgx0F+s1o2QwYjAdBgNVHQ4EFgQUE58DggBBMnKo\n"
-    "rrnPHXDXJ/eyC1owHwYDVR0jBBgwFoAUE58DggBBMnKorrnPHXDXJ/eyC1owDwYD\n"
-    "VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0gAMEUC\n"
-    "IFM3RXMRzV0Xa5vOSoA54+cjJQzJSBGIfGKjrwECjj0SAiEA1SrmQXdZXfISEzIA\n"
-    "KQkXdLS/q0+IqivQygoPq8mkyNY=\n"
-    "-----END CERTIFICATE-----\n";
-const QByteArray kSelfSignedKey =
-    "-----BEGIN PRIVATE KEY-----\n"
-    "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgZ00wpywAQfQfV+US\n"
-    "xrIdwJOZYXJPGsAijLD7OAgLSXKhRANCAATCZVxQIv8AFjzTHO7se6dtjo6waZ6b\n"
-    "Idbfp+08raElfuIYu/G9OGY+9jL2u6zhtfF2f82H9dj9NAuddgx0F+s1\n"
-    "-----END PRIVATE KEY-----\n";
+const QByteArray kSelfSignedCertificate = "-----BEGIN CERTIFICATE-----\n"
+                                          "MIIBkDCCATagAwIBAgIUYnp3omYYQiRiqqQ8MRpsCQdORYMwCgYIKoZIzj0EAwIw\n"
+                                          "FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxNDE4MjQzNVoYDzIxMjYxMTIw\n"
+                                          "MTgyNDM1WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO\n"
+                                          "PQMBBwNCAATCZVxQIv8AFjzTHO7se6dtjo6waZ6bIdbfp+08raElfuIYu/G9OGY+\n"
+                                          "9jL2u6zhtfF2f82H9dj9NAuddgx0F+s1o2QwYjAdBgNVHQ4EFgQUE58DggBBMnKo\n"
+                                          "rrnPHXDXJ/eyC1owHwYDVR0jBBgwFoAUE58DggBBMnKorrnPHXDXJ/eyC1owDwYD\n"
+                                          "VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0gAMEUC\n"
+                                          "IFM3RXMRzV0Xa5vOSoA54+cjJQzJSBGIfGKjrwECjj0SAiEA1SrmQXdZXfISEzIA\n"
+                                          "KQkXdLS/q0+IqivQygoPq8mkyNY=\n"
+                                          "-----END CERTIFICATE-----\n";
+const QByteArray kSelfSignedKey = "-----BEGIN PRIVATE KEY-----\n"
+                                  "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgZ00wpywAQfQfV+US\n"
+                                  "xrIdwJOZYXJPGsAijLD7OAgLSXKhRANCAATCZVxQIv8AFjzTHO7se6dtjo6waZ6b\n"
+                                  "Idbfp+08raElfuIYu/G9OGY+9jL2u6zhtfF2f82H9dj9NAuddgx0F+s1\n"
+                                  "-----END PRIVATE KEY-----\n";
 
 // A one-page HTTP server on the loopback address: answers each path with a canned reply
 // (or never, for paths not listed) and remembers every request target it was sent.
@@ -142,9 +142,11 @@ private slots:
         QTest::newRow("space") << "Pixel Editor"
                                << QByteArray("/search?term=Pixel%20Editor&entity=macSoftware&limit=5&country=us");
         QTest::newRow("query delimiters stay in the term")
-            << "A&B=C+D/E?F#G" << QByteArray("/search?term=A%26B%3DC%2BD%2FE%3FF%23G&entity=macSoftware&limit=5&country=us");
+            << "A&B=C+D/E?F#G"
+            << QByteArray("/search?term=A%26B%3DC%2BD%2FE%3FF%23G&entity=macSoftware&limit=5&country=us");
         QTest::newRow("unreserved and non-ASCII")
-            << QString::fromUtf8("Caf\xc3\xa9-1.2_x~") << QByteArray("/search?term=Caf%C3%A9-1.2_x~&entity=macSoftware&limit=5&country=us");
+            << QString::fromUtf8("Caf\xc3\xa9-1.2_x~")
+            << QByteArray("/search?term=Caf%C3%A9-1.2_x~&entity=macSoftware&limit=5&country=us");
     }
     void sendsTheSearchTerm()
     {
@@ -176,9 +178,8 @@ private slots:
     void worksFromAWorkerThread()
     {
         m_server->route("/search", httpAnswer(200, kPixel));
-        QFuture<std::optional<iTunesAppInfo>> outer = QtConcurrent::run([] {
-            return iTunesLookupService::lookup("Pixel Editor").result();
-        });
+        QFuture<std::optional<iTunesAppInfo>> outer =
+            QtConcurrent::run([] { return iTunesLookupService::lookup("Pixel Editor").result(); });
         QTRY_VERIFY_WITH_TIMEOUT(outer.isFinished(), 20'000);
         QVERIFY(outer.result());
         QCOMPARE(outer.result()->description, QStringLiteral("Edits pixels."));
@@ -190,14 +191,13 @@ private slots:
         QTest::addColumn<bool>("found");
         const QByteArray nearCap = "{\"results\":[{\"description\":\""
                                    + QByteArray(Platform::kMaxHttpAnswerBytes - 100, 'a') + "\"}]}";
-        const QByteArray overCap = "{\"results\":[{\"description\":\""
-                                   + QByteArray(Platform::kMaxHttpAnswerBytes, 'a') + "\"}]}";
+        const QByteArray overCap = "{\"results\":[{\"description\":\"" + QByteArray(Platform::kMaxHttpAnswerBytes, 'a')
+                                   + "\"}]}";
         QTest::newRow("error status with a usable body") << httpAnswer(404, kPixel) << true;
         QTest::newRow("answer just under the cap") << httpAnswer(200, nearCap) << true;
         QTest::newRow("answer over the cap, announced") << httpAnswer(200, overCap) << false;
         QTest::newRow("answer over the cap, unannounced") << httpAnswer(200, overCap, false) << false;
-        QTest::newRow("redirect to plain http")
-            << httpAnswer(302, "", true, "Location: /other\r\n") << false;
+        QTest::newRow("redirect to plain http") << httpAnswer(302, "", true, "Location: /other\r\n") << false;
         QTest::newRow("not JSON") << httpAnswer(200, "<html>hello</html>") << false;
         QTest::newRow("server never answers") << QByteArray() << false;
     }
@@ -264,9 +264,9 @@ private slots:
         QCOMPARE(handshakes, 1);
 
         // A redirect to an encrypted address is followed, and meets the same refusal there.
-        m_server->route("/search", httpAnswer(302, "", true,
-                                              "Location: https://127.0.0.1:" + QByteArray::number(port)
-                                                  + "/search\r\n"));
+        m_server->route("/search",
+                        httpAnswer(302, "", true,
+                                   "Location: https://127.0.0.1:" + QByteArray::number(port) + "/search\r\n"));
         Platform::setAppStoreSearchAddress(m_server->base() + "/search");
         QVERIFY(!await(iTunesLookupService::lookup("Pixel Editor")));
         QCOMPARE(handshakes, 2);
@@ -301,24 +301,34 @@ private slots:
         QTest::newRow("match ignoring case wins")
             << QByteArray("{\"results\":[{\"trackName\":\"Other\",\"description\":\"A\"},"
                           "{\"trackName\":\"PIXEL editor\",\"description\":\"B\"}]}")
-            << true << "PIXEL editor" << "B";
+            << true << "PIXEL editor"
+            << "B";
         QTest::newRow("first result when none matches, without trying others")
             << QByteArray("{\"results\":[{\"trackName\":\"Other\"},{\"trackName\":\"Else\",\"description\":\"B\"}]}")
-            << false << "" << "";
-        QTest::newRow("empty description") << QByteArray("{\"results\":[{\"trackName\":\"Pixel Editor\",\"description\":\"\"}]}")
-                                            << false << "" << "";
+            << false << ""
+            << "";
+        QTest::newRow("empty description")
+            << QByteArray("{\"results\":[{\"trackName\":\"Pixel Editor\",\"description\":\"\"}]}") << false << ""
+            << "";
         QTest::newRow("description of another type")
-            << QByteArray("{\"results\":[{\"trackName\":\"Pixel Editor\",\"description\":7}]}") << false << "" << "";
+            << QByteArray("{\"results\":[{\"trackName\":\"Pixel Editor\",\"description\":7}]}") << false << ""
+            << "";
         QTest::newRow("no track name takes the looked-up name")
-            << QByteArray("{\"results\":[{\"description\":\"D\"}]}") << true << "Pixel Editor" << "D";
+            << QByteArray("{\"results\":[{\"description\":\"D\"}]}") << true << "Pixel Editor"
+            << "D";
         QTest::newRow("one element not an object")
-            << QByteArray("{\"results\":[{\"trackName\":\"Pixel Editor\",\"description\":\"D\"}, 5]}")
-            << false << "" << "";
-        QTest::newRow("empty results") << QByteArray("{\"results\":[]}") << false << "" << "";
-        QTest::newRow("results not an array") << QByteArray("{\"results\":{}}") << false << "" << "";
-        QTest::newRow("no results member") << QByteArray("{\"resultCount\":0}") << false << "" << "";
-        QTest::newRow("top level array") << QByteArray("[{\"description\":\"D\"}]") << false << "" << "";
-        QTest::newRow("empty body") << QByteArray() << false << "" << "";
+            << QByteArray("{\"results\":[{\"trackName\":\"Pixel Editor\",\"description\":\"D\"}, 5]}") << false << ""
+            << "";
+        QTest::newRow("empty results") << QByteArray("{\"results\":[]}") << false << ""
+                                       << "";
+        QTest::newRow("results not an array") << QByteArray("{\"results\":{}}") << false << ""
+                                              << "";
+        QTest::newRow("no results member") << QByteArray("{\"resultCount\":0}") << false << ""
+                                           << "";
+        QTest::newRow("top level array") << QByteArray("[{\"description\":\"D\"}]") << false << ""
+                                         << "";
+        QTest::newRow("empty body") << QByteArray() << false << ""
+                                    << "";
     }
     void choosesAResult()
     {
@@ -342,16 +352,18 @@ private slots:
         QTest::addColumn<QVariant>("rating");
         QTest::addColumn<QVariant>("count");
         QTest::addColumn<QVariant>("notes");
-        QTest::newRow("all absent") << QByteArray() << "" << "" << QVariant() << QVariant() << QVariant();
-        QTest::newRow("wrong types")
-            << QByteArray(",\"sellerName\":1,\"primaryGenreName\":null,\"averageUserRating\":\"4.5\",\"userRatingCount\":\"9\",\"releaseNotes\":false")
-            << "" << "" << QVariant() << QVariant() << QVariant();
+        QTest::newRow("all absent") << QByteArray() << ""
+                                    << "" << QVariant() << QVariant() << QVariant();
+        QTest::newRow("wrong types") << QByteArray(",\"sellerName\":1,\"primaryGenreName\":null,\"averageUserRating\":"
+                                                   "\"4.5\",\"userRatingCount\":\"9\",\"releaseNotes\":false")
+                                     << ""
+                                     << "" << QVariant() << QVariant() << QVariant();
         QTest::newRow("whole rating, fractional count")
-            << QByteArray(",\"averageUserRating\":4,\"userRatingCount\":4.5,\"releaseNotes\":\"\"")
-            << "" << "" << QVariant(4.0) << QVariant() << QVariant(QString(""));
+            << QByteArray(",\"averageUserRating\":4,\"userRatingCount\":4.5,\"releaseNotes\":\"\"") << ""
+            << "" << QVariant(4.0) << QVariant() << QVariant(QString(""));
         QTest::newRow("count written with a fraction of zero")
-            << QByteArray(",\"userRatingCount\":12.0,\"sellerName\":\"S\",\"primaryGenreName\":\"G\"")
-            << "S" << "G" << QVariant() << QVariant(qint64(12)) << QVariant();
+            << QByteArray(",\"userRatingCount\":12.0,\"sellerName\":\"S\",\"primaryGenreName\":\"G\"") << "S"
+            << "G" << QVariant() << QVariant(qint64(12)) << QVariant();
     }
     void readsOptionalFields()
     {

@@ -21,7 +21,7 @@ public:
     // posted (an animation starts through posted calls; one that has finished is deleted
     // through one), then calling `frame()` after each step. False when it still holds after
     // `maxSteps` steps.
-    template<typename Going, typename Frame>
+    template <typename Going, typename Frame>
     bool stepWhile(Going going, Frame frame, int milliseconds = 20, int maxSteps = 500)
     {
         for (int step = 0; step < maxSteps; ++step) {

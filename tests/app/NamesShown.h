@@ -15,7 +15,9 @@
 namespace NamesShown {
 
 // On one line it reads "Zebu?Quoll?Okapi?Kudu?Ibex".
-inline const QString kName = QStringLiteral("Zebu\nQuoll\tOkapi\x1b" "Kudu\a" "Ibex");
+inline const QString kName = QStringLiteral("Zebu\nQuoll\tOkapi\x1b"
+                                            "Kudu\a"
+                                            "Ibex");
 // What shows that the name arrived, as one line shows it.
 inline const QString kOneLine = QStringLiteral("Zebu?Quoll");
 
@@ -42,7 +44,8 @@ inline QString fault(const QString &text, bool linesAllowed, const QString &line
         return before == u'\n' && at >= 2 && text.at(at - 2) == u'?';
     };
     for (const char *part : {"Quoll", "Okapi", "Kudu", "Ibex"}) {
-        for (qsizetype at = text.indexOf(QLatin1String(part)); at >= 0; at = text.indexOf(QLatin1String(part), at + 1)) {
+        for (qsizetype at = text.indexOf(QLatin1String(part)); at >= 0;
+             at = text.indexOf(QLatin1String(part), at + 1)) {
             if (!afterMark(at))
                 return QStringLiteral("shows \"%1\" apart from the start of the name").arg(QLatin1String(part));
         }

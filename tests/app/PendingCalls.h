@@ -9,7 +9,7 @@
 // Work that answers only when the test says so: each call of a provider made from start()
 // gets a future of its own, answered by answer() (or finished without a result by answerRest(),
 // as a cancelled scan would be). Every call is kept with the argument it was asked with.
-template<typename Result, typename Argument = QString>
+template <typename Result, typename Argument = QString>
 class PendingCalls
 {
 public:

@@ -12,17 +12,17 @@
 
 #include <QApplication>
 
+#include <QAbstractItemModelTester>
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QAbstractItemModelTester>
-#include <QAbstractItemView>
-#include <QAbstractProxyModel>
 #include <QFutureWatcher>
-#include <QSignalSpy>
 #include <QImage>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QString>
 #include <QTextDocument>
 #include <QWidget>
@@ -252,7 +252,6 @@ inline int rowNamed(QAbstractItemView *list, const QString &text)
     return false;
 }
 
-
 // Clicks the check (a checkmark, a box, a switch) that a row's delegate draws; false where the
 // row has none.
 [[nodiscard]] inline bool clickRowCheck(QAbstractItemView *list, int row)
@@ -289,7 +288,6 @@ inline int testListModels(QWidget *view)
     return watched;
 }
 
-
 // Delivers every event posted so far, and those they post in turn, until none is left: a change
 // has then been laid out, moved and shown as far as it goes. Timers and the window system are
 // left alone, so a spinning indicator does not keep it going; false when events still come
@@ -320,7 +318,7 @@ inline int testListModels(QWidget *view)
 // Waits until the end of `future` has reached a watcher put on it now. A view model's own
 // watcher was put on it earlier, so by then the view model has had its chance to take (or drop)
 // the result: what it shows afterwards is what it made of it.
-template<typename T>
+template <typename T>
 [[nodiscard]] inline bool endHeard(const QFuture<T> &future)
 {
     QFutureWatcher<T> heard;

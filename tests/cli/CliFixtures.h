@@ -13,7 +13,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-inline QString configPath(const TestHome &home) { return home.sorvaneDataFolder() + "/config.json"; }
+inline QString configPath(const TestHome &home)
+{
+    return home.sorvaneDataFolder() + "/config.json";
+}
 
 inline bool writeConfig(const TestHome &home, const AppConfiguration &config)
 {

@@ -89,7 +89,7 @@ inline pid_t start(const QStringList &arguments, int in, int out, bool errorsToO
 }
 
 // Reads `fd` to its end into `output`, `seen` told after every piece; then closes it.
-template<typename Seen>
+template <typename Seen>
 void readAll(int fd, QByteArray &output, Seen seen)
 {
     char buffer[4096];
@@ -137,7 +137,7 @@ inline CliRun runSorvaneForked(const QStringList &arguments, ForkedErrors errors
 
 // The same as someone at the keyboard would run it: once the tool has asked `question`,
 // `meanwhile` runs, then the tool reads `answer`. Its standard error is left apart.
-template<typename Meanwhile>
+template <typename Meanwhile>
 CliRun runSorvaneAnswering(const QStringList &arguments, const QByteArray &question, Meanwhile meanwhile,
                            const QByteArray &answer)
 {

@@ -5,9 +5,9 @@
 // from the outside (the test keeps its own descriptor of the terminal open for that).
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -133,7 +133,10 @@ public:
         }
     }
 
-    void type(const QByteArray &keys) { [[maybe_unused]] auto n = ::write(m_master, keys.constData(), size_t(keys.size())); }
+    void type(const QByteArray &keys)
+    {
+        [[maybe_unused]] auto n = ::write(m_master, keys.constData(), size_t(keys.size()));
+    }
 
     // The terminal's settings as the tool left them.
     bool localFlags(tcflag_t *flags) const

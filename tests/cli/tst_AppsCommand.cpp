@@ -59,8 +59,9 @@ void tst_AppsCommand::initTestCase()
     // A link to Alpha named before it: the tool lists Alpha where it lies, once, as the window does.
     QVERIFY(QFile::link("Alpha.app", m_apps + "/Alias.app"));
     m_lister = m_home.path() + "/fake-mdls";
-    QVERIFY(!TestFiles::writeScript(m_lister, ("for last; do :; done\ncase \"$last\" in\n" + m_listerCases
-                                               + "esac").toUtf8()).isEmpty());
+    QVERIFY(!TestFiles::writeScript(m_lister,
+                                    ("for last; do :; done\ncase \"$last\" in\n" + m_listerCases + "esac").toUtf8())
+                 .isEmpty());
     Platform::setApplicationFolders({m_apps});
     Platform::setMetadataListerProgram(m_lister);
 }
@@ -87,16 +88,20 @@ void tst_AppsCommand::listing()
     QCOMPARE(run({}, false), QByteArray("Scanning apps\xe2\x80\xa6\n"
                                         "\n=== App Analysis (4 apps) ===\n\n"
                                         "\xe2\x94\x80\xe2\x94\x80 RARELY USED (1) \xe2\x94\x80\xe2\x94\x80\n"
-                                        "  \xc3\x97" "0     Never           Beta\n"
+                                        "  \xc3\x97"
+                                        "0     Never           Beta\n"
                                         "\n"
                                         "\xe2\x94\x80\xe2\x94\x80 UNKNOWN (1) \xe2\x94\x80\xe2\x94\x80\n"
-                                        "  \xc3\x97" "10    Never           Gamma\n"
+                                        "  \xc3\x97"
+                                        "10    Never           Gamma\n"
                                         "\n"
                                         "\xe2\x94\x80\xe2\x94\x80 NEW (1) \xe2\x94\x80\xe2\x94\x80\n"
-                                        "  \xc3\x97" "3     Never           Delta\n"
+                                        "  \xc3\x97"
+                                        "3     Never           Delta\n"
                                         "\n"
                                         "\xe2\x94\x80\xe2\x94\x80 ACTIVE (1) \xe2\x94\x80\xe2\x94\x80\n"
-                                        "  \xc3\x97" "12345 Today           Alpha\n"
+                                        "  \xc3\x97"
+                                        "12345 Today           Alpha\n"
                                         "\n"
                                         "Tip: Use `sorvane apps --filter forgotten` to narrow results.\n"));
 }
@@ -123,7 +128,8 @@ void tst_AppsCommand::filter()
     for (const QJsonValue &app : apps)
         names << app.toObject().value("name").toString();
     names.sort();
-    const QStringList expected = onlyApp.isEmpty() ? QStringList{"Alpha", "Beta", "Delta", "Gamma"} : QStringList{onlyApp};
+    const QStringList expected = onlyApp.isEmpty() ? QStringList{"Alpha", "Beta", "Delta", "Gamma"}
+                                                   : QStringList{onlyApp};
     QCOMPARE(names, expected);
 }
 

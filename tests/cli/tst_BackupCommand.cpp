@@ -172,7 +172,8 @@ void tst_BackupCommand::warnings_data()
     QTest::newRow("yes with a leading space declines") << QStringList{"backup"} << QByteArray(" y\n") << 1 << false;
     QTest::newRow("ye declines") << QStringList{"backup"} << QByteArray("ye\n") << 1 << false;
     QTest::newRow("yes and more words declines") << QStringList{"backup"} << QByteArray("yes please\n") << 1 << false;
-    QTest::newRow("Yes with a Windows line ending confirms") << QStringList{"backup"} << QByteArray("Yes\r\n") << 0 << true;
+    QTest::newRow("Yes with a Windows line ending confirms")
+        << QStringList{"backup"} << QByteArray("Yes\r\n") << 0 << true;
     QTest::newRow("YES confirms") << QStringList{"backup"} << QByteArray("YES\n") << 0 << true;
     QTest::newRow("--yes asks nothing") << QStringList{"backup", "--yes"} << QByteArray("n\n") << 0 << true;
 }
@@ -286,8 +287,9 @@ void tst_BackupCommand::aRunThatCopiesNothingFails()
     QCOMPARE(run.exitCode, 5);
     // The drive works: the words name the file, its place in the copy and what to do.
     const QString why = "\"([abc])\\.txt\" could not be backed up: a folder of an earlier backup is in the way at \""
-                        + QRegularExpression::escape(copy) + "/\\1\\.txt\". Move it aside on the backup drive\\. "
-                        "3 items could not be backed up\\.";
+                        + QRegularExpression::escape(copy)
+                        + "/\\1\\.txt\". Move it aside on the backup drive\\. "
+                          "3 items could not be backed up\\.";
     QVERIFY2(QRegularExpression("\n\nFinishing\\.\\.\\.\nBackup failed: " + why
                                 + "\nNote: There were 3 warnings\\. Run 'sorvane report' to view\\.\n$")
                  .match(run.text())
@@ -299,7 +301,8 @@ void tst_BackupCommand::aRunThatCopiesNothingFails()
     QCOMPARE(saved->lastReport->errors.size(), 3);
     QCOMPARE(saved->lastBackupTime, std::optional<QDateTime>(earlier));
     const CliRun statusRun = runSorvane({"status"});
-    QVERIFY2(statusRun.text().contains(" Date:   " + Platform::DateText::mediumDateShortTime(earlier) + "\n\nLast Run:\n"),
+    QVERIFY2(statusRun.text().contains(" Date:   " + Platform::DateText::mediumDateShortTime(earlier)
+                                       + "\n\nLast Run:\n"),
              qPrintable(statusRun.text()));
     QVERIFY2(statusRun.text().contains("\n Status: Failed\n"), qPrintable(statusRun.text()));
     const QList<ActivityEntry> log = ActivityStore::shared().load();
@@ -360,9 +363,11 @@ void tst_BackupCommand::reportFilesThatCannotBeWritten()
     QCOMPARE(status, 5);
     const QRegularExpression ending(
         "\n\nFinishing...\nBackup failed: The backup's report could not be written: Permission denied.\n"
-        "Warning: Report write failed: Cannot write \"" + QRegularExpression::escape(reports)
+        "Warning: Report write failed: Cannot write \""
+        + QRegularExpression::escape(reports)
         + "/backup-report-[0-9-]+\\.json\": Permission denied\n"
-          "Warning: Report write failed: Cannot write \"" + QRegularExpression::escape(reports)
+          "Warning: Report write failed: Cannot write \""
+        + QRegularExpression::escape(reports)
         + "/backup-report-[0-9-]+\\.md\": Permission denied\n"
           "Note: There were 2 warnings. Run 'sorvane report' to view.\n$");
     QVERIFY2(ending.match(output).hasMatch(), qPrintable(output));
@@ -399,9 +404,10 @@ void tst_BackupCommand::aDriveThatFillsPartWay()
     const QString output = capture.finish();
     QCOMPARE(status, 5);
     const QString machine = machineFolder();
-    QVERIFY2(output.contains("\n\nFinishing...\nBackup failed: The backup drive is full. 2 items could not be backed up.\n"
-                             "Warning: Manifest write failed: Cannot write \"" + machine
-                             + "/Latest/recovery-manifest.json\": No space left on device\n"),
+    QVERIFY2(output.contains(
+                 "\n\nFinishing...\nBackup failed: The backup drive is full. 2 items could not be backed up.\n"
+                 "Warning: Manifest write failed: Cannot write \""
+                 + machine + "/Latest/recovery-manifest.json\": No space left on device\n"),
              qPrintable(output));
     QVERIFY2(output.endsWith("Note: There were 5 warnings. Run 'sorvane report' to view.\n"), qPrintable(output));
 
@@ -467,7 +473,9 @@ void tst_BackupCommand::aDriveThatIsNotConnected()
         QByteArray answer = answerLine(runSorvaneForked({"backup", "--yes"}, ForkedErrors::apart));
         ::umount2(QFile::encodeName(dest).constData(), MNT_DETACH);
         answer += answerLine(runSorvaneForked({"backup", "--yes"}, ForkedErrors::apart));
-        answer += QByteArray::number(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size()) + '\n';
+        answer +=
+            QByteArray::number(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size())
+            + '\n';
         answer += answerLine(runSorvaneForked({"preflight"}, ForkedErrors::apart));
         answer += answerLine(runSorvaneForked({"config", "--dest", dest}, ForkedErrors::apart));
         answer += answerLine(runSorvaneForked({"preflight"}, ForkedErrors::apart));
@@ -554,9 +562,9 @@ void tst_BackupCommand::aDriveUnpluggedWhileTheToolAsks()
                 ::rmdir(QFile::encodeName(dest).constData());
         };
         answer += answerLine(runSorvaneAnswering({"backup"}, "Continue with backup? [y/N] ", unplug, "y\n"));
-        answer += QFileInfo::exists(dest)
-                      ? QByteArray::number(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size())
-                      : QByteArray("gone");
+        answer += QFileInfo::exists(dest) ? QByteArray::number(
+                      QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size())
+                                          : QByteArray("gone");
         return answer + '\n';
     });
     if (trial.outcome() == OwnMounts::Outcome::skipped)
@@ -606,8 +614,10 @@ void tst_BackupCommand::aSecondBackupOntoADriveThatHoldsOneCopy()
     QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
     const QList<QByteArray> lines = trial.answer().split('\n');
     QVERIFY2(lines.size() >= 3, trial.answer().constData());
-    QVERIFY2(lines.at(0).startsWith("0|") && lines.at(0).endsWith("Backup completed successfully.|"), lines.at(0).constData());
-    QVERIFY2(lines.at(1).startsWith("0|") && lines.at(1).endsWith("Backup completed successfully.|"), lines.at(1).constData());
+    QVERIFY2(lines.at(0).startsWith("0|") && lines.at(0).endsWith("Backup completed successfully.|"),
+             lines.at(0).constData());
+    QVERIFY2(lines.at(1).startsWith("0|") && lines.at(1).endsWith("Backup completed successfully.|"),
+             lines.at(1).constData());
     QVERIFY2(lines.at(2).startsWith("4|") && lines.at(2).contains("  - Not enough space. Required: ~"),
              lines.at(2).constData());
 }
@@ -665,7 +675,9 @@ void tst_BackupCommand::signalCancelsTheRun()
 
     QCOMPARE(tty.terminatingSignal(), signalNumber);
     QVERIFY2(!text.contains("next"), qPrintable(text.right(400)));
-    QVERIFY2(QRegularExpression("\n\nFinishing...\nBackup cancelled. \\d+ files were copied before it stopped.\n").match(text).hasMatch(),
+    QVERIFY2(QRegularExpression("\n\nFinishing...\nBackup cancelled. \\d+ files were copied before it stopped.\n")
+                 .match(text)
+                 .hasMatch(),
              qPrintable(text.right(400)));
     const auto saved = readConfig(m_home);
     QVERIFY(saved && saved->lastReport);
@@ -799,10 +811,13 @@ void tst_BackupCommand::mountsInTheCopyAreLeftAlone_data()
     QTest::newRow("a user's folder as the source's folder in the copy") << "folder" << work << qint64(0);
     QTest::newRow("a user's folder as a subfolder of the copy") << "folder" << work + "/sub" << qint64(1);
     QTest::newRow("another file system as a subfolder of the copy") << "disk" << work + "/sub" << qint64(1);
-    QTest::newRow("a user's folder as Personal Files") << "folder" << "Latest/Personal Files" << qint64(0);
+    QTest::newRow("a user's folder as Personal Files") << "folder"
+                                                       << "Latest/Personal Files" << qint64(0);
     QTest::newRow("a user's file as a file of the copy") << "file" << work + "/a.txt" << qint64(2);
-    QTest::newRow("a user's folder as Latest") << "folder" << "Latest" << qint64(-1);
-    QTest::newRow("another file system as Reports") << "disk" << "Reports" << qint64(-1);
+    QTest::newRow("a user's folder as Latest") << "folder"
+                                               << "Latest" << qint64(-1);
+    QTest::newRow("another file system as Reports") << "disk"
+                                                    << "Reports" << qint64(-1);
 }
 
 void tst_BackupCommand::mountsInTheCopyAreLeftAlone()
@@ -820,8 +835,7 @@ void tst_BackupCommand::mountsInTheCopyAreLeftAlone()
     QVERIFY(QDir(user).removeRecursively());
     QVERIFY(TestFiles::write(user + "/a.txt", "the user's a"));
     QVERIFY(TestFiles::write(user + "/b.txt", "the user's b"));
-    const QString machine =
-        m_root + "/dest/Sorvane/" + BackupPlace::machineFolderName(Platform::machineName());
+    const QString machine = m_root + "/dest/Sorvane/" + BackupPlace::machineFolderName(Platform::machineName());
     const QString mountPoint = machine + '/' + at;
     QVERIFY(shown == "file" ? TestFiles::write(mountPoint, "an older copy") : TestFiles::makeDir(mountPoint));
     AppConfiguration config;
@@ -873,7 +887,8 @@ void tst_BackupCommand::mountsInTheCopyAreLeftAlone()
     if (shown == "file")
         QCOMPARE(TestFiles::read(mountPoint), QByteArray("an older copy"));
     if (copied > 0)
-        QCOMPARE(TestFiles::read(machine + "/Latest/Personal Files/Work/sub/deeper/c.txt").isEmpty(), at.endsWith("sub"));
+        QCOMPARE(TestFiles::read(machine + "/Latest/Personal Files/Work/sub/deeper/c.txt").isEmpty(),
+                 at.endsWith("sub"));
 }
 
 QTEST_GUILESS_MAIN(tst_BackupCommand)

@@ -39,8 +39,8 @@ void tst_BackupProgressLine::line_data()
     QTest::newRow("short name padded") << progress(4, 0, 8, 0, "abc") << "\r[ 4/8 ] 50.0% | Zero KB | abc" + pad37;
     QTest::newRow("beyond the estimate stops at 100")
         << progress(9, 3, 10, 2500000, "x") << "\r[ 9/10 ] 100.0% | 2.5 MB | x" + QString(39, u' ');
-    QTest::newRow("long name cut to 40")
-        << progress(1, 0, 1, 1, QString(50, u'n')) << "\r[ 1/1 ] 100.0% | 1 byte | " + QString(40, u'n');
+    QTest::newRow("long name cut to 40") << progress(1, 0, 1, 1, QString(50, u'n'))
+                                         << "\r[ 1/1 ] 100.0% | 1 byte | " + QString(40, u'n');
     QTest::newRow("control characters in a name")
         << progress(0, 0, 2, 0, "bad\x1b[2Jname") << "\r[ 0/2 ] 0.0% | Zero KB | bad?[2Jname" + QString(29, u' ');
     // Once every file is copied, a long wait for the drive must not look like a hang.

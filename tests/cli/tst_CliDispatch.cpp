@@ -62,7 +62,10 @@ private:
     TestHome m_home;
 };
 
-void tst_CliDispatch::initTestCase() { QVERIFY(m_home.isValid()); }
+void tst_CliDispatch::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+}
 
 void tst_CliDispatch::usage_data()
 {
@@ -91,8 +94,7 @@ void tst_CliDispatch::unknownCommand_data()
     QTest::newRow("capitalised command") << QStringList{"Status"} << QByteArray("Status");
     QTest::newRow("an option is not a command") << QStringList{"--json"} << QByteArray("--json");
     QTest::newRow("misspelt") << QStringList{"bakup", "--yes"} << QByteArray("bakup");
-    QTest::newRow("control characters are not echoed")
-        << QStringList{"x\x1b[2Jy"} << QByteArray("x?[2Jy");
+    QTest::newRow("control characters are not echoed") << QStringList{"x\x1b[2Jy"} << QByteArray("x?[2Jy");
 }
 
 void tst_CliDispatch::unknownCommand()
@@ -156,16 +158,19 @@ void tst_CliDispatch::refusesWhatItDoesNotUnderstand_data()
     QTest::newRow("config with a value missing at the end")
         << QStringList{"config", "--dest"} << QByteArray("Missing value for option: --dest");
     QTest::newRow("config with an option where the value belongs")
-        << QStringList{"config", "--enable", "--disable", "Documents"} << QByteArray("Missing value for option: --enable");
-    QTest::newRow("config with two destinations")
-        << QStringList{"config", "--dest", "inbox", "--dest", "Desktop"}
-        << QByteArray("Option given more than once: --dest");
-    QTest::newRow("status with a stray word") << QStringList{"status", "extra", "--json"} << QByteArray("Unexpected argument: extra");
+        << QStringList{"config", "--enable", "--disable", "Documents"}
+        << QByteArray("Missing value for option: --enable");
+    QTest::newRow("config with two destinations") << QStringList{"config", "--dest", "inbox", "--dest", "Desktop"}
+                                                  << QByteArray("Option given more than once: --dest");
+    QTest::newRow("status with a stray word")
+        << QStringList{"status", "extra", "--json"} << QByteArray("Unexpected argument: extra");
     QTest::newRow("report does not ask") << QStringList{"report", "--yes"} << QByteArray("Unknown option: --yes");
-    QTest::newRow("preflight with a short option") << QStringList{"preflight", "-j"} << QByteArray("Unknown option: -j");
-    QTest::newRow("apps with a filter missing its value") << QStringList{"apps", "--filter"} << QByteArray("Missing value for option: --filter");
-    QTest::newRow("apps with two filters")
-        << QStringList{"apps", "--filter", "new", "--filter", "active"} << QByteArray("Option given more than once: --filter");
+    QTest::newRow("preflight with a short option")
+        << QStringList{"preflight", "-j"} << QByteArray("Unknown option: -j");
+    QTest::newRow("apps with a filter missing its value")
+        << QStringList{"apps", "--filter"} << QByteArray("Missing value for option: --filter");
+    QTest::newRow("apps with two filters") << QStringList{"apps", "--filter", "new", "--filter", "active"}
+                                           << QByteArray("Option given more than once: --filter");
     QTest::newRow("apps with a category that does not exist")
         << QStringList{"apps", "--json", "--filter", "trash"} << QByteArray("Unknown category: trash");
     QTest::newRow("the menu takes no option") << QStringList{"tui", "--json"} << QByteArray("Unknown option: --json");
@@ -189,7 +194,8 @@ void tst_CliDispatch::refusesWhatItDoesNotUnderstand()
     QVERIFY(writeConfig(home, config));
     const auto everything = [&] {
         QStringList found;
-        QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
         while (it.hasNext())
             found << it.next();
         found.sort();

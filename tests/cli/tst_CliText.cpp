@@ -22,9 +22,12 @@ void tst_CliText::safe_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "Report 2026.pdf" << "Report 2026.pdf";
-    QTest::newRow("escape sequence") << "a\x1b]0;pwned\x07.txt" << "a?]0;pwned?.txt";
-    QTest::newRow("line breaks and tab") << "two\nlines\r\tx" << "two?lines??x";
+    QTest::newRow("plain") << "Report 2026.pdf"
+                           << "Report 2026.pdf";
+    QTest::newRow("escape sequence") << "a\x1b]0;pwned\x07.txt"
+                                     << "a?]0;pwned?.txt";
+    QTest::newRow("line breaks and tab") << "two\nlines\r\tx"
+                                         << "two?lines??x";
     QTest::newRow("delete and C1") << QStringLiteral("x\u007fy\u009bz") << "x?y?z";
     QTest::newRow("non-ASCII kept") << QStringLiteral("Fotos – Ärger 👍") << QStringLiteral("Fotos – Ärger 👍");
 }
@@ -46,8 +49,7 @@ void tst_CliText::padded_data()
     QTest::newRow("exact") << "abcde" << 5 << "abcde";
     QTest::newRow("empty") << "" << 3 << "   ";
     QTest::newRow("emoji counts once") << QStringLiteral("👍ab") << 4 << QStringLiteral("👍ab ");
-    QTest::newRow("cut never splits a character")
-        << QStringLiteral("ab👍cd") << 3 << QStringLiteral("ab👍");
+    QTest::newRow("cut never splits a character") << QStringLiteral("ab👍cd") << 3 << QStringLiteral("ab👍");
     QTest::newRow("combining mark stays with its letter")
         << QStringLiteral("e\u0301tude") << 2 << QStringLiteral("e\u0301t");
     QTest::newRow("multiplication sign") << QStringLiteral("×12") << 6 << QStringLiteral("×12   ");
@@ -65,13 +67,20 @@ void tst_CliText::absoluteCleanPath_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected"); // "@" stands for the current folder
-    QTest::newRow("absolute") << "/Volumes/Backup" << "/Volumes/Backup";
-    QTest::newRow("final slash") << "/Volumes/Backup/" << "/Volumes/Backup";
-    QTest::newRow("dots and doubled slashes") << "/a//b/./c/../d" << "/a/b/d";
-    QTest::newRow("relative") << "Backups" << "@/Backups";
-    QTest::newRow("relative with dot") << "./Backups/" << "@/Backups";
-    QTest::newRow("relative upwards") << "x/../y" << "@/y";
-    QTest::newRow("empty is no folder, not the current one") << "" << "";
+    QTest::newRow("absolute") << "/Volumes/Backup"
+                              << "/Volumes/Backup";
+    QTest::newRow("final slash") << "/Volumes/Backup/"
+                                 << "/Volumes/Backup";
+    QTest::newRow("dots and doubled slashes") << "/a//b/./c/../d"
+                                              << "/a/b/d";
+    QTest::newRow("relative") << "Backups"
+                              << "@/Backups";
+    QTest::newRow("relative with dot") << "./Backups/"
+                                       << "@/Backups";
+    QTest::newRow("relative upwards") << "x/../y"
+                                      << "@/y";
+    QTest::newRow("empty is no folder, not the current one") << ""
+                                                             << "";
 }
 
 void tst_CliText::absoluteCleanPath()

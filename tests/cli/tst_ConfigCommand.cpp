@@ -3,8 +3,8 @@
 #include "PtySession.h"
 #include "SmallDisk.h"
 #include "SorvaneCLI.h"
-#include "StoppedHolder.h"
 #include "StdoutCapture.h"
+#include "StoppedHolder.h"
 #include "TestHome.h"
 #include "UnreadableSettings.h"
 
@@ -60,7 +60,10 @@ void tst_ConfigCommand::initTestCase()
     QVERIFY(QFile::link(m_home.path() + "/Documents", m_home.path() + "/DocsLink"));
 }
 
-void tst_ConfigCommand::init() { removeConfig(m_home); }
+void tst_ConfigCommand::init()
+{
+    removeConfig(m_home);
+}
 
 void tst_ConfigCommand::changes_data()
 {
@@ -75,19 +78,20 @@ void tst_ConfigCommand::changes_data()
 
     const QStringList none;
     QTest::newRow("no options prints the usage line")
-        << none << none << QStringList{} << "Usage: sorvane config [options]\n" << false << "" << none << none;
+        << none << none << QStringList{} << "Usage: sorvane config [options]\n"
+        << false << "" << none << none;
     QTest::newRow("destination, absolute")
-        << none << none << QStringList{"--dest", "@/dest"}
-        << "Successfully set backup destination to: @/dest\n" << true << "@/dest" << none << none;
+        << none << none << QStringList{"--dest", "@/dest"} << "Successfully set backup destination to: @/dest\n"
+        << true << "@/dest" << none << none;
     QTest::newRow("destination, relative with final slash is stored absolute")
-        << none << none << QStringList{"--dest", "./dest/"}
-        << "Successfully set backup destination to: ./dest/\n" << true << "@/dest" << none << none;
+        << none << none << QStringList{"--dest", "./dest/"} << "Successfully set backup destination to: ./dest/\n"
+        << true << "@/dest" << none << none;
     QTest::newRow("destination that is missing")
-        << none << none << QStringList{"--dest", "nowhere"}
-        << "Error: Directory does not exist at path 'nowhere'.\n" << false << "" << none << none;
+        << none << none << QStringList{"--dest", "nowhere"} << "Error: Directory does not exist at path 'nowhere'.\n"
+        << false << "" << none << none;
     QTest::newRow("destination that is a file")
-        << none << none << QStringList{"--dest", "note.txt"}
-        << "Error: Directory does not exist at path 'note.txt'.\n" << false << "" << none << none;
+        << none << none << QStringList{"--dest", "note.txt"} << "Error: Directory does not exist at path 'note.txt'.\n"
+        << false << "" << none << none;
     QTest::newRow("an empty path is no folder, not the current one")
         << none << none << QStringList{"--dest", "", "--add-source", ""}
         << "Error: Directory does not exist at path ''.\nError: Directory does not exist at path ''.\n"
@@ -104,96 +108,108 @@ void tst_ConfigCommand::changes_data()
         << true << "" << QStringList{"Documents", "Pictures", "Desktop"} << none;
     QTest::newRow("a folder enabled twice in one call")
         << none << none << QStringList{"--enable", "Music", "--enable", "Music"}
-        << "Enabled recommended folder: Music\nFolder is already enabled.\n" << true << "" << QStringList{"Music"} << none;
+        << "Enabled recommended folder: Music\nFolder is already enabled.\n"
+        << true << "" << QStringList{"Music"} << none;
     QTest::newRow("every folder disabled counts")
-        << QStringList{"Music", "Desktop", "Documents"} << none << QStringList{"--disable", "Music", "--disable", "Documents"}
-        << "Disabled recommended folder: Music\nDisabled recommended folder: Documents\n" << true << ""
-        << QStringList{"Desktop"} << none;
+        << QStringList{"Music", "Desktop", "Documents"} << none
+        << QStringList{"--disable", "Music", "--disable", "Documents"}
+        << "Disabled recommended folder: Music\nDisabled recommended folder: Documents\n"
+        << true << "" << QStringList{"Desktop"} << none;
     QTest::newRow("every folder added and removed counts")
-        << none << QStringList{"@/src1", "@/gone"}
-        << QStringList{"--add-source", "src2", "--remove-source", "src1", "--add-source", "dest", "--remove-source", "@/gone"}
+        << none << QStringList{"@/src1", "@/gone"} << QStringList{"--add-source", "src2", "--remove-source", "src1",
+                                                                  "--add-source", "dest", "--remove-source", "@/gone"}
         << "Added custom source: src2\nAdded custom source: dest\nRemoved custom source: src1\n"
            "Removed custom source: @/gone\n"
         << true << "" << none << QStringList{"@/src2", "@/dest"};
-    QTest::newRow("enabling twice")
-        << QStringList{"Music"} << none << QStringList{"--enable", "Music"}
-        << "Folder is already enabled.\n" << false << "" << QStringList{"Music"} << none;
+    QTest::newRow("enabling twice") << QStringList{"Music"} << none << QStringList{"--enable", "Music"}
+                                    << "Folder is already enabled.\n"
+                                    << false << "" << QStringList{"Music"} << none;
     QTest::newRow("only recommended folders can be enabled")
-        << none << none << QStringList{"--enable", "../../etc"}
-        << "Error: Unknown recommended folder '../../etc'.\n" << false << "" << none << none;
-    QTest::newRow("names match exactly")
-        << none << none << QStringList{"--enable", "desktop"}
-        << "Error: Unknown recommended folder 'desktop'.\n" << false << "" << none << none;
+        << none << none << QStringList{"--enable", "../../etc"} << "Error: Unknown recommended folder '../../etc'.\n"
+        << false << "" << none << none;
+    QTest::newRow("names match exactly") << none << none << QStringList{"--enable", "desktop"}
+                                         << "Error: Unknown recommended folder 'desktop'.\n"
+                                         << false << "" << none << none;
     QTest::newRow("Photos Library can be enabled")
-        << none << none << QStringList{"--enable", "Photos Library"}
-        << "Enabled recommended folder: Photos Library\n" << true << "" << QStringList{"Photos Library"} << none;
+        << none << none << QStringList{"--enable", "Photos Library"} << "Enabled recommended folder: Photos Library\n"
+        << true << "" << QStringList{"Photos Library"} << none;
     QTest::newRow("disabling removes one occurrence")
         << QStringList{"Music", "Desktop", "Music"} << none << QStringList{"--disable", "Music"}
-        << "Disabled recommended folder: Music\n" << true << "" << QStringList{"Desktop", "Music"} << none;
+        << "Disabled recommended folder: Music\n"
+        << true << "" << QStringList{"Desktop", "Music"} << none;
     QTest::newRow("disabling what is not enabled")
-        << QStringList{"Desktop"} << none << QStringList{"--disable", "Music"}
-        << "Folder was not enabled.\n" << false << "" << QStringList{"Desktop"} << none;
+        << QStringList{"Desktop"} << none << QStringList{"--disable", "Music"} << "Folder was not enabled.\n"
+        << false << "" << QStringList{"Desktop"} << none;
     QTest::newRow("adding a relative folder")
-        << none << none << QStringList{"--add-source", "src1"}
-        << "Added custom source: src1\n" << true << "" << none << QStringList{"@/src1"};
+        << none << none << QStringList{"--add-source", "src1"} << "Added custom source: src1\n"
+        << true << "" << none << QStringList{"@/src1"};
     QTest::newRow("adding a folder already there under another spelling")
-        << none << QStringList{"@/src1"} << QStringList{"--add-source", "./src1/"}
-        << "Source already exists.\n" << false << "" << none << QStringList{"@/src1"};
+        << none << QStringList{"@/src1"} << QStringList{"--add-source", "./src1/"} << "Source already exists.\n"
+        << false << "" << none << QStringList{"@/src1"};
     // The same folder by another path is refused, since it would be copied twice; the
     // message names the entry it already has.
     QTest::newRow("adding a link to a folder already there")
         << none << QStringList{"@/src1"} << QStringList{"--add-source", "src1link"}
-        << "Source already exists as '@/src1'.\n" << false << "" << none << QStringList{"@/src1"};
+        << "Source already exists as '@/src1'.\n"
+        << false << "" << none << QStringList{"@/src1"};
     QTest::newRow("adding the folder a link already there leads to")
         << none << QStringList{"@/src1link"} << QStringList{"--add-source", "@/src1/"}
-        << "Source already exists as '@/src1link'.\n" << false << "" << none << QStringList{"@/src1link"};
+        << "Source already exists as '@/src1link'.\n"
+        << false << "" << none << QStringList{"@/src1link"};
     // An enabled recommended folder is backed up as much as a custom one: adding it again, by
     // any path, or enabling a folder that is already a custom one, would copy it twice.
     QTest::newRow("adding an enabled recommended folder")
         << QStringList{"Documents"} << none << QStringList{"--add-source", "~/Documents/"}
-        << "Source already exists as the recommended folder 'Documents'.\n" << false << "" << QStringList{"Documents"} << none;
+        << "Source already exists as the recommended folder 'Documents'.\n"
+        << false << "" << QStringList{"Documents"} << none;
     QTest::newRow("adding a link to an enabled recommended folder")
         << QStringList{"Documents"} << none << QStringList{"--add-source", "~/DocsLink"}
-        << "Source already exists as the recommended folder 'Documents'.\n" << false << "" << QStringList{"Documents"} << none;
+        << "Source already exists as the recommended folder 'Documents'.\n"
+        << false << "" << QStringList{"Documents"} << none;
     QTest::newRow("adding a folder inside an enabled recommended folder")
         << QStringList{"Documents"} << none << QStringList{"--add-source", "~/Documents/Work"}
-        << "Added custom source: ~/Documents/Work\n" << true << "" << QStringList{"Documents"}
-        << QStringList{"~/Documents/Work"};
+        << "Added custom source: ~/Documents/Work\n"
+        << true << "" << QStringList{"Documents"} << QStringList{"~/Documents/Work"};
     QTest::newRow("adding a recommended folder that is not enabled")
         << QStringList{"Music"} << none << QStringList{"--add-source", "~/Documents"}
-        << "Added custom source: ~/Documents\n" << true << "" << QStringList{"Music"} << QStringList{"~/Documents"};
+        << "Added custom source: ~/Documents\n"
+        << true << "" << QStringList{"Music"} << QStringList{"~/Documents"};
     QTest::newRow("enabling a folder that is a custom one")
         << none << QStringList{"~/Documents"} << QStringList{"--enable", "Documents"}
-        << "Folder is already backed up as '~/Documents'.\n" << false << "" << none << QStringList{"~/Documents"};
+        << "Folder is already backed up as '~/Documents'.\n"
+        << false << "" << none << QStringList{"~/Documents"};
     QTest::newRow("enabling a folder that a custom link leads to")
         << none << QStringList{"~/DocsLink"} << QStringList{"--enable", "Documents"}
-        << "Folder is already backed up as '~/DocsLink'.\n" << false << "" << none << QStringList{"~/DocsLink"};
+        << "Folder is already backed up as '~/DocsLink'.\n"
+        << false << "" << none << QStringList{"~/DocsLink"};
     QTest::newRow("a stored folder that is gone compares by its path")
-        << none << QStringList{"@/gone"} << QStringList{"--add-source", "src2"}
-        << "Added custom source: src2\n" << true << "" << none << QStringList{"@/gone", "@/src2"};
-    QTest::newRow("adding a file")
-        << none << none << QStringList{"--add-source", "note.txt"}
-        << "Error: Directory does not exist at path 'note.txt'.\n" << false << "" << none << none;
+        << none << QStringList{"@/gone"} << QStringList{"--add-source", "src2"} << "Added custom source: src2\n"
+        << true << "" << none << QStringList{"@/gone", "@/src2"};
+    QTest::newRow("adding a file") << none << none << QStringList{"--add-source", "note.txt"}
+                                   << "Error: Directory does not exist at path 'note.txt'.\n"
+                                   << false << "" << none << none;
     QTest::newRow("removing with a final slash")
         << none << QStringList{"@/src1", "@/src2"} << QStringList{"--remove-source", "@/src1/"}
-        << "Removed custom source: @/src1/\n" << true << "" << none << QStringList{"@/src2"};
+        << "Removed custom source: @/src1/\n"
+        << true << "" << none << QStringList{"@/src2"};
     QTest::newRow("removing by a relative path")
         << none << QStringList{"@/src1", "@/src2"} << QStringList{"--remove-source", "src2"}
-        << "Removed custom source: src2\n" << true << "" << none << QStringList{"@/src1"};
+        << "Removed custom source: src2\n"
+        << true << "" << none << QStringList{"@/src1"};
     QTest::newRow("removing what was never added")
-        << none << QStringList{"@/src1"} << QStringList{"--remove-source", "@/other"}
-        << "Source not found.\n" << false << "" << none << QStringList{"@/src1"};
+        << none << QStringList{"@/src1"} << QStringList{"--remove-source", "@/other"} << "Source not found.\n"
+        << false << "" << none << QStringList{"@/src1"};
     QTest::newRow("several options, applied in a fixed order")
         << QStringList{"Music"} << QStringList{"@/src1"}
-        << QStringList{"--disable", "Music", "--enable", "Documents", "--remove-source", "src1",
-                       "--add-source", "src2", "--dest", "dest"}
+        << QStringList{"--disable", "Music",        "--enable", "Documents", "--remove-source",
+                       "src1",      "--add-source", "src2",     "--dest",    "dest"}
         << "Successfully set backup destination to: dest\nAdded custom source: src2\n"
            "Removed custom source: src1\nEnabled recommended folder: Documents\n"
            "Disabled recommended folder: Music\n"
         << true << "@/dest" << QStringList{"Documents"} << QStringList{"@/src2"};
     QTest::newRow("control characters are not echoed")
-        << none << none << QStringList{"--dest", "x\x1b[31m"}
-        << "Error: Directory does not exist at path 'x?[31m'.\n" << false << "" << none << none;
+        << none << none << QStringList{"--dest", "x\x1b[31m"} << "Error: Directory does not exist at path 'x?[31m'.\n"
+        << false << "" << none << none;
 }
 
 void tst_ConfigCommand::changes()
@@ -329,7 +345,6 @@ void tst_ConfigCommand::parallelChangesAreAllKept()
     expected.sort();
     QCOMPARE(kept, expected);
 }
-
 
 // A change to a configuration that is there but cannot be used says why, as status does, before
 // it says where the file was kept; a file that could not be read is not called undecodable.

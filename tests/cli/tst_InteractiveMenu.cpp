@@ -12,7 +12,11 @@ const QByteArray kMainTitle = "--- Sorvane ---";
 const QByteArray kUp = "\x1b[A";
 const QByteArray kDown = "\x1b[B";
 
-QByteArray lastFrame(const QByteArray &output) { return output.mid(output.lastIndexOf("\x1b" "8")); }
+QByteArray lastFrame(const QByteArray &output)
+{
+    return output.mid(output.lastIndexOf("\x1b"
+                                         "8"));
+}
 
 // Whether the pieces appear in `text` in this order.
 bool inOrder(const QByteArray &text, const QList<QByteArray> &pieces, QByteArray *missing)
@@ -53,7 +57,10 @@ private:
     TestHome m_home;
 };
 
-void tst_InteractiveMenu::initTestCase() { QVERIFY(m_home.isValid()); }
+void tst_InteractiveMenu::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+}
 
 void tst_InteractiveMenu::mainMenuKeys_data()
 {
@@ -64,8 +71,7 @@ void tst_InteractiveMenu::mainMenuKeys_data()
     const QByteArray toExit = kDown.repeated(8);
     QTest::newRow("down past the last option stays and redraws")
         << kDown.repeated(10) + "\r" << 11 << QByteArray("Goodbye!");
-    QTest::newRow("up on the first option stays and redraws")
-        << kUp + toExit + "\n" << 10 << QByteArray("Goodbye!");
+    QTest::newRow("up on the first option stays and redraws") << kUp + toExit + "\n" << 10 << QByteArray("Goodbye!");
     QTest::newRow("q cancels") << QByteArray("q") << 1 << QByteArray("Exiting.");
     QTest::newRow("q after moving cancels") << kDown + kDown + "q" << 3 << QByteArray("Exiting.");
     QTest::newRow("escape with another byte is ignored with it")
@@ -104,26 +110,29 @@ void tst_InteractiveMenu::drawsInReservedLines()
     QVERIFY2(!(flags & ICANON) && !(flags & ECHO), "the menu should read keys raw and unechoed");
 
     // Hidden cursor, nine options plus title, blank and hint reserved, and back to the top.
-    const QByteArray opening = "\x1b[?25l" + QByteArray("\r\n").repeated(12) + "\x1b[12A\x1b" "7";
+    const QByteArray opening = "\x1b[?25l" + QByteArray("\r\n").repeated(12)
+                               + "\x1b[12A\x1b"
+                                 "7";
     QVERIFY(tty.output().contains(opening));
 
     tty.type(kDown + kDown);
     QVERIFY(tty.waitFor(kMainTitle, 3));
     QVERIFY(tty.waitFor(kHint, 3));
     const QByteArray frame = lastFrame(tty.output());
-    QCOMPARE(frame,
-             "\x1b" "8--- Sorvane ---\r\n"
-             "\x1b[K   Run backup now\r\n"
-             "\x1b[K   Analyse apps\r\n"
-             "\x1b[K\xf0\x9f\x91\x89 Clean junk files\r\n"
-             "\x1b[K   Organise Desktop\r\n"
-             "\x1b[K   Organise Downloads\r\n"
-             "\x1b[K   View status\r\n"
-             "\x1b[K   View latest report\r\n"
-             "\x1b[K   Configuration\r\n"
-             "\x1b[K   Exit\r\n"
-             "\x1b[K\r\n"
-             "\x1b[K" + kHint + "\r\n");
+    QCOMPARE(frame, "\x1b"
+                    "8--- Sorvane ---\r\n"
+                    "\x1b[K   Run backup now\r\n"
+                    "\x1b[K   Analyse apps\r\n"
+                    "\x1b[K\xf0\x9f\x91\x89 Clean junk files\r\n"
+                    "\x1b[K   Organise Desktop\r\n"
+                    "\x1b[K   Organise Downloads\r\n"
+                    "\x1b[K   View status\r\n"
+                    "\x1b[K   View latest report\r\n"
+                    "\x1b[K   Configuration\r\n"
+                    "\x1b[K   Exit\r\n"
+                    "\x1b[K\r\n"
+                    "\x1b[K"
+                        + kHint + "\r\n");
     tty.type("q");
     QVERIFY(tty.waitForExit());
     QVERIFY(tty.output().endsWith("\r\n\x1b[?25hExiting.\n"));
@@ -140,17 +149,26 @@ void tst_InteractiveMenu::menusDrivenByPipedKeys_data()
     const QByteArray pause = "\nPress Enter to return to menu...";
     QTest::newRow("status when nothing is configured, then the menu again")
         << false << kDown.repeated(5) + "\n" + "\n" + "q"
-        << QList<QByteArray>{"Sorvane is not configured yet.", pause, kMainTitle, "Exiting.\n"}
-        << QStringList{} << 0;
-    QTest::newRow("backup declined returns to the menu")
-        << true << "\n" "n\n" "\n" + kDown.repeated(8) + "\n"
-        << QList<QByteArray>{"[!] Preflight warnings:", "Continue with backup? [y/N] ", "Backup aborted.\n", pause,
-                             kMainTitle, "Goodbye!\n"}
-        << QStringList{"Desktop"} << 2;
+        << QList<QByteArray>{"Sorvane is not configured yet.", pause, kMainTitle, "Exiting.\n"} << QStringList{} << 0;
+    QTest::newRow("backup declined returns to the menu") << true
+                                                         << "\n"
+                                                            "n\n"
+                                                            "\n" + kDown.repeated(8)
+                                                                + "\n"
+                                                         << QList<QByteArray>{"[!] Preflight warnings:",
+                                                                              "Continue with backup? [y/N] ",
+                                                                              "Backup aborted.\n",
+                                                                              pause,
+                                                                              kMainTitle,
+                                                                              "Goodbye!\n"}
+                                                         << QStringList{"Desktop"} << 2;
     QTest::newRow("checklist toggles are applied in checklist order")
         << true << kToConfiguration + kDown + "\n" + " " + kDown + " " + "\n" + "q" + "\n" + "q"
-        << QList<QByteArray>{"--- Recommended Folders ---", "Disabled recommended folder: Desktop\n",
-                             "Enabled recommended folder: Documents\n", "--- Configuration Menu ---", pause,
+        << QList<QByteArray>{"--- Recommended Folders ---",
+                             "Disabled recommended folder: Desktop\n",
+                             "Enabled recommended folder: Documents\n",
+                             "--- Configuration Menu ---",
+                             pause,
                              "Exiting.\n"}
         << QStringList{"Documents"} << 2;
     QTest::newRow("q leaves the checklist keeping the toggles")
@@ -175,8 +193,7 @@ void tst_InteractiveMenu::menusDrivenByPipedKeys_data()
         << QStringList{} << 0;
     QTest::newRow("an empty path does nothing")
         << false << kToConfiguration + "\n" + "   \n" + "\n" + kDown.repeated(4) + "\n" + "\n" + "q"
-        << QList<QByteArray>{"Enter absolute path for new destination: \nPress Enter to continue...",
-                             "Exiting.\n"}
+        << QList<QByteArray>{"Enter absolute path for new destination: \nPress Enter to continue...", "Exiting.\n"}
         << QStringList{} << 0;
 }
 
@@ -212,7 +229,8 @@ void tst_InteractiveMenu::checklistAndPromptOnATerminal()
 {
     // Each menu saves the cursor once, after it has switched the terminal to raw keys; keys
     // typed from then on reach it.
-    const QByteArray menuOpened = "\x1b" "7";
+    const QByteArray menuOpened = "\x1b"
+                                  "7";
     removeConfig(m_home);
     QVERIFY(TestFiles::makeDir(m_home.path() + "/Backups"));
     PtySession tty;
@@ -269,7 +287,10 @@ void tst_InteractiveMenu::suspendGivesTheTerminalBackUntilContinued()
     QVERIFY(tty.output().indexOf("\x1b[?25h", before) >= 0);
     // Back from the stop, the menu takes fresh lines and draws itself without waiting for a key:
     // the shell's lines may have moved the screen under the ones it had.
-    QVERIFY2(tty.waitFor("\x1b" "7", 2), "the menu did not take new lines after it was continued");
+    QVERIFY2(tty.waitFor("\x1b"
+                         "7",
+                         2),
+             "the menu did not take new lines after it was continued");
     QVERIFY(tty.waitFor(kMainTitle, 2));
     tcflag_t flags = 0;
     QVERIFY(tty.localFlags(&flags));

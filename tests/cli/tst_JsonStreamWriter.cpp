@@ -63,20 +63,20 @@ private slots:
         QTest::addColumn<QJsonValue>("value");
         QTest::newRow("empty object") << QJsonValue(QJsonObject());
         QTest::newRow("empty array") << QJsonValue(QJsonArray());
-        QTest::newRow("empties inside")
-            << QJsonValue(QJsonObject{{"a", QJsonArray()},
-                                      {"b", QJsonObject()},
-                                      {"c", QJsonArray{QJsonArray(), QJsonObject(), QJsonArray{QJsonArray()}}},
-                                      {"d", QJsonArray{QJsonObject{{"e", QJsonArray()}}}}});
+        QTest::newRow("empties inside") << QJsonValue(
+            QJsonObject{{"a", QJsonArray()},
+                        {"b", QJsonObject()},
+                        {"c", QJsonArray{QJsonArray(), QJsonObject(), QJsonArray{QJsonArray()}}},
+                        {"d", QJsonArray{QJsonObject{{"e", QJsonArray()}}}}});
         const QJsonArray items{QJsonObject{{"bytes", 10}, {"name", "a.log"}, {"path", "/h/Library/Logs/a.log"}},
                                QJsonObject{{"bytes", 2}, {"name", "b"}, {"path", "/h/Library/Logs/b"}}};
         QTest::newRow("the junk object's shape")
             << QJsonValue(QJsonObject{{"categories", QJsonArray{QJsonObject{{"bytes", 12},
-                                                                          {"id", "userLogs"},
-                                                                          {"itemCount", 2},
-                                                                          {"items", items},
-                                                                          {"size", "12 bytes"},
-                                                                          {"title", "Log Files"}}}},
+                                                                            {"id", "userLogs"},
+                                                                            {"itemCount", 2},
+                                                                            {"items", items},
+                                                                            {"size", "12 bytes"},
+                                                                            {"title", "Log Files"}}}},
                                       {"totalBytes", 12},
                                       {"totalSize", "12 bytes"}});
         QTest::newRow("texts that need escaping")
@@ -86,9 +86,8 @@ private slots:
         QTest::newRow("whole numbers of every size")
             << QJsonValue(QJsonArray{0, -1, qint64(1) << 31, (qint64(1) << 53) + 1, std::numeric_limits<qint64>::max(),
                                      std::numeric_limits<qint64>::min()});
-        QTest::newRow("keys that need escaping and sort closely")
-            << QJsonValue(QJsonObject{{"itemCount", 1}, {"items", QJsonArray{1}}, {"item", "x"}, {"Items", 2},
-                                      {"a/b", "c"}, {"k\"ey", "v"}});
+        QTest::newRow("keys that need escaping and sort closely") << QJsonValue(QJsonObject{
+            {"itemCount", 1}, {"items", QJsonArray{1}}, {"item", "x"}, {"Items", 2}, {"a/b", "c"}, {"k\"ey", "v"}});
     }
     void sameAsPrintJson()
     {

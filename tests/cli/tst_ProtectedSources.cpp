@@ -19,7 +19,10 @@ private:
     TestHome m_home;
 };
 
-void tst_ProtectedSources::initTestCase() { QVERIFY(m_home.isValid()); }
+void tst_ProtectedSources::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+}
 
 void tst_ProtectedSources::sources_data()
 {
@@ -30,8 +33,7 @@ void tst_ProtectedSources::sources_data()
         << QStringList{"/abs", "Documents", "Pictures/Photos Library.photoslibrary"};
     QTest::newRow("duplicates stay") << QStringList{"Music", "Music"} << QStringList{"/abs", "Music", "Music"};
     QTest::newRow("names that would leave the folder are ignored")
-        << QStringList{"", ".", "..", "../etc", "Documents/../..", "Desktop"}
-        << QStringList{"/abs", "Desktop"};
+        << QStringList{"", ".", "..", "../etc", "Documents/../..", "Desktop"} << QStringList{"/abs", "Desktop"};
     QTest::newRow("unknown plain names are kept") << QStringList{"Projects"} << QStringList{"/abs", "Projects"};
 }
 

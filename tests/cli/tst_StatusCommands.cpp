@@ -80,15 +80,18 @@ void tst_StatusCommands::initTestCase()
     QVERIFY(TestFiles::write(m_home.path() + "/Documents/b.txt", "world"));
 }
 
-void tst_StatusCommands::init() { removeConfig(m_home); }
+void tst_StatusCommands::init()
+{
+    removeConfig(m_home);
+}
 
 BackupReport tst_StatusCommands::report(const QStringList &errors, double durationSeconds) const
 {
     const QDateTime started = utc(2026, 12, 14, 9, 30, 0);
     const QString machine = m_root + "/dest/Sorvane/host";
     return BackupReport(QUuid::createUuid(), started, started.addMSecs(qint64(durationSeconds * 1000)),
-                        {m_root + "/src"}, m_root + "/dest", machine + "/Latest/Personal Files", 42, 3,
-                        1500000, errors, machine + "/Latest/recovery-manifest.json");
+                        {m_root + "/src"}, m_root + "/dest", machine + "/Latest/Personal Files", 42, 3, 1500000, errors,
+                        machine + "/Latest/recovery-manifest.json");
 }
 
 void tst_StatusCommands::nothingConfigured_data()
@@ -97,19 +100,20 @@ void tst_StatusCommands::nothingConfigured_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("exitCode");
     QTest::newRow("status") << QStringList{"status"}
-                            << "Sorvane is not configured yet. Run 'sorvane help' for config commands.\n" << 3;
+                            << "Sorvane is not configured yet. Run 'sorvane help' for config commands.\n"
+                            << 3;
     QTest::newRow("report") << QStringList{"report"} << "No reports available. Run a backup first.\n" << 1;
     QTest::newRow("report --json") << QStringList{"report", "--json"} << "{}\n" << 1;
-    QTest::newRow("preflight")
-        << QStringList{"preflight"}
-        << "Error: Destination not configured. Run 'sorvane help' for config commands.\n" << 3;
+    QTest::newRow("preflight") << QStringList{"preflight"}
+                               << "Error: Destination not configured. Run 'sorvane help' for config commands.\n"
+                               << 3;
     // In the tool's one JSON form, as every other answer.
     QTest::newRow("preflight --json")
         << QStringList{"preflight", "--json"}
         << QString::fromUtf8(Platform::Json::encodePretty(QJsonObject{{"error", "Not configured"}}, true) + '\n') << 3;
-    QTest::newRow("backup")
-        << QStringList{"backup", "--yes"}
-        << "Error: Destination not configured. Run 'sorvane help' for config commands.\n" << 3;
+    QTest::newRow("backup") << QStringList{"backup", "--yes"}
+                            << "Error: Destination not configured. Run 'sorvane help' for config commands.\n"
+                            << 3;
 }
 
 void tst_StatusCommands::nothingConfigured()
@@ -199,8 +203,7 @@ void tst_StatusCommands::statusJson()
     status = parseObject(run.output);
     QCOMPARE(sortedKeys(status), (QStringList{"destination", "isConfigured", "lastBackup", "sources"}));
     QCOMPARE(status.value("destination").toString(), m_root + "/dest");
-    QCOMPARE(status.value("sources").toArray(),
-             (QJsonArray{m_root + "/src", m_home.path() + "/Documents"}));
+    QCOMPARE(status.value("sources").toArray(), (QJsonArray{m_root + "/src", m_home.path() + "/Documents"}));
     const QJsonObject last = status.value("lastBackup").toObject();
     QCOMPARE(sortedKeys(last), (QStringList{"bytesCopied", "date", "filesCopied", "status"}));
     QCOMPARE(last.value("status").toString(), QStringLiteral("completed"));
@@ -223,16 +226,17 @@ void tst_StatusCommands::reportText()
     const CliRun run = runSorvane({"report"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.text(), "\n=== Latest Backup Report ===\n"
-                         "Date:      " + Platform::DateText::mediumDateShortTime(config.lastReport->startedAt)
-                         + fill("\nDuration:  12.0s\n"
-                                "Dest:      @/dest\n"
-                                "Status:    Completed\n"
-                                "\nStats:\n"
-                                " - Copied:  42 files (1.5 MB)\n"
-                                " - Skipped: 3 files\n"
-                                "\nPaths:\n"
-                                " Manifest: @/dest/Sorvane/host/Latest/recovery-manifest.json\n"
-                                " Files:    @/dest/Sorvane/host/Latest/Personal Files\n\n"));
+                         "Date:      "
+                             + Platform::DateText::mediumDateShortTime(config.lastReport->startedAt)
+                             + fill("\nDuration:  12.0s\n"
+                                    "Dest:      @/dest\n"
+                                    "Status:    Completed\n"
+                                    "\nStats:\n"
+                                    " - Copied:  42 files (1.5 MB)\n"
+                                    " - Skipped: 3 files\n"
+                                    "\nPaths:\n"
+                                    " Manifest: @/dest/Sorvane/host/Latest/recovery-manifest.json\n"
+                                    " Files:    @/dest/Sorvane/host/Latest/Personal Files\n\n"));
 }
 
 void tst_StatusCommands::reportWarnings_data()
@@ -250,9 +254,10 @@ void tst_StatusCommands::reportWarnings_data()
         << QStringList{"Skip \x1b]0;x\x07: denied"} << 1.0 << "\nWarnings/Errors (1):\n 1. Skip ?]0;x?: denied\n";
     QTest::newRow("negative duration") << QStringList{} << -3.0 << "Duration:  -3.0s\n";
     // The date is the run's start, as the window's report gives it.
-    QTest::newRow("date of a long run")
-        << QStringList{} << 7200.0
-        << "Date:      " + Platform::DateText::mediumDateShortTime(utc(2026, 12, 14, 9, 30, 0)) + "\nDuration:  7200.0s\n";
+    QTest::newRow("date of a long run") << QStringList{} << 7200.0
+                                        << "Date:      "
+                                               + Platform::DateText::mediumDateShortTime(utc(2026, 12, 14, 9, 30, 0))
+                                               + "\nDuration:  7200.0s\n";
 }
 
 void tst_StatusCommands::reportWarnings()
@@ -276,8 +281,9 @@ void tst_StatusCommands::reportJson()
     const CliRun run = runSorvane({"report", "--json"});
     QCOMPARE(run.exitCode, 0);
     const QJsonObject object = parseObject(run.output);
-    QCOMPARE(sortedKeys(object), (QStringList{"bytesCopied", "date", "destination", "durationSeconds", "filesCopied",
-                                          "filesSkipped", "manifestPath", "personalFilesPath", "status", "warnings"}));
+    QCOMPARE(sortedKeys(object),
+             (QStringList{"bytesCopied", "date", "destination", "durationSeconds", "filesCopied", "filesSkipped",
+                          "manifestPath", "personalFilesPath", "status", "warnings"}));
     QCOMPARE(object.value("durationSeconds").toDouble(), 12.0);
     QCOMPARE(object.value("destination").toString(), m_root + "/dest");
     QCOMPARE(object.value("filesSkipped").toInteger(), 3);
@@ -292,20 +298,23 @@ void tst_StatusCommands::outcomeOfTheLastRun_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("key");
     QTest::addColumn<qint64>("copied");
-    QTest::newRow("clean") << QStringList{} << "Completed" << "completed" << qint64(42);
+    QTest::newRow("clean") << QStringList{} << "Completed"
+                           << "completed" << qint64(42);
     QTest::newRow("skipped files") << QStringList{"Skip a: denied"} << "Completed with Warnings"
                                    << "completed_with_warnings" << qint64(42);
     QTest::newRow("report files not written")
         << QStringList{"Report write failed: Cannot write \"/d/r.json\": Operation not permitted"} << "Failed"
         << "failed" << qint64(42);
-    QTest::newRow("cancelled") << QStringList{stopped} << "Cancelled" << "cancelled" << qint64(42);
-    QTest::newRow("cancelled after problems") << QStringList{"Skip a: denied", stopped} << "Cancelled" << "cancelled"
-                                              << qint64(42);
+    QTest::newRow("cancelled") << QStringList{stopped} << "Cancelled"
+                               << "cancelled" << qint64(42);
+    QTest::newRow("cancelled after problems") << QStringList{"Skip a: denied", stopped} << "Cancelled"
+                                              << "cancelled" << qint64(42);
     // A drive that did not take the manifest holds no whole backup, stopped or not.
     QTest::newRow("cancelled, and the manifest not written")
-        << QStringList{"Skip a: denied", stopped, "Manifest write failed: full"} << "Failed" << "failed" << qint64(42);
-    QTest::newRow("nothing copied") << QStringList{"Skip a: denied", "Cannot enumerate: /src/b"} << "Failed" << "failed"
-                                    << qint64(0);
+        << QStringList{"Skip a: denied", stopped, "Manifest write failed: full"} << "Failed"
+        << "failed" << qint64(42);
+    QTest::newRow("nothing copied") << QStringList{"Skip a: denied", "Cannot enumerate: /src/b"} << "Failed"
+                                    << "failed" << qint64(0);
     QTest::newRow("nothing to copy") << QStringList{"Skip fifo: Not a regular file"} << "Completed with Warnings"
                                      << "completed_with_warnings" << qint64(0);
     QTest::newRow("cancelled before the first file") << QStringList{"Skip a: denied", stopped} << "Cancelled"
@@ -343,10 +352,10 @@ void tst_StatusCommands::lastBackupAndLastRun_data()
     QTest::addColumn<QStringList>("errors");
     QTest::addColumn<bool>("backedUpBefore"); // a backup completed before the last run
     QTest::addColumn<QString>("status");
-    QTest::newRow("cancelled after a backup") << QStringList{"Backup cancelled: not every file was copied."} << true
-                                              << "Cancelled";
-    QTest::newRow("failed, never backed up") << QStringList{"Manifest write failed: Cannot write \"/m\": Read-only file system"}
-                                             << false << "Failed";
+    QTest::newRow("cancelled after a backup")
+        << QStringList{"Backup cancelled: not every file was copied."} << true << "Cancelled";
+    QTest::newRow("failed, never backed up")
+        << QStringList{"Manifest write failed: Cannot write \"/m\": Read-only file system"} << false << "Failed";
 }
 
 // After a run that did not back up, both forms give the date of the last backup, and tell the
@@ -369,12 +378,13 @@ void tst_StatusCommands::lastBackupAndLastRun()
     CliRun run = runSorvane({"status"});
     QCOMPARE(run.exitCode, 0);
     const QString backupDate = backedUpBefore ? Platform::DateText::mediumDateShortTime(before) : QString("Never");
-    QVERIFY2(run.text().endsWith(fill("\nLatest Backup:\n Date:   ") + backupDate + "\n\nLast Run:\n Date:   "
-                                 + Platform::DateText::mediumDateShortTime(config.lastReport->completedAt)
-                                 + "\n Status: " + status + "\n"
-                                 + (status == "Failed" ? " Reason: The recovery manifest could not be written: Read-only file system.\n"
-                                                       : QString())
-                                 + fill(" Size:   1.5 MB\n Report: @/dest/Sorvane/host/Reports\n\n")),
+    QVERIFY2(run.text().endsWith(
+                 fill("\nLatest Backup:\n Date:   ") + backupDate
+                 + "\n\nLast Run:\n Date:   " + Platform::DateText::mediumDateShortTime(config.lastReport->completedAt)
+                 + "\n Status: " + status + "\n"
+                 + (status == "Failed" ? " Reason: The recovery manifest could not be written: Read-only file system.\n"
+                                       : QString())
+                 + fill(" Size:   1.5 MB\n Report: @/dest/Sorvane/host/Reports\n\n")),
              qPrintable(run.text()));
 
     run = runSorvane({"status", "--json"});
@@ -411,16 +421,19 @@ void tst_StatusCommands::preflight_data()
     QTest::addColumn<int>("jsonWarnings");
 
     QTest::newRow("ready") << "@/dest" << QStringList{"@/src"} << QStringList{"Documents"} << 0
-                           << "Preflight passed. System is ready for backup.\n" << 0 << 0;
+                           << "Preflight passed. System is ready for backup.\n"
+                           << 0 << 0;
     QTest::newRow("no protected folder")
         << "@/dest" << QStringList{} << QStringList{} << 3
-        << "Error: No protected folders selected. Run 'sorvane help' for config commands.\n" << -1 << -1;
+        << "Error: No protected folders selected. Run 'sorvane help' for config commands.\n"
+        << -1 << -1;
     QTest::newRow("a missing folder is a warning")
         << "@/dest" << QStringList{"@/src", "@/gone"} << QStringList{} << 0
-        << "\n[!] Preflight warnings:\n  - *\n\nPreflight completed with warnings.\n" << 0 << 1;
-    QTest::newRow("errors hide the warnings")
-        << "@/missing-dest" << QStringList{"@/src", "@/gone"} << QStringList{} << 4
-        << "\n[!] Preflight failed with fatal errors:\n  - *\n" << 1 << -2;
+        << "\n[!] Preflight warnings:\n  - *\n\nPreflight completed with warnings.\n"
+        << 0 << 1;
+    QTest::newRow("errors hide the warnings") << "@/missing-dest" << QStringList{"@/src", "@/gone"} << QStringList{}
+                                              << 4 << "\n[!] Preflight failed with fatal errors:\n  - *\n"
+                                              << 1 << -2;
 }
 
 void tst_StatusCommands::preflight()
@@ -469,7 +482,6 @@ void tst_StatusCommands::preflight()
         QVERIFY(!object.value("warnings").toArray().isEmpty()); // listed in JSON although hidden in text
     QCOMPARE(object.value("canProceed").toBool(), jsonErrors == 0);
 }
-
 
 // A configuration file that is no file (a named pipe, a link to a device) is neither waited on
 // nor read to the end: the tool says so and goes on as with no configuration.
@@ -568,9 +580,9 @@ void tst_StatusCommands::reportKeepsNotesApart_data()
     QTest::addColumn<QList<Kind>>("kinds");
     QTest::addColumn<QString>("expectedPart");
     QTest::addColumn<QString>("status");
-    QTest::newRow("a note alone")
-        << QStringList{removed} << QList<Kind>{Kind::housekeeping}
-        << "\n - Skipped: 3 files\n\nNotes:\n - " + removed + "\n\nPaths:\n" << "completed";
+    QTest::newRow("a note alone") << QStringList{removed} << QList<Kind>{Kind::housekeeping}
+                                  << "\n - Skipped: 3 files\n\nNotes:\n - " + removed + "\n\nPaths:\n"
+                                  << "completed";
     QTest::newRow("a warning and a note")
         << QStringList{removed, "Skip a: denied"} << QList<Kind>{Kind::housekeeping, Kind::sourceUnread}
         << "\nWarnings/Errors (1):\n 1. Skip a: denied\n\nNotes:\n - " + removed + "\n\nPaths:\n"

@@ -1,7 +1,7 @@
 #include "CliFixtures.h"
 #include "CliRunner.h"
-#include "HostileFile.h"
 #include "FixtureTree.h"
+#include "HostileFile.h"
 #include "MountCases.h"
 #include "OwnMounts.h"
 #include "PtySession.h"
@@ -72,7 +72,10 @@ private:
     TestHome m_home;
 };
 
-void tst_UpkeepCommands::initTestCase() { QVERIFY(m_home.isValid()); }
+void tst_UpkeepCommands::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+}
 
 void tst_UpkeepCommands::init()
 {
@@ -120,8 +123,8 @@ void tst_UpkeepCommands::cleanListing_data()
                                              << QByteArray("Dry run \xe2\x80\x94 no files were moved.\n") << 0;
     QTest::newRow("declined") << QStringList{"clean"} << QByteArray("no\n")
                               << QByteArray("Move all junk to Trash? [y/N] Cancelled.\n") << 1;
-    QTest::newRow("end of input declines") << QStringList{"clean"} << QByteArray()
-                                           << QByteArray("Move all junk to Trash? [y/N] Cancelled.\n") << 1;
+    QTest::newRow("end of input declines")
+        << QStringList{"clean"} << QByteArray() << QByteArray("Move all junk to Trash? [y/N] Cancelled.\n") << 1;
 }
 
 void tst_UpkeepCommands::cleanListing()
@@ -201,10 +204,10 @@ void tst_UpkeepCommands::cleanJsonIsTheWholeListing_data()
     QTest::addColumn<QStringList>("entries");
     const QString caches = "Library/Caches/";
     const QString logs = "Library/Logs/";
-    QTest::newRow("names that need escaping or encoding")
-        << QStringList{caches + "a \"quoted\" name:10", caches + "back\\slash:20", caches + "per%cent#hash?q=1:30",
-                       caches + "ünïcødé ✓/x:40", caches + "tab\there:50", caches + "new\nline:60",
-                       caches + "bell\a[2J:70", caches + "com.app/deep/er/f:80", logs + "x.log:5"};
+    QTest::newRow("names that need escaping or encoding") << QStringList{
+        caches + "a \"quoted\" name:10", caches + "back\\slash:20",       caches + "per%cent#hash?q=1:30",
+        caches + "ünïcødé ✓/x:40",       caches + "tab\there:50",         caches + "new\nline:60",
+        caches + "bell\a[2J:70",         caches + "com.app/deep/er/f:80", logs + "x.log:5"};
     QTest::newRow("equal sizes and equal totals")
         << QStringList{logs + "b:7", logs + "a:7", logs + "c/d:7", caches + "z:21", ".local/share/Trash/files/t:21"};
     QTest::newRow("fixed paths and large sizes")
@@ -227,9 +230,7 @@ void tst_UpkeepCommands::cleanJsonIsTheWholeListing()
     for (const JunkCategory &category : categories) {
         QJsonArray items;
         for (const JunkItem &item : category.items) {
-            items.append(QJsonObject{{"name", item.name()},
-                                     {"path", item.path()},
-                                     {"bytes", item.sizeBytes}});
+            items.append(QJsonObject{{"name", item.name()}, {"path", item.path()}, {"bytes", item.sizeBytes}});
         }
         categoryArray.append(QJsonObject{{"id", category.id},
                                          {"title", category.title},
@@ -283,7 +284,8 @@ void tst_UpkeepCommands::cleanTellsWhatAnotherProgramMovedFirst()
     tty.type("y\n");
     QVERIFY(tty.waitForExit());
     const QByteArray text = tty.output();
-    QVERIFY2(text.contains("1 items moved to Trash.") && text.contains("1 items were already gone (moved by another program).")
+    QVERIFY2(text.contains("1 items moved to Trash.")
+                 && text.contains("1 items were already gone (moved by another program).")
                  && !text.contains("could not be moved"),
              text.constData());
     QVERIFY(QFileInfo::exists(trashFiles() + "/Two/b.cache"));
@@ -295,7 +297,8 @@ void tst_UpkeepCommands::cleanNeverReachesThroughLinks_data()
 {
     QTest::addColumn<QStringList>("entries"); // relative to the home folder
     QTest::newRow("Logs leads back to the home folder") << QStringList{"Library/Logs->.."};
-    QTest::newRow("Library leads elsewhere") << QStringList{"outside/Caches/c/x:10", "outside/Logs/l:20", "Library->%1/outside"};
+    QTest::newRow("Library leads elsewhere")
+        << QStringList{"outside/Caches/c/x:10", "outside/Logs/l:20", "Library->%1/outside"};
     QTest::newRow("the Trash's files folder leads elsewhere")
         << QStringList{"outside/photo.jpg:10", ".local/share/Trash/files->%1/outside"};
 }
@@ -313,15 +316,17 @@ void tst_UpkeepCommands::cleanNeverReachesThroughLinks()
         for (const char *folder : {"/outside", "/Documents", "/Desktop"})
             QDir(m_home.path() + folder).removeRecursively();
     });
-    const QStringList before = FixtureTree::namesInListingOrder(m_home.path() + "/Documents", QDir::Files)
-                               + FixtureTree::namesInListingOrder(m_home.path() + "/Desktop", QDir::Files)
-                               + FixtureTree::namesInListingOrder(m_home.path() + "/outside", QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList before =
+        FixtureTree::namesInListingOrder(m_home.path() + "/Documents", QDir::Files)
+        + FixtureTree::namesInListingOrder(m_home.path() + "/Desktop", QDir::Files)
+        + FixtureTree::namesInListingOrder(m_home.path() + "/outside", QDir::AllEntries | QDir::NoDotAndDotDot);
     const CliRun run = runSorvane({"clean", "--yes"});
     QCOMPARE(run.text(), QStringLiteral("Scanning for junk…\nNo junk found. Your Mac is clean!\n"));
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(FixtureTree::namesInListingOrder(m_home.path() + "/Documents", QDir::Files)
                  + FixtureTree::namesInListingOrder(m_home.path() + "/Desktop", QDir::Files)
-                 + FixtureTree::namesInListingOrder(m_home.path() + "/outside", QDir::AllEntries | QDir::NoDotAndDotDot),
+                 + FixtureTree::namesInListingOrder(m_home.path() + "/outside",
+                                                    QDir::AllEntries | QDir::NoDotAndDotDot),
              before);
     QVERIFY(activity().isEmpty());
 }
@@ -345,8 +350,9 @@ void tst_UpkeepCommands::cleanFollowsNoLinkPutThereWhileAsking()
 {
     QFETCH(QString, swap);
     QFETCH(bool, linkMoves);
-    QVERIFY(FixtureTree::build(m_home.path(), {"Library/Caches/Projects/build.o:3000", "Documents/Projects/plan.txt:100",
-                                               "outside/Caches/Projects/plan.txt:100"}));
+    QVERIFY(
+        FixtureTree::build(m_home.path(), {"Library/Caches/Projects/build.o:3000", "Documents/Projects/plan.txt:100",
+                                           "outside/Caches/Projects/plan.txt:100"}));
     const QString folder = m_home.path() + '/' + swap.section("->", 0, 0);
     const QString target = m_home.path() + '/' + swap.section("->", 1);
     const auto cleanUp = qScopeGuard([&] {
@@ -382,7 +388,8 @@ void tst_UpkeepCommands::cleanFollowsNoLinkPutThereWhileAsking()
         return;
     }
     QVERIFY2(text.contains("0 items moved to Trash.") && text.contains("1 items could not be moved.")
-                 && text.contains("\"" + QFile::encodeName(folder) + "\" is now a symbolic link, which is never followed."),
+                 && text.contains("\"" + QFile::encodeName(folder)
+                                  + "\" is now a symbolic link, which is never followed."),
              text.constData());
     QVERIFY(QDir(trashFiles()).isEmpty());
     for (const ActivityEntry &entry : activity())
@@ -400,13 +407,16 @@ void tst_UpkeepCommands::cleanLeavesKeptFoldersAlone_data()
 
     const QStringList caches{"Library/Caches/Keep/save.dat:100", "Library/Caches/Keep2/x:200",
                              "Library/Caches/Holder/Inner/x:300", "KeepLink->Library/Caches/Keep"};
-    QTest::newRow("named through a link") << caches << "~/KeepLink" << "" << QStringList{"Keep"};
-    QTest::newRow("named with .. and a slash") << caches << "~/Library/Caches/Keep2/../Keep/" << ""
-                                               << QStringList{"Keep"};
-    QTest::newRow("lying inside a junk folder") << caches << "~/Library/Caches/Holder/Inner" << ""
-                                                << QStringList{"Holder"};
-    QTest::newRow("the destination") << caches << "" << "~/KeepLink" << QStringList{"Keep"};
-    QTest::newRow("nothing kept") << caches << "" << "" << QStringList{};
+    QTest::newRow("named through a link") << caches << "~/KeepLink"
+                                          << "" << QStringList{"Keep"};
+    QTest::newRow("named with .. and a slash") << caches << "~/Library/Caches/Keep2/../Keep/"
+                                               << "" << QStringList{"Keep"};
+    QTest::newRow("lying inside a junk folder") << caches << "~/Library/Caches/Holder/Inner"
+                                                << "" << QStringList{"Holder"};
+    QTest::newRow("the destination") << caches << ""
+                                     << "~/KeepLink" << QStringList{"Keep"};
+    QTest::newRow("nothing kept") << caches << ""
+                                  << "" << QStringList{};
 }
 
 void tst_UpkeepCommands::cleanLeavesKeptFoldersAlone()
@@ -432,8 +442,8 @@ void tst_UpkeepCommands::cleanLeavesKeptFoldersAlone()
     // A clean that left anything where it was ends with status 1, as any command that did not do
     // all it was asked.
     QCOMPARE(run.exitCode, stays.isEmpty() ? 0 : 1);
-    const QStringList left = FixtureTree::namesInListingOrder(m_home.path() + "/Library/Caches",
-                                                              QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList left =
+        FixtureTree::namesInListingOrder(m_home.path() + "/Library/Caches", QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(left, stays);
     const qsizetype moved = 3 - stays.size();
     QVERIFY2(run.text().contains(QStringLiteral("%1 items moved to Trash.").arg(moved)), qPrintable(run.text()));
@@ -451,8 +461,8 @@ void tst_UpkeepCommands::cleanLeavesKeptFoldersAlone()
                  qPrintable(run.text()));
     // Each item left in place is named with why it stayed.
     for (const QString &name : std::as_const(stays))
-        QVERIFY2(run.text().contains(QRegularExpression(
-                     "\n  - Cannot move \"[^\n]*/Library/Caches/" + name + "\" to the Trash: it (is|holds|lies inside) ")),
+        QVERIFY2(run.text().contains(QRegularExpression("\n  - Cannot move \"[^\n]*/Library/Caches/" + name
+                                                        + "\" to the Trash: it (is|holds|lies inside) ")),
                  qPrintable(run.text()));
 }
 
@@ -505,8 +515,8 @@ void tst_UpkeepCommands::cleanLeavesMountsAlone()
         return;
     }
     QVERIFY2(text.contains("0 items moved to Trash.")
-                 && text.contains("1 items could not be moved.\n  - Cannot move \"" + junk + "\" to the Trash: "
-                                  + MountCases::expanded(reason, home, outside.path()) + "\n"),
+                 && text.contains("1 items could not be moved.\n  - Cannot move \"" + junk
+                                  + "\" to the Trash: " + MountCases::expanded(reason, home, outside.path()) + "\n"),
              qPrintable(text));
     QVERIFY(QFileInfo::exists(junk + "/cache.db"));
     QVERIFY(!QFileInfo::exists(trashFiles() + "/junk"));
@@ -519,10 +529,14 @@ void tst_UpkeepCommands::cleanMovesNothingWhileTheConfigurationCannotBeRead_data
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("why"); // the end of the reason; "%1" stands for the file's path
-    QTest::newRow("it does not decode") << "cut short" << "\"%1\" does not decode: ";
-    QTest::newRow("a named pipe") << "pipe" << "\"%1\" is not a regular file.";
-    QTest::newRow("larger than any configuration") << "file past the bound" << "\"%1\" is larger than ";
-    QTest::newRow("no permission to read it") << "unreadable" << "Cannot read \"%1\": Permission denied";
+    QTest::newRow("it does not decode") << "cut short"
+                                        << "\"%1\" does not decode: ";
+    QTest::newRow("a named pipe") << "pipe"
+                                  << "\"%1\" is not a regular file.";
+    QTest::newRow("larger than any configuration") << "file past the bound"
+                                                   << "\"%1\" is larger than ";
+    QTest::newRow("no permission to read it") << "unreadable"
+                                              << "Cannot read \"%1\": Permission denied";
 }
 
 void tst_UpkeepCommands::cleanMovesNothingWhileTheConfigurationCannotBeRead()
@@ -536,7 +550,8 @@ void tst_UpkeepCommands::cleanMovesNothingWhileTheConfigurationCannotBeRead()
     const auto cleanUp = qScopeGuard([&] { QFile::remove(config); });
     QFile::remove(config);
     QVERIFY(HostileFile::place(fault, config, StoreFiles::kReadLimit));
-    const QString told = "the configuration cannot be read, so which folders are backed up is not known: " + why.arg(config);
+    const QString told = "the configuration cannot be read, so which folders are backed up is not known: "
+                         + why.arg(config);
 
     const CliRun run = runSorvane({"clean", "--yes"});
     QVERIFY(run.finished);
@@ -550,8 +565,10 @@ void tst_UpkeepCommands::cleanMovesNothingWhileTheConfigurationCannotBeRead()
 
     const CliRun dryRun = runSorvane({"clean", "--dry-run"});
     QCOMPARE(dryRun.exitCode, 1);
-    QVERIFY2(dryRun.text().startsWith(QString::fromUtf8(kJunkListing) + "Dry run — no files were moved.\n"
-                                      "Note: A clean would move nothing now: " + told),
+    QVERIFY2(dryRun.text().startsWith(QString::fromUtf8(kJunkListing)
+                                      + "Dry run — no files were moved.\n"
+                                        "Note: A clean would move nothing now: "
+                                      + told),
              qPrintable(dryRun.text()));
 
     const CliRun json = runSorvane({"clean", "--json", "--yes"});
@@ -580,8 +597,8 @@ void tst_UpkeepCommands::organisePreview_data()
                              << QByteArray("Dry run \xe2\x80\x94 no files were moved.\n") << 0;
     QTest::newRow("declined") << QStringList{"organize", "Inbox"} << QByteArray("n\n")
                               << QByteArray("Proceed? [y/N] Cancelled.\n") << 1;
-    QTest::newRow("end of input declines") << QStringList{"organise", "./Inbox/"} << QByteArray()
-                                           << QByteArray("Proceed? [y/N] Cancelled.\n") << 1;
+    QTest::newRow("end of input declines")
+        << QStringList{"organise", "./Inbox/"} << QByteArray() << QByteArray("Proceed? [y/N] Cancelled.\n") << 1;
 }
 
 void tst_UpkeepCommands::organisePreview()
@@ -591,7 +608,8 @@ void tst_UpkeepCommands::organisePreview()
     QFETCH(QByteArray, ending);
     QFETCH(int, exitCode);
     makeInbox();
-    const QStringList before = QDir(m_home.path() + "/Inbox").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList before =
+        QDir(m_home.path() + "/Inbox").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     const CliRun run = runSorvane(arguments, answer, m_home.path());
     QVERIFY(run.finished);
     QCOMPARE(run.output, "Analysing " + m_home.path().toUtf8() + "/Inbox\xe2\x80\xa6\n" + kInboxPreview + ending);
@@ -745,14 +763,18 @@ void tst_UpkeepCommands::organiseFolderChoice_data()
     QTest::addColumn<int>("exitCode");
     QTest::newRow("default is the Desktop")
         << QStringList{"organise", "--dry-run"}
-        << "Analysing ~/Desktop…\nNothing to organise — no loose files found in Desktop.\n" << 0;
+        << "Analysing ~/Desktop…\nNothing to organise — no loose files found in Desktop.\n"
+        << 0;
     QTest::newRow("a missing folder, also with --json")
-        << QStringList{"organise", "nowhere", "--json"} << "Error: folder not found at ~/nowhere\n" << 2;
+        << QStringList{"organise", "nowhere", "--json"} << "Error: folder not found at ~/nowhere\n"
+        << 2;
     QTest::newRow("an empty path is no folder, not the current one")
-        << QStringList{"organise", "", "--yes"} << "Error: folder not found at \n" << 2;
+        << QStringList{"organise", "", "--yes"} << "Error: folder not found at \n"
+        << 2;
     QTest::newRow("a file is no folder to organise")
         << QStringList{"organise", "note.txt"}
-        << "Analysing ~/note.txt…\nNothing to organise — no loose files found in note.txt.\n" << 0;
+        << "Analysing ~/note.txt…\nNothing to organise — no loose files found in note.txt.\n"
+        << 0;
 }
 
 void tst_UpkeepCommands::organiseFolderChoice()

@@ -55,7 +55,10 @@ private:
 // before the signal comes still has its outcome checked.
 constexpr int kItems = 3000;
 
-void tst_UpkeepInterrupted::initTestCase() { QVERIFY(m_home.isValid()); }
+void tst_UpkeepInterrupted::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+}
 
 void tst_UpkeepInterrupted::init()
 {

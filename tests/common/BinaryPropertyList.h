@@ -29,9 +29,9 @@ public:
 private:
     struct Object
     {
-        QByteArray head;    // the marker and any count or text
-        QList<int> refs;    // referred objects, written after the head
-        int repeated = -1;  // or `repeatCount` references to this one
+        QByteArray head;   // the marker and any count or text
+        QList<int> refs;   // referred objects, written after the head
+        int repeated = -1; // or `repeatCount` references to this one
         qint64 repeatCount = 0;
     };
     QList<Object> m_objects;

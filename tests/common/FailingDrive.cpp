@@ -26,7 +26,8 @@ bool isBelow(int dirFd, quint64 device, quint64 inode)
         }
         const int up = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         struct stat parent;
-        const bool atRoot = up < 0 || (::fstat(up, &parent) == 0 && parent.st_dev == st.st_dev && parent.st_ino == st.st_ino);
+        const bool atRoot = up < 0
+                            || (::fstat(up, &parent) == 0 && parent.st_dev == st.st_dev && parent.st_ino == st.st_ino);
         ::close(fd);
         fd = atRoot ? -1 : up;
         if (atRoot && up >= 0)
@@ -39,8 +40,7 @@ bool isBelow(int dirFd, quint64 device, quint64 inode)
 
 }
 
-FailingDrive::FailingDrive(const QString &folder, int allowed, int errorNumber)
-    : m_state(std::make_shared<State>())
+FailingDrive::FailingDrive(const QString &folder, int allowed, int errorNumber) : m_state(std::make_shared<State>())
 {
     struct stat st;
     if (::stat(QFile::encodeName(folder).constData(), &st) == 0) {

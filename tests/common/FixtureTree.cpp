@@ -62,17 +62,17 @@ bool build(const QString &root, const QStringList &entries)
         if (entry.contains(QStringLiteral("\\xff"))) {
             const qsizetype colon = entry.lastIndexOf(u':');
             ok = entry.endsWith(u'/') ? makeNative(root + u'/' + entry, -1)
-                : colon > 0            ? makeNative(root + u'/' + entry.left(colon), entry.mid(colon + 1).toLongLong())
-                                       : false;
+                 : colon > 0          ? makeNative(root + u'/' + entry.left(colon), entry.mid(colon + 1).toLongLong())
+                                      : false;
         } else if (const qsizetype same = entry.indexOf(QStringLiteral("=>")); same > 0) {
             const QString name = root + u'/' + entry.left(same);
             const QByteArray target = QFile::encodeName(root + u'/' + entry.mid(same + 2));
             ok = QDir().mkpath(QFileInfo(name).absolutePath())
-                && ::link(target.constData(), QFile::encodeName(name).constData()) == 0;
+                 && ::link(target.constData(), QFile::encodeName(name).constData()) == 0;
         } else if (const qsizetype arrow = entry.indexOf(QStringLiteral("->")); arrow > 0) {
             const QString link = root + u'/' + entry.left(arrow);
             ok = QDir().mkpath(QFileInfo(link).absolutePath())
-                && QFile::link(entry.mid(arrow + 2).replace(QStringLiteral("%1"), root), link);
+                 && QFile::link(entry.mid(arrow + 2).replace(QStringLiteral("%1"), root), link);
         } else if (entry.endsWith(u'/')) {
             ok = QDir().mkpath(root + u'/' + entry);
         } else if (const qsizetype colon = entry.lastIndexOf(u':'); colon > 0) {

@@ -49,7 +49,8 @@ bool isTheHomeTrashRecords(int dirFd)
 {
     struct stat folder, records;
     return ::fstat(dirFd, &folder) == 0
-           && ::stat(QFile::encodeName(Platform::homeTrashFolder() + QStringLiteral("/info")).constData(), &records) == 0
+           && ::stat(QFile::encodeName(Platform::homeTrashFolder() + QStringLiteral("/info")).constData(), &records)
+                  == 0
            && folder.st_dev == records.st_dev && folder.st_ino == records.st_ino;
 }
 

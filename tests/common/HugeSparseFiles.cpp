@@ -4,8 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-HugeSparseFiles::HugeSparseFiles(const QStringList &files)
-    : m_dir(QStringLiteral("/dev/shm/sorvane-huge-XXXXXX"))
+HugeSparseFiles::HugeSparseFiles(const QStringList &files) : m_dir(QStringLiteral("/dev/shm/sorvane-huge-XXXXXX"))
 {
     if (!m_dir.isValid()) {
         m_whyNot = QStringLiteral("No folder could be made in /dev/shm");

@@ -18,10 +18,10 @@ const QByteArray kNotes = "notes";
 bool build(const QString &home, const QString &outside)
 {
     return TestFiles::write(home + "/Documents/thesis.txt", kThesis)
-        && TestFiles::write(home + "/Documents/sub/notes.txt", kNotes)
-        && TestFiles::write(home + "/Library/Caches/junk/cache.db", QByteArray(1000, 'c'))
-        && TestFiles::write(outside + "/Drive/Sorvane/run.txt", "a run")
-        && TestFiles::write(outside + "/Outside/keep.txt", "kept outside");
+           && TestFiles::write(home + "/Documents/sub/notes.txt", kNotes)
+           && TestFiles::write(home + "/Library/Caches/junk/cache.db", QByteArray(1000, 'c'))
+           && TestFiles::write(outside + "/Drive/Sorvane/run.txt", "a run")
+           && TestFiles::write(outside + "/Outside/keep.txt", "kept outside");
 }
 
 QString backedUp(const QString &home)
@@ -46,8 +46,9 @@ void addRows(const std::function<QTestData &(const char *name)> &row)
     const QString junk = "~/Library/Caches/junk";
     const QString documentsShown = "a mount point where \"~/Documents\", a folder that is backed up, is also shown.";
     const auto generic = [](const QString &point) {
-        return "it holds \"" + point + "\", a mount point: what is mounted there is not part of it, and emptying the "
-               "Trash would delete it.";
+        return "it holds \"" + point
+               + "\", a mount point: what is mounted there is not part of it, and emptying the "
+                 "Trash would delete it.";
     };
     row("a bind of a backed-up folder") << QStringList{"bind ~/Documents=>" + junk + "/docs"} << true
                                         << "it holds \"" + junk + "/docs\", " + documentsShown;
@@ -69,8 +70,8 @@ void addRows(const std::function<QTestData &(const char *name)> &row)
     row("a bind made in a folder reached through a bind")
         << QStringList{"bind ~/Library/Caches=>@/view", "bind ~/Documents=>@/view/junk/docs"} << true
         << "it holds \"@/view/junk/docs\", " + documentsShown;
-    row("the folder itself is a mount point") << QStringList{"tmpfs " + junk} << false
-                                              << "it is a mount point: what is mounted there is not part of it.";
+    row("the folder itself is a mount point")
+        << QStringList{"tmpfs " + junk} << false << "it is a mount point: what is mounted there is not part of it.";
     row("a mount elsewhere") << QStringList{"bind ~/Documents=>~/Elsewhere/docs"} << false << QString();
 }
 
@@ -105,7 +106,7 @@ QString expanded(const QString &text, const QString &home, const QString &outsid
 bool documentsWhole(const QString &home)
 {
     return TestFiles::read(home + "/Documents/thesis.txt") == kThesis
-        && TestFiles::read(home + "/Documents/sub/notes.txt") == kNotes;
+           && TestFiles::read(home + "/Documents/sub/notes.txt") == kNotes;
 }
 
 }

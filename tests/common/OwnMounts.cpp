@@ -3,13 +3,13 @@
 #include <QFile>
 
 #include <cerrno>
-#include <vector>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 namespace {
-__user_cap_header_struct header() { return {_LINUX_CAPABILITY_VERSION_3, 0}; }
+__user_cap_header_struct header()
+{
+    return {_LINUX_CAPABILITY_VERSION_3, 0};
+}
 }
 
 PermissionsEnforced::PermissionsEnforced()

@@ -19,7 +19,7 @@ public:
     bool give(const QString &path) const;
 
 private:
-    SecondUser(uid_t uid, gid_t gid) : m_uid(uid), m_gid(gid) {}
+    SecondUser(uid_t uid, gid_t gid) : m_uid(uid), m_gid(gid) { }
 
     uid_t m_uid;
     gid_t m_gid;

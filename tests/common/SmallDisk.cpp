@@ -19,8 +19,7 @@ SmallDisk::SmallDisk(qint64 bytes)
     mount(bytes);
 }
 
-SmallDisk::SmallDisk(const QString &where, qint64 bytes)
-    : m_path(where)
+SmallDisk::SmallDisk(const QString &where, qint64 bytes) : m_path(where)
 {
     if (!QDir().mkpath(where)) {
         m_whyNot = QStringLiteral("cannot make the mount point");
@@ -36,8 +35,8 @@ void SmallDisk::mount(qint64 bytes)
         return;
     }
     const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
-    if (::mount("tmpfs", QFile::encodeName(path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                options.constData()) != 0) {
+    if (::mount("tmpfs", QFile::encodeName(path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData())
+        != 0) {
         m_whyNot = QStringLiteral("cannot mount a tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
@@ -80,5 +79,5 @@ void SmallDisk::makeRoom()
 bool SmallDisk::makeReadOnly()
 {
     return m_mounted
-        && ::mount(nullptr, QFile::encodeName(path()).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+           && ::mount(nullptr, QFile::encodeName(path()).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }

@@ -19,11 +19,12 @@ StoppedHolder::StoppedHolder(Lock lock, const QString &path)
     // Opened before the fork: the child then only locks and stops, as a forked child of a
     // program with threads may.
     const int held = lock == Lock::folder ? ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                       : lock == Lock::unwrittenLockFile
-                           ? ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)
-                           : -1;
+                     : lock == Lock::unwrittenLockFile
+                         ? ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)
+                         : -1;
     if (lock != Lock::lockFile && held < 0) {
-        m_whyNot = QStringLiteral("\"%1\" cannot be opened: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        m_whyNot =
+            QStringLiteral("\"%1\" cannot be opened: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     m_pid = ::fork();

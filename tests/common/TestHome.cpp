@@ -34,9 +34,18 @@ TestHome::~TestHome()
     }
 }
 
-QString TestHome::dataHome() const { return m_dir.path() + "/.local/share"; }
-QString TestHome::sorvaneDataFolder() const { return dataHome() + "/Sorvane"; }
-QString TestHome::filePath(const QString &relative) const { return m_dir.filePath(relative); }
+QString TestHome::dataHome() const
+{
+    return m_dir.path() + "/.local/share";
+}
+QString TestHome::sorvaneDataFolder() const
+{
+    return dataHome() + "/Sorvane";
+}
+QString TestHome::filePath(const QString &relative) const
+{
+    return m_dir.filePath(relative);
+}
 
 namespace TestFiles {
 bool write(const QString &path, const QByteArray &bytes)
@@ -57,7 +66,10 @@ QByteArray read(const QString &path)
     return f.readAll();
 }
 
-bool makeDir(const QString &path) { return QDir().mkpath(path); }
+bool makeDir(const QString &path)
+{
+    return QDir().mkpath(path);
+}
 
 QString writeScript(const QString &path, const QByteArray &body)
 {

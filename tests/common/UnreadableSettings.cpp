@@ -12,7 +12,8 @@ void addRows(const QStringList &whats)
     QTest::addColumn<QString>("reason");
     for (const QString &what : whats) {
         if (what == u"unreadable")
-            QTest::newRow("no permission to read it") << what << "Failed to read config: Cannot read \"%1\": Permission denied";
+            QTest::newRow("no permission to read it")
+                << what << "Failed to read config: Cannot read \"%1\": Permission denied";
         else if (what == u"dangling link")
             QTest::newRow("a link that leads nowhere")
                 << what << "Failed to read config: \"%1\" is a symbolic link that leads nowhere.";

@@ -14,16 +14,20 @@ BackupProgressVM::BackupProgressVM(AppState &state, QObject *parent) : QObject(p
     connect(&m_state, &AppState::changed, this, &BackupProgressVM::update);
 }
 
-BackupProgressVM::Mode BackupProgressVM::modeFor(bool isRunning, std::optional<BackupOutcome::Kind> ended, bool hasError)
+BackupProgressVM::Mode BackupProgressVM::modeFor(bool isRunning, std::optional<BackupOutcome::Kind> ended,
+                                                 bool hasError)
 {
     if (isRunning)
         return Mode::Running;
     if (ended) {
         switch (*ended) {
-        case BackupOutcome::Kind::cancelled: return Mode::Cancelled;
-        case BackupOutcome::Kind::failed: return Mode::Failed;
+        case BackupOutcome::Kind::cancelled:
+            return Mode::Cancelled;
+        case BackupOutcome::Kind::failed:
+            return Mode::Failed;
         case BackupOutcome::Kind::completed:
-        case BackupOutcome::Kind::completedWithWarnings: return Mode::Finished;
+        case BackupOutcome::Kind::completedWithWarnings:
+            return Mode::Finished;
         }
     }
     if (hasError)
@@ -116,7 +120,8 @@ std::optional<BackupReport> BackupProgressVM::report() const
 QString BackupProgressVM::failureReason() const
 {
     if (const std::optional<BackupReport> shown = report())
-        return BackupOutcome::of(*shown) == BackupOutcome::Kind::failed ? BackupOutcome::failureReason(*shown) : QString();
+        return BackupOutcome::of(*shown) == BackupOutcome::Kind::failed ? BackupOutcome::failureReason(*shown)
+                                                                        : QString();
     return m_state.engine()->lastError().value_or(QString());
 }
 

@@ -33,7 +33,8 @@ public:
     static Mode modeFor(bool isRunning, std::optional<BackupOutcome::Kind> ended, bool hasError);
     // Whole percent done from the counters, 0 to 100, by integer arithmetic.
     static int percentComplete(const BackupProgress &progress);
-    struct Outcome {
+    struct Outcome
+    {
         QString symbol;
         QColor color;
         QString title;

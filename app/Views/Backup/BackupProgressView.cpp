@@ -135,10 +135,10 @@ QWidget *BackupProgressView::buildRunning()
     lines->addWidget(m_currentFile);
     col->addLayout(lines);
 
-    col->addLayout(statRow(
-        {statItem(QStringLiteral("0"), QStringLiteral("Copied"), QStringLiteral("doc.fill"), &m_copied),
-         statItem(QStringLiteral("0"), QStringLiteral("Skipped"), QStringLiteral("minus.circle"), &m_skipped),
-         statItem(QString(), QStringLiteral("Size"), QStringLiteral("internaldrive"), &m_size)}));
+    col->addLayout(
+        statRow({statItem(QStringLiteral("0"), QStringLiteral("Copied"), QStringLiteral("doc.fill"), &m_copied),
+                 statItem(QStringLiteral("0"), QStringLiteral("Skipped"), QStringLiteral("minus.circle"), &m_skipped),
+                 statItem(QString(), QStringLiteral("Size"), QStringLiteral("internaldrive"), &m_size)}));
     m_copied->setObjectName(QStringLiteral("copied"));
     m_skipped->setObjectName(QStringLiteral("skipped"));
     m_size->setObjectName(QStringLiteral("size"));
@@ -186,15 +186,16 @@ void BackupProgressView::refresh()
     }
     QWidget *page = mode == Mode::Idle ? m_idle : mode == Mode::Running ? m_running : m_finished;
     QWidget *focused = window()->focusWidget();
-    const bool keysOnPageThatGoes =
-        page != m_stack->currentWidget() && focused && m_stack->currentWidget()->isAncestorOf(focused);
+    const bool keysOnPageThatGoes = page != m_stack->currentWidget() && focused
+                                    && m_stack->currentWidget()->isAncestorOf(focused);
     // "Cancel Backup" goes with the run: the keys go to what the finished run offers, rather
     // than to whatever the page that goes would hand them to.
     if (keysOnPageThatGoes)
         setFocus(Qt::OtherFocusReason);
     m_stack->setCurrentWidget(page);
     if (keysOnPageThatGoes)
-        QMetaObject::invokeMethod(this, [this] { KeyboardLanding::land(this, true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { KeyboardLanding::land(this, true); }, Qt::QueuedConnection);
 }
 
 // Where the files were backed up to, with the button that shows them.
@@ -222,7 +223,8 @@ QHBoxLayout *BackupProgressView::personalFilesRow(const QString &personalFiles)
                             QStringLiteral("folder.badge.magnifyingglass"));
     open->setObjectName(QStringLiteral("openPersonalFiles"));
     open->setMinimumHeight(36);
-    connect(open, &QPushButton::clicked, this, [this, personalFiles] { m_viewModel->openPersonalFiles(personalFiles, this); });
+    connect(open, &QPushButton::clicked, this,
+            [this, personalFiles] { m_viewModel->openPersonalFiles(personalFiles, this); });
     pathCol->addWidget(open);
     // A row, not an alignment: only a row gives the wrapped path the height of its lines.
     auto *pathRowCentred = new QHBoxLayout;
@@ -259,8 +261,8 @@ QHBoxLayout *BackupProgressView::finishedButtons(bool withReport)
 // Why the run failed. The reason usually names a path; it wraps anywhere so that all of it shows.
 ElidedLabel *BackupProgressView::failureMessage()
 {
-    auto *message = Ui::wrappedLabel(m_viewModel->failureReason(), TextStyle::subheadline, Ui::kWholePath,
-                                     Color::secondaryLabel);
+    auto *message =
+        Ui::wrappedLabel(m_viewModel->failureReason(), TextStyle::subheadline, Ui::kWholePath, Color::secondaryLabel);
     message->setObjectName(QStringLiteral("failureMessage"));
     message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     const int width = qMin(480, message->fontMetrics().horizontalAdvance(message->text()) + 4);
@@ -279,8 +281,8 @@ ElidedLabel *BackupProgressView::recordFailuresMessage()
         return nullptr;
     for (QString &failure : recordFailures)
         failure = Platform::visibleText(failure);
-    auto *message = Ui::wrappedLabel(recordFailures.join(QLatin1Char('\n')), TextStyle::subheadline,
-                                     Ui::kWholePath, Color::secondaryLabel);
+    auto *message = Ui::wrappedLabel(recordFailures.join(QLatin1Char('\n')), TextStyle::subheadline, Ui::kWholePath,
+                                     Color::secondaryLabel);
     message->setObjectName(QStringLiteral("recordFailures"));
     message->setKeepsLineBreaks(true);
     message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

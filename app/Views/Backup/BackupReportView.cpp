@@ -1,17 +1,17 @@
 #include "Views/Backup/BackupReportView.h"
 
 #include "Components/EmptyStateView.h"
+#include "Components/FileBrowser.h"
 #include "Components/KeyboardLanding.h"
+#include "Components/ReflowRow.h"
 #include "Components/StatusCard.h"
+#include "Components/Ui.h"
 #include "Models/BackupOutcome.h"
-#include "Views/Backup/BackupProgressVM.h"
 #include "Platform/DateText.h"
+#include "Platform/ReportFolders.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
-#include "Components/FileBrowser.h"
-#include "Platform/ReportFolders.h"
-#include "Components/ReflowRow.h"
-#include "Components/Ui.h"
+#include "Views/Backup/BackupProgressVM.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -31,9 +31,7 @@ constexpr int kCardSpacing = 16;
 constexpr int kErrorLineLines = 4;
 }
 
-BackupReportView::BackupReportView(AppState &state, QWidget *parent)
-    : QWidget(parent)
-    , m_state(state)
+BackupReportView::BackupReportView(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
 {
     m_column = Ui::scrollingColumn(this, 32, 24, &m_scroll);
     // A page to read: the keys scroll it.
@@ -80,7 +78,8 @@ void BackupReportView::refresh()
     m_cardGrid = nullptr;
     m_cards.clear();
     if (!report) {
-        auto *empty = new EmptyStateView(QStringLiteral("No Report Yet"), QStringLiteral("Run a backup to generate a report."),
+        auto *empty = new EmptyStateView(QStringLiteral("No Report Yet"),
+                                         QStringLiteral("Run a backup to generate a report."),
                                          QStringLiteral("doc.text.magnifyingglass"));
         empty->setObjectName(QStringLiteral("noReport"));
         empty->setFixedHeight(300);
@@ -96,7 +95,8 @@ int BackupReportView::cardColumnsForWidth(int viewportWidth, int cardWidth)
 {
     // Four cards share a row when each keeps its least width; a narrow window puts them in two
     // rows of two, as the dashboard does with its cards.
-    return viewportWidth - 2 * kMargin >= 4 * qMax(cardWidth, int(StatusCard::kMinimumWidth)) + 3 * kCardSpacing ? 4 : 2;
+    return viewportWidth - 2 * kMargin >= 4 * qMax(cardWidth, int(StatusCard::kMinimumWidth)) + 3 * kCardSpacing ? 4
+                                                                                                                 : 2;
 }
 
 void BackupReportView::layoutCards()
@@ -221,13 +221,13 @@ QWidget *BackupReportView::reportContent(const BackupReport &report)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(24);
 
-    auto *when = Ui::label(Platform::DateText::longDateShortTime(report.startedAt), TextStyle::subheadline, Color::secondaryLabel);
+    auto *when = Ui::label(Platform::DateText::longDateShortTime(report.startedAt), TextStyle::subheadline,
+                           Color::secondaryLabel);
     when->setObjectName(QStringLiteral("startedAt"));
     auto *open = Ui::button(tr("Open in Finder"), Ui::ButtonStyle::bordered, QStringLiteral("folder"));
     open->setObjectName(QStringLiteral("openDestination"));
     const QString destination = report.destinationPath;
-    connect(open, &QPushButton::clicked, this,
-            [this, destination] { FileBrowser::showFolder(destination, this); });
+    connect(open, &QPushButton::clicked, this, [this, destination] { FileBrowser::showFolder(destination, this); });
     col->addWidget(Ui::screenHeader(tr("Backup Report"), when, 4, open, Qt::AlignVCenter, 24));
     col->addWidget(outcomeRow(report));
 
@@ -237,9 +237,10 @@ QWidget *BackupReportView::reportContent(const BackupReport &report)
     m_cards = {
         new StatusCard(QStringLiteral("Files Copied"), QString::number(report.filesCopied), QStringLiteral("doc.fill"),
                        Theme::color(Color::green)),
-        new StatusCard(QStringLiteral("Data Copied"), report.copiedSizeFormatted(), QStringLiteral("internaldrive"), 
+        new StatusCard(QStringLiteral("Data Copied"), report.copiedSizeFormatted(), QStringLiteral("internaldrive"),
                        Theme::color(Color::blue)),
-        new StatusCard(QStringLiteral("Duration"), durationText(report), QStringLiteral("timer"), Theme::color(Color::purple)),
+        new StatusCard(QStringLiteral("Duration"), durationText(report), QStringLiteral("timer"),
+                       Theme::color(Color::purple)),
         new StatusCard(QStringLiteral("Skipped"), QString::number(report.filesSkipped), QStringLiteral("minus.circle"),
                        report.filesSkipped > 0 ? Theme::color(Color::orange) : Theme::color(Color::secondaryLabel)),
     };
@@ -275,7 +276,8 @@ QWidget *BackupReportView::reportContent(const BackupReport &report)
     rows->addWidget(pathRow(QStringLiteral("Backup Root"), report.destinationPath, QStringLiteral("externaldrive.fill"),
                             Theme::color(Color::secondaryLabel), report.destinationPath));
     rows->addWidget(pathRow(QStringLiteral("Recovery Manifest"), report.manifestPath,
-                            QStringLiteral("doc.badge.checkmark"), Theme::color(Color::teal), ReportFolders::folderPart(report.manifestPath)));
+                            QStringLiteral("doc.badge.checkmark"), Theme::color(Color::teal),
+                            ReportFolders::folderPart(report.manifestPath)));
     location->addLayout(rows);
     col->addLayout(location);
 
@@ -283,9 +285,10 @@ QWidget *BackupReportView::reportContent(const BackupReport &report)
     // first in the report. Its housekeeping is told last; it is no problem at all.
     const QColor warning = Theme::color(Color::orange, 0.07);
     const bool onDisk = BackupOutcome::reportsWritten(report);
-    col->addLayout(textList(tr("Problems (%1)"), BackupOutcome::runProblems(report), QStringLiteral("problems"), warning, onDisk));
     col->addLayout(
-        textList(tr("Skipped Files (%1)"), BackupOutcome::skippedItems(report), QStringLiteral("skipped"), warning, onDisk));
+        textList(tr("Problems (%1)"), BackupOutcome::runProblems(report), QStringLiteral("problems"), warning, onDisk));
+    col->addLayout(textList(tr("Skipped Files (%1)"), BackupOutcome::skippedItems(report), QStringLiteral("skipped"),
+                            warning, onDisk));
     col->addLayout(textList(tr("Notes (%1)"), BackupOutcome::notes(report), QStringLiteral("notes"),
                             Theme::color(Color::secondaryLabel, 0.05), onDisk));
     return content;

@@ -26,9 +26,7 @@ QFont pathFont()
 }
 }
 
-CustomFolderRowDelegate::CustomFolderRowDelegate(QObject *parent) : RowDelegate(parent)
-{
-}
+CustomFolderRowDelegate::CustomFolderRowDelegate(QObject *parent) : RowDelegate(parent) { }
 
 QSize CustomFolderRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
@@ -48,7 +46,8 @@ QList<RowDelegate::Button> CustomFolderRowDelegate::buttons(const QRect &rowRect
     return {remove};
 }
 
-void CustomFolderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void CustomFolderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -66,13 +65,15 @@ void CustomFolderRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const int top = row.top() + (row.height() - (nameMetrics.height() + 2 + pathMetrics.height())) / 2;
     painter->setFont(nameFont());
     painter->setPen(Theme::color(Color::label));
-    painter->drawText(QRect(left, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+    painter->drawText(QRect(left, top, width, nameMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                       nameMetrics.elidedText(Platform::visibleText(index.data().toString()), Qt::ElideMiddle, width));
     painter->setFont(pathFont());
     painter->setPen(Theme::color(Color::secondaryLabel));
     painter->drawText(QRect(left, top + nameMetrics.height() + 2, width, pathMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                      pathMetrics.elidedText(Platform::visibleText(index.data(CustomFolderListModel::PathRole).toString()),
+                      pathMetrics.elidedText(Platform::visibleText(
+                                                 index.data(CustomFolderListModel::PathRole).toString()),
                                              Qt::ElideMiddle, width));
 
     // The remove symbol deepens under the pointer; the row the keyboard is on (where Delete

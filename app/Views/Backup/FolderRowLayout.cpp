@@ -20,7 +20,8 @@ QRect paintTile(QPainter *painter, const QRect &band, const QString &symbol, con
     painter->fillPath(shape, fill);
     constexpr int symbolSize = Theme::RowMetrics::symbol;
     const QPoint at(square.left() + (tile - symbolSize) / 2, square.top() + (tile - symbolSize) / 2);
-    painter->drawPixmap(at, AppPlatform::Symbols::pixmap(symbol, symbolSize, tint, painter->device()->devicePixelRatioF()));
+    painter->drawPixmap(at,
+                        AppPlatform::Symbols::pixmap(symbol, symbolSize, tint, painter->device()->devicePixelRatioF()));
     return square;
 }
 

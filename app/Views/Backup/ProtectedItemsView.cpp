@@ -3,9 +3,9 @@
 #include "Components/Card.h"
 #include "Components/IntoView.h"
 #include "Components/MessageBoxes.h"
+#include "Components/ReflowRow.h"
 #include "Components/SectionHeader.h"
 #include "Components/StyledListView.h"
-#include "Components/ReflowRow.h"
 #include "Components/Ui.h"
 #include "Platform/PathText.h"
 #include "Views/Backup/CustomFolderListModel.h"
@@ -67,8 +67,8 @@ ProtectedItemsView::ProtectedItemsView(ProtectedItemsVM *viewModel, QWidget *par
     connect(reset, &QPushButton::clicked, this, &ProtectedItemsView::requestReset);
     column->addWidget(Ui::screenHeader(
         tr("Choose What to Protect"),
-        Ui::subtitle(tr("Sorvane recommends common folders below. You can also add your own custom folders.")), 6, reset,
-        Qt::AlignTop, 28));
+        Ui::subtitle(tr("Sorvane recommends common folders below. You can also add your own custom folders.")), 6,
+        reset, Qt::AlignTop, 28));
 
     column->addLayout(recommendedSection());
     QPushButton *add = nullptr;
@@ -86,14 +86,16 @@ ProtectedItemsView::ProtectedItemsView(ProtectedItemsVM *viewModel, QWidget *par
     QWidget::setTabOrder(m_recommendedList, add);
     QWidget::setTabOrder(add, m_customList);
 
-    connect(m_viewModel, &ProtectedItemsVM::switchRefused, this, [this](const QString &name, const QString &backedUpAs) {
-        QMessageBox *notice = Ui::noticeBox(window(), tr("\"%1\" is already backed up").arg(name),
-                                            tr("It is backed up as the custom folder \"%1\". Remove that custom folder "
-                                               "to switch this one on.")
-                                                .arg(Platform::visibleText(backedUpAs)));
-        notice->setObjectName(QStringLiteral("alreadyBackedUp"));
-        notice->open();
-    });
+    connect(m_viewModel, &ProtectedItemsVM::switchRefused, this,
+            [this](const QString &name, const QString &backedUpAs) {
+                QMessageBox *notice =
+                    Ui::noticeBox(window(), tr("\"%1\" is already backed up").arg(name),
+                                  tr("It is backed up as the custom folder \"%1\". Remove that custom folder "
+                                     "to switch this one on.")
+                                      .arg(Platform::visibleText(backedUpAs)));
+                notice->setObjectName(QStringLiteral("alreadyBackedUp"));
+                notice->open();
+            });
 
     // Only the folder lists redraw the screen; a running backup's progress must not.
     connect(m_viewModel, &ProtectedItemsVM::recommendedFoldersChanged, this, &ProtectedItemsView::showRecommended);
@@ -198,10 +200,10 @@ void ProtectedItemsView::requestReset()
     // A window-modal sheet that does not block: the flag is true exactly while it is shown.
     QPushButton *reset = nullptr;
     QPushButton *cancel = nullptr;
-    QMessageBox *box = Ui::confirmationBox(
-        this, tr("Reset to Defaults"),
-        tr("This will re-enable Desktop, Documents, and Pictures, and remove any custom folders."), tr("Reset"), &reset,
-        &cancel);
+    QMessageBox *box =
+        Ui::confirmationBox(this, tr("Reset to Defaults"),
+                            tr("This will re-enable Desktop, Documents, and Pictures, and remove any custom folders."),
+                            tr("Reset"), &reset, &cancel);
     box->setObjectName(QStringLiteral("resetConfirmation"));
     reset->setObjectName(QStringLiteral("confirmReset"));
     cancel->setObjectName(QStringLiteral("cancelReset"));

@@ -2,7 +2,7 @@
 
 RecommendedFolderListModel::RecommendedFolderListModel(QObject *parent)
     : KeyedListModel<RecommendedFolderEntry>(
-          [](const RecommendedFolderEntry &e) { return e.folder.id.toString(QUuid::WithoutBraces); }, parent)
+        [](const RecommendedFolderEntry &e) { return e.folder.id.toString(QUuid::WithoutBraces); }, parent)
 {
 }
 

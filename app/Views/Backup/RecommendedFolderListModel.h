@@ -13,8 +13,8 @@ struct RecommendedFolderEntry
     bool operator==(const RecommendedFolderEntry &other) const
     {
         return folder.id == other.folder.id && folder.name == other.folder.name
-            && folder.description == other.folder.description && folder.icon == other.folder.icon
-            && folder.isEnabled == other.folder.isEnabled && exists == other.exists;
+               && folder.description == other.folder.description && folder.icon == other.folder.icon
+               && folder.isEnabled == other.folder.isEnabled && exists == other.exists;
     }
 };
 

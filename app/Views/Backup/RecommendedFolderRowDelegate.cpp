@@ -74,9 +74,11 @@ QSize RecommendedFolderRowDelegate::sizeHint(const QStyleOptionViewItem &, const
 {
     const int rowWidth = m_view->viewport()->width();
     const QFontMetrics name(nameFont());
-    const QRect description = QFontMetrics(descriptionFont())
-                                  .boundingRect(QRect(0, 0, textWidth(rowWidth, index.data(RecommendedFolderListModel::ExistsRole).toBool()), 10000),
-                                                Qt::TextWordWrap, index.data(RecommendedFolderListModel::DescriptionRole).toString());
+    const QRect description =
+        QFontMetrics(descriptionFont())
+            .boundingRect(QRect(0, 0, textWidth(rowWidth, index.data(RecommendedFolderListModel::ExistsRole).toBool()),
+                                10000),
+                          Qt::TextWordWrap, index.data(RecommendedFolderListModel::DescriptionRole).toString());
     const int texts = name.height() + 2 + description.height();
     const int content = qMax(qMax(tile, kSwitchHeight), texts);
     return QSize(rowWidth, content + 2 * marginY + (isLastRow(index) ? 0 : divider));
@@ -152,7 +154,8 @@ void RecommendedFolderRowDelegate::paint(QPainter *painter, const QStyleOptionVi
         fill = mix(tileFill(!enabled), fill, t);
         tint = mix(tileTint(!enabled), tint, t);
     }
-    const QRect square = paintTile(painter, row, index.data(RecommendedFolderListModel::IconRole).toString(), fill, tint);
+    const QRect square =
+        paintTile(painter, row, index.data(RecommendedFolderListModel::IconRole).toString(), fill, tint);
     const int left = square.right() + 1 + spacing;
 
     const int width = textWidth(row.width(), exists);
@@ -165,7 +168,8 @@ void RecommendedFolderRowDelegate::paint(QPainter *painter, const QStyleOptionVi
     const int top = row.top() + (row.height() - textsHeight) / 2;
     painter->setFont(nameFont());
     painter->setPen(Theme::color(exists ? Color::label : Color::secondaryLabel));
-    painter->drawText(QRect(left, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+    painter->drawText(QRect(left, top, width, nameMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                       nameMetrics.elidedText(Platform::visibleText(index.data().toString()), Qt::ElideRight, width));
     painter->setFont(descriptionFont());
     painter->setPen(Theme::color(Color::secondaryLabel));

@@ -141,9 +141,9 @@ AppDetailPanel::AppDetailPanel(AppDetailVM *viewModel, OnRemoved onRemoved, QWid
             note = Platform::visibleText(note);
         const int leftoversGone = m_viewModel->leftoversGone();
         if (leftoversGone > 0)
-            notes << (leftoversGone == 1 ? tr("1 leftover file was already gone (moved by another program).")
-                                         : tr("%1 leftover files were already gone (moved by another program).")
-                                               .arg(leftoversGone));
+            notes << (leftoversGone == 1
+                          ? tr("1 leftover file was already gone (moved by another program).")
+                          : tr("%1 leftover files were already gone (moved by another program).").arg(leftoversGone));
         const QString name = Platform::visibleText(removed.name());
         if (m_viewModel->wasAlreadyGone())
             notes = QStringList{tr("Another program moved it first, so nothing was moved to the Trash. Its "
@@ -246,8 +246,8 @@ QWidget *AppDetailPanel::usageSection()
 {
     const AppInfo &app = m_viewModel->app();
     QVBoxLayout *column = nullptr;
-    QWidget *section =
-        sectionBox(&column, new SectionHeader(tr("Usage"), QStringLiteral("chart.bar.fill"), Theme::color(Color::blue)));
+    QWidget *section = sectionBox(&column, new SectionHeader(tr("Usage"), QStringLiteral("chart.bar.fill"),
+                                                             Theme::color(Color::blue)));
 
     auto *figures = new Card;
     figures->setObjectName(QStringLiteral("usageFigures"));
@@ -273,7 +273,8 @@ QWidget *AppDetailPanel::usageSection()
                    1);
     row->addSeparator(divider());
     row->addWidget(figure(tr("Times Opened"), app.useCount() == 0 ? tr("Never") : QString::number(app.useCount()),
-                          QStringLiteral("arrow.clockwise"), Theme::color(Color::purple), QStringLiteral("timesOpened")),
+                          QStringLiteral("arrow.clockwise"), Theme::color(Color::purple),
+                          QStringLiteral("timesOpened")),
                    1);
     row->addSeparator(divider());
     row->addWidget(figure(tr("Installed"), app.installedFormatted(), QStringLiteral("calendar"),
@@ -311,7 +312,8 @@ void AppDetailPanel::showStoreSection()
             // One under the other where a large desktop font leaves them no room side by side.
             auto *meta = new ReflowRow(12, 6);
             if (!info->sellerName.isEmpty())
-                meta->addWidget(captionLabel(QStringLiteral("person.fill"), info->sellerName, QStringLiteral("storeSeller")));
+                meta->addWidget(
+                    captionLabel(QStringLiteral("person.fill"), info->sellerName, QStringLiteral("storeSeller")));
             if (!info->genre.isEmpty())
                 meta->addWidget(captionLabel(QStringLiteral("tag.fill"), info->genre, QStringLiteral("storeGenre")));
             if (info->averageRating && info->ratingCount && *info->ratingCount > 0)
@@ -439,9 +441,8 @@ QWidget *AppDetailPanel::actionBar()
     ReflowRow *row = bar;
     auto *reveal = Ui::button(tr("Reveal in Finder"), Ui::ButtonStyle::bordered, QStringLiteral("folder"));
     reveal->setObjectName(QStringLiteral("revealApp"));
-    connect(reveal, &QPushButton::clicked, this, [this] {
-        FileBrowser::showFolder(QFileInfo(m_viewModel->app().url().toLocalFile()).path(), this);
-    });
+    connect(reveal, &QPushButton::clicked, this,
+            [this] { FileBrowser::showFolder(QFileInfo(m_viewModel->app().url().toLocalFile()).path(), this); });
     row->addWidget(reveal, 1, Qt::AlignLeft);
     auto *remove = Ui::button(tr("Remove…"), Ui::ButtonStyle::borderedDestructive, QStringLiteral("trash"));
     remove->setObjectName(QStringLiteral("removeApp"));

@@ -3,8 +3,8 @@
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/ByteSum.h"
 #include "Platform/KeptFolders.h"
-#include "Services/ActivityStore.h"
 #include "Platform/PathText.h"
+#include "Services/ActivityStore.h"
 #include "Services/AppLeftoversScanner.h"
 #include "Services/StoredKeptFolders.h"
 #include "Services/iTunesLookupService.h"
@@ -164,7 +164,12 @@ AppDetailVM::Removal AppDetailVM::plannedRemoval(const QString &bundlePath, cons
     Removal removal;
     // A bundle that is a folder now must still be one when it moves, or its leftovers stay.
     const QFileInfo bundleInfo(bundlePath);
-    removal.bundle = {bundlePath, 0, QStringLiteral("bundle"), true, AppRemovalGuard::bundleBase(bundlePath), -1,
+    removal.bundle = {bundlePath,
+                      0,
+                      QStringLiteral("bundle"),
+                      true,
+                      AppRemovalGuard::bundleBase(bundlePath),
+                      -1,
                       bundleInfo.isDir() && !bundleInfo.isSymLink()};
     removal.withLeftovers = {removal.bundle};
     // The leftovers follow the bundle only once it has moved. A scan still running has found

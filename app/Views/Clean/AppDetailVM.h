@@ -29,8 +29,8 @@ class AppDetailVM : public QObject
 public:
     // Where leftovers and store details come from; the defaults are the core's leftover scanner
     // on the global thread pool and the store lookup on its own.
-    using LeftoversProvider = std::function<QFuture<QList<AppLeftover>>(
-        const QString &bundleID, const QString &appName, const QStringList &installedBundleIDs)>;
+    using LeftoversProvider = std::function<QFuture<QList<AppLeftover>>(const QString &bundleID, const QString &appName,
+                                                                        const QStringList &installedBundleIDs)>;
     using StoreProvider = std::function<QFuture<std::optional<iTunesAppInfo>>(const QString &appName)>;
 
     // `keptFolders` gives, when a removal is asked for and again when it is carried out, the

@@ -21,10 +21,14 @@ qint64 lastUsedKey(const AppInfo &app)
 QString rawValue(SortOption option)
 {
     switch (option) {
-    case SortOption::usagePriority: return QStringLiteral("Cleanup Priority");
-    case SortOption::lastUsed: return QStringLiteral("Last Used");
-    case SortOption::name: return QStringLiteral("Name");
-    case SortOption::useCount: return QStringLiteral("Times Used");
+    case SortOption::usagePriority:
+        return QStringLiteral("Cleanup Priority");
+    case SortOption::lastUsed:
+        return QStringLiteral("Last Used");
+    case SortOption::name:
+        return QStringLiteral("Name");
+    case SortOption::useCount:
+        return QStringLiteral("Times Used");
     }
     return QString();
 }

@@ -28,8 +28,7 @@ AppDetailVM *AppManagerVM::detailFor(const AppInfo &app) const
 {
     AppState &state = m_state;
     auto *detail = new AppDetailVM(
-        app, [&state] { return state.keptFolders(); },
-        [&state] { return state.installedApps()->scannedApps(); });
+        app, [&state] { return state.keptFolders(); }, [&state] { return state.installedApps()->scannedApps(); });
     detail->setLeftoversProvider(m_leftoversProvider);
     detail->setStoreProvider(m_storeProvider);
     return detail;

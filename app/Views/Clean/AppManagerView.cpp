@@ -1,8 +1,8 @@
 #include "Views/Clean/AppManagerView.h"
 
-#include "Components/SplitOpening.h"
 #include "Components/BusyIndicator.h"
 #include "Components/FocusRing.h"
+#include "Components/SplitOpening.h"
 #include "Components/StatePage.h"
 #include "Components/StyledListView.h"
 #include "Components/Ui.h"
@@ -143,7 +143,8 @@ QWidget *AppManagerView::listHeader()
     m_sortMenu->setObjectName(QStringLiteral("sortMenu"));
     m_sortMenu->setAutoRaise(true);
     m_sortMenu->setPopupMode(QToolButton::InstantPopup);
-    m_sortMenu->setIcon(AppPlatform::Symbols::icon(QStringLiteral("arrow.up.arrow.down"), Theme::color(Color::secondaryLabel), 14));
+    m_sortMenu->setIcon(
+        AppPlatform::Symbols::icon(QStringLiteral("arrow.up.arrow.down"), Theme::color(Color::secondaryLabel), 14));
     m_sortMenu->setProperty("symbolName", QStringLiteral("arrow.up.arrow.down"));
     m_sortMenu->setFixedWidth(28);
     m_sortMenu->setToolTip(tr("Sort apps"));
@@ -171,7 +172,8 @@ QWidget *AppManagerView::filterBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(8);
-    row->addWidget(Ui::symbol(QStringLiteral("line.3.horizontal.decrease.circle"), 13, Theme::color(Color::secondaryLabel)));
+    row->addWidget(
+        Ui::symbol(QStringLiteral("line.3.horizontal.decrease.circle"), 13, Theme::color(Color::secondaryLabel)));
     m_filter = new QComboBox;
     m_filter->setObjectName(QStringLiteral("categoryFilter"));
     m_filter->setAccessibleName(tr("Filter"));
@@ -228,7 +230,8 @@ QWidget *AppManagerView::listPage()
     m_search->setObjectName(QStringLiteral("searchApps"));
     m_search->setPlaceholderText(tr("Search apps"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(AppPlatform::Symbols::icon(QStringLiteral("magnifyingglass"), Theme::color(Color::secondaryLabel), 12),
+    m_search->addAction(AppPlatform::Symbols::icon(QStringLiteral("magnifyingglass"),
+                                                   Theme::color(Color::secondaryLabel), 12),
                         QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, m_viewModel, &AppManagerVM::setSearchText);
     new FocusRing(m_search, 4);
@@ -340,9 +343,8 @@ void AppManagerView::showDetail()
     const std::optional<AppInfo> &selected = m_viewModel->selectedApp();
     m_hint->setVisible(!selected);
     if (selected) {
-        m_panel = new AppDetailPanel(m_viewModel->detailFor(*selected), [vm = m_viewModel](const AppInfo &removed) {
-            vm->handleRemoved(removed);
-        });
+        m_panel = new AppDetailPanel(m_viewModel->detailFor(*selected),
+                                     [vm = m_viewModel](const AppInfo &removed) { vm->handleRemoved(removed); });
         m_detailColumn->addWidget(m_panel);
     }
     showSelection();

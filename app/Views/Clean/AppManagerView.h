@@ -40,7 +40,6 @@ public:
     AppDetailPanel *detailPanel() const { return m_panel; }
 
 protected:
-
 private:
     QWidget *listHeader();
     QWidget *filterBar();

@@ -68,9 +68,7 @@ void drawWrapped(QPainter *painter, const QRect &rect, const QString &text, int 
 }
 }
 
-AppRowDelegate::AppRowDelegate(QObject *parent) : RowDelegate(parent)
-{
-}
+AppRowDelegate::AppRowDelegate(QObject *parent) : RowDelegate(parent) { }
 
 QSize AppRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
@@ -140,7 +138,8 @@ void AppRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
                          nameMetrics.height());
     painter->setFont(nameFont());
     painter->setPen(Theme::color(Theme::Color::label));
-    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, nameMetrics.elidedText(name, Qt::ElideMiddle, nameRect.width()));
+    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      nameMetrics.elidedText(name, Qt::ElideMiddle, nameRect.width()));
 
     painter->setFont(descriptionFont());
     painter->setPen(Theme::color(Theme::Color::secondaryLabel));

@@ -3,7 +3,8 @@
 #include "Views/Clean/JunkCleanerVM.h"
 
 JunkCategoryListModel::JunkCategoryListModel(const JunkCleanerVM *viewModel, QObject *parent)
-    : KeyedListModel<JunkCategory>([](const JunkCategory &c) { return c.id; }, parent), m_viewModel(viewModel)
+    : KeyedListModel<JunkCategory>([](const JunkCategory &c) { return c.id; }, parent)
+    , m_viewModel(viewModel)
 {
 }
 

@@ -25,17 +25,18 @@ QString itemCountText(qint64 count)
 QString indicatorSymbol(JunkCleanerVM::SelectionState state)
 {
     switch (state) {
-    case JunkCleanerVM::SelectionState::partial: return QStringLiteral("minus.circle.fill");
-    case JunkCleanerVM::SelectionState::all: return QStringLiteral("checkmark.circle.fill");
-    case JunkCleanerVM::SelectionState::none: break;
+    case JunkCleanerVM::SelectionState::partial:
+        return QStringLiteral("minus.circle.fill");
+    case JunkCleanerVM::SelectionState::all:
+        return QStringLiteral("checkmark.circle.fill");
+    case JunkCleanerVM::SelectionState::none:
+        break;
     }
     return QStringLiteral("circle");
 }
 }
 
-JunkCategoryRowDelegate::JunkCategoryRowDelegate(QObject *parent) : CheckableRowDelegate(parent)
-{
-}
+JunkCategoryRowDelegate::JunkCategoryRowDelegate(QObject *parent) : CheckableRowDelegate(parent) { }
 
 QSize JunkCategoryRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
@@ -66,9 +67,8 @@ void JunkCategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     // indicator to click.
     const QRect indicator = indicatorRect(option.rect);
     if (tickable) {
-        const QColor indicatorColor = state == JunkCleanerVM::SelectionState::none
-                                          ? Theme::color(Color::secondaryLabel, 0.4)
-                                          : tint;
+        const QColor indicatorColor =
+            state == JunkCleanerVM::SelectionState::none ? Theme::color(Color::secondaryLabel, 0.4) : tint;
         paintSymbol(painter, indicator, indicatorSymbol(state), indicatorColor);
     }
 
@@ -82,7 +82,8 @@ void JunkCategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const int textLeft = iconLeft + kIconColumn + kSpacing;
     painter->setPen(tint);
     const QRect countLine = paintNameAndFigure(painter, option.rect, textLeft, option.rect.top() + kVerticalMargin,
-                                               option.rect.right() + 1 - kSideMargin, index.data(Qt::DisplayRole).toString(),
+                                               option.rect.right() + 1 - kSideMargin,
+                                               index.data(Qt::DisplayRole).toString(),
                                                Theme::font(TextStyle::caption, QFont::DemiBold),
                                                index.data(JunkCategoryListModel::SizeTextRole).toString());
     painter->setFont(captionFont());

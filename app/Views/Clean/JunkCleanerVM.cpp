@@ -39,8 +39,7 @@ bool isInTrash(const JunkCategory &category, const JunkItem &item)
 
 }
 
-JunkCleanerVM::JunkCleanerVM(QObject *parent)
-    : QObject(parent), m_trashProvider(&JunkScanner::measureTrash)
+JunkCleanerVM::JunkCleanerVM(QObject *parent) : QObject(parent), m_trashProvider(&JunkScanner::measureTrash)
 {
     setProvider({});
 }
@@ -56,9 +55,7 @@ void JunkCleanerVM::setProvider(Provider provider)
         m_provider = std::move(provider);
         return;
     }
-    m_provider = [this] {
-        return scanInBackground(m_keptFolders ? std::optional(m_keptFolders()) : std::nullopt);
-    };
+    m_provider = [this] { return scanInBackground(m_keptFolders ? std::optional(m_keptFolders()) : std::nullopt); };
 }
 
 void JunkCleanerVM::setTrashProvider(TrashProvider provider)
@@ -279,7 +276,8 @@ void JunkCleanerVM::clean(QWidget *parent)
     if (m_notMovedCount == int(result.notMoved.size()) && m_notMovedCount > 0)
         emit notMovedCountChanged(); // the same count, maybe other reasons
     setNotMovedCount(int(result.notMoved.size()));
-    setRecordNote(result.moved.isEmpty() || result.recorded ? QString() : ActivityStore::failureNote(result.recordError));
+    setRecordNote(result.moved.isEmpty() || result.recorded ? QString()
+                                                            : ActivityStore::failureNote(result.recordError));
     if (moved.isEmpty() && gone.isEmpty())
         return;
     dropMoved(moved + gone);
@@ -324,8 +322,7 @@ void JunkCleanerVM::takeTrash(const JunkCategory &trash)
 void JunkCleanerVM::showFirstIfGone()
 {
     if (m_selectedCategoryID && !selectedCategory())
-        setSelectedCategoryID(m_categories.isEmpty() ? std::nullopt
-                                                     : std::optional<QString>(m_categories.first().id));
+        setSelectedCategoryID(m_categories.isEmpty() ? std::nullopt : std::optional<QString>(m_categories.first().id));
 }
 
 void JunkCleanerVM::setSelection(const QSet<QUuid> &ids)

@@ -1,10 +1,10 @@
 #include "Views/Clean/JunkCleanerView.h"
 
-#include "Components/SplitOpening.h"
 #include "Components/BusyIndicator.h"
 #include "Components/MessageBoxes.h"
-#include "Components/StatePage.h"
 #include "Components/ReflowRow.h"
+#include "Components/SplitOpening.h"
+#include "Components/StatePage.h"
 #include "Components/StyledListView.h"
 #include "Components/StyledSplitter.h"
 #include "Components/Ui.h"
@@ -21,8 +21,8 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -69,15 +69,15 @@ JunkCleanerView::JunkCleanerView(JunkCleanerVM *viewModel, QWidget *parent)
         return std::clamp(room - kItemsComfortable, kLeftIdeal, grown);
     });
 
-    connect(m_delegate, &CheckableRowDelegate::checkToggled, this, [this](const QModelIndex &index) {
-        m_viewModel->toggleAll(m_model->rowAt(index.row()));
-    });
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
-        // Only the user's choice counts: the list moving its current row because rows left it
-        // must not overrule the view model's choice of the category shown next.
-        if (current.isValid() && !m_syncingList)
-            m_viewModel->setSelectedCategoryID(current.data(JunkCategoryListModel::IdRole).toString());
-    });
+    connect(m_delegate, &CheckableRowDelegate::checkToggled, this,
+            [this](const QModelIndex &index) { m_viewModel->toggleAll(m_model->rowAt(index.row())); });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                // Only the user's choice counts: the list moving its current row because rows left it
+                // must not overrule the view model's choice of the category shown next.
+                if (current.isValid() && !m_syncingList)
+                    m_viewModel->setSelectedCategoryID(current.data(JunkCategoryListModel::IdRole).toString());
+            });
     connect(m_viewModel, &JunkCleanerVM::isScanningChanged, this, &JunkCleanerView::showContent);
     connect(m_viewModel, &JunkCleanerVM::categoriesChanged, this, &JunkCleanerView::showCategories);
     connect(m_viewModel, &JunkCleanerVM::selectedCategoryIDChanged, this, &JunkCleanerView::showHighlight);
@@ -180,7 +180,8 @@ QWidget *JunkCleanerView::makeBottomBar()
     m_rescan->setObjectName(QStringLiteral("rescan"));
     actions->addWidget(m_rescan);
     // A deeper orange than the symbols' so that its white text stays readable.
-    m_moveToTrash = Ui::tintedButton(tr("Move to Trash"), Theme::color(Color::orange).darker(135), QStringLiteral("trash"));
+    m_moveToTrash =
+        Ui::tintedButton(tr("Move to Trash"), Theme::color(Color::orange).darker(135), QStringLiteral("trash"));
     m_moveToTrash->setObjectName(QStringLiteral("moveToTrash"));
     actions->addWidget(m_moveToTrash, 1);
     column->addWidget(actions);

@@ -75,9 +75,7 @@ bool JunkItemRowDelegate::noteOnItsOwnLine(int width) const
     return textLeft(row, false) + noteWidth() > width - kSideMargin - button - kSpacing - sizeRoom - kSpacing;
 }
 
-JunkItemRowDelegate::JunkItemRowDelegate(QObject *parent) : CheckableRowDelegate(parent)
-{
-}
+JunkItemRowDelegate::JunkItemRowDelegate(QObject *parent) : CheckableRowDelegate(parent) { }
 
 QSize JunkItemRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -111,7 +109,8 @@ QRect JunkItemRowDelegate::firstLine(const QRect &rowRect, const QModelIndex &in
         return rowRect;
     // The name's line, with the size and the button beside it; the note and the path below
     // take the row's whole width.
-    const int top = rowRect.center().y() - (QFontMetrics(nameFont()).height() + 4 + 2 * QFontMetrics(captionFont()).height()) / 2 + 1;
+    const int top = rowRect.center().y()
+                    - (QFontMetrics(nameFont()).height() + 4 + 2 * QFontMetrics(captionFont()).height()) / 2 + 1;
     return QRect(rowRect.left(), top, rowRect.width(), QFontMetrics(nameFont()).height());
 }
 
@@ -134,7 +133,8 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             painter->setPen(Qt::NoPen);
             painter->setBrush(Theme::color(Color::accent));
             painter->drawRoundedRect(frame, 4, 4);
-            paintSymbol(painter, box.adjusted(2, 2, -2, -2), QStringLiteral("checkmark"), Theme::color(Color::labelOnAccent));
+            paintSymbol(painter, box.adjusted(2, 2, -2, -2), QStringLiteral("checkmark"),
+                        Theme::color(Color::labelOnAccent));
         } else {
             painter->setPen(QPen(Theme::color(Color::secondaryLabel, 0.7), 1));
             painter->setBrush(Theme::color(Color::buttonFill));
@@ -143,8 +143,9 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     }
 
     const int left = textLeft(option.rect, tickable);
-    paintSymbol(painter, centredIn(option.rect, left - kSpacing - kIconColumn + (kIconColumn - kIconSize) / 2,
-                                   QSize(kIconSize, kIconSize)),
+    paintSymbol(painter,
+                centredIn(option.rect, left - kSpacing - kIconColumn + (kIconColumn - kIconSize) / 2,
+                          QSize(kIconSize, kIconSize)),
                 index.data(JunkItemListModel::IconRole).toString(), Theme::color(Color::secondaryLabel));
 
     const bool stacked = isStacked(option.rect, index);
@@ -166,8 +167,9 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     } else {
         // The name takes its line up to the button where the size beside it would leave it a
         // few letters; the size then goes under it, beside the path.
-        pathRect = paintNameAndFigure(painter, first, left, option.rect.center().y() - twoLineRowSize(0).height() / 2 + 1,
-                                      sizeRight, name, sizeFont(), size);
+        pathRect = paintNameAndFigure(painter, first, left,
+                                      option.rect.center().y() - twoLineRowSize(0).height() / 2 + 1, sizeRight, name,
+                                      sizeFont(), size);
     }
     pathRect.adjust(0, 0, 0, 2);
     painter->setFont(captionFont());
@@ -179,8 +181,10 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             pathRect.setRight(option.rect.right() - kSideMargin);
         const int note = qMin(noteWidth(), pathRect.width());
         painter->setPen(Theme::color(Color::orange));
-        painter->drawText(QRect(pathRect.left(), pathRect.top(), note, pathRect.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          painter->fontMetrics().elidedText(stacked ? inTrashNote() : notePrefix(), Qt::ElideRight, note));
+        painter->drawText(QRect(pathRect.left(), pathRect.top(), note, pathRect.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          painter->fontMetrics().elidedText(stacked ? inTrashNote() : notePrefix(), Qt::ElideRight,
+                                                            note));
         if (stacked)
             pathRect.translate(0, QFontMetrics(captionFont()).height() + 2);
         else
@@ -188,7 +192,8 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     }
     painter->setPen(Theme::color(Color::secondaryLabel));
     painter->drawText(pathRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      painter->fontMetrics().elidedText(Platform::visibleText(index.data(JunkItemListModel::PathRole).toString()),
+                      painter->fontMetrics().elidedText(Platform::visibleText(
+                                                            index.data(JunkItemListModel::PathRole).toString()),
                                                         Qt::ElideMiddle, pathRect.width()));
     painter->restore();
     paintButtons(painter, option, index);

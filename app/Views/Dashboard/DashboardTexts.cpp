@@ -1,9 +1,9 @@
 #include "Views/Dashboard/DashboardTexts.h"
 
+#include "Models/BackupOutcome.h"
 #include "Platform/Clock.h"
 #include "Platform/DateText.h"
 #include "Platform/Theme.h"
-#include "Models/BackupOutcome.h"
 
 #include <QCoreApplication>
 
@@ -143,8 +143,8 @@ QString appsSubtitle(bool isScanning, const QList<AppInfo> &apps)
             ++rarely;
     if (rarely == 0)
         return QStringLiteral("No cleanup recommended");
-    return QString::number(rarely) + QStringLiteral(" rarely used app") + (rarely == 1 ? QString() : QStringLiteral("s"))
-        + QStringLiteral(" found");
+    return QString::number(rarely) + QStringLiteral(" rarely used app")
+           + (rarely == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" found");
 }
 
 QString moreFoldersLine(int enabledCount)
@@ -157,10 +157,14 @@ QString moreFoldersLine(int enabledCount)
 QString reportStatusLine(const BackupReport &report)
 {
     switch (BackupOutcome::of(report)) {
-    case BackupOutcome::Kind::cancelled: return tr("Last backup was cancelled");
-    case BackupOutcome::Kind::completed: return tr("Last backup completed successfully");
-    case BackupOutcome::Kind::failed: return tr("Last backup failed");
-    case BackupOutcome::Kind::completedWithWarnings: break;
+    case BackupOutcome::Kind::cancelled:
+        return tr("Last backup was cancelled");
+    case BackupOutcome::Kind::completed:
+        return tr("Last backup completed successfully");
+    case BackupOutcome::Kind::failed:
+        return tr("Last backup failed");
+    case BackupOutcome::Kind::completedWithWarnings:
+        break;
     }
     return tr("Last backup had warnings");
 }

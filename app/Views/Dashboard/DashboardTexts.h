@@ -28,7 +28,7 @@ QDateTime nextChange(const std::optional<QDateTime> &lastBackupTime, const QDate
 qint64 daysSinceBackup(const QDateTime &lastBackupTime, const QDateTime &now);
 
 // Health hero card (its colour is Ui::gradeColor's).
-QString pointsText(qint64 points);                      // "87 pts"
+QString pointsText(qint64 points);                                        // "87 pts"
 QString bandCaption(const QString &label, qint64 points, qint64 maximum); // "Backup  35/40"
 
 // Storage card.
@@ -50,7 +50,7 @@ QString appsValue(bool isScanning, const QList<AppInfo> &apps);
 QString appsSubtitle(bool isScanning, const QList<AppInfo> &apps);
 
 // Protected-folders section.
-QString moreFoldersLine(int enabledCount);               // "+ 7 more folders"; empty for 3 or fewer
+QString moreFoldersLine(int enabledCount); // "+ 7 more folders"; empty for 3 or fewer
 QString reportStatusLine(const BackupReport &report);
 QString reportDetailLine(const BackupReport &report);
 

@@ -1,8 +1,8 @@
 #include "Views/Dashboard/DashboardVM.h"
 
 #include "Models/BackupOutcome.h"
-#include "Platform/ClockAlarm.h"
 #include "Platform/Clock.h"
+#include "Platform/ClockAlarm.h"
 #include "Platform/Theme.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
@@ -19,9 +19,9 @@ DashboardVM::DashboardVM(AppState &state, QObject *parent) : QObject(parent), m_
     connect(m_progressTimer, &QTimer::timeout, this, &DashboardVM::progressChanged);
 
     connect(m_state.health(), &HealthMonitor::healthScoreChanged, this, &DashboardVM::changed);
-    for (auto signal : {&AppState::lastBackupTimeChanged, &AppState::lastReportChanged,
-                        &AppState::selectedDestinationChanged, &AppState::recommendedFoldersChanged,
-                        &AppState::customSourcesChanged, &AppState::alertsChanged})
+    for (auto signal :
+         {&AppState::lastBackupTimeChanged, &AppState::lastReportChanged, &AppState::selectedDestinationChanged,
+          &AppState::recommendedFoldersChanged, &AppState::customSourcesChanged, &AppState::alertsChanged})
         connect(&m_state, signal, this, &DashboardVM::changed);
     for (auto signal : {&InstalledApps::isAppScanningChanged, &InstalledApps::scannedAppsChanged})
         connect(m_state.installedApps(), signal, this, &DashboardVM::changed);

@@ -16,11 +16,11 @@
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
-#include <QPointer>
 #include <QGridLayout>
-#include <QPropertyAnimation>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -221,21 +221,22 @@ QWidget *DashboardView::buildHeaderRow()
     auto *greeting = Ui::label(m_vm->greeting(), Theme::TextStyle::title, Theme::Color::label, QFont::Bold);
     greeting->setObjectName(QStringLiteral("greeting"));
     texts->addWidget(greeting);
-    texts->addWidget(Ui::label(tr("Here's how your Mac is doing."), Theme::TextStyle::subheadline,
-                               Theme::Color::secondaryLabel));
+    texts->addWidget(
+        Ui::label(tr("Here's how your Mac is doing."), Theme::TextStyle::subheadline, Theme::Color::secondaryLabel));
     w->addWidget(textBox, 1, Qt::AlignTop);
 
     QHBoxLayout *row = nullptr;
     QWidget *buttons = hbox(w, 10, &row);
     w->addWidget(buttons, 0, Qt::AlignTop);
     auto *quickClean = Ui::button(tr("Quick Clean"), Ui::ButtonStyle::bordered, QStringLiteral("sparkles"),
-                                 Ui::ButtonSize::regular, buttons);
+                                  Ui::ButtonSize::regular, buttons);
     quickClean->setObjectName(QStringLiteral("quickClean"));
     quickClean->setToolTip(tr("Clean safe junk items with one tap"));
     connect(quickClean, &QPushButton::clicked, m_vm, &DashboardVM::quickClean);
     row->addWidget(quickClean, 0, Qt::AlignTop);
 
-    auto *cancel = Ui::button(tr("Cancel Backup"), Ui::ButtonStyle::bordered, QString(), Ui::ButtonSize::regular, buttons);
+    auto *cancel =
+        Ui::button(tr("Cancel Backup"), Ui::ButtonStyle::bordered, QString(), Ui::ButtonSize::regular, buttons);
     cancel->setObjectName(QStringLiteral("cancelBackup"));
     connect(cancel, &QPushButton::clicked, m_vm, &DashboardVM::cancelBackup);
     auto *backup = Ui::button(tr("Backup Now"), Ui::ButtonStyle::prominent, QStringLiteral("arrow.clockwise"),
@@ -293,7 +294,8 @@ QWidget *DashboardView::buildLoadedHeroCard(const HealthScore &score)
     column->addWidget(bandRow);
     row->addWidget(middle, 1, Qt::AlignVCenter);
 
-    auto *recalc = Ui::symbolButton(QStringLiteral("arrow.clockwise"), 16, Theme::color(Theme::Color::secondaryLabel), card);
+    auto *recalc =
+        Ui::symbolButton(QStringLiteral("arrow.clockwise"), 16, Theme::color(Theme::Color::secondaryLabel), card);
     recalc->setObjectName(QStringLiteral("recalculate"));
     recalc->setToolTip(tr("Recalculate health score"));
     connect(recalc, &QPushButton::clicked, m_vm, &DashboardVM::recalculate);
@@ -406,7 +408,8 @@ QWidget *DashboardView::buildBackupSection()
     QHBoxLayout *dest = nullptr;
     QWidget *destRow = hbox(w, 10, &dest, QMargins(4, 0, 4, 0));
     destRow->setObjectName(QStringLiteral("destinationRow"));
-    dest->addWidget(Ui::symbol(QStringLiteral("externaldrive.fill"), Theme::pixelSize(Theme::TextStyle::subheadline) + 3,
+    dest->addWidget(Ui::symbol(QStringLiteral("externaldrive.fill"),
+                               Theme::pixelSize(Theme::TextStyle::subheadline) + 3,
                                Theme::color(Theme::Color::secondaryLabel), destRow));
     auto *name = Ui::elidedLabel(destination.displayName(), Theme::TextStyle::subheadline, Qt::ElideMiddle);
     name->setObjectName(QStringLiteral("destinationName"));

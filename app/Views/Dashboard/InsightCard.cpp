@@ -11,7 +11,12 @@
 
 InsightCard::InsightCard(const QString &title, const QString &value, const QString &subtitle, const QString &icon,
                          const QColor &color, Screen screen, QWidget *parent)
-    : ClickableArea(parent), m_title(title), m_value(value), m_subtitle(subtitle), m_color(color), m_screen(screen)
+    : ClickableArea(parent)
+    , m_title(title)
+    , m_value(value)
+    , m_subtitle(subtitle)
+    , m_color(color)
+    , m_screen(screen)
 {
     setAttribute(Qt::WA_Hover);
     setObjectName(QStringLiteral("insight_") + title);
@@ -24,17 +29,20 @@ InsightCard::InsightCard(const QString &title, const QString &value, const QStri
     auto *top = new QHBoxLayout;
     top->addWidget(Ui::symbol(icon, Theme::pixelSize(Theme::TextStyle::title3) + 3, color, this));
     top->addStretch(1);
-    top->addWidget(Ui::symbol(QStringLiteral("chevron.right"), 10, Theme::color(Theme::Color::secondaryLabel, 0.6), this));
+    top->addWidget(
+        Ui::symbol(QStringLiteral("chevron.right"), 10, Theme::color(Theme::Color::secondaryLabel, 0.6), this));
     column->addLayout(top);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(Ui::elidedLabel(title, Theme::TextStyle::caption, Qt::ElideRight, Theme::Color::secondaryLabel,
                                      QFont::DemiBold));
-    auto *valueLabel = Ui::elidedLabel(value, Theme::TextStyle::title3, Qt::ElideRight, Theme::Color::label, QFont::Bold);
+    auto *valueLabel =
+        Ui::elidedLabel(value, Theme::TextStyle::title3, Qt::ElideRight, Theme::Color::label, QFont::Bold);
     valueLabel->setObjectName(QStringLiteral("value"));
     texts->addWidget(valueLabel);
-    auto *subtitleLabel = Ui::elidedLabel(subtitle, Theme::TextStyle::caption, Qt::ElideRight, Theme::Color::secondaryLabel);
+    auto *subtitleLabel =
+        Ui::elidedLabel(subtitle, Theme::TextStyle::caption, Qt::ElideRight, Theme::Color::secondaryLabel);
     subtitleLabel->setObjectName(QStringLiteral("subtitle"));
     texts->addWidget(subtitleLabel);
     column->addLayout(texts);

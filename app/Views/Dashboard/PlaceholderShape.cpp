@@ -6,7 +6,9 @@
 #include <QPainterPath>
 
 PlaceholderShape::PlaceholderShape(qreal radius, qreal opacity, QWidget *parent)
-    : QWidget(parent), m_radius(radius), m_opacity(opacity)
+    : QWidget(parent)
+    , m_radius(radius)
+    , m_opacity(opacity)
 {
 }
 

@@ -15,7 +15,10 @@ constexpr int kCaptionLeft = 9;
 }
 
 ScoreBand::ScoreBand(const QString &label, qint64 points, qint64 maximum, const QColor &color, QWidget *parent)
-    : QWidget(parent), m_points(points), m_maximum(maximum), m_color(color)
+    : QWidget(parent)
+    , m_points(points)
+    , m_maximum(maximum)
+    , m_color(color)
 {
     m_caption = DashboardTexts::bandCaption(label, points, maximum);
     setObjectName(QStringLiteral("band_") + label);
@@ -31,7 +34,6 @@ double ScoreBand::fillWidth(qint64 points, qint64 maximum, double width)
         return 0;
     return qBound(0.0, double(points) * width / double(maximum), width);
 }
-
 
 QFont ScoreBand::captionFont(const QFont &base)
 {

@@ -20,7 +20,7 @@ constexpr int kChooseSymbolSize = 18; // the destination button's symbol
 constexpr int kChooseTextWidth = 360; // a longer folder name is shortened in the middle
 // The steps' frame at the usual desktop font.
 constexpr QSize kFrame(620, 520);
-constexpr int kStepMargin = 60; // at the welcome step's sides
+constexpr int kStepMargin = 60;           // at the welcome step's sides
 constexpr int kSmallestWindowWidth = 860; // the main window's
 
 // A width the steps' texts take at the usual desktop font, grown with a larger font as far as
@@ -36,10 +36,7 @@ int textRoom(int usual)
 class SlideStack : public QWidget
 {
 public:
-    explicit SlideStack(QWidget *parent = nullptr)
-        : QWidget(parent)
-    {
-    }
+    explicit SlideStack(QWidget *parent = nullptr) : QWidget(parent) { }
     void addPage(QWidget *page)
     {
         page->setParent(this);
@@ -99,9 +96,7 @@ QLabel *centredText(const QString &text, TextStyle style, Color color, QFont::We
 }
 }
 
-OnboardingView::OnboardingView(OnboardingVM *viewModel, QWidget *parent)
-    : QWidget(parent)
-    , m_viewModel(viewModel)
+OnboardingView::OnboardingView(OnboardingVM *viewModel, QWidget *parent) : QWidget(parent), m_viewModel(viewModel)
 {
     m_viewModel->setParent(this);
     // The steps live in a frame of 620 by 520, centred in whatever room the window gives; a
@@ -184,7 +179,8 @@ QWidget *OnboardingView::welcomeStep()
     outer->addStretch(1);
     auto *col = new QVBoxLayout;
     col->setSpacing(28);
-    col->addWidget(Ui::symbol(QStringLiteral("shippingbox.fill"), 56, Theme::color(Color::accent)), 0, Qt::AlignHCenter);
+    col->addWidget(Ui::symbol(QStringLiteral("shippingbox.fill"), 56, Theme::color(Color::accent)), 0,
+                   Qt::AlignHCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(8);
     titles->addWidget(centredText(tr("Sorvane"), TextStyle::largeTitle, Color::label, QFont::Bold));
@@ -238,7 +234,8 @@ QWidget *OnboardingView::destinationStep()
     outer->addStretch(1);
     auto *col = new QVBoxLayout;
     col->setSpacing(24);
-    col->addWidget(Ui::symbol(QStringLiteral("externaldrive.fill"), 44, Theme::color(Color::accent)), 0, Qt::AlignHCenter);
+    col->addWidget(Ui::symbol(QStringLiteral("externaldrive.fill"), 44, Theme::color(Color::accent)), 0,
+                   Qt::AlignHCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(8);
     titles->addWidget(centredText(tr("Choose a Backup Destination"), TextStyle::title2, Color::label, QFont::Bold));
@@ -280,7 +277,8 @@ void OnboardingView::refreshDestination()
                               .elidedText(Platform::visibleText(name), Qt::ElideMiddle, kChooseTextWidth)
                               .replace(u'&', QStringLiteral("&&")));
         m_choose->setToolTip(Ui::plainToolTip(name));
-        Ui::setButtonSymbol(m_choose, QStringLiteral("checkmark.circle.fill"), Theme::color(Color::green), kChooseSymbolSize);
+        Ui::setButtonSymbol(m_choose, QStringLiteral("checkmark.circle.fill"), Theme::color(Color::green),
+                            kChooseSymbolSize);
         const QString path = destination->path();
         m_destinationPath->setToolTip(Ui::plainToolTip(path));
         m_destinationPath->setText(

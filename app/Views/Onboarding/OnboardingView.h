@@ -15,7 +15,8 @@ class OnboardingView : public QWidget
 {
     Q_OBJECT
 public:
-    struct Feature {
+    struct Feature
+    {
         QString icon;
         QString title;
         QString body;

@@ -42,14 +42,23 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     const FileProposal &f = rowAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return f.name();
-    case Qt::ToolTipRole: return Ui::plainToolTip(f.source.toLocalFile() + QStringLiteral("\n\u2192 ") + f.destination.toLocalFile());
-    case IdRole: return f.id;
-    case SourceRole: return f.source;
-    case DestinationRole: return f.destination.toLocalFile();
-    case SizeRole: return f.formattedSize();
-    case ChosenRole: return m_chosen.contains(f.id);
-    case SymbolRole: return fileIcon(f.source);
-    default: return QVariant();
+    case Qt::AccessibleTextRole:
+        return f.name();
+    case Qt::ToolTipRole:
+        return Ui::plainToolTip(f.source.toLocalFile() + QStringLiteral("\n\u2192 ") + f.destination.toLocalFile());
+    case IdRole:
+        return f.id;
+    case SourceRole:
+        return f.source;
+    case DestinationRole:
+        return f.destination.toLocalFile();
+    case SizeRole:
+        return f.formattedSize();
+    case ChosenRole:
+        return m_chosen.contains(f.id);
+    case SymbolRole:
+        return fileIcon(f.source);
+    default:
+        return QVariant();
     }
 }

@@ -17,9 +17,7 @@ constexpr int kCheck = Theme::RowMetrics::checkBox - 1; // the dense file list t
 constexpr int kSymbol = Theme::RowMetrics::symbol;
 }
 
-FileRowDelegate::FileRowDelegate(QObject *parent) : CheckableRowDelegate(parent)
-{
-}
+FileRowDelegate::FileRowDelegate(QObject *parent) : CheckableRowDelegate(parent) { }
 
 QSize FileRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
@@ -44,8 +42,8 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     paintCheck(painter, checkRect(option.rect, index), index.data(FileListModel::ChosenRole).toBool(), CheckShape::box);
 
     int x = option.rect.left() + kMargin + kCheck + kGap;
-    paintSymbol(painter, centredIn(option.rect, x, QSize(kSymbol, kSymbol)), index.data(FileListModel::SymbolRole).toString(),
-                Theme::color(Color::secondaryLabel));
+    paintSymbol(painter, centredIn(option.rect, x, QSize(kSymbol, kSymbol)),
+                index.data(FileListModel::SymbolRole).toString(), Theme::color(Color::secondaryLabel));
     x += kSymbol + kGap;
 
     const QList<Button> rowButtons = buttons(option.rect, index);
@@ -54,7 +52,8 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     // letters; the size then goes under it, beside the destination.
     painter->setPen(Theme::color(Color::label));
     const QRect pathLine = paintNameAndFigure(painter, option.rect, x, option.rect.top() + kPadding, sizeRight,
-                                              index.data().toString(), Theme::font(TextStyle::subheadline, QFont::DemiBold),
+                                              index.data().toString(),
+                                              Theme::font(TextStyle::subheadline, QFont::DemiBold),
                                               index.data(FileListModel::SizeRole).toString());
     const int textWidth = pathLine.width();
     constexpr int kArrow = 10;
@@ -66,7 +65,8 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setPen(Theme::color(Color::secondaryLabel));
     painter->drawText(QRect(pathLeft, pathLine.top(), pathWidth, pathLine.height()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                      painter->fontMetrics().elidedText(Platform::visibleText(index.data(FileListModel::DestinationRole).toString()),
+                      painter->fontMetrics().elidedText(Platform::visibleText(
+                                                            index.data(FileListModel::DestinationRole).toString()),
                                                         Qt::ElideMiddle, pathWidth));
     painter->restore();
     paintButtons(painter, option, index);

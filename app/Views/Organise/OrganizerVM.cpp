@@ -50,8 +50,10 @@ QList<OrganizerVM::QuickTarget> OrganizerVM::allQuickTargets()
 QString OrganizerVM::rawValue(QuickTarget target)
 {
     switch (target) {
-    case QuickTarget::desktop: return QStringLiteral("Desktop");
-    case QuickTarget::downloads: return QStringLiteral("Downloads");
+    case QuickTarget::desktop:
+        return QStringLiteral("Desktop");
+    case QuickTarget::downloads:
+        return QStringLiteral("Downloads");
     }
     return QString();
 }
@@ -65,7 +67,8 @@ std::optional<OrganizerVM::QuickTarget> OrganizerVM::quickTargetFromRawValue(QSt
 }
 
 // The window's moves run to the end: nothing here stops them part way.
-static OrganizerService::ExecuteResult moveSelected(const QList<OrganizeProposal> &proposals, const QSet<QUuid> &selected)
+static OrganizerService::ExecuteResult moveSelected(const QList<OrganizeProposal> &proposals,
+                                                    const QSet<QUuid> &selected)
 {
     return OrganizerService::execute(proposals, selected);
 }
@@ -75,10 +78,7 @@ QUrl OrganizerVM::folderOf(QuickTarget target)
     return QUrl::fromLocalFile(Platform::homeDirectory() + u'/' + rawValue(target));
 }
 
-OrganizerVM::OrganizerVM(QObject *parent)
-    : QObject(parent), m_proposer(proposeInBackground), m_mover(moveSelected)
-{
-}
+OrganizerVM::OrganizerVM(QObject *parent) : QObject(parent), m_proposer(proposeInBackground), m_mover(moveSelected) { }
 
 OrganizerVM::OrganizerVM(AppState &state, QObject *parent) : OrganizerVM(parent)
 {
@@ -221,7 +221,8 @@ void OrganizerVM::scan(const QUrl &folder)
     setSelectedProposalID(std::nullopt);
     // A newer scan makes this one stale: its result is dropped and it does not end the
     // scanning state of the newer one.
-    m_scans.deliver(this, m_proposer(folder), [this](const QList<OrganizeProposal> &proposals) { showResult(proposals); });
+    m_scans.deliver(this, m_proposer(folder),
+                    [this](const QList<OrganizeProposal> &proposals) { showResult(proposals); });
 }
 
 void OrganizerVM::showResult(const QList<OrganizeProposal> &proposals)

@@ -29,13 +29,15 @@ class OrganizerVM : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QList<OrganizeProposal> proposals READ proposals NOTIFY proposalsChanged)
-    Q_PROPERTY(std::optional<QUuid> selectedProposalID READ selectedProposalID WRITE setSelectedProposalID NOTIFY selectedProposalIDChanged)
+    Q_PROPERTY(std::optional<QUuid> selectedProposalID READ selectedProposalID WRITE setSelectedProposalID NOTIFY
+                   selectedProposalIDChanged)
     Q_PROPERTY(QSet<QUuid> selectedCategories READ selectedCategories NOTIFY selectedCategoriesChanged)
     Q_PROPERTY(QSet<QUuid> selectedFiles READ selectedFiles NOTIFY selectedFilesChanged)
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
     Q_PROPERTY(bool showConfirm READ showConfirm WRITE setShowConfirm NOTIFY showConfirmChanged)
     Q_PROPERTY(std::optional<QUrl> targetFolder READ targetFolder NOTIFY targetFolderChanged)
-    Q_PROPERTY(std::optional<OrganizerVM::QuickTarget> activeTarget READ activeTarget WRITE setActiveTarget NOTIFY activeTargetChanged)
+    Q_PROPERTY(std::optional<OrganizerVM::QuickTarget> activeTarget READ activeTarget WRITE setActiveTarget NOTIFY
+                   activeTargetChanged)
 
 public:
     // A folder directly under the home folder, named by the raw value.
@@ -56,8 +58,8 @@ public:
     {
         qint64 moved = 0;
         qint64 movedBytes = 0;
-        QStringList errors;  // one per file that stayed, "<name>: <reason>"
-        qint64 gone = 0;     // files another program had moved first; they left the lists too
+        QStringList errors;    // one per file that stayed, "<name>: <reason>"
+        qint64 gone = 0;       // files another program had moved first; they left the lists too
         bool recorded = false; // the activity entry was written
         QString recordError;   // why it could not be, when files moved and it was not
     };

@@ -1,6 +1,5 @@
 #include "Views/Organise/OrganizerView.h"
 
-#include "Components/SplitOpening.h"
 #include "Components/BusyIndicator.h"
 #include "Components/ClickableArea.h"
 #include "Components/DialogProvider.h"
@@ -10,6 +9,7 @@
 #include "Components/KeyboardLanding.h"
 #include "Components/MessageBoxes.h"
 #include "Components/ReflowRow.h"
+#include "Components/SplitOpening.h"
 #include "Components/StatePage.h"
 #include "Components/StyledListView.h"
 #include "Components/StyledSplitter.h"
@@ -41,7 +41,8 @@ constexpr int kLeftIdeal = 260;
 constexpr int kRightComfortable = 480;
 QString quickTargetSymbol(QuickTarget target)
 {
-    return target == QuickTarget::desktop ? QStringLiteral("menubar.rectangle") : QStringLiteral("arrow.down.circle.fill");
+    return target == QuickTarget::desktop ? QStringLiteral("menubar.rectangle")
+                                          : QStringLiteral("arrow.down.circle.fill");
 }
 
 QListView *plainList(const QString &name)
@@ -152,7 +153,8 @@ QWidget *OrganizerView::buildLeftContent()
     m_leftContent = new QStackedWidget;
     m_leftContent->setObjectName(QStringLiteral("leftContent"));
     auto *spinner = new BusyIndicator(24);
-    m_scanning = centredState(spinner, {Ui::label(tr("Analysing…"), TextStyle::subheadline, Color::secondaryLabel)}, 10);
+    m_scanning =
+        centredState(spinner, {Ui::label(tr("Analysing…"), TextStyle::subheadline, Color::secondaryLabel)}, 10);
     m_scanning->setObjectName(QStringLiteral("scanningState"));
     m_leftContent->addWidget(m_scanning);
 
@@ -164,12 +166,13 @@ QWidget *OrganizerView::buildLeftContent()
     connect(m_categoryDelegate, &CheckableRowDelegate::checkToggled, this, [this](const QModelIndex &index) {
         m_viewModel->toggleCategory(index.data(ProposalListModel::IdRole).toUuid());
     });
-    connect(m_categories->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
-        if (m_refreshing)
-            return;
-        m_viewModel->setSelectedProposalID(current.isValid() ? std::optional(current.data(ProposalListModel::IdRole).toUuid())
-                                                             : std::nullopt);
-    });
+    connect(m_categories->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (m_refreshing)
+                    return;
+                m_viewModel->setSelectedProposalID(
+                    current.isValid() ? std::optional(current.data(ProposalListModel::IdRole).toUuid()) : std::nullopt);
+            });
 
     m_done = centredState(Ui::symbol(QStringLiteral("checkmark.circle.fill"), 34, Theme::color(Color::green)),
                           {Ui::label(tr("Already organised!"), TextStyle::headline),
@@ -311,8 +314,8 @@ QWidget *OrganizerView::buildRightPanel()
         const auto shown = m_viewModel->shownProposal();
         if (!shown)
             return;
-        m_viewModel->setFile(index.data(FileListModel::IdRole).toUuid(), !index.data(FileListModel::ChosenRole).toBool(),
-                             shown->id);
+        m_viewModel->setFile(index.data(FileListModel::IdRole).toUuid(),
+                             !index.data(FileListModel::ChosenRole).toBool(), shown->id);
     });
     connect(m_fileDelegate, &RowDelegate::buttonClicked, this, [this](const QModelIndex &index, const QString &name) {
         if (name == FileRowDelegate::revealButton())
@@ -328,7 +331,8 @@ void OrganizerView::refresh()
     const OrganizerVM &vm = *m_viewModel;
     for (const auto &[target, row] : std::as_const(m_quickRows)) {
         const bool active = vm.activeTarget() == target;
-        row->findChild<Panel *>(QStringLiteral("highlight"))->setFill(active ? Theme::color(Color::accent, 0.10) : QColor(Qt::transparent));
+        row->findChild<Panel *>(QStringLiteral("highlight"))
+            ->setFill(active ? Theme::color(Color::accent, 0.10) : QColor(Qt::transparent));
         row->findChild<QWidget *>(QStringLiteral("chevron"))->setVisible(active);
         row->setProperty("active", active);
     }
@@ -350,11 +354,13 @@ void OrganizerView::refresh()
                                         : (count == 1 ? tr("%1 file selected") : tr("%1 files selected")).arg(count));
     m_selectedSize->setText(vm.selectedSizeFormatted());
     m_selectedSize->setVisible(count != 0);
-    m_selectAll->setText(vm.selectedCategories().size() == vm.proposals().size() ? tr("Deselect All") : tr("Select All"));
+    m_selectAll->setText(vm.selectedCategories().size() == vm.proposals().size() ? tr("Deselect All")
+                                                                                 : tr("Select All"));
     m_organise->setEnabled(count != 0);
 
     const std::optional<OrganizeProposal> shown = vm.shownProposal();
-    const std::optional<int> row = shown ? m_categoryModel->rowOf(shown->id.toString(QUuid::WithoutBraces)) : std::nullopt;
+    const std::optional<int> row = shown ? m_categoryModel->rowOf(shown->id.toString(QUuid::WithoutBraces))
+                                         : std::nullopt;
     if (row)
         m_categories->setCurrentIndex(m_categoryModel->index(*row));
     else
@@ -371,7 +377,8 @@ void OrganizerView::refresh()
         // "files" for every number here, one included, beside the size.
         m_categoryLine->setText(tr("%1 files \u00B7 %2").arg(shown->files.size()).arg(shown->formattedSize()));
         if (const auto folder = vm.targetFolder()) {
-            const QString text = Platform::lastPathComponent(folder->toLocalFile()) + u'/' + shown->category.folderName();
+            const QString text = Platform::lastPathComponent(folder->toLocalFile()) + u'/'
+                                 + shown->category.folderName();
             m_destinationText->setText(text);
             // As wide as its text, down to a readable part of it when the panel is narrow.
             const int width = m_destinationText->fontMetrics().horizontalAdvance(text) + 2;
@@ -397,9 +404,11 @@ QString OrganizerView::confirmationTitle() const
 QString OrganizerView::confirmationMessage() const
 {
     const std::optional<QUrl> folder = m_viewModel->targetFolder();
-    const QString name = folder ? Platform::visibleText(Platform::lastPathComponent(folder->toLocalFile())) : tr("the folder");
+    const QString name = folder ? Platform::visibleText(Platform::lastPathComponent(folder->toLocalFile()))
+                                : tr("the folder");
     // Nothing offers to undo the move, so the question promises no undo: it says what is true.
-    return tr("Files will be moved into named subfolders inside \"%1\". Moved files can be put back by hand; nothing is deleted.")
+    return tr("Files will be moved into named subfolders inside \"%1\". Moved files can be put back by hand; nothing "
+              "is deleted.")
         .arg(name);
 }
 
@@ -418,8 +427,8 @@ void OrganizerView::organise()
         return;
     const OrganizerVM::Outcome outcome = m_viewModel->execute();
     const QString note = outcome.moved > 0 && !outcome.recorded
-        ? Platform::visibleText(ActivityStore::failureNote(outcome.recordError))
-        : QString();
+                             ? Platform::visibleText(ActivityStore::failureNote(outcome.recordError))
+                             : QString();
     const QString gone = outcome.gone == 0 ? QString()
                          : outcome.gone == 1
                              ? tr("1 file was already gone (moved by another program).")
@@ -428,7 +437,7 @@ void OrganizerView::organise()
         return;
     QMessageBox *notice = nullptr;
     if (outcome.errors.isEmpty()) {
-        const QString title = outcome.moved == 0 ? tr("No files were moved")
+        const QString title = outcome.moved == 0   ? tr("No files were moved")
                               : outcome.moved == 1 ? tr("1 file organised")
                                                    : tr("%1 files organised").arg(outcome.moved);
         QStringList message{gone, note};
@@ -438,11 +447,12 @@ void OrganizerView::organise()
         // The files that stayed are still listed and chosen; say why they did not move, one
         // line each.
         const qsizetype failed = outcome.errors.size();
-        notice = Ui::noticeBox(
-            this, failed == 1 ? tr("%1 file could not be moved").arg(failed) : tr("%1 files could not be moved").arg(failed),
-            Ui::reasonLines(outcome.errors)
-                + (gone.isEmpty() ? QString() : QStringLiteral("\n\n") + gone)
-                + (note.isEmpty() ? QString() : QStringLiteral("\n\n") + note));
+        notice = Ui::noticeBox(this,
+                               failed == 1 ? tr("%1 file could not be moved").arg(failed)
+                                           : tr("%1 files could not be moved").arg(failed),
+                               Ui::reasonLines(outcome.errors)
+                                   + (gone.isEmpty() ? QString() : QStringLiteral("\n\n") + gone)
+                                   + (note.isEmpty() ? QString() : QStringLiteral("\n\n") + note));
     }
     notice->setObjectName(QStringLiteral("organiseOutcome"));
     notice->open();

@@ -44,7 +44,6 @@ public:
     QString confirmationMessage() const;
 
 protected:
-
 private:
     QWidget *buildLeftPanel();
     void addQuickTargets(QVBoxLayout *column);

@@ -21,17 +21,24 @@ QVariant ProposalListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const OrganizeProposal &p = rowAt(index.row());
     switch (role) {
-    case Qt::DisplayRole: return p.category.folderName();
+    case Qt::DisplayRole:
+        return p.category.folderName();
     case Qt::AccessibleTextRole:
-        return QStringLiteral("%1, %2, %3").arg(p.category.folderName(), data(index, FileCountRole).toString(), p.formattedSize());
-    case IdRole: return p.id;
-    case SymbolRole: return p.category.icon();
+        return QStringLiteral("%1, %2, %3")
+            .arg(p.category.folderName(), data(index, FileCountRole).toString(), p.formattedSize());
+    case IdRole:
+        return p.id;
+    case SymbolRole:
+        return p.category.icon();
     case FileCountRole: {
         const qsizetype n = p.files.size();
         return n == 1 ? QObject::tr("%1 file").arg(n) : QObject::tr("%1 files").arg(n);
     }
-    case SizeRole: return p.formattedSize();
-    case TickedRole: return m_ticked.contains(p.id);
-    default: return QVariant();
+    case SizeRole:
+        return p.formattedSize();
+    case TickedRole:
+        return m_ticked.contains(p.id);
+    default:
+        return QVariant();
     }
 }

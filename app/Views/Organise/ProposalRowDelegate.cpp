@@ -16,9 +16,7 @@ constexpr int kCheck = Theme::RowMetrics::checkBox;
 constexpr int kSymbol = Theme::RowMetrics::symbol;
 }
 
-ProposalRowDelegate::ProposalRowDelegate(QObject *parent) : CheckableRowDelegate(parent)
-{
-}
+ProposalRowDelegate::ProposalRowDelegate(QObject *parent) : CheckableRowDelegate(parent) { }
 
 QSize ProposalRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
@@ -34,8 +32,10 @@ void ProposalRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    paintRoundedHighlight(painter, option, option.state & QStyle::State_Selected ? Theme::color(Color::accent, 0.16) : QColor());
-    paintCheck(painter, checkRect(option.rect, index), index.data(ProposalListModel::TickedRole).toBool(), CheckShape::circle);
+    paintRoundedHighlight(painter, option,
+                          option.state & QStyle::State_Selected ? Theme::color(Color::accent, 0.16) : QColor());
+    paintCheck(painter, checkRect(option.rect, index), index.data(ProposalListModel::TickedRole).toBool(),
+               CheckShape::circle);
 
     int x = option.rect.left() + kMargin + kCheck + kGap;
     paintSymbol(painter, centredIn(option.rect, x, QSize(kSymbol, kSymbol)),

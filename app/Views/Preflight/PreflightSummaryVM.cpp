@@ -16,9 +16,7 @@ QString cleaned(const QUrl &url)
 }
 }
 
-PreflightSummaryVM::PreflightSummaryVM(AppState &state, QObject *parent) : QObject(parent), m_state(state)
-{
-}
+PreflightSummaryVM::PreflightSummaryVM(AppState &state, QObject *parent) : QObject(parent), m_state(state) { }
 
 PreflightSummaryVM::Inputs PreflightSummaryVM::inputsOf(const QList<BackupSource> &sources,
                                                         const std::optional<BackupDestination> &destination)
@@ -63,11 +61,10 @@ void PreflightSummaryVM::check()
     emit changed();
 
     const std::optional<RecordedDrive> lastDrive = lastDriveOf(m_state);
-    QFuture<PreflightResult> work =
-        m_provider ? m_provider(sources, destination)
-                   : QtConcurrent::run([sources, destination, lastDrive] {
-                         return PreflightService::run(sources, destination, lastDrive);
-                     });
+    QFuture<PreflightResult> work = m_provider ? m_provider(sources, destination)
+                                               : QtConcurrent::run([sources, destination, lastDrive] {
+                                                     return PreflightService::run(sources, destination, lastDrive);
+                                                 });
     // A check that a newer one overtook, or whose screen has gone, leaves no trace.
     m_checks.deliver(this, std::move(work), [this](const PreflightResult &result) {
         m_result = result;

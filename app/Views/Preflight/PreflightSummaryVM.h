@@ -31,7 +31,8 @@ public:
     // What a click on "Confirm & Start" does with the inputs the check ran on and those of
     // the moment of the click.
     enum class ConfirmAction { Start, CheckAgain, NoDestination };
-    struct Inputs {
+    struct Inputs
+    {
         QStringList sourcePaths; // cleaned, in order
         QString destinationPath; // cleaned; empty when none is selected
     };

@@ -1,13 +1,13 @@
 #include "Views/Preflight/PreflightSummaryView.h"
 
+#include "Components/BusyIndicator.h"
 #include "Components/Card.h"
 #include "Components/KeyboardLanding.h"
+#include "Components/L10n.h"
 #include "Components/PageFocusRing.h"
 #include "Components/StatePage.h"
-#include "Components/L10n.h"
-#include "Platform/ByteCountFormatter.h"
-#include "Components/BusyIndicator.h"
 #include "Components/Ui.h"
+#include "Platform/ByteCountFormatter.h"
 #include "Views/Preflight/PreflightSummaryVM.h"
 
 #include <QFrame>
@@ -145,7 +145,9 @@ void PreflightSummaryView::showResult(const PreflightResult &r)
     const bool known = r.destinationFreeSpace > 0 || r.tooLittleSpace;
     const QString free = known ? Platform::formatByteCount(r.destinationFreeSpace) : QStringLiteral("Unknown");
     est->addWidget(estimateRow(L10n::Preflight::destinationFree(), free,
-                               r.tooLittleSpace ? Color::red : known ? Color::label : Color::secondaryLabel,
+                               r.tooLittleSpace ? Color::red
+                               : known          ? Color::label
+                                                : Color::secondaryLabel,
                                QStringLiteral("freeSpace")));
     // Each file's new copy takes the place of the last run's, and the room that one takes counts
     // as available too: shown, so that a free space smaller than the estimate reads right.
@@ -155,11 +157,11 @@ void PreflightSummaryView::showResult(const PreflightResult &r)
     cards->addWidget(estimate);
 
     if (!r.errors.isEmpty())
-        cards->addWidget(messageCard(QStringLiteral("xmark.octagon.fill"), L10n::Preflight::errorTitle(), r.errors, Color::red,
-                                     QStringLiteral("errorsCard")));
+        cards->addWidget(messageCard(QStringLiteral("xmark.octagon.fill"), L10n::Preflight::errorTitle(), r.errors,
+                                     Color::red, QStringLiteral("errorsCard")));
     if (!r.warnings.isEmpty())
-        cards->addWidget(messageCard(QStringLiteral("exclamationmark.triangle.fill"), L10n::Preflight::warningTitle(), r.warnings,
-                                     Color::orange, QStringLiteral("warningsCard")));
+        cards->addWidget(messageCard(QStringLiteral("exclamationmark.triangle.fill"), L10n::Preflight::warningTitle(),
+                                     r.warnings, Color::orange, QStringLiteral("warningsCard")));
     cards->addStretch(1);
     scroll->setWidget(content);
     m_body->addWidget(scroll, 1);
@@ -169,7 +171,8 @@ void PreflightSummaryView::showResult(const PreflightResult &r)
     buttons->setContentsMargins(0, 0, 0, 32);
     buttons->setSpacing(16);
     buttons->addStretch(1);
-    auto *cancelButton = Ui::button(L10n::Preflight::cancel(), Ui::ButtonStyle::bordered, QString(), Ui::ButtonSize::large);
+    auto *cancelButton =
+        Ui::button(L10n::Preflight::cancel(), Ui::ButtonStyle::bordered, QString(), Ui::ButtonSize::large);
     cancelButton->setObjectName(QStringLiteral("cancel"));
     cancelButton->setMinimumWidth(100);
     connect(cancelButton, &QPushButton::clicked, m_viewModel, &PreflightSummaryVM::cancel);

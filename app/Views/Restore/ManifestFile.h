@@ -13,7 +13,8 @@ namespace ManifestFile {
 
 constexpr qint64 kMaximumBytes = 10 * 1000 * 1000;
 
-struct Loaded {
+struct Loaded
+{
     std::optional<BackupManifest> manifest;
     QString error; // "Could not read manifest: " and the reason, when manifest is absent
 };

@@ -9,9 +9,7 @@ QFuture<ManifestFile::Loaded> loadInBackground(const QString &path)
 }
 }
 
-NewMacRecoveryVM::NewMacRecoveryVM(QObject *parent) : QObject(parent), m_provider(loadInBackground)
-{
-}
+NewMacRecoveryVM::NewMacRecoveryVM(QObject *parent) : QObject(parent), m_provider(loadInBackground) { }
 
 void NewMacRecoveryVM::setProvider(Provider provider)
 {

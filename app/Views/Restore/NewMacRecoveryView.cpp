@@ -1,13 +1,13 @@
 #include "Views/Restore/NewMacRecoveryView.h"
 
 #include "Components/Card.h"
-#include "Platform/DateText.h"
 #include "Components/DialogProvider.h"
 #include "Components/IntoView.h"
-#include "Platform/PathText.h"
 #include "Components/SectionHeader.h"
 #include "Components/SymbolBadge.h"
 #include "Components/Ui.h"
+#include "Platform/DateText.h"
+#include "Platform/PathText.h"
 #include "Views/Restore/ManifestFile.h"
 #include "Views/Restore/NewMacRecoveryVM.h"
 
@@ -21,18 +21,19 @@
 using Theme::Color;
 using Theme::TextStyle;
 
-NewMacRecoveryView::NewMacRecoveryView(QWidget *parent)
-    : QWidget(parent)
-    , m_viewModel(new NewMacRecoveryVM(this))
+NewMacRecoveryView::NewMacRecoveryView(QWidget *parent) : QWidget(parent), m_viewModel(new NewMacRecoveryVM(this))
 {
     connect(m_viewModel, &NewMacRecoveryVM::changed, this, &NewMacRecoveryView::rebuildManifestSection);
     m_steps = {
         {QStringLiteral("doc.fill"), Theme::color(Color::accent), QStringLiteral("Restore personal files"),
-         QStringLiteral("Open your backup drive and copy Personal Files back to your new Mac manually, or use the Restore Browser.")},
+         QStringLiteral("Open your backup drive and copy Personal Files back to your new Mac manually, or use the "
+                        "Restore Browser.")},
         {QStringLiteral("terminal.fill"), Theme::color(Color::purple), QStringLiteral("Rebuild your app environment"),
-         QStringLiteral("Use the recovery manifest to see which apps were installed. Reinstall via Mac App Store, Homebrew, or direct download. Sorvane does not restore app binaries.")},
+         QStringLiteral("Use the recovery manifest to see which apps were installed. Reinstall via Mac App Store, "
+                        "Homebrew, or direct download. Sorvane does not restore app binaries.")},
         {QStringLiteral("checklist"), Theme::color(Color::teal), QStringLiteral("Review your setup checklist"),
-         QStringLiteral("The manifest includes dotfile presence and shell info. Re-apply .zshrc, .gitconfig, and SSH keys from your backup.")},
+         QStringLiteral("The manifest includes dotfile presence and shell info. Re-apply .zshrc, .gitconfig, and SSH "
+                        "keys from your backup.")},
     };
 
     QVBoxLayout *column = Ui::scrollingColumn(this, 32, 32);
@@ -181,8 +182,7 @@ QWidget *NewMacRecoveryView::manifestSummary(const BackupManifest &manifest)
     rows->setSpacing(10);
     rows->addWidget(infoRow(QStringLiteral("Device"), manifest.deviceName));
     rows->addWidget(infoRow(QStringLiteral("macOS"), manifest.macOSVersion));
-    rows->addWidget(infoRow(QStringLiteral("Backed up"),
-                            Platform::DateText::longDateShortTime(manifest.backupDate)));
+    rows->addWidget(infoRow(QStringLiteral("Backed up"), Platform::DateText::longDateShortTime(manifest.backupDate)));
     rows->addWidget(infoRow(QStringLiteral("Shell"), manifest.shellInfo));
     column->addLayout(rows);
 
@@ -194,8 +194,8 @@ QWidget *NewMacRecoveryView::manifestSummary(const BackupManifest &manifest)
     for (const auto &[name, present] : ManifestFile::sortedDotfiles(manifest)) {
         auto *pair = new QHBoxLayout;
         pair->setSpacing(4);
-        pair->addWidget(Ui::symbol(present ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle"), 12,
-                                   Theme::color(present ? Color::green : Color::secondaryLabel)));
+        pair->addWidget(Ui::symbol(present ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle"),
+                                   12, Theme::color(present ? Color::green : Color::secondaryLabel)));
         auto *text = Ui::label(Platform::visibleText(name), TextStyle::caption);
         text->setObjectName(QStringLiteral("dotfileName"));
         pair->addWidget(text);
@@ -207,12 +207,12 @@ QWidget *NewMacRecoveryView::manifestSummary(const BackupManifest &manifest)
 
     auto *apps = new QVBoxLayout;
     apps->setSpacing(6);
-    auto *appsHeading = Ui::label(tr("Apps on previous Mac (%1)").arg(manifest.installedApps.size()), TextStyle::caption,
-                                  Color::secondaryLabel, QFont::DemiBold);
+    auto *appsHeading = Ui::label(tr("Apps on previous Mac (%1)").arg(manifest.installedApps.size()),
+                                  TextStyle::caption, Color::secondaryLabel, QFont::DemiBold);
     appsHeading->setObjectName(QStringLiteral("appsHeading"));
     apps->addWidget(appsHeading);
-    auto *appsText = Ui::wrappedLabel(ManifestFile::appsLine(manifest.installedApps), TextStyle::caption, 3,
-                                      Color::secondaryLabel);
+    auto *appsText =
+        Ui::wrappedLabel(ManifestFile::appsLine(manifest.installedApps), TextStyle::caption, 3, Color::secondaryLabel);
     appsText->setObjectName(QStringLiteral("appsLine"));
     apps->addWidget(appsText);
     column->addLayout(apps);

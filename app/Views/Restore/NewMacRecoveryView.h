@@ -19,7 +19,8 @@ class NewMacRecoveryView : public QWidget
 {
     Q_OBJECT
 public:
-    struct Step {
+    struct Step
+    {
         QString icon;
         QColor color;
         QString title;

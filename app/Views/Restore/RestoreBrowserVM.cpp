@@ -11,9 +11,7 @@ QFuture<SnapshotFolder::Contents> readInBackground(const QUrl &root)
 }
 }
 
-RestoreBrowserVM::RestoreBrowserVM(QObject *parent) : QObject(parent), m_provider(readInBackground)
-{
-}
+RestoreBrowserVM::RestoreBrowserVM(QObject *parent) : QObject(parent), m_provider(readInBackground) { }
 
 void RestoreBrowserVM::setProvider(Provider provider)
 {

@@ -2,9 +2,9 @@
 
 #include "Components/EmptyStateView.h"
 #include "Components/FileBrowser.h"
+#include "Components/ReflowRow.h"
 #include "Components/SectionHeader.h"
 #include "Components/StyledListView.h"
-#include "Components/ReflowRow.h"
 #include "Components/Ui.h"
 #include "Views/Restore/RestoreBrowserVM.h"
 #include "Views/Restore/SnapshotListModel.h"
@@ -110,7 +110,8 @@ void RestoreBrowserView::showRoot()
     if (!root) {
         auto *empty = new EmptyStateView(
             QStringLiteral("No Backup Folder Opened"),
-            QStringLiteral("Click \"Open Backup Folder\" and navigate to your Sorvane/DeviceName folder on your backup drive."),
+            QStringLiteral(
+                "Click \"Open Backup Folder\" and navigate to your Sorvane/DeviceName folder on your backup drive."),
             QStringLiteral("externaldrive.badge.timemachine"));
         empty->setObjectName(QStringLiteral("noBackupFolder"));
         empty->setFixedHeight(300);

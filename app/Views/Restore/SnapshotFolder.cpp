@@ -38,7 +38,8 @@ Contents read(const QUrl &root)
     if (!snapshots.exists())
         return out;
     // Hidden entries are skipped by the listing; only folders can be snapshots.
-    const QFileInfoList entries = snapshots.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::NoSort);
+    const QFileInfoList entries =
+        snapshots.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::NoSort);
     for (const QFileInfo &entry : entries) {
         const QDateTime date = dateFromName(entry.fileName());
         if (date.isValid())

@@ -10,12 +10,14 @@
 // snapshot folders. Reading costs one existence test and one listing of a single folder.
 namespace SnapshotFolder {
 
-struct Found {
+struct Found
+{
     QDateTime date;
     QUrl folderURL;
 };
 
-struct Contents {
+struct Contents
+{
     std::optional<QUrl> latestURL;
     QList<Found> snapshots; // latest date first
 };

@@ -19,9 +19,7 @@ QString openText()
 }
 }
 
-SnapshotRowDelegate::SnapshotRowDelegate(QObject *parent) : RowDelegate(parent)
-{
-}
+SnapshotRowDelegate::SnapshotRowDelegate(QObject *parent) : RowDelegate(parent) { }
 
 QSize SnapshotRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
@@ -55,12 +53,13 @@ void SnapshotRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     }
 
     const int left = panel.left() + kHorizontalMargin;
-    paintSymbol(painter, centredIn(panel, left, QSize(kSymbolSize, kSymbolSize)), QStringLiteral("clock.arrow.circlepath"),
-                Theme::color(Theme::Color::accent));
+    paintSymbol(painter, centredIn(panel, left, QSize(kSymbolSize, kSymbolSize)),
+                QStringLiteral("clock.arrow.circlepath"), Theme::color(Theme::Color::accent));
 
     const QList<Button> rowButtons = buttons(option.rect, index);
     const int textLeft = left + kSymbolSize + kSpacing;
-    const int textRight = rowButtons.isEmpty() ? panel.right() - kHorizontalMargin : rowButtons.first().rect.left() - kSpacing;
+    const int textRight = rowButtons.isEmpty() ? panel.right() - kHorizontalMargin
+                                               : rowButtons.first().rect.left() - kSpacing;
     const QRect textRect(textLeft, panel.top(), qMax(0, textRight - textLeft), panel.height());
     painter->setFont(Theme::font(Theme::TextStyle::subheadline));
     painter->setPen(Theme::color(Theme::Color::label));

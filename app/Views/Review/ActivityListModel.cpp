@@ -20,7 +20,8 @@ QString shown(const QString &text)
 }
 
 ActivityListModel::ActivityListModel(QObject *parent)
-    : GroupedListModel<ActivityEntry>([](const ActivityEntry &entry) { return entry.id.toString(QUuid::WithoutBraces); }, parent)
+    : GroupedListModel<ActivityEntry>(
+        [](const ActivityEntry &entry) { return entry.id.toString(QUuid::WithoutBraces); }, parent)
 {
 }
 
@@ -35,13 +36,21 @@ void ActivityListModel::setDays(const QList<ActivityLogVM::Day> &days)
 QVariant ActivityListModel::itemData(const ActivityEntry &entry, int role) const
 {
     switch (role) {
-    case Qt::DisplayRole: return shown(entry.title);
-    case Qt::AccessibleTextRole: return shown(entry.title) + QStringLiteral(", ") + shown(entry.detail);
-    case Qt::ToolTipRole: return Ui::plainToolTip(shown(entry.title) + u'\n' + shown(entry.detail));
-    case KindRole: return int(entry.kind);
-    case DetailRole: return shown(entry.detail);
-    case SizeRole: return entry.formattedBytes();
-    case TimestampRole: return entry.timestamp;
-    default: return QVariant();
+    case Qt::DisplayRole:
+        return shown(entry.title);
+    case Qt::AccessibleTextRole:
+        return shown(entry.title) + QStringLiteral(", ") + shown(entry.detail);
+    case Qt::ToolTipRole:
+        return Ui::plainToolTip(shown(entry.title) + u'\n' + shown(entry.detail));
+    case KindRole:
+        return int(entry.kind);
+    case DetailRole:
+        return shown(entry.detail);
+    case SizeRole:
+        return entry.formattedBytes();
+    case TimestampRole:
+        return entry.timestamp;
+    default:
+        return QVariant();
     }
 }

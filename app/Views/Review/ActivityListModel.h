@@ -14,7 +14,7 @@ public:
     enum Role {
         KindRole = FirstItemRole, // int of ActivityEntry::Kind
         DetailRole,
-        SizeRole,   // formattedBytes; empty without a size
+        SizeRole, // formattedBytes; empty without a size
         TimestampRole,
     };
 

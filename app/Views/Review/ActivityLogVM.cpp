@@ -10,10 +10,7 @@
 
 #include <QHash>
 
-
-ActivityLogVM::ActivityLogVM(ActivityStore &store, QObject *parent) : QObject(parent), m_store(store)
-{
-}
+ActivityLogVM::ActivityLogVM(ActivityStore &store, QObject *parent) : QObject(parent), m_store(store) { }
 
 void ActivityLogVM::setFilterKind(std::optional<ActivityEntry::Kind> kind)
 {

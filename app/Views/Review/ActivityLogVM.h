@@ -20,7 +20,8 @@ class ActivityLogVM : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QList<ActivityEntry> entries READ entries NOTIFY entriesChanged)
-    Q_PROPERTY(std::optional<ActivityEntry::Kind> filterKind READ filterKind WRITE setFilterKind NOTIFY filterKindChanged)
+    Q_PROPERTY(
+        std::optional<ActivityEntry::Kind> filterKind READ filterKind WRITE setFilterKind NOTIFY filterKindChanged)
 
 public:
     struct Day

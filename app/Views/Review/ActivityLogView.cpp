@@ -23,12 +23,12 @@
 using Theme::Color;
 using Theme::TextStyle;
 
-ActivityLogView::ActivityLogView(QWidget *parent) : ActivityLogView(ActivityStore::shared(), parent)
-{
-}
+ActivityLogView::ActivityLogView(QWidget *parent) : ActivityLogView(ActivityStore::shared(), parent) { }
 
 ActivityLogView::ActivityLogView(ActivityStore &store, QWidget *parent)
-    : QWidget(parent), m_viewModel(new ActivityLogVM(store, this)), m_model(new ActivityListModel(this))
+    : QWidget(parent)
+    , m_viewModel(new ActivityLogVM(store, this))
+    , m_model(new ActivityListModel(this))
 {
     build();
     connect(m_viewModel, &ActivityLogVM::changed, this, &ActivityLogView::refresh);
@@ -66,7 +66,8 @@ void ActivityLogView::build()
     m_filter->addItem(tr("All"), -1);
     m_filter->insertSeparator(1);
     for (ActivityEntry::Kind kind : ActivityEntry::allCases())
-        m_filter->addItem(AppPlatform::Symbols::icon(ActivityRowDelegate::symbol(kind), Theme::color(Color::secondaryLabel), 14),
+        m_filter->addItem(AppPlatform::Symbols::icon(ActivityRowDelegate::symbol(kind),
+                                                     Theme::color(Color::secondaryLabel), 14),
                           ActivityEntry::rawValue(kind), int(kind));
     filterLabel->setBuddy(m_filter);
     new FocusRing(m_filter, 4);
@@ -180,8 +181,8 @@ void ActivityLogView::exportLog()
     if (result.outcome != ActivityLogVM::Outcome::failed)
         return;
     // The system's reason names the file already, as a rule; the file is named once.
-    const QString message = Platform::visibleText(result.error.contains(result.path)
-                                                      ? result.error
-                                                      : tr("\"%1\" could not be written. %2").arg(result.path, result.error));
+    const QString message = Platform::visibleText(
+        result.error.contains(result.path) ? result.error
+                                           : tr("\"%1\" could not be written. %2").arg(result.path, result.error));
     Ui::noticeBox(this, tr("The activity log could not be exported"), message)->open();
 }

@@ -61,23 +61,30 @@ int tagHeight()
 int timeColumnWidth()
 {
     const QFontMetrics fm(timeFont());
-    return qMax(fm.horizontalAdvance(QStringLiteral("Yesterday")), fm.horizontalAdvance(QStringLiteral("Dec 30, 2026")));
+    return qMax(fm.horizontalAdvance(QStringLiteral("Yesterday")),
+                fm.horizontalAdvance(QStringLiteral("Dec 30, 2026")));
 }
 }
 
 ActivityRowDelegate::ActivityRowDelegate(QAbstractItemView *view, QObject *parent)
-    : GroupedRowDelegate({.inset = kMargin, .above = 12, .aboveFirst = 12, .below = 4}, parent), m_view(view)
+    : GroupedRowDelegate({.inset = kMargin, .above = 12, .aboveFirst = 12, .below = 4}, parent)
+    , m_view(view)
 {
 }
 
 QString ActivityRowDelegate::symbol(ActivityEntry::Kind kind)
 {
     switch (kind) {
-    case ActivityEntry::Kind::backup: return QStringLiteral("arrow.clockwise.circle.fill");
-    case ActivityEntry::Kind::clean: return QStringLiteral("trash.fill");
-    case ActivityEntry::Kind::organise: return QStringLiteral("folder.badge.gearshape");
-    case ActivityEntry::Kind::appRemove: return QStringLiteral("app.badge.minus");
-    case ActivityEntry::Kind::scan: return QStringLiteral("magnifyingglass.circle.fill");
+    case ActivityEntry::Kind::backup:
+        return QStringLiteral("arrow.clockwise.circle.fill");
+    case ActivityEntry::Kind::clean:
+        return QStringLiteral("trash.fill");
+    case ActivityEntry::Kind::organise:
+        return QStringLiteral("folder.badge.gearshape");
+    case ActivityEntry::Kind::appRemove:
+        return QStringLiteral("app.badge.minus");
+    case ActivityEntry::Kind::scan:
+        return QStringLiteral("magnifyingglass.circle.fill");
     }
     return QString();
 }
@@ -85,11 +92,16 @@ QString ActivityRowDelegate::symbol(ActivityEntry::Kind kind)
 QColor ActivityRowDelegate::color(ActivityEntry::Kind kind)
 {
     switch (kind) {
-    case ActivityEntry::Kind::backup: return Theme::color(Color::blue);
-    case ActivityEntry::Kind::clean: return Theme::color(Color::orange);
-    case ActivityEntry::Kind::organise: return Theme::color(Color::teal);
-    case ActivityEntry::Kind::appRemove: return Theme::color(Color::purple);
-    case ActivityEntry::Kind::scan: return Theme::color(Color::green);
+    case ActivityEntry::Kind::backup:
+        return Theme::color(Color::blue);
+    case ActivityEntry::Kind::clean:
+        return Theme::color(Color::orange);
+    case ActivityEntry::Kind::organise:
+        return Theme::color(Color::teal);
+    case ActivityEntry::Kind::appRemove:
+        return Theme::color(Color::purple);
+    case ActivityEntry::Kind::scan:
+        return Theme::color(Color::green);
     }
     return Theme::color(Color::secondaryLabel);
 }
@@ -116,9 +128,10 @@ QSize ActivityRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
     if (known == m_lines.constEnd())
         known = m_lines.insert(detail, int(detailLines(detail, detailFont(), textWidth).size()));
     const int lines = *known;
-    int text = QFontMetrics(titleFont()).height() + (lines ? kLineGap + lines * QFontMetrics(detailFont()).height() : 0);
-    if (tagUnderTitle(Platform::visibleText(index.data().toString()), index.data(ActivityListModel::SizeRole).toString(),
-                      textWidth))
+    int text = QFontMetrics(titleFont()).height()
+               + (lines ? kLineGap + lines * QFontMetrics(detailFont()).height() : 0);
+    if (tagUnderTitle(Platform::visibleText(index.data().toString()),
+                      index.data(ActivityListModel::SizeRole).toString(), textWidth))
         text += kLineGap + tagHeight();
     return QSize(width, 2 * kPadding + qMax(kCircle, text));
 }
@@ -144,7 +157,8 @@ void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->drawEllipse(circle);
     const int symbolSize = Theme::pixelSize(TextStyle::subheadline) + 2;
     painter->drawPixmap(circle.center().x() - symbolSize / 2 + 1, circle.center().y() - symbolSize / 2 + 1,
-                        AppPlatform::Symbols::pixmap(symbol(kind), symbolSize, tint, painter->device()->devicePixelRatioF()));
+                        AppPlatform::Symbols::pixmap(symbol(kind), symbolSize, tint,
+                                                     painter->device()->devicePixelRatioF()));
 
     // The age, on the right at the height of the title.
     const QFontMetrics titleMetrics(titleFont());
@@ -156,7 +170,8 @@ void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setPen(Theme::color(Color::secondaryLabel, 0.7));
     const QRect timeRect(right - timeWidth, row.top() + kPadding, timeWidth, titleMetrics.height());
     painter->drawText(timeRect, Qt::AlignRight | Qt::AlignVCenter,
-                      painter->fontMetrics().elidedText(aged.relativeTime(Platform::Clock::now()), Qt::ElideRight, timeWidth));
+                      painter->fontMetrics().elidedText(aged.relativeTime(Platform::Clock::now()), Qt::ElideRight,
+                                                        timeWidth));
 
     // The title, then the size tag beside it, or under it where both do not fit.
     const int textLeft = circle.right() + 1 + kGap;
@@ -167,8 +182,9 @@ void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QString title = Platform::visibleText(index.data().toString());
     const bool tagBelow = tagUnderTitle(title, size, textWidth);
     // A title names what was worked on: shortened in the middle, it keeps both its ends.
-    const QString shownTitle = titleMetrics.elidedText(title, Qt::ElideMiddle, tagBelow || size.isEmpty() ? textWidth
-                                                                                  : textWidth - tagWidth(size) - 6);
+    const QString shownTitle =
+        titleMetrics.elidedText(title, Qt::ElideMiddle,
+                                tagBelow || size.isEmpty() ? textWidth : textWidth - tagWidth(size) - 6);
     painter->setFont(titleFont());
     painter->setPen(Theme::color(Color::label));
     const QRect titleRect(textLeft, row.top() + kPadding, textWidth, titleMetrics.height());
@@ -192,8 +208,10 @@ void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setFont(detailFont());
     painter->setPen(Theme::color(Color::secondaryLabel));
     const int lineHeight = QFontMetrics(detailFont()).height();
-    for (const QString &line : detailLines(index.data(ActivityListModel::DetailRole).toString(), detailFont(), textWidth)) {
-        painter->drawText(QRect(textLeft, y, textWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
+    for (const QString &line :
+         detailLines(index.data(ActivityListModel::DetailRole).toString(), detailFont(), textWidth)) {
+        painter->drawText(QRect(textLeft, y, textWidth, lineHeight),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
         y += lineHeight;
     }
     painter->restore();

@@ -14,13 +14,14 @@ std::optional<FindingAction> FindingAction::of(const ScanFinding &finding, const
     if (!screen)
         return std::nullopt;
     const QString text = action.screen() == QLatin1String("Dashboard")
-        ? QCoreApplication::translate("ScanResultsView", "Back Up")
-        : QCoreApplication::translate("ScanResultsView", "Fix");
+                             ? QCoreApplication::translate("ScanResultsView", "Back Up")
+                             : QCoreApplication::translate("ScanResultsView", "Fix");
     return FindingAction{text, screen, QUrl()};
 }
 
 bool FindingAction::isWebAddress(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return url.isValid() && !url.host().isEmpty()
+           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }

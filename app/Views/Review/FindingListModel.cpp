@@ -1,7 +1,8 @@
 #include "Views/Review/FindingListModel.h"
 
 FindingListModel::FindingListModel(FindingAction::ScreenNamed screenNamed, QObject *parent)
-    : GroupedListModel<ScanFinding>([](const ScanFinding &finding) { return finding.id().toString(QUuid::WithoutBraces); }, parent)
+    : GroupedListModel<ScanFinding>(
+        [](const ScanFinding &finding) { return finding.id().toString(QUuid::WithoutBraces); }, parent)
     , m_screenNamed(std::move(screenNamed))
 {
 }
@@ -33,16 +34,23 @@ const ScanFinding *FindingListModel::findingAt(int row) const
 QVariant FindingListModel::itemData(const ScanFinding &f, int role) const
 {
     switch (role) {
-    case Qt::DisplayRole: return f.title();
-    case Qt::AccessibleTextRole: return f.title() + QStringLiteral(", ") + f.detail();
-    case DetailRole: return f.detail();
-    case SizeRole: return f.formattedSize();
-    case LargeRole: return f.sizeBytes() > 1'073'741'824;
-    case SeverityRole: return ScanFinding::rawValue(f.severity());
+    case Qt::DisplayRole:
+        return f.title();
+    case Qt::AccessibleTextRole:
+        return f.title() + QStringLiteral(", ") + f.detail();
+    case DetailRole:
+        return f.detail();
+    case SizeRole:
+        return f.formattedSize();
+    case LargeRole:
+        return f.sizeBytes() > 1'073'741'824;
+    case SeverityRole:
+        return ScanFinding::rawValue(f.severity());
     case ActionTextRole: {
         const std::optional<FindingAction> action = FindingAction::of(f, m_screenNamed);
         return action ? action->buttonText : QString();
     }
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }

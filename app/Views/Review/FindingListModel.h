@@ -11,10 +11,10 @@ class FindingListModel : public GroupedListModel<ScanFinding>
 public:
     enum Role {
         DetailRole = FirstItemRole,
-        SizeRole,        // formattedSize; empty without a size
-        LargeRole,       // more than 1 GiB
-        SeverityRole,    // int of ScanFinding::Severity
-        ActionTextRole,  // the button's text; empty for none
+        SizeRole,       // formattedSize; empty without a size
+        LargeRole,      // more than 1 GiB
+        SeverityRole,   // int of ScanFinding::Severity
+        ActionTextRole, // the button's text; empty for none
     };
 
     // `screenNamed` tells which findings have a screen to open, and so a button.

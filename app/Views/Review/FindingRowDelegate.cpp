@@ -36,9 +36,12 @@ QFont sizeFont()
 QColor severityColor(int severity)
 {
     switch (severity) {
-    case 2: return Theme::color(Color::red);
-    case 1: return Theme::color(Color::orange);
-    default: return Theme::color(Color::green);
+    case 2:
+        return Theme::color(Color::red);
+    case 1:
+        return Theme::color(Color::orange);
+    default:
+        return Theme::color(Color::green);
     }
 }
 }
@@ -80,9 +83,8 @@ int FindingRowDelegate::rowHeight(const QModelIndex &index, int width) const
     if (isHeading(index))
         return headingHeight(index);
     const QRect card(0, 0, width, 100);
-    const int lines = int(detailLines(index.data(FindingListModel::DetailRole).toString(), detailFont(),
-                                                           textWidth(card, index))
-                              .size());
+    const int lines = int(
+        detailLines(index.data(FindingListModel::DetailRole).toString(), detailFont(), textWidth(card, index)).size());
     const int text = QFontMetrics(titleFont()).height() + (lines ? 2 + lines * QFontMetrics(detailFont()).height() : 0);
     const int button = buttons(card, index).isEmpty() ? 0 : buttonSize(QStringLiteral("Fix")).height();
     return 2 * kInsetV + qMax(text, button) + (index.data(FindingListModel::LastInGroupRole).toBool() ? 0 : kRowGap);
@@ -137,8 +139,7 @@ void FindingRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
     const int x = left + kDot + kGap;
     const int width = textWidth(card, index);
-    const QStringList lines =
-        detailLines(index.data(FindingListModel::DetailRole).toString(), detailFont(), width);
+    const QStringList lines = detailLines(index.data(FindingListModel::DetailRole).toString(), detailFont(), width);
     const int titleHeight = QFontMetrics(titleFont()).height();
     const int detailHeight = QFontMetrics(detailFont()).height();
     const int textHeight = titleHeight + (lines.isEmpty() ? 0 : 2 + int(lines.size()) * detailHeight);
@@ -147,7 +148,8 @@ void FindingRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->setPen(Theme::color(Color::label));
     // A finding's title may be a name: shortened in the middle, it keeps both its ends.
     painter->drawText(QRect(x, y, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                      painter->fontMetrics().elidedText(Platform::visibleText(index.data().toString()), Qt::ElideMiddle, width));
+                      painter->fontMetrics().elidedText(Platform::visibleText(index.data().toString()), Qt::ElideMiddle,
+                                                        width));
     y += titleHeight + 2;
     painter->setFont(detailFont());
     painter->setPen(Theme::color(Color::secondaryLabel));
@@ -160,7 +162,8 @@ void FindingRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (!size.isEmpty()) {
         const QList<Button> rowButtons = buttons(option.rect, index);
         const int right = rowButtons.isEmpty() ? card.right() + 1 - kInsetH : rowButtons.first().rect.left() - kGap;
-        painter->setPen(index.data(FindingListModel::LargeRole).toBool() ? Theme::color(Color::red) : Theme::color(Color::label));
+        painter->setPen(index.data(FindingListModel::LargeRole).toBool() ? Theme::color(Color::red)
+                                                                         : Theme::color(Color::label));
         paintTrailingText(painter, card, right, sizeFont(), size);
     }
     painter->restore();

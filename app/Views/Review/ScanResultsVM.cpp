@@ -11,7 +11,10 @@ QFuture<FullScanReport> fullScan(const std::optional<QDateTime> &lastBackupTime,
 }
 
 ScanResultsVM::ScanResultsVM(AppState &state, FindingAction::ScreenNamed screenNamed, QObject *parent)
-    : QObject(parent), m_state(state), m_screenNamed(std::move(screenNamed)), m_scanner(fullScan)
+    : QObject(parent)
+    , m_state(state)
+    , m_screenNamed(std::move(screenNamed))
+    , m_scanner(fullScan)
 {
 }
 

@@ -46,7 +46,10 @@ public:
 
     const FindingAction::ScreenNamed &screenNamed() const { return m_screenNamed; }
     // What a finding's button does; none when it has no button.
-    std::optional<FindingAction> actionFor(const ScanFinding &finding) const { return FindingAction::of(finding, m_screenNamed); }
+    std::optional<FindingAction> actionFor(const ScanFinding &finding) const
+    {
+        return FindingAction::of(finding, m_screenNamed);
+    }
     // A finding's button that deals with it on another screen.
     void openScreen(Screen screen);
 

@@ -3,8 +3,8 @@
 #include "Components/BusyIndicator.h"
 #include "Components/GradeColor.h"
 #include "Components/KeyboardLanding.h"
-#include "Components/StatePage.h"
 #include "Components/ReflowRow.h"
+#include "Components/StatePage.h"
 #include "Components/StyledListView.h"
 #include "Components/Ui.h"
 #include "Platform/DateText.h"
@@ -85,12 +85,14 @@ QWidget *ScanResultsView::buildIdle()
                              Ui::ButtonSize::large);
     start->setObjectName(QStringLiteral("startFullScan"));
     connect(start, &QPushButton::clicked, this, &ScanResultsView::startScan);
-    m_idle = centredColumn({Ui::symbol(QStringLiteral("magnifyingglass.circle"), 56, Theme::color(Color::secondaryLabel, 0.35)),
-                            Ui::label(tr("Ready to scan"), TextStyle::title2, Color::label, QFont::DemiBold),
-                            Ui::label(tr("Tap Full Scan to check junk files, unused apps, storage pressure, and backup status all at once."),
-                                      TextStyle::subheadline, Color::secondaryLabel),
-                            start},
-                           20);
+    m_idle = centredColumn(
+        {Ui::symbol(QStringLiteral("magnifyingglass.circle"), 56, Theme::color(Color::secondaryLabel, 0.35)),
+         Ui::label(tr("Ready to scan"), TextStyle::title2, Color::label, QFont::DemiBold),
+         Ui::label(
+             tr("Tap Full Scan to check junk files, unused apps, storage pressure, and backup status all at once."),
+             TextStyle::subheadline, Color::secondaryLabel),
+         start},
+        20);
     m_idle->setObjectName(QStringLiteral("idleState"));
     return m_idle;
 }
@@ -99,8 +101,8 @@ QWidget *ScanResultsView::buildIdle()
 QWidget *ScanResultsView::buildScanning()
 {
     m_scanning = centredColumn({new BusyIndicator(40), Ui::label(tr("Scanning your Mac…"), TextStyle::headline),
-                                Ui::label(tr("Checking junk files, apps, storage, and backup health."), TextStyle::subheadline,
-                                          Color::secondaryLabel)},
+                                Ui::label(tr("Checking junk files, apps, storage, and backup health."),
+                                          TextStyle::subheadline, Color::secondaryLabel)},
                                20);
     m_scanning->setObjectName(QStringLiteral("scanningState"));
     return m_scanning;

@@ -63,9 +63,7 @@ QWidget *oneLine(const QString &text)
 }
 }
 
-SettingsView::SettingsView(SettingsVM *viewModel, QWidget *parent)
-    : QWidget(parent)
-    , m_viewModel(viewModel)
+SettingsView::SettingsView(SettingsVM *viewModel, QWidget *parent) : QWidget(parent), m_viewModel(viewModel)
 {
     m_viewModel->setParent(this);
     QScrollArea *scroll = nullptr;
@@ -108,7 +106,8 @@ QWidget *SettingsView::destinationSection()
         connect(change, &QPushButton::clicked, m_viewModel, &SettingsVM::pickDestination);
         layout->addWidget(change);
     } else {
-        layout->addWidget(Ui::symbol(QStringLiteral("externaldrive.badge.exclamationmark"), 18, Theme::color(Color::orange)));
+        layout->addWidget(
+            Ui::symbol(QStringLiteral("externaldrive.badge.exclamationmark"), 18, Theme::color(Color::orange)));
         auto *none = Ui::label(tr("No destination selected"), TextStyle::body, Color::secondaryLabel);
         none->setObjectName(QStringLiteral("noDestination"));
         layout->addWidget(none, 1);
@@ -118,10 +117,10 @@ QWidget *SettingsView::destinationSection()
         layout->addWidget(choose);
     }
     const QString footer =
-        tr("Choose an external drive or a local folder. Sorvane creates a structured Sorvane/ folder inside.") +
-        QStringLiteral("\n\n") +
-        tr("Cloud Backup: You can choose a local folder synced by iCloud Drive, Dropbox, OneDrive, or Google Drive. "
-           "Sorvane completes the local backup; the cloud upload is handled by your sync provider.");
+        tr("Choose an external drive or a local folder. Sorvane creates a structured Sorvane/ folder inside.")
+        + QStringLiteral("\n\n")
+        + tr("Cloud Backup: You can choose a local folder synced by iCloud Drive, Dropbox, OneDrive, or Google Drive. "
+             "Sorvane completes the local backup; the cloud upload is handled by your sync provider.");
     return formSection(tr("Backup Destination"), {row}, footer, QStringLiteral("destinationSection"));
 }
 
@@ -162,9 +161,10 @@ QWidget *SettingsView::foldersSection()
     layout->addWidget(add);
     layout->addStretch(1);
     rows << addRow;
-    return formSection(tr("Protected Folders"), rows,
-                       tr("Manage recommended and custom folders in Protected Items. Application binaries are not included."),
-                       QStringLiteral("foldersSection"));
+    return formSection(
+        tr("Protected Folders"), rows,
+        tr("Manage recommended and custom folders in Protected Items. Application binaries are not included."),
+        QStringLiteral("foldersSection"));
 }
 
 QWidget *SettingsView::aboutSection()

@@ -24,7 +24,8 @@ constexpr int kButtonGap = 4;
 }
 
 LargestFileRowDelegate::LargestFileRowDelegate(LargestFilesListModel *model, QObject *parent)
-    : SymbolRowDelegate(parent), m_model(model)
+    : SymbolRowDelegate(parent)
+    , m_model(model)
 {
 }
 
@@ -42,7 +43,8 @@ QList<RowDelegate::Button> LargestFileRowDelegate::buttons(const QRect &rowRect,
                              rowRect, rowRect.right() + 1 - kPadH, kButton, kButtonGap);
 }
 
-void LargestFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void LargestFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
 {
     const LargeFileItem &file = m_model->rowAt(index.row());
     const QRect row = option.rect;
@@ -70,8 +72,9 @@ void LargestFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const QList<Button> rowButtons = buttons(row, index);
     const int sizeRight = rowButtons.first().rect.left() - kGap;
     painter->setPen(Theme::color(file.sizeBytes > kRedAbove ? Color::red : Color::label));
-    const int sizeWidth =
-        paintTrailingDigits(painter, row, sizeRight, Theme::font(Theme::TextStyle::subheadline, QFont::DemiBold), file.formattedSize());
+    const int sizeWidth = paintTrailingDigits(painter, row, sizeRight,
+                                              Theme::font(Theme::TextStyle::subheadline, QFont::DemiBold),
+                                              file.formattedSize());
 
     const int textWidth = std::max(0, sizeRight - sizeWidth - kGap - x);
     const QFont nameFont = Theme::font(Theme::TextStyle::subheadline, QFont::Medium);
@@ -83,7 +86,8 @@ void LargestFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->setFont(nameFont);
     painter->setPen(Theme::color(Color::label));
     painter->drawText(QRect(x, top, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(nameFont).elidedText(Platform::visibleText(file.name()), Qt::ElideMiddle, textWidth));
+                      QFontMetrics(nameFont).elidedText(Platform::visibleText(file.name()), Qt::ElideMiddle,
+                                                        textWidth));
     const QString folder = Platform::visibleText(QDir::toNativeSeparators(QFileInfo(file.url.toLocalFile()).path()));
     painter->setFont(pathFont);
     painter->setPen(Theme::color(Color::secondaryLabel));

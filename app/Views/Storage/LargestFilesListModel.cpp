@@ -13,8 +13,11 @@ QVariant LargestFilesListModel::data(const QModelIndex &index, int role) const
         return {};
     const LargeFileItem &file = rowAt(index.row());
     switch (role) {
-    case Qt::DisplayRole: return file.name();
-    case Qt::ToolTipRole: return Ui::plainToolTip(file.url.toLocalFile());
-    default: return {};
+    case Qt::DisplayRole:
+        return file.name();
+    case Qt::ToolTipRole:
+        return Ui::plainToolTip(file.url.toLocalFile());
+    default:
+        return {};
     }
 }

@@ -9,8 +9,8 @@
 #include "State/TrashAction.h"
 
 #include <QCollator>
-#include <QFileInfo>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPromise>
 #include <QThreadPool>
@@ -65,9 +65,12 @@ bool isAtOrBelow(const QString &path, const QString &top)
 QString StorageBrowserVM::rawValue(ViewMode mode)
 {
     switch (mode) {
-    case ViewMode::list: return QStringLiteral("List");
-    case ViewMode::treemap: return QStringLiteral("Treemap");
-    case ViewMode::largest: return QStringLiteral("Largest Files");
+    case ViewMode::list:
+        return QStringLiteral("List");
+    case ViewMode::treemap:
+        return QStringLiteral("Treemap");
+    case ViewMode::largest:
+        return QStringLiteral("Largest Files");
     }
     return QString();
 }
@@ -94,7 +97,10 @@ std::optional<StorageBrowserVM::SortOrder> StorageBrowserVM::sortOrderFromRawVal
 }
 
 StorageBrowserVM::StorageBrowserVM(AppState &state, QObject *parent)
-    : QObject(parent), m_state(state), m_levelProvider(measureInBackground), m_largestProvider(findLargestInBackground)
+    : QObject(parent)
+    , m_state(state)
+    , m_levelProvider(measureInBackground)
+    , m_largestProvider(findLargestInBackground)
 {
 }
 

@@ -22,9 +22,9 @@
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -79,8 +79,9 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
     connect(m_vm, &StorageBrowserVM::viewModeChanged, this, &StorageBrowserView::showMode);
     connect(m_vm, &StorageBrowserVM::sortOrderChanged, this, &StorageBrowserView::showSort);
     connect(m_vm, &StorageBrowserVM::trashFailed, this, [this](const QString &name, const QString &reason) {
-        QMessageBox *notice = Ui::noticeBox(
-            window(), tr("\"%1\" was not moved to the Trash.").arg(Platform::visibleText(name)), Platform::visibleText(reason));
+        QMessageBox *notice = Ui::noticeBox(window(),
+                                            tr("\"%1\" was not moved to the Trash.").arg(Platform::visibleText(name)),
+                                            Platform::visibleText(reason));
         notice->setObjectName(QStringLiteral("trashFailed"));
         notice->open();
     });
@@ -93,9 +94,8 @@ StorageBrowserView::StorageBrowserView(StorageBrowserVM *viewModel, QWidget *par
         }
     });
     connect(m_vm, &StorageBrowserVM::alreadyGone, this, [this](const QString &name) {
-        QMessageBox *notice = Ui::noticeBox(
-            window(), tr("\"%1\" was already gone").arg(Platform::visibleText(name)),
-            tr("Another program moved it first, so nothing was moved to the Trash."));
+        QMessageBox *notice = Ui::noticeBox(window(), tr("\"%1\" was already gone").arg(Platform::visibleText(name)),
+                                            tr("Another program moved it first, so nothing was moved to the Trash."));
         notice->setObjectName(QStringLiteral("alreadyGone"));
         notice->open();
     });
@@ -205,7 +205,8 @@ void StorageBrowserView::showControlsRoom()
 
 QWidget *StorageBrowserView::tabBeforeCrumbs() const
 {
-    return m_controlsBeside ? m_shortcuts->lastChip() : m_controls->findChild<QPushButton *>(QStringLiteral("organise"));
+    return m_controlsBeside ? m_shortcuts->lastChip()
+                            : m_controls->findChild<QPushButton *>(QStringLiteral("organise"));
 }
 
 // The controls for the folder shown: how it is shown (one segmented control), its order (in the
@@ -298,8 +299,8 @@ QWidget *StorageBrowserView::makePrompt()
     auto *prompt = new StatePage(16, StatePage::Placement::top);
     prompt->setObjectName(QStringLiteral("pickPrompt"));
     prompt->setMargins(QMargins(48, 48, 48, 48));
-    prompt->addCentred(Ui::symbol(QStringLiteral("folder.badge.magnifyingglass"), 48,
-                                  Theme::color(Color::secondaryLabel, 0.4)));
+    prompt->addCentred(
+        Ui::symbol(QStringLiteral("folder.badge.magnifyingglass"), 48, Theme::color(Color::secondaryLabel, 0.4)));
     auto *title = Ui::label(tr("Choose a Folder to Explore"), TextStyle::title3, Color::label, QFont::DemiBold);
     // Wrapped rather than wider than a narrow page under a large desktop font.
     prompt->addLine(title);
@@ -340,7 +341,8 @@ QWidget *StorageBrowserView::makeBrowse()
     m_nodeList->setModel(m_nodeModel);
     m_nodeList->setItemDelegate(m_nodeDelegate);
     listLayout->addWidget(m_nodeList);
-    m_emptyLevel = Ui::label(tr("This folder is empty or cannot be read."), TextStyle::subheadline, Color::secondaryLabel);
+    m_emptyLevel =
+        Ui::label(tr("This folder is empty or cannot be read."), TextStyle::subheadline, Color::secondaryLabel);
     m_emptyLevel->setObjectName(QStringLiteral("emptyLevel"));
     m_emptyLevel->setContentsMargins(20, 20, 20, 20);
     listLayout->addWidget(m_emptyLevel);
@@ -449,7 +451,7 @@ void StorageBrowserView::showState()
         auto *list = qobject_cast<QAbstractItemView *>(window()->focusWidget());
         if (list && (list == m_nodeList || list == largestList())) {
             m_keysBack = list;
-            m_keysBackRow = m_keysAfterStep        ? 0
+            m_keysBackRow = m_keysAfterStep       ? 0
                             : list == m_askedList ? std::max(0, m_askedRow)
                                                   : std::max(0, list->currentIndex().row());
             setFocus(Qt::OtherFocusReason);
@@ -525,9 +527,12 @@ void StorageBrowserView::goToLevel(int level)
 QWidget *StorageBrowserView::modeContent() const
 {
     switch (m_vm->viewMode()) {
-    case Mode::list: return m_nodeList->isVisibleTo(m_listPanel) ? static_cast<QWidget *>(m_nodeList) : m_crumbBar->back();
-    case Mode::treemap: return m_crumbBar->back(); // the tiles take no keys
-    case Mode::largest: return largestList()->isVisibleTo(m_largestPage) ? static_cast<QWidget *>(largestList()) : m_crumbBar->back();
+    case Mode::list:
+        return m_nodeList->isVisibleTo(m_listPanel) ? static_cast<QWidget *>(m_nodeList) : m_crumbBar->back();
+    case Mode::treemap:
+        return m_crumbBar->back(); // the tiles take no keys
+    case Mode::largest:
+        return largestList()->isVisibleTo(m_largestPage) ? static_cast<QWidget *>(largestList()) : m_crumbBar->back();
     }
     return m_crumbBar->back();
 }

@@ -22,7 +22,8 @@ const QList<CategoryRow> &categoryTable()
         {"Images", T::blue, {"jpg", "jpeg", "png", "heic", "gif", "webp", "tiff", "raw", "cr2"}},
         {"Video", T::purple, {"mp4", "mov", "avi", "mkv", "m4v"}},
         {"Audio", T::pink, {"mp3", "aac", "wav", "flac", "m4a", "aiff"}},
-        {"Documents", T::green,
+        {"Documents",
+         T::green,
          {"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "pages", "key", "numbers", "txt", "md"}},
         {"Archives", T::orange, {"zip", "tar", "gz", "rar", "7z", "dmg", "pkg"}},
         {"Code", T::teal, {"swift", "py", "js", "ts", "go", "rb", "rs", "java", "cpp", "c", "h"}},
@@ -54,8 +55,8 @@ QList<StorageCategories::Entry> StorageCategories::typeBreakdown(const QList<Fol
     for (const FolderSizeNode &node : nodes) {
         const Category category = node.isDirectory ? Category{QStringLiteral("Folders"), Tint::accent}
                                                    : extLabelColor(lowerExtension(node.name));
-        auto found = std::find_if(entries.begin(), entries.end(),
-                                  [&](const Entry &e) { return e.label == category.label; });
+        auto found =
+            std::find_if(entries.begin(), entries.end(), [&](const Entry &e) { return e.label == category.label; });
         if (found == entries.end())
             entries.append({category.label, std::max<qint64>(node.totalBytes, 0), category.tint});
         else
@@ -69,9 +70,12 @@ QString StorageCategories::rowIconName(const FolderSizeNode &node)
 {
     if (node.isDirectory) {
         static const QList<QPair<QStringList, const char *>> folders{
-            {{"documents"}, "doc.fill"},        {{"desktop"}, "menubar.rectangle"},
-            {{"pictures"}, "photo.fill"},       {{"downloads"}, "arrow.down.circle.fill"},
-            {{"movies"}, "film.fill"},          {{"music"}, "music.note"},
+            {{"documents"}, "doc.fill"},
+            {{"desktop"}, "menubar.rectangle"},
+            {{"pictures"}, "photo.fill"},
+            {{"downloads"}, "arrow.down.circle.fill"},
+            {{"movies"}, "film.fill"},
+            {{"music"}, "music.note"},
             {{"library"}, "books.vertical.fill"},
         };
         return lookUp(folders, node.name.toLower(), "folder.fill");
@@ -108,15 +112,23 @@ QString StorageCategories::lowerExtension(const QString &name)
 QColor StorageCategories::color(Tint tint)
 {
     switch (tint) {
-    case Tint::accent: return Theme::color(Theme::Color::accent);
-    case Tint::blue: return Theme::color(Theme::Color::blue);
-    case Tint::purple: return Theme::color(Theme::Color::purple);
+    case Tint::accent:
+        return Theme::color(Theme::Color::accent);
+    case Tint::blue:
+        return Theme::color(Theme::Color::blue);
+    case Tint::purple:
+        return Theme::color(Theme::Color::purple);
     // The system pink of the original design, which the shared palette has no role for.
-    case Tint::pink: return Theme::isDark() ? QColor(255, 55, 95) : QColor(255, 45, 85);
-    case Tint::green: return Theme::color(Theme::Color::green);
-    case Tint::orange: return Theme::color(Theme::Color::orange);
-    case Tint::teal: return Theme::color(Theme::Color::teal);
-    case Tint::secondary: break;
+    case Tint::pink:
+        return Theme::isDark() ? QColor(255, 55, 95) : QColor(255, 45, 85);
+    case Tint::green:
+        return Theme::color(Theme::Color::green);
+    case Tint::orange:
+        return Theme::color(Theme::Color::orange);
+    case Tint::teal:
+        return Theme::color(Theme::Color::teal);
+    case Tint::secondary:
+        break;
     }
     return Theme::color(Theme::Color::secondaryLabel);
 }

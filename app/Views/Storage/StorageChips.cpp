@@ -25,16 +25,16 @@ void style(QPushButton *chip, bool highlighted)
 {
     const QColor fill = highlighted ? Theme::color(Color::accent, 0.15) : Theme::color(Color::secondaryLabel, 0.08);
     const QColor text = highlighted ? Theme::color(Color::accent) : Theme::color(Color::label);
-    chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid transparent;"
-                                       " border-radius: 8px; padding: 4px 8px; }"
-                                       "QPushButton:hover { background: %3; }"
-                                       "QPushButton:focus { border-color: %4; }"
-                                       "QPushButton:disabled { color: %5; }")
-                            .arg(hexColor(fill), hexColor(text),
-                                 hexColor(Theme::withOpacity(highlighted ? Theme::color(Color::accent)
-                                                                         : Theme::color(Color::secondaryLabel),
-                                                             0.2)),
-                                 hexColor(Theme::color(Color::focusRing)), hexColor(Theme::color(Color::disabledLabel))));
+    chip->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid transparent;"
+                       " border-radius: 8px; padding: 4px 8px; }"
+                       "QPushButton:hover { background: %3; }"
+                       "QPushButton:focus { border-color: %4; }"
+                       "QPushButton:disabled { color: %5; }")
+            .arg(hexColor(fill), hexColor(text),
+                 hexColor(Theme::withOpacity(
+                     highlighted ? Theme::color(Color::accent) : Theme::color(Color::secondaryLabel), 0.2)),
+                 hexColor(Theme::color(Color::focusRing)), hexColor(Theme::color(Color::disabledLabel))));
     const QString symbol = chip->property("chipSymbol").toString();
     if (!symbol.isEmpty()) {
         chip->setIcon(AppPlatform::Symbols::icon(symbol, text, 12, 4));
@@ -64,8 +64,9 @@ void styleSegment(QAbstractButton *segment, bool chosen)
                        " border-top-right-radius: %6; border-bottom-right-radius: %6; padding: 4px 6px; }"
                        "QPushButton:hover { background: %7; }"
                        "QPushButton:focus { border: 2px solid %8; padding: 3px 5px 3px %9px; }")
-            .arg(hexColor(fill), hexColor(text), hexColor(line), sharesLeftEdge ? QStringLiteral("border-left: none;") : QString(),
-                 left, right, hexColor(chosen ? Theme::color(Color::accent) : Theme::color(Color::secondaryLabel, 0.2)),
+            .arg(hexColor(fill), hexColor(text), hexColor(line),
+                 sharesLeftEdge ? QStringLiteral("border-left: none;") : QString(), left, right,
+                 hexColor(chosen ? Theme::color(Color::accent) : Theme::color(Color::secondaryLabel, 0.2)),
                  hexColor(mark))
             .arg(sharesLeftEdge ? 4 : 5));
 }

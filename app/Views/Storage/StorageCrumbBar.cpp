@@ -40,7 +40,9 @@ void StorageCrumbBar::showStack(const QList<StorageLevel> &stack, QWidget *keysG
     for (int i = 0; i < count; ++i)
         if (count <= 4 || i == 0 || i >= count - 2)
             shown.append(i);
-    const auto chevron = [] { return Ui::symbol(QStringLiteral("chevron.right"), 10, Theme::color(Color::secondaryLabel)); };
+    const auto chevron = [] {
+        return Ui::symbol(QStringLiteral("chevron.right"), 10, Theme::color(Color::secondaryLabel));
+    };
     for (int k = 0; k < int(shown.size()); ++k) {
         const int i = shown.at(k);
         if (k > 0) {

@@ -13,9 +13,12 @@ QVariant StorageNodeListModel::data(const QModelIndex &index, int role) const
         return {};
     const FolderSizeNode &node = rowAt(index.row());
     switch (role) {
-    case Qt::DisplayRole: return node.name;
-    case Qt::ToolTipRole: return Ui::plainToolTip(node.url.toLocalFile());
-    default: return {};
+    case Qt::DisplayRole:
+        return node.name;
+    case Qt::ToolTipRole:
+        return Ui::plainToolTip(node.url.toLocalFile());
+    default:
+        return {};
     }
 }
 

@@ -21,7 +21,8 @@ constexpr int kChevron = 14;
 }
 
 StorageNodeRowDelegate::StorageNodeRowDelegate(StorageNodeListModel *model, QObject *parent)
-    : SymbolRowDelegate(parent), m_model(model)
+    : SymbolRowDelegate(parent)
+    , m_model(model)
 {
 }
 
@@ -45,14 +46,16 @@ QList<RowDelegate::Button> StorageNodeRowDelegate::buttons(const QRect &rowRect,
     QList<Button> list;
     if (node.isDirectory) {
         list.append({addButton(), QString(), QStringLiteral("plus.circle"), {}, tr("Add to Backup Sources")});
-        list.append({organiseButton(), QString(), QStringLiteral("folder.badge.gearshape"), {}, tr("Organise this folder")});
+        list.append(
+            {organiseButton(), QString(), QStringLiteral("folder.badge.gearshape"), {}, tr("Organise this folder")});
     }
     list.append({revealButton(), QString(), QStringLiteral("arrow.up.forward.square"), {}, tr("Reveal in Finder")});
     list.append({trashButton(), QString(), QStringLiteral("trash"), {}, tr("Move to Trash")});
     return placedRightToLeft(list, rowRect, rowRect.right() + 1 - kPadH - kChevron - kButtonGap, kButton, kButtonGap);
 }
 
-void StorageNodeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void StorageNodeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
 {
     const FolderSizeNode &node = m_model->rowAt(index.row());
     const QRect row = option.rect;
@@ -78,7 +81,8 @@ void StorageNodeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const int lineHeight = QFontMetrics(nameFont).height() + 2;
     const int top = row.center().y() - (lineHeight + 5 + 4) / 2;
     painter->setPen(Theme::color(Color::secondaryLabel));
-    const int sizeWidth = paintTrailingDigits(painter, QRect(left, top, width, lineHeight), right, sizeFont, node.formattedSize());
+    const int sizeWidth =
+        paintTrailingDigits(painter, QRect(left, top, width, lineHeight), right, sizeFont, node.formattedSize());
     painter->setFont(nameFont);
     painter->setPen(Theme::color(Color::label));
     const int nameWidth = std::max(0, width - sizeWidth - 8);
@@ -91,7 +95,8 @@ void StorageNodeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->fillPath(trackPath, Theme::color(Color::secondaryLabel, 0.1));
     if (share > 0) {
         QPainterPath bar;
-        bar.addRoundedRect(QRectF(track.left(), track.top(), std::max(2.0, track.width() * share), track.height()), 2, 2);
+        bar.addRoundedRect(QRectF(track.left(), track.top(), std::max(2.0, track.width() * share), track.height()), 2,
+                           2);
         painter->fillPath(bar, colors.bar);
     }
 

@@ -31,11 +31,14 @@ QList<StorageShortcutBar::Shortcut> StorageShortcutBar::shortcuts()
 {
     const QString home = Platform::withoutTrailingSlashes(Platform::homeDirectory());
     return {{QStringLiteral("Home"), QStringLiteral("house.fill"), home},
-            {QStringLiteral("Documents"), QStringLiteral("doc.fill"), Platform::joinedPath(home, QStringLiteral("Documents"))},
-            {QStringLiteral("Desktop"), QStringLiteral("menubar.rectangle"), Platform::joinedPath(home, QStringLiteral("Desktop"))},
+            {QStringLiteral("Documents"), QStringLiteral("doc.fill"),
+             Platform::joinedPath(home, QStringLiteral("Documents"))},
+            {QStringLiteral("Desktop"), QStringLiteral("menubar.rectangle"),
+             Platform::joinedPath(home, QStringLiteral("Desktop"))},
             {QStringLiteral("Downloads"), QStringLiteral("arrow.down.circle.fill"),
              Platform::joinedPath(home, QStringLiteral("Downloads"))},
-            {QStringLiteral("Pictures"), QStringLiteral("photo.fill"), Platform::joinedPath(home, QStringLiteral("Pictures"))}};
+            {QStringLiteral("Pictures"), QStringLiteral("photo.fill"),
+             Platform::joinedPath(home, QStringLiteral("Pictures"))}};
 }
 
 void StorageShortcutBar::showCurrent(const std::optional<QUrl> &current)

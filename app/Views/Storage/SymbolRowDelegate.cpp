@@ -24,7 +24,7 @@ void SymbolRowDelegate::paintRowState(QPainter *painter, const QStyleOptionViewI
 }
 
 QList<RowDelegate::Button> SymbolRowDelegate::placedRightToLeft(QList<Button> buttons, const QRect &rowRect, int right,
-                                                               int size, int gap)
+                                                                int size, int gap)
 {
     for (qsizetype i = buttons.size() - 1; i >= 0; --i) {
         buttons[i].rect = centredIn(rowRect, right - size, QSize(size, size));
@@ -48,7 +48,8 @@ void SymbolRowDelegate::paintIconSquare(QPainter *painter, const QRectF &square,
     shape.addRoundedRect(square, radius, radius);
     painter->fillPath(shape, Theme::withOpacity(color, 0.12));
     painter->drawPixmap(QPointF(square.center().x() - symbolSize / 2.0, square.center().y() - symbolSize / 2.0),
-                        AppPlatform::Symbols::pixmap(symbol, symbolSize, color, painter->device()->devicePixelRatioF()));
+                        AppPlatform::Symbols::pixmap(symbol, symbolSize, color,
+                                                     painter->device()->devicePixelRatioF()));
 }
 
 void SymbolRowDelegate::paintSymbolButtons(QPainter *painter, const QStyleOptionViewItem &option,

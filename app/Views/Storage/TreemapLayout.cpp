@@ -82,7 +82,7 @@ public:
             forCells(tiles[i].rect, [&](size_t at) { m_members[size_t(filled[at]++)] = i; });
     }
 
-    template<typename Visit>
+    template <typename Visit>
     void forCells(const QRectF &r, Visit visit) const
     {
         const int x0 = column(r.left()), x1 = column(r.right());
@@ -93,7 +93,7 @@ public:
     }
 
     // The tiles of a cell that come before `before`, in tile order.
-    template<typename Visit>
+    template <typename Visit>
     void forEarlier(size_t cell, int before, Visit visit) const
     {
         for (int k = m_start[cell]; k < m_start[cell + 1] && m_members[size_t(k)] < before; ++k)
@@ -144,7 +144,7 @@ void colorize(QList<TreemapLayout::Tile> &tiles, const QSizeF &field)
 }
 
 QList<TreemapLayout::Tile> TreemapLayout::layout(const QList<FolderSizeNode> &nodes, qint64 totalBytes,
-                                                const QSizeF &size)
+                                                 const QSizeF &size)
 {
     QList<Tile> tiles;
     // The sizes apart from the records: sorting reads them many times over.
@@ -174,9 +174,9 @@ bool TreemapLayout::adjacent(const QRectF &a, const QRectF &b)
 {
     const bool xOverlap = a.left() < b.right() - kTolerance && b.left() < a.right() - kTolerance;
     const bool yOverlap = a.top() < b.bottom() - kTolerance && b.top() < a.bottom() - kTolerance;
-    const bool touchVertically =
-        std::abs(a.bottom() - b.top()) < kTolerance || std::abs(b.bottom() - a.top()) < kTolerance;
-    const bool touchHorizontally =
-        std::abs(a.right() - b.left()) < kTolerance || std::abs(b.right() - a.left()) < kTolerance;
+    const bool touchVertically = std::abs(a.bottom() - b.top()) < kTolerance
+                                 || std::abs(b.bottom() - a.top()) < kTolerance;
+    const bool touchHorizontally = std::abs(a.right() - b.left()) < kTolerance
+                                   || std::abs(b.right() - a.left()) < kTolerance;
     return (xOverlap && touchVertically) || (yOverlap && touchHorizontally);
 }

@@ -1,19 +1,19 @@
+#include "../ViewTesting.h"
 #include "Components/ClickableArea.h"
 #include "Components/ElidedLabel.h"
 #include "Components/EmptyStateView.h"
+#include "Components/L10n.h"
 #include "Components/MessageBoxes.h"
-#include <QMessageBox>
 #include "Components/ProgressPanel.h"
 #include "Components/RiskAlertCard.h"
 #include "Components/SourceRowCard.h"
 #include "Components/StatusCard.h"
 #include "Components/SymbolBadge.h"
 #include "Components/Ui.h"
-#include "Components/L10n.h"
 #include "Platform/SymbolIcons.h"
 #include "Platform/Theme.h"
 #include "TestHome.h"
-#include "../ViewTesting.h"
+#include <QMessageBox>
 
 #include <QLabel>
 #include <QLocale>
@@ -114,8 +114,8 @@ private slots:
         grab(&panel, "progress-panel-start");
         QStringList cut;
         // "999 bytes", "999 KB", "94.5 MB", "999.9 MB", "999.99 GB", "999.99 TB", "999.99 PB".
-        const QList<qint64> sizes{999, 999'499, 94'500'000, 999'949'999, 999'994'999'999, 999'994'999'999'999,
-                                  999'994'999'999'999'999};
+        const QList<qint64> sizes{
+            999, 999'499, 94'500'000, 999'949'999, 999'994'999'999, 999'994'999'999'999, 999'994'999'999'999'999};
         for (qint64 step = 0, files = 1; step < sizes.size(); ++step, files *= 10) {
             BackupProgress p = progress(files, files, 2'000'000);
             p.bytesCopied = sizes[step];
@@ -177,7 +177,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         const QFontMetrics fm = line->fontMetrics();
         QVERIFY2(line->height() >= fm.ascent() + fm.boundingRect(u'_').bottom() + 1,
-                 qPrintable(QString("height %1, underscore reaches %2").arg(line->height()).arg(fm.ascent() + fm.boundingRect(u'_').bottom() + 1)));
+                 qPrintable(QString("height %1, underscore reaches %2")
+                                .arg(line->height())
+                                .arg(fm.ascent() + fm.boundingRect(u'_').bottom() + 1)));
         QVERIFY(line->height() < 2 * fm.lineSpacing());
     }
 
@@ -210,8 +212,7 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("shortened");
         QTest::newRow("short") << "Move 3 items to Trash?" << false;
-        QTest::newRow("long name without spaces")
-            << "Remove \"" + QString(240, u'x') + "-end.app\"?" << true;
+        QTest::newRow("long name without spaces") << "Remove \"" + QString(240, u'x') + "-end.app\"?" << true;
         QTest::newRow("long name with spaces")
             << "Remove \"" + QStringList(QList<QString>(40, "word")).join(u' ') + " end.app\"?" << true;
     }
@@ -281,7 +282,8 @@ private slots:
         QFETCH(bool, prominent);
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
-        QPushButton *button = Ui::button("Open in Finder", prominent ? Ui::ButtonStyle::prominent : Ui::ButtonStyle::bordered, "folder");
+        QPushButton *button =
+            Ui::button("Open in Finder", prominent ? Ui::ButtonStyle::prominent : Ui::ButtonStyle::bordered, "folder");
         layout->addWidget(button);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -293,7 +295,9 @@ private slots:
             bool ink = false;
             for (int y = 4; y < look.height() - 4 && !ink; ++y) {
                 const QColor c = look.pixelColor(x, y);
-                ink = std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) > 90;
+                ink = std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green())
+                          + std::abs(c.blue() - fill.blue())
+                      > 90;
             }
             inked << (x > 4 && x < look.width() - 4 && ink);
         }
@@ -381,7 +385,8 @@ private slots:
         QCOMPARE(status.findChild<QLabel *>("statusCardValue")->text(), QStringLiteral("1,204"));
         grab(&status, "status-card", 200);
 
-        const QString longMessage = "Choose a backup folder to browse its latest copy and the dated snapshots found beside it.";
+        const QString longMessage =
+            "Choose a backup folder to browse its latest copy and the dated snapshots found beside it.";
         EmptyStateView empty("No Backup Folder", longMessage, "externaldrive.badge.timemachine");
         grab(&empty, "empty-state", 600);
         auto *message = empty.findChild<QLabel *>("emptyStateMessage");

@@ -39,35 +39,42 @@ void tst_ElidedLabel::fitsItsWidth_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("maxLines");
     QTest::addColumn<int>("width");
-    QTest::addColumn<int>("lines");      // the lines shown
-    QTest::addColumn<bool>("cut");       // ends in, or holds, an ellipsis
-    QTest::addColumn<QString>("starts"); // what the shown text begins with
-    QTest::addColumn<QString>("ends");   // and ends with
+    QTest::addColumn<int>("lines");       // the lines shown
+    QTest::addColumn<bool>("cut");        // ends in, or holds, an ellipsis
+    QTest::addColumn<QString>("starts");  // what the shown text begins with
+    QTest::addColumn<QString>("ends");    // and ends with
     QTest::addColumn<bool>("keepsLines"); // a message whose line breaks part its paragraphs
     QTest::newRow("fits on one line") << "Backups" << int(Qt::ElideRight) << 1 << 300 << 1 << false << "Backups"
                                       << "Backups" << false;
-    QTest::newRow("cut at the end") << kPath << int(Qt::ElideRight) << 1 << 200 << 1 << true << "/Volumes" << "\u2026"
-                                    << false;
+    QTest::newRow("cut at the end") << kPath << int(Qt::ElideRight) << 1 << 200 << 1 << true << "/Volumes"
+                                    << "\u2026" << false;
     QTest::newRow("cut in the middle") << kPath << int(Qt::ElideMiddle) << 1 << 200 << 1 << true << "/Volumes"
                                        << "report.pdf" << false;
     QTest::newRow("markup as typed") << "<b>Client &amp; Co</b>" << int(Qt::ElideRight) << 1 << 400 << 1 << false
-                                     << "<b>Client" << "</b>" << false;
-    QTest::newRow("path wraps anywhere, whole") << kPath << int(Qt::ElideRight) << 64 << 200 << -1 << false << "/Volumes"
-                                                << "report.pdf" << false;
+                                     << "<b>Client"
+                                     << "</b>" << false;
+    QTest::newRow("path wraps anywhere, whole")
+        << kPath << int(Qt::ElideRight) << 64 << 200 << -1 << false << "/Volumes"
+        << "report.pdf" << false;
     QTest::newRow("three lines, the last cut") << kPath << int(Qt::ElideRight) << 3 << 150 << 3 << true << "/Volumes"
                                                << "\u2026" << false;
-    QTest::newRow("short text on one of many lines") << "Backups" << int(Qt::ElideRight) << 4 << 300 << 1 << false
-                                                     << "Backups" << "Backups" << false;
+    QTest::newRow("short text on one of many lines")
+        << "Backups" << int(Qt::ElideRight) << 4 << 300 << 1 << false << "Backups"
+        << "Backups" << false;
     // A control character shows as "?" however the label wraps, unless the text is a message
     // whose own line breaks start its paragraphs.
-    QTest::newRow("name with a line break, one line") << "Tax\nReturns\t2024" << int(Qt::ElideMiddle) << 1 << 300 << 1
-                                                       << false << "Tax?Returns?2024" << "2024" << false;
+    QTest::newRow("name with a line break, one line")
+        << "Tax\nReturns\t2024" << int(Qt::ElideMiddle) << 1 << 300 << 1 << false << "Tax?Returns?2024"
+        << "2024" << false;
     QTest::newRow("path with a line break, wrapped") << "/Backups/Tax\nReturns/\x1b[2J.pdf" << int(Qt::ElideRight) << 64
-                                                     << 300 << 1 << false << "/Backups/Tax?Returns/?[2J" << ".pdf" << false;
-    QTest::newRow("message keeps its paragraphs") << "Two files stayed:\n\"a?b\"\ttoo" << int(Qt::ElideRight) << 4 << 300
-                                                  << 2 << false << "Two files stayed:" << "\"a?b\"?too" << true;
-    QTest::newRow("paragraphs past the last line") << "One\nTwo\nThree" << int(Qt::ElideRight) << 2 << 300 << 2 << true
-                                                   << "One" << "Two\u2026" << true;
+                                                     << 300 << 1 << false << "/Backups/Tax?Returns/?[2J"
+                                                     << ".pdf" << false;
+    QTest::newRow("message keeps its paragraphs")
+        << "Two files stayed:\n\"a?b\"\ttoo" << int(Qt::ElideRight) << 4 << 300 << 2 << false << "Two files stayed:"
+        << "\"a?b\"?too" << true;
+    QTest::newRow("paragraphs past the last line")
+        << "One\nTwo\nThree" << int(Qt::ElideRight) << 2 << 300 << 2 << true << "One"
+        << "Two\u2026" << true;
 }
 
 void tst_ElidedLabel::fitsItsWidth()

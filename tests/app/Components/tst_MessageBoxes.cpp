@@ -41,24 +41,27 @@ void tst_MessageBoxes::textsShownAsGiven_data()
     QTest::addColumn<QString>("message");
     const QString organise = "Files will be moved into named subfolders inside \"%1\". Moved files can be put back by "
                              "hand; nothing is deleted.";
-    QTest::newRow("removing an application") << true << "Remove \"Example\"?" << "";
-    QTest::newRow("removing an application whose name holds a quote") << true << "Remove \"5\" Floppy\"?" << "";
-    QTest::newRow("removing an application named by a quote") << true << "Remove \"\"\"?" << "";
-    QTest::newRow("moving an item to the Trash") << true << "Move \"report.pdf\" to Trash?" << "";
-    QTest::newRow("moving an item whose name holds quotes")
-        << true << "Move \"say \"hi\".txt\" to Trash?" << "";
+    QTest::newRow("removing an application") << true << "Remove \"Example\"?"
+                                             << "";
+    QTest::newRow("removing an application whose name holds a quote") << true << "Remove \"5\" Floppy\"?"
+                                                                      << "";
+    QTest::newRow("removing an application named by a quote") << true << "Remove \"\"\"?"
+                                                              << "";
+    QTest::newRow("moving an item to the Trash") << true << "Move \"report.pdf\" to Trash?"
+                                                 << "";
+    QTest::newRow("moving an item whose name holds quotes") << true << "Move \"say \"hi\".txt\" to Trash?"
+                                                            << "";
     QTest::newRow("organising") << true << "Move 2 files into subfolders?" << organise.arg("Downloads");
     QTest::newRow("organising a folder whose name holds a quote")
         << true << "Move 1 file into subfolders?" << organise.arg("Tom's \"best\" (2)");
-    QTest::newRow("a reason naming a path")
-        << false << "\"x.bin\" was not moved to the Trash."
-        << "Cannot move \"/home/u/x.bin\" to the Trash: Permission denied";
-    QTest::newRow("a reason naming a path that holds a quote")
-        << false << "\"a\"b.txt\" was not moved to the Trash."
-        << "Cannot move \"/tmp/a\"b.txt\" to the Trash: denied";
+    QTest::newRow("a reason naming a path") << false << "\"x.bin\" was not moved to the Trash."
+                                            << "Cannot move \"/home/u/x.bin\" to the Trash: Permission denied";
+    QTest::newRow("a reason naming a path that holds a quote") << false << "\"a\"b.txt\" was not moved to the Trash."
+                                                               << "Cannot move \"/tmp/a\"b.txt\" to the Trash: denied";
     QTest::newRow("the activity log not updated")
         << false << "2 files organised"
-        << ActivityStore::failureNote("Cannot write \"/home/u/.local/share/Sorvane/activity.json\": No space left on device");
+        << ActivityStore::failureNote(
+               "Cannot write \"/home/u/.local/share/Sorvane/activity.json\": No space left on device");
 }
 
 // The alerts show their texts as they are given: the names between straight double quotes as
@@ -78,11 +81,15 @@ void tst_MessageBoxes::controlCharactersShowAsMarks_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shownTitle");
     QTest::addColumn<QString>("shownMessage");
-    QTest::newRow("a line break and a tab in the title's name")
-        << true << "Move \"a\nb\tc\" to Trash?" << "" << "Move \"a?b?c\" to Trash?" << "";
+    QTest::newRow("a line break and a tab in the title's name") << true << "Move \"a\nb\tc\" to Trash?"
+                                                                << ""
+                                                                << "Move \"a?b?c\" to Trash?"
+                                                                << "";
     QTest::newRow("the message's paragraphs stay, an escape does not")
-        << false << "2 files could not be moved" << "x\x1b[31m.txt: gone\ny\a.txt: gone\n\nNote: kept."
-        << "2 files could not be moved" << "x?[31m.txt: gone\ny?.txt: gone\n\nNote: kept.";
+        << false << "2 files could not be moved"
+        << "x\x1b[31m.txt: gone\ny\a.txt: gone\n\nNote: kept."
+        << "2 files could not be moved"
+        << "x?[31m.txt: gone\ny?.txt: gone\n\nNote: kept.";
 }
 
 // Title and message never show a control character: the title stays on its line, and the
@@ -112,7 +119,8 @@ void tst_MessageBoxes::longPathStaysReadable()
 {
     QFETCH(int, folderNameLength);
     QFETCH(bool, wholeOnALine);
-    const QString path = "/home/u/" + QStringLiteral("\u00C4u\u00DFerstLangerOrdnername").repeated(20).left(folderNameLength);
+    const QString path = "/home/u/"
+                         + QStringLiteral("\u00C4u\u00DFerstLangerOrdnername").repeated(20).left(folderNameLength);
     const QString message = "Cannot move \"" + path + "\" to the Trash: it is a folder that is backed up.";
     QWidget parent;
     QMessageBox *box = Ui::noticeBox(&parent, QStringLiteral("Not moved"), message);

@@ -41,9 +41,12 @@ void tst_MonospacedDigits::sameDigitCountSameWidth_data()
 {
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
-    QTest::newRow("bytes") << "111 bytes" << "888 bytes";
-    QTest::newRow("with a decimal mark") << "1.11 GB" << "9.80 GB";
-    QTest::newRow("kilobytes") << "10 KB" << "74 KB";
+    QTest::newRow("bytes") << "111 bytes"
+                           << "888 bytes";
+    QTest::newRow("with a decimal mark") << "1.11 GB"
+                                         << "9.80 GB";
+    QTest::newRow("kilobytes") << "10 KB"
+                               << "74 KB";
 }
 
 void tst_MonospacedDigits::sameDigitCountSameWidth()

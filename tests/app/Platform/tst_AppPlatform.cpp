@@ -112,7 +112,8 @@ private slots:
         req.prompt = "Add Folder";
         QCOMPARE(DialogProvider::current().runOpenPanel(req, nullptr), two);
         QVERIFY(DialogProvider::current().runOpenPanel(req, nullptr).isEmpty());
-        QCOMPARE(DialogProvider::current().runSavePanel({}, nullptr), std::optional<QUrl>(QUrl::fromLocalFile("/out.csv")));
+        QCOMPARE(DialogProvider::current().runSavePanel({}, nullptr),
+                 std::optional<QUrl>(QUrl::fromLocalFile("/out.csv")));
         QCOMPARE(DialogProvider::current().runSavePanel({}, nullptr), std::nullopt);
         QCOMPARE(dialogs->openRequests.size(), 2);
         QCOMPARE(dialogs->openRequests.first().prompt, QStringLiteral("Add Folder"));
@@ -213,12 +214,15 @@ private slots:
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<bool>("isList");
         QTest::addColumn<QStringList>("list");
-        QTest::newRow("bytes") << QVariant(QByteArray("{\"a\":1}")) << QByteArray("{\"a\":1}") << false << QStringList();
-        QTest::newRow("text: bytes, or a list of one") << QVariant(QString("{}")) << QByteArray("{}") << true << QStringList{"{}"};
+        QTest::newRow("bytes") << QVariant(QByteArray("{\"a\":1}")) << QByteArray("{\"a\":1}") << false
+                               << QStringList();
+        QTest::newRow("text: bytes, or a list of one")
+            << QVariant(QString("{}")) << QByteArray("{}") << true << QStringList{"{}"};
         QTest::newRow("list of texts") << QVariant(QStringList{"Desktop", "Music"}) << QByteArray() << true
                                        << QStringList{"Desktop", "Music"};
         QTest::newRow("empty list") << QVariant(QVariantList{}) << QByteArray() << true << QStringList();
-        QTest::newRow("list with a number") << QVariant(QVariantList{QString("a"), 3}) << QByteArray() << false << QStringList();
+        QTest::newRow("list with a number")
+            << QVariant(QVariantList{QString("a"), 3}) << QByteArray() << false << QStringList();
     }
     void legacySettingsReadBytesAndTextLists()
     {
@@ -260,7 +264,8 @@ private slots:
         QVERIFY(!reader.contains("sv.selectedDestination"));
         QVERIFY(reader.contains("sv.lastReport"));
         QVERIFY2(QFileInfo(QSettings(QSettings::NativeFormat, QSettings::UserScope, "Sorvane", "Sorvane").fileName())
-                     .absoluteFilePath().startsWith(m_home.path()),
+                     .absoluteFilePath()
+                     .startsWith(m_home.path()),
                  "the settings file must live in the test's home");
     }
 };

@@ -32,7 +32,7 @@ QByteArray fixedFolder(const QByteArray &path)
 
 // Runs what may block on a pipe on a thread of its own, so that a fault shows as a failure, not
 // as a test that never ends; a pipe left waiting is then opened for writing to let it go.
-template<typename F>
+template <typename F>
 bool doneInTime(F work, const QString &pipe = QString())
 {
     QFuture<void> running = QtConcurrent::run(work);
@@ -89,8 +89,9 @@ void tst_HostileIconTheme::initTestCase()
     QVERIFY(::mkfifo(QFile::encodeName(theme("Pipe") + "/index.theme").constData(), 0600) == 0);
     QVERIFY(TestFiles::makeDir(theme("Device")));
     QVERIFY(QFile::link("/dev/zero", theme("Device") + "/index.theme"));
-    QVERIFY(TestFiles::write(theme("Huge") + "/index.theme",
-                             index("16x16/places", "hicolor", fixedFolder("16x16/places") + QByteArray(600 * 1024, '#'))));
+    QVERIFY(
+        TestFiles::write(theme("Huge") + "/index.theme",
+                         index("16x16/places", "hicolor", fixedFolder("16x16/places") + QByteArray(600 * 1024, '#'))));
     QByteArrayList many;
     for (int i = 0; i < 5000; ++i)
         many << "f" + QByteArray::number(i);
@@ -103,15 +104,18 @@ void tst_HostileIconTheme::initTestCase()
                                    fixedFolder(QFile::encodeName(m_home.filePath(".local/outside/16"))))));
     QVERIFY(TestFiles::write(theme("ParentOutside") + "/index.theme", index("", "../../../outside")));
     // A theme whose index is sound but whose folder is a link to the outside.
-    QVERIFY(TestFiles::write(theme("Linked") + "/index.theme", index("16x16/places", "hicolor", fixedFolder("16x16/places"))));
+    QVERIFY(TestFiles::write(theme("Linked") + "/index.theme",
+                             index("16x16/places", "hicolor", fixedFolder("16x16/places"))));
     QVERIFY(TestFiles::makeDir(theme("Linked") + "/16x16"));
     QVERIFY(QFile::link(m_home.filePath(".local/outside/16"), theme("Linked") + "/16x16/places"));
     // Parents that go round, and a chain far deeper than any real one.
     QVERIFY(TestFiles::write(theme("RoundA") + "/index.theme", index("", "RoundB")));
     QVERIFY(TestFiles::write(theme("RoundB") + "/index.theme", index("", "RoundA,hicolor")));
     for (int i = 0; i < 60; ++i)
-        QVERIFY(TestFiles::write(theme(QString("Deep%1").arg(i)) + "/index.theme", index("", "Deep" + QByteArray::number(i + 1))));
-    QVERIFY(TestFiles::write(theme("Plain") + "/index.theme", index("16x16/places", "RoundA", fixedFolder("16x16/places"))));
+        QVERIFY(TestFiles::write(theme(QString("Deep%1").arg(i)) + "/index.theme",
+                                 index("", "Deep" + QByteArray::number(i + 1))));
+    QVERIFY(TestFiles::write(theme("Plain") + "/index.theme",
+                             index("16x16/places", "RoundA", fixedFolder("16x16/places"))));
 }
 
 void tst_HostileIconTheme::refusedWhole_data()

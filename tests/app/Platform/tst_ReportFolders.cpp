@@ -22,17 +22,28 @@ void tst_ReportFolders::folderToOpen_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("existing folder") << "@/backup/Latest" << "@/backup/Latest";
-    QTest::newRow("final slash") << "@/backup/Latest/" << "@/backup/Latest";
-    QTest::newRow("file opens its folder") << "@/backup/Latest/recovery-manifest.json" << "@/backup/Latest";
-    QTest::newRow("script is never launched") << "@/backup/run.sh" << "@/backup";
-    QTest::newRow("missing opens parent") << "@/backup/Gone" << "@/backup";
-    QTest::newRow("missing several levels") << "@/backup/Gone/deeper/still" << "@/backup";
-    QTest::newRow("dot segments cleaned") << "@/backup/Latest/../Latest/./" << "@/backup/Latest";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("relative") << "backup/Latest" << "";
-    QTest::newRow("manifest failure text") << "Failed" << "";
-    QTest::newRow("root") << "/" << "/";
+    QTest::newRow("existing folder") << "@/backup/Latest"
+                                     << "@/backup/Latest";
+    QTest::newRow("final slash") << "@/backup/Latest/"
+                                 << "@/backup/Latest";
+    QTest::newRow("file opens its folder") << "@/backup/Latest/recovery-manifest.json"
+                                           << "@/backup/Latest";
+    QTest::newRow("script is never launched") << "@/backup/run.sh"
+                                              << "@/backup";
+    QTest::newRow("missing opens parent") << "@/backup/Gone"
+                                          << "@/backup";
+    QTest::newRow("missing several levels") << "@/backup/Gone/deeper/still"
+                                            << "@/backup";
+    QTest::newRow("dot segments cleaned") << "@/backup/Latest/../Latest/./"
+                                          << "@/backup/Latest";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("relative") << "backup/Latest"
+                              << "";
+    QTest::newRow("manifest failure text") << "Failed"
+                                           << "";
+    QTest::newRow("root") << "/"
+                          << "/";
 }
 
 void tst_ReportFolders::folderToOpen()
@@ -53,10 +64,14 @@ void tst_ReportFolders::folderPart_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("manifest") << "/Volumes/B/Sorvane/Mac/Latest/recovery-manifest.json" << "/Volumes/B/Sorvane/Mac/Latest";
-    QTest::newRow("no slash") << "Failed" << "";
-    QTest::newRow("top level") << "/x" << "/";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("manifest") << "/Volumes/B/Sorvane/Mac/Latest/recovery-manifest.json"
+                              << "/Volumes/B/Sorvane/Mac/Latest";
+    QTest::newRow("no slash") << "Failed"
+                              << "";
+    QTest::newRow("top level") << "/x"
+                               << "/";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void tst_ReportFolders::folderPart()

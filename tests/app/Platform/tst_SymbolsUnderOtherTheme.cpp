@@ -42,12 +42,13 @@ private slots:
     void initTestCase()
     {
         const QString theme = m_home.dataHome() + "/icons/Plainline";
-        QVERIFY(TestFiles::write(theme + "/index.theme",
-                                 "[Icon Theme]\nName=Plainline\nInherits=hicolor\n"
-                                 "Directories=16x16/places,16x16/apps,scalable/mimetypes\n\n"
-                                 "[16x16/places]\nContext=Places\nSize=16\nType=Fixed\n\n"
-                                 "[16x16/apps]\nContext=Applications\nSize=16\nType=Fixed\n\n"
-                                 "[scalable/mimetypes]\nContext=MimeTypes\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n"));
+        QVERIFY(TestFiles::write(
+            theme + "/index.theme",
+            "[Icon Theme]\nName=Plainline\nInherits=hicolor\n"
+            "Directories=16x16/places,16x16/apps,scalable/mimetypes\n\n"
+            "[16x16/places]\nContext=Places\nSize=16\nType=Fixed\n\n"
+            "[16x16/apps]\nContext=Applications\nSize=16\nType=Fixed\n\n"
+            "[scalable/mimetypes]\nContext=MimeTypes\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n"));
         // The theme's own folder symbol: a full square, unlike any symbol of the fallback.
         QImage square(16, 16, QImage::Format_ARGB32);
         square.fill(Qt::black);
@@ -122,7 +123,8 @@ private slots:
         const QString bundle = m_home.filePath("Applications/Large.app");
         QVERIFY(TestFiles::makeDir(bundle + "/Contents"));
         const QIcon icon = bundleIcon(bundle);
-        QVERIFY2(icon.actualSize(QSize(64, 64)).width() >= 64, qPrintable(QString::number(icon.actualSize(QSize(64, 64)).width())));
+        QVERIFY2(icon.actualSize(QSize(64, 64)).width() >= 64,
+                 qPrintable(QString::number(icon.actualSize(QSize(64, 64)).width())));
         const QImage small = icon.pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(small.pixelColor(0, 0), QColor(Qt::white));
         QCOMPARE(small.pixelColor(1, 0), QColor(Qt::black));

@@ -46,7 +46,8 @@ void tst_Theme::themeRolesFollowTheAppearance()
         const double t = ViewTesting::luminance(over(Theme::color(text), fills[dark]));
         const double f = ViewTesting::luminance(fills[dark]);
         const double contrast = (std::max(t, f) + 0.05) / (std::min(t, f) + 0.05);
-        QVERIFY2(contrast >= 3.0, qPrintable(QString("%1 in the %2 appearance").arg(contrast).arg(dark ? "dark" : "light")));
+        QVERIFY2(contrast >= 3.0,
+                 qPrintable(QString("%1 in the %2 appearance").arg(contrast).arg(dark ? "dark" : "light")));
     }
     if (fill != Theme::Color::accent)
         QVERIFY(fills[0] != fills[1]);

@@ -1,7 +1,9 @@
+#include "../PendingCalls.h"
+#include "../ViewTesting.h"
+#include "Components/DialogProvider.h"
+#include "FullDisk.h"
 #include "Models/ActivityEntry.h"
 #include "Models/ProtectedFolders.h"
-#include "FullDisk.h"
-#include "Components/DialogProvider.h"
 #include "Platform/LegacySettings.h"
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
@@ -10,18 +12,16 @@
 #include "State/AlertTexts.h"
 #include "State/AppState.h"
 #include "State/FolderPicker.h"
-#include "Views/ScreenCatalogue.h"
 #include "StoppedHolder.h"
 #include "TestHome.h"
 #include "UnreadableSettings.h"
-#include "../PendingCalls.h"
-#include "../ViewTesting.h"
+#include "Views/ScreenCatalogue.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSignalSpy>
 #include <QPromise>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <stdexcept>
@@ -77,10 +77,7 @@ private:
     TestHome m_home; // before the first use of the shared stores
     QString configPath() const { return BackupConfigStore::shared().configPath(); }
     AppConfiguration savedConfig() const { return BackupConfigStore::shared().load(); }
-    void writeConfig(const QByteArray &bytes)
-    {
-        QVERIFY(TestFiles::write(configPath(), bytes));
-    }
+    void writeConfig(const QByteArray &bytes) { QVERIFY(TestFiles::write(configPath(), bytes)); }
 
 private slots:
     void init()
@@ -94,20 +91,34 @@ private slots:
         QTest::addColumn<S>("screen");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("icon");
-        QTest::newRow("dashboard") << S::dashboard << "Dashboard" << "square.grid.2x2.fill";
-        QTest::newRow("protectedItems") << S::protectedItems << "Protected Items" << "shield.fill";
-        QTest::newRow("preflight") << S::preflight << "Preflight Check" << "checklist";
-        QTest::newRow("backupProgress") << S::backupProgress << "Backup Progress" << "arrow.clockwise.circle";
-        QTest::newRow("appManager") << S::appManager << "App Manager" << "app.badge.checkmark";
-        QTest::newRow("junkCleaner") << S::junkCleaner << "Junk Cleaner" << "trash.fill";
-        QTest::newRow("storageBrowser") << S::storageBrowser << "Storage Browser" << "chart.bar.doc.horizontal";
-        QTest::newRow("organizer") << S::organizer << "Smart Organizer" << "folder.badge.gearshape";
-        QTest::newRow("scanResults") << S::scanResults << "Scan Results" << "magnifyingglass.circle.fill";
-        QTest::newRow("activityLog") << S::activityLog << "Activity Log" << "clock.arrow.circlepath";
-        QTest::newRow("backupReport") << S::backupReport << "Backup Report" << "doc.text.magnifyingglass";
-        QTest::newRow("restoreBrowser") << S::restoreBrowser << "Restore Browser" << "externaldrive.badge.timemachine";
-        QTest::newRow("recovery") << S::recovery << "New Mac Recovery" << "sparkles";
-        QTest::newRow("settings") << S::settings << "Settings" << "gear";
+        QTest::newRow("dashboard") << S::dashboard << "Dashboard"
+                                   << "square.grid.2x2.fill";
+        QTest::newRow("protectedItems") << S::protectedItems << "Protected Items"
+                                        << "shield.fill";
+        QTest::newRow("preflight") << S::preflight << "Preflight Check"
+                                   << "checklist";
+        QTest::newRow("backupProgress") << S::backupProgress << "Backup Progress"
+                                        << "arrow.clockwise.circle";
+        QTest::newRow("appManager") << S::appManager << "App Manager"
+                                    << "app.badge.checkmark";
+        QTest::newRow("junkCleaner") << S::junkCleaner << "Junk Cleaner"
+                                     << "trash.fill";
+        QTest::newRow("storageBrowser") << S::storageBrowser << "Storage Browser"
+                                        << "chart.bar.doc.horizontal";
+        QTest::newRow("organizer") << S::organizer << "Smart Organizer"
+                                   << "folder.badge.gearshape";
+        QTest::newRow("scanResults") << S::scanResults << "Scan Results"
+                                     << "magnifyingglass.circle.fill";
+        QTest::newRow("activityLog") << S::activityLog << "Activity Log"
+                                     << "clock.arrow.circlepath";
+        QTest::newRow("backupReport") << S::backupReport << "Backup Report"
+                                      << "doc.text.magnifyingglass";
+        QTest::newRow("restoreBrowser") << S::restoreBrowser << "Restore Browser"
+                                        << "externaldrive.badge.timemachine";
+        QTest::newRow("recovery") << S::recovery << "New Mac Recovery"
+                                  << "sparkles";
+        QTest::newRow("settings") << S::settings << "Settings"
+                                  << "gear";
     }
     void screensHaveTitlesAndSymbols()
     {
@@ -143,7 +154,7 @@ private slots:
 
     void startUpLoadsOrMigrates_data()
     {
-        QTest::addColumn<QByteArray>("config");   // empty: no file
+        QTest::addColumn<QByteArray>("config"); // empty: no file
         QTest::addColumn<QVariantMap>("legacy");
         QTest::addColumn<QStringList>("enabled"); // in the state and in the saved file
         QTest::addColumn<QStringList>("custom");  // paths, in the state and in the saved file
@@ -176,7 +187,8 @@ private slots:
             << config({}, {"Downloads", "Nope"}) << QVariantMap() << QStringList{"Downloads"} << QStringList()
             << QString() << QDateTime() << false;
         QTest::newRow("undecodable file starts like a first start")
-            << QByteArray("{not json") << QVariantMap() << builtIn << QStringList() << QString() << QDateTime() << false;
+            << QByteArray("{not json") << QVariantMap() << builtIn << QStringList() << QString() << QDateTime()
+            << false;
         QTest::newRow("destination in config ignores the legacy keys")
             << config({{"selectedDestination", destinationJson("/mnt/a")}}, {"Music"})
             << QVariantMap{{"sv.selectedDestination", json(destinationJson("/mnt/old"))}} << QStringList{"Music"}
@@ -250,10 +262,7 @@ private slots:
 
     // The window that starts on a configuration it cannot read starts as on a first start, and
     // says so where the user looks: an alert with the reason and where the file was kept.
-    void unreadableSettingsAreTold_data()
-    {
-        UnreadableSettings::addRows({"cut short", "pipe", "unreadable"});
-    }
+    void unreadableSettingsAreTold_data() { UnreadableSettings::addRows({"cut short", "pipe", "unreadable"}); }
     void unreadableSettingsAreTold()
     {
         QFETCH(QString, what);
@@ -360,27 +369,37 @@ private slots:
         QTest::addColumn<QStringList>("enabled");
         QTest::addColumn<QString>("destination");
         const QStringList builtIn{"Desktop", "Documents", "Pictures"};
-        QTest::newRow("both add a folder") << "add /srv/tool" << "add /srv/window"
-                                           << QStringList{"/srv/shared", "/srv/tool", "/srv/window"} << builtIn << "";
-        QTest::newRow("both add the same folder") << "add /srv/same" << "add /srv/same/"
-                                                  << QStringList{"/srv/shared", "/srv/same"} << builtIn << "";
-        QTest::newRow("the tool's removal stands") << "remove /srv/shared" << "enable Music" << QStringList{}
-                                                   << QStringList{"Desktop", "Documents", "Pictures", "Music"} << "";
-        QTest::newRow("the window's removal stands") << "add /srv/tool" << "remove /srv/shared"
-                                                     << QStringList{"/srv/tool"} << builtIn << "";
-        QTest::newRow("the tool's destination stays") << "dest /mnt/tool" << "add /srv/window"
-                                                      << QStringList{"/srv/shared", "/srv/window"} << builtIn << "/mnt/tool";
-        QTest::newRow("the window's destination wins") << "dest /mnt/tool" << "dest /mnt/window"
-                                                        << QStringList{"/srv/shared"} << builtIn << "/mnt/window";
-        QTest::newRow("each switches its own offer") << "enable Music" << "disable Desktop" << QStringList{"/srv/shared"}
-                                                     << QStringList{"Documents", "Pictures", "Music"} << "";
-        QTest::newRow("the tool's emptying stands") << "empty" << "add /srv/window" << QStringList{"/srv/window"}
-                                                    << QStringList{} << "";
+        QTest::newRow("both add a folder")
+            << "add /srv/tool"
+            << "add /srv/window" << QStringList{"/srv/shared", "/srv/tool", "/srv/window"} << builtIn << "";
+        QTest::newRow("both add the same folder")
+            << "add /srv/same"
+            << "add /srv/same/" << QStringList{"/srv/shared", "/srv/same"} << builtIn << "";
+        QTest::newRow("the tool's removal stands")
+            << "remove /srv/shared"
+            << "enable Music" << QStringList{} << QStringList{"Desktop", "Documents", "Pictures", "Music"} << "";
+        QTest::newRow("the window's removal stands")
+            << "add /srv/tool"
+            << "remove /srv/shared" << QStringList{"/srv/tool"} << builtIn << "";
+        QTest::newRow("the tool's destination stays")
+            << "dest /mnt/tool"
+            << "add /srv/window" << QStringList{"/srv/shared", "/srv/window"} << builtIn << "/mnt/tool";
+        QTest::newRow("the window's destination wins")
+            << "dest /mnt/tool"
+            << "dest /mnt/window" << QStringList{"/srv/shared"} << builtIn << "/mnt/window";
+        QTest::newRow("each switches its own offer")
+            << "enable Music"
+            << "disable Desktop" << QStringList{"/srv/shared"} << QStringList{"Documents", "Pictures", "Music"} << "";
+        QTest::newRow("the tool's emptying stands")
+            << "empty"
+            << "add /srv/window" << QStringList{"/srv/window"} << QStringList{} << "";
         QTest::newRow("a garbled file gives way to the window's whole")
-            << "garble" << "add /srv/window" << QStringList{"/srv/shared", "/srv/window"} << builtIn << "";
+            << "garble"
+            << "add /srv/window" << QStringList{"/srv/shared", "/srv/window"} << builtIn << "";
         // Written over in place at once, the file keeps its size and maybe its times.
-        QTest::newRow("the tool's change in place stands") << "in place /srv/sharex" << "add /srv/window"
-                                                           << QStringList{"/srv/sharex", "/srv/window"} << builtIn << "";
+        QTest::newRow("the tool's change in place stands")
+            << "in place /srv/sharex"
+            << "add /srv/window" << QStringList{"/srv/sharex", "/srv/window"} << builtIn << "";
     }
     void saveMakesOnlyItsOwnChange()
     {
@@ -458,7 +477,8 @@ private slots:
         QTest::addColumn<QString>("destination");
         QTest::newRow("the tool adds a folder") << "add /srv/tool" << QStringList{"/srv/shared", "/srv/tool"} << "";
         QTest::newRow("the tool removes one") << "remove /srv/shared" << QStringList{} << "";
-        QTest::newRow("the tool picks the destination") << "dest /mnt/tool" << QStringList{"/srv/shared"} << "/mnt/tool";
+        QTest::newRow("the tool picks the destination")
+            << "dest /mnt/tool" << QStringList{"/srv/shared"} << "/mnt/tool";
         // A file that does not read says nothing: the window keeps what it knew.
         QTest::newRow("the file is garbled") << "garble" << QStringList{"/srv/shared"} << "";
     }
@@ -543,8 +563,9 @@ private slots:
         AppState state;
         QTRY_VERIFY(!state.isSavingSettings());
         const QByteArray before = TestFiles::read(configPath());
-        auto holder = std::make_unique<StoppedHolder>(
-            lock, lock == StoppedHolder::Lock::folder ? QFileInfo(configPath()).path() : configPath() + ".lock");
+        auto holder = std::make_unique<StoppedHolder>(lock, lock == StoppedHolder::Lock::folder
+                                                                ? QFileInfo(configPath()).path()
+                                                                : configPath() + ".lock");
         QVERIFY2(holder->isHolding(), qPrintable(holder->whyNot()));
 
         state.setRecommendedFolderEnabled(0, false); // Desktop
@@ -649,13 +670,20 @@ private slots:
         QTest::addColumn<QString>("relative"); // below the home folder
         QTest::addColumn<QString>("again");    // added next, below the home folder
         QTest::addColumn<int>("added");
-        QTest::newRow("enabled Documents") << "Documents" << "Documents" << 0;
-        QTest::newRow("enabled Documents, final slash") << "Documents/" << "Documents/" << 0;
-        QTest::newRow("disabled Downloads") << "Downloads" << "Downloads" << 1;
-        QTest::newRow("inside enabled Documents") << "Documents/Projects" << "Documents/Projects" << 1;
-        QTest::newRow("a link to enabled Documents") << "DocsLink" << "DocsLink" << 0;
-        QTest::newRow("a folder, then a link to it") << "Downloads" << "DownLink" << 1;
-        QTest::newRow("a link, then its folder") << "DownLink" << "Downloads/" << 1;
+        QTest::newRow("enabled Documents") << "Documents"
+                                           << "Documents" << 0;
+        QTest::newRow("enabled Documents, final slash") << "Documents/"
+                                                        << "Documents/" << 0;
+        QTest::newRow("disabled Downloads") << "Downloads"
+                                            << "Downloads" << 1;
+        QTest::newRow("inside enabled Documents") << "Documents/Projects"
+                                                  << "Documents/Projects" << 1;
+        QTest::newRow("a link to enabled Documents") << "DocsLink"
+                                                     << "DocsLink" << 0;
+        QTest::newRow("a folder, then a link to it") << "Downloads"
+                                                     << "DownLink" << 1;
+        QTest::newRow("a link, then its folder") << "DownLink"
+                                                 << "Downloads/" << 1;
     }
     void addCustomSourceSkipsFoldersAlreadyBackedUp()
     {
@@ -733,7 +761,8 @@ private slots:
         QCOMPARE(folders.prompt, QStringLiteral("Add Folder"));
         QCOMPARE(folders.message, QStringLiteral("Select folders to protect."));
         const auto &dest = dialogs->openRequests[2];
-        QVERIFY(dest.canChooseDirectories && !dest.canChooseFiles && !dest.allowsMultipleSelection && dest.canCreateDirectories);
+        QVERIFY(dest.canChooseDirectories && !dest.canChooseFiles && !dest.allowsMultipleSelection
+                && dest.canCreateDirectories);
         QCOMPARE(dest.prompt, QStringLiteral("Choose Backup Destination"));
         QCOMPARE(dest.message, QStringLiteral("Select a folder or external drive to store your backups."));
 
@@ -796,8 +825,8 @@ private slots:
         QTRY_VERIFY(!apps->isAppScanning());
         apps->refreshAppsIfNeeded(); // nothing found: scans again
         QCOMPARE(scans.calls.size(), 2);
-        const AppInfo app(QUuid::createUuid(), "Editor", "org.example.editor", QUrl::fromLocalFile("/Applications/Editor.app"),
-                          "1.0", std::nullopt, 0, std::nullopt);
+        const AppInfo app(QUuid::createUuid(), "Editor", "org.example.editor",
+                          QUrl::fromLocalFile("/Applications/Editor.app"), "1.0", std::nullopt, 0, std::nullopt);
         scans.answerLast({app});
         QTRY_COMPARE(apps->scannedApps().size(), 1);
         QVERIFY(!apps->isAppScanning());
@@ -873,7 +902,8 @@ private slots:
         QTest::addColumn<QString>("alertMessage"); // empty: no alert
         QTest::addColumn<bool>("isBackup");        // the run's end becomes the last backup time
         const QString failed = "No file was copied; 3 items could not be backed up.";
-        QTest::newRow("clean") << 0 << false << qint64(120) << "Backup completed" << "" << true;
+        QTest::newRow("clean") << 0 << false << qint64(120) << "Backup completed"
+                               << "" << true;
         QTest::newRow("three errors") << 3 << false << qint64(120) << "Backup completed with warnings"
                                       << "3 file(s) were skipped. View the report for details." << true;
         // The runner's own notice is the report's only error: still not a completed backup.
@@ -881,9 +911,9 @@ private slots:
                                    << "Not every file was copied. View the report for details." << false;
         QTest::newRow("cancelled with errors") << 2 << true << qint64(120) << "Backup cancelled"
                                                << "Not every file was copied. View the report for details." << false;
-        QTest::newRow("cancelled before the first file") << 0 << true << qint64(0) << "Backup cancelled"
-                                                         << "Not every file was copied. View the report for details."
-                                                         << false;
+        QTest::newRow("cancelled before the first file")
+            << 0 << true << qint64(0) << "Backup cancelled"
+            << "Not every file was copied. View the report for details." << false;
         QTest::newRow("nothing copied") << 3 << false << qint64(0) << "Backup failed"
                                         << failed + " View the report for details." << false;
     }
@@ -966,8 +996,10 @@ private slots:
                                 << QList<K>{K::manifestNotWritten} << "Backup failed"
                                 << reason + " View the report for details.";
         QTest::newRow("cancelled") << QStringList{BackupRunner::cancelledText()} << QList<K>{K::cancelled}
-                                   << "Backup cancelled" << "Not every file was copied. View the report for details.";
-        QTest::newRow("completed") << QStringList{} << QList<K>{} << "" << "";
+                                   << "Backup cancelled"
+                                   << "Not every file was copied. View the report for details.";
+        QTest::newRow("completed") << QStringList{} << QList<K>{} << ""
+                                   << "";
     }
     void aRunOfTheToolRaisesItsAlertAtOnce()
     {
@@ -1004,8 +1036,8 @@ private slots:
         QTest::addColumn<QStringList>("errors");
         QTest::addColumn<QString>("message");
         const QString link = "Removed link: /v/Latest/x (pointed to /etc)";
-        QTest::newRow("skipped files and a removed link")
-            << QStringList{"Skip a: denied", link, "Skip b: denied"} << "2 file(s) were skipped. View the report for details.";
+        QTest::newRow("skipped files and a removed link") << QStringList{"Skip a: denied", link, "Skip b: denied"}
+                                                          << "2 file(s) were skipped. View the report for details.";
         QTest::newRow("a pipe left out") << QStringList{"Skip fifo: Not a regular file"}
                                          << "1 file(s) were skipped. View the report for details.";
         QTest::newRow("a removed link alone") << QStringList{link} << "1 warning(s). View the report for details.";
@@ -1060,8 +1092,8 @@ private slots:
             state.setRecommendedFolderEnabled(i, false);
         state.addCustomSource(QUrl::fromLocalFile(source));
         state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(dest)));
-        state.engine()->startBackup(BackupJob(state.allEnabledSources(), *state.selectedDestination(),
-                                              QDateTime::currentDateTimeUtc()));
+        state.engine()->startBackup(
+            BackupJob(state.allEnabledSources(), *state.selectedDestination(), QDateTime::currentDateTimeUtc()));
         QTRY_VERIFY_WITH_TIMEOUT(state.lastReport().has_value(), 10000);
         QCOMPARE(state.lastReport()->filesCopied, 2);
         QVERIFY(state.alerts().isEmpty());

@@ -10,7 +10,7 @@ namespace {
 class Groups : public GroupedListModel<QString>
 {
 public:
-    Groups() : GroupedListModel<QString>([](const QString &item) { return item; }) {}
+    Groups() : GroupedListModel<QString>([](const QString &item) { return item; }) { }
 
 protected:
     QVariant itemData(const QString &item, int role) const override
@@ -43,7 +43,7 @@ QString textOf(const Groups &model)
             continue;
         }
         words << index.data().toString() + (index.data(GroupedRows::FirstInGroupRole).toBool() ? "<" : "")
-                + (index.data(GroupedRows::LastInGroupRole).toBool() ? ">" : "");
+                     + (index.data(GroupedRows::LastInGroupRole).toBool() ? ">" : "");
     }
     return words.join(u' ');
 }
@@ -66,19 +66,49 @@ void tst_GroupedListModel::rows_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("rows");
-    QTest::addColumn<QString>("selected");      // the item selected before the update
+    QTest::addColumn<QString>("selected"); // the item selected before the update
     QTest::addColumn<bool>("stillSelected");
 
-    QTest::newRow("one item: first and last") << "" << "A=1" << "#a 1<>" << "" << false;
-    QTest::newRow("several items") << "" << "A=1,2,3" << "#a 1< 2 3>" << "" << false;
-    QTest::newRow("a group without items has no heading") << "" << "A= B=1 C=" << "#b 1<>" << "" << false;
-    QTest::newRow("nothing at all") << "A=1" << "A= B=" << "" << "1" << false;
-    QTest::newRow("a group named like an item") << "" << "1=1 2=2" << "#1 1<> #2 2<>" << "" << false;
-    QTest::newRow("a group added above keeps the selection") << "B=1,2" << "A=0 B=1,2" << "#a 0<> #b 1< 2>" << "2" << true;
-    QTest::newRow("the group's last item leaves") << "A=1,2 B=3" << "A=1 B=3" << "#a 1<> #b 3<>" << "1" << true;
-    QTest::newRow("a group empties and goes") << "A=1 B=2" << "A= B=2" << "#b 2<>" << "2" << true;
-    QTest::newRow("two neighbours change their ends") << "A=1,2,3" << "A=2,3" << "#a 2< 3>" << "3" << true;
-    QTest::newRow("a group's ends move in at both sides") << "A=1,2,3,4" << "A=2,3" << "#a 2< 3>" << "2" << true;
+    QTest::newRow("one item: first and last") << ""
+                                              << "A=1"
+                                              << "#a 1<>"
+                                              << "" << false;
+    QTest::newRow("several items") << ""
+                                   << "A=1,2,3"
+                                   << "#a 1< 2 3>"
+                                   << "" << false;
+    QTest::newRow("a group without items has no heading") << ""
+                                                          << "A= B=1 C="
+                                                          << "#b 1<>"
+                                                          << "" << false;
+    QTest::newRow("nothing at all") << "A=1"
+                                    << "A= B="
+                                    << ""
+                                    << "1" << false;
+    QTest::newRow("a group named like an item") << ""
+                                                << "1=1 2=2"
+                                                << "#1 1<> #2 2<>"
+                                                << "" << false;
+    QTest::newRow("a group added above keeps the selection") << "B=1,2"
+                                                             << "A=0 B=1,2"
+                                                             << "#a 0<> #b 1< 2>"
+                                                             << "2" << true;
+    QTest::newRow("the group's last item leaves") << "A=1,2 B=3"
+                                                  << "A=1 B=3"
+                                                  << "#a 1<> #b 3<>"
+                                                  << "1" << true;
+    QTest::newRow("a group empties and goes") << "A=1 B=2"
+                                              << "A= B=2"
+                                              << "#b 2<>"
+                                              << "2" << true;
+    QTest::newRow("two neighbours change their ends") << "A=1,2,3"
+                                                      << "A=2,3"
+                                                      << "#a 2< 3>"
+                                                      << "3" << true;
+    QTest::newRow("a group's ends move in at both sides") << "A=1,2,3,4"
+                                                          << "A=2,3"
+                                                          << "#a 2< 3>"
+                                                          << "2" << true;
 }
 
 void tst_GroupedListModel::rows()

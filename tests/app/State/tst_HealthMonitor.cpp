@@ -36,8 +36,8 @@ private slots:
         if (afterARun) {
             const QDateTime end = QDateTime(QDate(2026, 12, 10), QTime(8, 30), Qt::UTC);
             state.engine()->setRunning(true);
-            state.engine()->setLastReport(BackupReport(QUuid::createUuid(), end.addSecs(-60), end, {}, "/d", "/d/p", 1,
-                                                       0, 1, {}, "/m"));
+            state.engine()->setLastReport(
+                BackupReport(QUuid::createUuid(), end.addSecs(-60), end, {}, "/d", "/d/p", 1, 0, 1, {}, "/m"));
             state.engine()->setRunning(false);
             QTRY_VERIFY(state.lastBackupTime());
             expected = end;

@@ -17,7 +17,7 @@ struct Row
 class Rows : public KeyedListModel<Row>
 {
 public:
-    Rows() : KeyedListModel<Row>([](const Row &r) { return r.key; }) {}
+    Rows() : KeyedListModel<Row>([](const Row &r) { return r.key; }) { }
     QVariant data(const QModelIndex &index, int role) const override
     {
         return role == Qt::DisplayRole ? QVariant(rowAt(index.row()).key + "=" + rowAt(index.row()).value) : QVariant();
@@ -59,25 +59,67 @@ void tst_KeyedListModel::updatesInPlace_data()
 {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
-    QTest::addColumn<QString>("selected");     // the key selected before the update
+    QTest::addColumn<QString>("selected");      // the key selected before the update
     QTest::addColumn<QString>("stillSelected"); // the key selected after it; empty for none
-    QTest::addColumn<int>("changedRows");      // rows announced as changed
+    QTest::addColumn<int>("changedRows");       // rows announced as changed
     QTest::addColumn<bool>("reset");
 
-    QTest::newRow("added at the end") << "A B C" << "A B C D" << "B" << "B" << 0 << false;
-    QTest::newRow("added in front and between") << "A B C" << "X A Y B C" << "B" << "B" << 0 << false;
-    QTest::newRow("removed around it") << "A B C D E" << "B D" << "D" << "D" << 0 << false;
-    QTest::newRow("its value changed") << "A B C" << "A B=2 C" << "B" << "B" << 1 << false;
-    QTest::newRow("two neighbours changed") << "A B C D" << "A B=2 C=2 D" << "B" << "B" << 2 << false;
-    QTest::newRow("neighbours changed at the end") << "A B C" << "A B=2 C=2" << "C" << "C" << 2 << false;
-    QTest::newRow("neighbours changed around a new row") << "A B C" << "A=2 X B=2 C" << "B" << "B" << 2 << false;
-    QTest::newRow("neighbours once a row between left") << "A B C" << "A=2 C=2" << "A" << "A" << 2 << false;
-    QTest::newRow("it left") << "A B C" << "A C" << "B" << "" << 0 << false;
-    QTest::newRow("all replaced") << "A B C" << "X Y" << "A" << "" << 0 << false;
-    QTest::newRow("from empty") << "" << "A B" << "" << "" << 0 << false;
-    QTest::newRow("to empty") << "A B" << "" << "A" << "" << 0 << false;
-    QTest::newRow("reordered: taken whole") << "A B C" << "C B A" << "B" << "" << 0 << true;
-    QTest::newRow("a key twice: taken whole") << "A B" << "A B A" << "A" << "" << 0 << true;
+    QTest::newRow("added at the end") << "A B C"
+                                      << "A B C D"
+                                      << "B"
+                                      << "B" << 0 << false;
+    QTest::newRow("added in front and between") << "A B C"
+                                                << "X A Y B C"
+                                                << "B"
+                                                << "B" << 0 << false;
+    QTest::newRow("removed around it") << "A B C D E"
+                                       << "B D"
+                                       << "D"
+                                       << "D" << 0 << false;
+    QTest::newRow("its value changed") << "A B C"
+                                       << "A B=2 C"
+                                       << "B"
+                                       << "B" << 1 << false;
+    QTest::newRow("two neighbours changed") << "A B C D"
+                                            << "A B=2 C=2 D"
+                                            << "B"
+                                            << "B" << 2 << false;
+    QTest::newRow("neighbours changed at the end") << "A B C"
+                                                   << "A B=2 C=2"
+                                                   << "C"
+                                                   << "C" << 2 << false;
+    QTest::newRow("neighbours changed around a new row") << "A B C"
+                                                         << "A=2 X B=2 C"
+                                                         << "B"
+                                                         << "B" << 2 << false;
+    QTest::newRow("neighbours once a row between left") << "A B C"
+                                                        << "A=2 C=2"
+                                                        << "A"
+                                                        << "A" << 2 << false;
+    QTest::newRow("it left") << "A B C"
+                             << "A C"
+                             << "B"
+                             << "" << 0 << false;
+    QTest::newRow("all replaced") << "A B C"
+                                  << "X Y"
+                                  << "A"
+                                  << "" << 0 << false;
+    QTest::newRow("from empty") << ""
+                                << "A B"
+                                << ""
+                                << "" << 0 << false;
+    QTest::newRow("to empty") << "A B"
+                              << ""
+                              << "A"
+                              << "" << 0 << false;
+    QTest::newRow("reordered: taken whole") << "A B C"
+                                            << "C B A"
+                                            << "B"
+                                            << "" << 0 << true;
+    QTest::newRow("a key twice: taken whole") << "A B"
+                                              << "A B A"
+                                              << "A"
+                                              << "" << 0 << true;
 }
 
 void tst_KeyedListModel::updatesInPlace()

@@ -1,7 +1,7 @@
+#include "../ViewTesting.h"
 #include "State/AppState.h"
 #include "State/Navigator.h"
 #include "TestHome.h"
-#include "../ViewTesting.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -35,16 +35,26 @@ void tst_Navigator::handsOverOnlyARealLocalFolder_data()
     QTest::addColumn<QString>("given");    // a path below the home folder, or a URL when it has "://"
     QTest::addColumn<QString>("received"); // the folder handed over; empty when refused
 
-    QTest::newRow("a real folder") << "Downloads" << "Downloads";
-    QTest::newRow("spelled with a final slash and a detour") << "Downloads/../Downloads/" << "Downloads";
-    QTest::newRow("a folder below a linked folder") << "linked-home/Downloads" << "linked-home/Downloads";
-    QTest::newRow("a file") << "Downloads/notes.txt" << "";
-    QTest::newRow("a missing path") << "Nowhere" << "";
-    QTest::newRow("a link to a folder outside") << "to-outside" << "";
-    QTest::newRow("a link to a folder inside") << "to-downloads" << "";
-    QTest::newRow("a relative path") << "relative://Downloads" << "";
-    QTest::newRow("not a local file") << "https://example.org/Downloads" << "";
-    QTest::newRow("nothing") << "" << "";
+    QTest::newRow("a real folder") << "Downloads"
+                                   << "Downloads";
+    QTest::newRow("spelled with a final slash and a detour") << "Downloads/../Downloads/"
+                                                             << "Downloads";
+    QTest::newRow("a folder below a linked folder") << "linked-home/Downloads"
+                                                    << "linked-home/Downloads";
+    QTest::newRow("a file") << "Downloads/notes.txt"
+                            << "";
+    QTest::newRow("a missing path") << "Nowhere"
+                                    << "";
+    QTest::newRow("a link to a folder outside") << "to-outside"
+                                                << "";
+    QTest::newRow("a link to a folder inside") << "to-downloads"
+                                               << "";
+    QTest::newRow("a relative path") << "relative://Downloads"
+                                     << "";
+    QTest::newRow("not a local file") << "https://example.org/Downloads"
+                                      << "";
+    QTest::newRow("nothing") << ""
+                             << "";
 }
 
 void tst_Navigator::handsOverOnlyARealLocalFolder()

@@ -73,14 +73,14 @@ QJsonArray tst_TrashAction::activityLog() const
 
 void tst_TrashAction::movesConfirmedItemsAndRecordsWhatMoved_data()
 {
-    QTest::addColumn<ItemRows>("first");         // the items of the first choice
-    QTest::addColumn<ItemRows>("second");        // of a second choice; empty for none
+    QTest::addColumn<ItemRows>("first");            // the items of the first choice
+    QTest::addColumn<ItemRows>("second");           // of a second choice; empty for none
     QTest::addColumn<std::optional<int>>("answer"); // the choice taken; none for "Cancel"
     QTest::addColumn<QStringList>("moved");
     QTest::addColumn<QStringList>("notMoved");
     QTest::addColumn<QStringList>("gone");
     QTest::addColumn<QStringList>("notTried");
-    QTest::addColumn<qint64>("loggedBytes");      // -1: no entry in the log
+    QTest::addColumn<qint64>("loggedBytes"); // -1: no entry in the log
 
     QTest::newRow("all moved") << ItemRows{"a.log:100", "b.log:20"} << ItemRows{} << std::optional<int>(0)
                                << QStringList{"a.log", "b.log"} << QStringList{} << QStringList{} << QStringList{}
@@ -97,8 +97,8 @@ void tst_TrashAction::movesConfirmedItemsAndRecordsWhatMoved_data()
     QTest::newRow("none moved: all were gone")
         << ItemRows{"gone.log:5000:gone", "gone2.log:1:gone"} << ItemRows{} << std::optional<int>(0) << QStringList{}
         << QStringList{} << QStringList{"gone.log", "gone2.log"} << QStringList{} << qint64(-1);
-    QTest::newRow("cancelled") << ItemRows{"a.log:100"} << ItemRows{} << std::optional<int>()
-                               << QStringList{} << QStringList{} << QStringList{} << QStringList{} << qint64(-1);
+    QTest::newRow("cancelled") << ItemRows{"a.log:100"} << ItemRows{} << std::optional<int>() << QStringList{}
+                               << QStringList{} << QStringList{} << QStringList{} << qint64(-1);
     QTest::newRow("second of two choices")
         << ItemRows{"App.app:0", "leftover.plist:40"} << ItemRows{"Only.app:0"} << std::optional<int>(1)
         << QStringList{"Only.app"} << QStringList{} << QStringList{} << QStringList{} << qint64(0);
@@ -208,17 +208,53 @@ void tst_TrashAction::decidesAtTheMoveNotAtTheQuestion_data()
     QTest::addColumn<QString>("destination"); // empty: none
     QTest::addColumn<QString>("refusal");     // a part of the reason; empty: it moves
 
-    QTest::newRow("nothing changed") << "Work/Caches/Projects" << "" << "" << "" << "" << "";
-    QTest::newRow("its folder became a link")
-        << "Work/Caches/Projects" << "" << "Work/Caches->Documents" << "" << "" << "symbolic link";
-    QTest::newRow("a folder higher up became a link")
-        << "Work/Caches/Projects" << "" << "Work->Decoy" << "" << "" << "symbolic link";
-    QTest::newRow("backed up, named through a link") << "Work/Keep" << "" << "" << "KeepLink" << "" << "backed up";
-    QTest::newRow("a sibling whose name starts alike") << "Work/Keep2" << "" << "" << "KeepLink" << "" << "";
-    QTest::newRow("holding the destination")
-        << "Work/Holder" << "" << "" << "" << "Work/Holder/Backups/" << "holds the backup destination";
-    QTest::newRow("the home folder") << "Work/.." << "Work" << "" << "" << "" << "does not lie inside";
-    QTest::newRow("outside where it was listed") << "Documents/Projects" << "Work" << "" << "" << ""
+    QTest::newRow("nothing changed") << "Work/Caches/Projects"
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << "";
+    QTest::newRow("its folder became a link") << "Work/Caches/Projects"
+                                              << ""
+                                              << "Work/Caches->Documents"
+                                              << ""
+                                              << ""
+                                              << "symbolic link";
+    QTest::newRow("a folder higher up became a link") << "Work/Caches/Projects"
+                                                      << ""
+                                                      << "Work->Decoy"
+                                                      << ""
+                                                      << ""
+                                                      << "symbolic link";
+    QTest::newRow("backed up, named through a link") << "Work/Keep"
+                                                     << ""
+                                                     << ""
+                                                     << "KeepLink"
+                                                     << ""
+                                                     << "backed up";
+    QTest::newRow("a sibling whose name starts alike") << "Work/Keep2"
+                                                       << ""
+                                                       << ""
+                                                       << "KeepLink"
+                                                       << ""
+                                                       << "";
+    QTest::newRow("holding the destination") << "Work/Holder"
+                                             << ""
+                                             << ""
+                                             << ""
+                                             << "Work/Holder/Backups/"
+                                             << "holds the backup destination";
+    QTest::newRow("the home folder") << "Work/.."
+                                     << "Work"
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << "does not lie inside";
+    QTest::newRow("outside where it was listed") << "Documents/Projects"
+                                                 << "Work"
+                                                 << ""
+                                                 << ""
+                                                 << ""
                                                  << "does not lie inside";
 }
 
@@ -230,9 +266,9 @@ void tst_TrashAction::decidesAtTheMoveNotAtTheQuestion()
     QFETCH(QString, backedUp);
     QFETCH(QString, destination);
     QFETCH(QString, refusal);
-    for (const char *file : {"Work/Caches/Projects/build.o", "Work/Keep/save.dat", "Work/Keep2/x",
-                             "Work/Holder/Backups/run/x", "Documents/Projects/plan.txt",
-                             "Decoy/Caches/Projects/plan.txt"})
+    for (const char *file :
+         {"Work/Caches/Projects/build.o", "Work/Keep/save.dat", "Work/Keep2/x", "Work/Holder/Backups/run/x",
+          "Documents/Projects/plan.txt", "Decoy/Caches/Projects/plan.txt"})
         QVERIFY(TestFiles::write(m_home.filePath(file), "x"));
     QVERIFY(QFile::link(m_home.filePath("Work/Keep"), m_home.filePath("KeepLink")));
     const QString swapped = m_home.filePath(whileAsked.section("->", 0, 0));
@@ -288,12 +324,12 @@ void tst_TrashAction::dependentsOfAFolderFoundAsLink_data()
     QTest::addColumn<bool>("swapped"); // the folder became a link while the question was open
     QTest::addColumn<QStringList>("moved");
     QTest::addColumn<QStringList>("notTried");
-    QTest::newRow("the folder as listed") << true << false << QStringList{"App.app", "a.plist", "b.plist"}
-                                          << QStringList{};
-    QTest::newRow("the folder swapped for a link") << true << true << QStringList{"App.app"}
-                                                   << QStringList{"a.plist", "b.plist"};
-    QTest::newRow("an item not listed as a folder") << false << true << QStringList{"App.app", "a.plist", "b.plist"}
-                                                    << QStringList{};
+    QTest::newRow("the folder as listed")
+        << true << false << QStringList{"App.app", "a.plist", "b.plist"} << QStringList{};
+    QTest::newRow("the folder swapped for a link")
+        << true << true << QStringList{"App.app"} << QStringList{"a.plist", "b.plist"};
+    QTest::newRow("an item not listed as a folder")
+        << false << true << QStringList{"App.app", "a.plist", "b.plist"} << QStringList{};
 }
 
 void tst_TrashAction::dependentsOfAFolderFoundAsLink()
@@ -317,8 +353,8 @@ void tst_TrashAction::dependentsOfAFolderFoundAsLink()
     request.choices.append({"Move", items});
     request.note = [](const TrashAction::Result &) { return TrashAction::Note{"Removed", "App"}; };
 
-    auto provider = ChangingWhileAsked::swappingForLink(swapped ? folder : QString(),
-                                                        m_home.filePath("Elsewhere/App.app"), 0);
+    auto provider =
+        ChangingWhileAsked::swappingForLink(swapped ? folder : QString(), m_home.filePath("Elsewhere/App.app"), 0);
     auto previous = AppPlatform::DialogProvider::install(std::move(provider));
     const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
     const TrashAction::Result result = TrashAction::run(request);
@@ -341,7 +377,7 @@ void tst_TrashAction::dependentsOfAFolderFoundAsLink()
 // holding both items becomes kept (or stops being kept) at the moment the row names.
 void tst_TrashAction::keptFoldersAreAskedAtEachMove_data()
 {
-    QTest::addColumn<QString>("keptFrom");  // "the start", "while asked", "the second move" or "never"
+    QTest::addColumn<QString>("keptFrom");    // "the start", "while asked", "the second move" or "never"
     QTest::addColumn<bool>("keptUntilAsked"); // kept from the start, and no longer once answered
     QTest::addColumn<QStringList>("moved");
 

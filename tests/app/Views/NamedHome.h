@@ -6,22 +6,22 @@
 // an activity entry and a recovery manifest. And the window over it, on each of its screens and
 // with each question that names something.
 
-#include "Models/BackupOutcome.h"
 #include "Components/DialogProvider.h"
+#include "Models/BackupOutcome.h"
 #include "Platform/Opener.h"
 #include "Services/ActivityStore.h"
 #include "Services/BackupEngine.h"
 #include "SorvaneApp.h"
 #include "State/AppState.h"
-#include "Views/Clean/AppManagerView.h"
 #include "Views/Clean/AppDetailPanel.h"
 #include "Views/Clean/AppDetailVM.h"
+#include "Views/Clean/AppManagerView.h"
 #include "Views/Clean/JunkCleanerVM.h"
 #include "Views/Clean/JunkCleanerView.h"
 #include "Views/DetailView.h"
 #include "Views/MainView.h"
-#include "Views/Organise/OrganizerView.h"
 #include "Views/Organise/OrganizerVM.h"
+#include "Views/Organise/OrganizerView.h"
 #include "Views/Preflight/PreflightSummaryView.h"
 #include "Views/Restore/NewMacRecoveryView.h"
 #include "Views/Restore/RestoreBrowserView.h"
@@ -32,11 +32,11 @@
 #include "Views/Storage/StorageBrowserVM.h"
 #include "Views/Storage/StorageBrowserView.h"
 
-#include "FixtureTree.h"
-#include "TestHome.h"
 #include "../ChangingWhileAsked.h"
 #include "../NamesShown.h"
 #include "../ViewTesting.h"
+#include "FixtureTree.h"
+#include "TestHome.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -83,7 +83,7 @@ public:
     // The questions and notices that name something the user has, each asked as the screen asks it.
     enum class Question { appRemoval, appNotMoved, storageRefusal, organiser, fileBrowser, activityExport };
 
-    explicit NamedHome(const TestHome &home) : m_home(home) {}
+    explicit NamedHome(const TestHome &home) : m_home(home) { }
 
     // Makes the files and the manifest (QVERIFY: look at the test's failure).
     void build();
@@ -143,9 +143,9 @@ inline void NamedHome::build()
     m_backup = m_destination + "/Sorvane/" + kName;
     QVERIFY(FixtureTree::build(m_folder, {"a.txt:10", kName + ".txt:20", kName + "/inside.txt:30"}));
     QVERIFY(FixtureTree::build(m_backup, {"Latest/Personal Files/", "Snapshots/2024-05-01-1200/"}));
-    QVERIFY(FixtureTree::build(m_home.path(), {"Documents/", "Desktop/", "Downloads/" + kName + ".pdf:5000",
-                                               "Downloads/b.png:10", "Library/Caches/" + kName + "/blob:2000000",
-                                               "Library/Logs/" + kName + ".log:4096"}));
+    QVERIFY(FixtureTree::build(m_home.path(),
+                               {"Documents/", "Desktop/", "Downloads/" + kName + ".pdf:5000", "Downloads/b.png:10",
+                                "Library/Caches/" + kName + "/blob:2000000", "Library/Logs/" + kName + ".log:4096"}));
     const BackupManifest manifest("1.0", kName, "14.5", QDateTime::fromString("2024-05-01T12:00:00Z", Qt::ISODate),
                                   {m_folder}, m_destination, {kName, "Second App", "Third App"}, "zsh " + kName,
                                   {{"." + kName, true}, {".zshrc", false}}, "Keys first.\nThen\tthe rest\x1b.");
@@ -157,8 +157,9 @@ inline AppInfo NamedHome::namedApp() const
     using NamesShown::kName;
     static const QUuid id = QUuid::createUuid();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    return AppInfo(id, kName, "com.example.zebu", QUrl::fromLocalFile(m_home.filePath("Applications/" + kName + ".app")),
-                   "1.0", now.addDays(-200), 7, now.addDays(-900));
+    return AppInfo(id, kName, "com.example.zebu",
+                   QUrl::fromLocalFile(m_home.filePath("Applications/" + kName + ".app")), "1.0", now.addDays(-200), 7,
+                   now.addDays(-900));
 }
 
 inline std::unique_ptr<SorvaneApp> NamedHome::openApp(bool failedRun) const
@@ -207,7 +208,8 @@ inline void NamedHome::showScene(Scene scene, SorvaneApp &app, AppPlatform::Scri
     MainView *main = app.mainWindows().first()->mainView();
     BackupEngine *engine = state.engine();
     const QList<SceneRow> rows = scenes();
-    const Screen screen = *std::find_if(rows.begin(), rows.end(), [&](const SceneRow &r) { return r.scene == scene; })->screen;
+    const Screen screen =
+        *std::find_if(rows.begin(), rows.end(), [&](const SceneRow &r) { return r.scene == scene; })->screen;
     switch (scene) {
     case Scene::preflight:
         // A protected folder that has gone comes back in a warning.
@@ -332,8 +334,9 @@ inline void NamedHome::showScanResults(ScanResultsView *results) const
                                 {F(F::Category::junk, kName, "In " + kName + " and elsewhere", 3'000'000,
                                    F::Action::navigateTo("Junk Cleaner"), F::Severity::high)},
                                 3'000'000, HealthScore(HealthScore::Grade::c, 60, "x", 1, 2, 3, 10, 10, 10));
-    results->viewModel()->setScanner(
-        [report](const std::optional<QDateTime> &, const QList<AppInfo> &) { return QtFuture::makeReadyFuture(report); });
+    results->viewModel()->setScanner([report](const std::optional<QDateTime> &, const QList<AppInfo> &) {
+        return QtFuture::makeReadyFuture(report);
+    });
     results->findChild<QPushButton *>("fullScan")->click();
     QTRY_VERIFY(results->viewModel()->report());
 }
@@ -356,7 +359,8 @@ inline void NamedHome::askQuestion(Question question, SorvaneApp &app, ChangingW
         auto *manager = qobject_cast<AppManagerView *>(main->detail()->currentView());
         QVERIFY(manager);
         manager->viewModel()->setLeftoversProvider([leftover](const QString &, const QString &, const QStringList &) {
-            return QtFuture::makeReadyFuture(QList<AppLeftover>{AppLeftover(QUrl::fromLocalFile(leftover), 1, AppLeftover::Kind::cache)});
+            return QtFuture::makeReadyFuture(
+                QList<AppLeftover>{AppLeftover(QUrl::fromLocalFile(leftover), 1, AppLeftover::Kind::cache)});
         });
         manager->viewModel()->setSelectedApp(namedApp());
         QTRY_VERIFY(manager->detailPanel() && !manager->detailPanel()->viewModel()->isLoadingLeftovers());
@@ -375,7 +379,8 @@ inline void NamedHome::askQuestion(Question question, SorvaneApp &app, ChangingW
         vm->navigate(QUrl::fromLocalFile(m_folder));
         QTRY_VERIFY(!vm->isScanning() && vm->stack().size() == 1);
         const QList<FolderSizeNode> nodes = vm->currentNodes();
-        const auto node = std::find_if(nodes.begin(), nodes.end(), [&](const FolderSizeNode &n) { return n.name == "Going " + kName; });
+        const auto node = std::find_if(nodes.begin(), nodes.end(),
+                                       [&](const FolderSizeNode &n) { return n.name == "Going " + kName; });
         QVERIFY(node != nodes.end());
         asked.whileAsked = [file] { QVERIFY(QFile::remove(file)); };
         vm->trash(*node, storage);

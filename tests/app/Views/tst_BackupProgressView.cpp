@@ -1,5 +1,6 @@
 #include "Components/ElidedLabel.h"
 #include "Components/EmptyStateView.h"
+#include "Components/ProgressRing.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/Opener.h"
 #include "Services/BackupEngine.h"
@@ -7,10 +8,9 @@
 #include "Views/Backup/BackupProgressVM.h"
 #include "Views/Backup/BackupProgressView.h"
 #include "Views/Backup/BackupReportView.h"
-#include "Components/ProgressRing.h"
 
-#include "TestHome.h"
 #include "../ViewTesting.h"
+#include "TestHome.h"
 
 #include <QAnimationDriver>
 #include <QLabel>
@@ -22,8 +22,8 @@
 using Mode = BackupProgressVM::Mode;
 Q_DECLARE_METATYPE(std::optional<BackupOutcome::Kind>)
 
-using ViewTesting::shotPath;
 using ViewTesting::labelText;
+using ViewTesting::shotPath;
 
 class tst_BackupProgressView : public QObject
 {
@@ -97,8 +97,8 @@ void tst_BackupProgressView::modes_data()
     QTest::newRow("running") << true << noReport << false << Mode::Running;
     QTest::newRow("running over old report") << true << std::optional(Kind::completed) << false << Mode::Running;
     QTest::newRow("finished") << false << std::optional(Kind::completed) << false << Mode::Finished;
-    QTest::newRow("finished with warnings") << false << std::optional(Kind::completedWithWarnings) << false
-                                            << Mode::Finished;
+    QTest::newRow("finished with warnings")
+        << false << std::optional(Kind::completedWithWarnings) << false << Mode::Finished;
     QTest::newRow("cancelled") << false << std::optional(Kind::cancelled) << false << Mode::Cancelled;
     QTest::newRow("nothing copied") << false << std::optional(Kind::failed) << false << Mode::Failed;
     QTest::newRow("folders not created") << false << noReport << true << Mode::Failed;
@@ -148,11 +148,14 @@ void tst_BackupProgressView::outcomes_data()
     QTest::addColumn<QStringList>("errors");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("symbol");
-    QTest::newRow("clean") << Mode::Finished << QStringList() << "Backup Complete" << "checkmark.seal.fill";
+    QTest::newRow("clean") << Mode::Finished << QStringList() << "Backup Complete"
+                           << "checkmark.seal.fill";
     QTest::newRow("warnings") << Mode::Finished << QStringList{"Skip a: denied"} << "Backup Finished with Warnings"
                               << "exclamationmark.triangle.fill";
-    QTest::newRow("cancelled clean") << Mode::Cancelled << QStringList() << "Backup Cancelled" << "stop.circle";
-    QTest::newRow("failed") << Mode::Failed << QStringList() << "Backup Failed" << "xmark.octagon.fill";
+    QTest::newRow("cancelled clean") << Mode::Cancelled << QStringList() << "Backup Cancelled"
+                                     << "stop.circle";
+    QTest::newRow("failed") << Mode::Failed << QStringList() << "Backup Failed"
+                            << "xmark.octagon.fill";
 }
 
 void tst_BackupProgressView::outcomes()
@@ -221,7 +224,8 @@ void tst_BackupProgressView::screenFollowsTheEngine()
     QCOMPARE(labelText(&view, "outcomeTitle"), QString("Backup Finished with Warnings"));
     QCOMPARE(labelText(&view, "finishedCopied"), QString("1"));
     QCOMPARE(labelText(&view, "finishedSkipped"), QString("1"));
-    QCOMPARE(ViewTesting::shownToolTip(view.findChild<QLabel *>("personalFilesPath")->toolTip()), QString("/nowhere/Personal Files"));
+    QCOMPARE(ViewTesting::shownToolTip(view.findChild<QLabel *>("personalFilesPath")->toolTip()),
+             QString("/nowhere/Personal Files"));
     view.grab().save(shotPath("progress-finished-warnings"));
 
     // A new run clears the shown report.
@@ -248,19 +252,23 @@ void tst_BackupProgressView::outcomeIsTheReports_data()
     QTest::addColumn<bool>("stopAsked");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("recordFailures"); // empty: none shown
-    QTest::newRow("stopped run, flag of another run") << QStringList{"Backup cancelled: not every file was copied."}
-                                                      << false << "Backup Cancelled" << "";
+    QTest::newRow("stopped run, flag of another run")
+        << QStringList{"Backup cancelled: not every file was copied."} << false << "Backup Cancelled"
+        << "";
     // The stop came when every file was copied and the report made: the run is what it says.
-    QTest::newRow("stop asked after the report") << QStringList() << true << "Backup Complete" << "";
+    QTest::newRow("stop asked after the report") << QStringList() << true << "Backup Complete"
+                                                 << "";
     // Without its report on the drive the run is no backup; what was not written is said in full.
     QTest::newRow("report files not written")
         << QStringList{"Skip a: denied", "Report write failed: Cannot write \"/d/r.json\": Permission denied"} << false
-        << "Backup Failed" << "Report write failed: Cannot write \"/d/r.json\": Permission denied";
+        << "Backup Failed"
+        << "Report write failed: Cannot write \"/d/r.json\": Permission denied";
     // The run's own clean-up after an earlier interrupted run is told in the report, but it is no
     // warning.
     QTest::newRow("only the run's own clean-up")
         << QStringList{"Removed 1 leftover temporary file of an interrupted copy from /d/Latest/Personal Files"}
-        << false << "Backup Complete" << "";
+        << false << "Backup Complete"
+        << "";
 }
 
 // The finished screen reads the run's outcome from its report, as the command-line tool does.
@@ -296,11 +304,11 @@ void tst_BackupProgressView::failedRunShowsItsError_data()
 {
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("shot");
-    QTest::newRow("short") << "Cannot create \"/Volumes/Gone/Sorvane\": No such file or directory" << "progress-failed";
-    QTest::newRow("deep path")
-        << "Cannot create \"/Volumes/" + QString("AFolderNameWithoutAnySpaces_").repeated(6)
-               + "/Sorvane\": No such file or directory"
-        << "progress-failed-long";
+    QTest::newRow("short") << "Cannot create \"/Volumes/Gone/Sorvane\": No such file or directory"
+                           << "progress-failed";
+    QTest::newRow("deep path") << "Cannot create \"/Volumes/" + QString("AFolderNameWithoutAnySpaces_").repeated(6)
+                                      + "/Sorvane\": No such file or directory"
+                               << "progress-failed-long";
 }
 
 void tst_BackupProgressView::failedRunShowsItsError()
@@ -344,7 +352,8 @@ void tst_BackupProgressView::runThatCopiedNothingIsShownAsFailed()
     QCoreApplication::processEvents();
     QCOMPARE(view.mode(), Mode::Failed);
     QCOMPARE(labelText(&view, "outcomeTitle"), QString("Backup Failed"));
-    QCOMPARE(labelText(&view, "failureMessage").remove(u'\n'), QString("No file was copied; 2 items could not be backed up."));
+    QCOMPARE(labelText(&view, "failureMessage").remove(u'\n'),
+             QString("No file was copied; 2 items could not be backed up."));
     QVERIFY(!view.findChild<QPushButton *>("openPersonalFiles"));
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -465,8 +474,8 @@ void tst_BackupProgressView::figuresHaveTheirRoomWhenTheyChange()
         }
     });
     // "999 bytes", "999 KB", "94.5 MB", "999.9 MB", "999.99 GB", "999.99 TB", "999.99 PB".
-    const QList<qint64> sizes{999, 999'499, 94'500'000, 999'949'999, 999'994'999'999, 999'994'999'999'999,
-                              999'994'999'999'999'999};
+    const QList<qint64> sizes{
+        999, 999'499, 94'500'000, 999'949'999, 999'994'999'999, 999'994'999'999'999, 999'994'999'999'999'999};
     qint64 files = 0;
     qint64 bytes = 0;
     for (qint64 step = 0, target = 1; step < sizes.size(); ++step, target *= 10) {
@@ -519,7 +528,8 @@ void tst_BackupProgressView::openingWithoutAFileBrowserSaysSo()
     QTRY_VERIFY((notice = view->findChild<QMessageBox *>("openFailure")));
     QTRY_VERIFY(notice->isVisible());
     QCOMPARE(notice->text(), QString("The folder could not be opened."));
-    QVERIFY2(notice->informativeText().contains(opener->openedUrls.first().toLocalFile()), qPrintable(notice->informativeText()));
+    QVERIFY2(notice->informativeText().contains(opener->openedUrls.first().toLocalFile()),
+             qPrintable(notice->informativeText()));
     notice->grab().save(shotPath("open-failure-notice"));
     QTest::keyClick(notice, Qt::Key_Escape);
     QTRY_VERIFY(!view->findChild<QMessageBox *>("openFailure") || !notice->isVisible());

@@ -1,7 +1,7 @@
 #include "Components/EmptyStateView.h"
 #include "Components/StatusCard.h"
-#include "Platform/Theme.h"
 #include "Platform/Opener.h"
+#include "Platform/Theme.h"
 #include "Services/BackupEngine.h"
 #include "Services/BackupReportWriter.h"
 #include "State/AppState.h"
@@ -9,17 +9,17 @@
 #include "Views/Backup/BackupProgressView.h"
 #include "Views/Backup/BackupReportView.h"
 
-#include "TestHome.h"
 #include "../ViewTesting.h"
+#include "TestHome.h"
 
+#include "Components/ElidedLabel.h"
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QScrollArea>
-#include "Components/ElidedLabel.h"
+#include <QTemporaryDir>
 #include <QtTest>
 
 using ViewTesting::shotPath;
@@ -60,9 +60,9 @@ BackupReport makeReport(qint64 skipped, const QStringList &errors, qint64 durati
                         const QString &root = "/Volumes/Backup")
 {
     const QDateTime start(QDate(2026, 12, 14), QTime(9, 41), Qt::UTC);
-    return BackupReport(QUuid::createUuid(), start, start.addMSecs(durationMs), {"/Users/me/Desktop", "/Users/me/Documents"},
-                        root, root + "/Sorvane/Mac/Latest/Personal Files", 1234, skipped, 5'400'000, errors,
-                        root + "/Sorvane/Mac/Latest/recovery-manifest.json");
+    return BackupReport(QUuid::createUuid(), start, start.addMSecs(durationMs),
+                        {"/Users/me/Desktop", "/Users/me/Documents"}, root, root + "/Sorvane/Mac/Latest/Personal Files",
+                        1234, skipped, 5'400'000, errors, root + "/Sorvane/Mac/Latest/recovery-manifest.json");
 }
 
 QStringList errorsOf(int n)
@@ -206,10 +206,13 @@ void tst_BackupReportView::showsHowTheRunEnded_data()
     QTest::addColumn<qint64>("copied");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("reason"); // empty: none shown
-    QTest::newRow("complete") << QStringList() << qint64(1234) << "Backup Complete" << "";
-    QTest::newRow("with warnings") << errorsOf(2) << qint64(1234) << "Backup Finished with Warnings" << "";
+    QTest::newRow("complete") << QStringList() << qint64(1234) << "Backup Complete"
+                              << "";
+    QTest::newRow("with warnings") << errorsOf(2) << qint64(1234) << "Backup Finished with Warnings"
+                                   << "";
     QTest::newRow("cancelled") << QStringList{"Backup cancelled: not every file was copied."} << qint64(1234)
-                               << "Backup Cancelled" << "";
+                               << "Backup Cancelled"
+                               << "";
     QTest::newRow("nothing copied") << errorsOf(3) << qint64(0) << "Backup Failed"
                                     << "No file was copied; 3 items could not be backed up.";
 }
@@ -251,19 +254,28 @@ void tst_BackupReportView::skippedFilesAreCountedAlikeOnEveryScreen_data()
     QTest::addColumn<QString>("problemsTitle");   // empty: no list of the run's problems
     QTest::addColumn<QString>("notesTitle");      // empty: no notes
     QTest::newRow("cancelled") << QStringList{"Backup cancelled: not every file was copied."} << QList<K>{K::cancelled}
-                               << qint64(0) << "0" << "" << "Problems (1)" << "";
-    QTest::newRow("read-only drive")
-        << QStringList{"Skip a.txt" + readOnly, "Skip b.txt" + readOnly,
-                       "Manifest write failed: Cannot write \"/v/m.json\"" + readOnly,
-                       "Report write failed: Cannot write \"/v/r.json\"" + readOnly,
-                       "Report write failed: Cannot write \"/v/r.md\"" + readOnly}
-        << QList<K>{K::driveFailed, K::driveFailed, K::manifestNotWritten, K::reportNotWritten, K::reportNotWritten}
-        << qint64(2) << "" << "Skipped Files (2)" << "Problems (3)" << "";
+                               << qint64(0) << "0"
+                               << ""
+                               << "Problems (1)"
+                               << "";
+    QTest::newRow("read-only drive") << QStringList{"Skip a.txt" + readOnly, "Skip b.txt" + readOnly,
+                                                    "Manifest write failed: Cannot write \"/v/m.json\"" + readOnly,
+                                                    "Report write failed: Cannot write \"/v/r.json\"" + readOnly,
+                                                    "Report write failed: Cannot write \"/v/r.md\"" + readOnly}
+                                     << QList<K>{K::driveFailed, K::driveFailed, K::manifestNotWritten,
+                                                 K::reportNotWritten, K::reportNotWritten}
+                                     << qint64(2) << ""
+                                     << "Skipped Files (2)"
+                                     << "Problems (3)"
+                                     << "";
     QTest::newRow("warnings, a removed link and a note, kinds told by their words")
         << QStringList{"Removed 1 leftover temporary file of an interrupted copy from /v/Latest",
                        "Skip a.txt: Permission denied", "Removed link: /v/Latest/x (pointed to /etc)",
                        "Skip fifo: Not a regular file"}
-        << QList<K>{} << qint64(5) << "5" << "Skipped Files (2)" << "Problems (1)" << "Notes (1)";
+        << QList<K>{} << qint64(5) << "5"
+        << "Skipped Files (2)"
+        << "Problems (1)"
+        << "Notes (1)";
 }
 
 // The run's own problems (a stop, its files not written) and its housekeeping are no skipped

@@ -19,11 +19,11 @@
 #include "Views/Restore/RestoreBrowserView.h"
 #include "Views/SidebarView.h"
 
+#include "../ViewTesting.h"
 #include "FailingDrive.h"
 #include "FixtureTree.h"
 #include "ScopedFileSystemCalls.h"
 #include "TestHome.h"
-#include "../ViewTesting.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -70,7 +70,8 @@ QPushButton *buttonNamed(QWidget *root, const QString &objectName, const QString
     return nullptr;
 }
 
-template<typename T> T *shown(MainView *main)
+template <typename T>
+T *shown(MainView *main)
 {
     return qobject_cast<T *>(main->detail()->currentView());
 }
@@ -302,8 +303,8 @@ void tst_BackupRoad::aDriveThatTurnsReadOnlyPartWay()
     const QString home = m_home.path();
     ViewTesting::forgetConfiguration(m_home);
     QFile::remove(m_home.sorvaneDataFolder() + "/activity.json");
-    QVERIFY(FixtureTree::build(home, {"Work/a.txt:10", "Work/b.txt:10", "Work/c.txt:10", "Work/d.txt:10",
-                                      "Work/e.txt:10"}));
+    QVERIFY(FixtureTree::build(home,
+                               {"Work/a.txt:10", "Work/b.txt:10", "Work/c.txt:10", "Work/d.txt:10", "Work/e.txt:10"}));
     QVERIFY(TestFiles::makeDir(home + "/ReadOnlyDrive"));
     const FailingDrive drive(home + "/ReadOnlyDrive", 2, EROFS);
 

@@ -9,8 +9,8 @@
 #include "Views/Organise/OrganizerView.h"
 #include "Views/Review/ActivityLogView.h"
 
-#include "TestHome.h"
 #include "../ViewTesting.h"
+#include "TestHome.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -41,8 +41,8 @@ void tst_EmptyStates::look_data()
     QTest::addColumn<int>("titleColor");
     QTest::addColumn<int>("messageStyle");
     QTest::addColumn<int>("messageWidth"); // 0: as wide as the view
-    QTest::addColumn<int>("spacing");     // between the symbol and the title
-    QTest::addColumn<int>("textSpacing"); // between the title and the message
+    QTest::addColumn<int>("spacing");      // between the symbol and the title
+    QTest::addColumn<int>("textSpacing");  // between the title and the message
 
     using S = Theme::TextStyle;
     using C = Theme::Color;

@@ -64,7 +64,7 @@ void fill(Row &row, const QString &list, const QString &name)
 }
 
 // The row as its delegate draws it on `device`, its state (the keys on it) as given.
-template<typename Device>
+template <typename Device>
 void drawRow(Row &row, Device &device, QStyle::State state = QStyle::State_Enabled)
 {
     const QModelIndex index = row.model.index(0, 0);
@@ -204,14 +204,16 @@ void tst_ItemRows::longNameKeepsItsEnd_data()
 void tst_ItemRows::longNameKeepsItsEnd()
 {
     QFETCH(QString, list);
-    const QString name = QStringLiteral("Backups on the grey external drive that lives in the second drawer of the desk "
-                                        "in the study room upstairs 2024.pdf");
+    const QString name =
+        QStringLiteral("Backups on the grey external drive that lives in the second drawer of the desk "
+                       "in the study room upstairs 2024.pdf");
     Row row;
     fill(row, list, name);
     PaintedText::RecordingDevice device(rowSize(row, 420));
     drawRow(row, device);
     const QStringList lines = PaintedText::linesOf(device);
-    const auto shown = std::find_if(lines.begin(), lines.end(), [](const QString &line) { return line.startsWith("Backups"); });
+    const auto shown =
+        std::find_if(lines.begin(), lines.end(), [](const QString &line) { return line.startsWith("Backups"); });
     QVERIFY2(shown != lines.end(), qPrintable(lines.join(" | ")));
     QVERIFY2(shown->contains(u'\u2026') && shown->endsWith(QStringLiteral("2024.pdf")), qPrintable(*shown));
 }
@@ -233,7 +235,8 @@ void tst_ItemRows::rowWithTheKeysIsRinged()
     QFETCH(QString, list);
     QFETCH(bool, dark);
     const ViewTesting::ScopedAppearance appearance(dark);
-    const QImage ringed = paintRow(list, QStringLiteral("report.pdf"), 600, false, QStyle::State_Enabled | QStyle::State_HasFocus);
+    const QImage ringed =
+        paintRow(list, QStringLiteral("report.pdf"), 600, false, QStyle::State_Enabled | QStyle::State_HasFocus);
     const QImage plain = paintRow(list, QStringLiteral("report.pdf"));
     ringed.save(ViewTesting::shotPath(QString("row-keys-%1%2").arg(list, dark ? "-dark" : "")));
     const double contrast = ViewTesting::ringContrast(ringed, plain);

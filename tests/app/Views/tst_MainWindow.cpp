@@ -1,5 +1,6 @@
-#include "Components/WindowPlacement.h"
+#include "../ViewTesting.h"
 #include "Components/EmptyStateView.h"
+#include "Components/WindowPlacement.h"
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
@@ -10,14 +11,13 @@
 #include "Views/MainView.h"
 #include "Views/ScreenCatalogue.h"
 #include "Views/SidebarView.h"
-#include "../ViewTesting.h"
 
 #include <QAction>
 #include <QLabel>
-#include <QScreen>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -30,7 +30,7 @@ namespace {
 class WhenHidden : public QObject
 {
 public:
-    explicit WhenHidden(std::function<void()> hidden) : m_hidden(std::move(hidden)) {}
+    explicit WhenHidden(std::function<void()> hidden) : m_hidden(std::move(hidden)) { }
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Hide)
@@ -286,7 +286,8 @@ private slots:
         SorvaneApp app;
         ViewTesting::leaveHealthAndAppsUnanswered(app.state());
         // Folders and a destination make the dashboard taller than the window.
-        app.state().setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_home.filePath("Backups"))));
+        app.state().setSelectedDestination(
+            BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_home.filePath("Backups"))));
         app.state().setOnboardingCompleted(true);
         MainWindow *window = app.openMainWindow();
         window->fitTo(QRect(0, 0, 1093, 584));
@@ -482,7 +483,8 @@ private slots:
         if (focused == list)
             QCOMPARE(list->currentItem()->isSelected(), target == "the selected row");
         const QImage after = holder->grab().toImage();
-        window->grab().save(ViewTesting::shotPath(QString("focus-%1%2").arg(target, dark ? "-dark" : "").replace(' ', '-')));
+        window->grab().save(
+            ViewTesting::shotPath(QString("focus-%1%2").arg(target, dark ? "-dark" : "").replace(' ', '-')));
         QCOMPARE(after.size(), before.size());
         int marked = 0;
         for (int y = mark.top(); y <= mark.bottom(); ++y)
@@ -496,7 +498,8 @@ private slots:
         if (how == Qt::MouseFocusReason)
             QCOMPARE(marked, 0);
         else
-            QVERIFY2(marked >= perimeter, qPrintable(QString("%1 marked of a perimeter of %2").arg(marked).arg(perimeter)));
+            QVERIFY2(marked >= perimeter,
+                     qPrintable(QString("%1 marked of a perimeter of %2").arg(marked).arg(perimeter)));
     }
 
     void quitHasItsShortcutOnEveryDesktop()
@@ -526,13 +529,12 @@ private slots:
         const QRect screen(0, 0, 1600, 1000);
         QTest::newRow("room to spare") << QRect(200, 100, 1000, 700) << QSize(450, 300) << screen << QPoint(228, 128)
                                        << QPoint(475, 300);
-        QTest::newRow("near the bottom right") << QRect(500, 300, 1000, 700) << QSize(1000, 700) << screen
-                                               << QPoint(528, 300) << QPoint(500, 300);
+        QTest::newRow("near the bottom right")
+            << QRect(500, 300, 1000, 700) << QSize(1000, 700) << screen << QPoint(528, 300) << QPoint(500, 300);
         QTest::newRow("screen with an offset") << QRect(1700, 50, 900, 650) << QSize(860, 641)
-                                               << QRect(1600, 30, 1280, 1000) << QPoint(1728, 78)
-                                               << QPoint(1720, 54);
-        QTest::newRow("larger than the screen") << QRect(0, 0, 1180, 800) << QSize(1180, 800)
-                                                << QRect(0, 0, 800, 600) << QPoint(0, 0) << QPoint(0, 0);
+                                               << QRect(1600, 30, 1280, 1000) << QPoint(1728, 78) << QPoint(1720, 54);
+        QTest::newRow("larger than the screen")
+            << QRect(0, 0, 1180, 800) << QSize(1180, 800) << QRect(0, 0, 800, 600) << QPoint(0, 0) << QPoint(0, 0);
     }
     void placementOverTheRequestingWindow()
     {
@@ -584,9 +586,11 @@ private slots:
         emit first->newWindowRequested();
         MainWindow *second = app.mainWindows().last();
         QVERIFY(second != first);
-        QCOMPARE(second->pos(), WindowPlacement::cascadedPosition(first->frameGeometry(), second->size() + frame, available));
+        QCOMPARE(second->pos(),
+                 WindowPlacement::cascadedPosition(first->frameGeometry(), second->size() + frame, available));
         SettingsWindow *settings = app.showSettings(second);
-        QCOMPARE(settings->pos(), WindowPlacement::centredPosition(second->frameGeometry(), settings->size() + frame, available));
+        QCOMPARE(settings->pos(),
+                 WindowPlacement::centredPosition(second->frameGeometry(), settings->size() + frame, available));
     }
 
     // Quitting while a backup runs ends the run as "Cancel Backup" does and quits only once it
@@ -648,9 +652,10 @@ private slots:
                 quitWithAWindowLeft = app.isQuitting();
                 settings->close();
             }
-            stayedAndSaidSo = how == "settings last"
-                              || (window && window->isVisible()
-                                  && window->windowTitle() == QStringLiteral("Stopping the backup before quitting\u2026"));
+            stayedAndSaidSo =
+                how == "settings last"
+                || (window && window->isVisible()
+                    && window->windowTitle() == QStringLiteral("Stopping the backup before quitting\u2026"));
         });
         // The quit was asked for while the run went on, and waited for its record.
         connect(&app.state(), &AppState::runRecorded, this, [&] { waitsForTheRun = app.isQuitting(); });

@@ -5,12 +5,12 @@
 #include "Components/ElidedLabel.h"
 #include "Platform/Theme.h"
 #include "State/AppState.h"
-#include "Views/Clean/AppDetailPanel.h"
-#include "Views/Clean/AppDetailVM.h"
-#include "Views/Clean/AppManagerVM.h"
-#include "Views/Clean/AppListModel.h"
 #include "Views/Backup/CustomFolderListModel.h"
 #include "Views/Backup/CustomFolderRowDelegate.h"
+#include "Views/Clean/AppDetailPanel.h"
+#include "Views/Clean/AppDetailVM.h"
+#include "Views/Clean/AppListModel.h"
+#include "Views/Clean/AppManagerVM.h"
 #include "Views/Clean/AppRowDelegate.h"
 #include "Views/Storage/LargestFileRowDelegate.h"
 #include "Views/Storage/LargestFilesListModel.h"
@@ -20,11 +20,11 @@
 #include "Views/Storage/StorageNodeRowDelegate.h"
 #include "Views/Storage/TreemapView.h"
 
+#include "../ViewTesting.h"
 #include "Clean/AppFixtures.h"
 #include "Clean/FakeAppServices.h"
 #include "NamedHome.h"
 #include "TestHome.h"
-#include "../ViewTesting.h"
 
 #include <QImage>
 #include <QMessageBox>
@@ -57,8 +57,8 @@ QImage paintRow(const QString &list, const QString &name, const QString &folder 
     } else if (list == u"largest") {
         auto *files = new LargestFilesListModel;
         // The name stands twice: as the file's and as its folder's.
-        files->setRows({LargeFileItem(
-            QUrl::fromLocalFile("/tmp/rows/" + (folder.isNull() ? name : folder) + "/" + name), 2048)});
+        files->setRows(
+            {LargeFileItem(QUrl::fromLocalFile("/tmp/rows/" + (folder.isNull() ? name : folder) + "/" + name), 2048)});
         delegate = std::make_unique<LargestFileRowDelegate>(files);
         model.reset(files);
     } else if (list == u"custom") {
@@ -140,7 +140,6 @@ private slots:
     void everyScreen();
     void everyQuestion_data();
     void everyQuestion();
-
 };
 
 void tst_NamesOnOneLine::rowsAndTiles_data()
@@ -263,7 +262,8 @@ void tst_NamesOnOneLine::initTestCase()
 {
     for (Screen screen : ScreenCatalogue::allScreens()) {
         const QList<NamedHome::SceneRow> rows = NamedHome::scenes();
-        QVERIFY2(std::any_of(rows.begin(), rows.end(), [&](const NamedHome::SceneRow &row) { return row.screen == screen; }),
+        QVERIFY2(std::any_of(rows.begin(), rows.end(),
+                             [&](const NamedHome::SceneRow &row) { return row.screen == screen; }),
                  qPrintable("no scene shows " + ScreenCatalogue::title(screen)));
     }
     m_named.build();
@@ -283,7 +283,8 @@ void tst_NamesOnOneLine::everyScreen()
     using Scene = NamedHome::Scene;
     QFETCH(Scene, scene);
     AppPlatform::ScopedScriptedDialogs dialogs;
-    const std::unique_ptr<SorvaneApp> app = m_named.openApp(scene != Scene::progressFinished && scene != Scene::backupReport);
+    const std::unique_ptr<SorvaneApp> app =
+        m_named.openApp(scene != Scene::progressFinished && scene != Scene::backupReport);
     AppState &state = app->state();
     QTRY_VERIFY(state.lastReport());
     state.setOnboardingCompleted(scene != Scene::onboarding);

@@ -1,14 +1,14 @@
+#include "Components/DialogProvider.h"
+#include "Components/ElidedLabel.h"
 #include "Models/BackupManifest.h"
 #include "Platform/DateText.h"
-#include "Components/DialogProvider.h"
 #include "Services/ManifestGenerator.h"
-#include "Components/ElidedLabel.h"
 #include "Views/Restore/ManifestFile.h"
 #include "Views/Restore/NewMacRecoveryVM.h"
 #include "Views/Restore/NewMacRecoveryView.h"
 
-#include "TestHome.h"
 #include "../ViewTesting.h"
+#include "TestHome.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,8 +20,8 @@
 
 #include <sys/stat.h>
 
-using ViewTesting::shotPath;
 using ViewTesting::labelText;
+using ViewTesting::shotPath;
 
 class tst_NewMacRecoveryView : public QObject
 {
@@ -95,12 +95,15 @@ void tst_NewMacRecoveryView::loading_data()
     QTest::newRow("written by a backup") << ManifestGenerator::generate(job).encodedFile() << true << "";
     QTest::newRow("sample") << manifestBytes() << true << "";
     QTest::newRow("extra key ignored") << manifestBytes([](QJsonObject &o) { o["extra"] = 1; }) << true << "";
-    QTest::newRow("missing key") << manifestBytes([](QJsonObject &o) { o.remove("shellInfo"); }) << false << "shellInfo";
-    QTest::newRow("null value") << manifestBytes([](QJsonObject &o) { o["notes"] = QJsonValue::Null; }) << false << "notes";
+    QTest::newRow("missing key") << manifestBytes([](QJsonObject &o) { o.remove("shellInfo"); }) << false
+                                 << "shellInfo";
+    QTest::newRow("null value") << manifestBytes([](QJsonObject &o) { o["notes"] = QJsonValue::Null; }) << false
+                                << "notes";
     QTest::newRow("wrong type") << manifestBytes([](QJsonObject &o) { o["installedApps"] = "Safari"; }) << false
                                 << "installedApps";
-    QTest::newRow("fractional date") << manifestBytes([](QJsonObject &o) { o["backupDate"] = "2026-12-01T09:30:00.250Z"; })
-                                     << false << "backupDate";
+    QTest::newRow("fractional date") << manifestBytes([](QJsonObject &o) {
+        o["backupDate"] = "2026-12-01T09:30:00.250Z";
+    }) << false << "backupDate";
     QTest::newRow("date not ISO") << manifestBytes([](QJsonObject &o) { o["backupDate"] = "Dec 1, 2026"; }) << false
                                   << "backupDate";
     QTest::newRow("not JSON") << QByteArray("this is not json {") << false << "";
@@ -248,7 +251,8 @@ void tst_NewMacRecoveryView::checklistIsFixed()
         titles << s.title;
         icons << s.icon;
     }
-    QCOMPARE(titles, QStringList({"Restore personal files", "Rebuild your app environment", "Review your setup checklist"}));
+    QCOMPARE(titles,
+             QStringList({"Restore personal files", "Rebuild your app environment", "Review your setup checklist"}));
     QCOMPARE(icons, QStringList({"doc.fill", "terminal.fill", "checklist"}));
     QCOMPARE(view.findChildren<QWidget *>("stepCard").size(), 3);
     QCOMPARE(ManifestFile::appsLine({}), QString());

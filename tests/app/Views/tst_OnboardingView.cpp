@@ -3,8 +3,8 @@
 #include "Views/Onboarding/OnboardingVM.h"
 #include "Views/Onboarding/OnboardingView.h"
 
-#include "TestHome.h"
 #include "../ViewTesting.h"
+#include "TestHome.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -115,7 +115,8 @@ void tst_OnboardingView::destinationChoice()
     QCOMPARE(view.step(), 1);
     QCOMPARE(choose->text(), QString("External"));
     QCOMPARE(choose->property("symbolName").toString(), QString("checkmark.circle.fill"));
-    QCOMPARE(ViewTesting::shownToolTip(view.findChild<QLabel *>("destinationPath")->toolTip()), m_home.path() + "/External");
+    QCOMPARE(ViewTesting::shownToolTip(view.findChild<QLabel *>("destinationPath")->toolTip()),
+             m_home.path() + "/External");
     QVERIFY(!state.isOnboardingCompleted());
     view.grab().save(shotPath("onboarding-destination-chosen"));
 }
@@ -137,12 +138,14 @@ void tst_OnboardingView::destinationNameAsWritten()
     QFETCH(QString, folder);
     QVERIFY(TestFiles::makeDir(m_home.path() + "/" + folder));
     AppState state;
-    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_home.path() + "/" + folder)));
+    state.setSelectedDestination(
+        BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_home.path() + "/" + folder)));
     OnboardingView view(new OnboardingVM(state));
     auto *choose = view.findChild<QPushButton *>("chooseDestination");
     QVERIFY(QKeySequence::mnemonic(choose->text()).isEmpty());
     QCOMPARE(QString(choose->text()).replace("&&", "&"), folder);
-    QCOMPARE(ViewTesting::shownToolTip(view.findChild<QLabel *>("destinationPath")->toolTip()), m_home.path() + "/" + folder);
+    QCOMPARE(ViewTesting::shownToolTip(view.findChild<QLabel *>("destinationPath")->toolTip()),
+             m_home.path() + "/" + folder);
 }
 
 void tst_OnboardingView::welcomeShowsEveryFeatureWhereThereIsRoom_data()
@@ -180,7 +183,8 @@ void tst_OnboardingView::welcomeShowsEveryFeatureWhereThereIsRoom()
         QVERIFY(icon && title);
         // About as tall as the title's letters, as at the usual font (18 beside 17).
         QVERIFY2(icon->sizeHint().height() >= title->fontMetrics().height() * 0.9,
-                 qPrintable(QStringLiteral("%1 beside %2").arg(icon->sizeHint().height()).arg(title->fontMetrics().height())));
+                 qPrintable(
+                     QStringLiteral("%1 beside %2").arg(icon->sizeHint().height()).arg(title->fontMetrics().height())));
     }
 }
 

@@ -14,10 +14,10 @@
 #include "Views/Storage/StorageBrowserVM.h"
 #include "Views/Storage/StorageBrowserView.h"
 
+#include "../ViewTesting.h"
 #include "Components/ClickableArea.h"
 #include "FixtureTree.h"
 #include "TestHome.h"
-#include "../ViewTesting.h"
 
 #include <QtTest>
 
@@ -40,9 +40,10 @@ private:
 void tst_OrganiseReviewRoad::organiseScanAndReadTheLog()
 {
     const QString downloads = m_home.filePath("Downloads");
-    QVERIFY(FixtureTree::build(m_home.path(), {"Downloads/photo.png:300", "Downloads/report.pdf:2000",
-                                               "Downloads/song.mp3:40", "Downloads/Images/photo.png:7",
-                                               "Downloads/Documents/report.pdf:9", "Downloads/Documents/report 2.pdf:11"}));
+    QVERIFY(
+        FixtureTree::build(m_home.path(), {"Downloads/photo.png:300", "Downloads/report.pdf:2000",
+                                           "Downloads/song.mp3:40", "Downloads/Images/photo.png:7",
+                                           "Downloads/Documents/report.pdf:9", "Downloads/Documents/report 2.pdf:11"}));
     const QByteArray oldPhoto = TestFiles::read(downloads + "/Images/photo.png");
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers << 0;
@@ -78,7 +79,8 @@ void tst_OrganiseReviewRoad::organiseScanAndReadTheLog()
     // No backup is on record: the backup section leads, with its button to the dashboard.
     QCOMPARE(results->findingModel()->index(0).data().toString(), QStringLiteral("BACKUP"));
     QCOMPARE(results->findingModel()->index(1).data().toString(), QStringLiteral("No backup on record"));
-    QCOMPARE(results->findingModel()->index(1).data(FindingListModel::ActionTextRole).toString(), QStringLiteral("Back Up"));
+    QCOMPARE(results->findingModel()->index(1).data(FindingListModel::ActionTextRole).toString(),
+             QStringLiteral("Back Up"));
     window->grab().save(ViewTesting::shotPath("road-scan-results"));
 
     main->sidebar()->activate(S::activityLog);
@@ -93,7 +95,8 @@ void tst_OrganiseReviewRoad::organiseScanAndReadTheLog()
     dialogs->saveAnswers << QUrl::fromLocalFile(csv);
     log->findChild<QPushButton *>("export")->click();
     QVERIFY(TestFiles::read(csv).startsWith("Timestamp,Type,Title,Detail,Items,Size\n"));
-    QVERIFY(TestFiles::read(csv).contains(",Organise,Files organised,3 files sorted into subfolders in Downloads,3,2 KB"));
+    QVERIFY(
+        TestFiles::read(csv).contains(",Organise,Files organised,3 files sorted into subfolders in Downloads,3,2 KB"));
     window->grab().save(ViewTesting::shotPath("road-activity-log"));
 }
 

@@ -1,3 +1,4 @@
+#include "Components/BusyIndicator.h"
 #include "Components/ElidedLabel.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/DiskSpace.h"
@@ -5,16 +6,15 @@
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
-#include "Components/BusyIndicator.h"
 #include "Views/Preflight/PreflightSummaryVM.h"
 #include "Views/Preflight/PreflightSummaryView.h"
 
-#include "TestHome.h"
 #include "../ViewTesting.h"
+#include "TestHome.h"
 
 #include <QLabel>
-#include <QPromise>
 #include <QProgressBar>
+#include <QPromise>
 #include <QPushButton>
 #include <QtTest>
 
@@ -24,8 +24,8 @@
 using Action = PreflightSummaryVM::ConfirmAction;
 using S = Screen;
 
-using ViewTesting::shotPath;
 using ViewTesting::labelText;
+using ViewTesting::shotPath;
 
 class tst_PreflightSummaryView : public QObject
 {
@@ -158,8 +158,8 @@ void tst_PreflightSummaryView::resultStates_data()
     QTest::newRow("no destination") << "" << false << QStringList{"No destination selected."} << false
                                     << "preflight-no-destination";
     QTest::newRow("errors and warnings") << "Missing" << true
-                                         << QStringList{"Destination folder does not exist or is not a directory."} << true
-                                         << "preflight-errors";
+                                         << QStringList{"Destination folder does not exist or is not a directory."}
+                                         << true << "preflight-errors";
 }
 
 void tst_PreflightSummaryView::resultStates()
@@ -172,8 +172,8 @@ void tst_PreflightSummaryView::resultStates()
 
     AppState state;
     onlyDocuments(state);
-    state.setSelectedDestination(destinationName.isEmpty() ? std::nullopt
-                                                           : std::optional<BackupDestination>(destination(destinationName)));
+    state.setSelectedDestination(
+        destinationName.isEmpty() ? std::nullopt : std::optional<BackupDestination>(destination(destinationName)));
     if (withMissingFolder)
         state.addCustomSource(QUrl::fromLocalFile(m_home.path() + "/Gone"));
 
@@ -192,8 +192,12 @@ void tst_PreflightSummaryView::resultStates()
 
     QVERIFY(view.result());
     QVERIFY(view.findChild<QWidget *>("estimateCard"));
-    QCOMPARE(lines(view.findChild<QWidget *>("errorsCard")),
-             [&] { QStringList b; for (const QString &e : errors) b << "\u2022 " + e; return b; }());
+    QCOMPARE(lines(view.findChild<QWidget *>("errorsCard")), [&] {
+        QStringList b;
+        for (const QString &e : errors)
+            b << "\u2022 " + e;
+        return b;
+    }());
     QCOMPARE(view.findChild<QWidget *>("warningsCard") != nullptr, hasWarnings);
     auto *confirm = view.findChild<QPushButton *>("confirm");
     QCOMPARE(confirm->isEnabled(), errors.isEmpty());
@@ -306,9 +310,10 @@ void tst_PreflightSummaryView::aDriveGoneBeforeConfirmIsNotBackedUpTo()
     QTRY_VERIFY(!state.engine()->isRunning());
     QVERIFY(!state.engine()->lastReport());
     QVERIFY(state.engine()->lastError());
-    QCOMPARE(*state.engine()->lastError(),
-             "The backup drive seems not to be connected: \"" + folder
-                 + "\" is not there. Connect the drive, or choose the folder again as the destination to back up there.");
+    QCOMPARE(
+        *state.engine()->lastError(),
+        "The backup drive seems not to be connected: \"" + folder
+            + "\" is not there. Connect the drive, or choose the folder again as the destination to back up there.");
     QVERIFY(!QFileInfo::exists(folder));
 }
 
@@ -414,16 +419,16 @@ void tst_PreflightSummaryView::freeSpaceIsRedOnlyWhenItIsShort_data()
     QTest::addColumn<QStringList>("errors");
     QTest::addColumn<QString>("text"); // "*": the free space as a byte count
     QTest::addColumn<int>("color");
-    QTest::newRow("drive not connected")
-        << qint64(0) << false << QStringList{"The backup drive seems not to be connected."} << "Unknown"
-        << int(Theme::Color::secondaryLabel);
+    QTest::newRow("drive not connected") << qint64(0) << false
+                                         << QStringList{"The backup drive seems not to be connected."} << "Unknown"
+                                         << int(Theme::Color::secondaryLabel);
     QTest::newRow("not enough space") << qint64(500'000'000) << true << QStringList{"Not enough space."} << "*"
                                       << int(Theme::Color::red);
     QTest::newRow("a full drive") << qint64(0) << true << QStringList{"Not enough space."} << "*"
                                   << int(Theme::Color::red);
-    QTest::newRow("room enough, another error") << qint64(50'000'000'000) << false
-                                                << QStringList{"Destination folder is not writable."} << "*"
-                                                << int(Theme::Color::label);
+    QTest::newRow("room enough, another error")
+        << qint64(50'000'000'000) << false << QStringList{"Destination folder is not writable."} << "*"
+        << int(Theme::Color::label);
 }
 
 void tst_PreflightSummaryView::freeSpaceIsRedOnlyWhenItIsShort()

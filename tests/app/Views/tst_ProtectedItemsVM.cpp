@@ -3,8 +3,8 @@
 #include "State/AppState.h"
 #include "Views/Backup/ProtectedItemsVM.h"
 
-#include "TestHome.h"
 #include "../ViewTesting.h"
+#include "TestHome.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -35,7 +35,10 @@ void tst_ProtectedItemsVM::init()
 }
 
 namespace {
-QByteArray configText(const TestHome &home) { return TestFiles::read(home.sorvaneDataFolder() + "/config.json"); }
+QByteArray configText(const TestHome &home)
+{
+    return TestFiles::read(home.sorvaneDataFolder() + "/config.json");
+}
 }
 
 void tst_ProtectedItemsVM::switchWritesOnlyARealChange_data()

@@ -6,8 +6,8 @@
 #include "Views/DetailView.h"
 #include "Views/ScreenCatalogue.h"
 
-#include "TestHome.h"
 #include "../ViewTesting.h"
+#include "TestHome.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
@@ -60,7 +60,10 @@ ProtectedItemsView *screen(AppState &state)
     return view;
 }
 
-QByteArray configText(const TestHome &home) { return TestFiles::read(home.sorvaneDataFolder() + "/config.json"); }
+QByteArray configText(const TestHome &home)
+{
+    return TestFiles::read(home.sorvaneDataFolder() + "/config.json");
+}
 
 QAbstractItemView *list(QWidget *view, const char *name)
 {
@@ -94,8 +97,8 @@ void tst_ProtectedItemsView::listsFoldersAndWhatIsNeverCopied()
     view->grab().save(shotPath("protected-items"));
 
     QAbstractItemView *folders = list(view.get(), "recommendedList");
-    QCOMPARE(rowTexts(folders), QStringList({"Desktop", "Documents", "Pictures", "Downloads", "Movies", "Music",
-                                             "Photos Library"}));
+    QCOMPARE(rowTexts(folders),
+             QStringList({"Desktop", "Documents", "Pictures", "Downloads", "Movies", "Music", "Photos Library"}));
     // Pictures is missing from this home folder: marked "Not found", its name secondary.
     int notFound = 0;
     for (int row = 0; row < folders->model()->rowCount(); ++row) {
@@ -208,12 +211,18 @@ void tst_ProtectedItemsView::addingComparesCleanedPaths_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
     QTest::addColumn<int>("added");
-    QTest::newRow("same twice") << "/Projects" << "/Projects" << 1;
-    QTest::newRow("final slash") << "/Projects" << "/Projects/" << 1;
-    QTest::newRow("dot segments") << "/Projects" << "/Projects/site/.." << 1;
-    QTest::newRow("enabled recommended") << "/Documents" << "/Documents/" << 0;
-    QTest::newRow("disabled recommended") << "/Downloads" << "/Downloads" << 1;
-    QTest::newRow("folder inside") << "/Projects" << "/Projects/site" << 2;
+    QTest::newRow("same twice") << "/Projects"
+                                << "/Projects" << 1;
+    QTest::newRow("final slash") << "/Projects"
+                                 << "/Projects/" << 1;
+    QTest::newRow("dot segments") << "/Projects"
+                                  << "/Projects/site/.." << 1;
+    QTest::newRow("enabled recommended") << "/Documents"
+                                         << "/Documents/" << 0;
+    QTest::newRow("disabled recommended") << "/Downloads"
+                                          << "/Downloads" << 1;
+    QTest::newRow("folder inside") << "/Projects"
+                                   << "/Projects/site" << 2;
 }
 
 void tst_ProtectedItemsView::addingComparesCleanedPaths()

@@ -1,24 +1,24 @@
+#include "Components/DialogProvider.h"
 #include "Components/EmptyStateView.h"
 #include "Components/RowDelegate.h"
-#include "Components/DialogProvider.h"
 #include "Platform/Opener.h"
 #include "Views/Restore/RestoreBrowserVM.h"
 #include "Views/Restore/RestoreBrowserView.h"
-#include "Views/Restore/SnapshotListModel.h"
 #include "Views/Restore/SnapshotFolder.h"
+#include "Views/Restore/SnapshotListModel.h"
 #include "Views/Restore/SnapshotRowDelegate.h"
 
-#include "TestHome.h"
 #include "../ViewTesting.h"
+#include "TestHome.h"
 
 #include <QLabel>
 #include <QListView>
 #include <QPromise>
 #include <QPushButton>
 
-#include <QTemporaryDir>
-#include <QScrollArea>
 #include "Components/ElidedLabel.h"
+#include <QScrollArea>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using ViewTesting::shotPath;
@@ -53,7 +53,8 @@ QStringList visibleLabels(QWidget *view, const QString &objectName)
     return out;
 }
 
-template<typename T> T *findNamed(QWidget *view, const QString &name)
+template <typename T>
+T *findNamed(QWidget *view, const QString &name)
 {
     return view->findChild<T *>(name);
 }
@@ -160,7 +161,8 @@ void tst_RestoreBrowserView::screenStates()
     QVERIFY(empty);
     QCOMPARE(empty->title(), QString("No Backup Folder Opened"));
     QCOMPARE(empty->message(),
-             QString("Click \"Open Backup Folder\" and navigate to your Sorvane/DeviceName folder on your backup drive."));
+             QString(
+                 "Click \"Open Backup Folder\" and navigate to your Sorvane/DeviceName folder on your backup drive."));
     QCOMPARE(empty->icon(), QString("externaldrive.badge.timemachine"));
     view.grab().save(shotPath("restore-browser-empty"));
 
@@ -197,7 +199,8 @@ void tst_RestoreBrowserView::screenStates()
     QVERIFY(!findNamed<EmptyStateView>(&view, "noSnapshots"));
     QCOMPARE(view.snapshots().size(), 2);
     QCOMPARE(view.snapshots().first().folderURL, QUrl::fromLocalFile(other + "/Snapshots/2026-12-01-2200"));
-    QCOMPARE(rowTexts(view.snapshotList()), QStringList({view.snapshots().at(0).label(), view.snapshots().at(1).label()}));
+    QCOMPARE(rowTexts(view.snapshotList()),
+             QStringList({view.snapshots().at(0).label(), view.snapshots().at(1).label()}));
     QVERIFY(visibleLabels(&view, QString()).contains("Snapshots (2)"));
     view.grab().save(shotPath("restore-browser-snapshots"));
 
@@ -266,7 +269,8 @@ void tst_RestoreBrowserView::theLaterReadWins()
         SnapshotFolder::Contents contents;
         contents.latestURL = QUrl::fromLocalFile(root + "/Latest");
         for (const QString &name : snapshots)
-            contents.snapshots.append({SnapshotFolder::dateFromName(name), QUrl::fromLocalFile(root + "/Snapshots/" + name)});
+            contents.snapshots.append(
+                {SnapshotFolder::dateFromName(name), QUrl::fromLocalFile(root + "/Snapshots/" + name)});
         pending.value(root)->addResult(contents);
         pending.value(root)->finish();
     };
@@ -301,7 +305,8 @@ void tst_RestoreBrowserView::tabReadsTheScreenDownward()
     findNamed<QPushButton>(&view, "openBackupFolder")->click();
     QTRY_COMPARE(view.snapshots().size(), 1);
     // A widget put into a shown screen shows on the next turn of the event loop.
-    QTRY_VERIFY(findNamed<QPushButton>(&view, "openLatest") && findNamed<QPushButton>(&view, "openLatest")->isVisible());
+    QTRY_VERIFY(findNamed<QPushButton>(&view, "openLatest")
+                && findNamed<QPushButton>(&view, "openLatest")->isVisible());
     QWidget *open = findNamed<QPushButton>(&view, "openBackupFolder");
     open->setFocus(Qt::TabFocusReason);
     QStringList reached;

@@ -23,12 +23,14 @@ private slots:
 namespace {
 
 // The backup report only shows what the state holds; it stays a plain view over it.
-const QStringList kPlainViews{QStringLiteral("Backup/BackupReportView.h"), QStringLiteral("Backup/BackupReportView.cpp")};
+const QStringList kPlainViews{QStringLiteral("Backup/BackupReportView.h"),
+                              QStringLiteral("Backup/BackupReportView.cpp")};
 
 // The text without its comments: a comment may well name the state.
 QString withoutComments(QString text)
 {
-    static const QRegularExpression block(QStringLiteral(R"(/\*.*?\*/)"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression block(QStringLiteral(R"(/\*.*?\*/)"),
+                                          QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression line(QStringLiteral("//[^\n]*"));
     return text.remove(block).remove(line);
 }
@@ -68,7 +70,8 @@ void tst_ScreenShape::screenSourcesKeepTheShape()
     static const QRegularExpression state(QStringLiteral(R"(\bAppState\b)"));
     static const QRegularExpression navigator(QStringLiteral(R"(\bnavigator\s*\(\s*\))"));
     QVERIFY2(!state.match(code).hasMatch(), "names AppState: only its view model may");
-    QVERIFY2(!navigator.match(code).hasMatch(), "opens a screen itself: only its view model may, through the Navigator");
+    QVERIFY2(!navigator.match(code).hasMatch(),
+             "opens a screen itself: only its view model may, through the Navigator");
     // A list's rows are painted by its delegate from a list model, never built as widgets.
     static const QRegularExpression rowWidget(QStringLiteral(R"(class\s+\w*Row\s*:\s*public\s+Q(Widget|Frame)\b)"));
     QVERIFY2(!rowWidget.match(code).hasMatch(), "builds a widget per row: a list model and its delegate draw the rows");
@@ -83,7 +86,8 @@ void tst_ScreenShape::slowWorkHasOneKindOfSeam()
     static const QRegularExpression shared(QStringLiteral(R"(\bstatic\s+void\s+set\w*Provider\s*\()"));
     static const QRegularExpression callback(QStringLiteral(R"(using\s+\w*Provider\s*=\s*std::function<\s*void\b)"));
     QStringList off;
-    QDirIterator it(app.path(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(app.path(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile file(path);
@@ -124,8 +128,8 @@ void tst_ScreenShape::includesRunOneWay_data()
     // Nothing in the folders reaches up to the windows, in either spelling.
     const QStringList windows{QStringLiteral("MainWindow.h"), QStringLiteral("SettingsWindow.h"),
                               QStringLiteral("SorvaneApp.h")};
-    addFiles(QStringLiteral("Platform"), QStringList{QStringLiteral("Components/"), QStringLiteral("State/"), views} + windows,
-             QString());
+    addFiles(QStringLiteral("Platform"),
+             QStringList{QStringLiteral("Components/"), QStringLiteral("State/"), views} + windows, QString());
     addFiles(QStringLiteral("Components"), QStringList{QStringLiteral("State/"), views} + windows, QString());
     addFiles(QStringLiteral("State"), QStringList{views} + windows, QString());
     const QStringList families = QDir(app.filePath(views)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);

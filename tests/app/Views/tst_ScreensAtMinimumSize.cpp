@@ -1,5 +1,8 @@
 #include "Components/DialogProvider.h"
 #include "Components/WindowPlacement.h"
+#include "Platform/PathText.h"
+#include "Platform/Trash.h"
+#include "Services/ActivityStore.h"
 #include "Services/BackupEngine.h"
 #include "SorvaneApp.h"
 #include "State/AppState.h"
@@ -12,26 +15,23 @@
 #include "Views/DetailView.h"
 #include "Views/MainView.h"
 #include "Views/Onboarding/OnboardingView.h"
+#include "Views/Organise/OrganizerView.h"
 #include "Views/Preflight/PreflightSummaryView.h"
 #include "Views/Restore/NewMacRecoveryView.h"
-#include "Views/Organise/OrganizerView.h"
 #include "Views/Restore/RestoreBrowserView.h"
 #include "Views/Review/ActivityLogView.h"
 #include "Views/Review/ScanResultsVM.h"
 #include "Views/Review/ScanResultsView.h"
-#include "Services/ActivityStore.h"
-#include "Platform/PathText.h"
-#include "Platform/Trash.h"
 #include "Views/ScreenCatalogue.h"
 #include "Views/SidebarView.h"
 #include "Views/Storage/StorageBrowserView.h"
 
+#include "../PaintedText.h"
+#include "../ViewTesting.h"
 #include "Components/ClickableArea.h"
 #include "Components/ElidedLabel.h"
 #include "FixtureTree.h"
 #include "TestHome.h"
-#include "../PaintedText.h"
-#include "../ViewTesting.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -294,16 +294,17 @@ QStringList problems(QWidget *window)
         }
         // A wrapping label given less height than its lines need shows only its first words.
         if (auto *label = qobject_cast<QLabel *>(w); label && label->wordWrap() && !label->text().isEmpty()
-            && label->height() < label->heightForWidth(label->width()))
+                                                     && label->height() < label->heightForWidth(label->width()))
             out << "lines cut: " + describe(w);
         // Cut short at its end where it lies out of sight, below a scrolling page's fold: what is
         // not drawn yet is cut all the same.
-        if (auto *elided = qobject_cast<ElidedLabel *>(w); elided && elided->maxLines() == 1
-            && elided->elideMode() == Qt::ElideRight && elided->shownText() != Platform::visibleText(elided->text()))
+        if (auto *elided = qobject_cast<ElidedLabel *>(w);
+            elided && elided->maxLines() == 1 && elided->elideMode() == Qt::ElideRight
+            && elided->shownText() != Platform::visibleText(elided->text()))
             out << "cut at its end: " + describe(w);
         // The same for a name or a path that may take several lines: its last line would be lost.
-        if (auto *elided = qobject_cast<ElidedLabel *>(w); elided && elided->maxLines() > 1
-            && elided->height() < elided->heightForWidth(elided->width()))
+        if (auto *elided = qobject_cast<ElidedLabel *>(w);
+            elided && elided->maxLines() > 1 && elided->height() < elided->heightForWidth(elided->width()))
             out << "lines cut: " + describe(w);
         // Below (or above) a scrolling area's edge is only out of sight until scrolled to.
         bool scrolledTo = false;
@@ -314,8 +315,8 @@ QStringList problems(QWidget *window)
                 break;
             }
             scrolledTo = scrolledTo
-                || (qobject_cast<QAbstractScrollArea *>(p->parentWidget())
-                    && static_cast<QAbstractScrollArea *>(p->parentWidget())->viewport() == p);
+                         || (qobject_cast<QAbstractScrollArea *>(p->parentWidget())
+                             && static_cast<QAbstractScrollArea *>(p->parentWidget())->viewport() == p);
             if (!scrolledTo && control && (r.top() < clip.top() || r.bottom() > clip.bottom())) {
                 out << "cut off: " + describe(w);
                 break;
@@ -332,8 +333,9 @@ QStringList problems(QWidget *window)
 void answerHealthAndAppsAtOnce(AppState &state)
 {
     state.health()->setProvider([](const std::optional<QDateTime> &) {
-        return QtFuture::makeReadyFuture(HealthScore(HealthScore::Grade::b, 78, "Your last backup was today. Disk is 50% full.",
-                                                     500'000'000'000, 1'000'000'000'000, 1'200'000'000, 38, 20, 20));
+        return QtFuture::makeReadyFuture(HealthScore(HealthScore::Grade::b, 78,
+                                                     "Your last backup was today. Disk is 50% full.", 500'000'000'000,
+                                                     1'000'000'000'000, 1'200'000'000, 38, 20, 20));
     });
     state.installedApps()->setProvider([] { return QtFuture::makeReadyFuture(QList<AppInfo>()); });
 }
@@ -376,8 +378,8 @@ void tst_ScreensAtMinimumSize::initTestCase()
     // Six kinds of file in one folder, each with a figure of the widest kind.
     QVERIFY(FixtureTree::build(m_home.filePath("Every kind"),
                                {"Albums/a.flac:999000000", "Interview recording.m4a:888000000",
-                                kFolderName + ".pdf:777000000", "Screenshot.png:666000000",
-                                "Installer.dmg:555000000", "Unknown.bin:444000000"}));
+                                kFolderName + ".pdf:777000000", "Screenshot.png:666000000", "Installer.dmg:555000000",
+                                "Unknown.bin:444000000"}));
     // Names of a usual length, that a row shows whole when they have its width.
     QVERIFY(FixtureTree::build(m_home.path(), {"Library/Caches/" + kUsualCacheName + "/blob:1000",
                                                "Downloads/" + kUsualPictureName + ":30"}));
@@ -575,14 +577,16 @@ void tst_ScreensAtMinimumSize::stage(SorvaneApp &app, AppPlatform::ScopedScripte
         const bool tall = scene == Scene::appManagerDetailTall;
         if (tall) {
             const QString library = m_home.filePath("Library/");
-            manager->viewModel()->setLeftoversProvider([library](const QString &, const QString &, const QStringList &) {
-                return QtFuture::makeReadyFuture(QList<AppLeftover>{
-                    AppLeftover(QUrl::fromLocalFile(library + "Caches/" + kFolderName), 3'400'000, AppLeftover::Kind::cache),
-                    AppLeftover(QUrl::fromLocalFile(library + "Application Support/" + kDestinationName), 120'000,
-                                AppLeftover::Kind::support),
-                    AppLeftover(QUrl::fromLocalFile(library + "Preferences/" + kFolderName + ".plist"), 2'000,
-                                AppLeftover::Kind::preferences)});
-            });
+            manager->viewModel()->setLeftoversProvider(
+                [library](const QString &, const QString &, const QStringList &) {
+                    return QtFuture::makeReadyFuture(QList<AppLeftover>{
+                        AppLeftover(QUrl::fromLocalFile(library + "Caches/" + kFolderName), 3'400'000,
+                                    AppLeftover::Kind::cache),
+                        AppLeftover(QUrl::fromLocalFile(library + "Application Support/" + kDestinationName), 120'000,
+                                    AppLeftover::Kind::support),
+                        AppLeftover(QUrl::fromLocalFile(library + "Preferences/" + kFolderName + ".plist"), 2'000,
+                                    AppLeftover::Kind::preferences)});
+                });
             manager->viewModel()->setStoreProvider([](const QString &) {
                 iTunesAppInfo info;
                 info.appName = kDestinationName;
@@ -619,16 +623,18 @@ void tst_ScreensAtMinimumSize::stage(SorvaneApp &app, AppPlatform::ScopedScripte
         auto *results = qobject_cast<ScanResultsView *>(main->detail()->currentView());
         QVERIFY(results);
         using F = ScanFinding;
-        const FullScanReport report(
-            QDateTime::currentDateTimeUtc(),
-            {F(F::Category::backup, "Backup overdue", "Last backed up 20 days ago. Consider backing up soon.", 0,
-               F::Action::navigateTo("Dashboard"), F::Severity::high),
-             F(F::Category::junk, kFolderName, kDestinationName + " " + kFolderName, 3'000'000'000,
-               F::Action::navigateTo("Junk Cleaner"), F::Severity::high),
-             F(F::Category::apps, "Old App", "Not opened in over a year", 0, F::Action::navigateTo("App Manager"), F::Severity::low)},
-            3'000'000'000, HealthScore(HealthScore::Grade::c, 60, "x", 1, 2, 3, 10, 10, 10));
-        results->viewModel()->setScanner(
-            [report](const std::optional<QDateTime> &, const QList<AppInfo> &) { return QtFuture::makeReadyFuture(report); });
+        const FullScanReport report(QDateTime::currentDateTimeUtc(),
+                                    {F(F::Category::backup, "Backup overdue",
+                                       "Last backed up 20 days ago. Consider backing up soon.", 0,
+                                       F::Action::navigateTo("Dashboard"), F::Severity::high),
+                                     F(F::Category::junk, kFolderName, kDestinationName + " " + kFolderName,
+                                       3'000'000'000, F::Action::navigateTo("Junk Cleaner"), F::Severity::high),
+                                     F(F::Category::apps, "Old App", "Not opened in over a year", 0,
+                                       F::Action::navigateTo("App Manager"), F::Severity::low)},
+                                    3'000'000'000, HealthScore(HealthScore::Grade::c, 60, "x", 1, 2, 3, 10, 10, 10));
+        results->viewModel()->setScanner([report](const std::optional<QDateTime> &, const QList<AppInfo> &) {
+            return QtFuture::makeReadyFuture(report);
+        });
         results->findChild<QPushButton *>("fullScan")->click();
         QTRY_VERIFY(results->viewModel()->report());
         break;
@@ -669,13 +675,15 @@ void tst_ScreensAtMinimumSize::stage(SorvaneApp &app, AppPlatform::ScopedScripte
         // Each kind of entry with the widest of its size tags, as the window words them.
         ActivityStore::shared().clear();
         using K = ActivityEntry::Kind;
-        const QList<QPair<K, QString>> entries = {
-            {K::backup, "Backup completed with warnings"}, {K::clean, "Junk files moved to Trash"},
-            {K::organise, "Downloads organised into folders"}, {K::appRemove, "Application moved to Trash"},
-            {K::scan, "Full system scan completed"}};
+        const QList<QPair<K, QString>> entries = {{K::backup, "Backup completed with warnings"},
+                                                  {K::clean, "Junk files moved to Trash"},
+                                                  {K::organise, "Downloads organised into folders"},
+                                                  {K::appRemove, "Application moved to Trash"},
+                                                  {K::scan, "Full system scan completed"}};
         for (const auto &[kind, title] : entries)
-            ActivityStore::shared().append(ActivityEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), kind, title,
-                                                         "1,234,567 files · 999.9 GB", 999'900'000'000, 1'234'567));
+            ActivityStore::shared().append(ActivityEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), kind,
+                                                         title, "1,234,567 files · 999.9 GB", 999'900'000'000,
+                                                         1'234'567));
         main->sidebar()->activate(S::activityLog);
         break;
     }

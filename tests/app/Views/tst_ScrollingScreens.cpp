@@ -1,3 +1,4 @@
+#include "../ViewTesting.h"
 #include "Components/DialogProvider.h"
 #include "FixtureTree.h"
 #include "Services/BackupEngine.h"
@@ -10,7 +11,6 @@
 #include "Views/Review/ScanResultsView.h"
 #include "Views/SidebarView.h"
 #include "Views/Storage/StorageBrowserView.h"
-#include "../ViewTesting.h"
 
 #include <QAbstractItemView>
 #include <QListView>
@@ -98,7 +98,8 @@ MainWindow *tst_ScrollingScreens::openWindow(SorvaneApp &app)
     });
     state.installedApps()->setProvider([] { return QtFuture::makeReadyFuture(QList<AppInfo>()); });
     state.addCustomSource(QUrl::fromLocalFile(m_home.filePath("Documents")));
-    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_home.filePath("Backups"))));
+    state.setSelectedDestination(
+        BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_home.filePath("Backups"))));
     state.engine()->setRunning(true);
     state.engine()->setLastReport(report(m_home.path(), 0));
     state.engine()->setRunning(false);
@@ -134,9 +135,12 @@ void tst_ScrollingScreens::headerActionsLineUp()
     SorvaneApp app;
     MainWindow *window = openWindow(app);
     QVERIFY(window);
-    const QList<QPair<S, QString>> actions{{S::dashboard, "backupNow"},        {S::protectedItems, "resetToDefaults"},
-                                           {S::backupReport, "openDestination"}, {S::restoreBrowser, "openBackupFolder"},
-                                           {S::scanResults, "fullScan"},         {S::storageBrowser, "chooseFolder"}};
+    const QList<QPair<S, QString>> actions{{S::dashboard, "backupNow"},
+                                           {S::protectedItems, "resetToDefaults"},
+                                           {S::backupReport, "openDestination"},
+                                           {S::restoreBrowser, "openBackupFolder"},
+                                           {S::scanResults, "fullScan"},
+                                           {S::storageBrowser, "chooseFolder"}};
     QStringList insets;
     QSet<int> distinct;
     for (const auto &[screen, button] : actions) {
@@ -216,7 +220,8 @@ bool tst_ScrollingScreens::grow(SorvaneApp &app, QWidget *view, S screen, AppPla
     }
 }
 
-QWidget *tst_ScrollingScreens::showGrown(SorvaneApp &app, S screen, AppPlatform::ScopedScriptedDialogs &dialogs, bool smallest)
+QWidget *tst_ScrollingScreens::showGrown(SorvaneApp &app, S screen, AppPlatform::ScopedScriptedDialogs &dialogs,
+                                         bool smallest)
 {
     MainWindow *window = openWindow(app);
     if (!window)

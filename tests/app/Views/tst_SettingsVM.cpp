@@ -2,8 +2,8 @@
 #include "State/AppState.h"
 #include "Views/Settings/SettingsVM.h"
 
-#include "TestHome.h"
 #include "../ViewTesting.h"
+#include "TestHome.h"
 
 #include <QSignalSpy>
 #include <QtTest>

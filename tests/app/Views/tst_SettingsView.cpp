@@ -1,12 +1,12 @@
 #include "Components/DialogProvider.h"
-#include "Services/BackupEngine.h"
 #include "Components/ElidedLabel.h"
+#include "Services/BackupEngine.h"
 #include "State/AppState.h"
 #include "Views/Settings/SettingsVM.h"
 #include "Views/Settings/SettingsView.h"
 
-#include "TestHome.h"
 #include "../ViewTesting.h"
+#include "TestHome.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -143,7 +143,8 @@ void tst_SettingsView::settingsWindowSize()
     // scrolling and no row is wider than the window.
     AppState state;
     state.setSelectedDestination(BackupDestination(
-        QUuid::createUuid(), QUrl::fromLocalFile(m_home.path() + "/a/very/long/path/that/goes/on/and/on/for/ever/Backups")));
+        QUuid::createUuid(),
+        QUrl::fromLocalFile(m_home.path() + "/a/very/long/path/that/goes/on/and/on/for/ever/Backups")));
     SettingsView view(new SettingsVM(state));
     view.resize(450, 300);
     view.show();

@@ -1,16 +1,16 @@
 #include "../ChangingWhileAsked.h"
 #include "../ViewTesting.h"
 #include "AppBundle.h"
+#include "Clean/AppFixtures.h"
+#include "Clean/FakeAppServices.h"
 #include "FullDisk.h"
 #include "HostileFile.h"
 #include "MountCases.h"
 #include "OwnMounts.h"
 #include "PermissionsEnforced.h"
-#include "ScopedFileSystemCalls.h"
-#include "Clean/AppFixtures.h"
-#include "Clean/FakeAppServices.h"
 #include "Platform/LinuxCalls.h"
 #include "Platform/Trash.h"
+#include "ScopedFileSystemCalls.h"
 #include "Services/ActivityStore.h"
 #include "Services/StoreFiles.h"
 #include "State/AppState.h"
@@ -95,7 +95,8 @@ QString tst_TrashMovesFromTheWindow::junkCleaner(AppState &state)
     JunkCleanerVM vm(state);
     const JunkItem proj(QUrl::fromLocalFile(home("Library/Caches/proj")), 100);
     vm.setProvider([proj] {
-        return QtFuture::makeReadyFuture(QList<JunkCategory>{JunkCategory("userCaches", "User Caches", "doc.fill", {proj})});
+        return QtFuture::makeReadyFuture(
+            QList<JunkCategory>{JunkCategory("userCaches", "User Caches", "doc.fill", {proj})});
     });
     vm.scan();
     [&] { QTRY_VERIFY(!vm.isScanning()); }();
@@ -121,8 +122,8 @@ QString tst_TrashMovesFromTheWindow::appManager(AppState &state)
     FakeLeftoverScans scans;
     AppManagerVM manager(state);
     scans.installOn(manager);
-    const AppInfo app = AppFixtures::app("Example", 400, 3, std::nullopt, home("Applications/Example.app"),
-                                         "com.example.app");
+    const AppInfo app =
+        AppFixtures::app("Example", 400, 3, std::nullopt, home("Applications/Example.app"), "com.example.app");
     const std::unique_ptr<AppDetailVM> detail(manager.detailFor(app));
     detail->loadLeftovers();
     scans.answer(0, {AppLeftover(QUrl::fromLocalFile(home("Library/Application Support/Keep")), 7,
@@ -133,7 +134,7 @@ QString tst_TrashMovesFromTheWindow::appManager(AppState &state)
 }
 
 QString tst_TrashMovesFromTheWindow::moveFrom(const QString &screen, AppState &state,
-                                             std::unique_ptr<AppPlatform::DialogProvider> provider)
+                                              std::unique_ptr<AppPlatform::DialogProvider> provider)
 {
     auto previous = AppPlatform::DialogProvider::install(std::move(provider));
     const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
@@ -154,24 +155,40 @@ void tst_TrashMovesFromTheWindow::keptFoldersAreThoseSavedAtTheMove_data()
         const auto row = [&](const char *name) -> QTestData & {
             return QTest::addRow("%s: %s", qPrintable(screen), name) << screen;
         };
-        row("the tool backs it up") << "" << "add " + proj << "it is a folder that is backed up";
-        row("the tool backs up a folder inside it") << "" << "add " + proj + "/src" << "it holds a folder that is backed up";
-        row("the tool makes it the destination") << "" << "destination " + proj << "it is the backup destination";
+        row("the tool backs it up") << ""
+                                    << "add " + proj << "it is a folder that is backed up";
+        row("the tool backs up a folder inside it") << ""
+                                                    << "add " + proj + "/src"
+                                                    << "it holds a folder that is backed up";
+        row("the tool makes it the destination") << ""
+                                                 << "destination " + proj << "it is the backup destination";
         // Only what must stay is refused: a folder no longer backed up goes.
         row("the tool stops backing it up") << proj << "remove " + proj << "";
     }
     // What lies inside a folder backed up goes only when the user picked it.
     QTest::newRow("junk cleaner: the tool backs up the folder holding it")
-        << "junk cleaner" << "" << "add Library/Caches" << "it lies inside a folder that is backed up";
-    QTest::newRow("storage browser: the tool backs up the folder holding it")
-        << "storage browser" << "" << "add Library/Caches" << "";
-    QTest::newRow("app manager: the tool backs the leftover up")
-        << "app manager" << "" << "add Library/Application Support/Keep" << "it is a folder that is backed up";
+        << "junk cleaner"
+        << ""
+        << "add Library/Caches"
+        << "it lies inside a folder that is backed up";
+    QTest::newRow("storage browser: the tool backs up the folder holding it") << "storage browser"
+                                                                              << ""
+                                                                              << "add Library/Caches"
+                                                                              << "";
+    QTest::newRow("app manager: the tool backs the leftover up") << "app manager"
+                                                                 << ""
+                                                                 << "add Library/Application Support/Keep"
+                                                                 << "it is a folder that is backed up";
     QTest::newRow("app manager: the tool sends backups into the leftover's folder")
-        << "app manager" << "" << "destination Library/Application Support"
+        << "app manager"
+        << ""
+        << "destination Library/Application Support"
         << "it lies inside the backup destination";
     QTest::newRow("app manager: the tool backs up the applications folder")
-        << "app manager" << "" << "add Applications" << "it lies inside a folder that is backed up";
+        << "app manager"
+        << ""
+        << "add Applications"
+        << "it lies inside a folder that is backed up";
 }
 
 void tst_TrashMovesFromTheWindow::keptFoldersAreThoseSavedAtTheMove()
@@ -299,7 +316,8 @@ void tst_TrashMovesFromTheWindow::foldersHoldingMountsStay()
         QVERIFY(QFileInfo::exists(Platform::homeTrashFilesFolder() + "/junk/cache.db"));
         return;
     }
-    QCOMPARE(stayed, "Cannot move \"" + junk + "\" to the Trash: " + MountCases::expanded(reason, m_home.path(), outside.path()));
+    QCOMPARE(stayed, "Cannot move \"" + junk
+                         + "\" to the Trash: " + MountCases::expanded(reason, m_home.path(), outside.path()));
     QVERIFY(QFileInfo::exists(junk + "/cache.db"));
     QVERIFY(!QFileInfo::exists(Platform::homeTrashFilesFolder() + "/junk"));
 }
@@ -312,11 +330,10 @@ void tst_TrashMovesFromTheWindow::nothingMovesWhileTheConfigurationCannotBeRead_
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("why"); // the end of the reason; "%1" stands for the file's path
-    const QList<std::pair<const char *, const char *>> faults{
-        {"cut short", "\"%1\" does not decode: "},
-        {"pipe", "\"%1\" is not a regular file."},
-        {"file past the bound", "\"%1\" is larger than "},
-        {"unreadable", "Cannot read \"%1\": Permission denied"}};
+    const QList<std::pair<const char *, const char *>> faults{{"cut short", "\"%1\" does not decode: "},
+                                                              {"pipe", "\"%1\" is not a regular file."},
+                                                              {"file past the bound", "\"%1\" is larger than "},
+                                                              {"unreadable", "Cannot read \"%1\": Permission denied"}};
     for (const char *screen : {"junk cleaner", "storage browser", "app manager"})
         for (const auto &[fault, why] : faults)
             QTest::addRow("%s: %s", screen, fault) << screen << fault << why;
@@ -400,7 +417,8 @@ void tst_TrashMovesFromTheWindow::nothingMoreMovesOnceTheConfigurationIsGone()
     const QList<JunkItem> items{JunkItem(QUrl::fromLocalFile(home("Library/Caches/proj")), 100),
                                 JunkItem(QUrl::fromLocalFile(home("Library/Caches/other")), 5)};
     vm.setProvider([items] {
-        return QtFuture::makeReadyFuture(QList<JunkCategory>{JunkCategory("userCaches", "User Caches", "doc.fill", items)});
+        return QtFuture::makeReadyFuture(
+            QList<JunkCategory>{JunkCategory("userCaches", "User Caches", "doc.fill", items)});
     });
     vm.scan();
     QTRY_VERIFY(!vm.isScanning());

@@ -10,15 +10,15 @@
 #include "Views/DetailView.h"
 #include "Views/MainView.h"
 #include "Views/Onboarding/OnboardingView.h"
-#include "Views/Preflight/PreflightSummaryView.h"
 #include "Views/Organise/OrganizerView.h"
+#include "Views/Preflight/PreflightSummaryView.h"
 #include "Views/Review/ScanResultsVM.h"
 #include "Views/Review/ScanResultsView.h"
 #include "Views/SidebarView.h"
 
+#include "../ViewTesting.h"
 #include "Clean/JunkFixture.h"
 #include "TestHome.h"
-#include "../ViewTesting.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -126,7 +126,8 @@ void tst_WhereTheKeysGo::programOpensAScreen()
     };
 
     auto *dashboard = main->detail()->currentView();
-    QTRY_VERIFY(dashboard->findChild<QPushButton *>("backupNow") && dashboard->findChild<QPushButton *>("backupNow")->isVisible());
+    QTRY_VERIFY(dashboard->findChild<QPushButton *>("backupNow")
+                && dashboard->findChild<QPushButton *>("backupNow")->isVisible());
     if (!withKeys)
         dashboard->findChild<QScrollArea *>()->setFocus(Qt::MouseFocusReason);
     press(dashboard->findChild<QPushButton *>("backupNow"), key);
@@ -201,9 +202,12 @@ void tst_WhereTheKeysGo::keysStayOnTheScreenWhenTheirControlGoes_data()
     // Whether the real question is asked before the work, as a window of its own that takes the
     // keys and gives them back once answered.
     QTest::addColumn<bool>("asked");
-    QTest::newRow("Start Full Scan") << S::scanResults << "startFullScan" << "fullScan" << false;
-    QTest::newRow("Organise Now") << S::organizer << "organiseNow" << "chooseFolder" << false;
-    QTest::newRow("Organise Now, asked") << S::organizer << "organiseNow" << "chooseFolder" << true;
+    QTest::newRow("Start Full Scan") << S::scanResults << "startFullScan"
+                                     << "fullScan" << false;
+    QTest::newRow("Organise Now") << S::organizer << "organiseNow"
+                                  << "chooseFolder" << false;
+    QTest::newRow("Organise Now, asked") << S::organizer << "organiseNow"
+                                         << "chooseFolder" << true;
     // No main control: the keys wait on the screen.
     QTest::newRow("Move to Trash, asked") << S::junkCleaner << "moveToTrash" << QString() << true;
 }

@@ -1,3 +1,4 @@
+#include "../ViewTesting.h"
 #include "Components/DialogProvider.h"
 #include "Components/WindowPlacement.h"
 #include "FixtureTree.h"
@@ -9,7 +10,6 @@
 #include "Views/MainView.h"
 #include "Views/Preflight/PreflightSummaryView.h"
 #include "Views/SidebarView.h"
-#include "../ViewTesting.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -89,7 +89,8 @@ void tst_WindowFitsTheScreen::prepare(AppState &state) const
 {
     ViewTesting::leaveHealthAndAppsUnanswered(state);
     state.addCustomSource(QUrl::fromLocalFile(m_home.filePath("Documents")));
-    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_home.filePath("Backups"))));
+    state.setSelectedDestination(
+        BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(m_home.filePath("Backups"))));
     state.setOnboardingCompleted(true);
 }
 
@@ -206,8 +207,9 @@ void tst_WindowFitsTheScreen::whatTheProgramShowsComesIntoView()
 
     if (road == "manifest") {
         const QString path = m_home.filePath("recovery-manifest.json");
-        const BackupManifest manifest("1.0.0", "Studio", "Version 14.2", QDateTime(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC),
-                                      {"/Users/me/Documents"}, "/Volumes/Backup", {"Notes"}, "/bin/zsh", {}, "");
+        const BackupManifest manifest("1.0.0", "Studio", "Version 14.2",
+                                      QDateTime(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC), {"/Users/me/Documents"},
+                                      "/Volumes/Backup", {"Notes"}, "/bin/zsh", {}, "");
         QVERIFY(TestFiles::write(path, QJsonDocument(manifest.toJson()).toJson()));
         AppPlatform::ScopedScriptedDialogs dialogs;
         dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(path)};

@@ -32,8 +32,8 @@ inline AppInfo app(const QString &name, std::optional<int> lastUsedDaysAgo, qint
 {
     const QString path = bundlePath.isEmpty() ? "/Applications/" + name + ".app" : bundlePath;
     const QString id = bundleID.isEmpty() ? "com.example." + QString(name).remove(u' ').toLower() : bundleID;
-    return AppInfo(QUuid::createUuid(), name, id, QUrl::fromLocalFile(path), "1.0", daysAgo(lastUsedDaysAgo),
-                   useCount, daysAgo(addedDaysAgo), now());
+    return AppInfo(QUuid::createUuid(), name, id, QUrl::fromLocalFile(path), "1.0", daysAgo(lastUsedDaysAgo), useCount,
+                   daysAgo(addedDaysAgo), now());
 }
 
 // Nine applications in the order a scan might hand them over, covering every category, with
@@ -41,15 +41,15 @@ inline AppInfo app(const QString &name, std::optional<int> lastUsedDaysAgo, qint
 inline QList<AppInfo> mixed()
 {
     return {
-        app("Photo Editor", std::nullopt, 0),  // Rarely Used, never opened
-        app("photo editor", 200, 1),           // Rarely Used
-        app("Text Tool", 20, 5),               // Occasional
-        app("Mail Sorter", 1, 50),             // Active
-        app("Old Game", 120, 100, 400),        // Was Important
-        app("Zip Tool", std::nullopt, 5),      // Unknown
-        app("Beta App", 2, 3, 3),              // New
-        app("Rare Thing", 300, 5),             // Rarely Used
-        app("Counter", 40, 5),                 // Occasional
+        app("Photo Editor", std::nullopt, 0), // Rarely Used, never opened
+        app("photo editor", 200, 1),          // Rarely Used
+        app("Text Tool", 20, 5),              // Occasional
+        app("Mail Sorter", 1, 50),            // Active
+        app("Old Game", 120, 100, 400),       // Was Important
+        app("Zip Tool", std::nullopt, 5),     // Unknown
+        app("Beta App", 2, 3, 3),             // New
+        app("Rare Thing", 300, 5),            // Rarely Used
+        app("Counter", 40, 5),                // Occasional
     };
 }
 

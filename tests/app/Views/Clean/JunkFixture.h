@@ -2,13 +2,13 @@
 
 // Junk for the junk cleaner's tests, written into a test home.
 
+#include "../../ViewTesting.h"
 #include "Platform/Trash.h"
 #include "Services/JunkScanner.h"
 #include "State/AppState.h"
 #include "TestHome.h"
 #include "Views/Clean/JunkCleanerVM.h"
 #include "Views/Clean/JunkCleanerView.h"
-#include "../../ViewTesting.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "Components/ElidedLabel.h"
 #include "../../ChangingWhileAsked.h"
 #include "Components/DialogProvider.h"
+#include "Components/ElidedLabel.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/HttpClient.h"
 #include "Platform/SymbolIcons.h"
@@ -12,23 +12,23 @@
 #include "Views/Clean/AppManagerVM.h"
 #include "Views/Clean/UsageCategoryLook.h"
 
+#include "../../ViewTesting.h"
 #include "AppBundle.h"
 #include "AppFixtures.h"
-#include "FakeAppServices.h"
-#include "PermissionsEnforced.h"
-#include "FullDisk.h"
 #include "EarlierMoves.h"
+#include "FakeAppServices.h"
+#include "FullDisk.h"
+#include "PermissionsEnforced.h"
 #include "TestHome.h"
-#include "../../ViewTesting.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QTcpServer>
-#include <QMessageBox>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -51,7 +51,6 @@ QString text(QWidget *root, const QString &name)
     }
     return ViewTesting::labelText(root, name);
 }
-
 
 iTunesAppInfo storeInfo(const QString &seller, const QString &genre, std::optional<double> rating,
                         std::optional<qint64> count)
@@ -157,8 +156,10 @@ void tst_AppDetailPanel::leftoverStates_data()
 
     QTest::newRow("scanning") << -1 << "leftoversScanning" << QString();
     QTest::newRow("nothing found") << 0 << "leftoversEmpty" << QString();
-    QTest::newRow("one") << 1 << "leftoverList" << "Total: 1 KB";
-    QTest::newRow("three") << 3 << "leftoverList" << "Total: 3.5 MB";
+    QTest::newRow("one") << 1 << "leftoverList"
+                         << "Total: 1 KB";
+    QTest::newRow("three") << 3 << "leftoverList"
+                           << "Total: 3.5 MB";
 }
 
 void tst_AppDetailPanel::leftoverStates()
@@ -181,12 +182,13 @@ void tst_AppDetailPanel::leftoverStates()
     QVERIFY(shown(&panel, "removeApp") && panel.findChild<QPushButton *>("removeApp")->isEnabled());
 
     if (found >= 0) {
-        const QList<AppLeftover> all{
-            AppLeftover(QUrl::fromLocalFile(home("Library/Caches/com.example.app")), 3'000'000, AppLeftover::Kind::cache),
-            AppLeftover(QUrl::fromLocalFile(home("Library/Application Support/" + QString(120, u'x'))), 500'000,
-                        AppLeftover::Kind::support),
-            AppLeftover(QUrl::fromLocalFile(home("Library/Preferences/com.example.app.plist")), 1000,
-                        AppLeftover::Kind::preferences)};
+        const QList<AppLeftover> all{AppLeftover(QUrl::fromLocalFile(home("Library/Caches/com.example.app")), 3'000'000,
+                                                 AppLeftover::Kind::cache),
+                                     AppLeftover(QUrl::fromLocalFile(
+                                                     home("Library/Application Support/" + QString(120, u'x'))),
+                                                 500'000, AppLeftover::Kind::support),
+                                     AppLeftover(QUrl::fromLocalFile(home("Library/Preferences/com.example.app.plist")),
+                                                 1000, AppLeftover::Kind::preferences)};
         scans.answer(0, found == 1 ? all.mid(2) : all.mid(0, found));
         QTRY_VERIFY(shown(&panel, state));
     }
@@ -206,7 +208,8 @@ void tst_AppDetailPanel::leftoverStates()
             QVERIFY(longPath->shownText().startsWith(m_home.path().left(4)));
         }
     } else if (state == "leftoversEmpty") {
-        QVERIFY(panel.findChild<QWidget *>("leftoversEmpty")->findChild<QLabel *>()->text() == "No leftover files found.");
+        QVERIFY(panel.findChild<QWidget *>("leftoversEmpty")->findChild<QLabel *>()->text()
+                == "No leftover files found.");
     }
 }
 
@@ -222,16 +225,19 @@ void tst_AppDetailPanel::storeStates_data()
 
     QTest::newRow("not looked up") << false << false << OptionalStoreInfo() << QStringList{"storeLookUp"} << true
                                    << QString();
-    QTest::newRow("loading") << true << false << OptionalStoreInfo() << QStringList{"storeLoading"} << false << QString();
+    QTest::newRow("loading") << true << false << OptionalStoreInfo() << QStringList{"storeLoading"} << false
+                             << QString();
     QTest::newRow("not found") << true << true << OptionalStoreInfo() << QStringList{"storeLookUp", "storeNotFound"}
                                << false << QString();
     QTest::newRow("found with everything")
         << true << true << OptionalStoreInfo(storeInfo("Example Ltd", "Productivity", 4.5, 321))
         << QStringList{"storeResult", "storeSeller", "storeGenre", "storeRating"} << false << "4.5 (321)";
     QTest::newRow("whole-number rating") << true << true << OptionalStoreInfo(storeInfo("Example Ltd", "", 5.0, 7))
-                                         << QStringList{"storeResult", "storeSeller", "storeRating"} << false << "5.0 (7)";
+                                         << QStringList{"storeResult", "storeSeller", "storeRating"} << false
+                                         << "5.0 (7)";
     QTest::newRow("no ratings counted") << true << true << OptionalStoreInfo(storeInfo("Example Ltd", "Games", 4.0, 0))
-                                        << QStringList{"storeResult", "storeSeller", "storeGenre"} << false << QString();
+                                        << QStringList{"storeResult", "storeSeller", "storeGenre"} << false
+                                        << QString();
     QTest::newRow("no count") << true << true << OptionalStoreInfo(storeInfo("", "Games", 4.0, std::nullopt))
                               << QStringList{"storeResult", "storeGenre"} << false << QString();
     QTest::newRow("no seller nor genre: no details row, no rating")
@@ -323,21 +329,32 @@ void tst_AppDetailPanel::headerAndUsage_data()
 
     using AppFixtures::app;
     QTest::newRow("Rarely Used, never opened") << app("Never", std::nullopt, 0) << Category::forgotten << "trash.circle"
-                                               << "Never" << "v1.0";
-    QTest::newRow("Rarely Used, opened once") << app("Once", 200, 1) << Category::forgotten << "trash.circle" << "1"
+                                               << "Never"
+                                               << "v1.0";
+    QTest::newRow("Rarely Used, opened once") << app("Once", 200, 1) << Category::forgotten << "trash.circle"
+                                              << "1"
                                               << "v1.0";
-    QTest::newRow("Occasional") << app("Some", 20, 5) << Category::occasional << "exclamationmark.circle" << "5"
+    QTest::newRow("Occasional") << app("Some", 20, 5) << Category::occasional << "exclamationmark.circle"
+                                << "5"
                                 << "v1.0";
     QTest::newRow("Was Important") << app("Was", 120, 100, 400) << Category::seasonal << "clock.badge.questionmark"
-                                   << "100" << "v1.0";
-    QTest::newRow("Unknown") << app("Unsure", std::nullopt, 5) << Category::unknown << "questionmark.circle" << "5"
+                                   << "100"
+                                   << "v1.0";
+    QTest::newRow("Unknown") << app("Unsure", std::nullopt, 5) << Category::unknown << "questionmark.circle"
+                             << "5"
                              << "v1.0";
-    QTest::newRow("New") << app("Fresh", 2, 3, 3) << Category::new_ << "sparkles" << "3" << "v1.0";
-    QTest::newRow("Active") << app("Daily", 1, 50) << Category::dailyDriver << "checkmark.circle.fill" << "50" << "v1.0";
-    QTest::newRow("without a version")
-        << AppInfo(QUuid::createUuid(), "Plain", "com.example.plain", QUrl::fromLocalFile("/Applications/Plain.app"),
-                   QString(), std::nullopt, 0, std::nullopt)
-        << Category::forgotten << "trash.circle" << "Never" << "<none>";
+    QTest::newRow("New") << app("Fresh", 2, 3, 3) << Category::new_ << "sparkles"
+                         << "3"
+                         << "v1.0";
+    QTest::newRow("Active") << app("Daily", 1, 50) << Category::dailyDriver << "checkmark.circle.fill"
+                            << "50"
+                            << "v1.0";
+    QTest::newRow("without a version") << AppInfo(QUuid::createUuid(), "Plain", "com.example.plain",
+                                                  QUrl::fromLocalFile("/Applications/Plain.app"), QString(),
+                                                  std::nullopt, 0, std::nullopt)
+                                       << Category::forgotten << "trash.circle"
+                                       << "Never"
+                                       << "<none>";
 }
 
 void tst_AppDetailPanel::headerAndUsage()
@@ -445,7 +462,8 @@ void tst_AppDetailPanel::removalThatCannotHappen_data()
     QTest::addColumn<QStringList>("staying"); // leftovers left in place, as places of makeExample
 
     QTest::newRow("cancelled") << "cancel" << true << QString() << qint64(0)
-                               << QStringList{"Library/Caches/com.example.app", "Library/Preferences/com.example.app.plist"};
+                               << QStringList{"Library/Caches/com.example.app",
+                                              "Library/Preferences/com.example.app.plist"};
     QTest::newRow("bundle cannot be moved")
         << "bundle locked" << true << QString() << qint64(0)
         << QStringList{"Library/Caches/com.example.app", "Library/Preferences/com.example.app.plist"};
@@ -455,9 +473,8 @@ void tst_AppDetailPanel::removalThatCannotHappen_data()
     QTest::newRow("bundle backed up itself")
         << "bundle backed up" << false << QString() << qint64(0)
         << QStringList{"Library/Caches/com.example.app", "Library/Preferences/com.example.app.plist"};
-    QTest::newRow("one leftover cannot be moved")
-        << "cache locked" << true << "App + 1 leftover file moved to Trash" << qint64(40)
-        << QStringList{"Library/Caches/com.example.app"};
+    QTest::newRow("one leftover cannot be moved") << "cache locked" << true << "App + 1 leftover file moved to Trash"
+                                                  << qint64(40) << QStringList{"Library/Caches/com.example.app"};
     QTest::newRow("one leftover gone since the scan")
         << "preferences gone" << true << "App + 1 leftover file moved to Trash" << qint64(3000) << QStringList{};
 }
@@ -573,10 +590,14 @@ void tst_AppDetailPanel::leftoversThatMustStay_data()
     QTest::addColumn<QString>("backedUp");   // relative to the home folder; empty: none
     QTest::addColumn<QString>("whileAsked"); // "a->b": the folder a becomes a link to b
 
-    QTest::newRow("backed up through a link") << "KeepLink" << "";
-    QTest::newRow("backed up, named with .. and a slash") << "Library/Caches/../Application Support/Keep/" << "";
-    QTest::newRow("its folder swapped for a link while asked") << "" << "Library/Application Support->Elsewhere";
-    QTest::newRow("the Library swapped for a link while asked") << "" << "Library->Elsewhere/Library";
+    QTest::newRow("backed up through a link") << "KeepLink"
+                                              << "";
+    QTest::newRow("backed up, named with .. and a slash") << "Library/Caches/../Application Support/Keep/"
+                                                          << "";
+    QTest::newRow("its folder swapped for a link while asked") << ""
+                                                               << "Library/Application Support->Elsewhere";
+    QTest::newRow("the Library swapped for a link while asked") << ""
+                                                                << "Library->Elsewhere/Library";
 }
 
 void tst_AppDetailPanel::leftoversThatMustStay()
@@ -696,7 +717,8 @@ void tst_AppDetailPanel::tabFollowsTheOrderOnScreen()
     panel.resize(560, 1000);
     panel.show();
     QVERIFY(QTest::qWaitForWindowActive(&panel));
-    scans.answer(0, {AppLeftover(QUrl::fromLocalFile(home("Library/Caches/com.example.app")), 3000, AppLeftover::Kind::cache),
+    scans.answer(0, {AppLeftover(QUrl::fromLocalFile(home("Library/Caches/com.example.app")), 3000,
+                                 AppLeftover::Kind::cache),
                      AppLeftover(QUrl::fromLocalFile(home("Library/Preferences/com.example.app.plist")), 10,
                                  AppLeftover::Kind::preferences)});
     QTRY_VERIFY(shown(&panel, "leftoverList"));
@@ -727,11 +749,11 @@ void tst_AppDetailPanel::tabFollowsTheOrderOnScreen()
 
 void tst_AppDetailPanel::whatAnotherProgramMovedLeavesTheList_data()
 {
-    QTest::addColumn<QString>("gone");   // a place of makeExample
+    QTest::addColumn<QString>("gone");    // a place of makeExample
     QTest::addColumn<bool>("whileAsked"); // else before Remove… is pressed
     QTest::addColumn<QString>("title");   // of the notice
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("detail");  // of the entry written; empty: none
+    QTest::addColumn<QString>("detail"); // of the entry written; empty: none
 
     const QString appGone = "Another program moved it first, so nothing was moved to the Trash. Its associated "
                             "files stay where they are.";
@@ -741,7 +763,8 @@ void tst_AppDetailPanel::whatAnotherProgramMovedLeavesTheList_data()
         << "Applications/Example.app" << true << "\"Example\" was already gone" << appGone << QString();
     QTest::newRow("a leftover, while asked")
         << "Library/Preferences/com.example.app.plist" << true << "\"Example\" was moved to the Trash"
-        << "1 leftover file was already gone (moved by another program)." << "App + 1 leftover file moved to Trash";
+        << "1 leftover file was already gone (moved by another program)."
+        << "App + 1 leftover file moved to Trash";
 }
 
 // What another program (the command-line tool) moved while the screen listed it is no failure:
@@ -757,12 +780,13 @@ void tst_AppDetailPanel::whatAnotherProgramMovedLeavesTheList()
     QWidget window;
     QList<AppInfo> removed;
     AppDetailPanel *panel = nullptr;
-    panel = new AppDetailPanel(AppManagerVM(*m_state).detailFor(app),
-                               [&](const AppInfo &a) {
-                                   removed.append(a);
-                                   panel->deleteLater();
-                               },
-                               &window);
+    panel = new AppDetailPanel(
+        AppManagerVM(*m_state).detailFor(app),
+        [&](const AppInfo &a) {
+            removed.append(a);
+            panel->deleteLater();
+        },
+        &window);
     window.show();
     QTRY_VERIFY(!panel->viewModel()->isLoadingLeftovers());
     const QString place = home(gone);
@@ -792,7 +816,8 @@ void tst_AppDetailPanel::whatAnotherProgramMovedLeavesTheList()
     if (detail.isEmpty()) {
         QVERIFY(QFileInfo::exists(home("Library/Caches/com.example.app/data")));
         QVERIFY(QFileInfo::exists(home("Library/Preferences/com.example.app.plist")));
-        QVERIFY(!QFileInfo::exists(Platform::homeTrashFilesFolder()) || QDir(Platform::homeTrashFilesFolder()).isEmpty());
+        QVERIFY(!QFileInfo::exists(Platform::homeTrashFilesFolder())
+                || QDir(Platform::homeTrashFilesFolder()).isEmpty());
         return;
     }
     QCOMPARE(log.first().toObject().value("detail").toString(), detail);
@@ -814,7 +839,8 @@ void tst_AppDetailPanel::unwrittenLogIsNoted()
     const AppInfo app = makeExample({});
     QWidget window;
     AppDetailPanel *panel = nullptr;
-    panel = new AppDetailPanel(AppManagerVM(*m_state).detailFor(app), [&](const AppInfo &) { panel->deleteLater(); }, &window);
+    panel = new AppDetailPanel(
+        AppManagerVM(*m_state).detailFor(app), [&](const AppInfo &) { panel->deleteLater(); }, &window);
     window.show();
     QTRY_VERIFY(!panel->viewModel()->isLoadingLeftovers());
     AppPlatform::ScopedScriptedDialogs dialogs;
@@ -840,16 +866,20 @@ void tst_AppDetailPanel::anotherApplicationsFilesStay()
 {
     const QString editorBundle = home("Applications/Photo Editor.app");
     const QString liteBundle = home("Applications/Photo Editor Lite.app");
-    QVERIFY(makeBundle(editorBundle, {{"CFBundleIdentifier", "com.example.photoeditor"}, {"CFBundleName", "Photo Editor"}}));
-    QVERIFY(makeBundle(liteBundle, {{"CFBundleIdentifier", "com.example.photoeditor.lite"}, {"CFBundleName", "Photo Editor Lite"}}));
+    QVERIFY(makeBundle(editorBundle,
+                       {{"CFBundleIdentifier", "com.example.photoeditor"}, {"CFBundleName", "Photo Editor"}}));
+    QVERIFY(makeBundle(liteBundle, {{"CFBundleIdentifier", "com.example.photoeditor.lite"},
+                                    {"CFBundleName", "Photo Editor Lite"}}));
     const QStringList editorFiles{"Library/Preferences/com.example.photoeditor.plist",
                                   "Library/Group Containers/group.com.example.photoeditor/data"};
     const QStringList liteFiles{"Library/Preferences/com.example.photoeditor.lite.plist",
                                 "Library/Group Containers/group.com.example.photoeditor.lite/data"};
     for (const QString &f : editorFiles + liteFiles)
         QVERIFY(TestFiles::write(home(f), QByteArray(30, 'x')));
-    const AppInfo editor = AppFixtures::app("Photo Editor", 400, 3, std::nullopt, editorBundle, "com.example.photoeditor");
-    const AppInfo lite = AppFixtures::app("Photo Editor Lite", 2, 30, std::nullopt, liteBundle, "com.example.photoeditor.lite");
+    const AppInfo editor =
+        AppFixtures::app("Photo Editor", 400, 3, std::nullopt, editorBundle, "com.example.photoeditor");
+    const AppInfo lite =
+        AppFixtures::app("Photo Editor Lite", 2, 30, std::nullopt, liteBundle, "com.example.photoeditor.lite");
     m_state->installedApps()->setScannedApps({lite, editor});
     const auto forget = qScopeGuard([this] { m_state->installedApps()->setScannedApps({}); });
 
@@ -917,8 +947,8 @@ void tst_AppDetailPanel::filesOfAnotherCopyStay()
     for (const QString &f : files) {
         const QString leftover = home(f.section('/', 0, 2));
         QCOMPARE(QFileInfo::exists(leftover), filesStay);
-        QCOMPARE(message.contains("\"" + leftover + "\" stays where it is: another copy of this application ("
-                                  + copyID + ") stays installed at \"" + copyBundle + "\" and uses it"),
+        QCOMPARE(message.contains("\"" + leftover + "\" stays where it is: another copy of this application (" + copyID
+                                  + ") stays installed at \"" + copyBundle + "\" and uses it"),
                  filesStay);
     }
     // Where every file stays, the question does not say that any will go.

@@ -46,24 +46,24 @@ void tst_AppList::filtersSearchesAndSorts_data()
     const OptionalCategory all;
     QTest::newRow("cleanup priority: categories in order, least recently used first")
         << all << QString() << SortOption::usagePriority
-        << QStringList{"Photo Editor", "Rare Thing", "photo editor", "Counter", "Text Tool", "Old Game", "Zip Tool",
-                       "Beta App", "Mail Sorter"};
+        << QStringList{"Photo Editor", "Rare Thing", "photo editor", "Counter",    "Text Tool",
+                       "Old Game",     "Zip Tool",   "Beta App",     "Mail Sorter"};
     QTest::newRow("last used: no date first in scanned order, then oldest to newest")
         << all << QString() << SortOption::lastUsed
-        << QStringList{"Photo Editor", "Zip Tool", "Rare Thing", "photo editor", "Old Game", "Counter", "Text Tool",
-                       "Beta App", "Mail Sorter"};
+        << QStringList{"Photo Editor", "Zip Tool",  "Rare Thing", "photo editor", "Old Game",
+                       "Counter",      "Text Tool", "Beta App",   "Mail Sorter"};
     QTest::newRow("name: case ignored, equal names keep scanned order")
         << all << QString() << SortOption::name
-        << QStringList{"Beta App", "Counter", "Mail Sorter", "Old Game", "Photo Editor", "photo editor", "Rare Thing",
-                       "Text Tool", "Zip Tool"};
+        << QStringList{"Beta App",     "Counter",    "Mail Sorter", "Old Game", "Photo Editor",
+                       "photo editor", "Rare Thing", "Text Tool",   "Zip Tool"};
     QTest::newRow("times used: fewest first, ties keep scanned order")
         << all << QString() << SortOption::useCount
-        << QStringList{"Photo Editor", "photo editor", "Beta App", "Text Tool", "Zip Tool", "Rare Thing", "Counter",
-                       "Mail Sorter", "Old Game"};
-    QTest::newRow("filter: Occasional") << OptionalCategory(Category::occasional) << QString() << SortOption::usagePriority
-                                        << QStringList{"Counter", "Text Tool"};
-    QTest::newRow("filter: Was Important") << OptionalCategory(Category::seasonal) << QString() << SortOption::name
-                                           << QStringList{"Old Game"};
+        << QStringList{"Photo Editor", "photo editor", "Beta App",    "Text Tool", "Zip Tool",
+                       "Rare Thing",   "Counter",      "Mail Sorter", "Old Game"};
+    QTest::newRow("filter: Occasional") << OptionalCategory(Category::occasional) << QString()
+                                        << SortOption::usagePriority << QStringList{"Counter", "Text Tool"};
+    QTest::newRow("filter: Was Important")
+        << OptionalCategory(Category::seasonal) << QString() << SortOption::name << QStringList{"Old Game"};
     QTest::newRow("filter: New") << OptionalCategory(Category::new_) << QString() << SortOption::lastUsed
                                  << QStringList{"Beta App"};
     QTest::newRow("filter: Active") << OptionalCategory(Category::dailyDriver) << QString() << SortOption::useCount
@@ -76,10 +76,10 @@ void tst_AppList::filtersSearchesAndSorts_data()
         << all << QString("PHOTO ED") << SortOption::name << QStringList{"Photo Editor", "photo editor"};
     QTest::newRow("search of one space keeps names with a space")
         << all << QString(" ") << SortOption::usagePriority
-        << QStringList{"Photo Editor", "Rare Thing", "photo editor", "Text Tool", "Old Game", "Zip Tool", "Beta App",
-                       "Mail Sorter"};
-    QTest::newRow("search is not trimmed") << all << QString(" tool") << SortOption::name
-                                           << QStringList{"Text Tool", "Zip Tool"};
+        << QStringList{"Photo Editor", "Rare Thing", "photo editor", "Text Tool",
+                       "Old Game",     "Zip Tool",   "Beta App",     "Mail Sorter"};
+    QTest::newRow("search is not trimmed")
+        << all << QString(" tool") << SortOption::name << QStringList{"Text Tool", "Zip Tool"};
     QTest::newRow("search matches nothing") << all << QString("xyz") << SortOption::name << QStringList{};
     QTest::newRow("filter and search combine")
         << OptionalCategory(Category::forgotten) << QString("O") << SortOption::usagePriority

@@ -10,13 +10,13 @@
 #include "Views/Clean/AppManagerView.h"
 #include "Views/ScreenCatalogue.h"
 
+#include "../../PaintedText.h"
+#include "../../PendingCalls.h"
+#include "../../ViewTesting.h"
 #include "AppBundle.h"
 #include "AppFixtures.h"
 #include "FakeAppServices.h"
-#include "../../PendingCalls.h"
 #include "TestHome.h"
-#include "../../PaintedText.h"
-#include "../../ViewTesting.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -215,14 +215,14 @@ void tst_AppManagerView::filterSearchAndSort_data()
     QTest::addColumn<QStringList>("rows");
 
     QTest::newRow("everything") << OptionalCategory() << QString() << SortOption::usagePriority
-                                << QStringList{"Photo Editor", "Rare Thing", "photo editor", "Counter", "Text Tool",
-                                               "Old Game", "Zip Tool", "Beta App", "Mail Sorter"};
+                                << QStringList{"Photo Editor", "Rare Thing", "photo editor", "Counter",    "Text Tool",
+                                               "Old Game",     "Zip Tool",   "Beta App",     "Mail Sorter"};
     QTest::newRow("Rarely Used by name") << OptionalCategory(Category::forgotten) << QString() << SortOption::name
                                          << QStringList{"Photo Editor", "photo editor", "Rare Thing"};
-    QTest::newRow("search by times used") << OptionalCategory() << QString("tool") << SortOption::useCount
-                                          << QStringList{"Text Tool", "Zip Tool"};
-    QTest::newRow("filter matching nothing") << OptionalCategory(Category::dailyDriver) << QString("photo")
-                                             << SortOption::lastUsed << QStringList{};
+    QTest::newRow("search by times used")
+        << OptionalCategory() << QString("tool") << SortOption::useCount << QStringList{"Text Tool", "Zip Tool"};
+    QTest::newRow("filter matching nothing")
+        << OptionalCategory(Category::dailyDriver) << QString("photo") << SortOption::lastUsed << QStringList{};
 }
 
 // The list shows exactly what the list function gives, and the count follows it.
@@ -325,8 +325,8 @@ void tst_AppManagerView::sortMenuOffersEveryOrder()
     auto *combo = view.findChild<QComboBox *>("categoryFilter");
     for (int i = 0; i < combo->count(); ++i)
         filterEntries << combo->itemText(i);
-    QCOMPARE(filterEntries, (QStringList{"All Apps", "", "Rarely Used", "Occasional", "Was Important", "Active", "New",
-                                         "Unknown"}));
+    QCOMPARE(filterEntries,
+             (QStringList{"All Apps", "", "Rarely Used", "Occasional", "Was Important", "Active", "New", "Unknown"}));
 }
 
 void tst_AppManagerView::removalDropsTheRow()
@@ -371,9 +371,12 @@ void tst_AppManagerView::emptyStateSaysWhetherAScanRan_data()
 {
     QTest::addColumn<QString>("road");
     QTest::addColumn<QString>("said");
-    QTest::newRow("no scan yet") << "none" << "No apps scanned yet";
-    QTest::newRow("a scan found none") << "found none" << "No apps found";
-    QTest::newRow("the only app found left the list") << "left" << "No apps found";
+    QTest::newRow("no scan yet") << "none"
+                                 << "No apps scanned yet";
+    QTest::newRow("a scan found none") << "found none"
+                                       << "No apps found";
+    QTest::newRow("the only app found left the list") << "left"
+                                                      << "No apps found";
 }
 
 // An empty list says whether the applications were looked for: after a scan, never "not yet".

@@ -38,8 +38,7 @@ void tst_AppRemovalGuard::initTestCase()
     for (const char *file : {"Library/Caches/com.example.app/data", "Library/Preferences/com.example.app.plist",
                              "Library/Application Support/Protected Notes/note.txt", "Documents/letter.txt",
                              "Applications/Example.app/Contents/Info.plist", "Applications/NotABundle/x",
-                             "Documents/Kept.app/Contents/Info.plist",
-                             "Library/Containers/com.example.app/Data/x",
+                             "Documents/Kept.app/Contents/Info.plist", "Library/Containers/com.example.app/Data/x",
                              "Library/Application Support/Protected Notes 2/x"})
         QVERIFY(TestFiles::write(home(file), "x"));
     QVERIFY(TestFiles::write(m_system.path() + "/LaunchAgents/com.example.app.plist", "x"));
@@ -126,12 +125,12 @@ void tst_AppRemovalGuard::protectedHoweverSpelled_data()
 
     const QString notes = home("Library/Application Support/Protected Notes");
     QTest::newRow("through a link") << home("Library/Caches/notes-link") << notes << false;
-    QTest::newRow("with .. and a trailing slash") << home("Library/Caches/../Application Support/Protected Notes/")
-                                                  << notes << false;
-    QTest::newRow("the folder holding it, named through a link") << home("Library/Caches/notes-link")
-                                                                 << home("Library/Application Support") << false;
-    QTest::newRow("inside it, named through a link") << home("Library/Caches/notes-link") << notes + "/note.txt"
-                                                     << false;
+    QTest::newRow("with .. and a trailing slash")
+        << home("Library/Caches/../Application Support/Protected Notes/") << notes << false;
+    QTest::newRow("the folder holding it, named through a link")
+        << home("Library/Caches/notes-link") << home("Library/Application Support") << false;
+    QTest::newRow("inside it, named through a link")
+        << home("Library/Caches/notes-link") << notes + "/note.txt" << false;
     QTest::newRow("a sibling whose name starts alike") << notes << notes + " 2" << true;
 }
 

@@ -1,6 +1,6 @@
 #include "../../ChangingWhileAsked.h"
-#include "Platform/ApplicationFolders.h"
 #include "Components/DialogProvider.h"
+#include "Platform/ApplicationFolders.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
 #include "Views/Clean/AppDetailVM.h"
@@ -195,8 +195,9 @@ void tst_AppRemovalLeftovers::bundleSwappedForLinkWhileAsked()
         QCOMPARE(TestFiles::read(home("Library/" + file)), QByteArray("settings"));
     QCOMPARE(vm.leftoversThatStayed().size(), 2);
     for (const QString &line : vm.leftoversThatStayed())
-        QVERIFY2(line.endsWith("\"" + home("Applications/Zed.app") + "\" was no longer a folder when it was moved, so "
-                               "only what stood in its place went to the Trash."),
+        QVERIFY2(line.endsWith("\"" + home("Applications/Zed.app")
+                               + "\" was no longer a folder when it was moved, so "
+                                 "only what stood in its place went to the Trash."),
                  qPrintable(line));
     const QJsonObject entry = activityLog().first().toObject();
     QCOMPARE(entry.value("detail").toString(), QString("App + 0 leftover files moved to Trash"));

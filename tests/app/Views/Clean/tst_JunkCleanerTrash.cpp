@@ -1,8 +1,8 @@
 // How the junk cleaner treats the Trash: a Trash category listed counts what a clean has just
 // moved there, and its rows say why they cannot be ticked without losing the words to a long path.
 
-#include "Components/ElidedLabel.h"
 #include "Components/DialogProvider.h"
+#include "Components/ElidedLabel.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
 #include "Services/JunkScanner.h"
@@ -12,12 +12,12 @@
 #include "Views/Clean/JunkCleanerView.h"
 #include "Views/Clean/JunkItemPanel.h"
 
-#include "FixtureTree.h"
-#include "JunkFixture.h"
-#include "EarlierMoves.h"
-#include "TestHome.h"
 #include "../../PaintedText.h"
 #include "../../ViewTesting.h"
+#include "EarlierMoves.h"
+#include "FixtureTree.h"
+#include "JunkFixture.h"
+#include "TestHome.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -129,15 +129,15 @@ void tst_JunkCleanerTrash::listedTrashIsMeasuredAgainAfterAClean_data()
     QTest::newRow("emptied meanwhile, it leaves the list")
         << withTrash << QStringList{"a.cache"} << true << true << QStringList{} << "userLogs";
     QTest::newRow("nothing moved, nothing measured")
-        << QStringList{"userCaches/kept.cache:100", "trash/old.txt:5000"} << QStringList{"kept.cache"} << false
-        << false << QStringList{"old.txt"} << "trash";
+        << QStringList{"userCaches/kept.cache:100", "trash/old.txt:5000"} << QStringList{"kept.cache"} << false << false
+        << QStringList{"old.txt"} << "trash";
     // Most likely in the Trash now too, put there by the program that moved it.
     QTest::newRow("what was already gone, measured")
-        << QStringList{"userCaches/gone.cache:100", "trash/old.txt:5000"} << QStringList{"gone.cache"} << false
-        << true << QStringList{"old.txt"} << "trash";
-    QTest::newRow("no Trash listed, none added") << QStringList{"userCaches/a.cache:100", "userLogs/x.log:10"}
-                                                  << QStringList{"a.cache"} << false << false << QStringList{}
-                                                  << "userLogs";
+        << QStringList{"userCaches/gone.cache:100", "trash/old.txt:5000"} << QStringList{"gone.cache"} << false << true
+        << QStringList{"old.txt"} << "trash";
+    QTest::newRow("no Trash listed, none added")
+        << QStringList{"userCaches/a.cache:100", "userLogs/x.log:10"} << QStringList{"a.cache"} << false << false
+        << QStringList{} << "userLogs";
 }
 
 void tst_JunkCleanerTrash::listedTrashIsMeasuredAgainAfterAClean()
@@ -208,8 +208,8 @@ void tst_JunkCleanerTrash::trashNoteStaysWholeWhileThePathGivesWay()
     QFETCH(bool, lineOfItsOwn);
     const ViewTesting::ScopedDesktopFont font(desktopFont);
     const QString trashed = Platform::homeTrashFilesFolder() + "/quarterly-report-final.pdf";
-    auto view = shownView({JunkCategory("trash", "Trash", "trash.fill",
-                                                        {JunkItem(QUrl::fromLocalFile(trashed), 5000)})});
+    auto view =
+        shownView({JunkCategory("trash", "Trash", "trash.fill", {JunkItem(QUrl::fromLocalFile(trashed), 5000)})});
     QVERIFY(view);
     QListView *items = view->itemPanel()->itemList();
     const QModelIndex row = items->model()->index(0, 0);

@@ -1,19 +1,19 @@
-#include "Platform/ByteCountFormatter.h"
 #include "../../ChangingWhileAsked.h"
 #include "Components/DialogProvider.h"
-#include "Platform/Trash.h"
-#include "Services/ActivityStore.h"
+#include "EarlierMoves.h"
 #include "FixtureTree.h"
 #include "JunkFixture.h"
+#include "Platform/ByteCountFormatter.h"
+#include "Platform/Trash.h"
+#include "Services/ActivityStore.h"
 #include "Services/JunkScanner.h"
-#include "EarlierMoves.h"
 #include "TestHome.h"
 #include "Views/Clean/JunkCleanerVM.h"
 
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFutureWatcher>
 #include <QPromise>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -166,10 +166,10 @@ void tst_JunkCleanerVM::toggleAll_data()
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QStringList>("after");
 
-    QTest::newRow("none ticked: ticks all") << "userCaches" << QStringList{"x.log"}
-                                            << QStringList{"a.cache", "b.cache", "c.cache", "x.log"};
-    QTest::newRow("some ticked: ticks all") << "userCaches" << QStringList{"b.cache"}
-                                            << QStringList{"a.cache", "b.cache", "c.cache"};
+    QTest::newRow("none ticked: ticks all")
+        << "userCaches" << QStringList{"x.log"} << QStringList{"a.cache", "b.cache", "c.cache", "x.log"};
+    QTest::newRow("some ticked: ticks all")
+        << "userCaches" << QStringList{"b.cache"} << QStringList{"a.cache", "b.cache", "c.cache"};
     QTest::newRow("all ticked: unticks them, others stay")
         << "userCaches" << QStringList{"a.cache", "b.cache", "c.cache", "y.log"} << QStringList{"y.log"};
     QTest::newRow("already in the Trash: nothing") << "trash" << QStringList{"x.log"} << QStringList{"x.log"};
@@ -295,16 +295,16 @@ void tst_JunkCleanerVM::overlappingScansApplyOnlyTheNewest()
 void tst_JunkCleanerVM::clean_data()
 {
     QTest::addColumn<QStringList>("junk");
-    QTest::addColumn<QString>("shown");            // the category shown before
+    QTest::addColumn<QString>("shown"); // the category shown before
     QTest::addColumn<QStringList>("ticked");
     QTest::addColumn<bool>("confirm");
-    QTest::addColumn<QStringList>("left");         // the listed items after, "category/name"
-    QTest::addColumn<QString>("shownAfter");       // empty: none
+    QTest::addColumn<QStringList>("left");   // the listed items after, "category/name"
+    QTest::addColumn<QString>("shownAfter"); // empty: none
     QTest::addColumn<QStringList>("tickedAfter");
     QTest::addColumn<int>("notMoved");
-    QTest::addColumn<QString>("detail");           // the activity entry; empty: none written
+    QTest::addColumn<QString>("detail"); // the activity entry; empty: none written
     QTest::addColumn<qint64>("bytes");
-    QTest::addColumn<int>("gone");                 // no longer there, so no longer listed
+    QTest::addColumn<int>("gone"); // no longer there, so no longer listed
 
     const QStringList all = {"userCaches/a.cache", "userCaches/b.cache", "userCaches/c.cache",
                              "userLogs/x.log",     "userLogs/y.log",     "trash/old.txt"};
@@ -323,30 +323,33 @@ void tst_JunkCleanerVM::clean_data()
     QTest::newRow("two categories") << kJunk << "trash" << QStringList{"a.cache", "y.log"} << true
                                     << QStringList{"userCaches/b.cache", "userCaches/c.cache", "userLogs/x.log",
                                                    "trash/old.txt"}
-                                    << "trash" << QStringList{} << 0 << "2 items across 2 categories" << qint64(120) << 0;
+                                    << "trash" << QStringList{} << 0 << "2 items across 2 categories" << qint64(120)
+                                    << 0;
     // Only what moved counts in the bytes; what failed stays listed and ticked.
-    QTest::newRow("some failing")
-        << QStringList{"userCaches/a.cache:100", "userCaches/kept.cache:9000", "userLogs/x.log:10"} << "userCaches"
-        << QStringList{"a.cache", "kept.cache"} << true << QStringList{"userCaches/kept.cache", "userLogs/x.log"}
-        << "userCaches" << QStringList{"kept.cache"} << 1 << "1 item across 1 categories" << qint64(100) << 0;
-    QTest::newRow("every move failing")
-        << QStringList{"userCaches/kept1.cache:10", "userCaches/kept2.cache:20"} << "userCaches"
-        << QStringList{"kept1.cache", "kept2.cache"} << true
-        << QStringList{"userCaches/kept1.cache", "userCaches/kept2.cache"} << "userCaches"
-        << QStringList{"kept1.cache", "kept2.cache"} << 2 << "" << qint64(0) << 0;
+    QTest::newRow("some failing") << QStringList{"userCaches/a.cache:100", "userCaches/kept.cache:9000",
+                                                 "userLogs/x.log:10"}
+                                  << "userCaches" << QStringList{"a.cache", "kept.cache"} << true
+                                  << QStringList{"userCaches/kept.cache", "userLogs/x.log"} << "userCaches"
+                                  << QStringList{"kept.cache"} << 1 << "1 item across 1 categories" << qint64(100) << 0;
+    QTest::newRow("every move failing") << QStringList{"userCaches/kept1.cache:10", "userCaches/kept2.cache:20"}
+                                        << "userCaches" << QStringList{"kept1.cache", "kept2.cache"} << true
+                                        << QStringList{"userCaches/kept1.cache", "userCaches/kept2.cache"}
+                                        << "userCaches" << QStringList{"kept1.cache", "kept2.cache"} << 2 << ""
+                                        << qint64(0) << 0;
     // What another program moved first is no failure: it leaves the list and its tick, counts
     // nowhere, and nothing moves in its stead.
-    QTest::newRow("some already gone")
-        << QStringList{"userCaches/a.cache:100", "userCaches/gone.cache:9000", "userLogs/x.log:10"} << "userCaches"
-        << QStringList{"a.cache", "gone.cache"} << true << QStringList{"userLogs/x.log"} << "userLogs" << QStringList{}
-        << 0 << "1 item across 1 categories" << qint64(100) << 1;
+    QTest::newRow("some already gone") << QStringList{"userCaches/a.cache:100", "userCaches/gone.cache:9000",
+                                                      "userLogs/x.log:10"}
+                                       << "userCaches" << QStringList{"a.cache", "gone.cache"} << true
+                                       << QStringList{"userLogs/x.log"} << "userLogs" << QStringList{} << 0
+                                       << "1 item across 1 categories" << qint64(100) << 1;
     QTest::newRow("every item already gone, one failing")
         << QStringList{"userCaches/gone1.cache:10", "userCaches/gone2.cache:20", "userLogs/kept.log:5"} << "userCaches"
         << QStringList{"gone1.cache", "gone2.cache", "kept.log"} << true << QStringList{"userLogs/kept.log"}
         << "userLogs" << QStringList{"kept.log"} << 1 << "" << qint64(0) << 2;
     QTest::newRow("everything moved") << QStringList{"userCaches/a.cache:100", "userLogs/x.log:10"} << "userLogs"
-                                      << QStringList{"a.cache", "x.log"} << true << QStringList{} << ""
-                                      << QStringList{} << 0 << "2 items across 2 categories" << qint64(110) << 0;
+                                      << QStringList{"a.cache", "x.log"} << true << QStringList{} << "" << QStringList{}
+                                      << 0 << "2 items across 2 categories" << qint64(110) << 0;
 }
 
 void tst_JunkCleanerVM::clean()
@@ -449,12 +452,11 @@ void tst_JunkCleanerVM::filesSharedByItemsCountOnce_data()
     QTest::addColumn<qint64>("selectedBytes");
     QTest::addColumn<qint64>("leftBytes"); // the category's total after the move
     QTest::newRow("all three") << false << QStringList{"com.a", "com.b", "com.c"} << qint64(1010) << qint64(0);
-    QTest::newRow("the two holding only the shared file") << false << QStringList{"com.a", "com.b"} << qint64(1000)
-                                                          << qint64(1010);
+    QTest::newRow("the two holding only the shared file")
+        << false << QStringList{"com.a", "com.b"} << qint64(1000) << qint64(1010);
     QTest::newRow("one of them") << false << QStringList{"com.b"} << qint64(1000) << qint64(1010);
     QTest::newRow("files: all three") << true << QStringList{"a.bin", "b.bin", "c.bin"} << qint64(1010) << qint64(0);
-    QTest::newRow("files: the two links of one") << true << QStringList{"a.bin", "b.bin"} << qint64(1000)
-                                                 << qint64(10);
+    QTest::newRow("files: the two links of one") << true << QStringList{"a.bin", "b.bin"} << qint64(1000) << qint64(10);
 }
 
 void tst_JunkCleanerVM::filesSharedByItemsCountOnce()
@@ -466,11 +468,11 @@ void tst_JunkCleanerVM::filesSharedByItemsCountOnce()
     const QString caches = "Library/Caches/";
     if (files)
         QVERIFY(FixtureTree::build(m_home.path(), {caches + "a.bin:1000", caches + "b.bin=>" + caches + "a.bin",
-                                                    caches + "c.bin:10"}));
+                                                   caches + "c.bin:10"}));
     else
-        QVERIFY(FixtureTree::build(m_home.path(), {caches + "com.a/big:1000", caches + "com.b/big=>" + caches + "com.a/big",
-                                                    caches + "com.c/big=>" + caches + "com.a/big",
-                                                    caches + "com.c/small:10"}));
+        QVERIFY(FixtureTree::build(m_home.path(),
+                                   {caches + "com.a/big:1000", caches + "com.b/big=>" + caches + "com.a/big",
+                                    caches + "com.c/big=>" + caches + "com.a/big", caches + "com.c/small:10"}));
     JunkCleanerVM vm;
     scanReady(vm, JunkScanner::scanSync());
     QCOMPARE(vm.categories().size(), 1);
@@ -494,9 +496,15 @@ void tst_JunkCleanerVM::cleanLeavesWhatMustStay_data()
     QTest::addColumn<QString>("backedUp");   // relative to the home folder; empty: none
     QTest::addColumn<QString>("reason");     // a part of it
 
-    QTest::newRow("its folder became a link") << "Library/userCaches->Documents" << "" << "symbolic link";
-    QTest::newRow("the Library became a link") << "Library->Decoy" << "" << "symbolic link";
-    QTest::newRow("in a folder backed up, named through a link") << "" << "CachesLink" << "backed up";
+    QTest::newRow("its folder became a link") << "Library/userCaches->Documents"
+                                              << ""
+                                              << "symbolic link";
+    QTest::newRow("the Library became a link") << "Library->Decoy"
+                                               << ""
+                                               << "symbolic link";
+    QTest::newRow("in a folder backed up, named through a link") << ""
+                                                                 << "CachesLink"
+                                                                 << "backed up";
 }
 
 void tst_JunkCleanerVM::cleanLeavesWhatMustStay()

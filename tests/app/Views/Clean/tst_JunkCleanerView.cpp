@@ -14,13 +14,13 @@
 #include "Views/Clean/JunkItemRowDelegate.h"
 #include "Views/Clean/JunkLook.h"
 
+#include "../../PaintedText.h"
+#include "../../ViewTesting.h"
+#include "EarlierMoves.h"
 #include "FixtureTree.h"
 #include "FullDisk.h"
 #include "JunkFixture.h"
-#include "EarlierMoves.h"
 #include "TestHome.h"
-#include "../../PaintedText.h"
-#include "../../ViewTesting.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,8 +32,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
-using ViewTesting::shotPath;
 using Theme::Color;
+using ViewTesting::shotPath;
 
 namespace {
 
@@ -166,12 +166,24 @@ void tst_JunkCleanerView::itemIcons_data()
     QTest::addColumn<QString>("entry"); // made below the home folder; empty: nothing made
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("icon");
-    QTest::newRow("folder named like a plist") << "Icons/Prefs.plist/" << "Icons/Prefs.plist" << "folder.fill";
-    QTest::newRow("log") << "Icons/a.log:1" << "Icons/a.log" << "doc.text.fill";
-    QTest::newRow("crash") << "Icons/a.crash:1" << "Icons/a.crash" << "doc.text.fill";
-    QTest::newRow("LOG in capitals") << "Icons/b.LOG:1" << "Icons/b.LOG" << "doc.fill";
-    QTest::newRow("missing plist") << "" << "Icons/gone.plist" << "doc.badge.gearshape";
-    QTest::newRow("no extension") << "Icons/blob:1" << "Icons/blob" << "doc.fill";
+    QTest::newRow("folder named like a plist") << "Icons/Prefs.plist/"
+                                               << "Icons/Prefs.plist"
+                                               << "folder.fill";
+    QTest::newRow("log") << "Icons/a.log:1"
+                         << "Icons/a.log"
+                         << "doc.text.fill";
+    QTest::newRow("crash") << "Icons/a.crash:1"
+                           << "Icons/a.crash"
+                           << "doc.text.fill";
+    QTest::newRow("LOG in capitals") << "Icons/b.LOG:1"
+                                     << "Icons/b.LOG"
+                                     << "doc.fill";
+    QTest::newRow("missing plist") << ""
+                                   << "Icons/gone.plist"
+                                   << "doc.badge.gearshape";
+    QTest::newRow("no extension") << "Icons/blob:1"
+                                  << "Icons/blob"
+                                  << "doc.fill";
 }
 
 void tst_JunkCleanerView::itemIcons()
@@ -213,15 +225,16 @@ void tst_JunkCleanerView::bottomBar_data()
     QTest::addColumn<bool>("canRescan");
 
     const QStringList junk = {"userCaches/a:100", "userCaches/b:200", "userLogs/c.log:300"};
-    QTest::newRow("no ticks") << junk << 0 << "categoryList" << "Nothing selected" << false << "Select All" << false
-                              << true;
-    QTest::newRow("one tick") << junk << 1 << "categoryList" << "1 item selected" << true << "Deselect All" << true
-                              << true;
-    QTest::newRow("two ticks") << junk << 2 << "categoryList" << "2 items selected" << true << "Deselect All" << true
-                               << true;
-    QTest::newRow("scanning") << junk << -1 << "scanningState" << "" << false << "" << false << false;
-    QTest::newRow("nothing found") << QStringList{} << 0 << "allCleanState" << "Nothing selected" << false
-                                   << "Select All" << false << true;
+    QTest::newRow("no ticks") << junk << 0 << "categoryList"
+                              << "Nothing selected" << false << "Select All" << false << true;
+    QTest::newRow("one tick") << junk << 1 << "categoryList"
+                              << "1 item selected" << true << "Deselect All" << true << true;
+    QTest::newRow("two ticks") << junk << 2 << "categoryList"
+                               << "2 items selected" << true << "Deselect All" << true << true;
+    QTest::newRow("scanning") << junk << -1 << "scanningState"
+                              << "" << false << "" << false << false;
+    QTest::newRow("nothing found") << QStringList{} << 0 << "allCleanState"
+                                   << "Nothing selected" << false << "Select All" << false << true;
 }
 
 void tst_JunkCleanerView::bottomBar()
@@ -281,7 +294,8 @@ void tst_JunkCleanerView::bottomBar()
     // The bar's button ticks everything, or unticks everything anywhere.
     if (!text.isEmpty() && !vm->categories().isEmpty()) {
         button(view.get(), "selectionToggle")->click();
-        QCOMPARE(labelText(view.get(), "selectionText"), ticks > 0 ? QString("Nothing selected") : QString("3 items selected"));
+        QCOMPARE(labelText(view.get(), "selectionText"),
+                 ticks > 0 ? QString("Nothing selected") : QString("3 items selected"));
     }
 }
 
@@ -335,10 +349,11 @@ void tst_JunkCleanerView::categoriesKeepTheirNamesUnderALargerFont()
     QFETCH(qreal, desktopFont);
     QFETCH(int, width);
     const ViewTesting::ScopedDesktopFont font(desktopFont);
-    auto view = shownView(m_app->state(), {JunkCategory("userCaches", "User Caches", "arrow.triangle.2.circlepath",
-                                                        {JunkItem(QUrl::fromLocalFile(m_home.filePath("Library/Caches/a")), 10)}),
-                                           JunkCategory("userLogs", "User Logs", "doc.text",
-                                                        {JunkItem(QUrl::fromLocalFile(m_home.filePath("Library/Logs/b")), 10)})});
+    auto view = shownView(m_app->state(),
+                          {JunkCategory("userCaches", "User Caches", "arrow.triangle.2.circlepath",
+                                        {JunkItem(QUrl::fromLocalFile(m_home.filePath("Library/Caches/a")), 10)}),
+                           JunkCategory("userLogs", "User Logs", "doc.text",
+                                        {JunkItem(QUrl::fromLocalFile(m_home.filePath("Library/Logs/b")), 10)})});
     QVERIFY(view);
     view->resize(width, 700);
     QVERIFY(ViewTesting::postedEventsDelivered());
@@ -350,8 +365,8 @@ void tst_JunkCleanerView::categoriesKeepTheirNamesUnderALargerFont()
 void tst_JunkCleanerView::itemPanel()
 {
     AppPlatform::ScopedRecordingOpener opener;
-    auto view = shownView(m_app->state(), listing(m_home.path(), {"userCaches/a:100", "userCaches/b:200",
-                                                                  "userLogs/only.log:300"}));
+    auto view = shownView(m_app->state(),
+                          listing(m_home.path(), {"userCaches/a:100", "userCaches/b:200", "userLogs/only.log:300"}));
     QVERIFY(view);
     JunkCleanerVM *vm = view->viewModel();
     JunkItemPanel *panel = view->itemPanel();
@@ -359,8 +374,7 @@ void tst_JunkCleanerView::itemPanel()
     QVERIFY(!panel->showsPlaceholder());
     QCOMPARE(items->model()->rowCount(), 2);
     QCOMPARE(labelText(panel, "categoryTitle"), QString("userCaches title"));
-    QCOMPARE(labelText(panel, "categoryCountLine"),
-             "2 items \u00B7 " + Platform::formatByteCount(300) + " total");
+    QCOMPARE(labelText(panel, "categoryCountLine"), "2 items \u00B7 " + Platform::formatByteCount(300) + " total");
 
     // A tick through a row's check box; the header's button follows.
     QPushButton *toggle = button(panel, "categoryToggle");
@@ -467,12 +481,12 @@ void tst_JunkCleanerView::cleansRealJunkIntoTheTrash()
 // counted apart.
 void tst_JunkCleanerView::failedMovesAreCounted()
 {
-    QVERIFY(FixtureTree::build(m_home.path(), {"Junk/userLogs/a.log:10", "Elsewhere/kept.log:20",
-                                               "Elsewhere/two\nlines.log:30"}));
+    QVERIFY(FixtureTree::build(m_home.path(),
+                               {"Junk/userLogs/a.log:10", "Elsewhere/kept.log:20", "Elsewhere/two\nlines.log:30"}));
     QVERIFY(QFile::link(m_home.filePath("Elsewhere"), m_home.filePath("Junk/userLogs/Linked")));
-    auto view = shownView(m_app->state(),
-                          listing(m_home.filePath("Junk"), {"userLogs/a.log:10", "userLogs/Linked/kept.log:20",
-                                                            "userLogs/Linked/two\nlines.log:30", "userLogs/gone.log:40"}));
+    auto view = shownView(m_app->state(), listing(m_home.filePath("Junk"),
+                                                  {"userLogs/a.log:10", "userLogs/Linked/kept.log:20",
+                                                   "userLogs/Linked/two\nlines.log:30", "userLogs/gone.log:40"}));
     QVERIFY(view);
     QLabel *note = view->findChild<QLabel *>("notMovedNote");
     QLabel *gone = view->findChild<QLabel *>("goneNote");
@@ -562,7 +576,8 @@ void tst_JunkCleanerView::revealWithoutFileBrowserSaysSo()
     auto *notice = view->findChild<QMessageBox *>("openFailure");
     QVERIFY(notice);
     QCOMPARE(notice->text(), QStringLiteral("The folder could not be opened."));
-    QCOMPARE(notice->informativeText(), "No file browser could show \"" + m_home.filePath("Junk/userLogs/a.log") + "\".");
+    QCOMPARE(notice->informativeText(),
+             "No file browser could show \"" + m_home.filePath("Junk/userLogs/a.log") + "\".");
 }
 
 void tst_JunkCleanerView::emptiedShownCategoryGivesWayToTheFirst()
@@ -603,7 +618,8 @@ void tst_JunkCleanerView::twentyThousandItemsInOneCategory()
     for (int i = 0; i < 20000; ++i)
         many.append(JunkItem(QUrl::fromLocalFile(m_home.filePath(QString("Many/cache-%1.bin").arg(i))),
                              qint64(i) * 100'000 + 1));
-    auto view = shownView(m_app->state(), {JunkCategory("userCaches", "User Caches", "arrow.clockwise.circle.fill", many)});
+    auto view =
+        shownView(m_app->state(), {JunkCategory("userCaches", "User Caches", "arrow.clockwise.circle.fill", many)});
     QVERIFY(view);
     QListView *items = view->itemPanel()->itemList();
     QCOMPARE(items->model()->rowCount(), 20000);

@@ -45,8 +45,8 @@ QColor themed(Theme::Color c)
 
 HealthScore score(qint64 used, qint64 total, HealthScore::Grade grade = HealthScore::Grade::b)
 {
-    return HealthScore(grade, 78, "Your last backup was 2 days ago. Disk is 60% full.", used, total, 1'200'000'000,
-                       35, 25, 18);
+    return HealthScore(grade, 78, "Your last backup was 2 days ago. Disk is 60% full.", used, total, 1'200'000'000, 35,
+                       25, 18);
 }
 
 AppInfo app(AppInfo::UsageCategory category)
@@ -56,14 +56,20 @@ AppInfo app(AppInfo::UsageCategory category)
     qint64 uses = 0;
     std::optional<QDateTime> added = kNow.addDays(-400);
     switch (category) {
-    case AppInfo::UsageCategory::forgotten: lastUsed = kNow.addDays(-200); uses = 2; break;
-    default: lastUsed = kNow.addDays(-1); uses = 500; break;
+    case AppInfo::UsageCategory::forgotten:
+        lastUsed = kNow.addDays(-200);
+        uses = 2;
+        break;
+    default:
+        lastUsed = kNow.addDays(-1);
+        uses = 500;
+        break;
     }
     return AppInfo(QUuid::createUuid(), "App", "org.example.app", QUrl::fromLocalFile("/Applications/App.app"), "1",
                    lastUsed, uses, added, kNow);
 }
 
-template<typename T>
+template <typename T>
 T *find(QWidget *root, const QString &name)
 {
     return root->findChild<T *>(name);
@@ -153,7 +159,7 @@ private slots:
     // changes, and before that nothing is redrawn or computed again.
     void wordsFollowTheClock_data()
     {
-        QTest::addColumn<int>("zoneOffset"); // seconds east of UTC
+        QTest::addColumn<int>("zoneOffset");       // seconds east of UTC
         QTest::addColumn<QDateTime>("lastBackup"); // invalid: never backed up
         QTest::addColumn<QDateTime>("from");
         QTest::addColumn<QDateTime>("to");
@@ -176,15 +182,15 @@ private slots:
             << QDateTime(next, QTime(7, 20), utc) << QStringList{"Good morning.", "Today", "Backed up today."}
             << QStringList{"Good morning.", "Yesterday", "Backed up yesterday."};
         QTest::newRow("the hour of a zone half an hour off")
-            << halfHourOff << QDateTime(day, QTime(1, 0), india)
-            << QDateTime(day, QTime(4, 59), india) << QDateTime(day, QTime(5, 0), india)
-            << QStringList{"Working late?", "Today", "Backed up today."}
+            << halfHourOff << QDateTime(day, QTime(1, 0), india) << QDateTime(day, QTime(4, 59), india)
+            << QDateTime(day, QTime(5, 0), india) << QStringList{"Working late?", "Today", "Backed up today."}
             << QStringList{"Good morning.", "Today", "Backed up today."};
         QTest::newRow("never backed up") << 0 << QDateTime() << QDateTime(day, QTime(20, 59), utc)
                                          << QDateTime(day, QTime(21, 0), utc)
                                          << QStringList{"Good evening.", "Never", "No backup on record."}
                                          << QStringList{"Working late?", "Never", "No backup on record."};
-        QTest::newRow("within the hour") << 0 << QDateTime(day.addDays(-1), QTime(7, 0), utc) << QDateTime(day, QTime(4, 1), utc)
+        QTest::newRow("within the hour") << 0 << QDateTime(day.addDays(-1), QTime(7, 0), utc)
+                                         << QDateTime(day, QTime(4, 1), utc)
                                          << QDateTime(day, QTime(4, 59, 59, 999), utc) << lateToday << lateToday;
     }
     void wordsFollowTheClock()
@@ -272,11 +278,16 @@ private slots:
         QTest::addColumn<int>("rarely");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("subtitle");
-        QTest::newRow("nothing scanned") << false << 0 << 0 << "\u2014" << "Tap to analyse";
-        QTest::newRow("40, none rarely used") << false << 40 << 0 << "40 apps" << "No cleanup recommended";
-        QTest::newRow("one rarely used") << false << 3 << 1 << "4 apps" << "1 rarely used app found";
-        QTest::newRow("two rarely used") << false << 3 << 2 << "5 apps" << "2 rarely used apps found";
-        QTest::newRow("scanning over an old list") << true << 3 << 1 << "Scanning\u2026" << "Analysing usage\u2026";
+        QTest::newRow("nothing scanned") << false << 0 << 0 << "\u2014"
+                                         << "Tap to analyse";
+        QTest::newRow("40, none rarely used") << false << 40 << 0 << "40 apps"
+                                              << "No cleanup recommended";
+        QTest::newRow("one rarely used") << false << 3 << 1 << "4 apps"
+                                         << "1 rarely used app found";
+        QTest::newRow("two rarely used") << false << 3 << 2 << "5 apps"
+                                         << "2 rarely used apps found";
+        QTest::newRow("scanning over an old list") << true << 3 << 1 << "Scanning\u2026"
+                                                   << "Analysing usage\u2026";
     }
     void appsCard()
     {
@@ -368,8 +379,9 @@ private slots:
         QCOMPARE(view.findChildren<RiskAlertCard *>().size(), 1);
 
         // A destination, four folders and a report with warnings.
-        state.setSelectedDestination(BackupDestination(QUuid::createUuid(),
-                                                       QUrl::fromLocalFile("/media/backup/" + QString(200, 'x') + "/Sorvane Disk")));
+        state.setSelectedDestination(
+            BackupDestination(QUuid::createUuid(),
+                              QUrl::fromLocalFile("/media/backup/" + QString(200, 'x') + "/Sorvane Disk")));
         state.addCustomSource(QUrl::fromLocalFile("/srv/projects"));
         BackupReport r(QUuid::createUuid(), kNow.addSecs(-3600), kNow.addSecs(-3000), {"/a"}, "/d", "/d/p", 1200, 3,
                        3'400'000'000, {"Skip a: x"}, "/d/m.json");
@@ -454,10 +466,11 @@ private slots:
     {
         static QStringList warnings;
         warnings.clear();
-        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-            if (type != QtDebugMsg && text.contains(QLatin1String("QPainter")))
-                warnings << text;
-        });
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+                if (type != QtDebugMsg && text.contains(QLatin1String("QPainter")))
+                    warnings << text;
+            });
         const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
         AnimationClock animations;
         AppState state;
@@ -488,8 +501,7 @@ private slots:
         auto *fadeOut = qobject_cast<QGraphicsOpacityEffect *>(leaving->graphicsEffect());
         QVERIFY(fadeOut);
         halfFaded = 0;
-        QVERIFY(animations.stepWhile([&] { return !leaving.isNull(); },
-                                     [&] { frame(leaving ? fadeOut : nullptr); }));
+        QVERIFY(animations.stepWhile([&] { return !leaving.isNull(); }, [&] { frame(leaving ? fadeOut : nullptr); }));
         QVERIFY(halfFaded > 0);
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
@@ -571,11 +583,10 @@ private slots:
             inFirstRow += card->y() == cards.first()->y();
             for (auto *label : card->findChildren<ElidedLabel *>()) {
                 const int needs = label->fontMetrics().horizontalAdvance(label->text());
-                QVERIFY2(label->contentsRect().width() >= needs,
-                         qPrintable(QStringLiteral("\"%1\" is cut: %2 of %3 px")
-                                        .arg(label->text())
-                                        .arg(label->contentsRect().width())
-                                        .arg(needs)));
+                QVERIFY2(label->contentsRect().width() >= needs, qPrintable(QStringLiteral("\"%1\" is cut: %2 of %3 px")
+                                                                                .arg(label->text())
+                                                                                .arg(label->contentsRect().width())
+                                                                                .arg(needs)));
             }
         }
         QCOMPARE(inFirstRow, columns);
@@ -586,10 +597,15 @@ private slots:
         PendingCalls<HealthScore, std::optional<QDateTime>> health;
         PendingCalls<QList<AppInfo>> apps;
         AppState state;
-        state.health()->setProvider([&](const std::optional<QDateTime> &lastBackupTime) { return health.start(lastBackupTime); });
+        state.health()->setProvider(
+            [&](const std::optional<QDateTime> &lastBackupTime) { return health.start(lastBackupTime); });
         state.installedApps()->setProvider([&] { return apps.start(); });
-        { DashboardView a(new DashboardVM(state)); }
-        { DashboardView b(new DashboardVM(state)); }
+        {
+            DashboardView a(new DashboardVM(state));
+        }
+        {
+            DashboardView b(new DashboardVM(state));
+        }
         QCOMPARE(health.calls.size(), 2);
         QCOMPARE(apps.calls.size(), 1); // the first scan still runs
         QVERIFY(state.installedApps()->isAppScanning());
@@ -602,7 +618,8 @@ private slots:
         PendingCalls<HealthScore, std::optional<QDateTime>> pending;
         AppState state;
         ViewTesting::leaveHealthAndAppsUnanswered(state);
-        state.health()->setProvider([&](const std::optional<QDateTime> &lastBackupTime) { return pending.start(lastBackupTime); });
+        state.health()->setProvider(
+            [&](const std::optional<QDateTime> &lastBackupTime) { return pending.start(lastBackupTime); });
         {
             DashboardView first(new DashboardVM(state));
             QCOMPARE(pending.calls.size(), 1);

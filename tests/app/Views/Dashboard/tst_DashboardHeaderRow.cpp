@@ -16,7 +16,7 @@
 #include <QtTest>
 
 namespace {
-template<typename T>
+template <typename T>
 T *find(QWidget *root, const QString &name)
 {
     return root->findChild<T *>(name);
@@ -119,10 +119,18 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("Backup Now raises an alert") << "press" << "backupNow" << "backupNow";
-        QTest::newRow("a run starts") << "run" << "backupNow" << "cancelBackup";
-        QTest::newRow("a run ends") << "run ends" << "cancelBackup" << "backupNow";
-        QTest::newRow("Quick Clean, a run starting") << "run" << "quickClean" << "quickClean";
+        QTest::newRow("Backup Now raises an alert") << "press"
+                                                    << "backupNow"
+                                                    << "backupNow";
+        QTest::newRow("a run starts") << "run"
+                                      << "backupNow"
+                                      << "cancelBackup";
+        QTest::newRow("a run ends") << "run ends"
+                                    << "cancelBackup"
+                                    << "backupNow";
+        QTest::newRow("Quick Clean, a run starting") << "run"
+                                                     << "quickClean"
+                                                     << "quickClean";
     }
     void keyboardStaysOnItsButton()
     {

@@ -57,7 +57,8 @@ private slots:
         PendingCalls<HealthScore, std::optional<QDateTime>> health;
         PendingCalls<QList<AppInfo>> apps;
         AppState state;
-        state.health()->setProvider([&](const std::optional<QDateTime> &lastBackupTime) { return health.start(lastBackupTime); });
+        state.health()->setProvider(
+            [&](const std::optional<QDateTime> &lastBackupTime) { return health.start(lastBackupTime); });
         state.installedApps()->setProvider([&] { return apps.start(); });
         DashboardVM vm(state);
         vm.appear();
@@ -72,14 +73,24 @@ private slots:
         case Change::destination:
             state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/d")));
             break;
-        case Change::customFolder: state.addCustomSource(QUrl::fromLocalFile("/srv/projects")); break;
-        case Change::recommendedFolder: state.setRecommendedFolderEnabled(0, !state.recommendedFolders()[0].isEnabled); break;
-        case Change::alert: vm.startBackup(); break; // no destination: an alert, not a screen
+        case Change::customFolder:
+            state.addCustomSource(QUrl::fromLocalFile("/srv/projects"));
+            break;
+        case Change::recommendedFolder:
+            state.setRecommendedFolderEnabled(0, !state.recommendedFolders()[0].isEnabled);
+            break;
+        case Change::alert:
+            vm.startBackup();
+            break; // no destination: an alert, not a screen
         case Change::healthScore:
             health.answer(0, HealthScore(HealthScore::Grade::a, 95, "detail", 1, 2, 3, 40, 30, 25));
             break;
-        case Change::appsScanned: apps.answer(0, {}); break;
-        case Change::runStarts: state.engine()->setRunning(true); break;
+        case Change::appsScanned:
+            apps.answer(0, {});
+            break;
+        case Change::runStarts:
+            state.engine()->setRunning(true);
+            break;
         case Change::runEnds:
             state.engine()->setLastReport(finishedReport());
             state.engine()->setRunning(false);
@@ -124,15 +135,15 @@ private slots:
         QTest::addColumn<bool>("isBackup");
         QTest::addColumn<QString>("alert"); // empty: none
         QTest::newRow("completed") << QStringList() << "" << qint64(437) << true << QString();
-        QTest::newRow("completed with warnings") << QStringList{"Skip a: denied"} << "" << qint64(436) << true
-                                                 << "Backup completed with warnings";
+        QTest::newRow("completed with warnings")
+            << QStringList{"Skip a: denied"} << "" << qint64(436) << true << "Backup completed with warnings";
         QTest::newRow("cancelled at 424 of 437") << QStringList{"Backup cancelled: not every file was copied."} << ""
                                                  << qint64(424) << false << "Backup cancelled";
         QTest::newRow("cancelled at the start") << QStringList{"Backup cancelled: not every file was copied."} << ""
                                                 << qint64(0) << false << "Backup cancelled";
         QTest::newRow("nothing copied") << QStringList{"Skip a: denied"} << "" << qint64(0) << false << "Backup failed";
-        QTest::newRow("the drive filled part way") << QStringList{"Skip a.bin: No space left on device"} << "d"
-                                                   << qint64(436) << false << "Backup failed";
+        QTest::newRow("the drive filled part way")
+            << QStringList{"Skip a.bin: No space left on device"} << "d" << qint64(436) << false << "Backup failed";
         QTest::newRow("only the run's own clean-up")
             << QStringList{"Removed 1 leftover temporary file of an interrupted copy from /d/p"} << "h" << qint64(437)
             << true << QString();
@@ -151,7 +162,8 @@ private slots:
         QVERIFY(BackupConfigStore::shared().save(before));
         PendingCalls<HealthScore, std::optional<QDateTime>> health;
         AppState state;
-        state.health()->setProvider([&](const std::optional<QDateTime> &lastBackupTime) { return health.start(lastBackupTime); });
+        state.health()->setProvider(
+            [&](const std::optional<QDateTime> &lastBackupTime) { return health.start(lastBackupTime); });
         DashboardVM vm(state);
         state.engine()->setRunning(true);
         BackupReport report(QUuid::createUuid(), now.addSecs(-60), now, {}, "/d", "/d/p", copied, 0, 1, errors, "/m");

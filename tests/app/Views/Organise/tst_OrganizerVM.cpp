@@ -133,9 +133,11 @@ void tst_OrganizerVM::selectionRules_data()
     QTest::addColumn<QStringList>("files");
     const QStringList everyFile{"a1", "a2", "b1", "c1", "c2", "c3"};
     QTest::newRow("scan chooses everything") << QStringList{} << QStringList{"A", "B", "C"} << everyFile;
-    QTest::newRow("untick a category") << QStringList{"cat C"} << QStringList{"A", "B"} << QStringList{"a1", "a2", "b1"};
+    QTest::newRow("untick a category") << QStringList{"cat C"} << QStringList{"A", "B"}
+                                       << QStringList{"a1", "a2", "b1"};
     QTest::newRow("tick it again") << QStringList{"cat C", "cat C"} << QStringList{"A", "B", "C"} << everyFile;
-    QTest::newRow("unknown category changes nothing") << QStringList{"cat nope"} << QStringList{"A", "B", "C"} << everyFile;
+    QTest::newRow("unknown category changes nothing")
+        << QStringList{"cat nope"} << QStringList{"A", "B", "C"} << everyFile;
     QTest::newRow("clearing a file unticks its category")
         << QStringList{"file c2 off C"} << QStringList{"A", "B"} << QStringList{"a1", "a2", "b1", "c1", "c3"};
     QTest::newRow("choosing it again ticks it")
@@ -146,8 +148,7 @@ void tst_OrganizerVM::selectionRules_data()
         << QStringList{"cat C", "file c1 on C"} << QStringList{"A", "B"} << QStringList{"a1", "a2", "b1", "c1"};
     QTest::newRow("file with an unknown proposal")
         << QStringList{"cat B", "file b1 on nope"} << QStringList{"A", "C"} << everyFile;
-    QTest::newRow("select all with everything ticked clears")
-        << QStringList{"all"} << QStringList{} << QStringList{};
+    QTest::newRow("select all with everything ticked clears") << QStringList{"all"} << QStringList{} << QStringList{};
     QTest::newRow("select all with one unticked chooses everything")
         << QStringList{"cat B", "all"} << QStringList{"A", "B", "C"} << everyFile;
     QTest::newRow("select all from nothing") << QStringList{"all", "all"} << QStringList{"A", "B", "C"} << everyFile;
@@ -319,41 +320,43 @@ void tst_OrganizerVM::execute_data()
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("trouble");
     QTest::addColumn<QStringList>("cleared");
-    QTest::addColumn<QStringList>("listedAfter");   // file names still listed, in order
-    QTest::addColumn<QStringList>("onDiskAfter");   // files, relative to Downloads
-    QTest::addColumn<QString>("detail");            // of the entry written; empty for none
+    QTest::addColumn<QStringList>("listedAfter"); // file names still listed, in order
+    QTest::addColumn<QStringList>("onDiskAfter"); // files, relative to Downloads
+    QTest::addColumn<QString>("detail");          // of the entry written; empty for none
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<qint64>("items");
     QTest::addColumn<qint64>("gone");
 
     const QStringList files{"a.png:100", "b.png:200", "c.pdf:1000", "d.mp3:30", "e.zip:7"};
     QTest::newRow("all move") << files << QStringList{} << QStringList{} << QStringList{}
-                              << QStringList{"Archives/e.zip", "Audio/d.mp3", "Documents/c.pdf", "Images/a.png", "Images/b.png"}
-                              << "5 files sorted into subfolders in Downloads" << qint64(1337) << qint64(5) << qint64(0);
+                              << QStringList{"Archives/e.zip", "Audio/d.mp3", "Documents/c.pdf", "Images/a.png",
+                                             "Images/b.png"}
+                              << "5 files sorted into subfolders in Downloads" << qint64(1337) << qint64(5)
+                              << qint64(0);
     QTest::newRow("two of five fail") << files << QStringList{"Images!"} << QStringList{}
                                       << QStringList{"b.png", "a.png"}
-                                      << QStringList{"Archives/e.zip", "Audio/d.mp3", "Documents/c.pdf", "Images", "a.png", "b.png"}
+                                      << QStringList{"Archives/e.zip", "Audio/d.mp3", "Documents/c.pdf",
+                                                     "Images",         "a.png",       "b.png"}
                                       << "3 files sorted into subfolders in Downloads" << qint64(1037) << qint64(3)
                                       << qint64(0);
     QTest::newRow("one moves") << QStringList{"a.png:100", "c.pdf:1000"} << QStringList{"Documents!"} << QStringList{}
                                << QStringList{"c.pdf"} << QStringList{"Documents", "Images/a.png", "c.pdf"}
                                << "1 file sorted into subfolders in Downloads" << qint64(100) << qint64(1) << qint64(0);
     // Gone files leave the lists, count nowhere, and get no category folder.
-    QTest::newRow("one was already gone") << QStringList{"a.png:100", "c.pdf:1000"} << QStringList{"c.pdf!"}
-                                          << QStringList{} << QStringList{} << QStringList{"Images/a.png"}
-                                          << "1 file sorted into subfolders in Downloads" << qint64(100) << qint64(1)
-                                          << qint64(1);
-    QTest::newRow("all were already gone") << QStringList{"a.png:100", "c.pdf:1000"} << QStringList{"a.png!", "c.pdf!"}
-                                           << QStringList{} << QStringList{} << QStringList{} << QString() << qint64(0)
-                                           << qint64(0) << qint64(2);
+    QTest::newRow("one was already gone")
+        << QStringList{"a.png:100", "c.pdf:1000"} << QStringList{"c.pdf!"} << QStringList{} << QStringList{}
+        << QStringList{"Images/a.png"} << "1 file sorted into subfolders in Downloads" << qint64(100) << qint64(1)
+        << qint64(1);
+    QTest::newRow("all were already gone")
+        << QStringList{"a.png:100", "c.pdf:1000"} << QStringList{"a.png!", "c.pdf!"} << QStringList{} << QStringList{}
+        << QStringList{} << QString() << qint64(0) << qint64(0) << qint64(2);
     QTest::newRow("none move") << QStringList{"a.png:100", "b.png:200"} << QStringList{"Images!"} << QStringList{}
                                << QStringList{"b.png", "a.png"} << QStringList{"Images", "a.png", "b.png"} << QString()
                                << qint64(0) << qint64(0) << qint64(0);
-    QTest::newRow("half a category chosen") << files << QStringList{} << QStringList{"a.png"}
-                                            << QStringList{"a.png"}
-                                            << QStringList{"Archives/e.zip", "Audio/d.mp3", "Documents/c.pdf", "Images/b.png", "a.png"}
-                                            << "4 files sorted into subfolders in Downloads" << qint64(1237) << qint64(4)
-                                            << qint64(0);
+    QTest::newRow("half a category chosen")
+        << files << QStringList{} << QStringList{"a.png"} << QStringList{"a.png"}
+        << QStringList{"Archives/e.zip", "Audio/d.mp3", "Documents/c.pdf", "Images/b.png", "a.png"}
+        << "4 files sorted into subfolders in Downloads" << qint64(1237) << qint64(4) << qint64(0);
 }
 
 void tst_OrganizerVM::execute()
@@ -423,7 +426,7 @@ void tst_OrganizerVM::execute()
 
 void tst_OrganizerVM::shownProposalAfterExecute_data()
 {
-    QTest::addColumn<QString>("shown");     // before; empty for none
+    QTest::addColumn<QString>("shown"); // before; empty for none
     QTest::addColumn<QStringList>("chosen");
     QTest::addColumn<QString>("shownAfter");
     QTest::newRow("shown proposal keeps files") << "C" << QStringList{"a1", "a2", "c1"} << "C";

@@ -4,22 +4,22 @@
 #include "Components/ElidedLabel.h"
 #include "Platform/Opener.h"
 #include "Services/ActivityStore.h"
+#include "Services/OrganizerService.h"
 #include "State/AppState.h"
 #include "State/Navigator.h"
 #include "Views/Organise/FileListModel.h"
 #include "Views/Organise/FileRowDelegate.h"
-#include "Services/OrganizerService.h"
 #include "Views/Organise/OrganizerVM.h"
 #include "Views/Organise/OrganizerView.h"
 #include "Views/Organise/ProposalListModel.h"
 
+#include "../../ViewTesting.h"
 #include "FixtureTree.h"
 #include "FullDisk.h"
 #include "TestHome.h"
-#include "../../ViewTesting.h"
 
-#include <QListView>
 #include <QDirIterator>
+#include <QListView>
 #include <QMessageBox>
 #include <QPromise>
 #include <QStackedWidget>
@@ -86,7 +86,8 @@ void clickCheck(QListView *list, int row)
     const QModelIndex index = list->model()->index(row, 0);
     auto *delegate = qobject_cast<CheckableRowDelegate *>(list->itemDelegate());
     QVERIFY(delegate);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, delegate->checkRect(list->visualRect(index), index).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      delegate->checkRect(list->visualRect(index), index).center());
 }
 }
 
@@ -145,15 +146,24 @@ void tst_OrganizerView::fileSymbols_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("symbol");
-    QTest::newRow("upper-case pdf") << "Scan.PDF" << "doc.richtext.fill";
-    QTest::newRow("last extension counts") << "backup.tar.gz" << "archivebox.fill";
-    QTest::newRow("tar") << "archive.tar" << "doc.fill";
-    QTest::newRow("no extension") << "Makefile" << "doc.fill";
-    QTest::newRow("bundle") << "Tool.app" << "app.fill";
-    QTest::newRow("picture") << "a.HEIC" << "photo.fill";
-    QTest::newRow("installer") << "x.pkg" << "arrow.down.app.fill";
-    QTest::newRow("song") << "s.m4a" << "music.note";
-    QTest::newRow("film") << "f.mkv" << "film.fill";
+    QTest::newRow("upper-case pdf") << "Scan.PDF"
+                                    << "doc.richtext.fill";
+    QTest::newRow("last extension counts") << "backup.tar.gz"
+                                           << "archivebox.fill";
+    QTest::newRow("tar") << "archive.tar"
+                         << "doc.fill";
+    QTest::newRow("no extension") << "Makefile"
+                                  << "doc.fill";
+    QTest::newRow("bundle") << "Tool.app"
+                            << "app.fill";
+    QTest::newRow("picture") << "a.HEIC"
+                             << "photo.fill";
+    QTest::newRow("installer") << "x.pkg"
+                               << "arrow.down.app.fill";
+    QTest::newRow("song") << "s.m4a"
+                          << "music.note";
+    QTest::newRow("film") << "f.mkv"
+                          << "film.fill";
 }
 
 void tst_OrganizerView::fileSymbols()
@@ -171,9 +181,12 @@ void tst_OrganizerView::scanStates_data()
     QTest::addColumn<QString>("right");
     QTest::addColumn<QStringList>("categories");
     QTest::newRow("loose files") << QStringList{"Downloads/a.png:300", "Downloads/Scan.PDF:5000", "Downloads/b.png:1"}
-                                 << "categoryList" << "filePanel" << QStringList{"Documents", "Images"};
-    QTest::newRow("empty folder") << QStringList{"Downloads/"} << "doneState" << "emptyRight" << QStringList{};
-    QTest::newRow("missing folder") << QStringList{} << "doneState" << "emptyRight" << QStringList{};
+                                 << "categoryList"
+                                 << "filePanel" << QStringList{"Documents", "Images"};
+    QTest::newRow("empty folder") << QStringList{"Downloads/"} << "doneState"
+                                  << "emptyRight" << QStringList{};
+    QTest::newRow("missing folder") << QStringList{} << "doneState"
+                                    << "emptyRight" << QStringList{};
 }
 
 void tst_OrganizerView::scanStates()
@@ -211,8 +224,10 @@ void tst_OrganizerView::scanStates()
         QCOMPARE(view.categoryList()->currentIndex().row(), 0);
         QCOMPARE(ViewTesting::labelText(&view, "categoryName"), QStringLiteral("Documents"));
         QCOMPARE(ViewTesting::labelText(&view, "categoryLine"), QStringLiteral("1 files \u00B7 5 KB"));
-        QCOMPARE(view.categoryModel()->index(0).data(ProposalListModel::FileCountRole).toString(), QStringLiteral("1 file"));
-        QCOMPARE(view.categoryModel()->index(1).data(ProposalListModel::FileCountRole).toString(), QStringLiteral("2 files"));
+        QCOMPARE(view.categoryModel()->index(0).data(ProposalListModel::FileCountRole).toString(),
+                 QStringLiteral("1 file"));
+        QCOMPARE(view.categoryModel()->index(1).data(ProposalListModel::FileCountRole).toString(),
+                 QStringLiteral("2 files"));
         QCOMPARE(view.findChild<ElidedLabel *>("destinationText")->text(), QStringLiteral("Downloads/Documents"));
         QCOMPARE(view.fileModel()->index(0).data(FileListModel::DestinationRole).toString(),
                  downloads() + "/Documents/Scan.PDF");
@@ -226,8 +241,10 @@ void tst_OrganizerView::countsAndQuestion_data()
     QTest::addColumn<int>("files");
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("title");
-    QTest::newRow("one") << 1 << "1 file selected" << "Move 1 file into subfolders?";
-    QTest::newRow("three") << 3 << "3 files selected" << "Move 3 files into subfolders?";
+    QTest::newRow("one") << 1 << "1 file selected"
+                         << "Move 1 file into subfolders?";
+    QTest::newRow("three") << 3 << "3 files selected"
+                           << "Move 3 files into subfolders?";
 }
 
 void tst_OrganizerView::countsAndQuestion()
@@ -254,8 +271,9 @@ void tst_OrganizerView::countsAndQuestion()
     QCOMPARE(dialogs->confirmationRequests.size(), 1);
     const AppPlatform::ConfirmationRequest &asked = dialogs->confirmationRequests.first();
     QCOMPARE(asked.title, title);
-    QCOMPARE(asked.message, QStringLiteral("Files will be moved into named subfolders inside \"Downloads\". Moved files "
-                                           "can be put back by hand; nothing is deleted."));
+    QCOMPARE(asked.message,
+             QStringLiteral("Files will be moved into named subfolders inside \"Downloads\". Moved files "
+                            "can be put back by hand; nothing is deleted."));
     QCOMPARE(asked.choices, QStringList{"Organise"});
     QVERIFY(!view.viewModel()->showConfirm());
 
@@ -413,7 +431,7 @@ void tst_OrganizerView::filesTheToolMovedLeaveTheLists_data()
     QTest::addColumn<bool>("oneStuck");         // b.pdf cannot move: a file stands where Documents goes
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("onDisk");    // files below Downloads after
+    QTest::addColumn<QStringList>("onDisk"); // files below Downloads after
 
     QTest::newRow("all of them") << QStringList{"a.png", "b.pdf"} << false << "No files were moved"
                                  << "2 files were already gone (moved by another program)."

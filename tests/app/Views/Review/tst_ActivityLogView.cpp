@@ -7,15 +7,15 @@
 #include "Views/Review/ActivityLogView.h"
 #include "Views/Review/ActivityRowDelegate.h"
 
-#include "FullDisk.h"
-#include "TestHome.h"
 #include "../../PaintedText.h"
 #include "../../ViewTesting.h"
+#include "FullDisk.h"
+#include "TestHome.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QDir>
 #include <QListView>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -167,23 +167,40 @@ void tst_ActivityLogView::dayLabelFollowsTheCalendar_data()
     QTest::addColumn<QString>("timestamp"); // local time in the zone
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("age");
-    QTest::newRow("same day") << QByteArray("UTC") << "2026-12-14T15:00:00" << "2026-12-14T00:01:00" << "Today" << "14h ago";
-    QTest::newRow("20 hours, day before") << QByteArray("UTC") << "2026-12-14T08:00:00" << "2026-12-13T12:00:00"
-                                          << "Yesterday" << "20h ago";
-    QTest::newRow("30 hours, two days back") << QByteArray("UTC") << "2026-12-14T02:00:00" << "2026-12-12T20:00:00"
-                                             << "Dec 12, 2026" << "Yesterday";
+    QTest::newRow("same day") << QByteArray("UTC") << "2026-12-14T15:00:00"
+                              << "2026-12-14T00:01:00"
+                              << "Today"
+                              << "14h ago";
+    QTest::newRow("20 hours, day before") << QByteArray("UTC") << "2026-12-14T08:00:00"
+                                          << "2026-12-13T12:00:00"
+                                          << "Yesterday"
+                                          << "20h ago";
+    QTest::newRow("30 hours, two days back") << QByteArray("UTC") << "2026-12-14T02:00:00"
+                                             << "2026-12-12T20:00:00"
+                                             << "Dec 12, 2026"
+                                             << "Yesterday";
     // The night of 29 March is an hour short in Berlin: 23 hours cover two calendar days' ends.
     QTest::newRow("spring forward, yesterday") << QByteArray("Europe/Berlin") << "2026-03-30T00:30:00"
-                                               << "2026-03-29T00:30:00" << "Yesterday" << "23h ago";
+                                               << "2026-03-29T00:30:00"
+                                               << "Yesterday"
+                                               << "23h ago";
     QTest::newRow("spring forward, two days") << QByteArray("Europe/Berlin") << "2026-03-30T00:30:00"
-                                              << "2026-03-28T23:59:00" << "Mar 28, 2026" << "23h ago";
+                                              << "2026-03-28T23:59:00"
+                                              << "Mar 28, 2026"
+                                              << "23h ago";
     // 25 October is an hour long: 24.5 hours later it is still the same calendar day.
     QTest::newRow("fall back, still today") << QByteArray("Europe/Berlin") << "2026-10-25T23:50:00"
-                                            << "2026-10-25T00:20:00" << "Today" << "Yesterday";
+                                            << "2026-10-25T00:20:00"
+                                            << "Today"
+                                            << "Yesterday";
     QTest::newRow("fall back, yesterday") << QByteArray("Europe/Berlin") << "2026-10-26T00:10:00"
-                                          << "2026-10-25T00:05:00" << "Yesterday" << "Yesterday";
-    QTest::newRow("in the future") << QByteArray("UTC") << "2026-12-14T08:00:00" << "2026-12-15T09:00:00"
-                                   << "Dec 15, 2026" << "Just now";
+                                          << "2026-10-25T00:05:00"
+                                          << "Yesterday"
+                                          << "Yesterday";
+    QTest::newRow("in the future") << QByteArray("UTC") << "2026-12-14T08:00:00"
+                                   << "2026-12-15T09:00:00"
+                                   << "Dec 15, 2026"
+                                   << "Just now";
 }
 
 void tst_ActivityLogView::dayLabelFollowsTheCalendar()
@@ -284,9 +301,10 @@ void tst_ActivityLogView::filter_data()
     QTest::addColumn<int>("kind"); // -1 for all
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QString>("page");
-    QTest::newRow("all") << -1
-                         << QStringList{"# Today", "Files organised", "Backup completed", "=HYPERLINK(\"http://x\")",
-                                        "# Yesterday", "Junk cleaned", "# Dec 10, 2026", "Full Scan"}
+    QTest::newRow("all") << -1 << QStringList{"# Today",          "Files organised",
+                                              "Backup completed", "=HYPERLINK(\"http://x\")",
+                                              "# Yesterday",      "Junk cleaned",
+                                              "# Dec 10, 2026",   "Full Scan"}
                          << "activityList";
     QTest::newRow("backup") << int(Kind::backup) << QStringList{"# Today", "Backup completed"} << "activityList";
     QTest::newRow("junk") << int(Kind::clean) << QStringList{"# Yesterday", "Junk cleaned"} << "activityList";
@@ -393,7 +411,7 @@ void tst_ActivityLogView::clearThatCannotBeWrittenKeepsTheLog()
 
 void tst_ActivityLogView::exportWritesTheStoredLog_data()
 {
-    QTest::addColumn<int>("kind");  // the filter set while exporting; -1 for none
+    QTest::addColumn<int>("kind");      // the filter set while exporting; -1 for none
     QTest::addColumn<bool>("existing"); // a file of that name is there already
     QTest::newRow("no filter, new file") << -1 << false;
     QTest::newRow("filter set, over a file") << int(Kind::scan) << true;
@@ -497,10 +515,12 @@ void tst_ActivityLogView::logReadInPartSaysSo_data()
     QTest::addColumn<bool>("partial");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("summary");
-    QTest::newRow("first entry past the byte limit") << 0 << true << "noMatchPage" << "No actions read";
-    QTest::newRow("two entries, then one past the byte limit")
-        << 2 << true << "activityList" << "2 actions \u00B7 20 bytes freed total";
-    QTest::newRow("whole log") << 2 << false << "activityList" << "2 actions \u00B7 20 bytes freed total";
+    QTest::newRow("first entry past the byte limit") << 0 << true << "noMatchPage"
+                                                     << "No actions read";
+    QTest::newRow("two entries, then one past the byte limit") << 2 << true << "activityList"
+                                                               << "2 actions \u00B7 20 bytes freed total";
+    QTest::newRow("whole log") << 2 << false << "activityList"
+                               << "2 actions \u00B7 20 bytes freed total";
 }
 
 void tst_ActivityLogView::logReadInPartSaysSo()
@@ -555,7 +575,8 @@ void tst_ActivityLogView::longTextsAreCutForTheRow_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("detail");
     const QString emoji = QStringLiteral("\U0001F600");
-    QTest::newRow("short texts") << "Junk cleaned" << "3 items across 2 categories";
+    QTest::newRow("short texts") << "Junk cleaned"
+                                 << "3 items across 2 categories";
     QTest::newRow("a detail of megabytes") << "Junk cleaned" << QString(3'000'000, u'd');
     QTest::newRow("a title of megabytes, with line breaks")
         << QString(1'000'000, u't') + "\n" + QString(1'000'000, u'u') << "d";
@@ -591,8 +612,8 @@ void tst_ActivityLogView::longTextsAreCutForTheRow()
     QVERIFY(row.data(Qt::ToolTipRole).toString().size() <= 5000);
     QVERIFY(row.data(Qt::AccessibleTextRole).toString().size() <= 5000);
     // The row keeps its two lines of detail at most, however long the text.
-    const int lines = int(ActivityRowDelegate::detailLines(row.data(ActivityListModel::DetailRole).toString(),
-                                                           view.font(), 300).size());
+    const int lines = int(
+        ActivityRowDelegate::detailLines(row.data(ActivityListModel::DetailRole).toString(), view.font(), 300).size());
     QVERIFY(lines <= 2);
 }
 
@@ -679,7 +700,8 @@ void tst_ActivityLogView::rowsHoldTheLinesTheyDraw()
             const QRect at = list->visualRect(index);
             if (at.height() < needs)
                 return QStringLiteral("row %1: %2 of %3 px").arg(row).arg(at.height()).arg(needs);
-            if (row + 1 < list->model()->rowCount() && list->visualRect(list->model()->index(row + 1, 0)).top() <= at.bottom())
+            if (row + 1 < list->model()->rowCount()
+                && list->visualRect(list->model()->index(row + 1, 0)).top() <= at.bottom())
                 return QStringLiteral("row %1 reaches into the next").arg(row);
         }
         return QString();

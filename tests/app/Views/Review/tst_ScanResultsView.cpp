@@ -8,8 +8,8 @@
 #include "Views/Review/ScanResultsView.h"
 #include "Views/ScreenCatalogue.h"
 
-#include "TestHome.h"
 #include "../../ViewTesting.h"
+#include "TestHome.h"
 
 #include <QListView>
 #include <QPromise>
@@ -81,11 +81,18 @@ void tst_ScanResultsView::states_data()
     QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("subtitle");
     QTest::addColumn<QString>("button");
-    QTest::newRow("idle") << false << false << "idleState" << "Run a full scan to see what can be cleaned up." << "Full Scan";
-    QTest::newRow("first scan") << false << true << "scanningState" << "Run a full scan to see what can be cleaned up."
+    QTest::newRow("idle") << false << false << "idleState"
+                          << "Run a full scan to see what can be cleaned up."
+                          << "Full Scan";
+    QTest::newRow("first scan") << false << true << "scanningState"
+                                << "Run a full scan to see what can be cleaned up."
                                 << "Scanning…";
-    QTest::newRow("results") << true << false << "results" << "Last scanned Dec 14, 2026 at 4:53 PM" << "Full Scan";
-    QTest::newRow("rescan") << true << true << "scanningState" << "Last scanned Dec 14, 2026 at 4:53 PM" << "Scanning…";
+    QTest::newRow("results") << true << false << "results"
+                             << "Last scanned Dec 14, 2026 at 4:53 PM"
+                             << "Full Scan";
+    QTest::newRow("rescan") << true << true << "scanningState"
+                            << "Last scanned Dec 14, 2026 at 4:53 PM"
+                            << "Scanning…";
 }
 
 void tst_ScanResultsView::states()
@@ -137,22 +144,25 @@ void tst_ScanResultsView::reportsShown_data()
     QTest::addColumn<QString>("reclaimLine"); // empty for none
     QTest::addColumn<QStringList>("rows");
     QTest::newRow("no findings") << QList<ScanFinding>{} << qint64(0) << true << "Everything looks good"
-                                 << "0 findings \u00B7 Zero KB reclaimable" << "" << QStringList{};
+                                 << "0 findings \u00B7 Zero KB reclaimable"
+                                 << "" << QStringList{};
     QTest::newRow("one high") << QList<ScanFinding>{finding(Category::backup, "No backup on record", Severity::high)}
                               << qint64(2'500'000) << true << "1 issue need attention"
-                              << "1 findings \u00B7 2.5 MB reclaimable" << "You can free up 2.5 MB of storage."
-                              << QStringList{"# BACKUP", "No backup on record"};
+                              << "1 findings \u00B7 2.5 MB reclaimable"
+                              << "You can free up 2.5 MB of storage." << QStringList{"# BACKUP", "No backup on record"};
     // Sections stand in a fixed order whatever order the findings come in; within one, the
     // report's order.
-    QTest::newRow("many, no score")
-        << QList<ScanFinding>{finding(Category::junk, "Caches", Severity::high, 2'000'000'000),
-                              finding(Category::apps, "Old App", Severity::high),
-                              finding(Category::backup, "Backup overdue", Severity::high),
-                              finding(Category::junk, "Logs", Severity::low, 10),
-                              finding(Category::apps, "Other App", Severity::low)}
-        << qint64(2'000'000'010) << false << "3 issues need attention" << "5 findings \u00B7 2 GB reclaimable"
-        << "You can free up 2 GB of storage."
-        << QStringList{"# BACKUP", "Backup overdue", "# JUNK", "Caches", "Logs", "# APPS", "Old App", "Other App"};
+    QTest::newRow("many, no score") << QList<ScanFinding>{finding(Category::junk, "Caches", Severity::high,
+                                                                  2'000'000'000),
+                                                          finding(Category::apps, "Old App", Severity::high),
+                                                          finding(Category::backup, "Backup overdue", Severity::high),
+                                                          finding(Category::junk, "Logs", Severity::low, 10),
+                                                          finding(Category::apps, "Other App", Severity::low)}
+                                    << qint64(2'000'000'010) << false << "3 issues need attention"
+                                    << "5 findings \u00B7 2 GB reclaimable"
+                                    << "You can free up 2 GB of storage."
+                                    << QStringList{"# BACKUP", "Backup overdue", "# JUNK",  "Caches",
+                                                   "Logs",     "# APPS",         "Old App", "Other App"};
 }
 
 void tst_ScanResultsView::reportsShown()
@@ -169,9 +179,8 @@ void tst_ScanResultsView::reportsShown()
     AppState state;
     ScanResultsView view(new ScanResultsVM(state, ScreenCatalogue::fromRawValue));
     QVERIFY(ViewTesting::testListModels(&view) > 0);
-    view.viewModel()->setScanner([&](const std::optional<QDateTime> &, const QList<AppInfo> &) {
-        return QtFuture::makeReadyFuture(report);
-    });
+    view.viewModel()->setScanner(
+        [&](const std::optional<QDateTime> &, const QList<AppInfo> &) { return QtFuture::makeReadyFuture(report); });
     view.resize(860, 640);
     view.show();
     view.findChild<QPushButton *>("fullScan")->click();
@@ -278,14 +287,14 @@ void tst_ScanResultsView::findingButtons()
     QFETCH(int, screen);
     QFETCH(QString, opened);
     AppPlatform::ScopedRecordingOpener opener;
-    const FullScanReport report(kScannedAt, {finding(Category::storage, "Disk", Severity::medium, 5, action)}, 0, std::nullopt);
+    const FullScanReport report(kScannedAt, {finding(Category::storage, "Disk", Severity::medium, 5, action)}, 0,
+                                std::nullopt);
     AppState state;
     state.navigator()->open(S::scanResults);
     ScanResultsView view(new ScanResultsVM(state, ScreenCatalogue::fromRawValue));
     QVERIFY(ViewTesting::testListModels(&view) > 0);
-    view.viewModel()->setScanner([&](const std::optional<QDateTime> &, const QList<AppInfo> &) {
-        return QtFuture::makeReadyFuture(report);
-    });
+    view.viewModel()->setScanner(
+        [&](const std::optional<QDateTime> &, const QList<AppInfo> &) { return QtFuture::makeReadyFuture(report); });
     QVERIFY(ViewTesting::shownAt(&view, 860, 640));
     view.findChild<QPushButton *>("fullScan")->click();
     QTRY_VERIFY(visible(view, "results"));

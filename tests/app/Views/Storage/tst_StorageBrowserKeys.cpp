@@ -6,8 +6,8 @@
 #include "Views/Storage/StorageBrowserView.h"
 #include "Views/Storage/StorageNodeRowDelegate.h"
 
-#include "TestHome.h"
 #include "../../ViewTesting.h"
+#include "TestHome.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -150,7 +150,8 @@ void tst_StorageBrowserKeys::tabReachesTheCrumbsAndBack()
         QTest::keyClick(at, Qt::Key_Tab);
         at = QApplication::focusWidget();
         QVERIFY(at);
-        stops << (at->property("crumbName").isValid() ? "crumb " + at->property("crumbName").toString() : at->objectName());
+        stops << (at->property("crumbName").isValid() ? "crumb " + at->property("crumbName").toString()
+                                                      : at->objectName());
     }
     QCOMPARE(stops, QStringList({"crumb " + QFileInfo(m_home.path()).fileName(), "back", "nodeList"}));
 }
@@ -166,16 +167,20 @@ void tst_StorageBrowserKeys::rowActionsFromTheKeys_data()
     const QStringList folder{"Add to Backup Sources", "Organise this folder", "Reveal in Finder", "Move to Trash"};
     const QStringList file{"Reveal in Finder", "Move to Trash"};
     QTest::newRow("a folder's menu, by the menu key: added to the backup")
-        << Mode::list << "Old" << "Menu" << folder << "Add to Backup Sources";
-    QTest::newRow("a folder's menu, by Shift+F10: organised")
-        << Mode::list << "Old" << "Shift+F10" << folder << "Organise this folder";
-    QTest::newRow("a file's menu: moved to the Trash") << Mode::list << "movie.MOV" << "Menu" << file << "Move to Trash";
-    QTest::newRow("Delete on a file") << Mode::list << "movie.MOV" << "Delete" << QStringList{} << "Move to Trash";
-    QTest::newRow("Delete on a folder") << Mode::list << "Old" << "Delete" << QStringList{} << "Move to Trash";
-    QTest::newRow("a largest file's menu") << Mode::largest << "archive.tar.gz" << "Shift+F10" << file
-                                           << "Move to Trash";
-    QTest::newRow("Delete on a largest file") << Mode::largest << "movie.MOV" << "Delete" << QStringList{}
-                                              << "Move to Trash";
+        << Mode::list << "Old"
+        << "Menu" << folder << "Add to Backup Sources";
+    QTest::newRow("a folder's menu, by Shift+F10: organised") << Mode::list << "Old"
+                                                              << "Shift+F10" << folder << "Organise this folder";
+    QTest::newRow("a file's menu: moved to the Trash") << Mode::list << "movie.MOV"
+                                                       << "Menu" << file << "Move to Trash";
+    QTest::newRow("Delete on a file") << Mode::list << "movie.MOV"
+                                      << "Delete" << QStringList{} << "Move to Trash";
+    QTest::newRow("Delete on a folder") << Mode::list << "Old"
+                                        << "Delete" << QStringList{} << "Move to Trash";
+    QTest::newRow("a largest file's menu") << Mode::largest << "archive.tar.gz"
+                                           << "Shift+F10" << file << "Move to Trash";
+    QTest::newRow("Delete on a largest file") << Mode::largest << "movie.MOV"
+                                              << "Delete" << QStringList{} << "Move to Trash";
 }
 
 void tst_StorageBrowserKeys::rowActionsFromTheKeys()
@@ -249,7 +254,9 @@ void tst_StorageBrowserKeys::upOneLevel()
     QFETCH(Mode, mode);
     QFETCH(int, key);
     QFETCH(int, modifiers);
-    const auto press = [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers)); };
+    const auto press = [&] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    };
     StorageBrowserView *view = open(mode);
     QVERIFY(view);
     StorageBrowserVM *vm = view->viewModel();
@@ -313,7 +320,8 @@ void tst_StorageBrowserKeys::theRowWithTheKeysIsRinged()
     };
     QTRY_VERIFY(list->hasFocus());
     const QImage ringed = grabRow();
-    ringed.save(shotPath(QString("storage-keys-row-%1%2").arg(mode == Mode::list ? "list" : "largest", dark ? "-dark" : "")));
+    ringed.save(
+        shotPath(QString("storage-keys-row-%1%2").arg(mode == Mode::list ? "list" : "largest", dark ? "-dark" : "")));
     m_window->setFocus(Qt::OtherFocusReason); // the list without the keys
     QTRY_VERIFY(!list->hasFocus());
     const QImage plain = grabRow();

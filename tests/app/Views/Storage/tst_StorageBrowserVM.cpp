@@ -1,8 +1,8 @@
+#include "../../ViewTesting.h"
 #include "Components/DialogProvider.h"
 #include "State/AppState.h"
 #include "TestHome.h"
 #include "Views/Storage/StorageBrowserVM.h"
-#include "../../ViewTesting.h"
 
 #include <QPromise>
 #include <QSignalSpy>
@@ -14,12 +14,12 @@ namespace {
 
 // A slow scan under the test's control: every call waits until the test finishes it, and then
 // answers with what the real service finds at that moment.
-template<typename T>
+template <typename T>
 class HeldWork
 {
 public:
     using Answer = std::function<T(const QUrl &)>;
-    explicit HeldWork(Answer answer) : m_answer(std::move(answer)) {}
+    explicit HeldWork(Answer answer) : m_answer(std::move(answer)) { }
 
     QFuture<T> start(const QUrl &url)
     {
@@ -96,8 +96,8 @@ void tst_StorageBrowserVM::init()
     QVERIFY(TestFiles::write(root("N/File1"), QByteArray(1, 'x')));
 }
 
-// Steps: "limit N" (the largest-files search keeps N files), "nav R" (a new root below the fixture), "done N" (the N-th level measurement ends),
-// "drill X", "back", "crumb I", "mode M", "sort O", "found N" (the N-th largest-files search
+// Steps: "limit N" (the largest-files search keeps N files), "nav R" (a new root below the fixture), "done N" (the N-th
+// level measurement ends), "drill X", "back", "crumb I", "mode M", "sort O", "found N" (the N-th largest-files search
 // ends), "trash X" / "keep X" (a move of the current level's X, confirmed / cancelled),
 // "trash-largest X" (a confirmed move of the largest file named X), "gone X" (X vanishes from
 // the disk behind the browser's back), "swap X->Y" (the folder X is replaced by a link to Y,
@@ -107,7 +107,7 @@ void tst_StorageBrowserVM::init()
 void tst_StorageBrowserVM::events_data()
 {
     QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QString>("stack");   // level folder names, ">" between
+    QTest::addColumn<QString>("stack"); // level folder names, ">" between
     QTest::addColumn<bool>("scanning");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("sorted");  // sortedNodes' names
@@ -115,120 +115,184 @@ void tst_StorageBrowserVM::events_data()
     QTest::addColumn<int>("measured");    // level measurements started
     QTest::addColumn<int>("searched");    // largest-files searches started
 
-    QTest::newRow("nothing chosen") << QStringList{} << "" << false << "List" << "" << "" << 0 << 0;
-    QTest::newRow("a root is measured off the main thread")
-        << QStringList{"nav R"} << "" << true << "List" << "" << "" << 1 << 0;
-    QTest::newRow("a measured root") << QStringList{"nav R", "done 0"} << "R" << false << "List" << "A,B,c.txt" << ""
-                                     << 1 << 0;
+    QTest::newRow("nothing chosen") << QStringList{} << "" << false << "List"
+                                    << ""
+                                    << "" << 0 << 0;
+    QTest::newRow("a root is measured off the main thread") << QStringList{"nav R"} << "" << true << "List"
+                                                            << ""
+                                                            << "" << 1 << 0;
+    QTest::newRow("a measured root") << QStringList{"nav R", "done 0"} << "R" << false << "List"
+                                     << "A,B,c.txt"
+                                     << "" << 1 << 0;
     QTest::newRow("drill in, then Back shows the stored level")
-        << QStringList{"nav R", "done 0", "drill A", "done 1", "back"} << "R" << false << "List" << "A,B,c.txt" << ""
-        << 2 << 0;
+        << QStringList{"nav R", "done 0", "drill A", "done 1", "back"} << "R" << false << "List"
+        << "A,B,c.txt"
+        << "" << 2 << 0;
     QTest::newRow("two fast navigations: the older ends last and is dropped")
-        << QStringList{"nav R", "nav R/B", "done 1", "done 0"} << "B" << false << "List" << "b.bin" << "" << 2 << 0;
+        << QStringList{"nav R", "nav R/B", "done 1", "done 0"} << "B" << false << "List"
+        << "b.bin"
+        << "" << 2 << 0;
     QTest::newRow("two fast navigations: the older ends first and does not end the scan")
-        << QStringList{"nav R", "nav R/B", "done 0"} << "" << true << "List" << "" << "" << 2 << 0;
+        << QStringList{"nav R", "nav R/B", "done 0"} << "" << true << "List"
+        << ""
+        << "" << 2 << 0;
     QTest::newRow("two fast drills never stack siblings")
         << QStringList{"nav R", "done 0", "drill A", "drill B", "done 2", "done 1"} << "R>B" << false << "List"
-        << "b.bin" << "" << 3 << 0;
+        << "b.bin"
+        << "" << 3 << 0;
     QTest::newRow("Back during a drill ends the scan and drops its level")
         << QStringList{"nav R", "done 0", "drill A", "done 1", "drill A1", "back", "done 2"} << "R" << false << "List"
-        << "A,B,c.txt" << "" << 3 << 0;
+        << "A,B,c.txt"
+        << "" << 3 << 0;
     QTest::newRow("a crumb keeps the levels up to its own")
         << QStringList{"nav R", "done 0", "drill A", "done 1", "drill A1", "done 2", "crumb 0"} << "R" << false
-        << "List" << "A,B,c.txt" << "" << 3 << 0;
+        << "List"
+        << "A,B,c.txt"
+        << "" << 3 << 0;
     QTest::newRow("a file or a stranger is not drilled into")
-        << QStringList{"nav R", "done 0", "drill c.txt", "drill A1"} << "R" << false << "List" << "A,B,c.txt" << ""
-        << 1 << 0;
+        << QStringList{"nav R", "done 0", "drill c.txt", "drill A1"} << "R" << false << "List"
+        << "A,B,c.txt"
+        << "" << 1 << 0;
     QTest::newRow("Largest Files loads for the current folder")
         << QStringList{"nav R", "done 0", "drill A", "done 1", "mode Largest Files", "found 0"} << "R>A" << false
-        << "Largest Files" << "A1,a.bin" << "deep.bin,a.bin" << 2 << 1;
+        << "Largest Files"
+        << "A1,a.bin"
+        << "deep.bin,a.bin" << 2 << 1;
     QTest::newRow("Back in Largest Files loads the list again for the new folder")
         << QStringList{"nav R", "done 0", "drill A", "done 1", "mode Largest Files", "found 0", "back", "found 1"}
-        << "R" << false << "Largest Files" << "A,B,c.txt" << "deep.bin,b.bin,a.bin,c.txt" << 2 << 2;
+        << "R" << false << "Largest Files"
+        << "A,B,c.txt"
+        << "deep.bin,b.bin,a.bin,c.txt" << 2 << 2;
     QTest::newRow("a list found for a folder left behind is not shown")
-        << QStringList{"nav R", "done 0", "drill A", "done 1", "mode Largest Files", "back", "found 0"} << "R"
-        << false << "Largest Files" << "A,B,c.txt" << "…" << 2 << 2;
+        << QStringList{"nav R", "done 0", "drill A", "done 1", "mode Largest Files", "back", "found 0"} << "R" << false
+        << "Largest Files"
+        << "A,B,c.txt"
+        << "…" << 2 << 2;
     QTest::newRow("Largest, List, Largest: two searches, each from empty")
         << QStringList{"nav R", "done 0", "mode Largest Files", "found 0", "mode List", "mode Largest Files"} << "R"
-        << false << "Largest Files" << "A,B,c.txt" << "…" << 1 << 2;
+        << false << "Largest Files"
+        << "A,B,c.txt"
+        << "…" << 1 << 2;
     QTest::newRow("Largest Files without a folder searches nothing")
-        << QStringList{"mode Largest Files"} << "" << false << "Largest Files" << "" << "" << 0 << 0;
+        << QStringList{"mode Largest Files"} << "" << false << "Largest Files"
+        << ""
+        << "" << 0 << 0;
     QTest::newRow("a new root from Treemap returns to List and empties the list")
-        << QStringList{"nav R", "done 0", "mode Treemap", "nav R/B", "done 1"} << "B" << false << "List" << "b.bin"
+        << QStringList{"nav R", "done 0", "mode Treemap", "nav R/B", "done 1"} << "B" << false << "List"
+        << "b.bin"
         << "" << 2 << 0;
     QTest::newRow("a new root while searching ends the search")
         << QStringList{"nav R", "done 0", "mode Largest Files", "nav R/B", "done 1", "found 0"} << "B" << false
-        << "List" << "b.bin" << "" << 2 << 1;
+        << "List"
+        << "b.bin"
+        << "" << 2 << 1;
     QTest::newRow("a step in from the treemap stays in Treemap")
         << QStringList{"nav R", "done 0", "mode Treemap", "drill A", "done 1"} << "R>A" << false << "Treemap"
-        << "A1,a.bin" << "" << 2 << 0;
+        << "A1,a.bin"
+        << "" << 2 << 0;
     QTest::newRow("name order: equal names keep their size order")
-        << QStringList{"nav S", "done 0", "sort Name"} << "S" << false << "List" << "Alpha,alpha,beta" << "" << 1 << 0;
+        << QStringList{"nav S", "done 0", "sort Name"} << "S" << false << "List"
+        << "Alpha,alpha,beta"
+        << "" << 1 << 0;
     QTest::newRow("size order is the measured order")
-        << QStringList{"nav S", "done 0", "sort Name", "sort Size"} << "S" << false << "List" << "beta,Alpha,alpha"
+        << QStringList{"nav S", "done 0", "sort Name", "sort Size"} << "S" << false << "List"
+        << "beta,Alpha,alpha"
         << "" << 1 << 0;
     QTest::newRow("a confirmed move measures the level again without the item")
         << QStringList{"nav R", "done 0", "drill A", "done 1", "trash a.bin", "done 2"} << "R>A" << false << "List"
-        << "A1" << "" << 3 << 0;
+        << "A1"
+        << "" << 3 << 0;
     QTest::newRow("while measured again the level stays in place")
-        << QStringList{"nav R", "done 0", "trash c.txt"} << "R" << true << "List" << "A,B,c.txt" << "" << 2 << 0;
+        << QStringList{"nav R", "done 0", "trash c.txt"} << "R" << true << "List"
+        << "A,B,c.txt"
+        << "" << 2 << 0;
     QTest::newRow("a cancelled move changes nothing")
-        << QStringList{"nav R", "done 0", "keep c.txt"} << "R" << false << "List" << "A,B,c.txt" << "" << 1 << 0;
+        << QStringList{"nav R", "done 0", "keep c.txt"} << "R" << false << "List"
+        << "A,B,c.txt"
+        << "" << 1 << 0;
     QTest::newRow("a file moved from the largest files leaves that list at once")
         << QStringList{"nav R", "done 0", "mode Largest Files", "found 0", "trash-largest deep.bin", "done 1"} << "R"
-        << false << "Largest Files" << "B,A,c.txt" << "b.bin,a.bin,c.txt" << 2 << 2;
+        << false << "Largest Files"
+        << "B,A,c.txt"
+        << "b.bin,a.bin,c.txt" << 2 << 2;
     QTest::newRow("the next largest file moves up into the place freed")
-        << QStringList{"limit 2", "nav R", "done 0", "mode Largest Files", "found 0", "trash-largest deep.bin",
-                       "done 1", "found 1"}
-        << "R" << false << "Largest Files" << "B,A,c.txt" << "b.bin,a.bin" << 2 << 2;
+        << QStringList{"limit 2", "nav R",  "done 0", "mode Largest Files", "found 0", "trash-largest deep.bin",
+                       "done 1",  "found 1"}
+        << "R" << false << "Largest Files"
+        << "B,A,c.txt"
+        << "b.bin,a.bin" << 2 << 2;
     QTest::newRow("what is left stays in view while the list is looked for again")
-        << QStringList{"limit 2", "nav R", "done 0", "mode Largest Files", "found 0", "trash-largest deep.bin"}
-        << "R" << true << "Largest Files" << "A,B,c.txt" << "b.bin" << 2 << 2;
+        << QStringList{"limit 2", "nav R", "done 0", "mode Largest Files", "found 0", "trash-largest deep.bin"} << "R"
+        << true << "Largest Files"
+        << "A,B,c.txt"
+        << "b.bin" << 2 << 2;
     QTest::newRow("a move in List mode does not look for the largest files")
         << QStringList{"nav R", "done 0", "mode Largest Files", "found 0", "mode List", "trash A", "done 1"} << "R"
-        << false << "List" << "B,c.txt" << "b.bin,c.txt" << 2 << 1;
+        << false << "List"
+        << "B,c.txt"
+        << "b.bin,c.txt" << 2 << 1;
     QTest::newRow("name order compares names letter by letter")
-        << QStringList{"nav N", "done 0", "sort Name"} << "N" << false << "List" << "File1,file10,file2,file9" << ""
-        << 1 << 0;
+        << QStringList{"nav N", "done 0", "sort Name"} << "N" << false << "List"
+        << "File1,file10,file2,file9"
+        << "" << 1 << 0;
     QTest::newRow("a move that finds the item gone says so, and the level is measured again")
-        << QStringList{"nav R", "done 0", "gone c.txt", "trash c.txt", "done 1"} << "R" << false << "List" << "A,B"
+        << QStringList{"nav R", "done 0", "gone c.txt", "trash c.txt", "done 1"} << "R" << false << "List"
+        << "A,B"
         << "" << 2 << 0;
     QTest::newRow("a level swapped for a link is not followed")
         << QStringList{"nav R", "done 0", "drill A", "done 1", "swap R/A->D", "refused a.bin", "done 2"} << "R>A"
-        << false << "List" << "a.bin" << "" << 3 << 0;
+        << false << "List"
+        << "a.bin"
+        << "" << 3 << 0;
     QTest::newRow("the root's folder swapped for a link is not followed")
-        << QStringList{"nav R", "done 0", "drill A", "done 1", "swap R->E", "refused a.bin", "done 2"} << "R>A"
-        << false << "List" << "a.bin" << "" << 3 << 0;
+        << QStringList{"nav R", "done 0", "drill A", "done 1", "swap R->E", "refused a.bin", "done 2"} << "R>A" << false
+        << "List"
+        << "a.bin"
+        << "" << 3 << 0;
     QTest::newRow("a folder backed up stays, however it is spelled")
         << QStringList{"nav R", "done 0", "backup R/A/../B/", "refused B", "done 1"} << "R" << false << "List"
-        << "A,B,c.txt" << "" << 2 << 0;
+        << "A,B,c.txt"
+        << "" << 2 << 0;
     QTest::newRow("a folder holding one backed up stays")
         << QStringList{"nav R", "done 0", "backup R/A/A1", "refused A", "done 1"} << "R" << false << "List"
-        << "A,B,c.txt" << "" << 2 << 0;
+        << "A,B,c.txt"
+        << "" << 2 << 0;
     // One item the user picked and confirmed may go from inside a folder that must stay: the
     // Trash gives it back, and the backup still holds it.
     QTest::newRow("a file inside a folder backed up goes")
-        << QStringList{"nav R", "done 0", "drill A", "done 1", "backup R/A", "trash a.bin", "done 2"} << "R>A"
-        << false << "List" << "A1" << "" << 3 << 0;
+        << QStringList{"nav R", "done 0", "drill A", "done 1", "backup R/A", "trash a.bin", "done 2"} << "R>A" << false
+        << "List"
+        << "A1"
+        << "" << 3 << 0;
     QTest::newRow("a folder inside a folder backed up goes")
-        << QStringList{"nav R", "done 0", "drill A", "done 1", "backup R/A", "trash A1", "done 2"} << "R>A"
-        << false << "List" << "a.bin" << "" << 3 << 0;
+        << QStringList{"nav R", "done 0", "drill A", "done 1", "backup R/A", "trash A1", "done 2"} << "R>A" << false
+        << "List"
+        << "a.bin"
+        << "" << 3 << 0;
     QTest::newRow("a largest file inside a folder backed up goes")
         << QStringList{"nav R", "done 0", "backup R/A", "mode Largest Files", "found 0", "trash-largest deep.bin",
                        "done 1"}
-        << "R" << false << "Largest Files" << "B,A,c.txt" << "b.bin,a.bin,c.txt" << 2 << 2;
+        << "R" << false << "Largest Files"
+        << "B,A,c.txt"
+        << "b.bin,a.bin,c.txt" << 2 << 2;
     QTest::newRow("a file inside the destination goes")
         << QStringList{"nav R", "done 0", "destination R/B", "drill B", "done 1", "trash b.bin", "done 2"} << "R>B"
-        << false << "List" << "" << "" << 3 << 0;
+        << false << "List"
+        << ""
+        << "" << 3 << 0;
     QTest::newRow("the destination itself stays")
         << QStringList{"nav R", "done 0", "destination R/B/", "refused B", "done 1"} << "R" << false << "List"
-        << "A,B,c.txt" << "" << 2 << 0;
+        << "A,B,c.txt"
+        << "" << 2 << 0;
     QTest::newRow("a folder holding the destination stays")
         << QStringList{"nav R", "done 0", "destination R/A/A1", "refused A", "done 1"} << "R" << false << "List"
-        << "A,B,c.txt" << "" << 2 << 0;
+        << "A,B,c.txt"
+        << "" << 2 << 0;
     QTest::newRow("a folder moved takes its files off the largest list")
         << QStringList{"nav R", "done 0", "mode Largest Files", "found 0", "trash A", "done 1"} << "R" << false
-        << "Largest Files" << "B,c.txt" << "b.bin,c.txt" << 2 << 2;
+        << "Largest Files"
+        << "B,c.txt"
+        << "b.bin,c.txt" << 2 << 2;
 }
 
 void tst_StorageBrowserVM::events()
@@ -257,7 +321,10 @@ void tst_StorageBrowserVM::events()
                 return n;
         return FolderSizeNode(name, QUrl::fromLocalFile(root("elsewhere/" + name)), 1, true);
     };
-    const auto settle = [] { QCoreApplication::processEvents(); QCoreApplication::processEvents(); };
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
 
     QSignalSpy failed(&vm, &StorageBrowserVM::trashFailed);
     QSignalSpy alreadyGone(&vm, &StorageBrowserVM::alreadyGone);

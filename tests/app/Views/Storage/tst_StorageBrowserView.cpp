@@ -1,9 +1,10 @@
+#include "Components/DialogProvider.h"
 #include "Components/ElidedLabel.h"
 #include "Components/RowDelegate.h"
 #include "Platform/ByteCountFormatter.h"
-#include "Components/DialogProvider.h"
 #include "Platform/Opener.h"
 #include "Services/BackupConfigStore.h"
+#include "Services/FolderSizeService.h"
 #include "State/AppState.h"
 #include "State/Navigator.h"
 #include "Views/Storage/BreakdownBar.h"
@@ -14,25 +15,24 @@
 #include "Views/Storage/StorageNodeRowDelegate.h"
 #include "Views/Storage/StorageShortcutBar.h"
 #include "Views/Storage/TreemapView.h"
-#include "Services/FolderSizeService.h"
 
+#include "../../ViewTesting.h"
 #include "PermissionsEnforced.h"
 #include "TestHome.h"
-#include "../../ViewTesting.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QProxyStyle>
-#include <QStyleHints>
 #include <QListView>
+#include <QMessageBox>
 #include <QPromise>
+#include <QProxyStyle>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QMessageBox>
 #include <QtTest>
 
 #include <unistd.h>
@@ -59,7 +59,8 @@ QStringList buttonNames(QAbstractItemView *list, int row)
 class OneClickStyle : public QProxyStyle
 {
 public:
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *out) const override
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *out) const override
     {
         if (hint == QStyle::SH_ItemView_ActivateItemOnSingleClick)
             return 1;
@@ -157,7 +158,8 @@ void tst_StorageBrowserView::init()
 {
     ViewTesting::forgetConfiguration(m_home);
     for (const char *name : {"Documents", "Downloads", "Desktop", ".cache"}) {
-        QFile::setPermissions(m_home.filePath("Downloads/locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(m_home.filePath("Downloads/locked"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QDir(m_home.filePath(name)).removeRecursively();
     }
     QDir(m_home.dataHome() + "/Trash").removeRecursively();
@@ -209,18 +211,42 @@ void tst_StorageBrowserView::tables_data()
     QTest::addColumn<QString>("category"); // of the breakdown (files only)
     QTest::addColumn<QString>("rowSymbol");
     QTest::addColumn<QString>("largestSymbol");
-    QTest::newRow("Report.PDF") << "Report.PDF" << false << "Documents" << "doc.richtext.fill" << "doc.richtext.fill";
-    QTest::newRow("song.aac") << "song.aac" << false << "Audio" << "doc.fill" << "music.note";
-    QTest::newRow("backup.tar.gz") << "backup.tar.gz" << false << "Archives" << "archivebox.fill" << "archivebox.fill";
-    QTest::newRow("photo.JPG") << "photo.JPG" << false << "Images" << "photo.fill" << "photo.fill";
-    QTest::newRow("photo.tif") << "photo.tif" << false << "Other" << "doc.fill" << "doc.fill";
-    QTest::newRow("clip.m4v") << "clip.m4v" << false << "Video" << "doc.fill" << "doc.fill";
-    QTest::newRow("README") << "README" << false << "Other" << "doc.fill" << "doc.fill";
-    QTest::newRow(".profile") << ".profile" << false << "Other" << "doc.fill" << "doc.fill";
-    QTest::newRow("main.rs") << "main.rs" << false << "Code" << "chevron.left.forwardslash.chevron.right" << "doc.fill";
-    QTest::newRow("folder DOWNLOADS") << "DOWNLOADS" << true << "Folders" << "arrow.down.circle.fill" << "";
-    QTest::newRow("folder Download") << "Download" << true << "Folders" << "folder.fill" << "";
-    QTest::newRow("folder with an extension") << "Photos.zip" << true << "Folders" << "folder.fill" << "";
+    QTest::newRow("Report.PDF") << "Report.PDF" << false << "Documents"
+                                << "doc.richtext.fill"
+                                << "doc.richtext.fill";
+    QTest::newRow("song.aac") << "song.aac" << false << "Audio"
+                              << "doc.fill"
+                              << "music.note";
+    QTest::newRow("backup.tar.gz") << "backup.tar.gz" << false << "Archives"
+                                   << "archivebox.fill"
+                                   << "archivebox.fill";
+    QTest::newRow("photo.JPG") << "photo.JPG" << false << "Images"
+                               << "photo.fill"
+                               << "photo.fill";
+    QTest::newRow("photo.tif") << "photo.tif" << false << "Other"
+                               << "doc.fill"
+                               << "doc.fill";
+    QTest::newRow("clip.m4v") << "clip.m4v" << false << "Video"
+                              << "doc.fill"
+                              << "doc.fill";
+    QTest::newRow("README") << "README" << false << "Other"
+                            << "doc.fill"
+                            << "doc.fill";
+    QTest::newRow(".profile") << ".profile" << false << "Other"
+                              << "doc.fill"
+                              << "doc.fill";
+    QTest::newRow("main.rs") << "main.rs" << false << "Code"
+                             << "chevron.left.forwardslash.chevron.right"
+                             << "doc.fill";
+    QTest::newRow("folder DOWNLOADS") << "DOWNLOADS" << true << "Folders"
+                                      << "arrow.down.circle.fill"
+                                      << "";
+    QTest::newRow("folder Download") << "Download" << true << "Folders"
+                                     << "folder.fill"
+                                     << "";
+    QTest::newRow("folder with an extension") << "Photos.zip" << true << "Folders"
+                                              << "folder.fill"
+                                              << "";
 }
 
 void tst_StorageBrowserView::tables()
@@ -259,8 +285,8 @@ void tst_StorageBrowserView::breakdownOfALevel()
 
     // Eight categories: eight segments, six in the legend; a tiny share is still 2 wide.
     QList<FolderSizeNode> eight{node("d", 1000000, true), node("a.jpg", 1, false), node("a.mp4", 1, false),
-                                node("a.mp3", 1, false), node("a.pdf", 1, false), node("a.zip", 1, false),
-                                node("a.py", 1, false), node("a.xyz", 1, false)};
+                                node("a.mp3", 1, false),  node("a.pdf", 1, false), node("a.zip", 1, false),
+                                node("a.py", 1, false),   node("a.xyz", 1, false)};
     bar.setNodes(eight);
     QCOMPARE(bar.entries().size(), 8);
     for (const QRectF &s : bar.segments(300))
@@ -364,7 +390,8 @@ void tst_StorageBrowserView::walksDownAndBackUpByCrumbs()
     QVERIFY(view->findChild<QPushButton *>("back")->isEnabled());
     // A click on a file's row does nothing.
     const QRect fileRow = view->nodeList()->visualRect(view->nodeList()->model()->index(0, 0));
-    QTest::mouseClick(view->nodeList()->viewport(), Qt::LeftButton, {}, QPoint(fileRow.left() + 30, fileRow.center().y()));
+    QTest::mouseClick(view->nodeList()->viewport(), Qt::LeftButton, {},
+                      QPoint(fileRow.left() + 30, fileRow.center().y()));
     QVERIFY(!vm->isScanning());
     QCOMPARE(buttonNames(view->nodeList(), 0), QStringList({"reveal", "trash"}));
     QCOMPARE(buttonNames(view->nodeList(), 2), QStringList({"add", "organise", "reveal", "trash"}));
@@ -485,7 +512,8 @@ void tst_StorageBrowserView::addsAFolderToTheBackup()
     QTRY_VERIFY(!view->viewModel()->isScanning());
     // Documents is backed up already (a recommended folder that is on); Downloads is not.
     for (const QString name : {"Documents", "Downloads", "Downloads"})
-        QVERIFY(clickRowButton(view->nodeList(), rowNamed(view->nodeList(), name), StorageNodeRowDelegate::addButton()));
+        QVERIFY(
+            clickRowButton(view->nodeList(), rowNamed(view->nodeList(), name), StorageNodeRowDelegate::addButton()));
     // Read back from the file the tool shares, once its writer has saved: once, however often it
     // was asked.
     QTRY_VERIFY(!state.isSavingSettings());
@@ -763,7 +791,8 @@ void tst_StorageBrowserView::theSecondClickOfADoubleClick()
 void tst_StorageBrowserView::titleRowControlsStayPut()
 {
     for (int i = 0; i < 40; ++i)
-        QVERIFY(TestFiles::write(m_home.filePath(QString("Documents/many/file-%1.txt").arg(i)), QByteArray(10 + i, 'f')));
+        QVERIFY(
+            TestFiles::write(m_home.filePath(QString("Documents/many/file-%1.txt").arg(i)), QByteArray(10 + i, 'f')));
     AppState state;
     QWidget window;
     auto *view = new StorageBrowserView(new StorageBrowserVM(state), &window);
@@ -795,7 +824,8 @@ void tst_StorageBrowserView::titleRowControlsStayPut()
     same("sorted by name");
     view->viewModel()->setSortOrder(StorageBrowserVM::SortOrder::size);
     const QList<FolderSizeNode> nodes = view->viewModel()->currentNodes();
-    const auto many = std::find_if(nodes.cbegin(), nodes.cend(), [](const FolderSizeNode &n) { return n.name == "many"; });
+    const auto many =
+        std::find_if(nodes.cbegin(), nodes.cend(), [](const FolderSizeNode &n) { return n.name == "many"; });
     QVERIFY(many != nodes.cend());
     view->viewModel()->drillIn(*many);
     QTRY_VERIFY(!view->viewModel()->isScanning() && view->viewModel()->stack().size() == 2);
@@ -809,11 +839,12 @@ void tst_StorageBrowserView::tabFollowsTheTitleRowAsItStands_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<QStringList>("stops");
-    QTest::newRow("one row") << 1200 << QStringList{"mode_List", "sortMenu", "organise", "chooseFolder", "shortcut_Home"};
+    QTest::newRow("one row") << 1200
+                             << QStringList{"mode_List", "sortMenu", "organise", "chooseFolder", "shortcut_Home"};
     QTest::newRow("controls under the shortcuts")
         << 700
         << QStringList{"chooseFolder", "shortcut_Home", "shortcut_Documents", "shortcut_Desktop", "shortcut_Downloads",
-                       "mode_List", "sortMenu", "organise", "nodeList"};
+                       "mode_List",    "sortMenu",      "organise",           "nodeList"};
 }
 
 // Tab takes the controls of the title row in the order they read: left to right on one row;
@@ -961,7 +992,9 @@ void tst_StorageBrowserView::sortMenuArrowStandsBesideItsText()
     // The columns that hold ink, and the rows each stretch of them holds it in.
     const auto ink = [&](int x, int y) {
         const QColor c = image.pixelColor(x, y);
-        return std::abs(c.red() - screen.red()) + std::abs(c.green() - screen.green()) + std::abs(c.blue() - screen.blue()) > 90;
+        return std::abs(c.red() - screen.red()) + std::abs(c.green() - screen.green())
+                   + std::abs(c.blue() - screen.blue())
+               > 90;
     };
     const auto inked = [&](int x) {
         for (int y = 0; y < image.height(); ++y)
@@ -993,8 +1026,10 @@ void tst_StorageBrowserView::sortMenuArrowStandsBesideItsText()
     const auto [textTop, textBottom] = rowsOf(textRight - 6, textRight); // the end of "Size"
     const double arrowMiddle = (arrowTop + arrowBottom) / 2.0;
     const double textMiddle = (textTop + textBottom) / 2.0;
-    QVERIFY2(std::abs(arrowMiddle - textMiddle) <= 2.0,
-             qPrintable(QString("arrow rows %1-%2, text rows %3-%4").arg(arrowTop).arg(arrowBottom).arg(textTop).arg(textBottom)));
+    QVERIFY2(
+        std::abs(arrowMiddle - textMiddle) <= 2.0,
+        qPrintable(
+            QString("arrow rows %1-%2, text rows %3-%4").arg(arrowTop).arg(arrowBottom).arg(textTop).arg(textBottom)));
     QVERIFY2(arrowBottom - arrowTop <= textBottom - textTop, "the arrow is no taller than the text");
 }
 

@@ -65,8 +65,7 @@ void tst_TreemapLayout::tiles_data()
     QTest::newRow("no children") << QList<qint64>{} << qint64(-1) << field << QList<Expected>{};
     QTest::newRow("only zero-sized children") << QList<qint64>{0, 0} << qint64(-1) << field << QList<Expected>{};
     QTest::newRow("total below 1") << QList<qint64>{5} << qint64(0) << field << QList<Expected>{};
-    QTest::newRow("one child") << QList<qint64>{7} << qint64(-1) << field
-                               << QList<Expected>{{0, {0, 0, 400, 300}, 0}};
+    QTest::newRow("one child") << QList<qint64>{7} << qint64(-1) << field << QList<Expected>{{0, {0, 0, 400, 300}, 0}};
     QTest::newRow("two equal children keep their order")
         << QList<qint64>{10, 10} << qint64(-1) << field
         << QList<Expected>{{0, {0, 0, 200, 300}, 0}, {1, {200, 0, 200, 300}, 1}};
@@ -84,16 +83,15 @@ void tst_TreemapLayout::tiles_data()
                                                     {3, {280, 200, 120, 100}, 0}};
     QTest::newRow("eight children of one byte")
         << QList<qint64>(8, 1) << qint64(-1) << field
-        << QList<Expected>{{0, {0, 0, 100, 150}, 0},     {1, {100, 0, 100, 150}, 1},
-                           {2, {0, 150, 100, 150}, 1},   {3, {100, 150, 100, 150}, 0},
-                           {4, {200, 0, 100, 150}, 0},   {5, {300, 0, 100, 150}, 1},
+        << QList<Expected>{{0, {0, 0, 100, 150}, 0},     {1, {100, 0, 100, 150}, 1},  {2, {0, 150, 100, 150}, 1},
+                           {3, {100, 150, 100, 150}, 0}, {4, {200, 0, 100, 150}, 0},  {5, {300, 0, 100, 150}, 1},
                            {6, {200, 150, 100, 150}, 1}, {7, {300, 150, 100, 150}, 0}};
     QTest::newRow("a strip of 0.1 point gets no tile")
         << QList<qint64>{1000, 1} << qint64(-1) << QSizeF(100, 100) << QList<Expected>{{0, {0, 0, 99.9, 100}, 0}};
-    QTest::newRow("a field 1 point wide gets no tile") << QList<qint64>{5} << qint64(-1) << QSizeF(1, 100)
-                                                       << QList<Expected>{};
-    QTest::newRow("a field 1 point high gets no tile") << QList<qint64>{5, 3} << qint64(-1) << QSizeF(100, 1)
-                                                       << QList<Expected>{};
+    QTest::newRow("a field 1 point wide gets no tile")
+        << QList<qint64>{5} << qint64(-1) << QSizeF(1, 100) << QList<Expected>{};
+    QTest::newRow("a field 1 point high gets no tile")
+        << QList<qint64>{5, 3} << qint64(-1) << QSizeF(100, 1) << QList<Expected>{};
     QTest::newRow("zero and negative sizes are left out")
         << QList<qint64>{0, 10, -4, 10} << qint64(20) << field
         << QList<Expected>{{1, {0, 0, 200, 300}, 0}, {3, {200, 0, 200, 300}, 1}};
