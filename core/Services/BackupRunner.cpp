@@ -321,7 +321,13 @@ void BackupRunner::flushToTheDrive(ConfinedTree &tree, const BackupPlace &places
     QMutex mutex;
     QWaitCondition flushed;
     std::optional<int> failure;
-    tally.engine.setFinishing(true, Platform::bytesNotYetStored());
+    // The system tells what all its drives still have to store, other programs' writes among
+    // them: what is told as this run's is never more than the run itself wrote.
+    const auto leftToWrite = [&tally] {
+        const qint64 pending = Platform::bytesNotYetStored();
+        return pending < 0 ? pending : std::min(pending, tally.bytesCopied);
+    };
+    tally.engine.setFinishing(true, leftToWrite());
     std::thread flush([&] {
         const int errorNumber = Platform::SystemCall::syncFileSystem(destinationFd) == 0 ? 0 : errno;
         const QMutexLocker lock(&mutex);
@@ -333,7 +339,7 @@ void BackupRunner::flushToTheDrive(ConfinedTree &tree, const BackupPlace &places
         while (!failure) {
             if (!flushed.wait(&mutex, QDeadlineTimer(kFinishingTold))) {
                 lock.unlock();
-                tally.engine.setFinishing(true, Platform::bytesNotYetStored());
+                tally.engine.setFinishing(true, leftToWrite());
                 lock.relock();
             }
         }
