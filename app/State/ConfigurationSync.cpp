@@ -1,5 +1,7 @@
 #include "State/ConfigurationSync.h"
 
+#include <utility>
+
 #include "Models/BackupOutcome.h"
 #include "Models/RecommendedFolderCatalogue.h"
 #include "Platform/LegacySettings.h"
@@ -271,6 +273,8 @@ void ConfigurationSync::save(const AppConfiguration &mine)
             run.saved.overtaken = run.takenOver != m_shared->takenOver;
         }
         emit saveEnded(run.saved);
+        if (m_saving == 0 && std::exchange(m_lookAfterSave, false))
+            takeOverStoredChanges();
     });
     watcher->setFuture(StoreWriter::shared().post([shared = m_shared] {
         SaveRun run;
@@ -345,6 +349,13 @@ void ConfigurationSync::takeOverStoredChanges()
     const QString path = BackupConfigStore::shared().configPath();
     if (m_watcher && QFileInfo::exists(path) && !m_watcher->files().contains(path))
         m_watcher->addPath(path);
+    // While a save of ours is being written, the file may already be ours and not yet known as
+    // ours: it would pass for another program's change and undo the window's. The look waits for
+    // the save, which takes in whatever another program wrote meanwhile.
+    if (m_saving > 0) {
+        m_lookAfterSave = true;
+        return;
+    }
     const BackupConfigStore::Settings known = persisted();
     if (!mayHaveChanged(path, known))
         return; // our own save, most often

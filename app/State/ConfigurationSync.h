@@ -100,8 +100,9 @@ private:
     std::function<AppConfiguration()> m_current;
     // Shared with the store writer, which may still save after this object is gone.
     std::shared_ptr<Shared> m_shared;
-    quint64 m_asked = 0; // saves asked for
-    int m_saving = 0;    // saves on the writer
+    quint64 m_asked = 0;          // saves asked for
+    int m_saving = 0;             // saves on the writer
+    bool m_lookAfterSave = false; // a look at the file put off until the saves end
     QFileSystemWatcher *m_watcher = nullptr;
     bool m_changePending = false;
 };

@@ -524,6 +524,7 @@ private slots:
     void failedSaveRaisesAnAlertAndKeepsTheChange()
     {
         AppState state;
+        QTRY_VERIFY(!state.isSavingSettings()); // the start's own save lands first
         const QByteArray before = TestFiles::read(configPath());
         {
             FullDisk full(FullDisk::Kind::failingWrites);
