@@ -25,15 +25,31 @@ bool copyFile(int fromDir, const char *name, int toDir)
     struct stat st;
     const int out = ::fstat(in, &st) == 0 ? ::openat(toDir, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
     bool ok = out >= 0;
-    for (off_t left = st.st_size; ok && left > 0;) {
+    // The kernel's copy where it can make one (on the same file system), else a plain loop, as
+    // between two drives, where the kernel refuses it.
 #if defined(__linux__) && !defined(SORVANE_PORTABLE)
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(left), 0);
+    static bool kernelCopies = true;
 #else
-        char buffer[1 << 16];
-        ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n > 0 && ::write(out, buffer, size_t(n)) != n)
-            n = -1;
+    const bool kernelCopies = false;
 #endif
+    for (off_t left = st.st_size; ok && left > 0;) {
+        ssize_t n = -1;
+#if defined(__linux__) && !defined(SORVANE_PORTABLE)
+        if (kernelCopies) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, size_t(left), 0);
+            if (n < 0 && left == st.st_size
+                && (errno == EXDEV || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)) {
+                kernelCopies = false;
+                continue;
+            }
+        }
+#endif
+        if (!kernelCopies) {
+            char buffer[1 << 16];
+            n = ::read(in, buffer, sizeof buffer);
+            if (n > 0 && ::write(out, buffer, size_t(n)) != n)
+                n = -1;
+        }
         ok = n > 0;
         left -= n;
     }

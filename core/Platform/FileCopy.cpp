@@ -120,16 +120,20 @@ CopyFailure copyRegularFile(FileDescriptor in, const struct stat &st, int target
 #ifdef __APPLE__
     cloned = cloneIntoLanding(in.get(), st, targetDirFd, landing.get());
 #endif
+    // Made with the source's permissions at once, so that only a umask that takes some away (or
+    // the special bits, which the making leaves out) costs a change of mode: the file is unnamed
+    // or hidden until it is whole, and gets no more than the source allows anyway.
     if (!cloned) {
-        if (const int failure = landing->open(0600))
+        if (const int failure = landing->open(st.st_mode & 0777))
             return targetFailure(failure);
     }
-    struct stat landed;
-    const dev_t targetDevice = ::fstat(landing->fd(), &landed) == 0 ? landed.st_dev : dev_t(-1);
+    const std::optional<struct stat> &made = landing->made();
+    const dev_t targetDevice = made ? made->st_dev : dev_t(-1);
     bool writeFailed = false;
     if (!cloned && !copyFileData(in.get(), landing->fd(), st, targetDevice, &writeFailed))
         return CopyFailure{writeFailed ? CopyFailure::Side::target : CopyFailure::Side::source, errno};
-    if (::fchmod(landing->fd(), st.st_mode & 07777) != 0 && ::fchmod(landing->fd(), st.st_mode & 0777) != 0)
+    if ((!made || (made->st_mode & 07777) != (st.st_mode & 07777)) && ::fchmod(landing->fd(), st.st_mode & 07777) != 0
+        && ::fchmod(landing->fd(), st.st_mode & 0777) != 0)
         return targetFailure(errno);
     const struct timespec times[2] = {accessTimeOf(st), modificationTimeOf(st)};
     if (::futimens(landing->fd(), times) != 0)

@@ -47,6 +47,7 @@ int FileLanding::open(mode_t mode)
         m_fd.reset(SystemCall::open(m_dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
         if (m_fd) {
             m_unnamed = true;
+            noteMade();
             return 0;
         }
         // Anything but "this file system has no unnamed files" is the folder's own failure.
@@ -60,6 +61,7 @@ int FileLanding::open(mode_t mode)
     if (!m_fd)
         return errno;
     m_temporary = temporary;
+    noteMade();
     return 0;
 }
 
@@ -68,6 +70,16 @@ void FileLanding::adopt(FileDescriptor fd, const QByteArray &temporary)
     m_fd = std::move(fd);
     m_unnamed = false;
     m_temporary = temporary;
+    noteMade();
+}
+
+void FileLanding::noteMade()
+{
+    struct stat st;
+    if (::fstat(m_fd.get(), &st) == 0)
+        m_made = st;
+    else
+        m_made.reset();
 }
 
 int FileLanding::place(const char *name, Naming naming, std::optional<QByteArray> *replacedLink)
@@ -81,12 +93,10 @@ int FileLanding::place(const char *name, Naming naming, std::optional<QByteArray
         if (SystemCall::link(AT_FDCWD, self.constData(), m_dirFd, name, AT_SYMLINK_FOLLOW) == 0) {
             // A write lost that only the close tells of: the name goes again, while it still
             // holds this very file, so that a failure leaves nothing behind.
-            struct stat made;
-            const bool known = ::fstat(m_fd.get(), &made) == 0;
             const int failure = SystemCall::close(m_fd);
             struct stat named;
-            if (failure != 0 && known && ::fstatat(m_dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0
-                && named.st_dev == made.st_dev && named.st_ino == made.st_ino)
+            if (failure != 0 && m_made && ::fstatat(m_dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0
+                && named.st_dev == m_made->st_dev && named.st_ino == m_made->st_ino)
                 ::unlinkat(m_dirFd, name, 0);
             return failure;
         }

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace Platform {
@@ -35,6 +36,9 @@ public:
     void adopt(FileDescriptor fd, const QByteArray &temporary);
     // The file to write; -1 before open().
     int fd() const { return m_fd.get(); }
+    // What the file to write was made as (its device, and its mode with the umask applied);
+    // unknown where the system would not tell.
+    const std::optional<struct stat> &made() const { return m_made; }
     // The same folder open as `dirFd`, a descriptor that outlives the one the landing was made
     // with: a landing named later, by another thread, must not depend on the maker's.
     void rehome(int dirFd) { m_dirFd = dirFd; }
@@ -47,8 +51,11 @@ public:
     int place(const char *name, Naming naming, std::optional<QByteArray> *replacedLink = nullptr);
 
 private:
+    void noteMade();
+
     int m_dirFd;
     FileDescriptor m_fd;
+    std::optional<struct stat> m_made;
     bool m_unnamed = false;
     QByteArray m_temporary; // the named temporary, while one exists on the disk
 };

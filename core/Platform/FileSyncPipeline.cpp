@@ -2,11 +2,23 @@
 
 #include "Platform/FileSystemCalls.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 
 namespace Platform {
+
+int FileSyncPipeline::filesInFlightAllowed()
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kFilesInFlight;
+    return int(std::clamp<rlim_t>(limit.rlim_cur / 4, 1, kFilesInFlight));
+}
+
+FileSyncPipeline::FileSyncPipeline() : m_inFlight(filesInFlightAllowed()) { }
 
 FileSyncPipeline::~FileSyncPipeline()
 {
@@ -35,14 +47,12 @@ int FileSyncPipeline::hand(std::unique_ptr<FileLanding> landing, int dirFd, cons
     entry->named = std::move(named);
 
     std::unique_lock lock(m_mutex);
-    while (m_files >= kFilesInFlight) {
+    while (m_files >= m_inFlight) {
         if (!tellFront(lock))
             m_synced.wait(lock);
     }
-    if (m_threads.empty()) {
-        for (int i = 0; i < kThreads; ++i)
-            m_threads.emplace_back([this] { work(); });
-    }
+    if (m_idle <= int(m_toSync.size()) && int(m_threads.size()) < std::min(kThreads, m_inFlight))
+        m_threads.emplace_back([this] { work(); });
     m_order.push_back(entry);
     m_toSync.push_back(entry);
     ++m_files;
@@ -111,7 +121,9 @@ void FileSyncPipeline::work()
 {
     for (;;) {
         std::unique_lock lock(m_mutex);
+        ++m_idle;
         m_work.wait(lock, [this] { return !m_toSync.empty() || m_ending; });
+        --m_idle;
         if (m_toSync.empty())
             return;
         const std::shared_ptr<Entry> entry = std::move(m_toSync.front());

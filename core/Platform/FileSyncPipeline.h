@@ -30,10 +30,18 @@ public:
     // naming (the name then untouched and the landing removed); the link it replaced, if any.
     using Named = std::function<void(int errorNumber, const std::optional<QByteArray> &replacedLink)>;
 
-    static constexpr int kThreads = 4;
-    static constexpr int kFilesInFlight = 64;
+    // The most threads and files on their way. Where each sync costs a commit of the file
+    // system's journal, syncs that wait together share one commit: the more wait at once, the
+    // fewer commits (measured in bench/copy-floor on a journaled drive: 4 threads took 4.7
+    // times as long as the flush of the whole file system, 64 threads 1.1 times).
+    static constexpr int kThreads = 64;
+    static constexpr int kFilesInFlight = 256;
+    // Each file on its way holds two descriptors (the file and its folder): the files on their
+    // way hold at most half the descriptors the process may open (a Mac gives a program 256 by
+    // default), so that the copy and the rest of the program keep theirs.
+    static int filesInFlightAllowed();
 
-    FileSyncPipeline() = default;
+    FileSyncPipeline();
     // Finishes every file handed over, telling of them.
     ~FileSyncPipeline();
     FileSyncPipeline(const FileSyncPipeline &) = delete;
@@ -76,10 +84,12 @@ private:
     std::condition_variable m_synced;           // a file done
     std::deque<std::shared_ptr<Entry>> m_order; // as handed over; the caller's thread alone pops
     std::deque<std::shared_ptr<Entry>> m_toSync;
+    const int m_inFlight;
     int m_files = 0; // files in m_order
+    int m_idle = 0;  // threads waiting for a file
     bool m_telling = false;
     bool m_ending = false;
-    std::vector<std::thread> m_threads; // started with the first file
+    std::vector<std::thread> m_threads; // started as files wait for one, up to kThreads
 };
 
 }

@@ -88,15 +88,24 @@ void tst_FileCopy::copiesContentModeAndTime_data()
 {
     QTest::addColumn<qint64>("size");
     QTest::addColumn<int>("mode");
-    QTest::newRow("empty, read-only") << qint64(0) << 0444;
-    QTest::newRow("small, private") << qint64(17) << 0600;
-    QTest::newRow("several MB, executable") << qint64(5 * 1024 * 1024 + 3) << 0755;
+    // The copy is made with the source's mode at once: a umask that takes bits away, and the
+    // special bits that making a file leaves out, must not show in the copy.
+    QTest::addColumn<int>("umask");
+    QTest::newRow("empty, read-only") << qint64(0) << 0444 << 022;
+    QTest::newRow("small, private") << qint64(17) << 0600 << 022;
+    QTest::newRow("several MB, executable") << qint64(5 * 1024 * 1024 + 3) << 0755 << 022;
+    QTest::newRow("open to all, under a strict umask") << qint64(5) << 0666 << 077;
+    QTest::newRow("set-group-id") << qint64(5) << 02755 << 022;
+    QTest::newRow("under no umask") << qint64(5) << 0640 << 0;
 }
 
 void tst_FileCopy::copiesContentModeAndTime()
 {
     QFETCH(qint64, size);
     QFETCH(int, mode);
+    QFETCH(int, umask);
+    const mode_t umaskBefore = ::umask(mode_t(umask));
+    const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
     QByteArray data(size, Qt::Uninitialized);
     for (qint64 i = 0; i < size; ++i)
         data[i] = char(QRandomGenerator::global()->bounded(256));

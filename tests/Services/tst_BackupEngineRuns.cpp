@@ -1,5 +1,9 @@
 #include "BackupEngineTest.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+
 using namespace BackupEngineChecks;
 
 // The copy a run makes: what it copies, where, and what it refuses from the start.
@@ -25,6 +29,7 @@ private slots:
     void aLongFinalFlushIsToldWhileItLasts();
     void oneFileTheDriveDoesNotStoreFailsTheRun();
     void noFileIsNamedBeforeItsSyncReturned();
+    void aLowDescriptorLimitStillCopiesEveryFile();
 };
 
 void tst_BackupEngineRuns::startResetsTheStateInOrder()
@@ -524,6 +529,34 @@ void tst_BackupEngineRuns::noFileIsNamedBeforeItsSyncReturned()
             walked << walk.name();
     }
     QCOMPARE(told, walked);
+}
+
+void tst_BackupEngineRuns::aLowDescriptorLimitStillCopiesEveryFile()
+{
+#if SORVANE_LINUX_CALLS
+    QSKIP("No file waits for its sync here.");
+#endif
+    // A Mac lets a program open 256 descriptors unless it asks for more; files waiting for
+    // their syncs must leave the copy its own, whatever the limit.
+    const QString t = m_dir->path();
+    constexpr int kFiles = 300;
+    for (int i = 0; i < kFiles; ++i)
+        QVERIFY(TestFiles::write(QString("%1/src/d%2/f%3.txt").arg(t).arg(i / 50).arg(i, 3, 10, QChar('0')),
+                                 QByteArray(10 + i, 'x')));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    struct rlimit before;
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    struct rlimit low = before;
+    low.rlim_cur = std::min<rlim_t>(before.rlim_cur, 96);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    BackupEngine engine;
+    const bool ended = runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"),
+                                                  QDateTime::currentDateTimeUtc()));
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    QVERIFY(ended && engine.lastReport());
+    QCOMPARE(engine.lastReport()->errors, QStringList());
+    QCOMPARE(engine.lastReport()->filesCopied, qint64(kFiles));
+    QCOMPARE(BackupOutcome::of(*engine.lastReport()), BackupOutcome::Kind::completed);
 }
 
 QTEST_GUILESS_MAIN(tst_BackupEngineRuns)
