@@ -46,7 +46,6 @@ EXCEPTIONS = {
     "tests/app/Views/Storage/tst_StorageBrowserVM.cpp:tst_StorageBrowserVM::events",
     "tests/cli/tst_ConfigCommand.cpp:tst_ConfigCommand::changes_data",
     # Within the limit as written by hand, past it once formatted: to be split.
-    "core/Services/OrganizerService.cpp:OrganizerService::execute",
     "app/Views/Review/ActivityLogView.cpp:ActivityLogView::build",
     "tests/Services/tst_JunkScanner.cpp:scan_data",
 }

@@ -178,7 +178,7 @@ void ConfinedTree::refused(QString *error, int *failureOut, int failure) const
 bool ConfinedTree::isMountAt(int folderFd, const QByteArray &name) const
 {
     if (const std::optional<MountTable::Status> seen = MountTable::statusAt(folderFd, name))
-        return m_ground && MountTable::Ground{seen->device, seen->mountId} != *m_ground;
+        return m_ground && MountTable::Ground{seen->id.device, seen->mountId} != *m_ground;
     struct stat st;
     return ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && m_ground
            && quint64(st.st_dev) != m_ground->device;

@@ -95,11 +95,10 @@ std::vector<quint32> orderPath(const SizeWalkOrder *node, quint32 last)
 template <class Count>
 void countEachFileOnce(std::vector<LinkedFile> &found, Count count)
 {
-    std::sort(found.begin(), found.end(), [](const LinkedFile &a, const LinkedFile &b) {
-        return std::tie(a.device, a.inode, a.root) < std::tie(b.device, b.inode, b.root);
-    });
+    std::sort(found.begin(), found.end(),
+              [](const LinkedFile &a, const LinkedFile &b) { return std::tie(a.id, a.root) < std::tie(b.id, b.root); });
     for (size_t i = 0; i < found.size(); ++i) {
-        if (i == 0 || found[i].device != found[i - 1].device || found[i].inode != found[i - 1].inode)
+        if (i == 0 || found[i].id != found[i - 1].id)
             count(found[i].root, found[i].size);
     }
     found.clear();
@@ -110,14 +109,12 @@ void countEachFileOnce(std::vector<LinkedFile> &found, Count count)
 // that folder holds, into `shares`; a file met in several is also listed among the shared ones.
 void shareOut(std::vector<LinkedFile> &found, DeepSizeWalk::Shares &shares)
 {
-    std::sort(found.begin(), found.end(), [](const LinkedFile &a, const LinkedFile &b) {
-        return std::tie(a.device, a.inode, a.root) < std::tie(b.device, b.inode, b.root);
-    });
+    std::sort(found.begin(), found.end(),
+              [](const LinkedFile &a, const LinkedFile &b) { return std::tie(a.id, a.root) < std::tie(b.id, b.root); });
     for (size_t i = 0; i < found.size();) {
         size_t end = i;
         DeepSizeWalk::Shares::SharedFile file{found[i].size, {}};
-        for (; end < found.size() && found[end].device == found[i].device && found[end].inode == found[i].inode;
-             ++end) {
+        for (; end < found.size() && found[end].id == found[i].id; ++end) {
             const qsizetype root = qsizetype(found[end].root);
             if (!file.entries.isEmpty() && file.entries.last() == root)
                 continue;
@@ -353,8 +350,7 @@ Shares measureEntries(const OpenFolder &parent, const QString &parentPath, const
         if (entry.type == FolderEntry::Type::folder)
             continue;
         if (entry.type == FolderEntry::Type::file && entry.links > 1)
-            tally.linkedFiles.push_back(
-                LinkedFile{entry.identity.device, entry.identity.inode, quint32(i), entry.size});
+            tally.linkedFiles.push_back(LinkedFile{entry.identity, quint32(i), entry.size});
         else
             own[size_t(i)] = entry.size;
     }

@@ -1,5 +1,6 @@
 #include "Platform/FileLanding.h"
 
+#include "Platform/FileIdentity.h"
 #include "Platform/FileSystemCalls.h"
 #include "Platform/LinuxCalls.h"
 #include "Platform/MoveItem.h"
@@ -96,7 +97,7 @@ int FileLanding::place(const char *name, Naming naming, std::optional<QByteArray
             const int failure = SystemCall::close(m_fd);
             struct stat named;
             if (failure != 0 && m_made && ::fstatat(m_dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0
-                && named.st_dev == m_made->st_dev && named.st_ino == m_made->st_ino)
+                && FileIdentity::of(named) == FileIdentity::of(*m_made))
                 ::unlinkat(m_dirFd, name, 0);
             return failure;
         }

@@ -66,7 +66,7 @@ QList<FolderEntry> listFolder(const OpenFolder &folder)
                 if (entry.type == FolderEntry::Type::file || entry.type == FolderEntry::Type::link)
                     entry.size = qint64(st.st_size);
                 if (entry.type == FolderEntry::Type::file) {
-                    entry.identity = {quint64(st.st_dev), quint64(st.st_ino)};
+                    entry.identity = FileIdentity::of(st);
                     entry.links = quint64(st.st_nlink);
                 }
             }

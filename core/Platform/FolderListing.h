@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/WalkListing.h"
+#include "Platform/FileIdentity.h"
 
 #include <QList>
 #include <QString>

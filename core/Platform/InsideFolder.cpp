@@ -34,7 +34,7 @@ InsideFolder::InsideFolder(const QString &folder)
     struct stat st;
     if (real.isEmpty() || ::stat(QFile::encodeName(real).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return;
-    m_folder = Identity{quint64(st.st_dev), quint64(st.st_ino)};
+    m_folder = FileIdentity::of(st);
 
     // Where the system tells no mounts, the walk up is all there is.
     const MountTable::Snapshot snapshot = MountTable::watched();
@@ -48,7 +48,7 @@ InsideFolder::InsideFolder(const QString &folder)
     // mount and never passes the folder itself.
     for (const MountTable::Shown &shown : mounts.mountedInside(*place)) {
         if (const std::optional<MountTable::Status> root = shownStatus(shown.path, shown.mountId))
-            m_shownElsewhere.insert({root->device, root->inode});
+            m_shownElsewhere.insert(root->id);
     }
 }
 
@@ -60,12 +60,12 @@ bool InsideFolder::contains(const QString &path) const
     if (!start.isOpen())
         return false;
     FileDescriptor fd(::fcntl(start.descriptor(), F_DUPFD_CLOEXEC, 0));
-    Identity previous{0, 0};
+    FileIdentity previous;
     for (int level = 0; fd.isOpen() && level < kMostLevels; ++level) {
         struct stat st;
         if (::fstat(fd.get(), &st) != 0)
             return false;
-        const Identity here{quint64(st.st_dev), quint64(st.st_ino)};
+        const FileIdentity here = FileIdentity::of(st);
         if (here == *m_folder || m_shownElsewhere.contains(here))
             return true;
         if (here == previous) // the root folder is its own parent

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "Platform/WalkListing.h"
+#include "Platform/FileIdentity.h"
 
 #include <QSet>
 #include <QString>
 
 #include <optional>
-#include <utility>
 
 namespace Platform {
 
@@ -26,11 +25,9 @@ public:
     bool contains(const QString &path) const;
 
 private:
-    using Identity = std::pair<quint64, quint64>; // device, inode
-
-    std::optional<Identity> m_folder;
+    std::optional<FileIdentity> m_folder;
     // The roots of mounts that show one of its folders elsewhere.
-    QSet<Identity> m_shownElsewhere;
+    QSet<FileIdentity> m_shownElsewhere;
 };
 
 }

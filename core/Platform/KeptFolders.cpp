@@ -22,11 +22,6 @@ namespace {
 // A deeper chain of folders than any file system holds; the walk up stops there whatever happens.
 constexpr int kMostLevels = 4096;
 
-std::pair<quint64, quint64> identityOf(const struct stat &st)
-{
-    return {quint64(st.st_dev), quint64(st.st_ino)};
-}
-
 }
 
 KeptFolders::KeptFolders(const QStringList &backedUp, const QString &destination, ChosenBy chosenBy)
@@ -70,12 +65,12 @@ void KeptFolders::learnPlace(Kept &kept, const QString &named, QString real, con
     struct stat st;
     if (real.isEmpty() || ::stat(QFile::encodeName(real).constData(), &st) != 0)
         return;
-    kept.folders.insert(identityOf(st));
-    kept.learnt.append({named, identityOf(st), learnMounts(kept, real, mounts)});
+    kept.folders.insert(FileIdentity::of(st));
+    kept.learnt.append({named, FileIdentity::of(st), learnMounts(kept, real, mounts)});
     while (real != u'/') {
         real = QFileInfo(real).path();
         if (::stat(QFile::encodeName(real).constData(), &st) == 0)
-            kept.holders.insert(identityOf(st));
+            kept.holders.insert(FileIdentity::of(st));
     }
 }
 
@@ -89,12 +84,12 @@ std::optional<MountTable::Place> KeptFolders::learnMounts(Kept &kept, const QStr
         return std::nullopt;
     // Each folder is looked at where its mount shows it, and taken only when that mount is still
     // what shows it there.
-    const auto identities = [](const QList<MountTable::Shown> &shown, QSet<Identity> &into) {
+    const auto identities = [](const QList<MountTable::Shown> &shown, QSet<FileIdentity> &into) {
         for (const MountTable::Shown &folder : shown) {
             const std::optional<MountTable::Status> status =
                 MountTable::statusAt(AT_FDCWD, QFile::encodeName(folder.path));
             if (status && status->isFolder && status->mountId == folder.mountId)
-                into.insert({status->device, status->inode});
+                into.insert(status->id);
         }
     };
     identities(mounts.holdersOf(*place), kept.holders);
@@ -102,22 +97,22 @@ std::optional<MountTable::Place> KeptFolders::learnMounts(Kept &kept, const QStr
     return place;
 }
 
-const QSet<KeptFolders::Identity> *KeptFolders::enclosing(int folderFd) const
+const QSet<FileIdentity> *KeptFolders::enclosing(int folderFd) const
 {
     if (m_destination.folders.isEmpty() && m_backedUp.folders.isEmpty())
         return nullptr;
     // What cannot be looked at is taken for inside: the move is refused rather than risked. A
     // folder that could not be opened at all (no descriptor) is such a place.
-    const QSet<Identity> *found = &m_backedUp.folders;
+    const QSet<FileIdentity> *found = &m_backedUp.folders;
     if (folderFd < 0)
         return found;
     FileDescriptor fd(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
-    Identity previous{0, 0};
+    FileIdentity previous;
     for (int level = 0; fd.isOpen() && level < kMostLevels; ++level) {
         struct stat st;
         if (::fstat(fd.get(), &st) != 0)
             break;
-        const Identity here = identityOf(st);
+        const FileIdentity here = FileIdentity::of(st);
         if (m_destination.folders.contains(here) || m_destination.mountedInside.contains(here)) {
             found = &m_destination.folders;
             break;
@@ -139,7 +134,7 @@ QString KeptFolders::reasonToKeep(int folderFd, const QString &name) const
     struct stat st;
     if (::fstatat(folderFd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return QString(); // nothing there to keep: the move itself says so
-    const Identity item = identityOf(st);
+    const FileIdentity item = FileIdentity::of(st);
     const bool folder = S_ISDIR(st.st_mode);
     if (m_home.folders.contains(item))
         return QStringLiteral("it is the home folder.");
@@ -161,7 +156,7 @@ QString KeptFolders::reasonToKeep(int folderFd, const QString &name) const
         return QStringLiteral("it lies inside the backup destination.");
     if (m_backedUp.mountedInside.contains(item))
         return QStringLiteral("it lies inside a folder that is backed up.");
-    const QSet<Identity> *inside = enclosing(folderFd);
+    const QSet<FileIdentity> *inside = enclosing(folderFd);
     if (inside == &m_destination.folders)
         return QStringLiteral("it lies inside the backup destination.");
     if (inside)
@@ -171,7 +166,7 @@ QString KeptFolders::reasonToKeep(int folderFd, const QString &name) const
 
 std::optional<QString> KeptFolders::shownIn(const Kept &kept, const MountsBelow::Held &held, bool *whole)
 {
-    const Identity shown{held.device, held.inode};
+    const FileIdentity &shown = held.id;
     for (const Learnt &folder : kept.learnt) {
         if (held.shows && folder.place && folder.place->fileSystem == held.shows->fileSystem) {
             const MountTable::Place root{held.shows->fileSystem, held.shows->path};

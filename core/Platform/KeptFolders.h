@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/FileIdentity.h"
 #include "Platform/MountsBelow.h"
 
 #include <QSet>
@@ -7,7 +8,6 @@
 #include <QStringList>
 
 #include <optional>
-#include <utility>
 
 namespace Platform {
 
@@ -50,24 +50,22 @@ public:
     quint64 mountGeneration() const { return m_mountGeneration; }
 
 private:
-    using Identity = std::pair<quint64, quint64>; // device, inode
-
     // One folder as it was named, and where it really is.
     struct Learnt
     {
         QString named;
-        Identity identity;
+        FileIdentity identity;
         std::optional<MountTable::Place> place; // where the mounts tell it
     };
 
     struct Kept
     {
         QList<Learnt> learnt;
-        QSet<Identity> folders;
-        QSet<Identity> holders; // every folder above one of them
+        QSet<FileIdentity> folders;
+        QSet<FileIdentity> holders; // every folder above one of them
         // Folders inside one of them that another mount shows as its root: the walk up from
         // what lies below such a root leaves at the mount and never passes the kept folder.
-        QSet<Identity> mountedInside;
+        QSet<FileIdentity> mountedInside;
     };
 
     static void learn(Kept &kept, const QString &folder, const MountTable &mounts);
@@ -80,7 +78,7 @@ private:
     static std::optional<QString> shownIn(const Kept &kept, const MountsBelow::Held &held, bool *whole);
     // The kept folders (the destination's or the backed-up ones) that the open folder is or
     // lies inside, by walking up from it; none when it lies inside neither.
-    const QSet<Identity> *enclosing(int folderFd) const;
+    const QSet<FileIdentity> *enclosing(int folderFd) const;
 
     Kept m_home;
     Kept m_backedUp;

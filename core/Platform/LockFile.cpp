@@ -31,7 +31,7 @@ constexpr qint64 kMostBytes = 4096;
 
 bool sameFile(const struct stat &a, const struct stat &b)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return FileIdentity::of(a) == FileIdentity::of(b);
 }
 
 // Removes the name only while it still holds `file`.
@@ -284,7 +284,7 @@ LockFile::Attempt LockFile::tryLock()
         case Found::live: {
             const struct timespec modified = modificationTimeOf(found);
             m_holder =
-                Holder{found.st_dev, found.st_ino, qint64(modified.tv_sec) * 1000000000 + modified.tv_nsec, contents};
+                Holder{FileIdentity::of(found), qint64(modified.tv_sec) * 1000000000 + modified.tv_nsec, contents};
             return Attempt::held;
         }
         case Found::notALockFile:

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "Platform/FileDescriptor.h"
+#include "Platform/FileIdentity.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
-
-#include <sys/types.h>
 
 namespace Platform {
 
@@ -40,8 +39,7 @@ public:
     // found one holder that kept the lock all along, two that differ found it taken again.
     struct Holder
     {
-        dev_t device = 0;
-        ino_t inode = 0;
+        FileIdentity id = {};
         qint64 modifiedNs = 0;
         QByteArray contents;
         bool operator==(const Holder &) const = default;

@@ -329,8 +329,8 @@ std::optional<MountTable::Status> MountTable::statusAt(int folderFd, const QByte
     const unsigned int wanted = STATX_TYPE | STATX_INO | STATX_MNT_ID;
     if (::statx(folderFd, name.constData(), flags, wanted, &st) != 0 || (st.stx_mask & wanted) != wanted)
         return std::nullopt;
-    return Status{quint64(makedev(st.stx_dev_major, st.stx_dev_minor)), quint64(st.stx_ino), quint64(st.stx_mnt_id),
-                  S_ISDIR(st.stx_mode)};
+    return Status{FileIdentity{quint64(makedev(st.stx_dev_major, st.stx_dev_minor)), quint64(st.stx_ino)},
+                  quint64(st.stx_mnt_id), S_ISDIR(st.stx_mode)};
 #else
     Q_UNUSED(folderFd);
     Q_UNUSED(name);
@@ -353,7 +353,7 @@ bool MountTable::isMountPoint(int folderFd, const QByteArray &name)
 std::optional<MountTable::Ground> MountTable::groundOf(int fd)
 {
     if (const std::optional<Status> seen = statusAt(fd, QByteArray()))
-        return Ground{seen->device, seen->mountId};
+        return Ground{seen->id.device, seen->mountId};
     struct stat st;
     if (::fstat(fd, &st) != 0)
         return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/FileIdentity.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -55,8 +57,7 @@ public:
     // What a look at an item (never following a link at its name) tells of it.
     struct Status
     {
-        quint64 device = 0;
-        quint64 inode = 0;
+        FileIdentity id = {};
         quint64 mountId = 0;
         bool isFolder = false;
     };

@@ -122,8 +122,7 @@ bool listLevel(Level &level, dev_t device, QList<MountsBelow::Held> &held, qint6
         if (!S_ISDIR(st.st_mode))
             continue;
         if (st.st_dev != device)
-            held.append({joinedPath(level.path, QFile::decodeName(entry.name)), std::nullopt, quint64(st.st_dev),
-                         quint64(st.st_ino)});
+            held.append({joinedPath(level.path, QFile::decodeName(entry.name)), std::nullopt, FileIdentity::of(st)});
         else
             level.folders.emplace_back(entry.name);
     }
@@ -167,7 +166,7 @@ QString portableReason(int folderFd, const QString &name, const struct stat &ite
             return cannotKnow(QStringLiteral("\"%1\" cannot be read.").arg(inner.path));
         // A folder mounted there since it was listed.
         if (st.st_dev != item.st_dev) {
-            held.append({inner.path, std::nullopt, quint64(st.st_dev), quint64(st.st_ino)});
+            held.append({inner.path, std::nullopt, FileIdentity::of(st)});
             continue;
         }
         if (!listLevel(inner, item.st_dev, held, entries, &why))

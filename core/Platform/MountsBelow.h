@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/FileIdentity.h"
 #include "Platform/MountTable.h"
 
 #include <QString>
@@ -34,9 +35,8 @@ public:
         QString point; // where this process sees it
         // What the mount shows there, as the table tells: its file system and folder.
         std::optional<MountTable::Place> shows;
-        // Where no table tells: the folder shown there, by device and inode.
-        quint64 device = 0;
-        quint64 inode = 0;
+        // Where no table tells: the folder shown there.
+        FileIdentity id = {};
     };
 
     // Why the item `name` of the open folder `folderFd` must stay because of a mount: it is a

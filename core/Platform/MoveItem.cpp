@@ -1,6 +1,7 @@
 #include "Platform/MoveItem.h"
 
 #include "Platform/FileDescriptor.h"
+#include "Platform/FileIdentity.h"
 #include "Platform/FileSystemCalls.h"
 #include "Platform/LinuxCalls.h"
 #include "Platform/OpenFolder.h"
@@ -58,7 +59,7 @@ int renameOntoClaim(int fromFd, const char *from, int toFd, const char *to)
     const auto stillOurs = [&] {
         struct stat now;
         return known && ::fstatat(toFd, to, &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode)
-               && now.st_dev == claimed.st_dev && now.st_ino == claimed.st_ino && now.st_size == 0;
+               && FileIdentity::of(now) == FileIdentity::of(claimed) && now.st_size == 0;
     };
     if (SystemCall::forTesting().claimed)
         SystemCall::forTesting().claimed();

@@ -1,5 +1,6 @@
 #include "Platform/ParallelEnumerator.h"
 
+#include "Platform/WalkListing.h"
 #include "Platform/WalkQueue.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Platform/FileIdentity.h"
 #include "Platform/WalkEntry.h"
-#include "Platform/WalkListing.h"
 
 #include <QString>
 

@@ -2,6 +2,7 @@
 
 #include "Platform/DeepSizeWalk.h"
 #include "Platform/FileDescriptor.h"
+#include "Platform/FileIdentity.h"
 #include "Platform/FolderStream.h"
 #include "Platform/MountTable.h"
 #include "Platform/VirtualFileSystem.h"
@@ -90,8 +91,7 @@ bool keptOut(const SizeWalkTask &task, int fd, const MountTable::Ground &ground)
 // the measurement it was met in.
 struct LinkedFile
 {
-    quint64 device;
-    quint64 inode;
+    FileIdentity id;
     quint32 root;
     qint64 size;
 };
@@ -235,9 +235,7 @@ private:
                 if (S_ISREG(est.st_mode)) {
                     // A file with several names is one file: the measurement counts it once.
                     if (est.st_nlink > 1)
-                        tally.linked(task, name, at,
-                                     LinkedFile{quint64(est.st_dev), quint64(est.st_ino), task.root,
-                                                qint64(est.st_size)});
+                        tally.linked(task, name, at, LinkedFile{FileIdentity::of(est), task.root, qint64(est.st_size)});
                     else
                         tally.file(task, name, at, qint64(est.st_size));
                 }

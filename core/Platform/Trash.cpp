@@ -1,6 +1,7 @@
 #include "Platform/Trash.h"
 
 #include "Platform/Clock.h"
+#include "Platform/FileIdentity.h"
 #include "Platform/FileSystemCalls.h"
 #include "Platform/KeptFolders.h"
 #include "Platform/MountTable.h"
@@ -137,9 +138,8 @@ bool placeInTrash(const FoundItem &item, QString *trashedPath, QString *error)
     const QByteArray itemPath = QByteArray(folderPath) + '/' + QFile::encodeName(item.name);
     struct stat folderNow = {};
     struct stat itemNow = {};
-    if (::lstat(folderPath, &folderNow) != 0 || folderNow.st_dev != item.folderStatus.st_dev
-        || folderNow.st_ino != item.folderStatus.st_ino || ::lstat(itemPath.constData(), &itemNow) != 0
-        || itemNow.st_dev != item.status.st_dev || itemNow.st_ino != item.status.st_ino)
+    if (::lstat(folderPath, &folderNow) != 0 || FileIdentity::of(folderNow) != FileIdentity::of(item.folderStatus)
+        || ::lstat(itemPath.constData(), &itemNow) != 0 || FileIdentity::of(itemNow) != FileIdentity::of(item.status))
         return fail(error, QStringLiteral("it changed place while it was being moved."));
     QFile file(QFile::decodeName(itemPath));
     if (!file.moveToTrash()) {
@@ -257,7 +257,7 @@ OpenFolder volumeTop(const OpenFolder &folder, const MountTable::Ground &ground,
         if (!up.isOpen() || ::fstat(here.descriptor(), &hereStatus) != 0 || ::fstat(up.descriptor(), &upStatus) != 0)
             break;
         // The root folder is its own parent.
-        if (hereStatus.st_dev == upStatus.st_dev && hereStatus.st_ino == upStatus.st_ino)
+        if (FileIdentity::of(hereStatus) == FileIdentity::of(upStatus))
             return top;
         const std::optional<MountTable::Ground> upGround = MountTable::groundOf(up.descriptor());
         if (!upGround)

@@ -37,7 +37,7 @@ std::optional<FileIdentity> identityOf(int fd)
     struct stat st;
     if (::fstat(fd, &st) != 0)
         return std::nullopt;
-    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+    return FileIdentity::of(st);
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/FileDescriptor.h"
+#include "Platform/FileIdentity.h"
 #include "Platform/WalkEntry.h"
 
 #include <QByteArray>
@@ -10,14 +11,6 @@
 #include <vector>
 
 namespace Platform {
-
-// What tells one folder from another, whatever path leads to it.
-struct FileIdentity
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
-};
 
 // One folder of the backup's walks, opened and listed: what both walks (DeepEnumerator in order,
 // ParallelEnumerator spread over threads) know of a folder before they return its entries, so

@@ -102,14 +102,13 @@ QList<QUrl> AppScanner::candidates()
     }
 
     QList<QUrl> kept;
-    QSet<QPair<quint64, quint64>> taken; // device and inode
-    QSet<QString> takenPaths;            // what is no folder has no identity, only its resolved path
+    QSet<Platform::FileIdentity> taken;
+    QSet<QString> takenPaths; // what is no folder has no identity, only its resolved path
     const auto take = [&](const Candidate &candidate) {
         if (const std::optional<Platform::FileIdentity> bundle = Platform::folderIdentity(candidate.path)) {
-            const QPair<quint64, quint64> identity(bundle->device, bundle->inode);
-            if (taken.contains(identity))
+            if (taken.contains(*bundle))
                 return;
-            taken.insert(identity);
+            taken.insert(*bundle);
         } else {
             QString resolved = QFileInfo(candidate.path).canonicalFilePath();
             if (resolved.isEmpty())

@@ -31,6 +31,7 @@ public:
     QMutex mutex;
     QWaitCondition roomAvailable;
     std::deque<std::function<void(BackupEngine &)>> pending;
+    size_t pendingLimit = kPendingLimit;
     bool wakeupPosted = false;
     BackupEngine *engine = nullptr; // cleared when the engine goes away
 
@@ -65,7 +66,7 @@ public:
                 }
                 change = std::move(pending.front());
                 pending.pop_front();
-                if (pending.size() < kPendingLimit)
+                if (pending.size() < pendingLimit)
                     roomAvailable.wakeAll();
             }
             appliedAny = true;
@@ -97,7 +98,7 @@ void BackupEngine::RunLink::post(std::function<void(BackupEngine &)> change)
         QMetaObject::invokeMethod(
             engine, [self, engine] { self->drainInto(*engine, self); }, Qt::QueuedConnection);
     }
-    while (c.engine && c.pending.size() > kPendingLimit)
+    while (c.engine && c.pending.size() > c.pendingLimit)
         c.roomAvailable.wait(&c.mutex);
 }
 
@@ -151,7 +152,7 @@ void BackupEngine::RunLink::finish(const BackupReport &report)
 
 // ---- BackupEngine ----------------------------------------------------------------------------
 
-BackupEngine::BackupEngine(QObject *parent) : QObject(parent)
+BackupEngine::BackupEngine(QObject *parent) : QObject(parent), m_pendingLimit(kPendingLimit)
 {
     m_pool.setMaxThreadCount(1);
 }
@@ -184,6 +185,7 @@ void BackupEngine::startBackup(const BackupJob &job)
     }
     auto channel = std::make_shared<Channel>();
     channel->engine = this;
+    channel->pendingLimit = m_pendingLimit;
     m_channel = channel;
     m_pool.start([channel, job] {
         RunLink link(channel);

@@ -45,6 +45,10 @@ public:
     void startBackup(const BackupJob &job);
     // Main thread. Asks the run to stop before its next source or item.
     void cancel();
+    // Tests only: how many changes may wait for the main thread before the run pauses for it
+    // to catch up, for the runs started from now on. A small limit lets a test fill the queue
+    // with a few dozen files instead of thousands.
+    void setPendingLimitForTesting(size_t limit) { m_pendingLimit = limit; }
 
     // The state changes of a run, applied on the main thread. Only the runner calls these,
     // through its RunLink.
@@ -116,5 +120,6 @@ private:
     std::optional<QString> m_lastError;
 
     std::shared_ptr<Channel> m_channel; // of the latest accepted run
+    size_t m_pendingLimit;
     QThreadPool m_pool;
 };

@@ -258,7 +258,7 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     Platform::FileIdentity ownFolder;
     struct stat st;
     if (::fstat(tree.folder(BackupPlace::ownFolderRelative()), &st) == 0)
-        ownFolder = Platform::FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+        ownFolder = Platform::FileIdentity::of(st);
     engine.setTotalEstimate(FileScanner::countItems(job.sources, ownFolder).itemCount());
     // A stopped run must never pass for a complete one, in the report or anywhere else. A stop
     // asked for once the last file was copied left nothing out: the run is complete, and the

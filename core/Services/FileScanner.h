@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Models/Models.h"
+#include "Platform/FileIdentity.h"
 #include "Platform/WalkEntry.h"
-#include "Platform/WalkListing.h"
 
 #include <QList>
 #include <QSet>

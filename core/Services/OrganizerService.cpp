@@ -3,6 +3,7 @@
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/ByteSum.h"
 #include "Platform/DeepSizeWalk.h"
+#include "Platform/FileIdentity.h"
 #include "Platform/FolderListing.h"
 #include "Platform/MoveItem.h"
 #include "Platform/OpenFolder.h"
@@ -132,6 +133,98 @@ QString reasonItChanged(const Platform::OpenFolder &folder, const QString &name,
     return QCoreApplication::translate("OrganizerService",
                                        "it is now %1, where %2 was listed; it was left where it is.")
         .arg(kindText(now), kindText(file.kind));
+}
+
+// The name `planned` if `into` does not hold it yet, else the first free one of "name 2.ext" …
+// "name <kMaxNumberedName>.ext"; nothing when every one is taken.
+std::optional<QString> freeName(const Platform::OpenFolder &into, const QString &planned)
+{
+    if (!into.holds(planned))
+        return planned;
+    const QStringView ext = Platform::pathExtension(planned);
+    const QString base = ext.isEmpty() ? planned : planned.left(planned.size() - ext.size() - 1);
+    for (int n = 2; n <= OrganizerService::kMaxNumberedName; ++n) {
+        QString candidate = base + u' ' + QString::number(n);
+        if (!ext.isEmpty())
+            candidate += u'.' + ext.toString();
+        if (!into.holds(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+// Moves one selected file into its category folder, and counts it in `result`: moved, gone
+// (another program moved it first) or failed with one error text.
+void moveFile(OpenFolders &folders, const FileProposal &file, OrganizerService::ExecuteResult &result)
+{
+    const QString name = file.name();
+    const auto fail = [&](const QString &reason) { result.errors << name + QStringLiteral(": ") + reason; };
+    const QString source = Platform::localPath(file.source);
+    const QString destination = Platform::localPath(file.destination);
+    const QString targetFolder = parentOf(destination);
+
+    // The category folder is made, or taken, only as a real folder inside the folder
+    // being sorted: a link there would carry the files somewhere else entirely.
+    const Platform::OpenFolder &from = folders.folder(parentOf(source));
+    if (!from.isOpen()) {
+        fail(folderFailure(from,
+                           QCoreApplication::translate("OrganizerService",
+                                                       "the folder \"%1\" is now reached through a symbolic link."),
+                           parentOf(source)));
+        return;
+    }
+    const QString sourceName = Platform::lastPathComponent(source);
+    // Checked before anything is made for it, and again on what the move took: an item
+    // that took the listed one's place in the moment between goes back. One that cannot
+    // be looked at because it is gone was moved by another program first.
+    struct stat seen = {};
+    if (const QString changed = reasonItChanged(from, sourceName, file, &seen); !changed.isEmpty()) {
+        if (from.lacks(sourceName))
+            result.goneIds.insert(file.id);
+        else
+            fail(changed);
+        return;
+    }
+    const Platform::OpenFolder &into =
+        folders.category(parentOf(targetFolder), Platform::lastPathComponent(targetFolder));
+    if (!into.isOpen()) {
+        fail(folderFailure(into,
+                           QCoreApplication::translate("OrganizerService",
+                                                       "\"%1\" is a symbolic link; nothing is moved into it."),
+                           targetFolder));
+        return;
+    }
+
+    const std::optional<QString> free = freeName(into, Platform::lastPathComponent(destination));
+    if (!free) {
+        fail(QCoreApplication::translate("OrganizerService", "No free name left in the folder \"%1\".")
+                 .arg(Platform::lastPathComponent(targetFolder)));
+        return;
+    }
+    const QString &target = *free;
+
+    QString reason;
+    if (Platform::moveItemWithoutReplacing(from, sourceName, into, target, &reason)) {
+        struct stat moved = {};
+        if (::fstatat(into.descriptor(), QFile::encodeName(target).constData(), &moved, AT_SYMLINK_NOFOLLOW) != 0
+            || Platform::FileIdentity::of(moved) != Platform::FileIdentity::of(seen)
+            || kindOf(moved.st_mode) != kindOf(seen.st_mode)) {
+            const bool putBack = Platform::moveItemWithoutReplacing(into, target, from, sourceName);
+            fail(putBack ? QCoreApplication::translate("OrganizerService",
+                                                       "it changed while it was being moved; it was put back.")
+                         : QCoreApplication::translate("OrganizerService",
+                                                       "it changed while it was being moved, and now lies at \"%1\".")
+                               .arg(Platform::lastPathComponent(targetFolder) + u'/' + target));
+            return;
+        }
+        ++result.moved;
+        result.movedIds.insert(file.id);
+        result.movedBytes = ByteSum::add(result.movedBytes, file.sizeBytes);
+    } else if (from.lacks(sourceName)) {
+        result.goneIds.insert(file.id);
+    } else {
+        fail(reason);
+    }
 }
 
 }
@@ -348,90 +441,7 @@ OrganizerService::ExecuteResult OrganizerService::execute(const QList<OrganizePr
                 result.stopped = true;
                 return result;
             }
-            const QString name = file.name();
-            const auto fail = [&](const QString &reason) { result.errors << name + QStringLiteral(": ") + reason; };
-            const QString source = Platform::localPath(file.source);
-            const QString destination = Platform::localPath(file.destination);
-            const QString targetFolder = parentOf(destination);
-
-            // The category folder is made, or taken, only as a real folder inside the folder
-            // being sorted: a link there would carry the files somewhere else entirely.
-            const Platform::OpenFolder &from = folders.folder(parentOf(source));
-            if (!from.isOpen()) {
-                fail(folderFailure(from,
-                                   QCoreApplication::translate(
-                                       "OrganizerService", "the folder \"%1\" is now reached through a symbolic link."),
-                                   parentOf(source)));
-                continue;
-            }
-            const QString sourceName = Platform::lastPathComponent(source);
-            // Checked before anything is made for it, and again on what the move took: an item
-            // that took the listed one's place in the moment between goes back. One that cannot
-            // be looked at because it is gone was moved by another program first.
-            struct stat seen = {};
-            if (const QString changed = reasonItChanged(from, sourceName, file, &seen); !changed.isEmpty()) {
-                if (from.lacks(sourceName))
-                    result.goneIds.insert(file.id);
-                else
-                    fail(changed);
-                continue;
-            }
-            const Platform::OpenFolder &into =
-                folders.category(parentOf(targetFolder), Platform::lastPathComponent(targetFolder));
-            if (!into.isOpen()) {
-                fail(folderFailure(into,
-                                   QCoreApplication::translate("OrganizerService",
-                                                               "\"%1\" is a symbolic link; nothing is moved into it."),
-                                   targetFolder));
-                continue;
-            }
-
-            QString target = Platform::lastPathComponent(destination);
-            if (into.holds(target)) {
-                const QString planned = target;
-                const QStringView ext = Platform::pathExtension(planned);
-                const QString base = ext.isEmpty() ? planned : planned.left(planned.size() - ext.size() - 1);
-                target.clear();
-                for (int n = 2; n <= kMaxNumberedName; ++n) {
-                    QString candidate = base + u' ' + QString::number(n);
-                    if (!ext.isEmpty())
-                        candidate += u'.' + ext.toString();
-                    if (!into.holds(candidate)) {
-                        target = candidate;
-                        break;
-                    }
-                }
-                if (target.isEmpty()) {
-                    fail(QCoreApplication::translate("OrganizerService", "No free name left in the folder \"%1\".")
-                             .arg(Platform::lastPathComponent(targetFolder)));
-                    continue;
-                }
-            }
-
-            QString reason;
-            if (Platform::moveItemWithoutReplacing(from, sourceName, into, target, &reason)) {
-                struct stat moved = {};
-                if (::fstatat(into.descriptor(), QFile::encodeName(target).constData(), &moved, AT_SYMLINK_NOFOLLOW)
-                        != 0
-                    || moved.st_dev != seen.st_dev || moved.st_ino != seen.st_ino
-                    || kindOf(moved.st_mode) != kindOf(seen.st_mode)) {
-                    const bool putBack = Platform::moveItemWithoutReplacing(into, target, from, sourceName);
-                    fail(putBack ? QCoreApplication::translate("OrganizerService",
-                                                               "it changed while it was being moved; it was put back.")
-                                 : QCoreApplication::translate("OrganizerService",
-                                                               "it changed while it was being moved, and now lies at "
-                                                               "\"%1\".")
-                                       .arg(Platform::lastPathComponent(targetFolder) + u'/' + target));
-                    continue;
-                }
-                ++result.moved;
-                result.movedIds.insert(file.id);
-                result.movedBytes = ByteSum::add(result.movedBytes, file.sizeBytes);
-            } else if (from.lacks(sourceName)) {
-                result.goneIds.insert(file.id);
-            } else {
-                fail(reason);
-            }
+            moveFile(folders, file, result);
         }
     }
     return result;

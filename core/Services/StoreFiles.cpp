@@ -36,8 +36,7 @@ bool makeFolder(const QString &folder, QString *error)
 FileStamp stampOf(const struct stat &status)
 {
     FileStamp stamp;
-    stamp.device = status.st_dev;
-    stamp.inode = status.st_ino;
+    stamp.id = Platform::FileIdentity::of(status);
     stamp.size = status.st_size;
     const struct timespec modified = Platform::modificationTimeOf(status);
     const struct timespec changed = Platform::statusChangeTimeOf(status);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/FileIdentity.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -21,8 +23,7 @@ bool makeFolder(const QString &folder, QString *error);
 // was has not changed since — without reading it again.
 struct FileStamp
 {
-    quint64 device = 0;
-    quint64 inode = 0;
+    Platform::FileIdentity id = {};
     qint64 size = 0;
     qint64 modifiedNs = 0;
     qint64 changedNs = 0;
@@ -33,8 +34,7 @@ struct FileStamp
     bool racy = false;
     friend bool operator==(const FileStamp &a, const FileStamp &b)
     {
-        return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modifiedNs == b.modifiedNs
-               && a.changedNs == b.changedNs;
+        return a.id == b.id && a.size == b.size && a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs;
     }
 };
 // The stamp of the file at `path` (through a link, as reading goes); nothing when there is none.

@@ -311,7 +311,7 @@ void tst_DeepEnumerator::excludedFolderIsReturnedButNotEntered()
     struct stat st;
     QVERIFY(::stat(QFile::encodeName(m_root + "/a/b").constData(), &st) == 0);
     DeepEnumerator e(m_root);
-    e.exclude(Platform::FileIdentity{quint64(st.st_dev), quint64(st.st_ino)});
+    e.exclude(Platform::FileIdentity::of(st));
     QStringList order;
     while (e.next())
         order << e.relativePath();

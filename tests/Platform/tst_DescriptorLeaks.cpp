@@ -27,7 +27,7 @@ Platform::FileIdentity identityOf(const QString &path)
 {
     struct stat st = {};
     ::stat(QFile::encodeName(path).constData(), &st);
-    return Platform::FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+    return Platform::FileIdentity::of(st);
 }
 
 }

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -270,6 +272,28 @@ qint64 blocksOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) : -1;
 }
 
+// Whether two files hold the same bytes, compared a piece at a time: a sparse file of tens of
+// megabytes read whole costs seconds on a busy machine, for memory that holds only its holes.
+bool sameBytes(const QString &a, const QString &b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+        return false;
+    constexpr qint64 kPiece = 1 << 20;
+    QByteArray one(kPiece, Qt::Uninitialized);
+    QByteArray other(kPiece, Qt::Uninitialized);
+    while (true) {
+        const qint64 read = first.read(one.data(), kPiece);
+        if (read < 0 || second.read(other.data(), kPiece) != read)
+            return false;
+        if (read == 0)
+            return true;
+        if (std::memcmp(one.constData(), other.constData(), size_t(read)) != 0)
+            return false;
+    }
+}
+
 }
 
 void tst_FileCopy::keepsTheHolesOfASparseFile_data()
@@ -320,7 +344,7 @@ void tst_FileCopy::keepsTheHolesOfASparseFile()
     const qint64 original = blocksOf(folder + "/sparse.img");
     const qint64 copied = blocksOf(folder + "/copy/sparse.img");
     QVERIFY2(copied <= original + 16, qPrintable(QString("%1 blocks for %2").arg(copied).arg(original)));
-    QVERIFY(TestFiles::read(folder + "/copy/sparse.img") == TestFiles::read(folder + "/sparse.img"));
+    QVERIFY(sameBytes(folder + "/copy/sparse.img", folder + "/sparse.img"));
     QCOMPARE(mtimeNs(folder + "/copy/sparse.img"), mtimeNs(folder + "/sparse.img"));
     QCOMPARE(QFileInfo(folder + "/copy/sparse.img").permissions(), QFileInfo(folder + "/sparse.img").permissions());
     QVERIFY(temporaryLeftovers(folder + "/copy").isEmpty());

@@ -307,11 +307,11 @@ void tst_MountTable::everyReaderTakesTheTestTable()
     const QString memory = "/dev/shm";
     const std::optional<Platform::MountTable::Status> status = Platform::MountTable::statusAt(AT_FDCWD, "/dev/shm");
     const Platform::MountTable::Snapshot system = Platform::MountTable::watched();
-    if (!status || system.table->typeOf(fileSystemOf(status->device)) != "tmpfs")
+    if (!status || system.table->typeOf(fileSystemOf(status->id.device)) != "tmpfs")
         QSKIP("no memory disk at /dev/shm");
     QVERIFY(!Platform::DeepSizeWalk::isOnVirtualFileSystem(memory));
     const QString source = dir.filePath("mountinfo");
-    QVERIFY(TestFiles::write(source, "1 0 " + fileSystemOf(status->device) + " / /dev/shm rw - devtmpfs udev rw\n"));
+    QVERIFY(TestFiles::write(source, "1 0 " + fileSystemOf(status->id.device) + " / /dev/shm rw - devtmpfs udev rw\n"));
     Platform::MountTable::setSourceForTesting(source);
     const auto restore = qScopeGuard([] { Platform::MountTable::setSourceForTesting(QString()); });
     QVERIFY(Platform::DeepSizeWalk::isOnVirtualFileSystem(memory));

@@ -103,7 +103,7 @@ std::optional<Platform::FileIdentity> identityOf(const QString &path)
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
-    return Platform::FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+    return Platform::FileIdentity::of(st);
 }
 
 }

@@ -300,8 +300,8 @@ void tst_BackupEngineDrives::aDriveThatDoesNotStoreTheCopyFailsTheRun()
     failingWriteBack.syncFileSystem = [&](int fd) {
         struct stat st;
         ++flushed;
-        flushedTheDestination = ::fstat(fd, &st) == 0 && st.st_dev == destination.st_dev
-                                && st.st_ino == destination.st_ino;
+        flushedTheDestination = ::fstat(fd, &st) == 0
+                                && Platform::FileIdentity::of(st) == Platform::FileIdentity::of(destination);
         errno = errorNumber;
         return -1;
     };

@@ -479,7 +479,7 @@ void tst_BackupEngineRuns::noFileIsNamedBeforeItsSyncReturned()
                                  QByteArray(10 + i, char('a' + i % 26))));
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
     std::mutex mutex;
-    std::set<std::pair<dev_t, ino_t>> synced;
+    std::set<Platform::FileIdentity> synced;
     std::atomic<int> namedUnsynced{0};
     std::atomic<int> named{0};
     Platform::FileSystemCalls watching;
@@ -488,7 +488,7 @@ void tst_BackupEngineRuns::noFileIsNamedBeforeItsSyncReturned()
         struct stat st;
         if (rc == 0 && ::fstat(fd, &st) == 0) {
             std::lock_guard lock(mutex);
-            synced.insert({st.st_dev, st.st_ino});
+            synced.insert(Platform::FileIdentity::of(st));
         }
         return rc;
     };
@@ -497,7 +497,7 @@ void tst_BackupEngineRuns::noFileIsNamedBeforeItsSyncReturned()
         if (QByteArray(to).startsWith('f') && ::fstatat(fromFd, from, &st, AT_SYMLINK_NOFOLLOW) == 0) {
             ++named;
             std::lock_guard lock(mutex);
-            if (!synced.count({st.st_dev, st.st_ino}))
+            if (!synced.count(Platform::FileIdentity::of(st)))
                 ++namedUnsynced;
         }
         return ::renameat(fromFd, from, toFd, to);

@@ -2,6 +2,15 @@
 
 using namespace BackupEngineChecks;
 
+namespace {
+// The changes a run here may keep waiting for the main thread: a few times fewer than the files
+// of a run that must outgrow it, so that a handful of files holds the run back as the engine's
+// own limit holds a run of thousands.
+constexpr int kSmallQueue = 64;
+// Files enough to outgrow that queue several times over.
+constexpr int kManyFiles = 300;
+}
+
 // A run stopped, destroyed or kept waiting by the main thread: what it still writes, and what it says.
 class tst_BackupEngineStops : public BackupEngineTest
 {
@@ -68,11 +77,14 @@ void tst_BackupEngineStops::cancelDuringARun()
 {
     QFETCH(bool, afterFirstCopy);
     const QString t = m_dir->path();
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < kManyFiles; ++i)
         QVERIFY(TestFiles::write(QString("%1/big/d%2/f%3.txt").arg(t).arg(i / 100).arg(i), QByteArray::number(i)));
     QVERIFY(TestFiles::write(t + "/later/l.txt", "later source"));
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
     BackupEngine engine;
+    // The run can be no further ahead of the main thread than the queue lets it: still copying
+    // when the first copy is heard of.
+    engine.setPendingLimitForTesting(kSmallQueue);
     bool runningWhenCancelled = false;
     connect(&engine, &BackupEngine::progressChanged, this, [&](const BackupProgress &p) {
         if (afterFirstCopy && p.filesCopied == 1 && !engine.isCancelled()) {
@@ -90,7 +102,7 @@ void tst_BackupEngineStops::cancelDuringARun()
     QVERIFY(runningWhenCancelled);
     QVERIFY(engine.lastReport());
     const BackupReport report = *engine.lastReport();
-    QVERIFY(report.filesCopied < 3001);
+    QVERIFY(report.filesCopied < kManyFiles + 1);
     if (afterFirstCopy)
         QVERIFY(report.filesCopied >= 1);
     // A stopped run says so, in the report and in its files.
@@ -114,11 +126,12 @@ void tst_BackupEngineStops::cancelAfterTheLastFileLeavesTheRunComplete()
     // As many files as changes may wait for the main thread (the estimate is one more): with
     // the main thread held, the run pauses right after announcing its last file, before it
     // looks for a stop once more.
-    constexpr int kFiles = 8192;
+    constexpr int kFiles = kSmallQueue;
     for (int i = 0; i < kFiles; ++i)
         QVERIFY(TestFiles::write(QString("%1/src/f%2").arg(t).arg(i), "x"));
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
     BackupEngine engine;
+    engine.setPendingLimitForTesting(kSmallQueue);
     engine.startBackup(BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
     const QString copied = machineFolder(t + "/Dest") + "/Latest/Personal Files/src";
     QVERIFY(waitWithoutEvents([&] { return QDir(copied).entryList(QDir::Files).size() == kFiles; }));
@@ -274,11 +287,13 @@ void tst_BackupEngineStops::aBusyMainThreadLosesNothing()
 void tst_BackupEngineStops::destroyingTheEngineWindsTheRunDown()
 {
     const QString t = m_dir->path();
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < kManyFiles; ++i)
         QVERIFY(TestFiles::write(QString("%1/src/f%2").arg(t).arg(i), "x"));
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
     {
         BackupEngine engine;
+        // Still copying, or held by the full queue, when it goes.
+        engine.setPendingLimitForTesting(kSmallQueue);
         engine.startBackup(
             BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
         // Gone while it copies.

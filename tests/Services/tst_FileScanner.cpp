@@ -171,7 +171,7 @@ void tst_FileScanner::parallelEstimateCountsWhatTheWalkInOrderCounts()
     QVERIFY(TestFiles::write(tree.root + "/Backups/Sorvane/Latest/copy.txt", "copy"));
     struct stat st;
     QVERIFY(::stat(QFile::encodeName(tree.root + "/Backups/Sorvane").constData(), &st) == 0);
-    const Platform::FileIdentity ownFolder{quint64(st.st_dev), quint64(st.st_ino)};
+    const Platform::FileIdentity ownFolder = Platform::FileIdentity::of(st);
     const QList<BackupSource> sources{sourceAt(tree.root), sourceAt(tree.root + "/sub"),
                                       sourceAt(tree.root + "/Fotos Sommer", false)};
 

@@ -10,9 +10,9 @@
 
 namespace {
 
-// Whether the folder open at dirFd is the folder (device, inode) or lies below it: climbed
-// through "..", as far as the root.
-bool isBelow(int dirFd, quint64 device, quint64 inode)
+// Whether the folder open at dirFd is `folder` or lies below it: climbed through "..", as far as
+// the root.
+bool isBelow(int dirFd, const Platform::FileIdentity &folder)
 {
     int fd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
     bool below = false;
@@ -20,14 +20,15 @@ bool isBelow(int dirFd, quint64 device, quint64 inode)
         struct stat st;
         if (::fstat(fd, &st) != 0)
             break;
-        if (quint64(st.st_dev) == device && quint64(st.st_ino) == inode) {
+        if (Platform::FileIdentity::of(st) == folder) {
             below = true;
             break;
         }
         const int up = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         struct stat parent;
-        const bool atRoot = up < 0
-                            || (::fstat(up, &parent) == 0 && parent.st_dev == st.st_dev && parent.st_ino == st.st_ino);
+        const bool atRoot =
+            up < 0
+            || (::fstat(up, &parent) == 0 && Platform::FileIdentity::of(parent) == Platform::FileIdentity::of(st));
         ::close(fd);
         fd = atRoot ? -1 : up;
         if (atRoot && up >= 0)
@@ -43,16 +44,14 @@ bool isBelow(int dirFd, quint64 device, quint64 inode)
 FailingDrive::FailingDrive(const QString &folder, int allowed, int errorNumber) : m_state(std::make_shared<State>())
 {
     struct stat st;
-    if (::stat(QFile::encodeName(folder).constData(), &st) == 0) {
-        m_state->device = quint64(st.st_dev);
-        m_state->inode = quint64(st.st_ino);
-    }
+    if (::stat(QFile::encodeName(folder).constData(), &st) == 0)
+        m_state->folder = Platform::FileIdentity::of(st);
     m_state->allowed = allowed;
     m_state->errorNumber = errorNumber;
     const std::shared_ptr<State> state = m_state;
     // True when a naming into the folder open at toFd is to fail.
     const auto refuses = [state](int toFd) {
-        if (!isBelow(toFd, state->device, state->inode))
+        if (!isBelow(toFd, state->folder))
             return false;
         // Files may take their names on several threads at once: one claim per name.
         for (int named = state->named.load(); named < state->allowed;) {

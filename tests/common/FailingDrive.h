@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/FileIdentity.h"
 #include "Platform/FileSystemCalls.h"
 
 #include <QString>
@@ -24,8 +25,7 @@ public:
 private:
     struct State
     {
-        quint64 device = 0;
-        quint64 inode = 0;
+        Platform::FileIdentity folder = {};
         int allowed = 0;
         int errorNumber = 0;
         std::atomic<int> named{0};

@@ -1,5 +1,6 @@
 #include "FullDisk.h"
 
+#include "Platform/FileIdentity.h"
 #include "Platform/FileSystemCalls.h"
 #include "Platform/Trash.h"
 
@@ -51,7 +52,7 @@ bool isTheHomeTrashRecords(int dirFd)
     return ::fstat(dirFd, &folder) == 0
            && ::stat(QFile::encodeName(Platform::homeTrashFolder() + QStringLiteral("/info")).constData(), &records)
                   == 0
-           && folder.st_dev == records.st_dev && folder.st_ino == records.st_ino;
+           && Platform::FileIdentity::of(folder) == Platform::FileIdentity::of(records);
 }
 
 }
