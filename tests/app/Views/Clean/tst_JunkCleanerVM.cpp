@@ -56,6 +56,8 @@ private slots:
     void cleanLeavesWhatMustStay();
     void filesSharedByItemsCountOnce_data();
     void filesSharedByItemsCountOnce();
+    void filesSharedAcrossCategoriesCountOnce_data();
+    void filesSharedAcrossCategoriesCountOnce();
 
 private:
     // Makes the files of `entries` and the categories listing them, in the order given.
@@ -488,6 +490,40 @@ void tst_JunkCleanerVM::filesSharedByItemsCountOnce()
     QVERIFY(dialogs->confirmationRequests.first().message.contains(Platform::formatByteCount(selectedBytes)));
     QCOMPARE(activityLog().first().toObject().value("bytesAffected").toInteger(), selectedBytes);
     QCOMPARE(vm.categories().isEmpty() ? qint64(0) : vm.categories().first().totalBytes(), leftBytes);
+}
+
+// A cache folder and a log holding one file through hard links, beside a small log: each
+// category shows all its items hold, while what is ticked and what moves count the file once.
+void tst_JunkCleanerVM::filesSharedAcrossCategoriesCountOnce_data()
+{
+    QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<qint64>("selectedBytes");
+    QTest::newRow("everything") << QStringList{"com.a", "big.log", "small.log"} << qint64(1010);
+    QTest::newRow("both names of the file") << QStringList{"com.a", "big.log"} << qint64(1000);
+    QTest::newRow("the cache folder and the other log") << QStringList{"com.a", "small.log"} << qint64(1010);
+}
+
+void tst_JunkCleanerVM::filesSharedAcrossCategoriesCountOnce()
+{
+    QFETCH(QStringList, ticked);
+    QFETCH(qint64, selectedBytes);
+    QVERIFY(FixtureTree::build(m_home.path(),
+                               {"Library/Caches/com.a/big:1000", "Library/Logs/big.log=>Library/Caches/com.a/big",
+                                "Library/Logs/small.log:10"}));
+    JunkCleanerVM vm;
+    scanReady(vm, JunkScanner::scanSync());
+    QCOMPARE(vm.categories().size(), 2);
+    QCOMPARE(vm.categories().at(0).totalBytes(), qint64(1010));
+    QCOMPARE(vm.categories().at(1).totalBytes(), qint64(1000));
+    tick(vm, ticked);
+    QCOMPARE(vm.totalSelectedBytes(), selectedBytes);
+
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers << std::optional<int>(0);
+    vm.clean();
+    QCOMPARE(dialogs->confirmationRequests.size(), 1);
+    QVERIFY(dialogs->confirmationRequests.first().message.contains(Platform::formatByteCount(selectedBytes)));
+    QCOMPARE(activityLog().first().toObject().value("bytesAffected").toInteger(), selectedBytes);
 }
 
 void tst_JunkCleanerVM::cleanLeavesWhatMustStay_data()
