@@ -119,7 +119,8 @@ CleanOutcome moveAllToTrash(const QList<Category> &categories, const InterruptWa
     CleanOutcome outcome;
     outcome.stopped = moves.stopped;
     outcome.guardLost = moves.guardLost;
-    // A file that several moved items of one category hold through hard links counts once.
+    // A file that several moved items hold through hard links counts once, in one category or
+    // across several.
     QList<QList<bool>> movedHere;
     for (const Category &category : categories)
         movedHere.append(QList<bool>(category.items.size(), false));
@@ -146,10 +147,9 @@ CleanOutcome moveAllToTrash(const QList<Category> &categories, const InterruptWa
             break;
         }
     }
-    for (qsizetype c = 0; c < categories.size(); ++c) {
-        for (const qint64 size : categories.at(c).sizesCountedOnce(movedHere.at(c)))
+    for (const QList<qint64> &sizes : JunkScanner::sizesCountedOnce(categories, movedHere))
+        for (const qint64 size : sizes)
             outcome.freed = ByteSum::add(outcome.freed, size);
-    }
     return outcome;
 }
 
@@ -177,9 +177,8 @@ int SorvaneCLI::runClean(const CommandLine &line)
     const bool guarded = keep != nullptr;
     if (guarded)
         JunkScanner::holdKept(categories, Platform::homeDirectory(), *keep);
-    qint64 total = 0;
-    for (const Category &category : categories)
-        total = ByteSum::add(total, category.totalBytes());
+    // A file with names in several categories shows in each, and counts once in the whole.
+    const qint64 total = JunkScanner::totalBytes(categories);
 
     if (line.isJSON) {
         writeJunkJson(categories, total);

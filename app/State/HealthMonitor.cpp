@@ -3,23 +3,24 @@
 #include "Services/HealthScoreService.h"
 #include "State/AppState.h"
 
-namespace {
-QFuture<HealthScore> computeInBackground(const std::optional<QDateTime> &lastBackupTime)
+HealthMonitor::HealthMonitor(AppState &state, QObject *parent) : QObject(parent), m_state(state)
 {
-    return HealthScoreService::compute(lastBackupTime);
-}
-}
-
-HealthMonitor::HealthMonitor(AppState &state, QObject *parent)
-    : QObject(parent)
-    , m_state(state)
-    , m_provider(computeInBackground)
-{
+    setProvider({});
 }
 
 void HealthMonitor::setProvider(Provider provider)
 {
-    m_provider = provider ? std::move(provider) : Provider(computeInBackground);
+    if (provider) {
+        m_provider = std::move(provider);
+        return;
+    }
+    // The junk estimate leaves out what the guard would keep, as the Junk Cleaner's totals do:
+    // also the folders the window holds that a failed save may have left out of config.json.
+    m_provider = [this](const std::optional<QDateTime> &lastBackupTime) {
+        HealthScoreService::Sources sources;
+        sources.junkEstimate = [held = m_state.keptFolders()] { return HealthScoreService::estimateJunkNow(held); };
+        return HealthScoreService::compute(lastBackupTime, sources);
+    };
 }
 
 void HealthMonitor::refreshHealthScore()

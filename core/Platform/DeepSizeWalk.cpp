@@ -106,14 +106,15 @@ void countEachFileOnce(std::vector<LinkedFile> &found, Count count)
 }
 
 // Each file of `found` once for every starting folder it was met in, however many of its names
-// that folder holds, into `shares`; a file met in several is also listed among the shared ones.
-void shareOut(std::vector<LinkedFile> &found, DeepSizeWalk::Shares &shares)
+// that folder holds, into `shares`; a file met in several is also listed among the shared ones,
+// and one met in one only among the linkedInOne when `keepLinkedInOne` says so.
+void shareOut(std::vector<LinkedFile> &found, DeepSizeWalk::Shares &shares, bool keepLinkedInOne)
 {
     std::sort(found.begin(), found.end(),
               [](const LinkedFile &a, const LinkedFile &b) { return std::tie(a.id, a.root) < std::tie(b.id, b.root); });
     for (size_t i = 0; i < found.size();) {
         size_t end = i;
-        DeepSizeWalk::Shares::SharedFile file{found[i].size, {}};
+        DeepSizeWalk::Shares::SharedFile file{found[i].size, {}, found[i].id};
         for (; end < found.size() && found[end].id == found[i].id; ++end) {
             const qsizetype root = qsizetype(found[end].root);
             if (!file.entries.isEmpty() && file.entries.last() == root)
@@ -123,6 +124,8 @@ void shareOut(std::vector<LinkedFile> &found, DeepSizeWalk::Shares &shares)
         }
         if (file.entries.size() > 1 && file.size > 0)
             shares.shared.append(std::move(file));
+        else if (keepLinkedInOne && file.size > 0)
+            shares.linkedInOne.append(std::move(file));
         i = end;
     }
     found.clear();
@@ -185,21 +188,21 @@ struct SizesTally
     }
 
     // Each starting folder's own total, every file in it counted once, and the files that
-    // several of them hold.
-    DeepSizeWalk::Shares shares()
+    // several of them hold (and, with `keepLinkedInOne`, the other files with several names).
+    DeepSizeWalk::Shares shares(bool keepLinkedInOne)
     {
         handOver();
         DeepSizeWalk::Shares out;
         out.sizes.reserve(qsizetype(totals->size()));
         for (const std::atomic<qint64> &total : *totals)
             out.sizes.append(total.load(std::memory_order_relaxed));
-        shareOut(linkedFiles, out);
+        shareOut(linkedFiles, out, keepLinkedInOne);
         return out;
     }
 
     // A file with several names counts for the first starting folder (in the order given) that
     // holds one of them, so the totals still add up to the whole measured once.
-    QList<qint64> result() { return shares().firstHolderSizes(); }
+    QList<qint64> result() { return shares(false).firstHolderSizes(); }
 };
 
 struct Found
@@ -286,7 +289,7 @@ QList<qint64> totalSizes(const QStringList &folders)
 
 Shares measureFolders(const QStringList &folders)
 {
-    return walkFolders(folders).shares();
+    return walkFolders(folders).shares(true);
 }
 
 namespace {
@@ -334,7 +337,12 @@ QList<qint64> totalSizes(const OpenFolder &parent, const QString &parentPath, co
     return walkFoldersIn(parent, parentPath, names).result();
 }
 
-Shares measureEntries(const OpenFolder &parent, const QString &parentPath, const QList<FolderEntry> &entries)
+namespace {
+
+// As measureEntries(), the files with several names met in one entry only kept when
+// `keepLinkedInOne` says so: a caller that only counts each file once needs none of them.
+Shares measureLevel(const OpenFolder &parent, const QString &parentPath, const QList<FolderEntry> &entries,
+                    bool keepLinkedInOne)
 {
     // One measurement of the whole level: a file with several names, in the level itself or in
     // any of its folders, is known as one file wherever its names lie.
@@ -354,16 +362,23 @@ Shares measureEntries(const OpenFolder &parent, const QString &parentPath, const
         else
             own[size_t(i)] = entry.size;
     }
-    Shares shares = tally.shares();
+    Shares shares = tally.shares(keepLinkedInOne);
     for (qsizetype i = 0; i < shares.sizes.size(); ++i)
         shares.sizes[i] = ByteSum::add(shares.sizes[i], own[size_t(i)]);
     return shares;
 }
 
+}
+
+Shares measureEntries(const OpenFolder &parent, const QString &parentPath, const QList<FolderEntry> &entries)
+{
+    return measureLevel(parent, parentPath, entries, true);
+}
+
 QList<qint64> entrySizes(const OpenFolder &parent, const QString &parentPath, const QList<FolderEntry> &entries)
 {
     // A file with several names counts once, for the entry listed first that holds it.
-    return measureEntries(parent, parentPath, entries).firstHolderSizes();
+    return measureLevel(parent, parentPath, entries, false).firstHolderSizes();
 }
 
 QList<FileEntry> largestFiles(const QString &folder, qsizetype limit)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/FileIdentity.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -82,15 +84,21 @@ struct Shares
     {
         qint64 size = 0;
         QList<qsizetype> entries;
+        FileIdentity identity; // which file it is, so that measurements made apart can tell it
     };
     QList<SharedFile> shared;
+    // The other files with several names, each met in one entry only (its other names lie
+    // outside the measurement, where another measurement may meet them), with that entry.
+    // Only measureEntries() and measureFolders() keep them.
+    QList<SharedFile> linkedInOne;
 
     // Each shared file counted for the first entry that holds it only: sizes that add up to
     // what the entries hold together, every file once.
     QList<qint64> firstHolderSizes() const;
 };
 
-// As entrySizes() and totalSizes(), telling each entry's own size and which files they share.
+// As entrySizes() and totalSizes(), telling each entry's own size, which files they share and
+// which other files with several names they hold.
 Shares measureEntries(const OpenFolder &parent, const QString &parentPath, const QList<FolderEntry> &entries);
 Shares measureFolders(const QStringList &folders);
 

@@ -1,7 +1,6 @@
 #include "Services/FullScanService.h"
 
 #include "Platform/ByteCountFormatter.h"
-#include "Platform/ByteSum.h"
 #include "Platform/Clock.h"
 #include "Services/AppScanner.h"
 #include "Services/HealthScoreService.h"
@@ -109,11 +108,8 @@ FullScanReport FullScanService::scanSync(const std::optional<QDateTime> &lastBac
         return a.sizeBytes() > b.sizeBytes();
     });
 
-    qint64 reclaimable = 0;
-    for (const JunkCategory &category : junk)
-        reclaimable = ByteSum::add(reclaimable, category.totalBytes());
-
-    return FullScanReport(clock(), findings, reclaimable, health);
+    // A file with names in several categories counts once.
+    return FullScanReport(clock(), findings, JunkScanner::totalBytes(junk), health);
 }
 
 ScanFinding FullScanService::backupFinding(const std::optional<QDateTime> &lastBackupTime, const QDateTime &now)

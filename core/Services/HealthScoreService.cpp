@@ -1,18 +1,12 @@
 #include "Services/HealthScoreService.h"
 
 #include "Platform/ByteCountFormatter.h"
-#include "Platform/ByteSum.h"
 #include "Platform/Clock.h"
-#include "Platform/DeepSizeWalk.h"
 #include "Platform/DiskSpace.h"
-#include "Platform/FolderListing.h"
-#include "Platform/MountTable.h"
-#include "Platform/MountsBelow.h"
-#include "Platform/OpenFolder.h"
 #include "Platform/SystemFolders.h"
-#include "Services/FolderSizeService.h"
+#include "Services/JunkScanner.h"
+#include "Services/StoredKeptFolders.h"
 
-#include <QFile>
 #include <QStringList>
 #include <QtConcurrent>
 
@@ -39,7 +33,7 @@ HealthScoreService::Sources HealthScoreService::defaultSources()
         const QString home = Platform::homeDirectory();
         return diskFigures(Platform::totalBytes(home), Platform::freeBytes(home));
     };
-    s.junkEstimate = [] { return estimateJunk(Platform::homeDirectory()); };
+    s.junkEstimate = [] { return estimateJunkNow(); };
     s.now = [] { return Platform::Clock::now(); };
     return s;
 }
@@ -176,57 +170,19 @@ QString HealthScoreService::detailText(qint64 junkBytes, const std::optional<QDa
     return sentences.join(u' ');
 }
 
-qint64 HealthScoreService::estimateJunk(const QString &home)
+qint64 HealthScoreService::estimateJunk(const QString &home, const Platform::KeptFolders *keep)
 {
-    static const QStringList folders = {
-        QStringLiteral("/Library/Caches"),
-        QStringLiteral("/Library/Logs"),
-        QStringLiteral("/Library/Developer/Xcode/DerivedData"),
-        QStringLiteral("/Library/Developer/Xcode/Archives"),
-    };
-    QStringList paths;
-    // What a clean would leave where it is for a mount frees nothing, as in the junk scanner: the
-    // items of the Caches and the Logs it keeps are taken off again, and Xcode's folders, cleaned
-    // whole, are left out when kept.
-    QStringList heldFolders;
-    qint64 heldFiles = 0;
-    for (const QString &folder : folders) {
-        const QString path = home + folder;
-        // As the junk scanner: a folder behind a link on the way from home is none of the
-        // user's junk.
-        const Platform::OpenFolder opened(path, home);
-        if (!opened.isOpen())
-            continue;
-        if (!Platform::MountsBelow::mayKeepAnyItem(opened.descriptor())) {
-            paths << path;
-            continue;
-        }
-        if (folder.startsWith(QStringLiteral("/Library/Developer/"))) {
-            const QString parent = path.section(u'/', 0, -2);
-            const Platform::OpenFolder holder(parent, home);
-            if (holder.isOpen()
-                && !Platform::MountsBelow::keepsItem(holder.descriptor(), parent, path.section(u'/', -1)))
-                paths << path;
-            continue;
-        }
-        paths << path;
-        for (const Platform::FolderEntry &entry : Platform::listFolder(opened)) {
-            if (Platform::isHiddenName(entry.name)
-                || !Platform::MountsBelow::keepsItem(opened.descriptor(), path, entry.name))
-                continue;
-            // One that is a mount point itself the walk of the folder never enters.
-            if (entry.type == Platform::FolderEntry::Type::folder
-                && !Platform::MountTable::isMountPoint(opened.descriptor(), QFile::encodeName(entry.name)))
-                heldFolders << path + u'/' + entry.name;
-            else if (entry.type == Platform::FolderEntry::Type::file)
-                heldFiles = ByteSum::add(heldFiles, entry.size);
-        }
-    }
-    // One measurement, so a file with several hard links among these folders counts once.
-    qint64 total = 0;
-    for (const qint64 size : Platform::DeepSizeWalk::totalSizes(paths))
-        total = ByteSum::add(total, size);
-    for (const qint64 size : Platform::DeepSizeWalk::totalSizes(heldFolders))
-        total -= size;
-    return total - heldFiles;
+    // Measured as the junk scan measures, so that what a clean would leave where it is (for a
+    // mount, or for the guard) frees nothing here either, and a file with names in several of
+    // these folders counts once.
+    return JunkScanner::totalBytes(JunkScanner::scanLibraryJunkSync(home, keep));
+}
+
+qint64 HealthScoreService::estimateJunkNow(const std::optional<ProtectedFolders::Kept> &held)
+{
+    StoredKeptFolders kept;
+    if (held)
+        kept.alsoKeep([held] { return *held; });
+    // While config.json cannot be read nothing is held, as in the clean's own totals.
+    return estimateJunk(Platform::homeDirectory(), kept.now(nullptr));
 }

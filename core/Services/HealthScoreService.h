@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/HealthScore.h"
+#include "Models/ProtectedFolders.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -9,6 +10,10 @@
 
 #include <functional>
 #include <optional>
+
+namespace Platform {
+class KeptFolders;
+}
 
 // Rates the Mac from 0 to 100 points with a letter grade: backup age (up to 40 points), how
 // full the home folder's volume is (up to 30) and how much cache, log and build data lies in
@@ -51,7 +56,12 @@ public:
     static QString detailText(qint64 junkBytes, const std::optional<QDateTime> &lastBackupTime, qint64 diskUsedBytes,
                               qint64 diskTotalBytes, const QDateTime &now);
 
-    // Caches, Logs, Xcode's DerivedData and Archives under home + "/Library", by the shared
-    // deep-size walk; missing folders add nothing.
-    static qint64 estimateJunk(const QString &home);
+    // Caches, Logs, Xcode's DerivedData and Archives under home + "/Library", measured as the
+    // junk scanner measures them (JunkScanner::scanLibraryJunkSync); missing folders add
+    // nothing. What a clean would leave where it is frees nothing: an item the guard keeps for
+    // a mount, and with `keep` given, one that it keeps.
+    static qint64 estimateJunk(const QString &home, const Platform::KeptFolders *keep = nullptr);
+    // The estimate of the current home folder, less what the guard keeps as config.json names it
+    // now, and `held` (the window's own folders) besides: the default junk estimate.
+    static qint64 estimateJunkNow(const std::optional<ProtectedFolders::Kept> &held = std::nullopt);
 };

@@ -14,6 +14,8 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -112,24 +114,80 @@ qint64 reclaimable(const Items &items, const QList<JunkCategory::SharedFile> &sh
     return total;
 }
 
-// The shared files of the items that remain, given each old item's new index (or -1 when it
-// is gone): one that fewer than two remaining items hold is shared no more. Given the files
-// that measured entries share and each entry's item index, it gives the items' shared files.
-QList<JunkCategory::SharedFile> remapShared(const QList<JunkCategory::SharedFile> &shared,
-                                            const QList<qsizetype> &newIndex)
+// sizesOfChosen() of each category, `isChosen(category, item)` telling the chosen items, with
+// a file that items of several categories hold counted for the first chosen one only.
+template <class Category, class IsChosen>
+QList<QList<qint64>> sizesOfChosenTogether(const QList<Category> &categories, IsChosen isChosen)
+{
+    QList<QList<qint64>> out;
+    out.reserve(categories.size());
+    QSet<std::pair<quint64, quint64>> counted; // device, inode
+    for (qsizetype c = 0; c < categories.size(); ++c) {
+        const Category &category = categories.at(c);
+        const auto counts = [&](qsizetype i) { return !category.items.at(i).held && isChosen(c, i); };
+        QList<qint64> sizes =
+            sizesOfChosen(category.items, category.shared, [&](qsizetype i) { return isChosen(c, i); });
+        for (const JunkCategory::SharedFile &file : category.elsewhere) {
+            // Within the category it counts for the first chosen item that holds it.
+            const auto first = std::find_if(file.entries.cbegin(), file.entries.cend(), counts);
+            if (first == file.entries.cend())
+                continue;
+            const std::pair<quint64, quint64> identity{file.identity.device, file.identity.inode};
+            if (counted.contains(identity))
+                sizes[*first] -= file.size;
+            else
+                counted.insert(identity);
+        }
+        out.append(std::move(sizes));
+    }
+    return out;
+}
+
+template <class Category>
+qint64 reclaimableTogether(const QList<Category> &categories)
+{
+    qint64 total = 0;
+    for (const QList<qint64> &sizes : sizesOfChosenTogether(categories, [](qsizetype, qsizetype) { return true; }))
+        for (const qint64 size : sizes)
+            total = ByteSum::add(total, size);
+    return total;
+}
+
+// The files of `files` that the items that remain hold, given each old item's new index (or -1
+// when it is gone), each with the items that hold it: one that fewer than `fewest` remaining
+// items hold is left out. Given files of measured entries and each entry's item index, it gives
+// the items' files.
+QList<JunkCategory::SharedFile> remapFiles(const QList<JunkCategory::SharedFile> &files,
+                                           const QList<qsizetype> &newIndex, qsizetype fewest)
 {
     QList<JunkCategory::SharedFile> out;
-    for (const JunkCategory::SharedFile &file : shared) {
-        JunkCategory::SharedFile kept{file.size, {}};
+    for (const JunkCategory::SharedFile &file : files) {
+        JunkCategory::SharedFile kept{file.size, {}, file.identity};
         for (qsizetype old : file.entries) {
             if (newIndex.at(old) >= 0)
                 kept.entries.append(newIndex.at(old));
         }
         std::sort(kept.entries.begin(), kept.entries.end());
-        if (kept.entries.size() > 1)
+        if (kept.entries.size() >= fewest)
             out.append(std::move(kept));
     }
     return out;
+}
+
+// The shared files of the items that remain: one that fewer than two of them hold is shared no
+// more.
+QList<JunkCategory::SharedFile> remapShared(const QList<JunkCategory::SharedFile> &shared,
+                                            const QList<qsizetype> &newIndex)
+{
+    return remapFiles(shared, newIndex, 2);
+}
+
+// Every file with several names that the items that remain hold, shared among them or not:
+// what another category may hold too.
+QList<JunkCategory::SharedFile> remapLinked(const Platform::DeepSizeWalk::Shares &measured,
+                                            const QList<qsizetype> &newIndex)
+{
+    return remapFiles(measured.shared, newIndex, 1) + remapFiles(measured.linkedInOne, newIndex, 1);
 }
 
 // The measured entries `names` of `folder` that hold at least one byte, as items, largest first
@@ -152,6 +210,7 @@ JunkScanner::CompactCategory sizedItems(const QString &folder, QStringList names
         found.items.append({folder, std::move(names[at]), measured.sizes.at(at), held.at(at)});
     }
     found.shared = remapShared(measured.shared, newIndex);
+    found.elsewhere = remapLinked(measured, newIndex);
     return found;
 }
 
@@ -190,23 +249,19 @@ QString JunkItem::formattedSize() const
 }
 
 JunkCategory::JunkCategory(const QString &id, const QString &title, const QString &icon, const QList<JunkItem> &items,
-                           const QList<SharedFile> &shared)
+                           const QList<SharedFile> &shared, const QList<SharedFile> &elsewhere)
     : id(id)
     , title(title)
     , icon(icon)
     , items(items)
     , shared(shared)
+    , elsewhere(elsewhere)
 {
 }
 
 qint64 JunkCategory::totalBytes() const
 {
     return reclaimable(items, shared);
-}
-
-QList<qint64> JunkCategory::sizesCountedOnce(const QSet<QUuid> &ids) const
-{
-    return sizesOfChosen(items, shared, [&](qsizetype i) { return ids.contains(items.at(i).id); });
 }
 
 JunkCategory JunkCategory::without(const QSet<QUuid> &ids) const
@@ -220,7 +275,7 @@ JunkCategory JunkCategory::without(const QSet<QUuid> &ids) const
         newIndex[i] = remaining.size();
         remaining.append(items.at(i));
     }
-    return JunkCategory(id, title, icon, remaining, remapShared(shared, newIndex));
+    return JunkCategory(id, title, icon, remaining, remapShared(shared, newIndex), remapFiles(elsewhere, newIndex, 1));
 }
 
 QString JunkCategory::formattedSize() const
@@ -238,18 +293,36 @@ qint64 JunkScanner::CompactCategory::totalBytes() const
     return reclaimable(items, shared);
 }
 
-QList<qint64> JunkScanner::CompactCategory::sizesCountedOnce(const QList<bool> &chosen) const
-{
-    return sizesOfChosen(items, shared, [&](qsizetype i) { return chosen.value(i); });
-}
-
 JunkCategory JunkScanner::CompactCategory::expanded() const
 {
     QList<JunkItem> full;
     full.reserve(items.size());
     for (const CompactItem &item : items)
         full << JunkItem(item.folder, item.name, item.sizeBytes, item.held);
-    return JunkCategory(id, title, icon, full, shared);
+    return JunkCategory(id, title, icon, full, shared, elsewhere);
+}
+
+qint64 JunkScanner::totalBytes(const QList<JunkCategory> &categories)
+{
+    return reclaimableTogether(categories);
+}
+
+qint64 JunkScanner::totalBytes(const QList<CompactCategory> &categories)
+{
+    return reclaimableTogether(categories);
+}
+
+QList<QList<qint64>> JunkScanner::sizesCountedOnce(const QList<JunkCategory> &categories, const QSet<QUuid> &ids)
+{
+    return sizesOfChosenTogether(categories, [&](qsizetype c, qsizetype i) {
+        return ids.contains(categories.at(c).items.at(i).id);
+    });
+}
+
+QList<QList<qint64>> JunkScanner::sizesCountedOnce(const QList<CompactCategory> &categories,
+                                                   const QList<QList<bool>> &chosen)
+{
+    return sizesOfChosenTogether(categories, [&](qsizetype c, qsizetype i) { return chosen.value(c).value(i); });
 }
 
 QFuture<QList<JunkCategory>> JunkScanner::scan()
@@ -275,7 +348,11 @@ QList<JunkCategory> JunkScanner::scanSync(const QString &home, const Platform::K
 
 QFuture<JunkCategory> JunkScanner::measureTrash()
 {
-    return QtConcurrent::run([] { return scanTrash().expanded(); });
+    return QtConcurrent::run([] {
+        QList<CompactCategory> alone{scanTrash()};
+        findSharedAcross(alone);
+        return alone.first().expanded();
+    });
 }
 
 QFuture<QList<JunkScanner::CompactCategory>> JunkScanner::scanCompact()
@@ -292,8 +369,54 @@ QList<JunkScanner::CompactCategory> JunkScanner::scanCompactSync(const QString &
         if (!c.items.isEmpty())
             found << std::move(c);
     }
+    findSharedAcross(found);
     largestFirst(found);
     return found;
+}
+
+QList<JunkScanner::CompactCategory> JunkScanner::scanLibraryJunkSync(const QString &homePath,
+                                                                     const Platform::KeptFolders *keep)
+{
+    const QString home = Platform::withoutTrailingSlashes(homePath);
+    QList<CompactCategory> found{topLevelItems(home + kCachesPath, home),
+                                 topLevelItems(home + QStringLiteral("/Library/Logs"), home),
+                                 fixedPathItems(home, developerPaths().mid(0, 2))};
+    findSharedAcross(found);
+    if (keep)
+        holdKept(found, home, *keep);
+    return found;
+}
+
+void JunkScanner::findSharedAcross(QList<CompactCategory> &categories)
+{
+    // Files with several names are few beside the items: a sorted list of them all is cheap.
+    struct Holder
+    {
+        quint64 device;
+        quint64 inode;
+        qsizetype category;
+    };
+    std::vector<Holder> holders;
+    for (qsizetype c = 0; c < categories.size(); ++c) {
+        for (const JunkCategory::SharedFile &file : std::as_const(categories.at(c).elsewhere))
+            holders.push_back({file.identity.device, file.identity.inode, c});
+    }
+    std::sort(holders.begin(), holders.end(), [](const Holder &a, const Holder &b) {
+        return std::tie(a.device, a.inode, a.category) < std::tie(b.device, b.inode, b.category);
+    });
+    QSet<std::pair<quint64, quint64>> across;
+    for (size_t i = 1; i < holders.size(); ++i) {
+        const Holder &a = holders[i - 1];
+        const Holder &b = holders[i];
+        if (a.device == b.device && a.inode == b.inode && a.category != b.category)
+            across.insert({a.device, a.inode});
+    }
+    for (CompactCategory &category : categories) {
+        category.elsewhere.removeIf([&](const JunkCategory::SharedFile &file) {
+            return !across.contains({file.identity.device, file.identity.inode});
+        });
+        category.elsewhere.squeeze();
+    }
 }
 
 void JunkScanner::holdKept(QList<CompactCategory> &categories, const QString &homePath,
@@ -376,6 +499,7 @@ JunkScanner::CompactCategory JunkScanner::fixedPathItems(const QString &home, co
                                    heldByAMount(Platform::OpenFolder(folder, home), folder, name)};
     }
     found.shared = remapShared(measured.shared, newIndex);
+    found.elsewhere = remapLinked(measured, newIndex);
     return found;
 }
 

@@ -45,7 +45,8 @@ private:
 // "browserCache", "trash"); screens key their colours on it.
 //
 // A file with several names (hard links) in several items counts in each of them, since moving
-// any one item leaves it to the others; the category's total counts it once.
+// any one item leaves it to the others; the category's total counts it once, and what several
+// categories free together (JunkScanner::totalBytes) counts it once too.
 struct JunkCategory
 {
     // A file that several items of the category hold: its size and those items (`entries`:
@@ -54,22 +55,21 @@ struct JunkCategory
 
     JunkCategory() = default;
     JunkCategory(const QString &id, const QString &title, const QString &icon, const QList<JunkItem> &items,
-                 const QList<SharedFile> &shared = {});
+                 const QList<SharedFile> &shared = {}, const QList<SharedFile> &elsewhere = {});
 
     QString id;
     QString title;
     QString icon;
     QList<JunkItem> items;
     QList<SharedFile> shared;
+    // The files its items hold that an item of another category of the same scan holds too:
+    // each one's identity, size and the items here that hold it.
+    QList<SharedFile> elsewhere;
 
     // What the category can reclaim: the sizes of the items not held added up, each shared file
     // counted once.
     qint64 totalBytes() const;
     QString formattedSize() const;
-    // For each item, in order: its size when its id is among `ids` and it is not held, less
-    // every file it shares with such an item before it; 0 for the others. They add up to what those items hold
-    // together, each file once.
-    QList<qint64> sizesCountedOnce(const QSet<QUuid> &ids) const;
     // The category as it stands once the items `ids` are gone: a shared file that only one
     // remaining item holds is no longer shared.
     JunkCategory without(const QSet<QUuid> &ids) const;
@@ -78,10 +78,10 @@ struct JunkCategory
 // Measures what the user could reclaim under the home folder, in six fixed categories. Reads
 // only; never moves or deletes anything. Sizes come from the shared deep-size walk (hidden
 // entries and package contents left out, links never followed). Items of one category never
-// overlap another's, so the category totals add up without counting a byte twice. Each item
-// is as large as what it holds, every file in it counted once, so no item is left out because
-// its files were counted under another; a file that several items of a category hold through
-// hard links counts once in the category's total.
+// overlap another's. Each item is as large as what it holds, every file in it counted once, so
+// no item is left out because its files were counted under another; a file that several items
+// hold through hard links counts once in their category's total, and once in what the
+// categories free together, wherever its names lie.
 //
 // Every item is offered for the Trash, so none may lie behind a symbolic link: a category
 // folder or fixed path that is a link, or that has a link anywhere on the way down from the
@@ -110,14 +110,26 @@ public:
         QString title;
         QString icon;
         QList<CompactItem> items;
-        QList<JunkCategory::SharedFile> shared; // as JunkCategory::shared
+        QList<JunkCategory::SharedFile> shared;    // as JunkCategory::shared
+        QList<JunkCategory::SharedFile> elsewhere; // as JunkCategory::elsewhere
 
         qint64 totalBytes() const;
-        // As JunkCategory::sizesCountedOnce(), for the items whose places in `chosen` are true.
-        QList<qint64> sizesCountedOnce(const QList<bool> &chosen) const;
         // As a JunkCategory, each item with a fresh id.
         JunkCategory expanded() const;
     };
+
+    // What `categories` (of one scan) free together: the items not held, each file once, also
+    // one that items of several categories hold.
+    static qint64 totalBytes(const QList<JunkCategory> &categories);
+    static qint64 totalBytes(const QList<CompactCategory> &categories);
+    // For each category, and in it each item, in order: the item's size when it is chosen and
+    // not held, less every file it shares with such an item before it, in its category or an
+    // earlier one; 0 for the others. They add up to what the chosen items hold together, each
+    // file once. Chosen are the items whose ids are among `ids`, or whose places in `chosen`
+    // are true.
+    static QList<QList<qint64>> sizesCountedOnce(const QList<JunkCategory> &categories, const QSet<QUuid> &ids);
+    static QList<QList<qint64>> sizesCountedOnce(const QList<CompactCategory> &categories,
+                                                 const QList<QList<bool>> &chosen);
 
     // The categories that hold at least one item, largest total first (equal totals keep the
     // category order). Runs on the global thread pool and never fails.
@@ -141,6 +153,11 @@ public:
     // The categories are then again largest total first.
     static void holdKept(QList<CompactCategory> &categories, const QString &home, const Platform::KeptFolders &keep);
 
+    // What the dashboard's estimate takes for junk below `home`, as the scan finds it: every
+    // item of the Caches (the browsers' among them) and of the Logs, and Xcode's DerivedData and
+    // Archives, in three categories without texts; with `keep` given, what it keeps is held.
+    static QList<CompactCategory> scanLibraryJunkSync(const QString &home, const Platform::KeptFolders *keep);
+
 private:
     // The items directly in `folder`, which must be reached from `within` without a link, and
     // the files they share; the category's texts are left empty.
@@ -155,4 +172,6 @@ private:
     static CompactCategory scaniOSBackups(const QString &home);
     static CompactCategory scanBrowserCaches(const QString &home);
     static CompactCategory scanTrash();
+    // Leaves in each category's `elsewhere` only the files that another of `categories` holds.
+    static void findSharedAcross(QList<CompactCategory> &categories);
 };

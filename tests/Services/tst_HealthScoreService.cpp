@@ -1,6 +1,7 @@
 #include "Services/HealthScoreService.h"
 
 #include "Platform/ByteCountFormatter.h"
+#include "Platform/KeptFolders.h"
 
 #include "FixedClock.h"
 #include "FixtureTree.h"
@@ -255,6 +256,36 @@ private slots:
         TestHome home;
         QVERIFY(FixtureTree::build(home.path(), entries));
         QCOMPARE(HealthScoreService::estimateJunk(home.path()), expected);
+    }
+
+    // What the guard keeps (a folder backed up, the destination, or a folder holding one) frees
+    // nothing, so the estimate leaves it out as a clean's totals do.
+    void junkEstimateLeavesOutWhatTheGuardKeeps_data()
+    {
+        QTest::addColumn<QString>("backedUp");    // below the home folder; empty: none
+        QTest::addColumn<QString>("destination"); // below the home folder; empty: none
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("nothing kept") << ""
+                                      << "" << qint64(1111);
+        QTest::newRow("a cache folder backed up") << "Library/Caches/Keep"
+                                                  << "" << qint64(1011);
+        QTest::newRow("a folder inside a cache folder backed up") << "Library/Caches/Holder/Inner"
+                                                                  << "" << qint64(111);
+        QTest::newRow("the destination is Xcode's Archives") << ""
+                                                             << "Library/Developer/Xcode/Archives" << qint64(1101);
+    }
+    void junkEstimateLeavesOutWhatTheGuardKeeps()
+    {
+        QFETCH(QString, backedUp);
+        QFETCH(QString, destination);
+        QFETCH(qint64, expected);
+        TestHome home;
+        QVERIFY(
+            FixtureTree::build(home.path(), {"Library/Caches/Keep/save.dat:100", "Library/Caches/Holder/Inner/x:1000",
+                                             "Library/Logs/a.log:1", "Library/Developer/Xcode/Archives/a:10"}));
+        const Platform::KeptFolders keep(backedUp.isEmpty() ? QStringList() : QStringList{home.filePath(backedUp)},
+                                         destination.isEmpty() ? QString() : home.filePath(destination));
+        QCOMPARE(HealthScoreService::estimateJunk(home.path(), &keep), expected);
     }
 
     void asyncCompute()

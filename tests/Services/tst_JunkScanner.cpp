@@ -2,6 +2,7 @@
 #include "Services/HealthScoreService.h"
 #include "Services/JunkScanner.h"
 
+#include "Platform/KeptFolders.h"
 #include "Platform/LinuxCalls.h"
 #include "Platform/MountTable.h"
 
@@ -15,6 +16,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <numeric>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -325,6 +328,72 @@ private slots:
         const JunkCategory rest = category.without({category.items.first().id});
         QCOMPARE(rest.items.size(), category.items.size() - 1);
         QCOMPARE(rest.totalBytes(), restTotal);
+    }
+
+    // A file with names in items of several categories (hard links): each category shows all
+    // its items hold, while what the categories free together, and what any choice of items
+    // frees, counts the file once; an item the guard keeps leaves it to the others.
+    void hardLinkedFilesAcrossCategories_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("kept");       // a folder below the home that is backed up; empty: none
+        QTest::addColumn<QStringList>("totals"); // "id=total", in result order
+        QTest::addColumn<qint64>("together");
+        QTest::newRow("a cache folder and a log")
+            << QStringList{Caches + "com.a/big:3000000", Logs + "big.log=>" + Caches + "com.a/big"} << ""
+            << QStringList{"userCaches=3000000", "userLogs=3000000"} << qint64(3000000);
+        QTest::newRow("one file in four categories, beside one of its own")
+            << QStringList{Caches + "c/f:1000", Logs + "l=>" + Caches + "c/f", Logs + "m:5",
+                           Xcode + "Archives/a=>" + Caches + "c/f", Trash + "t=>" + Caches + "c/f"}
+            << "" << QStringList{"userLogs=1005", "userCaches=1000", "xcode=1000", "trash=1000"} << qint64(1005);
+        QTest::newRow("two items of one category and one of another")
+            << QStringList{Caches + "com.x/a:40", Caches + "com.y/a=>" + Caches + "com.x/a",
+                           Logs + "a=>" + Caches + "com.x/a", Logs + "b:2"}
+            << "" << QStringList{"userLogs=42", "userCaches=40"} << qint64(42);
+        QTest::newRow("the cache folder holding it is backed up")
+            << QStringList{Caches + "Keep/f:100", Logs + "f=>" + Caches + "Keep/f"} << Caches + "Keep"
+            << QStringList{"userLogs=100", "userCaches=0"} << qint64(100);
+    }
+    void hardLinkedFilesAcrossCategories()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, kept);
+        QFETCH(QStringList, totals);
+        QFETCH(qint64, together);
+        TestHome home;
+        QVERIFY(FixtureTree::build(home.path(), entries));
+        const Platform::KeptFolders keep(kept.isEmpty() ? QStringList() : QStringList{home.filePath(kept)});
+        const QList<JunkCategory> found = JunkScanner::scanSync(home.path(), &keep);
+        QStringList gotTotals;
+        for (const JunkCategory &c : found)
+            gotTotals << c.id + u'=' + QString::number(c.totalBytes());
+        QCOMPARE(gotTotals, totals);
+        QCOMPARE(JunkScanner::totalBytes(found), together);
+        QList<JunkScanner::CompactCategory> compact = JunkScanner::scanCompactSync(home.path());
+        JunkScanner::holdKept(compact, home.path(), keep);
+        QCOMPARE(JunkScanner::totalBytes(compact), together);
+
+        // Everything chosen frees the whole, each file once; the items of one category alone
+        // free that category's total.
+        const auto sum = [](const QList<QList<qint64>> &sizes) {
+            qint64 total = 0;
+            for (const QList<qint64> &category : sizes)
+                total = std::accumulate(category.begin(), category.end(), total);
+            return total;
+        };
+        QSet<QUuid> all;
+        for (const JunkCategory &c : found) {
+            QSet<QUuid> mine;
+            for (const JunkItem &i : c.items)
+                mine.insert(i.id);
+            QCOMPARE(sum(JunkScanner::sizesCountedOnce(found, mine)), c.totalBytes());
+            all += mine;
+        }
+        QCOMPARE(sum(JunkScanner::sizesCountedOnce(found, all)), together);
+        QList<QList<bool>> everyPlace;
+        for (const JunkScanner::CompactCategory &c : std::as_const(compact))
+            everyPlace.append(QList<bool>(c.items.size(), true));
+        QCOMPARE(sum(JunkScanner::sizesCountedOnce(compact, everyPlace)), together);
     }
 
     // What a mount shows is not part of the folder holding it: a junk folder the guard would

@@ -41,6 +41,7 @@ private slots:
     void cleanJsonIsTheWholeListing_data();
     void cleanJsonIsTheWholeListing();
     void cleanCountsWhatCouldNotBeMoved();
+    void cleanCountsAFileOnceAcrossCategories();
     void cleanNeverReachesThroughLinks_data();
     void cleanNeverReachesThroughLinks();
     void cleanFollowsNoLinkPutThereWhileAsking_data();
@@ -215,6 +216,8 @@ void tst_UpkeepCommands::cleanJsonIsTheWholeListing_data()
                        "Library/Developer/Xcode/DerivedData/p/b:3",
                        "Library/Application Support/Google/Chrome/Default/Code Cache/c:9",
                        caches + "com.apple.Safari/s:11", "Library/Application Support/MobileSync/Backup/DEV/m:1"};
+    QTest::newRow("a file in two categories")
+        << QStringList{caches + "com.a/big:3000", logs + "big.log=>" + caches + "com.a/big", logs + "small.log:7"};
 }
 
 // The JSON is written as it goes rather than built whole: byte for byte it must still be the
@@ -226,7 +229,6 @@ void tst_UpkeepCommands::cleanJsonIsTheWholeListing()
     const QList<JunkCategory> categories = JunkScanner::scanSync();
     QVERIFY(!categories.isEmpty());
     QJsonArray categoryArray;
-    qint64 total = 0;
     for (const JunkCategory &category : categories) {
         QJsonArray items;
         for (const JunkItem &item : category.items) {
@@ -238,8 +240,8 @@ void tst_UpkeepCommands::cleanJsonIsTheWholeListing()
                                          {"bytes", category.totalBytes()},
                                          {"size", category.formattedSize()},
                                          {"items", items}});
-        total += category.totalBytes();
     }
+    const qint64 total = JunkScanner::totalBytes(categories);
     const QJsonObject junk{{"categories", categoryArray},
                            {"totalBytes", total},
                            {"totalSize", Platform::formatByteCount(total)}};
@@ -270,6 +272,29 @@ void tst_UpkeepCommands::cleanCountsWhatCouldNotBeMoved()
     QCOMPARE(entries.first().detail, QStringLiteral("1 items, 5 KB"));
     QCOMPARE(entries.first().itemCount, 1);
     QCOMPARE(entries.first().bytesAffected, 5000);
+}
+
+// A file with names in two categories (hard links) shows in each category's total and counts
+// once in the whole: the listing's, the JSON's and what the move freed.
+void tst_UpkeepCommands::cleanCountsAFileOnceAcrossCategories()
+{
+    QVERIFY(FixtureTree::build(m_home.path(),
+                               {"Library/Caches/com.a/big:3000000", "Library/Logs/big.log=>Library/Caches/com.a/big"}));
+    const CliRun listed = runSorvane({"clean", "--dry-run"});
+    QCOMPARE(listed.exitCode, 0);
+    QVERIFY2(listed.text().contains("  3 MB        User Caches (1 items)\n  3 MB        Log Files (1 items)\n"
+                                    "\nTotal reclaimable: 3 MB\n"),
+             qPrintable(listed.text()));
+    const CliRun json = runSorvane({"clean", "--json"});
+    QCOMPARE(json.exitCode, 0);
+    QCOMPARE(QJsonDocument::fromJson(json.output).object().value("totalBytes").toInteger(), 3000000);
+
+    const CliRun run = runSorvane({"clean", "--yes"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.text().endsWith("2 items moved to Trash. 3 MB freed.\n"), qPrintable(run.text()));
+    const QList<ActivityEntry> entries = activity();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().bytesAffected, 3000000);
 }
 
 // The window may clean the same junk while the tool's question waits: what is gone by the answer

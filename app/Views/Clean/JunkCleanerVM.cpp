@@ -67,10 +67,11 @@ qint64 JunkCleanerVM::totalSelectedBytes() const
 {
     if (m_selectedItemIDs.isEmpty())
         return 0;
-    // A file that several selected items hold through hard links counts once.
+    // A file that several selected items hold through hard links counts once, also when they
+    // lie in several categories.
     qint64 total = 0;
-    for (const JunkCategory &category : m_categories)
-        for (const qint64 size : category.sizesCountedOnce(m_selectedItemIDs))
+    for (const QList<qint64> &sizes : JunkScanner::sizesCountedOnce(m_categories, m_selectedItemIDs))
+        for (const qint64 size : sizes)
             total = ByteSum::add(total, size);
     return total;
 }
@@ -209,10 +210,12 @@ void JunkCleanerVM::clean(QWidget *parent)
     QHash<QString, QString> categoryOf; // item id -> category id
     qint64 bytes = 0;
     const QSet<QUuid> chosen = m_selectedItemIDs & m_tickable;
-    for (const JunkCategory &category : std::as_const(m_categories)) {
-        // Each chosen item carries only what no chosen item before it holds too (hard links), so
-        // that the bytes of what moves count each file once.
-        const QList<qint64> sizes = category.sizesCountedOnce(chosen);
+    // Each chosen item carries only what no chosen item before it holds too (hard links), in its
+    // category or another, so that the bytes of what moves count each file once.
+    const QList<QList<qint64>> counted = JunkScanner::sizesCountedOnce(m_categories, chosen);
+    for (qsizetype c = 0; c < m_categories.size(); ++c) {
+        const JunkCategory &category = m_categories.at(c);
+        const QList<qint64> &sizes = counted.at(c);
         for (qsizetype i = 0; i < category.items.size(); ++i) {
             const JunkItem &item = category.items.at(i);
             if (!chosen.contains(item.id))

@@ -1,6 +1,7 @@
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"
+#include "State/HealthMonitor.h"
 #include "TestHome.h"
 
 #include <QtTest>
@@ -46,6 +47,31 @@ private slots:
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].has_value(), afterARun);
         QCOMPARE(asked[0].value_or(QDateTime()), expected.value_or(QDateTime()));
+    }
+
+    // The dashboard's junk figure leaves out a cache folder the window backs up, since the guard
+    // would keep it where it is.
+    void junkLeavesOutWhatTheGuardKeeps_data()
+    {
+        QTest::addColumn<bool>("backedUp");
+        QTest::addColumn<qint64>("junk");
+        QTest::newRow("nothing backed up") << false << qint64(1007);
+        QTest::newRow("a cache folder backed up") << true << qint64(7);
+    }
+    void junkLeavesOutWhatTheGuardKeeps()
+    {
+        QFETCH(bool, backedUp);
+        QFETCH(qint64, junk);
+        const QString caches = m_home.filePath("Library/Caches");
+        QDir(caches).removeRecursively();
+        QVERIFY(TestFiles::write(caches + "/Keep/save.dat", QByteArray(1000, 'k')));
+        QVERIFY(TestFiles::write(caches + "/other.db", QByteArray(7, 'o')));
+        AppState state;
+        if (backedUp)
+            state.addCustomSource(QUrl::fromLocalFile(caches + "/Keep"));
+        state.health()->refreshHealthScore();
+        QTRY_VERIFY(state.health()->healthScore());
+        QCOMPARE(state.health()->healthScore()->junkEstimateBytes(), junk);
     }
 };
 

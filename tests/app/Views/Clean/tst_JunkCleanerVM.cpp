@@ -442,42 +442,66 @@ void tst_JunkCleanerVM::cleanAsksWithTheSelection()
 // A ticked item whose folder became a link while the question was open, or that lies in a
 // folder backed up (named through a link), stays listed and ticked and is counted as not moved;
 // what the link leads to stays where it is.
-// Three cache folders holding one file through hard links (and a small file in one of them):
-// each is listed with all it holds, while what is ticked, what moves and what is left count
-// that file once.
+// Three items holding one file through hard links (and a small file beside it): each is listed
+// with all it holds, and each category shows all its items hold, while what is ticked, what moves
+// and what is left count that file once, also where the items lie in different categories.
 void tst_JunkCleanerVM::filesSharedByItemsCountOnce_data()
 {
-    QTest::addColumn<bool>("files"); // the items are the files themselves, not folders holding them
+    // "folders": three cache folders; "files": the cache files themselves; "two categories": a
+    // cache folder and two logs.
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QList<qint64>>("totals"); // each category's, as listed
     QTest::addColumn<QStringList>("ticked");
     QTest::addColumn<qint64>("selectedBytes");
-    QTest::addColumn<qint64>("leftBytes"); // the category's total after the move
-    QTest::newRow("all three") << false << QStringList{"com.a", "com.b", "com.c"} << qint64(1010) << qint64(0);
+    QTest::addColumn<qint64>("leftBytes"); // what is listed after the move, each file once
+    const QList<qint64> one{1010};
+    QTest::newRow("all three") << "folders" << one << QStringList{"com.a", "com.b", "com.c"} << qint64(1010)
+                               << qint64(0);
     QTest::newRow("the two holding only the shared file")
-        << false << QStringList{"com.a", "com.b"} << qint64(1000) << qint64(1010);
-    QTest::newRow("one of them") << false << QStringList{"com.b"} << qint64(1000) << qint64(1010);
-    QTest::newRow("files: all three") << true << QStringList{"a.bin", "b.bin", "c.bin"} << qint64(1010) << qint64(0);
-    QTest::newRow("files: the two links of one") << true << QStringList{"a.bin", "b.bin"} << qint64(1000) << qint64(10);
+        << "folders" << one << QStringList{"com.a", "com.b"} << qint64(1000) << qint64(1010);
+    QTest::newRow("one of them") << "folders" << one << QStringList{"com.b"} << qint64(1000) << qint64(1010);
+    QTest::newRow("files: all three") << "files" << one << QStringList{"a.bin", "b.bin", "c.bin"} << qint64(1010)
+                                      << qint64(0);
+    QTest::newRow("files: the two links of one")
+        << "files" << one << QStringList{"a.bin", "b.bin"} << qint64(1000) << qint64(10);
+    const QList<qint64> two{1010, 1000};
+    QTest::newRow("two categories: everything")
+        << "two categories" << two << QStringList{"com.a", "big.log", "small.log"} << qint64(1010) << qint64(0);
+    QTest::newRow("two categories: both names of the file")
+        << "two categories" << two << QStringList{"com.a", "big.log"} << qint64(1000) << qint64(10);
+    QTest::newRow("two categories: the cache folder and the other log")
+        << "two categories" << two << QStringList{"com.a", "small.log"} << qint64(1010) << qint64(1000);
 }
 
 void tst_JunkCleanerVM::filesSharedByItemsCountOnce()
 {
-    QFETCH(bool, files);
+    QFETCH(QString, fixture);
+    QFETCH(QList<qint64>, totals);
     QFETCH(QStringList, ticked);
     QFETCH(qint64, selectedBytes);
     QFETCH(qint64, leftBytes);
     const QString caches = "Library/Caches/";
-    if (files)
+    if (fixture == "files")
         QVERIFY(FixtureTree::build(m_home.path(), {caches + "a.bin:1000", caches + "b.bin=>" + caches + "a.bin",
                                                    caches + "c.bin:10"}));
-    else
+    else if (fixture == "folders")
         QVERIFY(FixtureTree::build(m_home.path(),
                                    {caches + "com.a/big:1000", caches + "com.b/big=>" + caches + "com.a/big",
                                     caches + "com.c/big=>" + caches + "com.a/big", caches + "com.c/small:10"}));
+    else
+        QVERIFY(FixtureTree::build(m_home.path(),
+                                   {caches + "com.a/big:1000", "Library/Logs/big.log=>" + caches + "com.a/big",
+                                    "Library/Logs/small.log:10"}));
     JunkCleanerVM vm;
     scanReady(vm, JunkScanner::scanSync());
-    QCOMPARE(vm.categories().size(), 1);
-    QCOMPARE(vm.categories().first().items.size(), 3);
-    QCOMPARE(vm.categories().first().totalBytes(), qint64(1010));
+    QList<qint64> listed;
+    qsizetype items = 0;
+    for (const JunkCategory &category : vm.categories()) {
+        listed << category.totalBytes();
+        items += category.items.size();
+    }
+    QCOMPARE(listed, totals);
+    QCOMPARE(items, 3);
     tick(vm, ticked);
     QCOMPARE(vm.totalSelectedBytes(), selectedBytes);
 
@@ -487,7 +511,7 @@ void tst_JunkCleanerVM::filesSharedByItemsCountOnce()
     QCOMPARE(dialogs->confirmationRequests.size(), 1);
     QVERIFY(dialogs->confirmationRequests.first().message.contains(Platform::formatByteCount(selectedBytes)));
     QCOMPARE(activityLog().first().toObject().value("bytesAffected").toInteger(), selectedBytes);
-    QCOMPARE(vm.categories().isEmpty() ? qint64(0) : vm.categories().first().totalBytes(), leftBytes);
+    QCOMPARE(JunkScanner::totalBytes(vm.categories()), leftBytes);
 }
 
 void tst_JunkCleanerVM::cleanLeavesWhatMustStay_data()
