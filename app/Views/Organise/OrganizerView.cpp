@@ -22,6 +22,7 @@
 #include "Views/Organise/ProposalListModel.h"
 #include "Views/Organise/ProposalRowDelegate.h"
 
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -426,9 +427,25 @@ void OrganizerView::organise()
     if (!answer)
         return;
     const OrganizerVM::Outcome outcome = m_viewModel->execute();
-    const QString note = outcome.moved > 0 && !outcome.recorded
-                             ? Platform::visibleText(ActivityStore::failureNote(outcome.recordError))
-                             : QString();
+    if (!outcome.recording.isValid()) {
+        tellOutcome(outcome, QString());
+        return;
+    }
+    // The entry is written on the store writer: the outcome is told once that has ended, its
+    // note with the rest, while the window goes on answering.
+    auto *written = new QFutureWatcher<ActivityRecorder::Recorded>(this);
+    connect(written, &QFutureWatcherBase::finished, this, [this, written, outcome] {
+        written->deleteLater();
+        const ActivityRecorder::Recorded recorded =
+            written->future().isResultReadyAt(0) ? written->result() : ActivityRecorder::Recorded();
+        tellOutcome(outcome, recorded.written ? QString()
+                                              : Platform::visibleText(ActivityStore::failureNote(recorded.error)));
+    });
+    written->setFuture(outcome.recording);
+}
+
+void OrganizerView::tellOutcome(const OrganizerVM::Outcome &outcome, const QString &note)
+{
     const QString gone = outcome.gone == 0 ? QString()
                          : outcome.gone == 1
                              ? tr("1 file was already gone (moved by another program).")
