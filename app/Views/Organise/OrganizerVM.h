@@ -59,8 +59,8 @@ public:
     {
         qint64 moved = 0;
         qint64 movedBytes = 0;
-        QStringList errors;    // one per file that stayed, "<name>: <reason>"
-        qint64 gone = 0;       // files another program had moved first; they left the lists too
+        QStringList errors; // one per file that stayed, "<name>: <reason>"
+        qint64 gone = 0;    // files another program had moved first; they left the lists too
         // The activity entry's append, made on the store writer so that the log's lock, held by
         // the other program, never stops the window; valid only when files moved.
         QFuture<ActivityRecorder::Recorded> recording;

@@ -309,6 +309,9 @@ QWidget *OrganizerView::buildRightPanel()
     m_files = plainList(QStringLiteral("fileList"));
     m_files->setModel(m_fileModel);
     m_files->setItemDelegate(m_fileDelegate);
+    // A row is measured again when the list's width changes: a narrow one gives the destination
+    // a line of its own.
+    m_files->setResizeMode(QListView::Adjust);
     m_files->setSelectionMode(QAbstractItemView::NoSelection);
     column->addWidget(m_files, 1);
     connect(m_fileDelegate, &CheckableRowDelegate::checkToggled, this, [this](const QModelIndex &index) {
@@ -436,10 +439,10 @@ void OrganizerView::organise()
     auto *written = new QFutureWatcher<ActivityRecorder::Recorded>(this);
     connect(written, &QFutureWatcherBase::finished, this, [this, written, outcome] {
         written->deleteLater();
-        const ActivityRecorder::Recorded recorded =
-            written->future().isResultReadyAt(0) ? written->result() : ActivityRecorder::Recorded();
-        tellOutcome(outcome, recorded.written ? QString()
-                                              : Platform::visibleText(ActivityStore::failureNote(recorded.error)));
+        const ActivityRecorder::Recorded recorded = written->future().isResultReadyAt(0) ? written->result()
+                                                                                         : ActivityRecorder::Recorded();
+        tellOutcome(outcome,
+                    recorded.written ? QString() : Platform::visibleText(ActivityStore::failureNote(recorded.error)));
     });
     written->setFuture(outcome.recording);
 }

@@ -1,5 +1,5 @@
-#include "../../ViewTesting.h"
 #include "../../ChangingWhileAsked.h"
+#include "../../ViewTesting.h"
 #include "Components/DialogProvider.h"
 #include "EarlierMoves.h"
 #include "FixtureTree.h"
