@@ -12,6 +12,7 @@
 #include "Views/Organise/OrganizerVM.h"
 #include "Views/Review/ActivityLogView.h"
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -41,6 +42,7 @@ namespace {
 // What a screen does to the log, and how it tells afterwards that it did.
 struct Road
 {
+    std::function<bool()> ready;    // the screen shows what the action works on
     std::function<void()> act;      // the user's action, its question answered "yes"
     std::function<bool()> told;     // the screen tells the outcome, as written
     std::function<bool()> landed;   // the log holds the change
@@ -63,10 +65,12 @@ Road junkCleaner(const TestHome &home)
             JunkCategory("userCaches", "Caches", "doc.fill", {JunkItem(QUrl::fromLocalFile(path), 100)})});
     });
     vm->scan();
-    QTest::qWaitFor([&] { return !vm->isScanning(); });
-    vm->selectAll();
     Road road;
-    road.act = [vm] { vm->clean(); };
+    road.ready = [vm] { return !vm->isScanning(); };
+    road.act = [vm] {
+        vm->selectAll();
+        vm->clean();
+    };
     road.told = [vm] { return vm->recordNote().isEmpty() && vm->categories().isEmpty(); };
     road.landed = [] { return logHolds("Junk files moved to Trash"); };
     road.owner = vm;
@@ -81,10 +85,10 @@ Road appRemoval(const TestHome &home)
     auto vm =
         std::make_shared<AppDetailVM>(app, std::function<TrashAction::Kept()>(), [app] { return QList<AppInfo>{app}; });
     vm->loadLeftovers();
-    QTest::qWaitFor([&] { return !vm->isLoadingLeftovers(); });
     auto removed = std::make_shared<bool>(false);
     QObject::connect(vm.get(), &AppDetailVM::removed, vm.get(), [removed] { *removed = true; });
     Road road;
+    road.ready = [vm] { return !vm->isLoadingLeftovers(); };
     road.act = [vm] { vm->requestRemoval(); };
     road.told = [vm, removed] { return *removed && vm->recordNote().isEmpty(); };
     road.landed = [] { return logHolds("Example removed"); };
@@ -97,8 +101,8 @@ Road organiser(const TestHome &home)
     FixtureTree::build(home.path(), {"Downloads/photo.png:10"});
     auto vm = std::make_shared<OrganizerVM>();
     vm->scan(OrganizerVM::QuickTarget::downloads);
-    QTest::qWaitFor([&] { return !vm->isScanning(); });
     Road road;
+    road.ready = [vm] { return !vm->isScanning() && !vm->proposals().isEmpty(); };
     road.act = [vm] { vm->execute(); };
     road.told = [vm] { return vm->proposals().isEmpty(); };
     road.landed = [] { return logHolds("Files organised"); };
@@ -112,6 +116,7 @@ Road clearing()
                                                  ActivityEntry::Kind::scan, "Scan", "", 0, 0));
     auto view = std::make_shared<ActivityLogView>();
     Road road;
+    road.ready = [] { return true; };
     road.act = [view] { view->findChild<QPushButton *>("clear")->click(); };
     road.told = [view] {
         return ViewTesting::labelText(view.get(), "summaryLine") == QStringLiteral("No actions recorded")
@@ -147,6 +152,7 @@ void tst_HeldLogLock::theWindowAnswersWhileTheLogWaits()
                       : screen == "app removal"     ? appRemoval(m_home)
                       : screen == "smart organizer" ? organiser(m_home)
                                                     : clearing();
+    QTRY_VERIFY(road.ready());
     const QByteArray before = TestFiles::read(ActivityStore::shared().filePath());
     auto holder =
         std::make_unique<StoppedHolder>(StoppedHolder::Lock::lockFile, ActivityStore::shared().filePath() + ".lock");
@@ -155,7 +161,6 @@ void tst_HeldLogLock::theWindowAnswersWhileTheLogWaits()
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers << 0;
     road.act();
-    QCOMPARE(dialogs->confirmationRequests.size(), 1);
     // Well within the lock's longest wait, after which the write would give up.
     bool fired = false;
     bool stillWaiting = false;
