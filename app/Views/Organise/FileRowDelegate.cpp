@@ -44,19 +44,33 @@ int FileRowDelegate::sizeRight(const QRect &rowRect, const QModelIndex &index) c
     return buttons(rowRect, index).first().rect.left() - kGap;
 }
 
+namespace {
+int needs(const QFont &font, const QString &text)
+{
+    return QFontMetrics(font).horizontalAdvance(Platform::visibleText(text)) + 1;
+}
+
+int sizeWidth(const QModelIndex &index)
+{
+    return QFontMetrics(sizeFont()).horizontalAdvance(index.data(FileListModel::SizeRole).toString()) + kNarrowGap;
+}
+}
+
+// As paintNameAndFigure decides it: the name would be left a few letters beside the size.
+bool FileRowDelegate::sizeBelowName(const QRect &rowRect, const QModelIndex &index) const
+{
+    const int room = sizeRight(rowRect, index) - textLeft(rowRect);
+    return needs(nameFont(), index.data().toString()) > room - sizeWidth(index);
+}
+
 // Where the name takes its whole line and the size goes down beside the destination, a
 // destination that the size would cut takes the line, and the size a line of its own below.
 bool FileRowDelegate::destinationOnItsOwnLine(const QRect &rowRect, const QModelIndex &index) const
 {
-    const int room = sizeRight(rowRect, index) - textLeft(rowRect);
-    const int sizeWidth = QFontMetrics(sizeFont()).horizontalAdvance(index.data(FileListModel::SizeRole).toString())
-                          + kNarrowGap;
-    const auto needs = [](const QFont &font, const QString &text) {
-        return QFontMetrics(font).horizontalAdvance(Platform::visibleText(text)) + 1;
-    };
-    if (needs(nameFont(), index.data().toString()) <= room - sizeWidth)
+    if (!sizeBelowName(rowRect, index))
         return false;
-    return kArrow + 4 + needs(captionFont(), index.data(FileListModel::DestinationRole).toString()) > room - sizeWidth;
+    const int room = sizeRight(rowRect, index) - textLeft(rowRect) - sizeWidth(index);
+    return kArrow + 4 + needs(captionFont(), index.data(FileListModel::DestinationRole).toString()) > room;
 }
 
 QRect FileRowDelegate::checkRect(const QRect &rowRect, const QModelIndex &) const
@@ -97,6 +111,9 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         paintTrailingText(painter, pathLine.translated(0, pathLine.height() + 2), right, sizeFont(), size);
     } else {
         pathLine = paintNameAndFigure(painter, option.rect, x, top, right, index.data().toString(), sizeFont(), size);
+        // A size beside the name leaves the destination the line's whole width.
+        if (!sizeBelowName(option.rect, index))
+            pathLine.setRight(right);
     }
     const int textWidth = pathLine.width();
     paintSymbol(painter, QRect(x, pathLine.top() + (pathLine.height() - kArrow) / 2 + 1, kArrow, kArrow),

@@ -22,5 +22,6 @@ public:
 private:
     static int textLeft(const QRect &rowRect);
     int sizeRight(const QRect &rowRect, const QModelIndex &index) const;
+    bool sizeBelowName(const QRect &rowRect, const QModelIndex &index) const;
     bool destinationOnItsOwnLine(const QRect &rowRect, const QModelIndex &index) const;
 };

@@ -282,9 +282,10 @@ QWidget *OrganizerView::buildRightPanel()
     m_categoryLine->setObjectName(QStringLiteral("categoryLine"));
     titles->addWidget(m_categoryName);
     titles->addWidget(m_categoryLine);
-    // The category's name and count keep room for a word or two; the destination gives way first.
     m_categoryName->setMinimumWidth(Theme::scaled(90));
     named->addLayout(titles, 1);
+    // The destination takes a line of its own under them, the titles' whole width, rather than
+    // give way to them beside.
     m_destination = Ui::panel(Theme::color(Color::accent, 0.10), 8);
     m_destination->setObjectName(QStringLiteral("destination"));
     auto *chip = new QHBoxLayout(m_destination);
@@ -294,7 +295,8 @@ QWidget *OrganizerView::buildRightPanel()
     m_destinationText = Ui::elidedLabel(QString(), TextStyle::caption, Qt::ElideMiddle);
     m_destinationText->setObjectName(QStringLiteral("destinationText"));
     chip->addWidget(m_destinationText, 1);
-    named->addWidget(m_destination, 0);
+    titles->addSpacing(2);
+    titles->addWidget(m_destination, 0, Qt::AlignLeft);
     header->addLayout(named, 1);
     m_selectCategory = Ui::button(tr("Deselect"), Ui::ButtonStyle::bordered);
     m_selectCategory->setObjectName(QStringLiteral("selectCategory"));

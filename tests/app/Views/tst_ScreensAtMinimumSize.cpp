@@ -755,26 +755,31 @@ void tst_ScreensAtMinimumSize::itemNamesTakeALineOfTheirOwn_data()
 {
     QTest::addColumn<Scene>("scene");
     QTest::addColumn<QString>("name");
-    // The end of the item's destination, drawn whole; empty for an item without one.
+    // The destination of the list shown, drawn whole, and the end its item's own destination is
+    // drawn with: its name, whole; empty for items without one.
     QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("destinationEnd");
     QTest::addColumn<qreal>("desktopFont");
     for (const qreal font : {0.0, 16.0}) {
         const QByteArray pt = font > 0 ? "-16pt" : "";
-        QTest::newRow("junk-cleaner" + pt) << Scene::junkCleaner << kUsualCacheName << QString() << font;
-        QTest::newRow("organiser" + pt) << Scene::organiser << kUsualPictureName << "/Images/" + kUsualPictureName
-                                        << font;
+        QTest::newRow("junk-cleaner" + pt) << Scene::junkCleaner << kUsualCacheName << QString() << QString() << font;
+        // A row's destination is a whole path: at 16 pt the list leaves it, shortened in its middle,
+        // too little for the name at its end.
+        QTest::newRow("organiser" + pt) << Scene::organiser << kUsualPictureName << "Downloads/Images"
+                                        << (font > 0 ? QString() : "/" + kUsualPictureName) << font;
     }
 }
 
 // An item's name of a usual length is drawn whole in the smallest window: where its size beside
 // it leaves it too little room, the name takes the line and the size goes under it. Where the
 // size would then leave the destination a few letters, the destination takes that line, its
-// folder and name whole, and the size goes under it.
+// end whole, and the size goes under it; the destination of the list takes a line of its own.
 void tst_ScreensAtMinimumSize::itemNamesTakeALineOfTheirOwn()
 {
     QFETCH(Scene, scene);
     QFETCH(QString, name);
     QFETCH(QString, destination);
+    QFETCH(QString, destinationEnd);
     QFETCH(qreal, desktopFont);
     ViewTesting::forgetConfiguration(m_home);
     const ViewTesting::ScopedDesktopFont font(desktopFont);
@@ -787,8 +792,10 @@ void tst_ScreensAtMinimumSize::itemNamesTakeALineOfTheirOwn()
     const QStringList drawn = PaintedText::of(window);
     QVERIFY2(drawn.contains(name), qPrintable(drawn.join(" | ")));
     if (!destination.isEmpty())
+        QVERIFY2(drawn.contains(destination), qPrintable(drawn.join(" | ")));
+    if (!destinationEnd.isEmpty())
         QVERIFY2(std::any_of(drawn.begin(), drawn.end(),
-                             [&](const QString &line) { return line.endsWith(destination); }),
+                             [&](const QString &line) { return line.endsWith(destinationEnd); }),
                  qPrintable(drawn.join(" | ")));
     app.state().engine()->setRunning(false);
 }
