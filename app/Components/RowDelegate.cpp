@@ -69,6 +69,13 @@ void RowDelegate::paintButtons(QPainter *painter, const QStyleOptionViewItem &op
     }
 }
 
+int RowDelegate::listWidth(const QStyleOptionViewItem &option)
+{
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
+        return view->viewport()->width();
+    return option.rect.width();
+}
+
 QString RowDelegate::buttonAt(const QPoint &position, const QRect &rowRect, const QModelIndex &index) const
 {
     for (const Button &b : buttons(rowRect, index))

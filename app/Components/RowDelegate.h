@@ -63,6 +63,8 @@ protected:
     QString buttonAt(const QPoint &position, const QRect &rowRect, const QModelIndex &index) const;
 
     static bool isLastRow(const QModelIndex &index);
+    // The width of the list a row is drawn in: the view's, while it lays its rows out.
+    static int listWidth(const QStyleOptionViewItem &option);
 
     // A rectangle of `size` from `left`, centred in the height of `band` (the odd pixel below).
     static QRect centredIn(const QRect &band, int left, const QSize &size);

@@ -16,12 +16,6 @@ ActivityEntry stampedNow(ActivityEntry::Kind kind, const QString &title, const Q
 }
 }
 
-bool record(ActivityEntry::Kind kind, const QString &title, const QString &detail, qint64 bytesAffected,
-            qint64 itemCount, QString *error)
-{
-    return ActivityStore::shared().append(stampedNow(kind, title, detail, bytesAffected, itemCount), error);
-}
-
 QFuture<Recorded> post(ActivityEntry::Kind kind, const QString &title, const QString &detail, qint64 bytesAffected,
                        qint64 itemCount)
 {

@@ -9,16 +9,11 @@
 // appended to the log both programs share. What each entry says is its caller's.
 namespace ActivityRecorder {
 
-// False when the log could not be written (the log then keeps what it held), with the reason
-// in *error.
-bool record(ActivityEntry::Kind kind, const QString &title, const QString &detail, qint64 bytesAffected,
-            qint64 itemCount, QString *error = nullptr);
-
 // How an append on the store writer went.
 struct Recorded
 {
-    bool written = false;
-    QString error; // why not
+    bool written = false; // false: the log keeps what it held
+    QString error;        // why not
 };
 // The entry, stamped now, appended on the store writer after every write asked for before it,
 // so that the log's lock, held by the other program, never stops the window.

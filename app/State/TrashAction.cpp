@@ -81,7 +81,7 @@ TrashAction::Result TrashAction::moveAndRecord(const Request &request, int choic
     if (result.moved.isEmpty() || !request.note)
         return result;
     const Note note = request.note(result);
-    result.recorded = ActivityRecorder::record(request.kind, note.title, note.detail, result.movedBytes(),
-                                               result.moved.size(), &result.recordError);
+    result.recording =
+        ActivityRecorder::post(request.kind, note.title, note.detail, result.movedBytes(), result.moved.size());
     return result;
 }

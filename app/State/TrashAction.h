@@ -2,6 +2,7 @@
 
 #include "Models/ActivityEntry.h"
 #include "Models/ProtectedFolders.h"
+#include "State/ActivityRecorder.h"
 
 #include <QList>
 #include <QString>
@@ -33,7 +34,8 @@ class StoredKeptFolders;
 //   TrashMoves, which the tool's clean goes through too.)
 // - One activity entry is appended for the items that moved, with their count and the bytes
 //   they freed only; none when nothing moved or the request describes no entry.
-// Everything runs on the calling (main) thread.
+// The question and the moves run on the calling (main) thread; the entry is appended on the
+// store writer, after every write asked for before it.
 class TrashAction
 {
 public:
@@ -88,8 +90,10 @@ public:
         // Why nothing more moved: which folders must stay could no longer be known (config.json
         // cannot be read, or is gone); empty while it was known at every move.
         QString keptUnknown;
-        bool recorded = false; // an activity entry was written
-        QString recordError;   // why the activity entry could not be written
+        // The activity entry's append, made on the store writer so that the log's lock, held by
+        // the other program, never stops the window: how it went comes through the future
+        // (a LatestRequest delivers it). Not valid when no entry was asked for.
+        QFuture<ActivityRecorder::Recorded> recording;
 
         bool confirmed() const { return choice.has_value(); }
         qint64 movedBytes() const;

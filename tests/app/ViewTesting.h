@@ -6,8 +6,10 @@
 #include "Components/RowDelegate.h"
 #include "MainWindow.h"
 #include "Platform/Theme.h"
+#include "Services/ActivityStore.h"
 #include "SorvaneApp.h"
 #include "State/AppState.h"
+#include "State/StoreWriter.h"
 #include "TestHome.h"
 
 #include <QApplication>
@@ -21,6 +23,8 @@
 #include <QFile>
 #include <QFutureWatcher>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QString>
@@ -32,6 +36,15 @@
 #include <cmath>
 
 namespace ViewTesting {
+
+// The activity log as stored, once the store writer has written what it was given: the
+// screens append their entries there.
+inline QJsonArray activityLog()
+{
+    if (!StoreWriter::shared().finish(10000))
+        qWarning("The store writer had not ended its writes.");
+    return QJsonDocument::fromJson(TestFiles::read(ActivityStore::shared().filePath())).array();
+}
 
 // Where a test saves the picture of a screen: "screenshots" next to the test programs, so each
 // change's look can be compared with the one before.

@@ -128,6 +128,8 @@ QString AppDetailVM::moveAppOnlyButton()
 
 void AppDetailVM::requestRemoval(QWidget *parent)
 {
+    if (m_recordWaiting)
+        return; // moved already: only its entry is still being written
     setRemovalError(QString());
     StoredKeptFolders kept;
     if (m_keptFolders)
@@ -256,7 +258,7 @@ void AppDetailVM::finishRemoval(const Removal &removal, const TrashAction::Resul
         setRemovalError(reason.isEmpty() ? notMovedText() : notMovedText() + u'\n' + Platform::visibleText(reason));
         return;
     }
-    m_recordNote = result.recorded ? QString() : ActivityStore::failureNote(result.recordError);
+    m_recordNote.clear();
     m_leftoversThatStayed = result.choice == 0 ? removal.staying : QStringList();
     for (const TrashAction::Failure &failure : result.notMoved)
         m_leftoversThatStayed << stayedLine(failure);
@@ -266,7 +268,18 @@ void AppDetailVM::finishRemoval(const Removal &removal, const TrashAction::Resul
                                                           "what stood in its place went to the Trash.")
                                                            .arg(Platform::visibleText(removal.bundle.path)));
     }
-    emit removed(m_app);
+    // The entry is written on the store writer; the removal is told once that has ended, the
+    // note with the rest, while the window goes on answering.
+    if (!result.recording.isValid()) {
+        emit removed(m_app);
+        return;
+    }
+    m_recordWaiting = true;
+    m_records.deliver(this, result.recording, [this](const ActivityRecorder::Recorded &recorded) {
+        m_recordWaiting = false;
+        m_recordNote = recorded.written ? QString() : ActivityStore::failureNote(recorded.error);
+        emit removed(m_app);
+    });
 }
 
 // The application was uninstalled by another program, or moved elsewhere where it may still be

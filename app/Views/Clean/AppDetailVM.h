@@ -70,7 +70,8 @@ public:
     // Asks (through the dialog provider) and moves what the user chose. When the bundle moved
     // (as the folder it was when asked), the leftovers of the finished scan that are its own by
     // AppLeftoversScanner::reasonToStay and pass AppRemovalGuard follow it, one activity entry
-    // counts what really moved, and removed() is emitted last. When the bundle could not move,
+    // counts what really moved, and removed() is emitted last, once the entry's write (on the
+    // store writer) has ended; a removal asked for meanwhile does nothing. When the bundle could not move,
     // nothing else is tried, nothing is recorded and removalError() says so. A bundle no longer
     // there (another program moved it first) is no failure: removed() follows, with nothing
     // moved and the leftovers left where they are (wasAlreadyGone()); a leftover no longer there
@@ -134,4 +135,6 @@ private:
     int m_leftoversGone = 0;
     LatestRequest m_leftoverScans;
     LatestRequest m_storeLookups;
+    LatestRequest m_records; // the removal's activity entry, written on the store writer
+    bool m_recordWaiting = false;
 };

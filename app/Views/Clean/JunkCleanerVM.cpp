@@ -279,8 +279,12 @@ void JunkCleanerVM::clean(QWidget *parent)
     if (m_notMovedCount == int(result.notMoved.size()) && m_notMovedCount > 0)
         emit notMovedCountChanged(); // the same count, maybe other reasons
     setNotMovedCount(int(result.notMoved.size()));
-    setRecordNote(result.moved.isEmpty() || result.recorded ? QString()
-                                                            : ActivityStore::failureNote(result.recordError));
+    // The entry is written on the store writer: the note comes once it is, or once it cannot be.
+    setRecordNote(QString());
+    if (result.recording.isValid())
+        m_records.deliver(this, result.recording, [this](const ActivityRecorder::Recorded &recorded) {
+            setRecordNote(recorded.written ? QString() : ActivityStore::failureNote(recorded.error));
+        });
     if (moved.isEmpty() && gone.isEmpty())
         return;
     dropMoved(moved + gone);

@@ -66,8 +66,9 @@ public:
     // How many ticked items the last move found no longer where they were listed (another
     // program moved them first): they left the list like the moved ones; 0 after a scan.
     int goneCount() const { return m_goneCount; }
-    // The note that the last move's activity entry could not be written; empty when it was (or
-    // nothing moved), and after a scan.
+    // The note that the last move's activity entry could not be written, set once its write has
+    // ended (a scan begun meanwhile does not hide it); empty when it was written, nothing moved
+    // or it is still waiting, and after a scan.
     const QString &recordNote() const { return m_recordNote; }
 
     // The bytes of the listed items that are ticked.
@@ -142,6 +143,7 @@ private:
     std::function<TrashAction::Kept()> m_keptFolders;
     LatestRequest m_scans;
     LatestRequest m_trashMeasures;
+    LatestRequest m_records; // the last move's activity entry, written on the store writer
     QList<JunkCategory> m_categories;
     std::optional<QString> m_selectedCategoryID;
     QSet<QUuid> m_selectedItemIDs;

@@ -49,14 +49,6 @@ int noteWidth()
 {
     return QFontMetrics(Theme::font(TextStyle::caption)).horizontalAdvance(notePrefix()) + 1;
 }
-
-// The width of the list a row is drawn in: the view's, while it lays its rows out.
-int rowWidth(const QStyleOptionViewItem &option)
-{
-    if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
-        return view->viewport()->width();
-    return option.rect.width();
-}
 }
 
 // A row in the Trash has no check box: its symbol takes that place, and its texts the room.
@@ -81,7 +73,7 @@ QSize JunkItemRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
 {
     int text = twoLineRowSize(0).height();
     // A row in the Trash too narrow for its note beside the size gives the note a line of its own.
-    if (!index.data(JunkItemListModel::TickableRole).toBool() && noteOnItsOwnLine(rowWidth(option)))
+    if (!index.data(JunkItemListModel::TickableRole).toBool() && noteOnItsOwnLine(listWidth(option)))
         text += 2 + QFontMetrics(captionFont()).height();
     const int content = qMax(text, buttonSize(QString(), QStringLiteral("folder"), true).height());
     return QSize(300, content + 2 * kVerticalMargin);

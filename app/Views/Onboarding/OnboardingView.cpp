@@ -22,6 +22,8 @@ constexpr int kChooseTextWidth = 360; // a longer folder name is shortened in th
 constexpr QSize kFrame(620, 520);
 constexpr int kStepMargin = 60;           // at the welcome step's sides
 constexpr int kSmallestWindowWidth = 860; // the main window's
+constexpr int kWelcomeSpacing = 28;       // between the welcome's symbol, titles and features
+constexpr int kBelowButtons = 40;         // below "Continue"
 
 // A width the steps' texts take at the usual desktop font, grown with a larger font as far as
 // the frame has room at the window's smallest width.
@@ -110,7 +112,8 @@ OnboardingView::OnboardingView(OnboardingVM *viewModel, QWidget *parent) : QWidg
     frame->setFixedSize(kFrame);
     outer->addWidget(frame, 0, Qt::AlignCenter);
     auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 40);
+    m_frameColumn = column;
+    column->setContentsMargins(0, 0, 0, kBelowButtons);
     column->setSpacing(0);
 
     m_stack = new SlideStack;
@@ -157,6 +160,22 @@ void OnboardingView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     const QSize grown(Theme::scaled(kFrame.width()), Theme::scaled(kFrame.height()));
     m_frame->setFixedSize(kFrame.expandedTo(grown.boundedTo(size())));
+    fitWelcome();
+}
+
+// A short window (a small screen at 125 %, a large desktop font) takes the room from between
+// the welcome's parts and from below the buttons before the features go below the fold: the
+// first start shows them whole above "Continue".
+void OnboardingView::fitWelcome()
+{
+    const auto space = [this](bool tight) {
+        m_welcomeColumn->setSpacing(tight ? kWelcomeSpacing / 2 : kWelcomeSpacing);
+        m_frameColumn->setContentsMargins(0, 0, 0, tight ? kBelowButtons / 4 : kBelowButtons);
+    };
+    space(false);
+    const int barHeight = m_primary->parentWidget()->sizeHint().height();
+    const int room = m_frame->height() - kBelowButtons - barHeight;
+    space(m_welcomePage->sizeHint().height() > room);
 }
 
 QList<OnboardingView::Feature> OnboardingView::features()
@@ -178,7 +197,8 @@ QWidget *OnboardingView::welcomeStep()
     outer->setContentsMargins(kStepMargin, 0, kStepMargin, 0);
     outer->addStretch(1);
     auto *col = new QVBoxLayout;
-    col->setSpacing(28);
+    m_welcomeColumn = col;
+    col->setSpacing(kWelcomeSpacing);
     col->addWidget(Ui::symbol(QStringLiteral("shippingbox.fill"), 56, Theme::color(Color::accent)), 0,
                    Qt::AlignHCenter);
     auto *titles = new QVBoxLayout;
@@ -221,7 +241,9 @@ QWidget *OnboardingView::welcomeStep()
     col->addWidget(list, 0, Qt::AlignHCenter);
     outer->addLayout(col);
     outer->addStretch(1);
-    // Scrolls where a large desktop font makes it taller than the frame.
+    // Scrolls where a large desktop font makes it taller than the frame, once it has given up
+    // its room between its parts (fitWelcome).
+    m_welcomePage = page;
     QScrollArea *scroll = Ui::scrollingPage(page);
     scroll->setObjectName(QStringLiteral("welcomeStep"));
     return scroll;

@@ -7,6 +7,7 @@
 class OnboardingVM;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class SlideStack;
 
 // The first-run view: a welcome step with three features, then a step that offers to choose
@@ -39,11 +40,15 @@ protected:
 private:
     QWidget *welcomeStep();
     QWidget *destinationStep();
+    void fitWelcome();
     void showStep();
     void refreshDestination();
 
     OnboardingVM *m_viewModel = nullptr;
     QWidget *m_frame = nullptr;
+    QVBoxLayout *m_frameColumn = nullptr;
+    QWidget *m_welcomePage = nullptr;
+    QVBoxLayout *m_welcomeColumn = nullptr;
     SlideStack *m_stack = nullptr;
     QPushButton *m_back = nullptr;
     QPushButton *m_primary = nullptr;

@@ -4,7 +4,7 @@
 
 // A planned move's row: its checkbox, the file's symbol, its name over an arrow and the full
 // destination path (shortened in the middle), its size and a button that shows the file where
-// it lies now.
+// it lies now. In a narrow list the name, the destination and the size may each take a line.
 class FileRowDelegate : public CheckableRowDelegate
 {
     Q_OBJECT
@@ -18,4 +18,10 @@ public:
     QList<Button> buttons(const QRect &rowRect, const QModelIndex &index) const override;
 
     static QString revealButton() { return QStringLiteral("reveal"); }
+
+private:
+    static int textLeft(const QRect &rowRect);
+    int sizeRight(const QRect &rowRect, const QModelIndex &index) const;
+    bool sizeBelowName(const QRect &rowRect, const QModelIndex &index) const;
+    bool destinationOnItsOwnLine(const QRect &rowRect, const QModelIndex &index) const;
 };

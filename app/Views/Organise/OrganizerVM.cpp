@@ -324,8 +324,8 @@ OrganizerVM::Outcome OrganizerVM::execute()
                              .arg(outcome.moved == 1 ? QString() : QStringLiteral("s"));
         if (m_targetFolder)
             detail += QStringLiteral(" in ") + Platform::lastPathComponent(m_targetFolder->toLocalFile());
-        outcome.recorded = ActivityRecorder::record(ActivityEntry::Kind::organise, QStringLiteral("Files organised"),
-                                                    detail, outcome.movedBytes, outcome.moved, &outcome.recordError);
+        outcome.recording = ActivityRecorder::post(ActivityEntry::Kind::organise, QStringLiteral("Files organised"),
+                                                   detail, outcome.movedBytes, outcome.moved);
     }
 
     setProposals(remaining);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/OrganizerService.h"
+#include "State/ActivityRecorder.h"
 #include "State/LatestRequest.h"
 
 #include <QFuture>
@@ -23,8 +24,8 @@ class QWidget;
 // A category is ticked exactly when all of its files are chosen; every operation keeps the two
 // in step. Proposing reads the folder off the main thread; of two scans that overlap only the
 // newest one's result is shown, and only it ends the scanning state. Moving runs on the main
-// thread, records what really moved in the activity log and takes only the moved files off the
-// lists: a file that could not be moved stays listed and chosen.
+// thread, records what really moved in the activity log (on the store writer) and takes only
+// the moved files off the lists: a file that could not be moved stays listed and chosen.
 class OrganizerVM : public QObject
 {
     Q_OBJECT
@@ -58,10 +59,11 @@ public:
     {
         qint64 moved = 0;
         qint64 movedBytes = 0;
-        QStringList errors;    // one per file that stayed, "<name>: <reason>"
-        qint64 gone = 0;       // files another program had moved first; they left the lists too
-        bool recorded = false; // the activity entry was written
-        QString recordError;   // why it could not be, when files moved and it was not
+        QStringList errors; // one per file that stayed, "<name>: <reason>"
+        qint64 gone = 0;    // files another program had moved first; they left the lists too
+        // The activity entry's append, made on the store writer so that the log's lock, held by
+        // the other program, never stops the window; valid only when files moved.
+        QFuture<ActivityRecorder::Recorded> recording;
     };
 
     explicit OrganizerVM(QObject *parent = nullptr);

@@ -22,6 +22,7 @@
 #include "Views/Organise/ProposalListModel.h"
 #include "Views/Organise/ProposalRowDelegate.h"
 
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -281,9 +282,10 @@ QWidget *OrganizerView::buildRightPanel()
     m_categoryLine->setObjectName(QStringLiteral("categoryLine"));
     titles->addWidget(m_categoryName);
     titles->addWidget(m_categoryLine);
-    // The category's name and count keep room for a word or two; the destination gives way first.
     m_categoryName->setMinimumWidth(Theme::scaled(90));
     named->addLayout(titles, 1);
+    // The destination takes a line of its own under them, the titles' whole width, rather than
+    // give way to them beside.
     m_destination = Ui::panel(Theme::color(Color::accent, 0.10), 8);
     m_destination->setObjectName(QStringLiteral("destination"));
     auto *chip = new QHBoxLayout(m_destination);
@@ -293,7 +295,8 @@ QWidget *OrganizerView::buildRightPanel()
     m_destinationText = Ui::elidedLabel(QString(), TextStyle::caption, Qt::ElideMiddle);
     m_destinationText->setObjectName(QStringLiteral("destinationText"));
     chip->addWidget(m_destinationText, 1);
-    named->addWidget(m_destination, 0);
+    titles->addSpacing(2);
+    titles->addWidget(m_destination, 0, Qt::AlignLeft);
     header->addLayout(named, 1);
     m_selectCategory = Ui::button(tr("Deselect"), Ui::ButtonStyle::bordered);
     m_selectCategory->setObjectName(QStringLiteral("selectCategory"));
@@ -308,6 +311,9 @@ QWidget *OrganizerView::buildRightPanel()
     m_files = plainList(QStringLiteral("fileList"));
     m_files->setModel(m_fileModel);
     m_files->setItemDelegate(m_fileDelegate);
+    // A row is measured again when the list's width changes: a narrow one gives the destination
+    // a line of its own.
+    m_files->setResizeMode(QListView::Adjust);
     m_files->setSelectionMode(QAbstractItemView::NoSelection);
     column->addWidget(m_files, 1);
     connect(m_fileDelegate, &CheckableRowDelegate::checkToggled, this, [this](const QModelIndex &index) {
@@ -426,9 +432,25 @@ void OrganizerView::organise()
     if (!answer)
         return;
     const OrganizerVM::Outcome outcome = m_viewModel->execute();
-    const QString note = outcome.moved > 0 && !outcome.recorded
-                             ? Platform::visibleText(ActivityStore::failureNote(outcome.recordError))
-                             : QString();
+    if (!outcome.recording.isValid()) {
+        tellOutcome(outcome, QString());
+        return;
+    }
+    // The entry is written on the store writer: the outcome is told once that has ended, its
+    // note with the rest, while the window goes on answering.
+    auto *written = new QFutureWatcher<ActivityRecorder::Recorded>(this);
+    connect(written, &QFutureWatcherBase::finished, this, [this, written, outcome] {
+        written->deleteLater();
+        const ActivityRecorder::Recorded recorded = written->future().isResultReadyAt(0) ? written->result()
+                                                                                         : ActivityRecorder::Recorded();
+        tellOutcome(outcome,
+                    recorded.written ? QString() : Platform::visibleText(ActivityStore::failureNote(recorded.error)));
+    });
+    written->setFuture(outcome.recording);
+}
+
+void OrganizerView::tellOutcome(const OrganizerVM::Outcome &outcome, const QString &note)
+{
     const QString gone = outcome.gone == 0 ? QString()
                          : outcome.gone == 1
                              ? tr("1 file was already gone (moved by another program).")

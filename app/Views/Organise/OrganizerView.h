@@ -53,6 +53,9 @@ private:
     ClickableArea *quickTargetRow(OrganizerVM::QuickTarget target);
     void refresh();
     void organise();
+    // What the move left to tell (files that stayed or were gone), with `note` when its
+    // activity entry could not be written.
+    void tellOutcome(const OrganizerVM::Outcome &outcome, const QString &note);
     void reveal(const QModelIndex &index);
 
     OrganizerVM *m_viewModel = nullptr;

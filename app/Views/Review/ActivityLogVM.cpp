@@ -7,7 +7,9 @@
 #include "Platform/Clock.h"
 #include "Platform/DateText.h"
 #include "Services/ActivityStore.h"
+#include "State/StoreWriter.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 
 ActivityLogVM::ActivityLogVM(ActivityStore &store, QObject *parent) : QObject(parent), m_store(store) { }
@@ -108,25 +110,42 @@ QString ActivityLogVM::summaryLine() const
         .arg(Platform::formatByteCount(totalBytes(m_entries)));
 }
 
-ActivityLogVM::Result ActivityLogVM::clear(QWidget *parent)
+bool ActivityLogVM::clear(QWidget *parent)
 {
     AppPlatform::ConfirmationRequest request;
     request.title = tr("Clear the activity log?");
     request.message = tr("Every recorded action is removed from the log. This cannot be undone.");
     request.choices = {tr("Clear")};
     if (!AppPlatform::DialogProvider::current().runConfirmation(request, parent))
-        return {};
-    Result result;
-    QString keptAs;
-    if (!m_store.clear(&result.error, &keptAs)) {
-        result.outcome = Outcome::failed;
-        return result;
-    }
-    result.outcome = Outcome::done;
-    m_readInPart = false;
-    m_keptAs = keptAs;
-    setEntries({});
-    return result;
+        return false;
+    struct Cleared
+    {
+        bool done = false;
+        QString error;
+        QString keptAs;
+    };
+    auto *watcher = new QFutureWatcher<Cleared>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const Cleared cleared = watcher->future().isResultReadyAt(0) ? watcher->result() : Cleared();
+        Result result;
+        result.error = cleared.error;
+        result.outcome = cleared.done ? Outcome::done : Outcome::failed;
+        if (cleared.done) {
+            m_readInPart = false;
+            m_keptAs = cleared.keptAs;
+            setEntries({});
+        }
+        emit clearEnded(result);
+    });
+    // A copy of the store (it is its file's path), so that a clear still waiting never reaches
+    // one that is gone.
+    watcher->setFuture(StoreWriter::shared().post([store = m_store]() mutable {
+        Cleared cleared;
+        cleared.done = store.clear(&cleared.error, &cleared.keptAs);
+        return cleared;
+    }));
+    return true;
 }
 
 ActivityLogVM::Result ActivityLogVM::exportCSV(QWidget *parent)

@@ -66,9 +66,11 @@ public:
     // wrapping round.
     static qint64 totalBytes(const QList<ActivityEntry> &entries);
 
-    // Asks first; when agreed, empties the stored log and the list. A log that cannot be
-    // written keeps its entries, here and on disk, and the result says why.
-    Result clear(QWidget *parent);
+    // Asks first; when agreed, empties the stored log, on the store writer so that the log's
+    // lock, held by the other program, never stops the window, and then the list; clearEnded()
+    // tells how it went. A log that cannot be written keeps its entries, here and on disk, and
+    // the result says why. False when the user did not agree.
+    bool clear(QWidget *parent);
     // Asks for a file and writes the stored log to it as CSV, replacing any file there in one
     // step; a write that fails leaves an existing file whole and says why.
     Result exportCSV(QWidget *parent);
@@ -77,6 +79,7 @@ signals:
     void changed();
     void entriesChanged();
     void filterKindChanged();
+    void clearEnded(const ActivityLogVM::Result &result);
 
 private:
     void setEntries(const QList<ActivityEntry> &entries);

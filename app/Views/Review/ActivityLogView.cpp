@@ -32,6 +32,12 @@ ActivityLogView::ActivityLogView(ActivityStore &store, QWidget *parent)
 {
     build();
     connect(m_viewModel, &ActivityLogVM::changed, this, &ActivityLogView::refresh);
+    connect(m_viewModel, &ActivityLogVM::clearEnded, this, [this](const ActivityLogVM::Result &result) {
+        if (result.outcome == ActivityLogVM::Outcome::failed)
+            Ui::noticeBox(this, tr("The activity log could not be cleared"),
+                          tr("Its entries are kept. %1").arg(Platform::visibleText(result.error)))
+                ->open();
+    });
     // The log as it is when the screen is built; the screen is built anew on every visit. The
     // load announces a change, which fills the screen.
     m_viewModel->load();
@@ -168,11 +174,7 @@ void ActivityLogView::refresh()
 
 void ActivityLogView::clearLog()
 {
-    const ActivityLogVM::Result result = m_viewModel->clear(this);
-    if (result.outcome == ActivityLogVM::Outcome::failed)
-        Ui::noticeBox(this, tr("The activity log could not be cleared"),
-                      tr("Its entries are kept. %1").arg(Platform::visibleText(result.error)))
-            ->open();
+    m_viewModel->clear(this);
 }
 
 void ActivityLogView::exportLog()

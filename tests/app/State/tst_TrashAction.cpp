@@ -1,4 +1,5 @@
 #include "../ChangingWhileAsked.h"
+#include "../ViewTesting.h"
 #include "Components/DialogProvider.h"
 #include "Platform/Trash.h"
 #include "Services/ActivityStore.h"
@@ -68,7 +69,7 @@ QList<TrashAction::Item> tst_TrashAction::makeItems(const ItemRows &entries)
 
 QJsonArray tst_TrashAction::activityLog() const
 {
-    return QJsonDocument::fromJson(TestFiles::read(ActivityStore::shared().filePath())).array();
+    return ViewTesting::activityLog();
 }
 
 void tst_TrashAction::movesConfirmedItemsAndRecordsWhatMoved_data()
@@ -179,7 +180,8 @@ void tst_TrashAction::movesConfirmedItemsAndRecordsWhatMoved()
 
     // One entry, for what moved only, read back from the log on disk.
     const QJsonArray log = activityLog();
-    QCOMPARE(result.recorded, loggedBytes >= 0);
+    QCOMPARE(result.recording.isValid(), loggedBytes >= 0);
+    QVERIFY(!result.recording.isValid() || result.recording.result().written);
     QCOMPARE(noted, loggedBytes >= 0 ? 1 : 0);
     if (loggedBytes < 0) {
         QVERIFY(log.isEmpty());

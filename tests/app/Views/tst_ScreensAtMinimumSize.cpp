@@ -714,7 +714,12 @@ void tst_ScreensAtMinimumSize::showsEverything(Scene scene, bool dark, qreal des
     if (QTest::currentTestFailed())
         return;
     window->grab().save(shotPath(shotPrefix + QTest::currentDataTag()));
-    const QStringList found = problems(window);
+    QStringList found = problems(window);
+    // The first start's welcome is taken in at a glance: its features stand whole above
+    // "Continue", none of them cut by the fold.
+    if (auto *welcome = window->findChild<QScrollArea *>("welcomeStep");
+        welcome && welcome->isVisible() && welcome->verticalScrollBar()->maximum() > 0)
+        found << "the welcome's features go below the fold";
     QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     app.state().engine()->setRunning(false);
 }
@@ -750,20 +755,31 @@ void tst_ScreensAtMinimumSize::itemNamesTakeALineOfTheirOwn_data()
 {
     QTest::addColumn<Scene>("scene");
     QTest::addColumn<QString>("name");
+    // The destination of the list shown, drawn whole, and the end its item's own destination is
+    // drawn with: its name, whole; empty for items without one.
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("destinationEnd");
     QTest::addColumn<qreal>("desktopFont");
     for (const qreal font : {0.0, 16.0}) {
         const QByteArray pt = font > 0 ? "-16pt" : "";
-        QTest::newRow("junk-cleaner" + pt) << Scene::junkCleaner << kUsualCacheName << font;
-        QTest::newRow("organiser" + pt) << Scene::organiser << kUsualPictureName << font;
+        QTest::newRow("junk-cleaner" + pt) << Scene::junkCleaner << kUsualCacheName << QString() << QString() << font;
+        // A row's destination is a whole path: at 16 pt the list leaves it, shortened in its middle,
+        // too little for the name at its end.
+        QTest::newRow("organiser" + pt) << Scene::organiser << kUsualPictureName << "Downloads/Images"
+                                        << (font > 0 ? QString() : "/" + kUsualPictureName) << font;
     }
 }
 
 // An item's name of a usual length is drawn whole in the smallest window: where its size beside
-// it leaves it too little room, the name takes the line and the size goes under it.
+// it leaves it too little room, the name takes the line and the size goes under it. Where the
+// size would then leave the destination a few letters, the destination takes that line, its
+// end whole, and the size goes under it; the destination of the list takes a line of its own.
 void tst_ScreensAtMinimumSize::itemNamesTakeALineOfTheirOwn()
 {
     QFETCH(Scene, scene);
     QFETCH(QString, name);
+    QFETCH(QString, destination);
+    QFETCH(QString, destinationEnd);
     QFETCH(qreal, desktopFont);
     ViewTesting::forgetConfiguration(m_home);
     const ViewTesting::ScopedDesktopFont font(desktopFont);
@@ -775,6 +791,12 @@ void tst_ScreensAtMinimumSize::itemNamesTakeALineOfTheirOwn()
         return;
     const QStringList drawn = PaintedText::of(window);
     QVERIFY2(drawn.contains(name), qPrintable(drawn.join(" | ")));
+    if (!destination.isEmpty())
+        QVERIFY2(drawn.contains(destination), qPrintable(drawn.join(" | ")));
+    if (!destinationEnd.isEmpty())
+        QVERIFY2(std::any_of(drawn.begin(), drawn.end(),
+                             [&](const QString &line) { return line.endsWith(destinationEnd); }),
+                 qPrintable(drawn.join(" | ")));
     app.state().engine()->setRunning(false);
 }
 

@@ -225,7 +225,7 @@ void tst_TrashMovesFromTheWindow::keptFoldersAreThoseSavedAtTheMove()
         QVERIFY2(stayed.isEmpty(), qPrintable(stayed));
         QVERIFY(!QFileInfo::exists(home(item)));
         QVERIFY(QFileInfo::exists(inTrash));
-        QCOMPARE(ActivityStore::shared().load().size(), screen == "storage browser" ? 0 : 1);
+        QCOMPARE(ViewTesting::activityLog().size(), screen == "storage browser" ? 0 : 1);
         return;
     }
     QVERIFY2(stayed.contains(reason), qPrintable(stayed));

@@ -135,7 +135,7 @@ AppInfo tst_AppDetailPanel::makeExample(const QList<qint64> &leftoverSizes)
 
 QJsonArray tst_AppDetailPanel::activityLog() const
 {
-    return QJsonDocument::fromJson(TestFiles::read(ActivityStore::shared().filePath())).array();
+    return ViewTesting::activityLog();
 }
 
 void tst_AppDetailPanel::verifyInTrash(const QString &original)
@@ -449,7 +449,7 @@ void tst_AppDetailPanel::removesAppAndLeftovers()
     QCOMPARE(entry.value("detail").toString(), detail);
     QCOMPARE(entry.value("bytesAffected").toInteger(), bytes);
     QCOMPARE(entry.value("itemCount").toInteger(), items);
-    QCOMPARE(removed.size(), 1);
+    QTRY_COMPARE(removed.size(), 1); // once the entry is written
     QCOMPARE(removed.first().id(), app.id());
 }
 
@@ -550,7 +550,7 @@ void tst_AppDetailPanel::removalThatCannotHappen()
     QCOMPARE(log.first().toObject().value("detail").toString(), detail);
     QCOMPARE(log.first().toObject().value("bytesAffected").toInteger(), bytes);
     QCOMPARE(log.first().toObject().value("itemCount").toInteger(), qint64(2));
-    QCOMPARE(removed.size(), 1);
+    QTRY_COMPARE(removed.size(), 1); // once the entry is written
 }
 
 // A leftover list that names something outside the Library (a scan gone wrong, a list from
@@ -803,7 +803,7 @@ void tst_AppDetailPanel::whatAnotherProgramMovedLeavesTheList()
 
     QTest::mouseClick(panel->findChild<QPushButton *>("removeApp"), Qt::LeftButton);
     QCOMPARE(asked->confirmationRequests.size(), whileAsked ? 1 : 0);
-    QCOMPARE(removed.size(), 1);
+    QTRY_COMPARE(removed.size(), 1); // once the entry is written
     QTRY_VERIFY(!window.findChild<AppDetailPanel *>());
     auto *notice = window.findChild<QMessageBox *>("recordNote");
     QVERIFY(notice);

@@ -350,7 +350,8 @@ void tst_AppManagerView::removalDropsTheRow()
     dialogs->confirmationAnswers.append(1);
     QTest::mouseClick(view.detailPanel()->findChild<QPushButton *>("removeApp"), Qt::LeftButton);
     QVERIFY(!QFileInfo::exists(bundle));
-    QVERIFY(!rowNames(view).contains("Doomed"));
+    // The row goes once the removal's activity entry is written.
+    QTRY_VERIFY(!rowNames(view).contains("Doomed"));
     QCOMPARE(m_state->installedApps()->scannedApps().size(), 9);
     QCOMPARE(ViewTesting::labelText(&view, "appCount"), QString("9 of 9 apps"));
     QCOMPARE(view.viewModel()->selectedApp(), std::nullopt);
@@ -477,14 +478,14 @@ void tst_AppManagerView::switchingDuringSlowLeftoverScanThenRemoving()
     QVERIFY(!QFileInfo::exists(secondBundle));
     QVERIFY(QFileInfo::exists(firstBundle));
     QVERIFY(QFileInfo::exists(firstCache + "/data"));
-    const QJsonArray log = QJsonDocument::fromJson(TestFiles::read(ActivityStore::shared().filePath())).array();
+    const QJsonArray log = ViewTesting::activityLog();
     QCOMPARE(log.size(), 1);
     const QJsonObject entry = log.first().toObject();
     QCOMPARE(entry.value("title").toString(), QString("Second removed"));
     QCOMPARE(entry.value("detail").toString(), QString("App + 0 leftover files moved to Trash"));
     QCOMPARE(entry.value("bytesAffected").toInteger(), qint64(0));
     QCOMPARE(entry.value("itemCount").toInteger(), qint64(1));
-    QCOMPARE(AppFixtures::names(m_state->installedApps()->scannedApps()), QStringList{"First"});
+    QTRY_COMPARE(AppFixtures::names(m_state->installedApps()->scannedApps()), QStringList{"First"});
 }
 
 // The real question: Return takes its default, "Cancel", and nothing moves.

@@ -1,4 +1,5 @@
 #include "../../ChangingWhileAsked.h"
+#include "../../ViewTesting.h"
 #include "Components/DialogProvider.h"
 #include "Platform/ApplicationFolders.h"
 #include "Platform/Trash.h"
@@ -79,7 +80,7 @@ QString tst_AppRemovalLeftovers::removeWithLeftovers(AppDetailVM &vm, int answer
 
 QJsonArray tst_AppRemovalLeftovers::activityLog() const
 {
-    return QJsonDocument::fromJson(TestFiles::read(ActivityStore::shared().filePath())).array();
+    return ViewTesting::activityLog();
 }
 
 // Two installed editions of one program whose identifiers extend one another: each one's
@@ -154,7 +155,7 @@ void tst_AppRemovalLeftovers::linkTakesNoLeftovers()
     const QString message = removeWithLeftovers(vm);
 
     QCOMPARE(vm.leftovers().size(), 2);
-    QCOMPARE(removed.size(), 1);
+    QTRY_COMPARE(removed.size(), 1); // once the entry is written
     QVERIFY(QFileInfo(Platform::homeTrashFilesFolder() + "/Alias.app").isSymLink());
     QVERIFY(QFileInfo(home(target + "/Contents/Info.plist")).isFile());
     for (const QString &file : files)

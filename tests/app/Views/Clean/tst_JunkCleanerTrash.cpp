@@ -47,7 +47,7 @@ QString labelText(QWidget *view, const QString &name)
 
 QJsonArray activityLog()
 {
-    return QJsonDocument::fromJson(TestFiles::read(ActivityStore::shared().filePath())).array();
+    return ViewTesting::activityLog();
 }
 
 }

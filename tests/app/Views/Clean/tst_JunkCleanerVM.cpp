@@ -1,4 +1,5 @@
 #include "../../ChangingWhileAsked.h"
+#include "../../ViewTesting.h"
 #include "Components/DialogProvider.h"
 #include "EarlierMoves.h"
 #include "FixtureTree.h"
@@ -111,7 +112,7 @@ void tst_JunkCleanerVM::tick(JunkCleanerVM &vm, const QStringList &names)
 
 QJsonArray tst_JunkCleanerVM::activityLog() const
 {
-    return QJsonDocument::fromJson(TestFiles::read(ActivityStore::shared().filePath())).array();
+    return ViewTesting::activityLog();
 }
 
 void tst_JunkCleanerVM::startsEmpty()

@@ -123,7 +123,7 @@ void tst_JunkCleanerView::init()
 
 QJsonArray tst_JunkCleanerView::activityLog() const
 {
-    return QJsonDocument::fromJson(TestFiles::read(ActivityStore::shared().filePath())).array();
+    return ViewTesting::activityLog();
 }
 
 // Every category the scanner makes is told apart from the others and from an id not known by
@@ -547,7 +547,8 @@ void tst_JunkCleanerView::unwrittenLogIsNoted()
         QVERIFY(disk.fill());
     button(view.get(), "moveToTrash")->click();
     QVERIFY(!QFileInfo::exists(m_home.filePath("Junk/userLogs/a.log")));
-    QCOMPARE(note->isVisible(), logFull);
+    // The entry is written on the store writer: the note comes once that has ended.
+    QTRY_COMPARE(note->isVisible(), logFull);
     QCOMPARE(note->text(), logFull ? "Note: The activity log could not be updated: Cannot write \""
                                          + ActivityStore::shared().filePath() + "\": No space left on device"
                                    : QString());

@@ -407,14 +407,15 @@ void tst_OrganizerVM::execute()
     onDisk.sort();
     QCOMPARE(onDisk, onDiskAfter);
 
-    const QList<ActivityEntry> log = ActivityStore::shared().load();
+    // The entry is appended on the store writer; the outcome says when it has been.
+    QCOMPARE(outcome.recording.isValid(), !detail.isEmpty());
     if (detail.isEmpty()) {
-        QVERIFY(log.isEmpty());
-        QVERIFY(!outcome.recorded);
+        QVERIFY(ActivityStore::shared().load().isEmpty());
         return;
     }
+    QVERIFY(outcome.recording.result().written);
+    const QList<ActivityEntry> log = ActivityStore::shared().load();
     QCOMPARE(log.size(), 1);
-    QVERIFY(outcome.recorded);
     const ActivityEntry &entry = log.first();
     QCOMPARE(entry.kind, ActivityEntry::Kind::organise);
     QCOMPARE(entry.title, QStringLiteral("Files organised"));

@@ -19,6 +19,7 @@
 #include "TestHome.h"
 
 #include <QDirIterator>
+#include <QFutureWatcher>
 #include <QListView>
 #include <QMessageBox>
 #include <QPromise>
@@ -40,6 +41,13 @@ QString leftState(OrganizerView &view)
 QString rightState(OrganizerView &view)
 {
     return view.findChild<QStackedWidget *>("rightPanel")->currentWidget()->objectName();
+}
+
+// The move's outcome has been told: its activity entry, written on the store writer, has been
+// heard back from (the watcher goes once it has).
+bool outcomeTold(OrganizerView &view)
+{
+    return view.findChildren<QFutureWatcherBase *>().isEmpty();
 }
 
 bool shown(OrganizerView &view, const char *name)
@@ -470,6 +478,7 @@ void tst_OrganizerView::filesTheToolMovedLeaveTheLists()
         QVERIFY(TestFiles::write(downloads() + "/Documents", "in the way"));
 
     view.findChild<QPushButton *>("organiseNow")->click();
+    QTRY_VERIFY(outcomeTold(view));
     auto *notice = view.findChild<QMessageBox *>("organiseOutcome");
     QVERIFY(notice);
     QCOMPARE(notice->text(), title);
@@ -509,6 +518,7 @@ void tst_OrganizerView::unwrittenLogIsNoted()
     if (logFull)
         QVERIFY(disk.fill());
     view.findChild<QPushButton *>("organiseNow")->click();
+    QTRY_VERIFY(outcomeTold(view));
     auto *notice = view.findChild<QMessageBox *>("organiseOutcome");
     QCOMPARE(notice != nullptr, !title.isEmpty());
     if (!notice)

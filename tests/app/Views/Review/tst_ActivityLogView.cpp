@@ -358,8 +358,9 @@ void tst_ActivityLogView::clear()
     const AppPlatform::ConfirmationRequest &asked = dialogs->confirmationRequests.first();
     QCOMPARE(asked.title, QStringLiteral("Clear the activity log?"));
     QCOMPARE(asked.choices, QStringList{"Clear"});
+    // Cleared on the store writer: the list empties once the log has.
+    QTRY_COMPARE(shownPage(view), agree ? QStringLiteral("emptyState") : QStringLiteral("activityList"));
     QCOMPARE(store.load().size(), agree ? 0 : 5);
-    QCOMPARE(shownPage(view), agree ? QStringLiteral("emptyState") : QStringLiteral("activityList"));
     QCOMPARE(view.viewModel()->filterKind(), std::optional(Kind::appRemove));
     QCOMPARE(view.findChild<QComboBox *>("filter")->currentText(), QStringLiteral("App Removed"));
     QCOMPARE(ViewTesting::labelText(&view, "summaryLine"),
@@ -385,7 +386,7 @@ void tst_ActivityLogView::noMatchThenClear()
     QCOMPARE(ViewTesting::labelText(&view, "noMatch"), QStringLiteral("No Organise entries"));
     QCOMPARE(ViewTesting::labelText(&view, "summaryLine"), QStringLiteral("1 action \u00B7 10 bytes freed total"));
     view.findChild<QPushButton *>("clear")->click();
-    QCOMPARE(shownPage(view), QStringLiteral("emptyState"));
+    QTRY_COMPARE(shownPage(view), QStringLiteral("emptyState"));
     QCOMPARE(menu->currentText(), QStringLiteral("Organise"));
     QVERIFY(store.load().isEmpty());
 }
@@ -402,10 +403,10 @@ void tst_ActivityLogView::clearThatCannotBeWrittenKeepsTheLog()
     FullDisk disk(FullDisk::Kind::failingWrites);
     QVERIFY(disk.fill());
     view.findChild<QPushButton *>("clear")->click();
+    QTRY_VERIFY(notice(view));
     QCOMPARE(store.load().size(), 5);
     QCOMPARE(view.viewModel()->entries().size(), 5);
     QCOMPARE(shownRows(view.listModel()), (QStringList{"# Today", "Backup completed"}));
-    QVERIFY(notice(view));
     QCOMPARE(notice(view)->text(), QStringLiteral("The activity log could not be cleared"));
 }
 
@@ -557,6 +558,7 @@ void tst_ActivityLogView::logReadInPartSaysSo()
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers << 0;
     view.findChild<QPushButton *>("clear")->click();
+    QTRY_COMPARE(shownPage(view), QStringLiteral("emptyState"));
     const QStringList kept = QDir(QFileInfo(logPath()).path()).entryList({"activity.json.full-*"}, QDir::Files);
     QCOMPARE(kept.size(), 1);
     const QString keptPath = QFileInfo(logPath()).path() + "/" + kept.first();
