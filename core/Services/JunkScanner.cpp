@@ -121,7 +121,7 @@ QList<QList<qint64>> sizesOfChosenTogether(const QList<Category> &categories, Is
 {
     QList<QList<qint64>> out;
     out.reserve(categories.size());
-    QSet<std::pair<quint64, quint64>> counted; // device, inode
+    QSet<Platform::FileIdentity> counted;
     for (qsizetype c = 0; c < categories.size(); ++c) {
         const Category &category = categories.at(c);
         const auto counts = [&](qsizetype i) { return !category.items.at(i).held && isChosen(c, i); };
@@ -132,11 +132,10 @@ QList<QList<qint64>> sizesOfChosenTogether(const QList<Category> &categories, Is
             const auto first = std::find_if(file.entries.cbegin(), file.entries.cend(), counts);
             if (first == file.entries.cend())
                 continue;
-            const std::pair<quint64, quint64> identity{file.identity.device, file.identity.inode};
-            if (counted.contains(identity))
+            if (counted.contains(file.identity))
                 sizes[*first] -= file.size;
             else
-                counted.insert(identity);
+                counted.insert(file.identity);
         }
         out.append(std::move(sizes));
     }
@@ -392,29 +391,27 @@ void JunkScanner::findSharedAcross(QList<CompactCategory> &categories)
     // Files with several names are few beside the items: a sorted list of them all is cheap.
     struct Holder
     {
-        quint64 device;
-        quint64 inode;
+        Platform::FileIdentity identity;
         qsizetype category;
     };
     std::vector<Holder> holders;
     for (qsizetype c = 0; c < categories.size(); ++c) {
         for (const JunkCategory::SharedFile &file : std::as_const(categories.at(c).elsewhere))
-            holders.push_back({file.identity.device, file.identity.inode, c});
+            holders.push_back({file.identity, c});
     }
     std::sort(holders.begin(), holders.end(), [](const Holder &a, const Holder &b) {
-        return std::tie(a.device, a.inode, a.category) < std::tie(b.device, b.inode, b.category);
+        return std::tie(a.identity, a.category) < std::tie(b.identity, b.category);
     });
-    QSet<std::pair<quint64, quint64>> across;
+    QSet<Platform::FileIdentity> across;
     for (size_t i = 1; i < holders.size(); ++i) {
         const Holder &a = holders[i - 1];
         const Holder &b = holders[i];
-        if (a.device == b.device && a.inode == b.inode && a.category != b.category)
-            across.insert({a.device, a.inode});
+        if (a.identity == b.identity && a.category != b.category)
+            across.insert(a.identity);
     }
     for (CompactCategory &category : categories) {
-        category.elsewhere.removeIf([&](const JunkCategory::SharedFile &file) {
-            return !across.contains({file.identity.device, file.identity.inode});
-        });
+        category.elsewhere.removeIf(
+            [&](const JunkCategory::SharedFile &file) { return !across.contains(file.identity); });
         category.elsewhere.squeeze();
     }
 }
