@@ -7,7 +7,7 @@
 //                                               random sizes in the treemap's field; prints the
 //                                               median and the slowest run
 // HOME and the XDG folders must point at a scratch folder (the script does so).
-#include "Platform/ByteSum.h"
+#include "Platform/Walks/ByteSum.h"
 #include "State/AppState.h"
 #include "Views/Storage/StorageBrowserVM.h"
 #include "Views/Storage/StorageBrowserView.h"

@@ -9,7 +9,7 @@
 // the elapsed and the processor time (all threads), the counts, and the ratios to the deep-size
 // walk; it fails when a parallel walk does not count exactly what the walk on one thread counts.
 #include "Models/Models.h"
-#include "Platform/DeepSizeWalk.h"
+#include "Platform/Walks/DeepSizeWalk.h"
 #include "Services/FileScanner.h"
 
 #include <QCoreApplication>

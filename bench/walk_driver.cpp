@@ -6,7 +6,7 @@
 // Every mode prints its peak resident memory in KiB on standard error.
 #include "BenchSupport.h"
 
-#include "Platform/DeepSizeWalk.h"
+#include "Platform/Walks/DeepSizeWalk.h"
 #include "Services/FolderSizeService.h"
 
 #include <QByteArray>

@@ -6,7 +6,7 @@
 #include "Waiting.h"
 
 #include "Models/AppInfo.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Services/AppScanner.h"
 
 #include <QJsonArray>

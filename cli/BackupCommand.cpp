@@ -9,7 +9,7 @@
 #include "Models/ActivityEntry.h"
 #include "Models/BackupOutcome.h"
 #include "Models/Models.h"
-#include "Platform/Clock.h"
+#include "Platform/System/Clock.h"
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"

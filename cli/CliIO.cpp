@@ -1,6 +1,6 @@
 #include "CliIO.h"
 
-#include "Platform/JsonCoding.h"
+#include "Platform/Json/JsonCoding.h"
 #include "Services/StoreFiles.h"
 
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #include "CliText.h"
 
 #include "Models/BackupOutcome.h"
-#include "Platform/PathText.h"
-#include "Platform/SystemFolders.h"
+#include "Platform/System/SystemFolders.h"
+#include "Platform/Text/PathText.h"
 #include "Services/BackupPlace.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 
 #include "Models/Models.h"
 #include "Models/RecommendedFolderCatalogue.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Services/BackupConfigStore.h"
 
 namespace {

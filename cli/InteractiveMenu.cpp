@@ -5,7 +5,7 @@
 #include "MenuRow.h"
 #include "TerminalUI.h"
 
-#include "Platform/SystemFolders.h"
+#include "Platform/System/SystemFolders.h"
 
 #include <csignal>
 

@@ -3,7 +3,7 @@
 #include "CliIO.h"
 #include "TerminalUI.h"
 
-#include "Platform/LockWait.h"
+#include "Platform/Locks/LockWait.h"
 
 #include <QSocketNotifier>
 

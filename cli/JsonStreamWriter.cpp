@@ -2,7 +2,7 @@
 
 #include "CliIO.h"
 
-#include "Platform/JsonCoding.h"
+#include "Platform/Json/JsonCoding.h"
 
 #include <QJsonValue>
 

@@ -7,11 +7,11 @@
 #include "Waiting.h"
 
 #include "Models/ActivityEntry.h"
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/ByteSum.h"
-#include "Platform/Clock.h"
-#include "Platform/PathText.h"
-#include "Platform/SystemFolders.h"
+#include "Platform/System/Clock.h"
+#include "Platform/System/SystemFolders.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "Platform/Text/PathText.h"
+#include "Platform/Walks/ByteSum.h"
 #include "Services/ActivityStore.h"
 #include "Services/OrganizerService.h"
 

@@ -5,7 +5,7 @@
 
 #include "Models/BackupOutcome.h"
 #include "Models/Models.h"
-#include "Platform/DateText.h"
+#include "Platform/Text/DateText.h"
 #include "Services/BackupConfigStore.h"
 
 #include <QJsonArray>

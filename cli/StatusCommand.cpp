@@ -5,8 +5,8 @@
 
 #include "Models/BackupOutcome.h"
 #include "Models/Models.h"
-#include "Platform/DateText.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/DateText.h"
+#include "Platform/Text/PathText.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupPlace.h"
 

@@ -1,6 +1,6 @@
 #include "Components/CheckableRowDelegate.h"
 
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Platform/Theme.h"
 
 #include <QFontMetrics>

@@ -2,7 +2,7 @@
 
 #include "Components/MessageBoxes.h"
 #include "Components/Ui.h"
-#include "Platform/SystemFolders.h"
+#include "Platform/System/SystemFolders.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "Components/ElidedLabel.h"
 
 #include "Components/Ui.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -2,8 +2,8 @@
 
 #include "Components/MessageBoxes.h"
 #include "Platform/Opener.h"
-#include "Platform/PathText.h"
 #include "Platform/ReportFolders.h"
+#include "Platform/Text/PathText.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #include "Components/GroupedRowDelegate.h"
 
 #include "Components/GroupedRows.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Platform/Theme.h"
 
 #include <QFontMetrics>

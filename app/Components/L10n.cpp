@@ -1,7 +1,7 @@
 #include "Components/L10n.h"
 
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/DateText.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "Platform/Text/DateText.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 #include "Components/MessageBoxes.h"
 
 #include "Components/Ui.h"
-#include "Platform/PathText.h"
 #include "Platform/SymbolIcons.h"
+#include "Platform/Text/PathText.h"
 #include "Platform/Theme.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 #include "Components/ElidedLabel.h"
 #include "Components/FlowLayout.h"
 #include "Components/Ui.h"
-#include "Platform/ByteCountFormatter.h"
 #include "Platform/SymbolIcons.h"
+#include "Platform/Text/ByteCountFormatter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "Platform/BundleIcon.h"
 
 #include "Platform/IconThemeLookup.h"
-#include "Platform/PropertyList.h"
+#include "Platform/Json/PropertyList.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>

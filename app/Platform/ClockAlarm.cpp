@@ -1,6 +1,6 @@
 #include "Platform/ClockAlarm.h"
 
-#include "Platform/Clock.h"
+#include "Platform/System/Clock.h"
 
 #include <QList>
 #include <QTimerEvent>

@@ -1,7 +1,7 @@
 #include "Platform/IconThemeLookup.h"
 
+#include "Platform/Files/RegularFile.h"
 #include "Platform/IconThemeIndex.h"
-#include "Platform/RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>

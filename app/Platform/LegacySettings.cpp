@@ -1,6 +1,6 @@
 #include "Platform/LegacySettings.h"
 
-#include "Platform/RegularFile.h"
+#include "Platform/Files/RegularFile.h"
 #include "Services/StoreFiles.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "State/ActivityRecorder.h"
 
-#include "Platform/Clock.h"
+#include "Platform/System/Clock.h"
 #include "Services/ActivityStore.h"
 #include "State/StoreWriter.h"
 

@@ -3,7 +3,7 @@
 #include "Models/BackupOutcome.h"
 #include "Models/ProtectedFolders.h"
 #include "Models/RecommendedFolderCatalogue.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
 #include "State/AlertTexts.h"

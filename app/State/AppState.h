@@ -2,7 +2,7 @@
 
 #include "Models/Models.h"
 #include "Models/ProtectedFolders.h"
-#include "Platform/LockWait.h"
+#include "Platform/Locks/LockWait.h"
 #include "Services/BackupEngine.h"
 #include "State/ConfigurationSync.h"
 #include "State/HealthMonitor.h"

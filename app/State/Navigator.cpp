@@ -1,6 +1,6 @@
 #include "State/Navigator.h"
 
-#include "Platform/OpenFolder.h"
+#include "Platform/Folders/OpenFolder.h"
 
 #include <QDir>
 

@@ -1,9 +1,9 @@
 #include "State/TrashAction.h"
 
 #include "Components/DialogProvider.h"
-#include "Platform/ByteSum.h"
-#include "Platform/KeptFolders.h"
-#include "Platform/Trash.h"
+#include "Platform/Folders/KeptFolders.h"
+#include "Platform/Folders/Trash.h"
+#include "Platform/Walks/ByteSum.h"
 #include "Services/StoredKeptFolders.h"
 #include "Services/TrashMoves.h"
 #include "State/ActivityRecorder.h"

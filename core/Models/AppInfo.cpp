@@ -1,9 +1,9 @@
 #include "Models/AppInfo.h"
 
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/Clock.h"
-#include "Platform/DateText.h"
-#include "Platform/JsonCoding.h"
+#include "Platform/Json/JsonCoding.h"
+#include "Platform/System/Clock.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "Platform/Text/DateText.h"
 
 #include <QHashFunctions>
 

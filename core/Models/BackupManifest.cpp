@@ -1,6 +1,6 @@
 #include "Models/BackupManifest.h"
 
-#include "Platform/JsonCoding.h"
+#include "Platform/Json/JsonCoding.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

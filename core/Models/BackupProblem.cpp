@@ -1,7 +1,7 @@
 #include "Models/BackupProblem.h"
 
 #include "Models/BackupOutcome.h"
-#include "Platform/SystemError.h"
+#include "Platform/Text/SystemError.h"
 
 #include <cerrno>
 

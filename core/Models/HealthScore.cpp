@@ -1,7 +1,7 @@
 #include "Models/HealthScore.h"
 
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/JsonCoding.h"
+#include "Platform/Json/JsonCoding.h"
+#include "Platform/Text/ByteCountFormatter.h"
 
 #include <QHashFunctions>
 

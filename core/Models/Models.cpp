@@ -1,10 +1,10 @@
 #include "Models/Models.h"
 
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/DateText.h"
-#include "Platform/JsonCoding.h"
-#include "Platform/PathText.h"
-#include "Platform/SystemFolders.h"
+#include "Platform/Json/JsonCoding.h"
+#include "Platform/System/SystemFolders.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "Platform/Text/DateText.h"
+#include "Platform/Text/PathText.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "Models/ProtectedFolders.h"
 
 #include "Models/RecommendedFolderCatalogue.h"
-#include "Platform/FolderIdentity.h"
-#include "Platform/SystemFolders.h"
+#include "Platform/Folders/FolderIdentity.h"
+#include "Platform/System/SystemFolders.h"
 
 #include <QUuid>
 

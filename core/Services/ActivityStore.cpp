@@ -1,9 +1,9 @@
 #include "Services/ActivityStore.h"
 
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/Clock.h"
-#include "Platform/JsonCoding.h"
-#include "Platform/SystemFolders.h"
+#include "Platform/Json/JsonCoding.h"
+#include "Platform/System/Clock.h"
+#include "Platform/System/SystemFolders.h"
+#include "Platform/Text/ByteCountFormatter.h"
 #include "Services/StoreFiles.h"
 #include "Services/StoreLock.h"
 

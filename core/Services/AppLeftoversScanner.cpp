@@ -1,12 +1,12 @@
 #include "Services/AppLeftoversScanner.h"
 
-#include "Platform/ApplicationFolders.h"
-#include "Platform/DeepSizeWalk.h"
-#include "Platform/FolderIdentity.h"
-#include "Platform/FolderListing.h"
-#include "Platform/OpenFolder.h"
-#include "Platform/PathText.h"
-#include "Platform/SystemFolders.h"
+#include "Platform/Folders/FolderIdentity.h"
+#include "Platform/Folders/OpenFolder.h"
+#include "Platform/System/ApplicationFolders.h"
+#include "Platform/System/SystemFolders.h"
+#include "Platform/Text/PathText.h"
+#include "Platform/Walks/DeepSizeWalk.h"
+#include "Platform/Walks/FolderListing.h"
 #include "Services/FolderSizeService.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 #include "Services/AppScanner.h"
 
-#include "Platform/ApplicationFolders.h"
-#include "Platform/FolderIdentity.h"
-#include "Platform/MetadataLister.h"
-#include "Platform/MountTable.h"
-#include "Platform/OpenFolder.h"
-#include "Platform/PropertyList.h"
+#include "Platform/Folders/FolderIdentity.h"
+#include "Platform/Folders/OpenFolder.h"
+#include "Platform/Json/PropertyList.h"
+#include "Platform/Mounts/MountTable.h"
+#include "Platform/System/ApplicationFolders.h"
+#include "Platform/System/MetadataLister.h"
 
 #include <QDir>
 #include <QFileInfo>

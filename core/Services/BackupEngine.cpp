@@ -1,6 +1,6 @@
 #include "Services/BackupEngine.h"
 
-#include "Platform/ByteSum.h"
+#include "Platform/Walks/ByteSum.h"
 #include "Services/BackupRunner.h"
 
 #include <QElapsedTimer>

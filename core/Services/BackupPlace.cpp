@@ -1,13 +1,13 @@
 #include "Services/BackupPlace.h"
 
-#include "Platform/DiskSpace.h"
-#include "Platform/FileDescriptor.h"
-#include "Platform/FolderStream.h"
-#include "Platform/JsonCoding.h"
-#include "Platform/JsonTextArrayCutter.h"
-#include "Platform/MachineInfo.h"
-#include "Platform/MountTable.h"
-#include "Platform/PathText.h"
+#include "Platform/Files/FileDescriptor.h"
+#include "Platform/Json/JsonCoding.h"
+#include "Platform/Json/JsonTextArrayCutter.h"
+#include "Platform/Mounts/DiskSpace.h"
+#include "Platform/Mounts/MountTable.h"
+#include "Platform/System/MachineInfo.h"
+#include "Platform/Text/PathText.h"
+#include "Platform/Walks/FolderStream.h"
 #include "Services/BackupReportWriter.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/Models.h"
-#include "Platform/FileDescriptor.h"
+#include "Platform/Files/FileDescriptor.h"
 
 #include <QByteArray>
 #include <QString>

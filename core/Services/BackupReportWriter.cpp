@@ -1,13 +1,13 @@
 #include "Services/BackupReportWriter.h"
 
 #include "Models/BackupOutcome.h"
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/DateText.h"
-#include "Platform/FileDescriptor.h"
-#include "Platform/JsonCoding.h"
-#include "Platform/PathText.h"
-#include "Platform/SystemError.h"
-#include "Platform/WholeFileWrite.h"
+#include "Platform/Files/FileDescriptor.h"
+#include "Platform/Files/WholeFileWrite.h"
+#include "Platform/Json/JsonCoding.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "Platform/Text/DateText.h"
+#include "Platform/Text/PathText.h"
+#include "Platform/Text/SystemError.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/Models.h"
-#include "Platform/DeepEnumerator.h"
+#include "Platform/Walks/DeepEnumerator.h"
 #include "Services/BackupEngine.h"
 
 #include <QByteArray>

@@ -1,10 +1,10 @@
 #include "Services/FileScanner.h"
 
-#include "Platform/ByteSum.h"
-#include "Platform/DeepEnumerator.h"
-#include "Platform/EarlierCopy.h"
-#include "Platform/ParallelEnumerator.h"
-#include "Platform/PathText.h"
+#include "Platform/Files/EarlierCopy.h"
+#include "Platform/Text/PathText.h"
+#include "Platform/Walks/ByteSum.h"
+#include "Platform/Walks/DeepEnumerator.h"
+#include "Platform/Walks/ParallelEnumerator.h"
 
 #include <optional>
 #include <vector>

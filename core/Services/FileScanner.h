@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Models/Models.h"
-#include "Platform/FileIdentity.h"
-#include "Platform/WalkEntry.h"
+#include "Platform/Folders/FileIdentity.h"
+#include "Platform/Walks/WalkEntry.h"
 
 #include <QList>
 #include <QSet>

@@ -1,10 +1,10 @@
 #include "Services/FolderSizeService.h"
 
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/DeepSizeWalk.h"
-#include "Platform/FolderListing.h"
-#include "Platform/OpenFolder.h"
-#include "Platform/PathText.h"
+#include "Platform/Folders/OpenFolder.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "Platform/Text/PathText.h"
+#include "Platform/Walks/DeepSizeWalk.h"
+#include "Platform/Walks/FolderListing.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "Services/FullScanService.h"
 
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/Clock.h"
+#include "Platform/System/Clock.h"
+#include "Platform/Text/ByteCountFormatter.h"
 #include "Services/AppScanner.h"
 #include "Services/HealthScoreService.h"
 

@@ -1,9 +1,9 @@
 #include "Services/HealthScoreService.h"
 
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/Clock.h"
-#include "Platform/DiskSpace.h"
-#include "Platform/SystemFolders.h"
+#include "Platform/Mounts/DiskSpace.h"
+#include "Platform/System/Clock.h"
+#include "Platform/System/SystemFolders.h"
+#include "Platform/Text/ByteCountFormatter.h"
 #include "Services/JunkScanner.h"
 #include "Services/StoredKeptFolders.h"
 

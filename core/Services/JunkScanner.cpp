@@ -1,15 +1,15 @@
 #include "Services/JunkScanner.h"
 
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/ByteSum.h"
-#include "Platform/DeepSizeWalk.h"
-#include "Platform/FolderListing.h"
-#include "Platform/KeptFolders.h"
-#include "Platform/MountsBelow.h"
-#include "Platform/OpenFolder.h"
-#include "Platform/PathText.h"
-#include "Platform/SystemFolders.h"
-#include "Platform/Trash.h"
+#include "Platform/Folders/KeptFolders.h"
+#include "Platform/Folders/OpenFolder.h"
+#include "Platform/Folders/Trash.h"
+#include "Platform/Mounts/MountsBelow.h"
+#include "Platform/System/SystemFolders.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "Platform/Text/PathText.h"
+#include "Platform/Walks/ByteSum.h"
+#include "Platform/Walks/DeepSizeWalk.h"
+#include "Platform/Walks/FolderListing.h"
 
 #include <QtConcurrent>
 

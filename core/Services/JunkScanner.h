@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/DeepSizeWalk.h"
+#include "Platform/Walks/DeepSizeWalk.h"
 
 #include <QFuture>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "Services/LargestFilesScanner.h"
 
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/DeepSizeWalk.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "Platform/Text/PathText.h"
+#include "Platform/Walks/DeepSizeWalk.h"
 
 LargeFileItem::LargeFileItem(const QUrl &url, qint64 sizeBytes)
     : id(QUuid::createUuid())

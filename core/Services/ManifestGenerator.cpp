@@ -1,9 +1,9 @@
 #include "Services/ManifestGenerator.h"
 
-#include "Platform/FolderListing.h"
-#include "Platform/MachineInfo.h"
-#include "Platform/PathText.h"
-#include "Platform/SystemFolders.h"
+#include "Platform/System/MachineInfo.h"
+#include "Platform/System/SystemFolders.h"
+#include "Platform/Text/PathText.h"
+#include "Platform/Walks/FolderListing.h"
 
 #include <QFileInfo>
 #include <QMutex>

@@ -1,14 +1,14 @@
 #include "Services/OrganizerService.h"
 
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/ByteSum.h"
-#include "Platform/DeepSizeWalk.h"
-#include "Platform/FileIdentity.h"
-#include "Platform/FolderListing.h"
-#include "Platform/MoveItem.h"
-#include "Platform/OpenFolder.h"
-#include "Platform/PathText.h"
-#include "Platform/SystemError.h"
+#include "Platform/Files/MoveItem.h"
+#include "Platform/Folders/FileIdentity.h"
+#include "Platform/Folders/OpenFolder.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "Platform/Text/PathText.h"
+#include "Platform/Text/SystemError.h"
+#include "Platform/Walks/ByteSum.h"
+#include "Platform/Walks/DeepSizeWalk.h"
+#include "Platform/Walks/FolderListing.h"
 #include "Services/FolderSizeService.h"
 
 #include <QCoreApplication>

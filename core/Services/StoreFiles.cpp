@@ -1,12 +1,12 @@
 #include "Services/StoreFiles.h"
 
-#include "Platform/FileDescriptor.h"
-#include "Platform/MakePath.h"
-#include "Platform/MoveItem.h"
-#include "Platform/PathText.h"
-#include "Platform/RegularFile.h"
-#include "Platform/StatTimes.h"
-#include "Platform/SystemError.h"
+#include "Platform/Files/FileDescriptor.h"
+#include "Platform/Files/MakePath.h"
+#include "Platform/Files/MoveItem.h"
+#include "Platform/Files/RegularFile.h"
+#include "Platform/Files/StatTimes.h"
+#include "Platform/Text/PathText.h"
+#include "Platform/Text/SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/FileIdentity.h"
+#include "Platform/Folders/FileIdentity.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

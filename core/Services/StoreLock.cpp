@@ -1,8 +1,8 @@
 #include "Services/StoreLock.h"
 
-#include "Platform/CopyLeftovers.h"
-#include "Platform/FileDescriptor.h"
-#include "Platform/LockWait.h"
+#include "Platform/Files/CopyLeftovers.h"
+#include "Platform/Files/FileDescriptor.h"
+#include "Platform/Locks/LockWait.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Platform/FolderLock.h"
-#include "Platform/LockFile.h"
-#include "Platform/LockWait.h"
+#include "Platform/Locks/FolderLock.h"
+#include "Platform/Locks/LockFile.h"
+#include "Platform/Locks/LockWait.h"
 
 #include <QMutexLocker>
 #include <QString>

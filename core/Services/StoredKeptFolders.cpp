@@ -1,6 +1,6 @@
 #include "Services/StoredKeptFolders.h"
 
-#include "Platform/MountTable.h"
+#include "Platform/Mounts/MountTable.h"
 #include "Services/StoreFiles.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/ProtectedFolders.h"
-#include "Platform/KeptFolders.h"
+#include "Platform/Folders/KeptFolders.h"
 #include "Services/BackupConfigStore.h"
 
 #include <QString>

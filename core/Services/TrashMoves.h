@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Trash.h"
+#include "Platform/Folders/Trash.h"
 
 #include <QList>
 #include <QString>

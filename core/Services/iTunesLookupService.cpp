@@ -1,6 +1,6 @@
 #include "Services/iTunesLookupService.h"
 
-#include "Platform/HttpClient.h"
+#include "Platform/System/HttpClient.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
 #include "Models/ActivityEntry.h"
-#include "Platform/JsonCoding.h"
+#include "Platform/Json/JsonCoding.h"
 
 #include "FixedClock.h"
 #include "JsonMember.h"

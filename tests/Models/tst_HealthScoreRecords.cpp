@@ -1,7 +1,7 @@
 #include "Models/HealthScore.h"
 #include "Models/ScanResult.h"
 
-#include "Platform/ByteCountFormatter.h"
+#include "Platform/Text/ByteCountFormatter.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "Models/BackupOutcome.h"
 #include "Models/Models.h"
-#include "Platform/JsonCoding.h"
+#include "Platform/Json/JsonCoding.h"
 
 #include "JsonMember.h"
 #include "TestHome.h"

@@ -1,9 +1,9 @@
-#include "Platform/ConfinedTree.h"
-#include "Platform/DeepEnumerator.h"
-#include "Platform/DeepSizeWalk.h"
-#include "Platform/OpenFolder.h"
-#include "Platform/ParallelEnumerator.h"
-#include "Platform/RegularFile.h"
+#include "Platform/Files/RegularFile.h"
+#include "Platform/Folders/ConfinedTree.h"
+#include "Platform/Folders/OpenFolder.h"
+#include "Platform/Walks/DeepEnumerator.h"
+#include "Platform/Walks/DeepSizeWalk.h"
+#include "Platform/Walks/ParallelEnumerator.h"
 
 #include "FixtureTree.h"
 

@@ -1,7 +1,7 @@
 #include "FixedClock.h"
 #include "FullDisk.h"
 #include "HostileFile.h"
-#include "Platform/JsonCoding.h"
+#include "Platform/Json/JsonCoding.h"
 #include "Services/ActivityStore.h"
 #include "StdoutCapture.h"
 #include "TestHome.h"

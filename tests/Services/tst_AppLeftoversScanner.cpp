@@ -1,7 +1,7 @@
 #include "Services/AppLeftoversScanner.h"
 
 #include "FixtureTree.h"
-#include "Platform/ApplicationFolders.h"
+#include "Platform/System/ApplicationFolders.h"
 #include "TestHome.h"
 
 #include <QDir>

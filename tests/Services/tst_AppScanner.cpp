@@ -1,9 +1,9 @@
 #include "Services/AppScanner.h"
 
-#include "Platform/ApplicationFolders.h"
-#include "Platform/LinuxCalls.h"
-#include "Platform/MetadataLister.h"
-#include "Platform/PropertyList.h"
+#include "Platform/Json/PropertyList.h"
+#include "Platform/System/ApplicationFolders.h"
+#include "Platform/System/LinuxCalls.h"
+#include "Platform/System/MetadataLister.h"
 
 #include "AppBundle.h"
 #include "BinaryPropertyList.h"

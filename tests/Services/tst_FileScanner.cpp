@@ -2,7 +2,7 @@
 #include "DeepTree.h"
 #include "HugeSparseFiles.h"
 #include "PermissionsEnforced.h"
-#include "Platform/DeepEnumerator.h"
+#include "Platform/Walks/DeepEnumerator.h"
 #include "Services/FileScanner.h"
 
 #include <QTemporaryDir>

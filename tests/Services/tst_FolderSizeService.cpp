@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 
-#include "Platform/ByteCountFormatter.h"
+#include "Platform/Text/ByteCountFormatter.h"
 #include <QTemporaryDir>
 #include <QTest>
 

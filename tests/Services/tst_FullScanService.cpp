@@ -1,6 +1,6 @@
 #include "Services/FullScanService.h"
 
-#include "Platform/ByteCountFormatter.h"
+#include "Platform/Text/ByteCountFormatter.h"
 
 #include "FixedClock.h"
 

@@ -1,7 +1,7 @@
 #include "Services/HealthScoreService.h"
 
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/KeptFolders.h"
+#include "Platform/Folders/KeptFolders.h"
+#include "Platform/Text/ByteCountFormatter.h"
 
 #include "FixedClock.h"
 #include "FixtureTree.h"

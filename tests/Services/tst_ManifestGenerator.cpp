@@ -1,7 +1,7 @@
 #include "BackupFixture.h"
 #include "JsonMember.h"
 #include "Models/BackupManifest.h"
-#include "Platform/MachineInfo.h"
+#include "Platform/System/MachineInfo.h"
 #include "Services/ManifestGenerator.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "Services/OrganizerService.h"
 
-#include "Platform/MoveItem.h"
+#include "Platform/Files/MoveItem.h"
 
 #include "FixtureTree.h"
 #include "OwnMounts.h"

@@ -1,5 +1,5 @@
 #include "HostileFile.h"
-#include "Platform/MoveItem.h"
+#include "Platform/Files/MoveItem.h"
 #include "Services/StoreFiles.h"
 #include "TestHome.h"
 

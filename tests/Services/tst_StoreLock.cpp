@@ -1,5 +1,5 @@
-#include "Platform/LockFile.h"
-#include "Platform/LockWait.h"
+#include "Platform/Locks/LockFile.h"
+#include "Platform/Locks/LockWait.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/StoreLock.h"
 #include "StoppedHolder.h"

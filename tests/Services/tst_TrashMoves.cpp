@@ -1,5 +1,5 @@
 #include "HostileFile.h"
-#include "Platform/Trash.h"
+#include "Platform/Folders/Trash.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/StoredKeptFolders.h"
 #include "Services/TrashMoves.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Clock.h"
 #include "Platform/ClockAlarm.h"
+#include "Platform/System/Clock.h"
 
 #include <QDateTime>
 

@@ -4,8 +4,8 @@
 #include "StdoutCapture.h"
 #include "TestHome.h"
 
-#include "Platform/ApplicationFolders.h"
-#include "Platform/MetadataLister.h"
+#include "Platform/System/ApplicationFolders.h"
+#include "Platform/System/MetadataLister.h"
 
 #include <QFile>
 #include <QJsonArray>

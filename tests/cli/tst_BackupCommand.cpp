@@ -12,9 +12,9 @@
 #include "StdoutCapture.h"
 
 #include "Models/BackupOutcome.h"
-#include "Platform/DateText.h"
-#include "Platform/LinuxCalls.h"
-#include "Platform/MachineInfo.h"
+#include "Platform/System/LinuxCalls.h"
+#include "Platform/System/MachineInfo.h"
+#include "Platform/Text/DateText.h"
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupPlace.h"

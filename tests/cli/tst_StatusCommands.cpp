@@ -6,9 +6,9 @@
 #include "TestHome.h"
 #include "UnreadableSettings.h"
 
-#include "Platform/JsonPrettyEncoder.h"
+#include "Platform/Json/JsonPrettyEncoder.h"
 
-#include "Platform/DateText.h"
+#include "Platform/Text/DateText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

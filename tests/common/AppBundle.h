@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/PropertyList.h"
+#include "Platform/Json/PropertyList.h"
 
 #include <QDir>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Clock.h"
+#include "Platform/System/Clock.h"
 
 #include <QDateTime>
 

@@ -1,8 +1,8 @@
 #include "FullDisk.h"
 
-#include "Platform/FileIdentity.h"
-#include "Platform/FileSystemCalls.h"
-#include "Platform/Trash.h"
+#include "Platform/Files/FileSystemCalls.h"
+#include "Platform/Folders/FileIdentity.h"
+#include "Platform/Folders/Trash.h"
 
 #include <QFile>
 #include <QMutex>

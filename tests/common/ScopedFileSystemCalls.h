@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/FileSystemCalls.h"
+#include "Platform/Files/FileSystemCalls.h"
 
 // Puts a test's system calls in place of the real ones for as long as it lives (see
 // Platform::FileSystemCalls); the real ones come back when it goes.

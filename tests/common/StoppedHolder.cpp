@@ -1,6 +1,6 @@
 #include "StoppedHolder.h"
 
-#include "Platform/LockFile.h"
+#include "Platform/Locks/LockFile.h"
 
 #include <QFile>
 

@@ -4,8 +4,8 @@
 #include "Components/KeyboardLanding.h"
 #include "Components/ProgressRing.h"
 #include "Components/Ui.h"
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "Platform/Text/PathText.h"
 
 #include <QFontDatabase>
 #include <QLabel>

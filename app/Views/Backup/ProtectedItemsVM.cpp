@@ -1,7 +1,7 @@
 #include "Views/Backup/ProtectedItemsVM.h"
 
 #include "Models/ProtectedFolders.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "State/AppState.h"
 #include "State/FolderPicker.h"
 

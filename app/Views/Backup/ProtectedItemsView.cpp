@@ -7,7 +7,7 @@
 #include "Components/SectionHeader.h"
 #include "Components/StyledListView.h"
 #include "Components/Ui.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Views/Backup/CustomFolderListModel.h"
 #include "Views/Backup/CustomFolderRowDelegate.h"
 #include "Views/Backup/RecommendedFolderListModel.h"

@@ -1,6 +1,6 @@
 #include "Views/Backup/RecommendedFolderRowDelegate.h"
 
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Platform/Theme.h"
 #include "Views/Backup/FolderRowLayout.h"
 #include "Views/Backup/RecommendedFolderListModel.h"

@@ -1,9 +1,9 @@
 #include "Views/Clean/AppDetailVM.h"
 
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/ByteSum.h"
-#include "Platform/KeptFolders.h"
-#include "Platform/PathText.h"
+#include "Platform/Folders/KeptFolders.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "Platform/Text/PathText.h"
+#include "Platform/Walks/ByteSum.h"
 #include "Services/ActivityStore.h"
 #include "Services/AppLeftoversScanner.h"
 #include "Services/StoredKeptFolders.h"

@@ -1,9 +1,9 @@
 #include "Views/Clean/AppRemovalGuard.h"
 
-#include "Platform/ApplicationFolders.h"
-#include "Platform/KeptFolders.h"
-#include "Platform/PathText.h"
-#include "Platform/SystemFolders.h"
+#include "Platform/Folders/KeptFolders.h"
+#include "Platform/System/ApplicationFolders.h"
+#include "Platform/System/SystemFolders.h"
+#include "Platform/Text/PathText.h"
 #include "Services/AppLeftoversScanner.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "Views/Clean/AppRowDelegate.h"
 
 #include "Models/AppInfo.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Platform/Theme.h"
 #include "Views/Clean/AppListModel.h"
 #include "Views/Clean/UsageCategoryLook.h"

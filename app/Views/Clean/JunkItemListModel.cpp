@@ -1,6 +1,6 @@
 #include "Views/Clean/JunkItemListModel.h"
 
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Views/Clean/JunkCleanerVM.h"
 #include "Views/Clean/JunkLook.h"
 

@@ -1,7 +1,7 @@
 #include "Views/Clean/JunkItemRowDelegate.h"
 
 #include "Components/Ui.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Platform/Theme.h"
 #include "Views/Clean/JunkItemListModel.h"
 #include "Views/Clean/JunkLook.h"

@@ -1,8 +1,8 @@
 #include "Views/Dashboard/DashboardTexts.h"
 
 #include "Models/BackupOutcome.h"
-#include "Platform/Clock.h"
-#include "Platform/DateText.h"
+#include "Platform/System/Clock.h"
+#include "Platform/Text/DateText.h"
 #include "Platform/Theme.h"
 
 #include <QCoreApplication>

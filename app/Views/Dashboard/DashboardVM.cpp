@@ -1,8 +1,8 @@
 #include "Views/Dashboard/DashboardVM.h"
 
 #include "Models/BackupOutcome.h"
-#include "Platform/Clock.h"
 #include "Platform/ClockAlarm.h"
+#include "Platform/System/Clock.h"
 #include "Platform/Theme.h"
 #include "Services/BackupEngine.h"
 #include "State/AppState.h"

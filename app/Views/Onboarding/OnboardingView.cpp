@@ -1,7 +1,7 @@
 #include "Views/Onboarding/OnboardingView.h"
 
 #include "Components/Ui.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Views/Onboarding/OnboardingVM.h"
 
 #include <QLabel>

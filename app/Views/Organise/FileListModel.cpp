@@ -1,7 +1,7 @@
 #include "Views/Organise/FileListModel.h"
 
 #include "Components/Ui.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 
 FileListModel::FileListModel(QObject *parent)
     : KeyedListModel<FileProposal>([](const FileProposal &f) { return f.id.toString(QUuid::WithoutBraces); }, parent)

@@ -1,6 +1,6 @@
 #include "Views/Organise/FileRowDelegate.h"
 
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Platform/Theme.h"
 #include "Views/Organise/FileListModel.h"
 

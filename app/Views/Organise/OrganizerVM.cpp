@@ -1,10 +1,10 @@
 #include "Views/Organise/OrganizerVM.h"
 
 #include "Components/DialogProvider.h"
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/ByteSum.h"
-#include "Platform/PathText.h"
-#include "Platform/SystemFolders.h"
+#include "Platform/System/SystemFolders.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "Platform/Text/PathText.h"
+#include "Platform/Walks/ByteSum.h"
 #include "State/ActivityRecorder.h"
 #include "State/AppState.h"
 

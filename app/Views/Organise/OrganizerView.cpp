@@ -14,7 +14,7 @@
 #include "Components/StyledListView.h"
 #include "Components/StyledSplitter.h"
 #include "Components/Ui.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Services/ActivityStore.h"
 #include "State/Navigator.h"
 #include "Views/Organise/FileListModel.h"

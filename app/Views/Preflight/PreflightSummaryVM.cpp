@@ -1,6 +1,6 @@
 #include "Views/Preflight/PreflightSummaryVM.h"
 
-#include "Platform/Clock.h"
+#include "Platform/System/Clock.h"
 #include "Services/BackupEngine.h"
 #include "Services/BackupPlace.h"
 #include "State/AppState.h"

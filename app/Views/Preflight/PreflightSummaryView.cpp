@@ -7,7 +7,7 @@
 #include "Components/PageFocusRing.h"
 #include "Components/StatePage.h"
 #include "Components/Ui.h"
-#include "Platform/ByteCountFormatter.h"
+#include "Platform/Text/ByteCountFormatter.h"
 #include "Views/Preflight/PreflightSummaryVM.h"
 
 #include <QFrame>

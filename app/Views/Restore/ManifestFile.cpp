@@ -1,7 +1,7 @@
 #include "Views/Restore/ManifestFile.h"
 
-#include "Platform/PathText.h"
-#include "Platform/RegularFile.h"
+#include "Platform/Files/RegularFile.h"
+#include "Platform/Text/PathText.h"
 
 #include <QFile>
 

@@ -6,8 +6,8 @@
 #include "Components/SectionHeader.h"
 #include "Components/SymbolBadge.h"
 #include "Components/Ui.h"
-#include "Platform/DateText.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/DateText.h"
+#include "Platform/Text/PathText.h"
 #include "Views/Restore/ManifestFile.h"
 #include "Views/Restore/NewMacRecoveryVM.h"
 

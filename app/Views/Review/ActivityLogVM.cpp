@@ -1,11 +1,11 @@
 #include "Views/Review/ActivityLogVM.h"
 
 #include "Components/DialogProvider.h"
-#include "Platform/AtomicSave.h"
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/ByteSum.h"
-#include "Platform/Clock.h"
-#include "Platform/DateText.h"
+#include "Platform/Files/AtomicSave.h"
+#include "Platform/System/Clock.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "Platform/Text/DateText.h"
+#include "Platform/Walks/ByteSum.h"
 #include "Services/ActivityStore.h"
 #include "State/StoreWriter.h"
 

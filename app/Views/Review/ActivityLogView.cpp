@@ -6,7 +6,7 @@
 #include "Components/ReflowRow.h"
 #include "Components/StyledListView.h"
 #include "Components/Ui.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Services/ActivityStore.h"
 #include "Views/Review/ActivityListModel.h"
 #include "Views/Review/ActivityLogVM.h"

@@ -1,8 +1,8 @@
 #include "Views/Review/ActivityRowDelegate.h"
 
-#include "Platform/Clock.h"
-#include "Platform/PathText.h"
 #include "Platform/SymbolIcons.h"
+#include "Platform/System/Clock.h"
+#include "Platform/Text/PathText.h"
 #include "Platform/Theme.h"
 #include "Services/ActivityStore.h"
 #include "Views/Review/ActivityListModel.h"

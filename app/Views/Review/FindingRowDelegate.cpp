@@ -1,6 +1,6 @@
 #include "Views/Review/FindingRowDelegate.h"
 
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Platform/Theme.h"
 #include "Views/Review/FindingListModel.h"
 

@@ -2,8 +2,8 @@
 
 #include "Components/FlowLayout.h"
 #include "Components/Ui.h"
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/ByteSum.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "Platform/Walks/ByteSum.h"
 
 #include <QHelpEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "Views/Storage/LargestFileRowDelegate.h"
 
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Platform/Theme.h"
 #include "Views/Storage/LargestFilesListModel.h"
 #include "Views/Storage/StorageCategories.h"

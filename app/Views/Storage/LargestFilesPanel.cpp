@@ -4,7 +4,7 @@
 #include "Components/Card.h"
 #include "Components/RowActionKeys.h"
 #include "Components/Ui.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Views/Storage/LargestFileRowDelegate.h"
 #include "Views/Storage/LargestFilesListModel.h"
 #include "Views/Storage/StorageBrowserVM.h"

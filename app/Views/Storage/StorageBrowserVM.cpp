@@ -2,8 +2,8 @@
 
 #include "Components/DialogProvider.h"
 #include "Components/FileBrowser.h"
-#include "Platform/ByteSum.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
+#include "Platform/Walks/ByteSum.h"
 #include "State/AppState.h"
 #include "State/Navigator.h"
 #include "State/TrashAction.h"

@@ -1,8 +1,8 @@
 #include "Views/Storage/StorageCategories.h"
 
-#include "Platform/ByteSum.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Platform/Theme.h"
+#include "Platform/Walks/ByteSum.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "Views/Storage/StorageNodeRowDelegate.h"
 
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Platform/Theme.h"
 #include "Views/Storage/StorageCategories.h"
 #include "Views/Storage/StorageNodeListModel.h"

@@ -1,8 +1,8 @@
 #include "Views/Storage/StorageShortcutBar.h"
 
 #include "Components/FlowLayout.h"
-#include "Platform/PathText.h"
-#include "Platform/SystemFolders.h"
+#include "Platform/System/SystemFolders.h"
+#include "Platform/Text/PathText.h"
 #include "Views/Storage/StorageChips.h"
 
 #include <QFileInfo>

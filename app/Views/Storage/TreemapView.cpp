@@ -1,7 +1,7 @@
 #include "Views/Storage/TreemapView.h"
 
 #include "Components/Ui.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Platform/Theme.h"
 
 #include <QHelpEvent>

@@ -1,6 +1,6 @@
 #include "Components/ElidedLabel.h"
 #include "Components/Ui.h"
-#include "Platform/PathText.h"
+#include "Platform/Text/PathText.h"
 #include "Platform/Theme.h"
 
 #include "../ViewTesting.h"

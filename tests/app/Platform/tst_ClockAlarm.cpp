@@ -1,5 +1,5 @@
-#include "Platform/Clock.h"
 #include "Platform/ClockAlarm.h"
+#include "Platform/System/Clock.h"
 
 #include "../MovingClock.h"
 #include "../ViewTesting.h"

@@ -1,7 +1,7 @@
 #include "../ChangingWhileAsked.h"
 #include "../ViewTesting.h"
 #include "Components/DialogProvider.h"
-#include "Platform/Trash.h"
+#include "Platform/Folders/Trash.h"
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
 #include "State/TrashAction.h"

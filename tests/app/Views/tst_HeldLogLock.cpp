@@ -3,7 +3,7 @@
 #include "Clean/AppFixtures.h"
 #include "Components/DialogProvider.h"
 #include "FixtureTree.h"
-#include "Platform/ApplicationFolders.h"
+#include "Platform/System/ApplicationFolders.h"
 #include "Services/ActivityStore.h"
 #include "StoppedHolder.h"
 #include "TestHome.h"

@@ -1,7 +1,7 @@
 #include "Components/DialogProvider.h"
 #include "Components/ElidedLabel.h"
 #include "Models/BackupManifest.h"
-#include "Platform/DateText.h"
+#include "Platform/Text/DateText.h"
 #include "Services/ManifestGenerator.h"
 #include "Views/Restore/ManifestFile.h"
 #include "Views/Restore/NewMacRecoveryVM.h"

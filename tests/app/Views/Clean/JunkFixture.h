@@ -3,7 +3,7 @@
 // Junk for the junk cleaner's tests, written into a test home.
 
 #include "../../ViewTesting.h"
-#include "Platform/Trash.h"
+#include "Platform/Folders/Trash.h"
 #include "Services/JunkScanner.h"
 #include "State/AppState.h"
 #include "TestHome.h"

@@ -1,6 +1,6 @@
 #include "Components/DialogProvider.h"
 #include "Components/ElidedLabel.h"
-#include "Platform/Trash.h"
+#include "Platform/Folders/Trash.h"
 #include "Services/ActivityStore.h"
 #include "State/AppState.h"
 #include "Views/Clean/AppDetailPanel.h"

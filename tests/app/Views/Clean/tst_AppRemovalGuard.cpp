@@ -1,5 +1,5 @@
-#include "Platform/ApplicationFolders.h"
-#include "Platform/KeptFolders.h"
+#include "Platform/Folders/KeptFolders.h"
+#include "Platform/System/ApplicationFolders.h"
 #include "Views/Clean/AppRemovalGuard.h"
 
 #include "TestHome.h"

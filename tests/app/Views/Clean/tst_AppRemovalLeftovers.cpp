@@ -1,8 +1,8 @@
 #include "../../ChangingWhileAsked.h"
 #include "../../ViewTesting.h"
 #include "Components/DialogProvider.h"
-#include "Platform/ApplicationFolders.h"
-#include "Platform/Trash.h"
+#include "Platform/Folders/Trash.h"
+#include "Platform/System/ApplicationFolders.h"
 #include "Services/ActivityStore.h"
 #include "Views/Clean/AppDetailVM.h"
 

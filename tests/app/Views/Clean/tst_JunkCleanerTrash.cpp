@@ -3,7 +3,7 @@
 
 #include "Components/DialogProvider.h"
 #include "Components/ElidedLabel.h"
-#include "Platform/Trash.h"
+#include "Platform/Folders/Trash.h"
 #include "Services/ActivityStore.h"
 #include "Services/JunkScanner.h"
 #include "SorvaneApp.h"

@@ -1,5 +1,5 @@
 #include "Components/DialogProvider.h"
-#include "Platform/Clock.h"
+#include "Platform/System/Clock.h"
 #include "Services/ActivityStore.h"
 #include "Views/Organise/OrganizerVM.h"
 

@@ -1,6 +1,6 @@
 #include "Components/DialogProvider.h"
 #include "Components/EmptyStateView.h"
-#include "Platform/Clock.h"
+#include "Platform/System/Clock.h"
 #include "Services/ActivityStore.h"
 #include "Views/Review/ActivityListModel.h"
 #include "Views/Review/ActivityLogVM.h"

@@ -1,6 +1,6 @@
 #include "Views/Storage/TreemapLayout.h"
 
-#include "Platform/ByteSum.h"
+#include "Platform/Walks/ByteSum.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -1,0 +1,254 @@
+#include "Platform/Files/FileCopy.h"
+
+#include "Platform/Files/DiskSync.h"
+#include "Platform/Files/FileDataCopy.h"
+#include "Platform/Files/FileDescriptor.h"
+#include "Platform/Files/FileLanding.h"
+#include "Platform/Files/FileSyncPipeline.h"
+#include "Platform/Files/StatTimes.h"
+#include "Platform/Files/SymbolicLinks.h"
+#include "Platform/Files/TemporaryName.h"
+#include "Platform/System/LinuxCalls.h"
+#include "Platform/Text/SystemError.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifdef __APPLE__
+#include <sys/attr.h>
+#include <sys/clonefile.h>
+#endif
+
+namespace Platform {
+
+namespace {
+
+void setError(QString *error, int errorNumber)
+{
+    if (error)
+        *error = errorText(errorNumber);
+}
+
+int retryOpenAt(int dirFd, const char *path, int flags)
+{
+    int fd;
+    do {
+        fd = ::openat(dirFd, path, flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+#ifdef __APPLE__
+// The system shares the blocks of the whole file in one call (holes included); the clone is
+// made under a temporary name and then named like any other landing. False: copy the data.
+bool cloneIntoLanding(int in, const struct stat &st, int dirFd, FileLanding *landing)
+{
+    struct stat folder;
+    const dev_t targetDevice = ::fstat(dirFd, &folder) == 0 ? folder.st_dev : dev_t(-1);
+    if (st.st_size == 0 || cloneFailedBefore(st.st_dev, targetDevice))
+        return false;
+    const QByteArray temporary = temporaryName();
+    if (::fclonefileat(in, dirFd, temporary.constData(), 0) != 0) {
+        if (errno == ENOTSUP || errno == EXDEV)
+            rememberCloneFailure(st.st_dev, targetDevice);
+        return false;
+    }
+    // Read-only is enough for setting the mode and the times, also of a file that is read-only.
+    FileDescriptor clone(retryOpenAt(dirFd, temporary.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!clone) {
+        ::unlinkat(dirFd, temporary.constData(), 0);
+        return false;
+    }
+    landing->adopt(std::move(clone), temporary);
+    return true;
+}
+#endif
+
+CopyFailure sourceFailure(int errorNumber)
+{
+    return CopyFailure{CopyFailure::Side::source, errorNumber};
+}
+
+CopyFailure targetFailure(int errorNumber)
+{
+    return CopyFailure{CopyFailure::Side::target, errorNumber};
+}
+
+// errorNumber 0, or the side and errno value of the step that failed.
+CopyFailure copyLinkIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
+                               const struct stat &st)
+{
+    const std::optional<QByteArray> text = linkTextAt(sourceDirFd, source);
+    if (!text)
+        return sourceFailure(errno);
+    const QByteArray temp = temporaryName();
+    if (::symlinkat(text->constData(), targetDirFd, temp.constData()) != 0)
+        return targetFailure(errno);
+    const struct timespec times[2] = {accessTimeOf(st), modificationTimeOf(st)};
+    ::utimensat(targetDirFd, temp.constData(), times, AT_SYMLINK_NOFOLLOW); // best effort
+    if (::renameat(targetDirFd, temp.constData(), targetDirFd, target) != 0) {
+        const int failure = errno;
+        ::unlinkat(targetDirFd, temp.constData(), 0);
+        return targetFailure(failure);
+    }
+    return {};
+}
+
+// Where a copied file goes to be synced and named beside the copy, and what the caller hears of
+// it then; `handed` tells whether it went.
+struct Handover
+{
+    FileSyncPipeline &syncs;
+    FileSyncPipeline::Named named;
+    bool handed = false;
+};
+
+// The regular file open as `in`, whose status is `st`, with its permissions and times, as
+// `target`: errorNumber 0, or the side and errno value of the step that failed.
+CopyFailure copyRegularFile(FileDescriptor in, const struct stat &st, int targetDirFd, const char *target,
+                            std::optional<QByteArray> *replacedLink, Handover *handover)
+{
+    auto landing = std::make_unique<FileLanding>(targetDirFd);
+    bool cloned = false;
+#ifdef __APPLE__
+    cloned = cloneIntoLanding(in.get(), st, targetDirFd, landing.get());
+#endif
+    // Made with the source's permissions at once, so that only a umask that takes some away (or
+    // the special bits, which the making leaves out) costs a change of mode: the file is unnamed
+    // or hidden until it is whole, and gets no more than the source allows anyway.
+    if (!cloned) {
+        if (const int failure = landing->open(st.st_mode & 0777))
+            return targetFailure(failure);
+    }
+    const std::optional<struct stat> &made = landing->made();
+    const dev_t targetDevice = made ? made->st_dev : dev_t(-1);
+    bool writeFailed = false;
+    if (!cloned && !copyFileData(in.get(), landing->fd(), st, targetDevice, &writeFailed))
+        return CopyFailure{writeFailed ? CopyFailure::Side::target : CopyFailure::Side::source, errno};
+    if ((!made || (made->st_mode & 07777) != (st.st_mode & 07777)) && ::fchmod(landing->fd(), st.st_mode & 07777) != 0
+        && ::fchmod(landing->fd(), st.st_mode & 0777) != 0)
+        return targetFailure(errno);
+    const struct timespec times[2] = {accessTimeOf(st), modificationTimeOf(st)};
+    if (::futimens(landing->fd(), times) != 0)
+        return targetFailure(errno);
+    in.reset();
+#if !SORVANE_LINUX_CALLS
+    // Without one flush of the whole file system that tells what it failed to store (see
+    // syncFileSystem), each copy is on the drive before it takes its name: synced beside the
+    // copy where a run hands it over, else here.
+    if (handover) {
+        if (const int failure = handover->syncs.hand(std::move(landing), targetDirFd, target, Naming::replacing,
+                                                     std::move(handover->named)))
+            return targetFailure(failure);
+        handover->handed = true;
+        return {};
+    }
+    if (syncToDisk(landing->fd()) != 0)
+        return targetFailure(errno);
+#else
+    Q_UNUSED(handover);
+#endif
+    return targetFailure(landing->place(target, Naming::replacing, replacedLink));
+}
+
+bool copyInto(int sourceDirFd, const char *source, int targetDirFd, const char *target, QString *error,
+              qint64 *copiedBytes, std::optional<QByteArray> *replacedLink, CopyFailure *failed,
+              const std::function<void(qint64 size)> &starting, Handover *handover)
+{
+    if (replacedLink)
+        replacedLink->reset();
+    // O_NOFOLLOW and O_NONBLOCK: a link is refused (and copied as a link below), and a pipe or
+    // device cannot make the open hang; the fstat decides on what was actually opened.
+    FileDescriptor in(retryOpenAt(sourceDirFd, source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st;
+    CopyFailure failure;
+    if (!in) {
+        failure = sourceFailure(errno);
+        if (failure.errorNumber == ELOOP && ::fstatat(sourceDirFd, source, &st, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(st.st_mode))
+            failure = copyLinkIntoFolder(sourceDirFd, source, targetDirFd, target, st);
+    } else if (::fstat(in.get(), &st) != 0) {
+        failure = sourceFailure(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        if (failed)
+            *failed = sourceFailure(0);
+        if (error)
+            *error = QStringLiteral("Not a regular file");
+        return false;
+    } else {
+        if (starting)
+            starting(qint64(st.st_size));
+        failure = copyRegularFile(std::move(in), st, targetDirFd, target, replacedLink, handover);
+    }
+    if (failure.errorNumber != 0) {
+        if (failed)
+            *failed = failure;
+        setError(error, failure.errorNumber);
+        return false;
+    }
+    if (copiedBytes)
+        *copiedBytes = qint64(st.st_size);
+    return true;
+}
+
+}
+
+bool copyFileReplacing(const QByteArray &source, const QByteArray &target, QString *error, qint64 *copiedBytes,
+                       CopyFailure *failure)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? target.left(slash) : (slash == 0 ? QByteArray("/") : QByteArray("."));
+    const FileDescriptor dir(retryOpenAt(AT_FDCWD, folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) {
+        if (failure)
+            *failure = targetFailure(errno);
+        setError(error, errno);
+        return false;
+    }
+    return copyFileIntoFolder(AT_FDCWD, source.constData(), dir.get(), target.constData() + slash + 1, error,
+                              copiedBytes, nullptr, failure);
+}
+
+bool copyFileReplacing(const QString &source, const QString &target, QString *error, qint64 *copiedBytes)
+{
+    return copyFileReplacing(QFile::encodeName(source), QFile::encodeName(target), error, copiedBytes);
+}
+
+bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target, QString *error,
+                        qint64 *copiedBytes, std::optional<QByteArray> *replacedLink, CopyFailure *failed,
+                        const std::function<void(qint64 size)> &starting)
+{
+    return copyInto(sourceDirFd, source, targetDirFd, target, error, copiedBytes, replacedLink, failed, starting,
+                    nullptr);
+}
+
+std::optional<CopyResult> copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
+                                             FileSyncPipeline &syncs,
+                                             const std::function<void(const CopyResult &)> &named,
+                                             const std::function<void(qint64 size)> &starting)
+{
+    auto result = std::make_shared<CopyResult>();
+    Handover handover{syncs, [result, named](int errorNumber, const std::optional<QByteArray> &replacedLink) {
+                          if (errorNumber != 0) {
+                              result->copied = false;
+                              result->failure = targetFailure(errorNumber);
+                              result->error = errorText(errorNumber);
+                          }
+                          result->replacedLink = replacedLink;
+                          named(*result);
+                      }};
+    result->copied = copyInto(sourceDirFd, source, targetDirFd, target, &result->error, &result->size,
+                              &result->replacedLink, &result->failure, starting, &handover);
+    if (handover.handed)
+        return std::nullopt;
+    return *result;
+}
+
+}

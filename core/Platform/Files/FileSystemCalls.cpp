@@ -1,0 +1,85 @@
+#include "Platform/Files/FileSystemCalls.h"
+
+#include "Platform/Files/DiskSync.h"
+#include "Platform/Files/FileDescriptor.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+FileSystemCalls &testCalls()
+{
+    static FileSystemCalls calls;
+    return calls;
+}
+
+}
+
+void setFileSystemCallsForTesting(const FileSystemCalls &calls)
+{
+    testCalls() = calls;
+}
+
+namespace SystemCall {
+
+const FileSystemCalls &forTesting()
+{
+    return testCalls();
+}
+
+int open(int dirFd, const char *path, int flags, mode_t mode)
+{
+    int fd;
+    do {
+        fd = testCalls().open ? testCalls().open(dirFd, path, flags, mode) : ::openat(dirFd, path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+ssize_t write(int fd, const void *data, size_t size)
+{
+    return testCalls().write ? testCalls().write(fd, data, size) : ::write(fd, data, size);
+}
+
+int sync(int fd)
+{
+    return testCalls().sync ? testCalls().sync(fd) : syncToDisk(fd);
+}
+
+int syncCopy(int fd)
+{
+    return testCalls().syncCopy ? testCalls().syncCopy(fd) : syncToDrive(fd);
+}
+
+int syncFileSystem(int folderFd)
+{
+    return testCalls().syncFileSystem ? testCalls().syncFileSystem(folderFd) : Platform::syncFileSystem(folderFd);
+}
+
+int close(FileDescriptor &fd)
+{
+    if (!testCalls().close)
+        return fd.close();
+    // As FileDescriptor::close(): an interrupted close has released the descriptor all the same.
+    return testCalls().close(fd.release()) == 0 || errno == EINTR ? 0 : errno;
+}
+
+int rename(int fromFd, const char *from, int toFd, const char *to)
+{
+    return testCalls().rename ? testCalls().rename(fromFd, from, toFd, to) : ::renameat(fromFd, from, toFd, to);
+}
+
+int link(int fromFd, const char *from, int toFd, const char *to, int flags)
+{
+    return testCalls().link ? testCalls().link(fromFd, from, toFd, to, flags) : ::linkat(fromFd, from, toFd, to, flags);
+}
+
+}
+
+}

@@ -1,0 +1,66 @@
+#include "Platform/Files/SymbolicLinks.h"
+
+#include "Platform/Files/MoveItem.h"
+#include "Platform/Files/TemporaryName.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform {
+
+std::optional<QByteArray> linkTextAt(int dirFd, const char *name)
+{
+    QByteArray text(256, Qt::Uninitialized);
+    while (true) {
+        const ssize_t n = ::readlinkat(dirFd, name, text.data(), size_t(text.size()));
+        if (n < 0)
+            return std::nullopt;
+        if (n < text.size()) {
+            text.truncate(n);
+            return text;
+        }
+        text.resize(text.size() * 2); // longer than the room given: again with more
+    }
+}
+
+std::optional<QByteArray> removeLinkAt(int dirFd, const char *name, int *failure)
+{
+    int why = 0;
+    struct stat st;
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (failure)
+            *failure = errno;
+        return std::nullopt;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+        if (failure)
+            *failure = EINVAL;
+        return std::nullopt;
+    }
+    // Moved aside first, to a name only this call knows: what is removed is then surely the
+    // entry that was looked at, never a file that took the link's place meanwhile.
+    const QByteArray aside = temporaryName();
+    if (renameWithoutReplacing(dirFd, name, dirFd, aside.constData()) != 0) {
+        if (failure)
+            *failure = errno;
+        return std::nullopt;
+    }
+    if (::fstatat(dirFd, aside.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        const std::optional<QByteArray> text = linkTextAt(dirFd, aside.constData());
+        if (::unlinkat(dirFd, aside.constData(), 0) == 0)
+            return text.value_or(QByteArray());
+        why = errno;
+    } else {
+        why = EEXIST;
+    }
+    // Not a link after all, or it would not go: back where it was.
+    renameWithoutReplacing(dirFd, aside.constData(), dirFd, name);
+    if (failure)
+        *failure = why;
+    return std::nullopt;
+}
+
+}

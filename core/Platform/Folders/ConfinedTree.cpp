@@ -1,0 +1,228 @@
+#include "Platform/Folders/ConfinedTree.h"
+
+#include "Platform/Files/SymbolicLinks.h"
+#include "Platform/Text/SystemError.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+constexpr size_t kOpenLevels = 32;
+
+int openFolderAt(int parentFd, const char *name, int flags)
+{
+    int fd;
+    do {
+        fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+void setError(QString *error, int *failureOut, int failure)
+{
+    if (error)
+        *error = errorText(failure);
+    if (failureOut)
+        *failureOut = failure;
+}
+
+}
+
+ConfinedTree::ConfinedTree(const QByteArray &path) : m_rootPath(path)
+{
+    while (m_rootPath.size() > 1 && m_rootPath.endsWith('/'))
+        m_rootPath.chop(1);
+    m_root.reset(m_rootPath.isEmpty() ? -1 : openFolderAt(AT_FDCWD, m_rootPath.constData(), 0));
+    if (!m_root.isOpen())
+        m_rootError = m_rootPath.isEmpty() ? ENOENT : errno;
+    else
+        takeGround();
+}
+
+ConfinedTree::ConfinedTree(int folderFd, const QByteArray &path) : m_rootPath(path)
+{
+    m_root.reset(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
+    if (!m_root.isOpen())
+        m_rootError = errno;
+    else
+        takeGround();
+}
+
+void ConfinedTree::takeGround()
+{
+    // A root that cannot be looked at gives no tree: below it nothing could be told apart.
+    m_ground = MountTable::groundOf(m_root.get());
+    if (!m_ground) {
+        m_rootError = errno;
+        m_root.reset();
+    }
+}
+
+QByteArray ConfinedTree::relativeOf(size_t depth, const QByteArray &name) const
+{
+    QByteArray relative;
+    for (size_t i = 0; i < depth; ++i)
+        relative += m_chain[i].name + '/';
+    return relative + name;
+}
+
+QByteArray ConfinedTree::pathOf(const QByteArray &relative) const
+{
+    if (relative.isEmpty())
+        return m_rootPath;
+    return m_rootPath.endsWith('/') ? m_rootPath + relative : m_rootPath + '/' + relative;
+}
+
+void ConfinedTree::trimTo(size_t depth)
+{
+    while (m_chain.size() > depth)
+        m_chain.pop_back();
+    m_lowestOpen = std::min(m_lowestOpen, m_chain.size());
+}
+
+void ConfinedTree::closeBelowWindow()
+{
+    while (m_chain.size() > m_lowestOpen + kOpenLevels)
+        m_chain[m_lowestOpen++].fd.reset();
+}
+
+bool ConfinedTree::reopenTop(int *failure)
+{
+    // Down from the root again, name by name, with the same care as when the folders were made.
+    const size_t top = m_chain.size() - 1;
+    const size_t lowest = top >= kOpenLevels ? top - kOpenLevels + 1 : 0;
+    for (size_t j = 0; j <= top; ++j) {
+        if (m_chain[j].fd.isOpen())
+            continue;
+        const int parentFd = j == 0 ? m_root.get() : m_chain[j - 1].fd.get();
+        FileDescriptor fd = openOrMake(parentFd, m_chain[j].name, j, failure);
+        if (!fd.isOpen()) {
+            trimTo(j); // what lay below is no longer known
+            return false;
+        }
+        m_chain[j].fd = std::move(fd);
+        if (j >= 1 && j - 1 < lowest)
+            m_chain[j - 1].fd.reset();
+    }
+    m_lowestOpen = lowest;
+    return true;
+}
+
+FileDescriptor ConfinedTree::openOrMake(int parentFd, const QByteArray &name, size_t depth, int *failure)
+{
+    // A few rounds at most: each one settles what stood in the way (nothing, or a link).
+    for (int round = 0; round < 4; ++round) {
+        FileDescriptor fd(openFolderAt(parentFd, name.constData(), O_NOFOLLOW));
+        if (fd.isOpen()) {
+            // Looked at as opened: what is written below goes through this descriptor alone.
+            if (MountTable::groundOf(fd.get()) == m_ground)
+                return fd;
+            const QByteArray path = pathOf(relativeOf(depth, name));
+            if (m_mountLeftAlone && !m_mountsLeftAlone.contains(path))
+                m_mountLeftAlone(path);
+            m_mountsLeftAlone.insert(path);
+            m_lastMount = path;
+            *failure = kMountInTheWay;
+            return FileDescriptor();
+        }
+        const int why = errno;
+        if (why == ENOENT) {
+            if (::mkdirat(parentFd, name.constData(), 0777) != 0 && errno != EEXIST) {
+                *failure = errno;
+                return FileDescriptor();
+            }
+            continue;
+        }
+        if (why != ELOOP && why != ENOTDIR) {
+            *failure = why;
+            return FileDescriptor();
+        }
+        struct stat st;
+        if (::fstatat(parentFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone meanwhile: make it
+        if (!S_ISLNK(st.st_mode)) {
+            *failure = ENOTDIR; // a file where a folder belongs is not ours to move
+            return FileDescriptor();
+        }
+        int removeFailure = 0;
+        const std::optional<QByteArray> target = removeLinkAt(parentFd, name.constData(), &removeFailure);
+        if (!target) {
+            *failure = removeFailure;
+            return FileDescriptor();
+        }
+        if (m_linkRemoved)
+            m_linkRemoved(pathOf(relativeOf(depth, name)), *target);
+    }
+    *failure = ELOOP;
+    return FileDescriptor();
+}
+
+void ConfinedTree::refused(QString *error, int *failureOut, int failure) const
+{
+    setError(error, failureOut, failure);
+    if (error && failure == kMountInTheWay)
+        *error = QFile::decodeName(m_lastMount)
+                 + QStringLiteral(
+                     " is a mount point: nothing is written into another file system or a folder mounted there");
+}
+
+bool ConfinedTree::isMountAt(int folderFd, const QByteArray &name) const
+{
+    if (const std::optional<MountTable::Status> seen = MountTable::statusAt(folderFd, name))
+        return m_ground && MountTable::Ground{seen->id.device, seen->mountId} != *m_ground;
+    struct stat st;
+    return ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && m_ground
+           && quint64(st.st_dev) != m_ground->device;
+}
+
+int ConfinedTree::folder(const QByteArray &relative, QString *error, int *failureOut)
+{
+    if (!m_root.isOpen()) {
+        setError(error, failureOut, m_rootError);
+        return -1;
+    }
+    if (m_lastValid && relative == m_lastRelative)
+        return m_chain.empty() ? m_root.get() : m_chain.back().fd.get();
+    m_lastValid = false;
+    QList<QByteArray> names = relative.split('/');
+    names.removeAll(QByteArray());
+    for (const QByteArray &name : names) {
+        if (name == "." || name == "..") {
+            setError(error, failureOut, EINVAL);
+            return -1;
+        }
+    }
+    size_t common = 0;
+    while (common < m_chain.size() && common < size_t(names.size()) && m_chain[common].name == names[common])
+        ++common;
+    trimTo(common);
+    int failure = 0;
+    if (!m_chain.empty() && !m_chain.back().fd.isOpen() && !reopenTop(&failure)) {
+        refused(error, failureOut, failure);
+        return -1;
+    }
+    for (size_t i = m_chain.size(); i < size_t(names.size()); ++i) {
+        const int parentFd = m_chain.empty() ? m_root.get() : m_chain.back().fd.get();
+        FileDescriptor fd = openOrMake(parentFd, names[qsizetype(i)], i, &failure);
+        if (!fd.isOpen()) {
+            refused(error, failureOut, failure);
+            return -1;
+        }
+        m_chain.push_back(Level{names[qsizetype(i)], std::move(fd)});
+        closeBelowWindow();
+    }
+    m_lastRelative = relative;
+    m_lastValid = true;
+    return m_chain.empty() ? m_root.get() : m_chain.back().fd.get();
+}
+
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Platform/Files/FileDescriptor.h"
+#include "Platform/Mounts/MountTable.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+
+#include <cerrno>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace Platform {
+
+// Folders below one open folder, opened and made one name at a time without ever following a
+// symbolic link, so that nothing reached through the tree can lie outside its root. A link
+// found where a folder belongs holds no data: it is removed (the link alone, never what it
+// points to), a folder is made in its place, and the tree's owner is told.
+//
+// Nor does the tree ever enter another mount: a folder that lies on another mount than its root
+// (another file system, or a folder shown there by a bind mount) is someone else's, whatever its
+// name. It is decided on each folder as it is opened, and left alone: the tree gives no
+// descriptor into it, and tells its owner once. Where the system tells no mounts apart (the
+// portable build) the device decides, and a bind mount of the root's own file system goes unseen.
+//
+// The tree remembers the last chain of folders it opened, so that the files of one folder,
+// which come together, cost no lookups; only the deepest few of them hold a descriptor, and a
+// folder further up is opened again from the root when it is needed again.
+class ConfinedTree
+{
+public:
+    // The root is the folder at path; a link there is followed, since whoever chose the path
+    // chose where it leads. isValid() is false when it cannot be opened (rootError() says why).
+    explicit ConfinedTree(const QByteArray &path);
+    // The root is the folder of the descriptor (the tree takes a copy of it); path names it in
+    // messages.
+    ConfinedTree(int folderFd, const QByteArray &path);
+    ConfinedTree(const ConfinedTree &) = delete;
+    ConfinedTree &operator=(const ConfinedTree &) = delete;
+
+    bool isValid() const { return m_root.isOpen(); }
+    int rootError() const { return m_rootError; }
+    const QByteArray &rootPath() const { return m_rootPath; }
+    // root path + "/" + relative, for messages.
+    QByteArray pathOf(const QByteArray &relative) const;
+
+    // The failure of folder() when a folder on the way lies on another mount.
+    static constexpr int kMountInTheWay = EXDEV;
+
+    // The folder at `relative` ("a/b/c"; empty for the root itself), made with every missing
+    // folder on the way. Gives a descriptor that stays the tree's own and is valid until the
+    // next call; -1 with *error and *failure when a folder cannot be made or opened: the
+    // system's text and errno value — a file standing where a folder belongs is "Not a
+    // directory" — or, for a mount in the way, that its path is a mount point and
+    // kMountInTheWay. Names "." and ".." are refused: they would lead out of the tree.
+    int folder(const QByteArray &relative, QString *error = nullptr, int *failure = nullptr);
+
+    // Whether the item `name` of a folder the tree gave (never followed) lies on another mount:
+    // a file mounted there. Such an item is never replaced: the system refuses it.
+    bool isMountAt(int folderFd, const QByteArray &name) const;
+
+    // Called for each link removed to make room for a folder: the link's path, and what it
+    // pointed to.
+    using LinkRemoved = std::function<void(const QByteArray &path, const QByteArray &target)>;
+    void onLinkRemoved(LinkRemoved handler) { m_linkRemoved = std::move(handler); }
+    // Called once for each folder on another mount that the tree found in its way: its path.
+    using MountLeftAlone = std::function<void(const QByteArray &path)>;
+    void onMountLeftAlone(MountLeftAlone handler) { m_mountLeftAlone = std::move(handler); }
+
+private:
+    struct Level
+    {
+        QByteArray name;
+        FileDescriptor fd; // closed once the chain is deeper than the open window
+    };
+
+    // The folder `name` of the folder at `depth` - 1 (the root for 0), opened or made; refused
+    // when it lies on another mount than the tree.
+    FileDescriptor openOrMake(int parentFd, const QByteArray &name, size_t depth, int *failure);
+    QByteArray relativeOf(size_t depth, const QByteArray &name) const;
+    void takeGround();
+    void refused(QString *error, int *failureOut, int failure) const;
+    void trimTo(size_t depth);
+    bool reopenTop(int *failure);
+    void closeBelowWindow();
+
+    FileDescriptor m_root;
+    int m_rootError = 0;
+    QByteArray m_rootPath;
+    std::vector<Level> m_chain;
+    size_t m_lowestOpen = 0;   // chain levels from here on hold their descriptor
+    QByteArray m_lastRelative; // what the chain stands for, while m_lastValid
+    bool m_lastValid = false;
+    LinkRemoved m_linkRemoved;
+    // The mount of the root, which every folder of the tree lies on.
+    std::optional<MountTable::Ground> m_ground;
+    MountLeftAlone m_mountLeftAlone;
+    QSet<QByteArray> m_mountsLeftAlone; // told already
+    QByteArray m_lastMount;
+};
+
+}
