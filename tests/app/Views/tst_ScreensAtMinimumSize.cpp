@@ -60,6 +60,8 @@ private slots:
     void initTestCase();
     void everyControlIsInView_data();
     void everyControlIsInView();
+    void everyControlIsInViewAt16pt_data();
+    void everyControlIsInViewAt16pt();
     void fullDataFitsTheWindow_data();
     void fullDataFitsTheWindow();
     void itemNamesTakeALineOfTheirOwn_data();
@@ -387,18 +389,29 @@ void tst_ScreensAtMinimumSize::initTestCase()
     QVERIFY(FixtureTree::build(Platform::homeTrashFilesFolder(), {"notes.txt:3000", "old/report.pdf:9000000"}));
 }
 
-void tst_ScreensAtMinimumSize::everyControlIsInView_data()
+// Every scene, light and dark, with the desktop's default font at `desktopFont` points (0: the
+// test platform's, the usual one). The usual font and 16 pt are two test functions, so that the
+// program's share of the suite runs as two tests side by side.
+static void addSceneRows(qreal desktopFont)
 {
     QTest::addColumn<Scene>("scene");
     QTest::addColumn<bool>("dark");
-    // The desktop's default font in points; 0 leaves the test platform's, the usual one.
     QTest::addColumn<qreal>("desktopFont");
+    const QByteArray suffix = desktopFont > 0 ? "-" + QByteArray::number(desktopFont) + "pt" : QByteArray();
     for (const auto &[name, scene] : scenes()) {
-        QTest::newRow(name) << scene << false << 0.0;
-        QTest::newRow(QByteArray(name) + "-dark") << scene << true << 0.0;
-        QTest::newRow(QByteArray(name) + "-16pt") << scene << false << 16.0;
-        QTest::newRow(QByteArray(name) + "-16pt-dark") << scene << true << 16.0;
+        QTest::newRow(QByteArray(name) + suffix) << scene << false << desktopFont;
+        QTest::newRow(QByteArray(name) + suffix + "-dark") << scene << true << desktopFont;
     }
+}
+
+void tst_ScreensAtMinimumSize::everyControlIsInView_data()
+{
+    addSceneRows(0.0);
+}
+
+void tst_ScreensAtMinimumSize::everyControlIsInViewAt16pt_data()
+{
+    addSceneRows(16.0);
 }
 
 // Opens the window of `app` at its smallest size on `scene`, with the folder and the destination
@@ -699,6 +712,11 @@ void tst_ScreensAtMinimumSize::everyControlIsInView()
     QFETCH(bool, dark);
     QFETCH(qreal, desktopFont);
     showsEverything(scene, dark, desktopFont, false, "minimum-");
+}
+
+void tst_ScreensAtMinimumSize::everyControlIsInViewAt16pt()
+{
+    everyControlIsInView();
 }
 
 void tst_ScreensAtMinimumSize::showsEverything(Scene scene, bool dark, qreal desktopFont, bool shortScreen,
