@@ -30,7 +30,11 @@ public:
     bool finish(int boundMs);
 
 protected:
-    SerialWorker();
+    enum class Thread {
+        kept,      // kept a while once idle, for the next work
+        startedEach // started by the thread that asks, each time work comes to an idle worker
+    };
+    explicit SerialWorker(Thread thread = Thread::kept);
     ~SerialWorker() = default;
 
 private:

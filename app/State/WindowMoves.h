@@ -13,6 +13,10 @@
 // itself, on the store writer, before it ends: the entry is written also when the screen that
 // asked is gone by then. The screen learns the outcome through the future.
 //
+// Its thread is started by the window's thread whenever a move comes to an idle mover, and goes
+// once idle: a move works with the rights of the thread that asked for it, as it did when it ran
+// there, and no thread waits for moves that seldom come.
+//
 // The end of the program stops the moves under way between two items, never in the middle of
 // one, and waits for them within its bound before the last writes, so that what moved is
 // recorded.
@@ -37,7 +41,7 @@ public:
     void stopUnderWay() { ++m_stops; }
 
 private:
-    WindowMoves() = default;
+    WindowMoves() : SerialWorker(Thread::startedEach) { }
 
     std::atomic<quint64> m_stops = 0;
 };

@@ -25,6 +25,7 @@ class KeptFolders;
 class AppDetailVM : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool isRemoving READ isRemoving NOTIFY isRemovingChanged)
 
 public:
     // Where leftovers and store details come from; the defaults are the core's leftover scanner
