@@ -31,7 +31,7 @@ public:
 
 protected:
     enum class Thread {
-        kept,      // kept a while once idle, for the next work
+        kept,       // kept a while once idle, for the next work
         startedEach // started by the thread that asks, each time work comes to an idle worker
     };
     explicit SerialWorker(Thread thread = Thread::kept);

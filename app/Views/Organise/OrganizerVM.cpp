@@ -72,7 +72,12 @@ QUrl OrganizerVM::folderOf(QuickTarget target)
     return QUrl::fromLocalFile(Platform::homeDirectory() + u'/' + rawValue(target));
 }
 
-OrganizerVM::OrganizerVM(QObject *parent) : QObject(parent), m_proposer(proposeInBackground), m_mover(&OrganizerService::execute) { }
+OrganizerVM::OrganizerVM(QObject *parent)
+    : QObject(parent)
+    , m_proposer(proposeInBackground)
+    , m_mover(&OrganizerService::execute)
+{
+}
 
 OrganizerVM::OrganizerVM(AppState &state, QObject *parent) : OrganizerVM(parent)
 {
@@ -308,28 +313,27 @@ bool OrganizerVM::execute()
     // The mover works on copies, and asks for the entry itself: it is written also when this
     // screen is gone by the time the files have moved.
     const QString in = m_targetFolder ? Platform::lastPathComponent(m_targetFolder->toLocalFile()) : QString();
-    const QFuture<Outcome> moves = WindowMoves::shared().start(
-        [mover = m_mover, proposals = m_proposals, selected = m_selectedFiles,
-         in](const WindowMoves::StopAsked &stopAsked) {
-            const OrganizerService::ExecuteResult result = mover(proposals, selected, stopAsked);
-            Outcome outcome;
-            outcome.moved = result.movedIds.size();
-            outcome.movedBytes = result.movedBytes;
-            outcome.errors = result.errors;
-            outcome.gone = result.goneIds.size();
-            outcome.left = result.movedIds + result.goneIds;
-            if (outcome.moved > 0) {
-                QString detail = QStringLiteral("%1 file%2 sorted into subfolders")
-                                     .arg(outcome.moved)
-                                     .arg(outcome.moved == 1 ? QString() : QStringLiteral("s"));
-                if (!in.isEmpty())
-                    detail += QStringLiteral(" in ") + in;
-                outcome.recording = ActivityRecorder::post(ActivityEntry::Kind::organise,
-                                                           QStringLiteral("Files organised"), detail,
-                                                           outcome.movedBytes, outcome.moved);
-            }
-            return outcome;
-        });
+    const QFuture<Outcome> moves = WindowMoves::shared().start([mover = m_mover, proposals = m_proposals,
+                                                                selected = m_selectedFiles,
+                                                                in](const WindowMoves::StopAsked &stopAsked) {
+        const OrganizerService::ExecuteResult result = mover(proposals, selected, stopAsked);
+        Outcome outcome;
+        outcome.moved = result.movedIds.size();
+        outcome.movedBytes = result.movedBytes;
+        outcome.errors = result.errors;
+        outcome.gone = result.goneIds.size();
+        outcome.left = result.movedIds + result.goneIds;
+        if (outcome.moved > 0) {
+            QString detail = QStringLiteral("%1 file%2 sorted into subfolders")
+                                 .arg(outcome.moved)
+                                 .arg(outcome.moved == 1 ? QString() : QStringLiteral("s"));
+            if (!in.isEmpty())
+                detail += QStringLiteral(" in ") + in;
+            outcome.recording = ActivityRecorder::post(ActivityEntry::Kind::organise, QStringLiteral("Files organised"),
+                                                       detail, outcome.movedBytes, outcome.moved);
+        }
+        return outcome;
+    });
     m_moves.deliver(
         this, moves,
         [this](const Outcome &outcome) {
