@@ -1,18 +1,12 @@
-#include "AppBundle.h"
-#include "Clean/AppFixtures.h"
 #include "Components/DialogProvider.h"
-#include "FixtureTree.h"
 #include "Platform/Files/FileSystemCalls.h"
 #include "Platform/Folders/Trash.h"
 #include "Platform/System/ApplicationFolders.h"
 #include "ScopedFileSystemCalls.h"
+#include "ScreenMoves.h"
 #include "Services/ActivityStore.h"
 #include "State/AppState.h"
 #include "TestHome.h"
-#include "Views/Clean/AppDetailVM.h"
-#include "Views/Clean/JunkCleanerVM.h"
-#include "Views/Organise/OrganizerVM.h"
-#include "Views/Storage/StorageBrowserVM.h"
 
 #include <QScopeGuard>
 #include <QTimer>
@@ -99,102 +93,29 @@ private:
     Platform::FileSystemCalls m_calls;
 };
 
-// What a screen moves, and how it tells that it did.
-struct Road
+// The user's "yes" to the question, and a drive that holds the move until it is let go: the
+// move is let go, and has ended (`ended`), before the drive's own calls come back, whatever
+// happened in between.
+class HeldAndAnswered
 {
-    std::function<bool()> ready;  // the screen shows what the move works on
-    std::function<void()> act;    // the user's move, its question answered "yes"
-    std::function<bool()> busy;   // the screen shows the move under way
-    std::function<bool()> told;   // the screen tells the outcome
-    std::function<bool()> landed; // the item moved and, where the screen records it, the log says so
-    std::shared_ptr<QObject> owner;
+public:
+    explicit HeldAndAnswered(std::function<bool()> ended) : m_ended(std::move(ended)), m_holding(m_held.calls())
+    {
+        m_dialogs->confirmationAnswers << 0;
+    }
+    ~HeldAndAnswered()
+    {
+        m_held.release();
+        static_cast<void>(QTest::qWaitFor(m_ended));
+    }
+    HeldMove &held() { return m_held; }
+
+private:
+    std::function<bool()> m_ended;
+    AppPlatform::ScopedScriptedDialogs m_dialogs;
+    HeldMove m_held;
+    ScopedFileSystemCalls m_holding;
 };
-
-bool logHolds(const QString &title)
-{
-    const QList<ActivityEntry> log = ActivityStore::shared().load();
-    return log.size() == 1 && log.first().title == title;
-}
-
-Road junkCleaner(const TestHome &home)
-{
-    FixtureTree::build(home.path(), {"Library/Caches/com.example/Held blob:100"});
-    const QString path = home.filePath("Library/Caches/com.example/Held blob");
-    auto vm = std::make_shared<JunkCleanerVM>();
-    vm->setProvider([path] {
-        return QtFuture::makeReadyFuture(QList<JunkCategory>{
-            JunkCategory("userCaches", "Caches", "doc.fill", {JunkItem(QUrl::fromLocalFile(path), 100)})});
-    });
-    vm->scan();
-    Road road;
-    road.ready = [vm] { return !vm->isScanning() && !vm->categories().isEmpty(); };
-    road.act = [vm] {
-        vm->selectAll();
-        vm->clean();
-    };
-    road.busy = [vm] { return vm->property("isMoving").toBool(); };
-    road.told = [vm] { return vm->categories().isEmpty(); };
-    road.landed = [path] { return !QFileInfo::exists(path) && logHolds("Junk files moved to Trash"); };
-    road.owner = vm;
-    return road;
-}
-
-Road appRemoval(const TestHome &home)
-{
-    const QString bundle = home.filePath("Applications/Held.app");
-    makeBundle(bundle, {{"CFBundleIdentifier", "com.example.held"}, {"CFBundleName", "Held"}});
-    const AppInfo app = AppFixtures::app("Held", 400, 3, std::nullopt, bundle, "com.example.held");
-    auto vm =
-        std::make_shared<AppDetailVM>(app, std::function<TrashAction::Kept()>(), [app] { return QList<AppInfo>{app}; });
-    vm->loadLeftovers();
-    auto removed = std::make_shared<bool>(false);
-    QObject::connect(vm.get(), &AppDetailVM::removed, vm.get(), [removed] { *removed = true; });
-    Road road;
-    road.ready = [vm] { return !vm->isLoadingLeftovers(); };
-    road.act = [vm] { vm->requestRemoval(); };
-    road.busy = [vm] { return vm->property("isRemoving").toBool(); };
-    road.told = [removed] { return *removed; };
-    road.landed = [bundle] { return !QFileInfo::exists(bundle) && logHolds("Held removed"); };
-    road.owner = vm;
-    return road;
-}
-
-Road storageBrowser(const TestHome &home, AppState &state)
-{
-    FixtureTree::build(home.path(), {"Movies/Held movie.MOV:300", "Movies/other.MOV:20"});
-    auto vm = std::make_shared<StorageBrowserVM>(state);
-    vm->navigate(QUrl::fromLocalFile(home.filePath("Movies")));
-    const auto listed = [vm] {
-        for (const FolderSizeNode &node : vm->currentNodes())
-            if (node.name == "Held movie.MOV")
-                return std::optional(node);
-        return std::optional<FolderSizeNode>();
-    };
-    Road road;
-    road.ready = [vm, listed] { return !vm->isScanning() && listed(); };
-    road.act = [vm, listed] { vm->trash(*listed()); };
-    road.busy = [vm] { return vm->property("isMoving").toBool(); };
-    road.told = [vm, listed] { return !vm->isScanning() && !vm->currentNodes().isEmpty() && !listed(); };
-    road.landed = [] { return QFileInfo::exists(Platform::homeTrashFilesFolder() + "/Held movie.MOV"); };
-    road.owner = vm;
-    return road;
-}
-
-Road organiser(const TestHome &home)
-{
-    FixtureTree::build(home.path(), {"Downloads/Held photo.png:10"});
-    auto vm = std::make_shared<OrganizerVM>();
-    vm->scan(OrganizerVM::QuickTarget::downloads);
-    const QString moved = home.filePath("Downloads/Images/Held photo.png");
-    Road road;
-    road.ready = [vm] { return !vm->isScanning() && !vm->proposals().isEmpty(); };
-    road.act = [vm] { vm->execute(); };
-    road.busy = [vm] { return vm->property("isMoving").toBool(); };
-    road.told = [vm] { return vm->proposals().isEmpty(); };
-    road.landed = [moved] { return QFileInfo::exists(moved) && logHolds("Files organised"); };
-    road.owner = vm;
-    return road;
-}
 
 void addRoads()
 {
@@ -203,12 +124,12 @@ void addRoads()
         QTest::newRow(screen) << QString::fromLatin1(screen);
 }
 
-Road roadOf(const QString &screen, const TestHome &home, AppState &state)
+ScreenMoves::Road roadOf(const QString &screen, const TestHome &home, AppState &state)
 {
-    return screen == "junk cleaner"      ? junkCleaner(home)
-           : screen == "app removal"     ? appRemoval(home)
-           : screen == "storage browser" ? storageBrowser(home, state)
-                                         : organiser(home);
+    return screen == "junk cleaner"      ? ScreenMoves::junkCleaner(home)
+           : screen == "app removal"     ? ScreenMoves::appRemoval(home)
+           : screen == "storage browser" ? ScreenMoves::storageBrowser(home, state)
+                                         : ScreenMoves::organiser(home);
 }
 
 }
@@ -237,17 +158,10 @@ void tst_MovesLeaveTheWindowFree::theWindowAnswersWhileAMoveWaits_data()
 void tst_MovesLeaveTheWindowFree::theWindowAnswersWhileAMoveWaits()
 {
     QFETCH(QString, screen);
-    const Road road = roadOf(screen, m_home, *m_state);
+    const ScreenMoves::Road road = roadOf(screen, m_home, *m_state);
     QTRY_VERIFY(road.ready());
-    AppPlatform::ScopedScriptedDialogs dialogs;
-    dialogs->confirmationAnswers << 0;
-    HeldMove held;
-    const ScopedFileSystemCalls holding(held.calls());
-    // Whatever happens below, the move is let go and has ended before the drive's calls go.
-    const auto letGo = qScopeGuard([&] {
-        held.release();
-        static_cast<void>(QTest::qWaitFor([&] { return !road.busy() && road.told(); }));
-    });
+    HeldAndAnswered yes([&] { return !road.busy() && road.told(); });
+    HeldMove &held = yes.held();
     int ticksWhileHeld = 0;
     QTimer ticking;
     ticking.setInterval(5);
@@ -281,17 +195,11 @@ void tst_MovesLeaveTheWindowFree::theOutcomeOutlivesTheScreen_data()
 void tst_MovesLeaveTheWindowFree::theOutcomeOutlivesTheScreen()
 {
     QFETCH(QString, screen);
-    std::optional<Road> road = roadOf(screen, m_home, *m_state);
+    std::optional<ScreenMoves::Road> road = roadOf(screen, m_home, *m_state);
     QTRY_VERIFY(road->ready());
     const std::function<bool()> landed = road->landed;
-    AppPlatform::ScopedScriptedDialogs dialogs;
-    dialogs->confirmationAnswers << 0;
-    HeldMove held;
-    const ScopedFileSystemCalls holding(held.calls());
-    const auto letGo = qScopeGuard([&] {
-        held.release();
-        static_cast<void>(QTest::qWaitFor(landed));
-    });
+    HeldAndAnswered yes(landed);
+    HeldMove &held = yes.held();
 
     road->act();
     QTRY_VERIFY(held.holding());
