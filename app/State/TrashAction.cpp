@@ -23,8 +23,8 @@ QFuture<TrashAction::Result> TrashAction::run(const Request &request, QWidget *p
 {
     // What must stay is asked at each move — the setting may have changed while the question was
     // open, or while the items before this one moved — from config.json as it is then, and from
-    // what the caller holds that may not be saved. The work begins with the question: a file
-    // that is there now and gone at a move leaves what must stay unknown.
+    // what the caller held once the user answered, which may not be saved. The work begins with
+    // the question: a file that is there now and gone at a move leaves what must stay unknown.
     const auto chosenBy = request.pickedByUser ? Platform::KeptFolders::ChosenBy::user
                                                : Platform::KeptFolders::ChosenBy::program;
     auto kept = std::make_shared<StoredKeptFolders>(chosenBy);

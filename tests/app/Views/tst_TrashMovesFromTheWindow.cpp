@@ -239,8 +239,8 @@ void tst_TrashMovesFromTheWindow::keptFoldersAreThoseSavedAtTheMove()
 // A folder holding a mount point stays, from the junk cleaner and from the storage browser (where
 // the user picked it) alike: emptying the Trash would delete through the mount what it shows.
 // The screens list the junk folder here; the move happens in the trial's own mount namespace,
-// where the mounts are. Nothing there needs the event loop or a worker thread, which the trial's
-// process does not have.
+// where the mounts are. The move runs on the trial's own mover thread, which its window thread
+// starts there afresh (the mover keeps no thread while idle), and is waited for there.
 void tst_TrashMovesFromTheWindow::foldersHoldingMountsStay_data()
 {
     QTest::addColumn<QString>("screen");
