@@ -34,7 +34,8 @@ bool RowActionKeys::eventFilter(QObject *watched, QEvent *event)
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && current.isValid()) {
             for (const RowDelegate::Button &button : m_delegate->buttons(m_list->visualRect(current), current))
                 if (button.name == m_deleteButton) {
-                    m_delegate->press(current, button.name);
+                    if (m_delegate->isButtonEnabled(button.name))
+                        m_delegate->press(current, button.name);
                     return true;
                 }
         }
@@ -70,6 +71,7 @@ void RowActionKeys::openMenu(const QPersistentModelIndex &index, const QPoint &g
         const QString text = button.text.isEmpty() ? button.toolTip : button.text;
         QAction *action = menu->addAction(text);
         action->setObjectName(button.name);
+        action->setEnabled(m_delegate->isButtonEnabled(button.name));
         if (!button.symbol.isEmpty())
             action->setIcon(AppPlatform::Symbols::icon(button.symbol, Theme::color(Theme::Color::label)));
         if (button.name == m_deleteButton) {

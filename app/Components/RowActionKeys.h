@@ -14,7 +14,8 @@ class RowDelegate;
 // Shift+F10 opens the current row's buttons as a menu beside the row (a right click opens the
 // row's under the pointer), and Delete presses the current row's button named `deleteButton`
 // (which asks first, as the button does). Either way it is the button itself that is pressed
-// (RowDelegate::press), so each action does exactly what a click on the button does.
+// (RowDelegate::press), so each action does exactly what a click on the button does; a button
+// greyed out (RowDelegate::setButtonEnabled) is greyed in the menu too, and Delete passes it by.
 class RowActionKeys : public QObject
 {
     Q_OBJECT

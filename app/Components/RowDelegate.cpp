@@ -56,8 +56,10 @@ void RowDelegate::paintButtons(QPainter *painter, const QStyleOptionViewItem &op
     for (const Button &b : buttons(option.rect, index)) {
         QPushButton *button = prototype(b.text, b.symbol, b.plain);
         button->resize(b.rect.size());
-        const bool pressed = m_pressedIndex == index && m_pressedButton == b.name;
-        const bool hovered = rowHovered && hoveredButton(index) == b.name;
+        const bool enabled = isButtonEnabled(b.name);
+        const bool pressed = enabled && m_pressedIndex == index && m_pressedButton == b.name;
+        const bool hovered = enabled && rowHovered && hoveredButton(index) == b.name;
+        button->setEnabled(enabled);
         button->setDown(pressed);
         button->setAttribute(Qt::WA_UnderMouse, hovered || pressed);
         const qreal ratio = painter->device()->devicePixelRatioF();
@@ -79,9 +81,17 @@ int RowDelegate::listWidth(const QStyleOptionViewItem &option)
 QString RowDelegate::buttonAt(const QPoint &position, const QRect &rowRect, const QModelIndex &index) const
 {
     for (const Button &b : buttons(rowRect, index))
-        if (b.rect.contains(position))
+        if (b.rect.contains(position) && isButtonEnabled(b.name))
             return b.name;
     return QString();
+}
+
+void RowDelegate::setButtonEnabled(const QString &name, bool enabled)
+{
+    if (enabled)
+        m_disabled.remove(name);
+    else
+        m_disabled.insert(name);
 }
 
 bool RowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPersistentModelIndex>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStyledItemDelegate>
 
@@ -42,6 +43,11 @@ public:
     // Presses the button `name` of the row at `index`, as a click on it does: for the keys and
     // the menu that stand in for the pointer.
     void press(const QModelIndex &index, const QString &name) { emit buttonClicked(index, name); }
+
+    // Greys the button `name` out in every row, or brings it back; a greyed one takes no click.
+    // The view is drawn again by its owner.
+    void setButtonEnabled(const QString &name, bool enabled);
+    bool isButtonEnabled(const QString &name) const { return !m_disabled.contains(name); }
 
 signals:
     void buttonClicked(const QModelIndex &index, const QString &name);
@@ -96,4 +102,5 @@ private:
     QString m_hoverButton;
     QPersistentModelIndex m_pressedIndex;
     QString m_pressedButton;
+    QSet<QString> m_disabled;
 };

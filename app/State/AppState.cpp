@@ -11,6 +11,7 @@
 #include "State/Navigator.h"
 #include "State/RunRecorder.h"
 #include "State/StoreWriter.h"
+#include "State/WindowMoves.h"
 
 #include <cstdio>
 
@@ -83,6 +84,10 @@ AppState::~AppState()
     // The end of the program: what was changed is written before it goes, as long as the other
     // program's lock lets it within the bound; what is not is told, never passed over.
     lastWrites();
+    if (!WindowMoves::shared().finish(int(m_endBy->remainingTime())))
+        std::fputs("Sorvane: a move was still under way when quitting: what it moved may be missing from the "
+                   "activity log.\n",
+                   stderr);
     if (!StoreWriter::shared().finish(int(m_endBy->remainingTime())))
         std::fputs("Sorvane: the latest changes could not be written before quitting: "
                    "config.json or the activity log stayed locked by another program.\n",
@@ -101,9 +106,11 @@ QFuture<void> AppState::lastWrites()
 {
     if (!m_endBy)
         m_endBy = QDeadlineTimer(kLastWritesBoundMs);
-    // Nothing to write: the writer runs what it is given in order, so once this has run,
-    // everything asked for before it has been written.
-    return StoreWriter::shared().post([] {});
+    // A move under way stops after the item in hand, and asks for the entry of what it moved
+    // before it ends. Nothing to write then: the writer runs what it is given in order, so once
+    // this has run, everything asked for before it, those entries too, has been written.
+    WindowMoves::shared().stopUnderWay();
+    return WindowMoves::shared().post([] { return StoreWriter::shared().post([] {}); }).unwrap();
 }
 
 bool AppState::isRunInProgress() const

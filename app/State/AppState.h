@@ -118,7 +118,8 @@ public:
 
     // A save of config.json was asked for and has not told its outcome yet.
     bool isSavingSettings() const;
-    // The program is about to end: what is still to be written (saves, log entries) has until
+    // The program is about to end: the window's moves under way stop after the item in hand,
+    // and what is still to be written (saves, log entries, those of the moves too) has until
     // the bound to land, counted from the first call; the future ends once it has. The state's
     // end waits for it within what is left of the same bound.
     QFuture<void> lastWrites();

@@ -7,6 +7,9 @@
 #include "Services/StoredKeptFolders.h"
 #include "Services/TrashMoves.h"
 #include "State/ActivityRecorder.h"
+#include "State/WindowMoves.h"
+
+#include <memory>
 
 qint64 TrashAction::Result::movedBytes() const
 {
@@ -16,17 +19,15 @@ qint64 TrashAction::Result::movedBytes() const
     return total;
 }
 
-TrashAction::Result TrashAction::run(const Request &request, QWidget *parent)
+QFuture<TrashAction::Result> TrashAction::run(const Request &request, QWidget *parent)
 {
     // What must stay is asked at each move — the setting may have changed while the question was
     // open, or while the items before this one moved — from config.json as it is then, and from
-    // what the caller holds that may not be saved. The work begins with the question: a file
-    // that is there now and gone at a move leaves what must stay unknown.
+    // what the caller held once the user answered, which may not be saved. The work begins with
+    // the question: a file that is there now and gone at a move leaves what must stay unknown.
     const auto chosenBy = request.pickedByUser ? Platform::KeptFolders::ChosenBy::user
                                                : Platform::KeptFolders::ChosenBy::program;
-    StoredKeptFolders kept(chosenBy);
-    if (request.kept)
-        kept.alsoKeep(request.kept);
+    auto kept = std::make_shared<StoredKeptFolders>(chosenBy);
     AppPlatform::ConfirmationRequest question;
     question.title = request.title;
     question.message = request.message;
@@ -34,11 +35,20 @@ TrashAction::Result TrashAction::run(const Request &request, QWidget *parent)
         question.choices.append(choice.button);
     const std::optional<int> answer = AppPlatform::DialogProvider::current().runConfirmation(question, parent);
     if (!answer || *answer < 0 || *answer >= request.choices.size())
-        return Result();
-    return moveAndRecord(request, *answer, kept);
+        return {};
+    // What the caller holds is learnt here, among its own objects; the mover keeps a copy.
+    if (request.kept)
+        kept->alsoKeep([held = request.kept()] { return held; });
+    Request work = request;
+    work.kept = nullptr;
+    return WindowMoves::shared().start(
+        [work = std::move(work), choice = *answer, kept](const WindowMoves::StopAsked &stopAsked) {
+            return moveAndRecord(work, choice, *kept, stopAsked);
+        });
 }
 
-TrashAction::Result TrashAction::moveAndRecord(const Request &request, int choice, StoredKeptFolders &kept)
+TrashAction::Result TrashAction::moveAndRecord(const Request &request, int choice, StoredKeptFolders &kept,
+                                               const std::function<bool()> &stopAsked)
 {
     Result result;
     result.choice = choice;
@@ -46,8 +56,9 @@ TrashAction::Result TrashAction::moveAndRecord(const Request &request, int choic
     QList<TrashMoves::Item> moves;
     for (const Item &item : items)
         moves.append({item.path, item.within, item.othersDependOnIt, item.listedAsFolder});
-    const TrashMoves::Result done = TrashMoves::run(moves, kept);
+    const TrashMoves::Result done = TrashMoves::run(moves, kept, stopAsked);
     result.keptUnknown = done.guardLost;
+    result.stopped = done.stopped;
     bool dependentLeft = false; // an item left once the guard was lost, that others depend on
     for (qsizetype i = 0; i < items.size(); ++i) {
         const Item &item = items.at(i);

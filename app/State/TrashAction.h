@@ -4,6 +4,7 @@
 #include "Models/ProtectedFolders.h"
 #include "State/ActivityRecorder.h"
 
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,8 +35,10 @@ class StoredKeptFolders;
 //   TrashMoves, which the tool's clean goes through too.)
 // - One activity entry is appended for the items that moved, with their count and the bytes
 //   they freed only; none when nothing moved or the request describes no entry.
-// The question and the moves run on the calling (main) thread; the entry is appended on the
-// store writer, after every write asked for before it.
+// The question is asked on the calling (main) thread; the moves run on the window's mover
+// (WindowMoves), which asks for the entry there, once they have ended, on the store writer
+// after every write asked for before it. The outcome comes back through a future: the entry is
+// written also when the screen that asked is gone by then.
 class TrashAction
 {
 public:
@@ -86,7 +89,10 @@ public:
         // No longer where they were listed (another program moved them first): no failure,
         // and nothing moved in their stead. The items depending on one of them are not tried.
         QList<Item> gone;
-        QList<Item> notTried; // left in place because an item they depend on did not move
+        // Left in place because an item they depend on did not move, or because the program
+        // was ending (`stopped`).
+        QList<Item> notTried;
+        bool stopped = false; // the program was ending: the moves stopped between two items
         // Why nothing more moved: which folders must stay could no longer be known (config.json
         // cannot be read, or is gone); empty while it was known at every move.
         QString keptUnknown;
@@ -118,24 +124,29 @@ public:
         ActivityEntry::Kind kind = ActivityEntry::Kind::clean;
         // What must never leave besides the home folder: the folders that are backed up and the
         // backup destination, as config.json names them at the moment of each move
-        // (StoredKeptFolders), together with what this gives then — the folders the caller holds,
-        // which a failed save may have kept out of the file. Asked once the user has answered,
-        // before every item, so that a folder protected while the question was open, or during
-        // the moves, stays. Once config.json cannot be read, nothing more moves.
+        // (StoredKeptFolders), together with what this gives — the folders the caller holds,
+        // which a failed save may have kept out of the file. config.json is read again before
+        // every item, so that a folder protected while the question was open, or during the
+        // moves, stays; this is asked once the user has answered, on the calling thread (it may
+        // read the caller's objects), and what it gave is kept for every item. Once config.json
+        // cannot be read, nothing more moves.
         std::function<Kept()> kept;
         // One item the user picked and confirmed: it may go from inside a kept folder (the
         // Trash gives it back, the backup still holds it); the kept folders themselves, and
         // what holds them, still stay. Lists the program found by itself leave this false.
         bool pickedByUser = false;
         // Words the entry from the result (called only when something moved); empty for a
-        // screen that records nothing.
+        // screen that records nothing. Called on the mover, so it holds only copies, never the
+        // screen's objects.
         std::function<Note(const Result &)> note;
     };
 
     // Asks, moves and records as told above; `parent` is the window the question belongs to
-    // (the active window when null).
-    static Result run(const Request &request, QWidget *parent = nullptr);
+    // (the active window when null). The future gives the outcome once the moves and the
+    // asking for the entry are done; it is not valid when the user cancelled.
+    static QFuture<Result> run(const Request &request, QWidget *parent = nullptr);
 
 private:
-    static Result moveAndRecord(const Request &request, int choice, StoredKeptFolders &kept);
+    static Result moveAndRecord(const Request &request, int choice, StoredKeptFolders &kept,
+                                const std::function<bool()> &stopAsked);
 };

@@ -447,6 +447,9 @@ QWidget *AppDetailPanel::actionBar()
     auto *remove = Ui::button(tr("Remove…"), Ui::ButtonStyle::borderedDestructive, QStringLiteral("trash"));
     remove->setObjectName(QStringLiteral("removeApp"));
     connect(remove, &QPushButton::clicked, this, [this] { m_viewModel->requestRemoval(this); });
+    // Once answered, the removal runs until it is told: no second one starts meanwhile.
+    connect(m_viewModel, &AppDetailVM::isRemovingChanged, remove,
+            [this, remove] { remove->setEnabled(!m_viewModel->isRemoving()); });
     row->addWidget(remove);
     return bar;
 }

@@ -128,8 +128,8 @@ QString AppDetailVM::moveAppOnlyButton()
 
 void AppDetailVM::requestRemoval(QWidget *parent)
 {
-    if (m_recordWaiting)
-        return; // moved already: only its entry is still being written
+    if (m_removing)
+        return; // moving, or moved already and only its entry is still being written
     setRemovalError(QString());
     StoredKeptFolders kept;
     if (m_keptFolders)
@@ -151,9 +151,13 @@ void AppDetailVM::requestRemoval(QWidget *parent)
         return;
     }
     const Removal removal = plannedRemoval(bundlePath, *keep);
-    const TrashAction::Result result = TrashAction::run(removalRequest(removal), parent);
-    if (result.confirmed())
-        finishRemoval(removal, result);
+    const QFuture<TrashAction::Result> moves = TrashAction::run(removalRequest(removal), parent);
+    if (!moves.isValid())
+        return;
+    setRemoving(true);
+    m_moves.deliver(
+        this, moves, [this, removal](const TrashAction::Result &result) { finishRemoval(removal, result); },
+        [this] { setRemoving(false); });
 }
 
 QString AppDetailVM::notMovedText() const
@@ -255,6 +259,7 @@ void AppDetailVM::finishRemoval(const Removal &removal, const TrashAction::Resul
             if (failure.item.key == bundleKey)
                 reason = failure.reason;
         }
+        setRemoving(false);
         setRemovalError(reason.isEmpty() ? notMovedText() : notMovedText() + u'\n' + Platform::visibleText(reason));
         return;
     }
@@ -271,12 +276,12 @@ void AppDetailVM::finishRemoval(const Removal &removal, const TrashAction::Resul
     // The entry is written on the store writer; the removal is told once that has ended, the
     // note with the rest, while the window goes on answering.
     if (!result.recording.isValid()) {
+        setRemoving(false);
         emit removed(m_app);
         return;
     }
-    m_recordWaiting = true;
     m_records.deliver(this, result.recording, [this](const ActivityRecorder::Recorded &recorded) {
-        m_recordWaiting = false;
+        setRemoving(false);
         m_recordNote = recorded.written ? QString() : ActivityStore::failureNote(recorded.error);
         emit removed(m_app);
     });
@@ -286,6 +291,7 @@ void AppDetailVM::finishRemoval(const Removal &removal, const TrashAction::Resul
 // used: it leaves the list, and its leftovers stay, as they do whenever it did not move.
 void AppDetailVM::leaveAsGone()
 {
+    setRemoving(false);
     m_wasAlreadyGone = true;
     m_leftoversGone = 0;
     m_recordNote.clear();
@@ -299,4 +305,12 @@ void AppDetailVM::setRemovalError(const QString &text)
         return;
     m_removalError = text;
     emit removalErrorChanged();
+}
+
+void AppDetailVM::setRemoving(bool removing)
+{
+    if (removing == m_removing)
+        return;
+    m_removing = removing;
+    emit isRemovingChanged();
 }

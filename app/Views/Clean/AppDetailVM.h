@@ -25,6 +25,7 @@ class KeptFolders;
 class AppDetailVM : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool isRemoving READ isRemoving NOTIFY isRemovingChanged)
 
 public:
     // Where leftovers and store details come from; the defaults are the core's leftover scanner
@@ -76,7 +77,10 @@ public:
     // there (another program moved it first) is no failure: removed() follows, with nothing
     // moved and the leftovers left where they are (wasAlreadyGone()); a leftover no longer there
     // is counted in leftoversGone().
+    // The moves run off the main thread: what they did is told once they have ended (and the
+    // entry's write, where there is one); isRemoving() is true from the answer until then.
     void requestRemoval(QWidget *parent = nullptr);
+    bool isRemoving() const { return m_removing; }
     // Empty, or the line telling that the last removal did not happen, followed on a line of its
     // own by the move's reason when the move itself refused.
     const QString &removalError() const { return m_removalError; }
@@ -95,6 +99,7 @@ signals:
     void leftoversChanged();
     void storeChanged();
     void removalErrorChanged();
+    void isRemovingChanged();
     void removed(const AppInfo &app);
 
 private:
@@ -116,6 +121,7 @@ private:
     // After an answer: what stayed, or why nothing moved.
     void finishRemoval(const Removal &removal, const TrashAction::Result &result);
     void leaveAsGone();
+    void setRemoving(bool removing);
     void setRemovalError(const QString &text);
 
     const AppInfo m_app;
@@ -135,6 +141,7 @@ private:
     int m_leftoversGone = 0;
     LatestRequest m_leftoverScans;
     LatestRequest m_storeLookups;
+    LatestRequest m_moves;
     LatestRequest m_records; // the removal's activity entry, written on the store writer
-    bool m_recordWaiting = false;
+    bool m_removing = false; // moving, or waiting for the entry's write
 };

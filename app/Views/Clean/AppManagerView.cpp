@@ -7,6 +7,7 @@
 #include "Components/StyledListView.h"
 #include "Components/Ui.h"
 #include "Views/Clean/AppDetailPanel.h"
+#include "Views/Clean/AppDetailVM.h"
 #include "Views/Clean/AppListModel.h"
 #include "Views/Clean/AppManagerVM.h"
 #include "Views/Clean/AppRowDelegate.h"
@@ -272,7 +273,7 @@ void AppManagerView::showContent()
     m_rescan->setIcon(AppPlatform::Symbols::icon(symbol, Theme::color(Color::accent), 14));
     m_rescan->setProperty("symbolName", symbol);
     m_rescan->setToolTip(scanning ? tr("Scanning…") : tr("Re-scan apps"));
-    m_rescan->setEnabled(!scanning);
+    showRemoving();
     showCount();
 }
 
@@ -345,7 +346,18 @@ void AppManagerView::showDetail()
     if (selected) {
         m_panel = new AppDetailPanel(m_viewModel->detailFor(*selected),
                                      [vm = m_viewModel](const AppInfo &removed) { vm->handleRemoved(removed); });
+        connect(m_panel->viewModel(), &AppDetailVM::isRemovingChanged, this, &AppManagerView::showRemoving);
         m_detailColumn->addWidget(m_panel);
     }
     showSelection();
+    showRemoving();
+}
+
+// While the panel's removal runs, no other application is picked nor the list scanned again:
+// the panel, which tells the removal and takes the application off the list, stays.
+void AppManagerView::showRemoving()
+{
+    const bool removing = m_panel && m_panel->viewModel()->isRemoving();
+    m_rescan->setEnabled(!m_viewModel->isScanning() && !removing);
+    m_list->setEnabled(!removing);
 }

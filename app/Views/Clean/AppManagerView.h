@@ -54,6 +54,7 @@ private:
     void showFilter();
     void showSelection();
     void showDetail();
+    void showRemoving();
     void selectionChangedByUser();
 
     AppManagerVM *m_viewModel;

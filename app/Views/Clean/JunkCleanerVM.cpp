@@ -205,6 +205,8 @@ void JunkCleanerVM::setSelected(const QUuid &itemID, bool selected)
 
 void JunkCleanerVM::clean(QWidget *parent)
 {
+    if (m_isMoving)
+        return;
     TrashAction::Choice choice{tr("Move to Trash"), {}};
     const QString home = Platform::homeDirectory();
     QHash<QString, QString> categoryOf; // item id -> category id
@@ -251,13 +253,24 @@ void JunkCleanerVM::clean(QWidget *parent)
 
     setShowCleanConfirm(true);
     const QPointer<JunkCleanerVM> alive(this);
-    const TrashAction::Result result = TrashAction::run(request, parent);
+    const QFuture<TrashAction::Result> moves = TrashAction::run(request, parent);
     if (!alive)
         return;
     setShowCleanConfirm(false);
-    if (!result.confirmed())
+    if (!moves.isValid())
         return;
+    setMoving(true);
+    m_moves.deliver(
+        this, moves,
+        [this](const TrashAction::Result &result) {
+            setMoving(false);
+            takeMoved(result);
+        },
+        [this] { setMoving(false); });
+}
 
+void JunkCleanerVM::takeMoved(const TrashAction::Result &result)
+{
     QSet<QUuid> moved;
     for (const TrashAction::Item &item : result.moved)
         moved.insert(QUuid::fromString(item.key));
@@ -356,6 +369,15 @@ void JunkCleanerVM::setShowCleanConfirm(bool shown)
         return;
     m_showCleanConfirm = shown;
     emit showCleanConfirmChanged();
+    emit changed();
+}
+
+void JunkCleanerVM::setMoving(bool moving)
+{
+    if (m_isMoving == moving)
+        return;
+    m_isMoving = moving;
+    emit isMovingChanged();
     emit changed();
 }
 

@@ -35,6 +35,7 @@ class JunkCleanerVM : public QObject
     Q_PROPERTY(QSet<QUuid> selectedItemIDs READ selectedItemIDs NOTIFY selectedItemIDsChanged)
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
     Q_PROPERTY(bool showCleanConfirm READ showCleanConfirm NOTIFY showCleanConfirmChanged)
+    Q_PROPERTY(bool isMoving READ isMoving NOTIFY isMovingChanged)
     Q_PROPERTY(qint64 totalSelectedBytes READ totalSelectedBytes NOTIFY selectedItemIDsChanged)
     Q_PROPERTY(int notMovedCount READ notMovedCount NOTIFY notMovedCountChanged)
     Q_PROPERTY(int goneCount READ goneCount NOTIFY goneCountChanged)
@@ -58,6 +59,9 @@ public:
     const QSet<QUuid> &selectedItemIDs() const { return m_selectedItemIDs; }
     bool isScanning() const { return m_isScanning; }
     bool showCleanConfirm() const { return m_showCleanConfirm; }
+    // From the answer until the outcome of the move to the Trash is taken in: no other move
+    // starts meanwhile.
+    bool isMoving() const { return m_isMoving; }
     // How many ticked items the last move to the Trash could not move (they stay listed and
     // ticked); 0 after a scan.
     int notMovedCount() const { return m_notMovedCount; }
@@ -110,7 +114,9 @@ public:
     // leave the list as well, counted apart (goneCount), and nothing else moves. The
     // scan looked in the home folder: each move starts there and follows no link below it, and
     // leaves alone what is, holds or lies inside a kept folder.
-    // `parent` is the window the question belongs to.
+    // `parent` is the window the question belongs to. The moves run off the main thread
+    // (isMoving meanwhile); the lists and counts change once they have ended. Does nothing
+    // while a move runs.
     void clean(QWidget *parent = nullptr);
 
 signals:
@@ -120,6 +126,7 @@ signals:
     void selectedItemIDsChanged();
     void isScanningChanged();
     void showCleanConfirmChanged();
+    void isMovingChanged();
     void notMovedCountChanged();
     void goneCountChanged();
     void recordNoteChanged();
@@ -130,6 +137,9 @@ private:
     void setSelection(const QSet<QUuid> &ids);
     void setScanning(bool scanning);
     void setShowCleanConfirm(bool shown);
+    void setMoving(bool moving);
+    // What the moves did, once they have ended.
+    void takeMoved(const TrashAction::Result &result);
     void setNotMovedCount(int count);
     void setGoneCount(int count);
     void setRecordNote(const QString &note);
@@ -143,6 +153,7 @@ private:
     std::function<TrashAction::Kept()> m_keptFolders;
     LatestRequest m_scans;
     LatestRequest m_trashMeasures;
+    LatestRequest m_moves;
     LatestRequest m_records; // the last move's activity entry, written on the store writer
     QList<JunkCategory> m_categories;
     std::optional<QString> m_selectedCategoryID;
@@ -150,6 +161,7 @@ private:
     QSet<QUuid> m_tickable; // the listed items that are not already in the Trash
     bool m_isScanning = false;
     bool m_showCleanConfirm = false;
+    bool m_isMoving = false;
     int m_notMovedCount = 0;
     int m_goneCount = 0;
     QString m_recordNote;

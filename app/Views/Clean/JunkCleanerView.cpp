@@ -88,6 +88,7 @@ JunkCleanerView::JunkCleanerView(JunkCleanerVM *viewModel, QWidget *parent)
     connect(m_viewModel, &JunkCleanerVM::notMovedCountChanged, this, &JunkCleanerView::showSelection);
     connect(m_viewModel, &JunkCleanerVM::goneCountChanged, this, &JunkCleanerView::showSelection);
     connect(m_viewModel, &JunkCleanerVM::recordNoteChanged, this, &JunkCleanerView::showSelection);
+    connect(m_viewModel, &JunkCleanerVM::isMovingChanged, this, &JunkCleanerView::showSelection);
     showCategories();
 }
 
@@ -274,8 +275,10 @@ void JunkCleanerView::showSelection()
     m_selectionSize->setText(Platform::formatByteCount(m_viewModel->totalSelectedBytes()));
     m_selectionSize->setVisible(count > 0);
     m_selectionToggle->setText(count > 0 ? tr("Deselect All") : tr("Select All"));
-    m_rescan->setEnabled(!scanning);
-    m_moveToTrash->setEnabled(count > 0 && !scanning);
+    // While a move runs, nothing starts another, nor a scan that would list what it is moving.
+    const bool moving = m_viewModel->isMoving();
+    m_rescan->setEnabled(!scanning && !moving);
+    m_moveToTrash->setEnabled(count > 0 && !scanning && !moving);
     const int notMoved = m_viewModel->notMovedCount();
     m_notMoved->setText(notMoved == 1 ? tr("1 item could not be moved to the Trash.")
                                       : tr("%1 items could not be moved to the Trash.").arg(notMoved));

@@ -7,6 +7,7 @@
 #include "Platform/Walks/ByteSum.h"
 #include "State/ActivityRecorder.h"
 #include "State/AppState.h"
+#include "State/WindowMoves.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -66,19 +67,17 @@ std::optional<OrganizerVM::QuickTarget> OrganizerVM::quickTargetFromRawValue(QSt
     return std::nullopt;
 }
 
-// The window's moves run to the end: nothing here stops them part way.
-static OrganizerService::ExecuteResult moveSelected(const QList<OrganizeProposal> &proposals,
-                                                    const QSet<QUuid> &selected)
-{
-    return OrganizerService::execute(proposals, selected);
-}
-
 QUrl OrganizerVM::folderOf(QuickTarget target)
 {
     return QUrl::fromLocalFile(Platform::homeDirectory() + u'/' + rawValue(target));
 }
 
-OrganizerVM::OrganizerVM(QObject *parent) : QObject(parent), m_proposer(proposeInBackground), m_mover(moveSelected) { }
+OrganizerVM::OrganizerVM(QObject *parent)
+    : QObject(parent)
+    , m_proposer(proposeInBackground)
+    , m_mover(&OrganizerService::execute)
+{
+}
 
 OrganizerVM::OrganizerVM(AppState &state, QObject *parent) : OrganizerVM(parent)
 {
@@ -98,7 +97,7 @@ void OrganizerVM::setProposer(Proposer proposer)
 
 void OrganizerVM::setMover(Mover mover)
 {
-    m_mover = mover ? std::move(mover) : Mover(moveSelected);
+    m_mover = mover ? std::move(mover) : Mover(&OrganizerService::execute);
 }
 
 void OrganizerVM::setSelectedProposalID(const std::optional<QUuid> &id)
@@ -189,12 +188,16 @@ std::optional<OrganizeProposal> OrganizerVM::shownProposal() const
 
 void OrganizerVM::scan(QuickTarget target)
 {
+    if (m_isMoving)
+        return;
     setActiveTarget(target);
     scan(folderOf(target));
 }
 
 void OrganizerVM::pickCustomFolder(QWidget *parent)
 {
+    if (m_isMoving)
+        return;
     AppPlatform::OpenPanelRequest request;
     request.canChooseFiles = false;
     request.canChooseDirectories = true;
@@ -209,6 +212,9 @@ void OrganizerVM::pickCustomFolder(QWidget *parent)
 
 void OrganizerVM::scan(const QUrl &folder)
 {
+    // The files being moved stay listed until the move has told what became of them.
+    if (m_isMoving)
+        return;
     if (m_targetFolder != folder) {
         m_targetFolder = folder;
         emit targetFolderChanged();
@@ -242,7 +248,7 @@ void OrganizerVM::selectEverything()
 void OrganizerVM::toggleCategory(const QUuid &proposalID)
 {
     const OrganizeProposal *proposal = find(m_proposals, proposalID);
-    if (!proposal)
+    if (!proposal || m_isMoving)
         return;
     QSet<QUuid> categories = m_selectedCategories;
     QSet<QUuid> files = m_selectedFiles;
@@ -263,6 +269,8 @@ void OrganizerVM::toggleCategory(const QUuid &proposalID)
 
 void OrganizerVM::toggleSelectAll()
 {
+    if (m_isMoving)
+        return;
     if (m_selectedCategories.size() == m_proposals.size()) {
         setSelectedCategories({});
         setSelectedFiles({});
@@ -273,6 +281,8 @@ void OrganizerVM::toggleSelectAll()
 
 void OrganizerVM::setFile(const QUuid &fileID, bool selected, const QUuid &proposalID)
 {
+    if (m_isMoving)
+        return;
     QSet<QUuid> files = m_selectedFiles;
     if (!selected) {
         files.remove(fileID);
@@ -295,15 +305,48 @@ void OrganizerVM::setFile(const QUuid &fileID, bool selected, const QUuid &propo
     setSelectedCategories(categories);
 }
 
-OrganizerVM::Outcome OrganizerVM::execute()
+bool OrganizerVM::execute()
 {
-    const OrganizerService::ExecuteResult result = m_mover(m_proposals, m_selectedFiles);
-    Outcome outcome;
-    outcome.moved = result.movedIds.size();
-    outcome.movedBytes = result.movedBytes;
-    outcome.errors = result.errors;
-    outcome.gone = result.goneIds.size();
+    if (m_isMoving)
+        return false;
+    setMoving(true);
+    // The mover works on copies, and asks for the entry itself: it is written also when this
+    // screen is gone by the time the files have moved.
+    const QString in = m_targetFolder ? Platform::lastPathComponent(m_targetFolder->toLocalFile()) : QString();
+    const QFuture<Outcome> moves = WindowMoves::shared().start([mover = m_mover, proposals = m_proposals,
+                                                                selected = m_selectedFiles,
+                                                                in](const WindowMoves::StopAsked &stopAsked) {
+        const OrganizerService::ExecuteResult result = mover(proposals, selected, stopAsked);
+        Outcome outcome;
+        outcome.moved = result.movedIds.size();
+        outcome.movedBytes = result.movedBytes;
+        outcome.errors = result.errors;
+        outcome.gone = result.goneIds.size();
+        outcome.left = result.movedIds + result.goneIds;
+        if (outcome.moved > 0) {
+            QString detail = QStringLiteral("%1 file%2 sorted into subfolders")
+                                 .arg(outcome.moved)
+                                 .arg(outcome.moved == 1 ? QString() : QStringLiteral("s"));
+            if (!in.isEmpty())
+                detail += QStringLiteral(" in ") + in;
+            outcome.recording = ActivityRecorder::post(ActivityEntry::Kind::organise, QStringLiteral("Files organised"),
+                                                       detail, outcome.movedBytes, outcome.moved);
+        }
+        return outcome;
+    });
+    m_moves.deliver(
+        this, moves,
+        [this](const Outcome &outcome) {
+            takeMoved(outcome);
+            setMoving(false);
+            emit executed(outcome);
+        },
+        [this] { setMoving(false); });
+    return true;
+}
 
+void OrganizerVM::takeMoved(const Outcome &outcome)
+{
     // Only what really moved counts in the log, and leaves the lists with what is no longer
     // there: a file whose move failed is still where it was, so it stays listed (and chosen)
     // for another try.
@@ -311,26 +354,23 @@ OrganizerVM::Outcome OrganizerVM::execute()
     for (const OrganizeProposal &p : std::as_const(m_proposals)) {
         QList<FileProposal> files;
         for (const FileProposal &f : p.files) {
-            if (!result.movedIds.contains(f.id) && !result.goneIds.contains(f.id))
+            if (!outcome.left.contains(f.id))
                 files.append(f);
         }
         if (!files.isEmpty())
             remaining.append(OrganizeProposal(p.id, p.category, files));
     }
-
-    if (outcome.moved > 0) {
-        QString detail = QStringLiteral("%1 file%2 sorted into subfolders")
-                             .arg(outcome.moved)
-                             .arg(outcome.moved == 1 ? QString() : QStringLiteral("s"));
-        if (m_targetFolder)
-            detail += QStringLiteral(" in ") + Platform::lastPathComponent(m_targetFolder->toLocalFile());
-        outcome.recording = ActivityRecorder::post(ActivityEntry::Kind::organise, QStringLiteral("Files organised"),
-                                                   detail, outcome.movedBytes, outcome.moved);
-    }
-
     setProposals(remaining);
     selectEverything();
     if (m_selectedProposalID && !find(m_proposals, *m_selectedProposalID))
         setSelectedProposalID(m_proposals.isEmpty() ? std::nullopt : std::optional(m_proposals.first().id));
-    return outcome;
+}
+
+void OrganizerVM::setMoving(bool moving)
+{
+    if (moving == m_isMoving)
+        return;
+    m_isMoving = moving;
+    emit isMovingChanged();
+    emit changed();
 }

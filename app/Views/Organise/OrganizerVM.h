@@ -23,9 +23,10 @@ class QWidget;
 //
 // A category is ticked exactly when all of its files are chosen; every operation keeps the two
 // in step. Proposing reads the folder off the main thread; of two scans that overlap only the
-// newest one's result is shown, and only it ends the scanning state. Moving runs on the main
-// thread, records what really moved in the activity log (on the store writer) and takes only
-// the moved files off the lists: a file that could not be moved stays listed and chosen.
+// newest one's result is shown, and only it ends the scanning state. Moving runs off the main
+// thread (WindowMoves), records what really moved in the activity log (on the store writer) and
+// takes only the moved files off the lists once it has ended: a file that could not be moved
+// stays listed and chosen. While it runs, nothing is scanned, ticked or moved.
 class OrganizerVM : public QObject
 {
     Q_OBJECT
@@ -35,6 +36,7 @@ class OrganizerVM : public QObject
     Q_PROPERTY(QSet<QUuid> selectedCategories READ selectedCategories NOTIFY selectedCategoriesChanged)
     Q_PROPERTY(QSet<QUuid> selectedFiles READ selectedFiles NOTIFY selectedFilesChanged)
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(bool isMoving READ isMoving NOTIFY isMovingChanged)
     Q_PROPERTY(bool showConfirm READ showConfirm WRITE setShowConfirm NOTIFY showConfirmChanged)
     Q_PROPERTY(std::optional<QUrl> targetFolder READ targetFolder NOTIFY targetFolderChanged)
     Q_PROPERTY(std::optional<OrganizerVM::QuickTarget> activeTarget READ activeTarget WRITE setActiveTarget NOTIFY
@@ -51,8 +53,10 @@ public:
 
     // Proposes the moves of a folder; the default runs the organiser service on the global pool.
     using Proposer = std::function<QFuture<QList<OrganizeProposal>>(const QUrl &folder)>;
-    // Moves the chosen files; the default is the organiser service.
-    using Mover = std::function<OrganizerService::ExecuteResult(const QList<OrganizeProposal> &, const QSet<QUuid> &)>;
+    // Moves the chosen files, on the window's mover, stopping between two files once asked to
+    // (the program is ending); the default is the organiser service.
+    using Mover = std::function<OrganizerService::ExecuteResult(const QList<OrganizeProposal> &, const QSet<QUuid> &,
+                                                                const std::function<bool()> &stopAsked)>;
 
     // What one execute() did.
     struct Outcome
@@ -61,6 +65,7 @@ public:
         qint64 movedBytes = 0;
         QStringList errors; // one per file that stayed, "<name>: <reason>"
         qint64 gone = 0;    // files another program had moved first; they left the lists too
+        QSet<QUuid> left;   // the files that left the lists: those moved and those gone
         // The activity entry's append, made on the store writer so that the log's lock, held by
         // the other program, never stops the window; valid only when files moved.
         QFuture<ActivityRecorder::Recorded> recording;
@@ -81,6 +86,8 @@ public:
     const QSet<QUuid> &selectedCategories() const { return m_selectedCategories; }
     const QSet<QUuid> &selectedFiles() const { return m_selectedFiles; }
     bool isScanning() const { return m_isScanning; }
+    // From execute() until its outcome is taken in.
+    bool isMoving() const { return m_isMoving; }
     bool showConfirm() const { return m_showConfirm; }
     void setShowConfirm(bool show);
     std::optional<QUrl> targetFolder() const { return m_targetFolder; }
@@ -106,8 +113,9 @@ public:
 
     // Moves the chosen files, records in the activity log what moved and takes the moved files
     // off the lists, and those no longer in the folder (another program moved them first); what
-    // remains is all chosen again.
-    Outcome execute();
+    // remains is all chosen again. The moves run off the main thread; executed() tells the
+    // outcome once the lists have changed. False (nothing done) while a move runs.
+    bool execute();
 
 signals:
     void changed();
@@ -116,6 +124,8 @@ signals:
     void selectedCategoriesChanged();
     void selectedFilesChanged();
     void isScanningChanged();
+    void isMovingChanged();
+    void executed(const OrganizerVM::Outcome &outcome);
     void showConfirmChanged();
     void targetFolderChanged();
     void activeTargetChanged();
@@ -126,16 +136,20 @@ private:
     void setSelectedCategories(const QSet<QUuid> &ids);
     void setSelectedFiles(const QSet<QUuid> &ids);
     void setScanning(bool scanning);
+    void setMoving(bool moving);
     void selectEverything();
+    void takeMoved(const Outcome &outcome);
 
     Proposer m_proposer;
     Mover m_mover;
     LatestRequest m_scans;
+    LatestRequest m_moves;
     QList<OrganizeProposal> m_proposals;
     std::optional<QUuid> m_selectedProposalID;
     QSet<QUuid> m_selectedCategories;
     QSet<QUuid> m_selectedFiles;
     bool m_isScanning = false;
+    bool m_isMoving = false;
     bool m_showConfirm = false;
     std::optional<QUrl> m_targetFolder;
     std::optional<QuickTarget> m_activeTarget;

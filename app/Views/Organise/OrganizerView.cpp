@@ -93,6 +93,7 @@ OrganizerView::OrganizerView(OrganizerVM *viewModel, QWidget *parent)
     });
 
     connect(m_viewModel, &OrganizerVM::changed, this, &OrganizerView::refresh);
+    connect(m_viewModel, &OrganizerVM::executed, this, &OrganizerView::takeOutcome);
     refresh();
 }
 
@@ -136,6 +137,7 @@ void OrganizerView::addQuickTargets(QVBoxLayout *column)
     column->addSpacing(4);
     auto *choose = Ui::button(tr("Choose Folder…"), Ui::ButtonStyle::link, QStringLiteral("folder.badge.plus"));
     choose->setObjectName(QStringLiteral("chooseFolder"));
+    m_chooseFolder = choose;
     // Where the keys go once the files are sorted: on to the next folder.
     KeyboardLanding::markMain(choose);
     connect(choose, &QPushButton::clicked, this, [this] { m_viewModel->pickCustomFolder(window()); });
@@ -341,7 +343,12 @@ void OrganizerView::refresh()
             ->setFill(active ? Theme::color(Color::accent, 0.10) : QColor(Qt::transparent));
         row->findChild<QWidget *>(QStringLiteral("chevron"))->setVisible(active);
         row->setProperty("active", active);
+        row->setEnabled(!vm.isMoving());
     }
+    // While files move, nothing starts another move or a scan, and the choice stays as it was.
+    m_chooseFolder->setEnabled(!vm.isMoving());
+    m_selectAll->setEnabled(!vm.isMoving());
+    m_selectCategory->setEnabled(!vm.isMoving());
 
     m_categoryModel->setRows(vm.proposals());
     m_categoryModel->setTicked(vm.selectedCategories());
@@ -362,7 +369,7 @@ void OrganizerView::refresh()
     m_selectedSize->setVisible(count != 0);
     m_selectAll->setText(vm.selectedCategories().size() == vm.proposals().size() ? tr("Deselect All")
                                                                                  : tr("Select All"));
-    m_organise->setEnabled(count != 0);
+    m_organise->setEnabled(count != 0 && !vm.isMoving());
 
     const std::optional<OrganizeProposal> shown = vm.shownProposal();
     const std::optional<int> row = shown ? m_categoryModel->rowOf(shown->id.toString(QUuid::WithoutBraces))
@@ -431,7 +438,11 @@ void OrganizerView::organise()
     m_viewModel->setShowConfirm(false);
     if (!answer)
         return;
-    const OrganizerVM::Outcome outcome = m_viewModel->execute();
+    m_viewModel->execute();
+}
+
+void OrganizerView::takeOutcome(const OrganizerVM::Outcome &outcome)
+{
     if (!outcome.recording.isValid()) {
         tellOutcome(outcome, QString());
         return;

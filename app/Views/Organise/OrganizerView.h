@@ -53,6 +53,8 @@ private:
     ClickableArea *quickTargetRow(OrganizerVM::QuickTarget target);
     void refresh();
     void organise();
+    // Once the files have moved: tells what there is to tell, when the entry's write has ended.
+    void takeOutcome(const OrganizerVM::Outcome &outcome);
     // What the move left to tell (files that stayed or were gone), with `note` when its
     // activity entry could not be written.
     void tellOutcome(const OrganizerVM::Outcome &outcome, const QString &note);
@@ -76,6 +78,7 @@ private:
     QLabel *m_selectedSize = nullptr;
     QPushButton *m_selectAll = nullptr;
     QPushButton *m_organise = nullptr;
+    QPushButton *m_chooseFolder = nullptr;
 
     QStackedWidget *m_right = nullptr;
     QWidget *m_emptyRight = nullptr;

@@ -74,6 +74,10 @@ LargestFilesPanel::LargestFilesPanel(StorageBrowserVM *viewModel, QWidget *paren
 
     connect(m_vm, &StorageBrowserVM::largestFilesChanged, this, &LargestFilesPanel::showLargest);
     connect(m_vm, &StorageBrowserVM::isLoadingLargestChanged, this, &LargestFilesPanel::showLargest);
+    connect(m_vm, &StorageBrowserVM::isMovingChanged, m_largestList, [this] {
+        m_largestDelegate->setButtonEnabled(LargestFileRowDelegate::trashButton(), !m_vm->isMoving());
+        m_largestList->viewport()->update();
+    });
 }
 
 void LargestFilesPanel::onLargestButton(const QModelIndex &index, const QString &name)

@@ -273,6 +273,8 @@ void StorageBrowserVM::reveal(const QUrl &item, QWidget *from)
 
 void StorageBrowserVM::trash(const FolderSizeNode &node, QWidget *parent)
 {
+    if (m_isMoving)
+        return;
     setPendingDelete(node);
     TrashAction::Request request;
     request.title = tr("Move \"%1\" to Trash?").arg(Platform::visibleText(node.name));
@@ -290,10 +292,22 @@ void StorageBrowserVM::trash(const FolderSizeNode &node, QWidget *parent)
     request.choices = {{tr("Move to Trash"), {item}}};
     request.kept = [this] { return m_state.keptFolders(); };
     request.pickedByUser = true;
-    const TrashAction::Result result = TrashAction::run(request, parent);
+    const QFuture<TrashAction::Result> moves = TrashAction::run(request, parent);
     setPendingDelete(std::nullopt);
-    if (!result.confirmed())
+    if (!moves.isValid())
         return;
+    setMoving(true);
+    m_moves.deliver(
+        this, moves,
+        [this, node, path](const TrashAction::Result &result) {
+            setMoving(false);
+            takeTrashed(node, path, result);
+        },
+        [this] { setMoving(false); });
+}
+
+void StorageBrowserVM::takeTrashed(const FolderSizeNode &node, const QString &path, const TrashAction::Result &result)
+{
     for (const TrashAction::Failure &failure : result.notMoved)
         emit trashFailed(node.name, failure.reason);
     if (!result.gone.isEmpty())
@@ -366,6 +380,15 @@ void StorageBrowserVM::setLoadingLargest(bool loading)
         return;
     m_isLoadingLargest = loading;
     emit isLoadingLargestChanged();
+    emit changed();
+}
+
+void StorageBrowserVM::setMoving(bool moving)
+{
+    if (m_isMoving == moving)
+        return;
+    m_isMoving = moving;
+    emit isMovingChanged();
     emit changed();
 }
 

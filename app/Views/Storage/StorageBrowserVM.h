@@ -3,6 +3,7 @@
 #include "Services/FolderSizeService.h"
 #include "Services/LargestFilesScanner.h"
 #include "State/LatestRequest.h"
+#include "State/TrashAction.h"
 
 #include <QFuture>
 #include <QList>
@@ -39,6 +40,7 @@ class StorageBrowserVM : public QObject
     Q_OBJECT
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
     Q_PROPERTY(bool isLoadingLargest READ isLoadingLargest NOTIFY isLoadingLargestChanged)
+    Q_PROPERTY(bool isMoving READ isMoving NOTIFY isMovingChanged)
     Q_PROPERTY(ViewMode viewMode READ viewMode WRITE setViewMode NOTIFY viewModeChanged)
     Q_PROPERTY(SortOrder sortOrder READ sortOrder WRITE setSortOrder NOTIFY sortOrderChanged)
 
@@ -83,6 +85,8 @@ public:
     ViewMode viewMode() const { return m_viewMode; }
     const QList<LargeFileItem> &largestFiles() const { return m_largestFiles; }
     bool isLoadingLargest() const { return m_isLoadingLargest; }
+    // From the answer until the outcome of a move to the Trash is taken in.
+    bool isMoving() const { return m_isMoving; }
 
     // A new root: the walk starts over at `folder`, in List mode.
     void navigate(const QUrl &folder);
@@ -113,7 +117,8 @@ public:
     // move up. `parent` is the window the
     // question belongs to. The move goes to the place the chosen folder was when it was chosen,
     // through no link, and leaves alone what is, holds or lies inside a folder that is backed up
-    // or the destination.
+    // or the destination. The move runs off the main thread (isMoving meanwhile); the lists
+    // change and the folder is measured again once it has ended. Does nothing while a move runs.
     void trash(const FolderSizeNode &node, QWidget *parent = nullptr);
 
 signals:
@@ -125,6 +130,7 @@ signals:
     void viewModeChanged();
     void largestFilesChanged();
     void isLoadingLargestChanged();
+    void isMovingChanged();
     // A confirmed move that did not happen, with the platform's reason.
     void trashFailed(const QString &name, const QString &reason);
     // A confirmed move that found nothing where the item was listed: another program moved it
@@ -142,12 +148,16 @@ private:
     void setLoadingLargest(bool loading);
     void setLargestFiles(const QList<LargeFileItem> &files);
     void setPendingDelete(const std::optional<FolderSizeNode> &node);
+    void setMoving(bool moving);
+    // What the move of `node` (at `path`) did, once it has ended.
+    void takeTrashed(const FolderSizeNode &node, const QString &path, const TrashAction::Result &result);
 
     AppState &m_state;
     LevelProvider m_levelProvider;
     LargestProvider m_largestProvider;
     LatestRequest m_levels;
     LatestRequest m_largest;
+    LatestRequest m_moves;
     QFuture<QList<FolderSizeNode>> m_levelWork;
     QFuture<QList<LargeFileItem>> m_largestWork;
 
@@ -160,4 +170,5 @@ private:
     ViewMode m_viewMode = ViewMode::list;
     QList<LargeFileItem> m_largestFiles;
     bool m_isLoadingLargest = false;
+    bool m_isMoving = false;
 };

@@ -360,6 +360,11 @@ QWidget *StorageBrowserView::makeBrowse()
     });
     m_nodeList->installEventFilter(this);
     new RowActionKeys(m_nodeList, m_nodeDelegate, StorageNodeRowDelegate::trashButton());
+    // One move to the Trash at a time: the rows offer no other while it runs.
+    connect(m_vm, &StorageBrowserVM::isMovingChanged, m_nodeList, [this] {
+        m_nodeDelegate->setButtonEnabled(StorageNodeRowDelegate::trashButton(), !m_vm->isMoving());
+        m_nodeList->viewport()->update();
+    });
 
     m_treemap = new TreemapView;
     m_treemap->setObjectName(QStringLiteral("treemap"));

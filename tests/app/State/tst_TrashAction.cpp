@@ -2,6 +2,7 @@
 #include "../ViewTesting.h"
 #include "Components/DialogProvider.h"
 #include "Platform/Folders/Trash.h"
+#include "ScopedFileSystemCalls.h"
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
 #include "State/TrashAction.h"
@@ -37,6 +38,9 @@ private slots:
 
 private:
     QList<TrashAction::Item> makeItems(const ItemRows &entries);
+    // Asks and moves as a screen does, and gives what came back once the moves have ended (an
+    // empty result when the user cancelled).
+    static TrashAction::Result ranToTheEnd(const TrashAction::Request &request);
     QJsonArray activityLog() const;
 
     TestHome m_home; // before the first use of the shared activity store
@@ -65,6 +69,14 @@ QList<TrashAction::Item> tst_TrashAction::makeItems(const ItemRows &entries)
         items.append({path, bytes, fields.at(0), fields.contains("lead"), m_home.filePath("Work")});
     }
     return items;
+}
+
+TrashAction::Result tst_TrashAction::ranToTheEnd(const TrashAction::Request &request)
+{
+    const QFuture<TrashAction::Result> moves = TrashAction::run(request);
+    if (!moves.isValid() || !ViewTesting::endHeard(moves))
+        return {};
+    return moves.result();
 }
 
 QJsonArray tst_TrashAction::activityLog() const
@@ -141,7 +153,7 @@ void tst_TrashAction::movesConfirmedItemsAndRecordsWhatMoved()
 
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers.append(answer);
-    const TrashAction::Result result = TrashAction::run(request);
+    const TrashAction::Result result = ranToTheEnd(request);
 
     // The user was asked, with every choice offered.
     QCOMPARE(dialogs->confirmationRequests.size(), 1);
@@ -301,7 +313,7 @@ void tst_TrashAction::decidesAtTheMoveNotAtTheQuestion()
                                                         m_home.filePath(whileAsked.section("->", 1)), 0);
     auto previous = AppPlatform::DialogProvider::install(std::move(provider));
     const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
-    const TrashAction::Result result = TrashAction::run(request);
+    const TrashAction::Result result = ranToTheEnd(request);
 
     for (const char *precious : {"Documents/Projects/plan.txt", "Decoy/Caches/Projects/plan.txt"})
         QVERIFY2(QFileInfo::exists(m_home.filePath(precious)), precious);
@@ -359,7 +371,7 @@ void tst_TrashAction::dependentsOfAFolderFoundAsLink()
         ChangingWhileAsked::swappingForLink(swapped ? folder : QString(), m_home.filePath("Elsewhere/App.app"), 0);
     auto previous = AppPlatform::DialogProvider::install(std::move(provider));
     const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
-    const TrashAction::Result result = TrashAction::run(request);
+    const TrashAction::Result result = ranToTheEnd(request);
 
     QStringList movedKeys, notTriedKeys;
     for (const TrashAction::Item &item : result.moved)
@@ -375,8 +387,9 @@ void tst_TrashAction::dependentsOfAFolderFoundAsLink()
     QCOMPARE(activityLog().first().toObject().value("itemCount").toInteger(), qint64(moved.size()));
 }
 
-// Which folders must stay is asked at each move, once the user has answered: the folder Work
-// holding both items becomes kept (or stops being kept) at the moment the row names.
+// Which folders must stay is learnt at each move, once the user has answered: the folder Work
+// holding both items becomes kept (or stops being kept) at the moment the row names — what the
+// screen holds as it is once the user has answered, config.json as it is at each move.
 void tst_TrashAction::keptFoldersAreAskedAtEachMove_data()
 {
     QTest::addColumn<QString>("keptFrom");    // "the start", "while asked", "the second move" or "never"
@@ -401,12 +414,20 @@ void tst_TrashAction::keptFoldersAreAskedAtEachMove()
     request.choices.append({"Move to Trash", makeItems({"one:10", "two:20"})});
     request.note = [](const TrashAction::Result &) { return TrashAction::Note{"Moved", "items"}; };
     bool kept = keptFrom == "the start";
-    int asked = 0;
-    request.kept = [&] {
-        if (keptFrom == "the second move" && ++asked == 2)
-            kept = true;
-        return kept ? TrashAction::Kept{{m_home.filePath("Work")}, {}} : TrashAction::Kept();
+    request.kept = [&] { return kept ? TrashAction::Kept{{m_home.filePath("Work")}, {}} : TrashAction::Kept(); };
+    // The other program backs Work up while the first item moves.
+    const auto cleanConfig = qScopeGuard([] { QFile::remove(BackupConfigStore::shared().configPath()); });
+    int moves = 0;
+    Platform::FileSystemCalls calls;
+    calls.trashChosen = [&] {
+        if (keptFrom != "the second move" || ++moves != 1)
+            return;
+        AppConfiguration configuration;
+        configuration.customSources = {
+            BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(m_home.filePath("Work")), true)};
+        BackupConfigStore::shared().save(configuration);
     };
+    const ScopedFileSystemCalls watched(calls);
 
     auto provider = std::make_unique<ChangingWhileAsked>();
     provider->confirmationAnswers.append(0);
@@ -418,7 +439,7 @@ void tst_TrashAction::keptFoldersAreAskedAtEachMove()
     };
     auto previous = AppPlatform::DialogProvider::install(std::move(provider));
     const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
-    const TrashAction::Result result = TrashAction::run(request);
+    const TrashAction::Result result = ranToTheEnd(request);
 
     QStringList movedKeys;
     for (const TrashAction::Item &item : result.moved)
@@ -459,14 +480,17 @@ void tst_TrashAction::nothingMoreMovesOnceTheConfigurationIsGone()
     request.title = "Move to Trash?";
     request.choices.append({"Move to Trash", makeItems(items)});
     request.note = [](const TrashAction::Result &) { return TrashAction::Note{"Moved", "items"}; };
-    // Asked at each move, once the file has been read for it.
-    request.kept = [&] {
-        QFile::rename(config, config + ".away");
-        return TrashAction::Kept();
+    // Once the file has been read for the first move.
+    int moves = 0;
+    Platform::FileSystemCalls calls;
+    calls.trashChosen = [&] {
+        if (++moves == 1)
+            QFile::rename(config, config + ".away");
     };
+    const ScopedFileSystemCalls watched(calls);
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers = {0};
-    const TrashAction::Result result = TrashAction::run(request);
+    const TrashAction::Result result = ranToTheEnd(request);
 
     QCOMPARE(result.moved.size(), 1);
     QCOMPARE(result.moved.first().key, "one");

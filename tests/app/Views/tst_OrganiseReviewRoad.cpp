@@ -59,6 +59,7 @@ void tst_OrganiseReviewRoad::organiseScanAndReadTheLog()
     QTest::mouseClick(organiser->findChild<ClickableArea *>("quickTargetDownloads"), Qt::LeftButton);
     QTRY_COMPARE(organiser->viewModel()->selectedFileCount(), 3);
     organiser->findChild<QPushButton *>("organiseNow")->click();
+    QTRY_VERIFY(!organiser->viewModel()->isMoving());
     QCOMPARE(dialogs->confirmationRequests.size(), 1);
     QVERIFY(organiser->viewModel()->proposals().isEmpty());
     // Nothing overwritten: the taken names get the next free number.

@@ -102,6 +102,7 @@ QString tst_TrashMovesFromTheWindow::junkCleaner(AppState &state)
     [&] { QTRY_VERIFY(!vm.isScanning()); }();
     vm.selectAll();
     vm.clean();
+    [&] { QTRY_VERIFY(!vm.isMoving()); }();
     return vm.notMovedReasons().value(0);
 }
 
@@ -114,6 +115,7 @@ QString tst_TrashMovesFromTheWindow::storageBrowser(AppState &state)
     for (const FolderSizeNode &node : vm.currentNodes())
         if (node.name == "proj")
             vm.trash(node);
+    [&] { QTRY_VERIFY(!vm.isMoving()); }();
     return failed.isEmpty() ? QString() : failed.first().at(1).toString();
 }
 
@@ -130,6 +132,7 @@ QString tst_TrashMovesFromTheWindow::appManager(AppState &state)
                                  AppLeftover::Kind::support)});
     [&] { QTRY_VERIFY(!detail->isLoadingLeftovers()); }();
     detail->requestRemoval();
+    [&] { QTRY_VERIFY(!detail->isRemoving()); }();
     return detail->removalError().isEmpty() ? detail->leftoversThatStayed().value(0) : detail->removalError();
 }
 
@@ -236,8 +239,8 @@ void tst_TrashMovesFromTheWindow::keptFoldersAreThoseSavedAtTheMove()
 // A folder holding a mount point stays, from the junk cleaner and from the storage browser (where
 // the user picked it) alike: emptying the Trash would delete through the mount what it shows.
 // The screens list the junk folder here; the move happens in the trial's own mount namespace,
-// where the mounts are. Nothing there needs the event loop or a worker thread, which the trial's
-// process does not have.
+// where the mounts are. The move runs on the trial's own mover thread, which its window thread
+// starts there afresh (the mover keeps no thread while idle), and is waited for there.
 void tst_TrashMovesFromTheWindow::foldersHoldingMountsStay_data()
 {
     QTest::addColumn<QString>("screen");
@@ -298,12 +301,16 @@ void tst_TrashMovesFromTheWindow::foldersHoldingMountsStay()
         if (screen == "junk cleaner") {
             junkCleaner.selectAll();
             junkCleaner.clean();
+            if (!QTest::qWaitFor([&] { return !junkCleaner.isMoving(); }))
+                return QByteArray("<the move did not end>");
             return junkCleaner.notMovedReasons().join(u'\n').toUtf8();
         }
         QString stayed;
         QObject::connect(&storageBrowser, &StorageBrowserVM::trashFailed,
                          [&](const QString &, const QString &why) { stayed = why; });
         storageBrowser.trash(*row);
+        if (!QTest::qWaitFor([&] { return !storageBrowser.isMoving(); }))
+            return QByteArray("<the move did not end>");
         return stayed.toUtf8();
     });
     if (trial.outcome() == OwnMounts::Outcome::skipped)
@@ -434,6 +441,7 @@ void tst_TrashMovesFromTheWindow::nothingMoreMovesOnceTheConfigurationIsGone()
         };
         const ScopedFileSystemCalls watched(calls);
         vm.clean();
+        QTRY_VERIFY(!vm.isMoving());
     }
     QVERIFY(QFileInfo::exists(Platform::homeTrashFilesFolder() + "/proj/src/main.c"));
     QVERIFY(QFileInfo::exists(home("Library/Caches/other/cache.db")));

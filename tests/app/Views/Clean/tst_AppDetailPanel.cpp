@@ -424,6 +424,7 @@ void tst_AppDetailPanel::removesAppAndLeftovers()
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers.append(choice);
     QTest::mouseClick(panel.findChild<QPushButton *>("removeApp"), Qt::LeftButton);
+    QTRY_VERIFY(!panel.viewModel()->isRemoving());
 
     QCOMPARE(dialogs->confirmationRequests.size(), 1);
     const AppPlatform::ConfirmationRequest &asked = dialogs->confirmationRequests.first();
@@ -519,6 +520,7 @@ void tst_AppDetailPanel::removalThatCannotHappen()
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers.append(fault == "cancel" ? std::nullopt : std::optional<int>(0));
     QTest::mouseClick(panel.findChild<QPushButton *>("removeApp"), Qt::LeftButton);
+    QTRY_VERIFY(!panel.viewModel()->isRemoving());
     if (!locked.isEmpty())
         QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -573,6 +575,7 @@ void tst_AppDetailPanel::leftoverOutsideTheLibraryStays()
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers.append(0);
     panel.viewModel()->requestRemoval();
+    QTRY_VERIFY(!panel.viewModel()->isRemoving());
     QVERIFY(QFileInfo::exists(home("Documents/precious.txt")));
     QVERIFY(QFileInfo::exists(home("Library")));
     verifyInTrash(home("Library/Preferences/com.example.app.plist"));
@@ -638,6 +641,7 @@ void tst_AppDetailPanel::leftoversThatMustStay()
     auto previous = AppPlatform::DialogProvider::install(std::move(provider));
     const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
     panel.viewModel()->requestRemoval();
+    QTRY_VERIFY(!panel.viewModel()->isRemoving());
 
     for (const char *file : {"Elsewhere/Keep/precious.txt", "Elsewhere/Library/Application Support/Keep/precious.txt"})
         QCOMPARE(TestFiles::read(home(file)), QByteArray("keep me"));
@@ -692,6 +696,7 @@ void tst_AppDetailPanel::bundleFollowsNoLinkPutThereWhileAsked()
     auto previous = AppPlatform::DialogProvider::install(std::move(provider));
     const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
     panel.viewModel()->requestRemoval();
+    QTRY_VERIFY(!panel.viewModel()->isRemoving());
 
     QCOMPARE(TestFiles::read(home("Elsewhere/Applications/Example.app/Contents/other.txt")), QByteArray("keep me"));
     QVERIFY(QFileInfo(home("Applications.listed/Example.app/Contents/Info.plist")).isFile());
@@ -849,8 +854,8 @@ void tst_AppDetailPanel::unwrittenLogIsNoted()
     if (logFull)
         QVERIFY(disk.fill());
     QTest::mouseClick(panel->findChild<QPushButton *>("removeApp"), Qt::LeftButton);
-    verifyInTrash(app.url().toLocalFile());
     QTRY_VERIFY(!window.findChild<AppDetailPanel *>());
+    verifyInTrash(app.url().toLocalFile());
     auto *notice = window.findChild<QMessageBox *>("recordNote");
     QCOMPARE(notice != nullptr, logFull);
     if (!notice)
@@ -895,6 +900,7 @@ void tst_AppDetailPanel::anotherApplicationsFilesStay()
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers.append(0);
     panel.viewModel()->requestRemoval();
+    QTRY_VERIFY(!panel.viewModel()->isRemoving());
     verifyInTrash(editorBundle);
     verifyInTrash(home("Library/Preferences/com.example.photoeditor.plist"));
     for (const QString &f : liteFiles)
@@ -941,6 +947,7 @@ void tst_AppDetailPanel::filesOfAnotherCopyStay()
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers.append(0);
     panel.viewModel()->requestRemoval();
+    QTRY_VERIFY(!panel.viewModel()->isRemoving());
     verifyInTrash(fooBundle);
     QCOMPARE(dialogs->confirmationRequests.size(), 1);
     const QString message = dialogs->confirmationRequests.first().message;

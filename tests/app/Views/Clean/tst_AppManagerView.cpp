@@ -349,9 +349,9 @@ void tst_AppManagerView::removalDropsTheRow()
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers.append(1);
     QTest::mouseClick(view.detailPanel()->findChild<QPushButton *>("removeApp"), Qt::LeftButton);
-    QVERIFY(!QFileInfo::exists(bundle));
-    // The row goes once the removal's activity entry is written.
+    // The row goes once the removal has moved the application and its activity entry is written.
     QTRY_VERIFY(!rowNames(view).contains("Doomed"));
+    QVERIFY(!QFileInfo::exists(bundle));
     QCOMPARE(m_state->installedApps()->scannedApps().size(), 9);
     QCOMPARE(ViewTesting::labelText(&view, "appCount"), QString("9 of 9 apps"));
     QCOMPARE(view.viewModel()->selectedApp(), std::nullopt);
@@ -475,6 +475,7 @@ void tst_AppManagerView::switchingDuringSlowLeftoverScanThenRemoving()
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers.append(0); // app and files, while the scan still runs
     QTest::mouseClick(view.detailPanel()->findChild<QPushButton *>("removeApp"), Qt::LeftButton);
+    QTRY_COMPARE(AppFixtures::names(m_state->installedApps()->scannedApps()), QStringList{"First"});
     QVERIFY(!QFileInfo::exists(secondBundle));
     QVERIFY(QFileInfo::exists(firstBundle));
     QVERIFY(QFileInfo::exists(firstCache + "/data"));

@@ -75,6 +75,8 @@ QString tst_AppRemovalLeftovers::removeWithLeftovers(AppDetailVM &vm, int answer
     auto previous = AppPlatform::DialogProvider::install(std::move(provider));
     const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
     vm.requestRemoval();
+    if (!QTest::qWaitFor([&] { return !vm.isRemoving(); }))
+        return QStringLiteral("<the removal did not end>");
     return asked->confirmationRequests.isEmpty() ? QString() : asked->confirmationRequests.first().message;
 }
 
@@ -188,6 +190,7 @@ void tst_AppRemovalLeftovers::bundleSwappedForLinkWhileAsked()
     auto previous = AppPlatform::DialogProvider::install(std::move(provider));
     const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
     vm.requestRemoval();
+    QTRY_VERIFY(!vm.isRemoving());
 
     QVERIFY(QFileInfo(Platform::homeTrashFilesFolder() + "/Zed.app").isSymLink());
     QVERIFY(QFileInfo(home("Elsewhere/Zed.app/Contents/Info.plist")).isFile());

@@ -164,6 +164,7 @@ void tst_JunkCleanerTrash::listedTrashIsMeasuredAgainAfterAClean()
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers << std::optional<int>(0);
     vm.clean();
+    QTRY_VERIFY(!vm.isMoving());
     QCOMPARE(asked, measured ? 1 : 0);
 
     const auto trashNames = [&vm] {
@@ -265,6 +266,7 @@ void tst_JunkCleanerTrash::trashRowCountsWhatACleanMoved()
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers << std::optional<int>(0);
     button(view.get(), "moveToTrash")->click();
+    QTRY_VERIFY(!vm->isMoving());
     QCOMPARE(activityLog().first()["itemCount"].toInteger(), 2);
     QTRY_COMPARE(trashCount(), qint64(3));
     QCOMPARE(rows->rowCount(), 1);

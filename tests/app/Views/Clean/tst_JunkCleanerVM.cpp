@@ -1,4 +1,5 @@
 #include "../../ChangingWhileAsked.h"
+#include "../../PendingCalls.h"
 #include "../../ViewTesting.h"
 #include "Components/DialogProvider.h"
 #include "EarlierMoves.h"
@@ -369,6 +370,10 @@ void tst_JunkCleanerVM::clean()
 
     JunkCleanerVM vm;
     scanReady(vm, makeJunk(junk));
+    // The Trash measured again once something moved is its own case (tst_JunkCleanerTrash): here
+    // the listed Trash stays as scanned.
+    PendingCalls<JunkCategory> trashMeasures;
+    vm.setTrashProvider([&] { return trashMeasures.start(); });
     vm.setSelectedCategoryID(shown);
     tick(vm, ticked);
     QHash<QString, QString> pathOf;
@@ -380,6 +385,7 @@ void tst_JunkCleanerVM::clean()
     dialogs->confirmationAnswers << (confirm ? std::optional<int>(0) : std::nullopt);
     QSignalSpy confirmShown(&vm, &JunkCleanerVM::showCleanConfirmChanged);
     vm.clean();
+    QTRY_VERIFY(!vm.isMoving());
     QCOMPARE(dialogs->confirmationRequests.size(), ticked.isEmpty() ? 0 : 1);
     QCOMPARE(confirmShown.size(), ticked.isEmpty() ? 0 : 2); // raised while asking, lowered after
     QVERIFY(!vm.showCleanConfirm());
@@ -428,8 +434,10 @@ void tst_JunkCleanerVM::cleanAsksWithTheSelection()
     AppPlatform::ScopedScriptedDialogs dialogs;
     tick(vm, {"c.cache"});
     vm.clean();
+    QTRY_VERIFY(!vm.isMoving());
     tick(vm, {"a.cache", "b.cache"});
     vm.clean();
+    QTRY_VERIFY(!vm.isMoving());
     QCOMPARE(dialogs->confirmationRequests.size(), 2);
     QCOMPARE(dialogs->confirmationRequests.at(0).title, QString("Move 1 item to Trash?"));
     QCOMPARE(dialogs->confirmationRequests.at(1).title, QString("Move 3 items to Trash?"));
@@ -509,6 +517,7 @@ void tst_JunkCleanerVM::filesSharedByItemsCountOnce()
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers << std::optional<int>(0);
     vm.clean();
+    QTRY_VERIFY(!vm.isMoving());
     QCOMPARE(dialogs->confirmationRequests.size(), 1);
     QVERIFY(dialogs->confirmationRequests.first().message.contains(Platform::formatByteCount(selectedBytes)));
     QCOMPARE(activityLog().first().toObject().value("bytesAffected").toInteger(), selectedBytes);
@@ -560,6 +569,7 @@ void tst_JunkCleanerVM::cleanLeavesWhatMustStay()
     auto previous = AppPlatform::DialogProvider::install(std::move(provider));
     const auto restore = qScopeGuard([&] { AppPlatform::DialogProvider::install(std::move(previous)); });
     vm.clean();
+    QTRY_VERIFY(!vm.isMoving());
 
     for (const char *decoy : {"Documents/a.cache", "Decoy/userCaches/a.cache"})
         QCOMPARE(TestFiles::read(m_home.filePath(decoy)), QByteArray("precious"));

@@ -445,6 +445,7 @@ void tst_JunkCleanerView::cleansRealJunkIntoTheTrash()
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers << std::optional<int>(0);
     button(view.get(), "moveToTrash")->click();
+    QTRY_VERIFY(!view->viewModel()->isMoving());
     QCOMPARE(dialogs->confirmationRequests.size(), 1);
     QCOMPARE(dialogs->confirmationRequests.first().title, QString("Move 3 items to Trash?"));
 
@@ -497,6 +498,7 @@ void tst_JunkCleanerView::failedMovesAreCounted()
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers << std::optional<int>(0);
     button(view.get(), "moveToTrash")->click();
+    QTRY_VERIFY(!view->viewModel()->isMoving());
     QVERIFY(note->isVisible());
     QCOMPARE(note->text(), QString("2 items could not be moved to the Trash."));
     QVERIFY(gone->isVisible());
@@ -546,6 +548,7 @@ void tst_JunkCleanerView::unwrittenLogIsNoted()
     if (logFull)
         QVERIFY(disk.fill());
     button(view.get(), "moveToTrash")->click();
+    QTRY_VERIFY(!view->viewModel()->isMoving());
     QVERIFY(!QFileInfo::exists(m_home.filePath("Junk/userLogs/a.log")));
     // The entry is written on the store writer: the note comes once that has ended.
     QTRY_COMPARE(note->isVisible(), logFull);
@@ -595,6 +598,7 @@ void tst_JunkCleanerView::emptiedShownCategoryGivesWayToTheFirst()
     AppPlatform::ScopedScriptedDialogs dialogs;
     dialogs->confirmationAnswers << std::optional<int>(0);
     button(view.get(), "moveToTrash")->click();
+    QTRY_VERIFY(!view->viewModel()->isMoving());
     QCOMPARE(list->model()->rowCount(), 2);
     QCOMPARE(view->viewModel()->selectedCategoryID(), std::optional<QString>("userCaches"));
     QCOMPARE(list->currentIndex().row(), 0);

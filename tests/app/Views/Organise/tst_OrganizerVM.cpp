@@ -65,6 +65,18 @@ OrganizerVM::Proposer readyWith(const QList<OrganizeProposal> &proposals)
     };
 }
 
+// Moves the chosen files as "Organise Now" does, and gives the outcome once it has been told.
+std::optional<OrganizerVM::Outcome> executed(OrganizerVM &vm)
+{
+    std::optional<OrganizerVM::Outcome> told;
+    const QMetaObject::Connection heard =
+        QObject::connect(&vm, &OrganizerVM::executed, [&](const OrganizerVM::Outcome &outcome) { told = outcome; });
+    if (vm.execute())
+        QTest::qWaitFor([&] { return told.has_value(); });
+    QObject::disconnect(heard);
+    return told;
+}
+
 QStringList fileNamesListed(const OrganizerVM &vm)
 {
     QStringList out;
@@ -392,7 +404,9 @@ void tst_OrganizerVM::execute()
             if (cleared.contains(f.name()))
                 vm.setFile(f.id, false, p.id);
 
-    const OrganizerVM::Outcome outcome = vm.execute();
+    const std::optional<OrganizerVM::Outcome> told = executed(vm);
+    QVERIFY(told);
+    const OrganizerVM::Outcome &outcome = *told;
     QCOMPARE(outcome.moved, items);
     QCOMPARE(outcome.gone, gone);
     QCOMPARE(fileNamesListed(vm), listedAfter);
@@ -445,7 +459,7 @@ void tst_OrganizerVM::shownProposalAfterExecute()
     OrganizerVM vm;
     vm.setProposer(readyWith(fx.proposals));
     // Every chosen file moves.
-    vm.setMover([](const QList<OrganizeProposal> &, const QSet<QUuid> &selected) {
+    vm.setMover([](const QList<OrganizeProposal> &, const QSet<QUuid> &selected, const std::function<bool()> &) {
         OrganizerService::ExecuteResult r;
         r.moved = selected.size();
         r.movedIds = selected;
@@ -457,7 +471,7 @@ void tst_OrganizerVM::shownProposalAfterExecute()
     for (const QString &name : chosen)
         vm.setFile(fx.ids[name], true, fx.ids[QString(name.at(0).toUpper())]);
     vm.setSelectedProposalID(shown.isEmpty() ? std::nullopt : std::optional(fx.ids[shown]));
-    vm.execute();
+    QVERIFY(executed(vm));
     QCOMPARE(vm.selectedProposalID(), shownAfter.isEmpty() ? std::nullopt : std::optional(fx.ids[shownAfter]));
     QCOMPARE(vm.proposals().isEmpty(), shownAfter.isEmpty() && !shown.isEmpty());
 }

@@ -276,6 +276,7 @@ void tst_OrganizerView::countsAndQuestion()
     QVERIFY(shown(view, "selectedSize"));
     QCOMPARE(view.findChild<QPushButton *>("selectAll")->text(), QStringLiteral("Deselect All"));
     view.findChild<QPushButton *>("organiseNow")->click();
+    QTRY_VERIFY(!view.viewModel()->isMoving());
     QCOMPARE(dialogs->confirmationRequests.size(), 1);
     const AppPlatform::ConfirmationRequest &asked = dialogs->confirmationRequests.first();
     QCOMPARE(asked.title, title);
@@ -335,6 +336,7 @@ void tst_OrganizerView::cancelChangesNothing()
     QTRY_COMPARE(leftState(view), QStringLiteral("categoryList"));
     const QList<OrganizeProposal> before = view.viewModel()->proposals();
     view.findChild<QPushButton *>("organiseNow")->click();
+    QTRY_VERIFY(!view.viewModel()->isMoving());
     QCOMPARE(dialogs->confirmationRequests.size(), 1);
     QCOMPARE(view.viewModel()->proposals().size(), before.size());
     QCOMPARE(view.viewModel()->selectedFileCount(), 2);
@@ -356,6 +358,7 @@ void tst_OrganizerView::moveThatFailsStaysListed()
     QTRY_COMPARE(leftState(view), QStringLiteral("categoryList"));
     QVERIFY(TestFiles::write(downloads() + "/Images", "in the way"));
     view.findChild<QPushButton *>("organiseNow")->click();
+    QTRY_VERIFY(!view.viewModel()->isMoving());
     QCOMPARE(leftState(view), QStringLiteral("categoryList"));
     QCOMPARE(view.viewModel()->selectedFileCount(), 2);
     QVERIFY(view.findChild<QPushButton *>("organiseNow")->isEnabled());
@@ -478,6 +481,8 @@ void tst_OrganizerView::filesTheToolMovedLeaveTheLists()
         QVERIFY(TestFiles::write(downloads() + "/Documents", "in the way"));
 
     view.findChild<QPushButton *>("organiseNow")->click();
+
+    QTRY_VERIFY(!view.viewModel()->isMoving());
     QTRY_VERIFY(outcomeTold(view));
     auto *notice = view.findChild<QMessageBox *>("organiseOutcome");
     QVERIFY(notice);
@@ -518,6 +523,7 @@ void tst_OrganizerView::unwrittenLogIsNoted()
     if (logFull)
         QVERIFY(disk.fill());
     view.findChild<QPushButton *>("organiseNow")->click();
+    QTRY_VERIFY(!view.viewModel()->isMoving());
     QTRY_VERIFY(outcomeTold(view));
     auto *notice = view.findChild<QMessageBox *>("organiseOutcome");
     QCOMPARE(notice != nullptr, !title.isEmpty());

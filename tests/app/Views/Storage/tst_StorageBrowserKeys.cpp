@@ -431,7 +431,7 @@ void tst_StorageBrowserKeys::theKeysComeBackWhenTheWindowIsActiveAgain()
     if (measured)
         QTRY_VERIFY(!vm->isScanning() && !vm->isLoadingLargest() && !rowTexts(list).contains(before.at(1)));
     else
-        QVERIFY(vm->isScanning());
+        QTRY_VERIFY(vm->isScanning()); // once the move has told its end
 
     question.hide();
     m_window->activateWindow();

@@ -357,6 +357,7 @@ void tst_StorageBrowserVM::events()
             const FolderSizeNode node = nodeNamed(arg);
             const bool there = QFileInfo::exists(node.url.toLocalFile());
             vm.trash(node);
+            QTRY_VERIFY(!vm.isMoving());
             if (verb == "trash" && there)
                 movedNames << arg;
             if (verb == "trash" && !there)
@@ -364,6 +365,7 @@ void tst_StorageBrowserVM::events()
         } else if (verb == "refused") {
             dialogs->confirmationAnswers << std::optional<int>(0);
             vm.trash(nodeNamed(arg));
+            QTRY_VERIFY(!vm.isMoving());
             ++failures;
         } else if (verb == "swap") {
             const QString folder = root(arg.section("->", 0, 0));
@@ -383,6 +385,7 @@ void tst_StorageBrowserVM::events()
             QVERIFY2(file, qPrintable(step));
             dialogs->confirmationAnswers << std::optional<int>(0);
             vm.trash(FolderSizeNode(file->name(), file->url, file->sizeBytes, false));
+            QTRY_VERIFY(!vm.isMoving());
             movedNames << arg;
         } else {
             QFAIL(qPrintable("unknown step " + step));

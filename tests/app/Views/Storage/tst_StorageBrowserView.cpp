@@ -494,6 +494,7 @@ void tst_StorageBrowserView::moveToTheTrashAsksFirst()
     QCOMPARE(dialogs->confirmationRequests.first().title, QString("Move \"movie.MOV\" to Trash?"));
     QCOMPARE(dialogs->confirmationRequests.first().choices, QStringList({"Move to Trash"}));
     QVERIFY(!vm->pendingDelete());
+    QTRY_VERIFY(!vm->isMoving());
     QTRY_VERIFY(!vm->isScanning());
     const QString trashed = m_home.dataHome() + "/Trash/files/movie.MOV";
     QCOMPARE(QFile::exists(trashed), confirm);

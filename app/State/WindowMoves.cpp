@@ -1,0 +1,7 @@
+#include "State/WindowMoves.h"
+
+WindowMoves &WindowMoves::shared()
+{
+    static WindowMoves *moves = new WindowMoves;
+    return *moves;
+}

@@ -1,0 +1,212 @@
+#include "Components/DialogProvider.h"
+#include "Platform/Files/FileSystemCalls.h"
+#include "Platform/Folders/Trash.h"
+#include "Platform/System/ApplicationFolders.h"
+#include "ScopedFileSystemCalls.h"
+#include "ScreenMoves.h"
+#include "Services/ActivityStore.h"
+#include "State/AppState.h"
+#include "TestHome.h"
+
+#include <QScopeGuard>
+#include <QTimer>
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+// A move that waits on its drive never stops the window: the screen's move goes on off the
+// window's thread, which keeps drawing and answering meanwhile, and the outcome is told once the
+// move has ended — also when the screen that asked for it is gone by then. Each screen moves one
+// item named "Held …", whose rename the drive holds until the test lets it go.
+class tst_MovesLeaveTheWindowFree : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void theWindowAnswersWhileAMoveWaits_data();
+    void theWindowAnswersWhileAMoveWaits();
+    void theOutcomeOutlivesTheScreen_data();
+    void theOutcomeOutlivesTheScreen();
+
+private:
+    TestHome m_home; // before the first use of the shared stores
+    QTemporaryDir m_system;
+    std::unique_ptr<AppState> m_state; // the window's, which outlives its screens
+};
+
+namespace {
+
+// The drive holds the first rename (or link) of an item whose name begins with "Held" until
+// released, or until its bound has passed; the others go through at once.
+class HeldMove
+{
+public:
+    HeldMove() : m_releasedNow(m_released.get_future().share())
+    {
+        m_calls.exclusiveRename = [this](int fromFd, const char *from, int toFd, const char *to) {
+            hold(from);
+            return int(::syscall(SYS_renameat2, fromFd, from, toFd, to, RENAME_NOREPLACE));
+        };
+        m_calls.link = [this](int fromFd, const char *from, int toFd, const char *to, int flags) {
+            hold(from);
+            return ::linkat(fromFd, from, toFd, to, flags);
+        };
+    }
+    ~HeldMove() { release(); }
+
+    const Platform::FileSystemCalls &calls() const { return m_calls; }
+    bool holding() const { return m_holding; }
+    void release()
+    {
+        if (!m_releasedOnce.exchange(true))
+            m_released.set_value();
+    }
+
+private:
+    void hold(const char *name)
+    {
+        if (!QByteArray(name).startsWith("Held") || m_heldOnce.exchange(true))
+            return;
+        m_holding = true;
+        m_releasedNow.wait_for(std::chrono::seconds(20));
+        m_holding = false;
+    }
+
+    std::promise<void> m_released;
+    std::shared_future<void> m_releasedNow;
+    std::atomic<bool> m_releasedOnce = false;
+    std::atomic<bool> m_heldOnce = false;
+    std::atomic<bool> m_holding = false;
+    Platform::FileSystemCalls m_calls;
+};
+
+// The user's "yes" to the question, and a drive that holds the move until it is let go: the
+// move is let go, and has ended (`ended`), before the drive's own calls come back, whatever
+// happened in between.
+class HeldAndAnswered
+{
+public:
+    explicit HeldAndAnswered(std::function<bool()> ended) : m_ended(std::move(ended)), m_holding(m_held.calls())
+    {
+        m_dialogs->confirmationAnswers << 0;
+    }
+    ~HeldAndAnswered()
+    {
+        m_held.release();
+        static_cast<void>(QTest::qWaitFor(m_ended));
+    }
+    HeldMove &held() { return m_held; }
+
+private:
+    std::function<bool()> m_ended;
+    AppPlatform::ScopedScriptedDialogs m_dialogs;
+    HeldMove m_held;
+    ScopedFileSystemCalls m_holding;
+};
+
+void addRoads()
+{
+    QTest::addColumn<QString>("screen");
+    for (const char *screen : {"junk cleaner", "app removal", "storage browser", "smart organizer"})
+        QTest::newRow(screen) << QString::fromLatin1(screen);
+}
+
+ScreenMoves::Road roadOf(const QString &screen, const TestHome &home, AppState &state)
+{
+    return screen == "junk cleaner"      ? ScreenMoves::junkCleaner(home)
+           : screen == "app removal"     ? ScreenMoves::appRemoval(home)
+           : screen == "storage browser" ? ScreenMoves::storageBrowser(home, state)
+                                         : ScreenMoves::organiser(home);
+}
+
+}
+
+void tst_MovesLeaveTheWindowFree::initTestCase()
+{
+    QVERIFY(m_home.isValid() && m_system.isValid());
+    Platform::setSystemLibraryFolder(m_system.path());
+    m_state = std::make_unique<AppState>();
+    QTRY_VERIFY(!m_state->isSavingSettings()); // the start's own save lands first
+}
+
+void tst_MovesLeaveTheWindowFree::init()
+{
+    QFile::remove(ActivityStore::shared().filePath());
+    QDir(Platform::homeTrashFolder()).removeRecursively();
+    for (const char *folder : {"Library", "Applications", "Movies", "Downloads"})
+        QDir(m_home.filePath(folder)).removeRecursively();
+}
+
+void tst_MovesLeaveTheWindowFree::theWindowAnswersWhileAMoveWaits_data()
+{
+    addRoads();
+}
+
+void tst_MovesLeaveTheWindowFree::theWindowAnswersWhileAMoveWaits()
+{
+    QFETCH(QString, screen);
+    const ScreenMoves::Road road = roadOf(screen, m_home, *m_state);
+    QTRY_VERIFY(road.ready());
+    HeldAndAnswered yes([&] { return !road.busy() && road.told(); });
+    HeldMove &held = yes.held();
+    int ticksWhileHeld = 0;
+    QTimer ticking;
+    ticking.setInterval(5);
+    connect(&ticking, &QTimer::timeout, this, [&] {
+        if (held.holding())
+            ++ticksWhileHeld;
+    });
+    ticking.start();
+
+    road.act();
+    // The window's thread goes on while the move waits on the drive; the screen shows it busy
+    // and tells nothing yet.
+    QTRY_VERIFY(ticksWhileHeld >= 3);
+    QVERIFY(held.holding());
+    QVERIFY(road.busy());
+    QVERIFY(!road.told());
+
+    held.release();
+    QTRY_VERIFY(road.told());
+    QTRY_VERIFY(road.landed());
+    QVERIFY(!road.busy());
+}
+
+void tst_MovesLeaveTheWindowFree::theOutcomeOutlivesTheScreen_data()
+{
+    addRoads();
+}
+
+// The screen is left while its move waits: the move ends all the same, and what it moved is
+// recorded.
+void tst_MovesLeaveTheWindowFree::theOutcomeOutlivesTheScreen()
+{
+    QFETCH(QString, screen);
+    std::optional<ScreenMoves::Road> road = roadOf(screen, m_home, *m_state);
+    QTRY_VERIFY(road->ready());
+    const std::function<bool()> landed = road->landed;
+    HeldAndAnswered yes(landed);
+    HeldMove &held = yes.held();
+
+    road->act();
+    QTRY_VERIFY(held.holding());
+    road.reset();
+    held.release();
+    QTRY_VERIFY(landed());
+}
+
+QTEST_MAIN(tst_MovesLeaveTheWindowFree)
+#include "tst_MovesLeaveTheWindowFree.moc"
