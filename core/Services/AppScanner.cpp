@@ -25,7 +25,7 @@ namespace {
 
 // Scans wait on their loads, so they run in a pool of their own: a scan may never occupy a
 // thread that one of its loads needs.
-QThreadPool &scanPool()
+QThreadPool &appScanPool()
 {
     static QThreadPool *pool = [] {
         auto *p = new QThreadPool;
@@ -170,7 +170,7 @@ QList<AppInfo> runScan()
 
 QFuture<QList<AppInfo>> AppScanner::scan()
 {
-    return QtConcurrent::run(&scanPool(), runScan);
+    return QtConcurrent::run(&appScanPool(), runScan);
 }
 
 std::optional<AppInfo> AppScanner::loadApp(const QUrl &bundle)

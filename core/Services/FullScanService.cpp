@@ -24,7 +24,7 @@ const QString kStorageScreen = QStringLiteral("Storage Browser");
 
 // The scan waits on the application scanner's future; a pool of its own keeps that wait from
 // holding a thread that the scanners themselves may need.
-QThreadPool &scanPool()
+QThreadPool &fullScanPool()
 {
     static QThreadPool *pool = [] {
         auto *p = new QThreadPool;
@@ -45,7 +45,7 @@ QFuture<FullScanReport> FullScanService::scan(const std::optional<QDateTime> &la
 QFuture<FullScanReport> FullScanService::scan(const std::optional<QDateTime> &lastBackupTime,
                                               const QList<AppInfo> &cachedApps, const Sources &sources)
 {
-    return QtConcurrent::run(&scanPool(), [lastBackupTime, cachedApps, sources] {
+    return QtConcurrent::run(&fullScanPool(), [lastBackupTime, cachedApps, sources] {
         return scanSync(lastBackupTime, cachedApps, sources);
     });
 }

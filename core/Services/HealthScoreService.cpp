@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kGiB = 1073741824.0;
+constexpr double kBytesInGiB = 1073741824.0;
 constexpr double kDaySeconds = 86400.0;
 
 // Days since the backup, in floating point; a backup in the future (a clock set back) counts as
@@ -114,7 +114,7 @@ qint64 HealthScoreService::diskScore(qint64 usedBytes, qint64 totalBytes)
 
 qint64 HealthScoreService::junkScore(qint64 junkBytes)
 {
-    const double g = double(junkBytes) / kGiB;
+    const double g = double(junkBytes) / kBytesInGiB;
     if (g < 0.25)
         return 30;
     if (g < 0.5)
@@ -160,7 +160,7 @@ QString HealthScoreService::detailText(qint64 junkBytes, const std::optional<QDa
         else
             sentences << QStringLiteral("No backup in %1 days \u2014 consider backing up soon.").arg(n);
     }
-    if (double(junkBytes) / kGiB >= 0.1)
+    if (double(junkBytes) / kBytesInGiB >= 0.1)
         sentences << Platform::formatByteCount(junkBytes) + QStringLiteral(" of cached junk found.");
     if (diskTotalBytes > 0) {
         const qint64 p = qint64(std::trunc(double(diskUsedBytes) / double(diskTotalBytes) * 100.0));

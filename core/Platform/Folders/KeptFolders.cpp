@@ -20,7 +20,7 @@ namespace Platform {
 namespace {
 
 // A deeper chain of folders than any file system holds; the walk up stops there whatever happens.
-constexpr int kMostLevels = 4096;
+constexpr int kMostKeptLevels = 4096;
 
 }
 
@@ -108,7 +108,7 @@ const QSet<FileIdentity> *KeptFolders::enclosing(int folderFd) const
         return found;
     FileDescriptor fd(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
     FileIdentity previous;
-    for (int level = 0; fd.isOpen() && level < kMostLevels; ++level) {
+    for (int level = 0; fd.isOpen() && level < kMostKeptLevels; ++level) {
         struct stat st;
         if (::fstat(fd.get(), &st) != 0)
             break;

@@ -7,15 +7,15 @@ namespace Platform {
 
 namespace {
 
-struct Settings
+struct FolderSettings
 {
     LockedValue<QStringList> applicationFolders;
     LockedValue<QString> systemLibrary;
 };
 
-Settings &settings()
+FolderSettings &folderSettings()
 {
-    static Settings s;
+    static FolderSettings s;
     return s;
 }
 
@@ -23,7 +23,7 @@ Settings &settings()
 
 QStringList applicationFolders()
 {
-    const QStringList set = settings().applicationFolders.get();
+    const QStringList set = folderSettings().applicationFolders.get();
     if (!set.isEmpty())
         return set;
     return {QStringLiteral("/Applications"), QStringLiteral("/Applications/Utilities"),
@@ -32,18 +32,18 @@ QStringList applicationFolders()
 
 void setApplicationFolders(const QStringList &folders)
 {
-    settings().applicationFolders.set(folders);
+    folderSettings().applicationFolders.set(folders);
 }
 
 QString systemLibraryFolder()
 {
-    const QString set = settings().systemLibrary.get();
+    const QString set = folderSettings().systemLibrary.get();
     return set.isEmpty() ? QStringLiteral("/Library") : set;
 }
 
 void setSystemLibraryFolder(const QString &folder)
 {
-    settings().systemLibrary.set(folder);
+    folderSettings().systemLibrary.set(folder);
 }
 
 }

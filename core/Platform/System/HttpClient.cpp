@@ -17,15 +17,15 @@ namespace {
 constexpr int kDefaultTimeoutMs = 30'000;
 constexpr int kMaxRedirects = 5;
 
-struct Settings
+struct HttpSettings
 {
     LockedValue<int> timeoutMs;
     LockedValue<QString> searchAddress;
 };
 
-Settings &settings()
+HttpSettings &httpSettings()
 {
-    static Settings s;
+    static HttpSettings s;
     return s;
 }
 
@@ -41,24 +41,24 @@ bool isHttpStatusError(QNetworkReply::NetworkError error)
 
 int httpTimeoutMs()
 {
-    const int set = settings().timeoutMs.get();
+    const int set = httpSettings().timeoutMs.get();
     return set > 0 ? set : kDefaultTimeoutMs;
 }
 
 void setHttpTimeoutMs(int milliseconds)
 {
-    settings().timeoutMs.set(milliseconds);
+    httpSettings().timeoutMs.set(milliseconds);
 }
 
 QString appStoreSearchAddress()
 {
-    const QString set = settings().searchAddress.get();
+    const QString set = httpSettings().searchAddress.get();
     return set.isEmpty() ? QStringLiteral("https://itunes.apple.com/search") : set;
 }
 
 void setAppStoreSearchAddress(const QString &address)
 {
-    settings().searchAddress.set(address);
+    httpSettings().searchAddress.set(address);
 }
 
 std::optional<QByteArray> httpGet(const QUrl &url)

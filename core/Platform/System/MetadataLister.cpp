@@ -10,19 +10,19 @@ namespace Platform {
 
 namespace {
 
-constexpr int kDefaultTimeoutMs = 10'000;
+constexpr int kListerTimeoutMs = 10'000;
 // The lister's answer is three short lines; anything far beyond that is not an answer.
 constexpr qsizetype kMaxOutputBytes = 1024 * 1024;
 
-struct Settings
+struct ListerSettings
 {
     LockedValue<QString> program;
     LockedValue<int> timeoutMs;
 };
 
-Settings &settings()
+ListerSettings &listerSettings()
 {
-    static Settings s;
+    static ListerSettings s;
     return s;
 }
 
@@ -36,24 +36,24 @@ void stop(QProcess &process)
 
 QString metadataListerProgram()
 {
-    const QString set = settings().program.get();
+    const QString set = listerSettings().program.get();
     return set.isEmpty() ? QStringLiteral("/usr/bin/mdls") : set;
 }
 
 void setMetadataListerProgram(const QString &program)
 {
-    settings().program.set(program);
+    listerSettings().program.set(program);
 }
 
 int metadataListerTimeoutMs()
 {
-    const int set = settings().timeoutMs.get();
-    return set > 0 ? set : kDefaultTimeoutMs;
+    const int set = listerSettings().timeoutMs.get();
+    return set > 0 ? set : kListerTimeoutMs;
 }
 
 void setMetadataListerTimeoutMs(int milliseconds)
 {
-    settings().timeoutMs.set(milliseconds);
+    listerSettings().timeoutMs.set(milliseconds);
 }
 
 std::optional<QByteArray> runMetadataLister(const QString &path)
