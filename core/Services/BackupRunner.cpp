@@ -380,7 +380,7 @@ bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const B
     // written under their own names at once: a killed run then leaves no torn file under a real
     // name, only a folder of a temporary name, which the next run removes. Where every file must
     // be synced before it takes its name (the portable build), each file lands on its own.
-    tree.hideNewFoldersBelow(places.personalFilesRelative());
+    tree.hideNewFoldersInside(places.personalFilesRelative());
 #endif
     QString error;
     for (qsizetype i = 0; i < enabled.size(); ++i) {
@@ -404,7 +404,7 @@ bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const B
             ConfinedTree target(targetFd, tree.pathOf(targetRelative), tree.isUnseen());
             tally.watch(target);
 #if SORVANE_LINUX_CALLS
-            target.hideNewFoldersBelow(QByteArray());
+            target.hideNewFoldersInside(QByteArray());
 #endif
             copied = copySource(enabled.at(i), target, ownFolder, tally.engine, tally);
             target.nameNewFolders();

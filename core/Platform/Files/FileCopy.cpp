@@ -246,8 +246,7 @@ bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, co
 std::optional<CopyResult> copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
                                              FileSyncPipeline &syncs,
                                              const std::function<void(const CopyResult &)> &named,
-                                             const std::function<void(qint64 size)> &starting,
-                                             TargetFolder where)
+                                             const std::function<void(qint64 size)> &starting, TargetFolder where)
 {
     auto result = std::make_shared<CopyResult>();
     Handover handover{syncs, [result, named](int errorNumber, const std::optional<QByteArray> &replacedLink) {

@@ -51,10 +51,10 @@ public:
     void rehome(int dirFd) { m_dirFd = dirFd; }
 
     // Closes the finished file (some file systems report a lost write only then) and gives it
-    // `name` (the one it was made with, for a file made named): 0, else the errno value, with the name untouched (EEXIST: taken, where it must
-    // not be replaced). A file that gets a name still unheld is linked to it before the close,
-    // which is then still checked: when it fails, the name is freed again. When a symbolic link
-    // stood at a name that is replaced, *replacedLink receives what it pointed to.
+    // `name` (the one it was made with, for a file made named): 0, else the errno value, with the name untouched
+    // (EEXIST: taken, where it must not be replaced). A file that gets a name still unheld is linked to it before the
+    // close, which is then still checked: when it fails, the name is freed again. When a symbolic link stood at a name
+    // that is replaced, *replacedLink receives what it pointed to.
     int place(const char *name, Naming naming, std::optional<QByteArray> *replacedLink = nullptr);
 
 private:

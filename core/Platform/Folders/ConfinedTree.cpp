@@ -52,7 +52,8 @@ ConfinedTree::ConfinedTree(const QByteArray &path) : m_rootPath(path)
 }
 
 ConfinedTree::ConfinedTree(int folderFd, const QByteArray &path, bool unseenRoot)
-    : m_rootPath(path), m_rootUnseen(unseenRoot)
+    : m_rootPath(path)
+    , m_rootUnseen(unseenRoot)
 {
     m_root.reset(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
     if (!m_root.isOpen())
@@ -66,11 +67,11 @@ ConfinedTree::~ConfinedTree()
     nameNewFolders();
 }
 
-void ConfinedTree::hideNewFoldersBelow(const QByteArray &relative)
+void ConfinedTree::hideNewFoldersInside(const QByteArray &relative)
 {
     QList<QByteArray> names = relative.split('/');
     names.removeAll(QByteArray());
-    m_hideFrom = size_t(names.size());
+    m_hideInside = names;
 }
 
 bool ConfinedTree::isUnseen() const
@@ -80,9 +81,8 @@ bool ConfinedTree::isUnseen() const
 
 void ConfinedTree::nameNewFolders()
 {
-    const auto hidden = std::find_if(m_chain.cbegin(), m_chain.cend(), [](const Level &level) {
-        return !level.hidden.isEmpty();
-    });
+    const auto hidden =
+        std::find_if(m_chain.cbegin(), m_chain.cend(), [](const Level &level) { return !level.hidden.isEmpty(); });
     if (hidden == m_chain.cend())
         return;
     m_lastValid = false;
@@ -273,7 +273,8 @@ int ConfinedTree::folder(const QByteArray &relative, QString *error, int *failur
         const int parentFd = m_chain.empty() ? m_root.get() : m_chain.back().fd.get();
         const bool inUnseen = m_chain.empty() ? m_rootUnseen : m_chain.back().unseen;
         QByteArray hidden;
-        const bool hide = !inUnseen && m_hideFrom && i >= *m_hideFrom;
+        const bool hide = !inUnseen && m_hideInside && i >= size_t(m_hideInside->size())
+                          && names.mid(0, m_hideInside->size()) == *m_hideInside;
         FileDescriptor fd = openOrMake(parentFd, names[qsizetype(i)], i, &failure, hide ? &hidden : nullptr);
         if (!fd.isOpen()) {
             if (!hidden.isEmpty())

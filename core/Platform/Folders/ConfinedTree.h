@@ -68,9 +68,10 @@ public:
     // kMountInTheWay. Names "." and ".." are refused: they would lead out of the tree.
     int folder(const QByteArray &relative, QString *error = nullptr, int *failure = nullptr);
 
-    // From now on, the folders the tree makes below `relative` (in it, or deeper) are made under
-    // a temporary name until they are whole; only the topmost of them needs it.
-    void hideNewFoldersBelow(const QByteArray &relative);
+    // From now on, the folders the tree makes inside `relative` (in it, or deeper; empty for the
+    // root) are made under a temporary name until they are whole; only the topmost of them needs
+    // it.
+    void hideNewFoldersInside(const QByteArray &relative);
     // Whether the folder the last successful folder() gave is one the tree made unseen, or lies
     // in one: no one else can know of it, or have put anything there.
     bool isUnseen() const;
@@ -98,9 +99,9 @@ private:
     struct Level
     {
         QByteArray name;
-        FileDescriptor fd;   // closed once the chain is deeper than the open window
-        bool unseen = false; // made under a temporary name, or below one
-        QByteArray hidden;   // the temporary name it has until it takes its own
+        FileDescriptor fd;     // closed once the chain is deeper than the open window
+        bool unseen = false;   // made under a temporary name, or below one
+        QByteArray hidden;     // the temporary name it has until it takes its own
         FileDescriptor parent; // where it takes its name, while it has a temporary one
     };
 
@@ -132,7 +133,7 @@ private:
     QSet<QByteArray> m_mountsLeftAlone; // told already
     QByteArray m_lastMount;
     bool m_rootUnseen = false;
-    std::optional<size_t> m_hideFrom; // the depth from which new folders are hidden
+    std::optional<QList<QByteArray>> m_hideInside; // the folder in which new folders are hidden
     FolderNotNamed m_folderNotNamed;
 };
 
