@@ -16,17 +16,8 @@ class tst_FileDataCopy : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_dir.reset(new QTemporaryDir);
-        QVERIFY(m_dir->isValid());
-    }
     void aRefusalOfTheKernelsCopyIsRemembered_data();
     void aRefusalOfTheKernelsCopyIsRemembered();
-
-private:
-    QString p(const QString &rel) const { return m_dir->filePath(rel); }
-    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void tst_FileDataCopy::aRefusalOfTheKernelsCopyIsRemembered_data()
@@ -47,6 +38,9 @@ void tst_FileDataCopy::aRefusalOfTheKernelsCopyIsRemembered()
         QSKIP("the portable build copies through its own buffer from the start");
     QFETCH(int, refusal);
     QFETCH(int, asked);
+    const QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto p = [&dir](const QString &rel) { return dir.filePath(rel); };
     const auto forget = qScopeGuard([] { Platform::forgetKernelCopyRefusals(); });
     Platform::forgetKernelCopyRefusals();
     int calls = 0;

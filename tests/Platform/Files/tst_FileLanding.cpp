@@ -21,22 +21,8 @@ class tst_FileLanding : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_dir.reset(new QTemporaryDir);
-        QVERIFY(m_dir->isValid());
-    }
     void inAnUnseenFolderAFileIsWrittenUnderItsName_data();
     void inAnUnseenFolderAFileIsWrittenUnderItsName();
-
-private:
-    QString p(const QString &rel) const { return m_dir->filePath(rel); }
-    Platform::FileDescriptor openFolder(const QString &rel) const
-    {
-        return Platform::FileDescriptor(
-            ::open(QFile::encodeName(p(rel)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    }
-    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void tst_FileLanding::inAnUnseenFolderAFileIsWrittenUnderItsName_data()
@@ -57,6 +43,13 @@ void tst_FileLanding::inAnUnseenFolderAFileIsWrittenUnderItsName()
         QSKIP("the portable build lands every file alike, each synced before it takes its name");
     QFETCH(QString, standing);
     QFETCH(int, lost);
+    const QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto p = [&dir](const QString &rel) { return dir.filePath(rel); };
+    const auto openFolder = [&p](const QString &rel) {
+        return Platform::FileDescriptor(
+            ::open(QFile::encodeName(p(rel)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    };
     QVERIFY(TestFiles::write(p("src/a.txt"), "new contents"));
     QVERIFY(TestFiles::makeDir(p("dst")));
     if (!standing.isEmpty())
