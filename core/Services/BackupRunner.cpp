@@ -15,6 +15,7 @@
 #include "Platform/Locks/FolderLock.h"
 #include "Platform/Mounts/DiskSpace.h"
 #include "Platform/System/Clock.h"
+#include "Platform/System/LinuxCalls.h"
 #include "Platform/System/MachineInfo.h"
 #include "Platform/Text/PathText.h"
 #include "Platform/Text/SystemError.h"
@@ -121,11 +122,22 @@ struct BackupRunner::Tally
     {
         return [this](const QByteArray &path) { mountLeftAlone(path); };
     }
-    // Where the run looks after itself: its links and its mounts.
+    // A folder the run made unseen that could not take its name: what was copied into it is
+    // not in the backup, whatever the reason.
+    void folderNotNamed(const QByteArray &path, int errorNumber)
+    {
+        const QString place = QFile::decodeName(path);
+        notWritten(Kind::notWritten, errorNumber,
+                   QStringLiteral("Cannot name ") + place + QStringLiteral(": ") + Platform::errorText(errorNumber)
+                       + QStringLiteral(" (nothing copied into it is kept)"),
+                   Platform::lastPathComponent(place), place);
+    }
+    // Where the run looks after itself: its links, its mounts and its new folders.
     void watch(ConfinedTree &tree)
     {
         tree.onLinkRemoved(linkRemoved());
         tree.onMountLeftAlone(mountsLeftAlone());
+        tree.onFolderNotNamed([this](const QByteArray &path, int errorNumber) { folderNotNamed(path, errorNumber); });
     }
 };
 
@@ -363,6 +375,13 @@ bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const B
             enabled << source;
     }
     const QStringList folderNames = targetFolderNames(enabled);
+#if SORVANE_LINUX_CALLS
+    // A folder the copy makes stays unseen until all it holds is whole, so that its files can be
+    // written under their own names at once: a killed run then leaves no torn file under a real
+    // name, only a folder of a temporary name, which the next run removes. Where every file must
+    // be synced before it takes its name (the portable build), each file lands on its own.
+    tree.hideNewFoldersInside(places.personalFilesRelative());
+#endif
     QString error;
     for (qsizetype i = 0; i < enabled.size(); ++i) {
         if (tally.engine.isCancelled())
@@ -380,9 +399,19 @@ bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const B
             }
             continue;
         }
-        ConfinedTree target(targetFd, tree.pathOf(targetRelative));
-        tally.watch(target);
-        if (!copySource(enabled.at(i), target, ownFolder, tally.engine, tally))
+        bool copied = false;
+        {
+            ConfinedTree target(targetFd, tree.pathOf(targetRelative), tree.isUnseen());
+            tally.watch(target);
+#if SORVANE_LINUX_CALLS
+            target.hideNewFoldersInside(QByteArray());
+#endif
+            copied = copySource(enabled.at(i), target, ownFolder, tally.engine, tally);
+            target.nameNewFolders();
+        }
+        // Whole, also when the run was stopped: every file in it was.
+        tree.nameNewFolders();
+        if (!copied)
             return false;
     }
     return true;
@@ -513,7 +542,8 @@ bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target, 
         };
         const std::optional<Platform::CopyResult> result = Platform::copyFileIntoFolder(
             enumerator.entryDirFd(), enumerator.entryNameForFd(), folderFd, name.constData(), tally.syncs,
-            [ended](const Platform::CopyResult &named) { ended(named, false); }, starting);
+            [ended](const Platform::CopyResult &named) { ended(named, false); }, starting,
+            target.isUnseen() ? Platform::TargetFolder::unseen : Platform::TargetFolder::seen);
         if (result)
             ended(*result, !result->copied && target.isMountAt(folderFd, name));
         else

@@ -204,7 +204,8 @@ void tst_BackupEngineDrives::theFileBeingCopiedIsNamedFromItsStart()
     const QString t = m_dir->path();
     QVERIFY(TestFiles::write(t + "/src/big.bin", QByteArray(4 * 1024 * 1024, 'b')));
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
-    // The copy waits, just before it takes its name, until the test has looked.
+    // The copy waits, just before it takes its name (or, written under its name in a folder the
+    // run made unseen, before it is closed), until the test has looked.
     QSemaphore looked;
     Platform::FileSystemCalls waiting;
     waiting.link = [&looked](int fromFd, const char *from, int toFd, const char *to, int flags) {
@@ -214,6 +215,11 @@ void tst_BackupEngineDrives::theFileBeingCopiedIsNamedFromItsStart()
     waiting.rename = [&looked](int fromFd, const char *from, int toFd, const char *to) {
         looked.tryAcquire(1, 20000);
         return ::renameat(fromFd, from, toFd, to);
+    };
+    waiting.close = [&looked, drive = QFileInfo(t + "/Dest").canonicalFilePath()](int fd) {
+        if (QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd)).startsWith(drive + "/"))
+            looked.tryAcquire(1, 20000);
+        return ::close(fd);
     };
     BackupEngine engine;
     bool namedWhileCopying = false;

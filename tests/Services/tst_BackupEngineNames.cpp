@@ -1,5 +1,7 @@
 #include "BackupEngineTest.h"
 
+#include <cstdio>
+
 using namespace BackupEngineChecks;
 
 // Links, unreachable items, sparse files, odd names and the leftovers of killed copies.
@@ -22,6 +24,7 @@ private slots:
     void namesThatAreNotUtf8AreCopiedByteForByte();
     void leftoversOfKilledCopiesAreRemoved_data();
     void leftoversOfKilledCopiesAreRemoved();
+    void aNewFolderWhoseNameWasTakenKeepsNothing();
 };
 
 namespace {
@@ -379,6 +382,20 @@ void tst_BackupEngineNames::leftoversOfKilledCopiesAreRemoved_data()
         << QStringList{m + "/Latest/" + u + ":10", m + "/Reports/" + u + ":10"} << QStringList() << true;
     QTest::newRow("not while another run writes there")
         << QStringList{p + "/Work/" + u + ":300"} << QStringList() << true;
+    // A folder a killed run made under a name no one else knew, with all it holds.
+    const QString f = ".6BA7B810-9DAD-11D1-80B4-00C04FD430C8.new";
+    QTest::newRow("the new folders of a killed run")
+        << QStringList{p + "/" + f + "/a.txt:10", p + "/" + f + "/sub/deeper/b.txt:20", p + "/Work/" + f + "/c.txt:5",
+                       p + "/Work/" + f + "/sub/d->%1/outside"}
+        << QStringList{p + "/" + f + "/a.txt", p + "/" + f + "/sub/deeper/b.txt", p + "/Work/" + f + "/c.txt",
+                       p + "/Work/" + f + "/sub/d"}
+        << false;
+    QTest::newRow("a file or a link of a new folder's name stays")
+        << QStringList{p + "/Work/" + f + ":10", "outside/keep.txt:10", p + "/" + f + "->%1/outside",
+                       p + "/Work/.6ba7b810-9dad-11d1-80b4-00c04fd430c8.new/e.txt:10"}
+        << QStringList() << false;
+    QTest::newRow("no new folder while another run writes there")
+        << QStringList{p + "/" + f + "/a.txt:10"} << QStringList() << true;
 }
 
 void tst_BackupEngineNames::leftoversOfKilledCopiesAreRemoved()
@@ -422,6 +439,40 @@ void tst_BackupEngineNames::leftoversOfKilledCopiesAreRemoved()
     QCOMPARE(engine.progress().errors, said);
     // The run's own clean-up is told, but it is no warning.
     QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::completed);
+}
+
+// A source's folder is written unseen, under a name no one else knows, and takes its own name
+// once complete; when something took that name meanwhile, nothing is merged into it or replaced,
+// and what the run copied is not kept: the run failed, and says which folder.
+void tst_BackupEngineNames::aNewFolderWhoseNameWasTakenKeepsNothing()
+{
+#if !SORVANE_LINUX_CALLS
+    QSKIP("the portable build lands every file on its own, in folders named from the start");
+#else
+    const QString t = m_dir->path();
+    QVERIFY(FixtureTree::build(t, {"src/a.txt:5", "src/sub/b.txt:7"}));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    const QString pf = machineFolder(t + "/Dest") + "/Latest/Personal Files";
+    Platform::FileSystemCalls takenMeanwhile;
+    takenMeanwhile.exclusiveRename = [&](int fromFd, const char *from, int toFd, const char *to) {
+        if (QByteArray(from).endsWith(".new"))
+            TestFiles::write(pf + "/src/theirs.txt", "theirs");
+        return ::renameat2(fromFd, from, toFd, to, RENAME_NOREPLACE);
+    };
+    BackupEngine engine;
+    {
+        const ScopedFileSystemCalls calls(takenMeanwhile);
+        QVERIFY(runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"),
+                                           QDateTime::currentDateTimeUtc())));
+    }
+    QVERIFY2(engine.lastReport(), qPrintable(engine.lastError().value_or(QString())));
+    const BackupReport report = *engine.lastReport();
+    QCOMPARE(report.errors, QStringList{"Cannot name " + pf + "/src: File exists (nothing copied into it is kept)"});
+    QCOMPARE(report.errorKinds, QList<BackupProblem::Kind>{BackupProblem::Kind::notWritten});
+    QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::failed);
+    QCOMPARE(QDir(pf).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"src"});
+    QCOMPARE(contentsBelow(pf + "/src"), (QHash<QString, QByteArray>{{"/theirs.txt", "theirs"}}));
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_BackupEngineNames)

@@ -133,8 +133,9 @@ void tst_BackupEngineStops::cancelAfterTheLastFileLeavesTheRunComplete()
     BackupEngine engine;
     engine.setPendingLimitForTesting(kSmallQueue);
     engine.startBackup(BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
-    const QString copied = machineFolder(t + "/Dest") + "/Latest/Personal Files/src";
-    QVERIFY(waitWithoutEvents([&] { return QDir(copied).entryList(QDir::Files).size() == kFiles; }));
+    // Until the walk has left it, the copy's folder may still have the name it is made under.
+    const QString copied = machineFolder(t + "/Dest") + "/Latest/Personal Files";
+    QVERIFY(waitWithoutEvents([&] { return BackupFixture::filesBelow(copied).size() == kFiles; }));
     engine.cancel();
     // The stop came before the run's end: it has written no report yet (and cannot, held as it is
     // until the main thread takes its changes).

@@ -741,6 +741,8 @@ void tst_BackupCommand::aKilledRunLeavesNothingTorn()
     QVERIFY(copiedWhole(&named));
     QCOMPARE(named, kFiles);
     QCOMPARE(QDir(copy).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), kFiles);
+    // Nor is anything left of what the killed run had not yet named.
+    QCOMPARE(QDir(copy + "/..").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"big"});
 }
 
 // A kill that comes once every file is copied, while the run is being recorded, stops nothing:

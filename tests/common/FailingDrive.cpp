@@ -1,5 +1,7 @@
 #include "FailingDrive.h"
 
+#include "Platform/Files/TemporaryName.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -61,6 +63,12 @@ FailingDrive::FailingDrive(const QString &folder, int allowed, int errorNumber) 
         ++state->refused;
         errno = state->errorNumber;
         return true;
+    };
+    // A file written under its own name at once, in a folder the run made unseen, takes its name
+    // as it is made.
+    m_calls.open = [refuses](int dirFd, const char *path, int flags, mode_t mode) {
+        const bool named = (flags & O_CREAT) && (flags & O_EXCL) && !Platform::isTemporaryName(path);
+        return named && refuses(dirFd) ? -1 : ::openat(dirFd, path, flags, mode);
     };
     m_calls.link = [refuses](int fromFd, const char *from, int toFd, const char *to, int flags) {
         return refuses(toFd) ? -1 : ::linkat(fromFd, from, toFd, to, flags);

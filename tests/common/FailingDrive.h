@@ -9,7 +9,8 @@
 #include <memory>
 
 // A drive that fails part way through a run: the first `allowed` files written below `folder`
-// take their names as usual, and every later one fails to, with `errorNumber` (EROFS: it turned
+// take their names as usual (linked or renamed to them, or made under them), and every later one
+// fails to, with `errorNumber` (EROFS: it turned
 // read-only; ENOSPC: it filled up; EIO: it is failing). Writes anywhere else (the configuration,
 // the activity log) are untouched. Put in place with ScopedFileSystemCalls(drive.calls()).
 class FailingDrive

@@ -36,22 +36,80 @@ bool onGround(const MountTable::Ground &ground, int fd)
     return MountTable::groundOf(fd) == ground;
 }
 
-// Lists the folder open at `fd`: removes the leftovers among its entries and gathers its
-// subfolders. A folder that cannot be listed to its end keeps what was not reached.
-void sweep(Level &level, qint64 &removed)
+// The type of an entry of the folder open at `folderFd`, looked at itself where the listing does
+// not tell it; nullopt when it is gone.
+std::optional<FolderStream::Type> typeOf(int folderFd, const FolderStream::Entry &entry)
+{
+    if (entry.type != FolderStream::Type::unknown)
+        return entry.type;
+    struct stat st;
+    if (::fstatat(folderFd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return FolderStream::typeOf(st.st_mode);
+}
+
+// Empties the folder open in `level`, which is no one's but the copy's: removes every entry but
+// its folders, and gathers those, to be emptied in turn.
+void empty(Level &level, qint64 &removed)
 {
     FolderStream stream = FolderStream::over(level.fd.get());
     FolderStream::Entry entry;
     while (stream.next(entry)) {
-        FolderStream::Type type = entry.type;
-        if (type == FolderStream::Type::unknown) {
-            struct stat st;
-            if (::fstatat(level.fd.get(), entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            type = FolderStream::typeOf(st.st_mode);
-        }
-        if (type == FolderStream::Type::folder) {
+        const std::optional<FolderStream::Type> type = typeOf(level.fd.get(), entry);
+        if (type == FolderStream::Type::folder)
             level.folders.emplace_back(entry.name);
+        else if (type && ::unlinkat(level.fd.get(), entry.name, 0) == 0)
+            ++removed;
+    }
+}
+
+// Removes the folder `name` of the folder open at `parentFd` with everything below it, on the
+// mount `ground` alone; what lies on another mount stays, and so do the folders that hold it.
+qint64 removeFolderOnGround(int parentFd, const char *name, const MountTable::Ground &ground)
+{
+    qint64 removed = 0;
+    FileDescriptor top = FolderStream::openFolder(parentFd, name);
+    if (!top.isOpen() || !onGround(ground, top.get()))
+        return 0;
+    std::vector<Level> levels;
+    std::vector<QByteArray> names{QByteArray(name)};
+    levels.push_back(Level{std::move(top), {}});
+    empty(levels.back(), removed);
+    while (!levels.empty()) {
+        Level &deepest = levels.back();
+        if (deepest.folders.empty() || levels.size() >= kMostLevels) {
+            levels.pop_back();
+            // Empty now, unless something stayed below it.
+            ::unlinkat(levels.empty() ? parentFd : levels.back().fd.get(), names.back().constData(), AT_REMOVEDIR);
+            names.pop_back();
+            continue;
+        }
+        QByteArray next = std::move(deepest.folders.back());
+        deepest.folders.pop_back();
+        FileDescriptor fd = FolderStream::openFolder(deepest.fd.get(), next.constData());
+        if (!fd.isOpen() || !onGround(ground, fd.get()))
+            continue;
+        levels.push_back(Level{std::move(fd), {}});
+        names.push_back(std::move(next));
+        empty(levels.back(), removed);
+    }
+    return removed;
+}
+
+// Lists the folder open at `fd`: removes the leftovers among its entries and gathers its
+// subfolders. Where `ground` is given, the folders a killed copy made under a temporary name go
+// too, with all they hold. A folder that cannot be listed to its end keeps what was not reached.
+void sweep(Level &level, qint64 &removed, const MountTable::Ground *ground)
+{
+    FolderStream stream = FolderStream::over(level.fd.get());
+    FolderStream::Entry entry;
+    while (stream.next(entry)) {
+        const std::optional<FolderStream::Type> type = typeOf(level.fd.get(), entry);
+        if (type == FolderStream::Type::folder) {
+            if (ground && isTemporaryFolderName(entry.name))
+                removed += removeFolderOnGround(level.fd.get(), entry.name, *ground);
+            else
+                level.folders.emplace_back(entry.name);
         } else if (type == FolderStream::Type::file && isTemporaryName(entry.name)) {
             // Looked at once more just before: what stands there now must still be a file.
             struct stat st;
@@ -70,7 +128,7 @@ qint64 removeSaveLeftovers(int folderFd)
     // Opened anew, to be listed from its start whatever the caller's descriptor has read.
     Level level{FileDescriptor(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), {}};
     if (level.fd.isOpen())
-        sweep(level, removed);
+        sweep(level, removed, nullptr);
     return removed;
 }
 
@@ -85,7 +143,7 @@ qint64 removeCopyLeftovers(int parentFd, const char *name)
     if (!own.isOpen() || !onGround(*ground, own.get()))
         return 0;
     levels.push_back(Level{std::move(own), {}});
-    sweep(levels.back(), removed);
+    sweep(levels.back(), removed, &*ground);
     while (!levels.empty()) {
         Level &top = levels.back();
         if (top.folders.empty() || levels.size() >= kMostLevels) {
@@ -99,9 +157,17 @@ qint64 removeCopyLeftovers(int parentFd, const char *name)
         if (!fd.isOpen() || !onGround(*ground, fd.get()))
             continue;
         levels.push_back(Level{std::move(fd), {}});
-        sweep(levels.back(), removed);
+        sweep(levels.back(), removed, &*ground);
     }
     return removed;
+}
+
+qint64 removeTemporaryFolder(int parentFd, const char *name)
+{
+    if (!isTemporaryFolderName(name))
+        return 0;
+    const std::optional<MountTable::Ground> ground = MountTable::groundOf(parentFd);
+    return ground ? removeFolderOnGround(parentFd, name, *ground) : 0;
 }
 
 }

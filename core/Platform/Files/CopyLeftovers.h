@@ -7,12 +7,16 @@ namespace Platform {
 // Removes what copies that were killed midway left behind in a tree that only this program
 // writes: the regular files named like the copier's temporaries (".<UUID>.tmp", see
 // temporaryName()) in the folder `name` of the folder open at `parentFd` and in every folder
-// below it. Nothing else is touched — no other name, no link or folder of that name — and
+// below it, and the folders named like the copier's new folders (".<UUID>.new", see
+// temporaryFolderName()) with everything inside them, since no one but the copy that made such a
+// folder knew its name. Nothing else is touched — no other name, no link of those names, no
+// folder named like a file — and
 // neither a link is followed nor another mount entered (another file system, or a bind mount of
 // the same one): the sweep stays on the mount of the folder open at `parentFd`, and a folder
 // `name` mounted from elsewhere is not swept at all. So nothing outside the tree is reached.
 // Folders more than 99 levels below `name` are left as they are (each level walked holds a
-// descriptor). Gives how many files were removed.
+// descriptor), and so is a new folder that holds another mount or such a folder. Gives how many
+// files (and links, inside new folders) were removed.
 //
 // Only for a tree that no copy is writing into meanwhile (see FolderLock): a copy going on
 // has its temporary there too.
@@ -23,5 +27,10 @@ qint64 removeCopyLeftovers(int parentFd, const char *name);
 // killed between naming its temporary and the rename leaves it there. Only for a folder in which
 // nobody saves meanwhile.
 qint64 removeSaveLeftovers(int folderFd);
+
+// Removes the folder `name` (of the temporaryFolderName() form, else nothing is done) of the
+// folder open at `parentFd`, with everything below it, by the same rules: a new folder the copy
+// made that could not take its own name. Gives how many files and links were removed.
+qint64 removeTemporaryFolder(int parentFd, const char *name);
 
 }

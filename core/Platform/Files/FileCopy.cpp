@@ -113,7 +113,7 @@ struct Handover
 // The regular file open as `in`, whose status is `st`, with its permissions and times, as
 // `target`: errorNumber 0, or the side and errno value of the step that failed.
 CopyFailure copyRegularFile(FileDescriptor in, const struct stat &st, int targetDirFd, const char *target,
-                            std::optional<QByteArray> *replacedLink, Handover *handover)
+                            std::optional<QByteArray> *replacedLink, Handover *handover, TargetFolder where)
 {
     auto landing = std::make_unique<FileLanding>(targetDirFd);
     bool cloned = false;
@@ -124,7 +124,20 @@ CopyFailure copyRegularFile(FileDescriptor in, const struct stat &st, int target
     // the special bits, which the making leaves out) costs a change of mode: the file is unnamed
     // or hidden until it is whole, and gets no more than the source allows anyway.
     if (!cloned) {
-        if (const int failure = landing->open(st.st_mode & 0777))
+        int failure = -1;
+#if SORVANE_LINUX_CALLS
+        // Unseen until its folder is named, and removed by the landing if it is not whole: so
+        // a name is never seen holding part of a file, even where the process is killed, since
+        // the folder then never takes its name. Where something stands there after all, the
+        // file lands as in any other folder.
+        if (where == TargetFolder::unseen && (failure = landing->openNamed(target, st.st_mode & 0777)) == EEXIST)
+            failure = -1;
+#else
+        Q_UNUSED(where);
+#endif
+        if (failure < 0)
+            failure = landing->open(st.st_mode & 0777);
+        if (failure)
             return targetFailure(failure);
     }
     const std::optional<struct stat> &made = landing->made();
@@ -160,7 +173,8 @@ CopyFailure copyRegularFile(FileDescriptor in, const struct stat &st, int target
 
 bool copyInto(int sourceDirFd, const char *source, int targetDirFd, const char *target, QString *error,
               qint64 *copiedBytes, std::optional<QByteArray> *replacedLink, CopyFailure *failed,
-              const std::function<void(qint64 size)> &starting, Handover *handover)
+              const std::function<void(qint64 size)> &starting, Handover *handover,
+              TargetFolder where = TargetFolder::seen)
 {
     if (replacedLink)
         replacedLink->reset();
@@ -185,7 +199,7 @@ bool copyInto(int sourceDirFd, const char *source, int targetDirFd, const char *
     } else {
         if (starting)
             starting(qint64(st.st_size));
-        failure = copyRegularFile(std::move(in), st, targetDirFd, target, replacedLink, handover);
+        failure = copyRegularFile(std::move(in), st, targetDirFd, target, replacedLink, handover, where);
     }
     if (failure.errorNumber != 0) {
         if (failed)
@@ -232,7 +246,7 @@ bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, co
 std::optional<CopyResult> copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
                                              FileSyncPipeline &syncs,
                                              const std::function<void(const CopyResult &)> &named,
-                                             const std::function<void(qint64 size)> &starting)
+                                             const std::function<void(qint64 size)> &starting, TargetFolder where)
 {
     auto result = std::make_shared<CopyResult>();
     Handover handover{syncs, [result, named](int errorNumber, const std::optional<QByteArray> &replacedLink) {
@@ -245,7 +259,7 @@ std::optional<CopyResult> copyFileIntoFolder(int sourceDirFd, const char *source
                           named(*result);
                       }};
     result->copied = copyInto(sourceDirFd, source, targetDirFd, target, &result->error, &result->size,
-                              &result->replacedLink, &result->failure, starting, &handover);
+                              &result->replacedLink, &result->failure, starting, &handover, where);
     if (handover.handed)
         return std::nullopt;
     return *result;

@@ -45,6 +45,12 @@ bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, co
                         std::optional<QByteArray> *replacedLink = nullptr, CopyFailure *failure = nullptr,
                         const std::function<void(qint64 size)> &starting = {});
 
+// The folder a copy of a run lands in: one that others may see, or one the run made under a name
+// no one else knows and that takes its own name only once all it holds is whole (see
+// ConfinedTree::isUnseen()), where a file is written under its own name at once (on Linux; the
+// portable build lands every file alike).
+enum class TargetFolder { seen, unseen };
+
 // How the copy of one file of a run ended: copied, with the source's size and the link it
 // replaced if any; or not, with the reason and the side that failed.
 struct CopyResult
@@ -63,6 +69,7 @@ struct CopyResult
 std::optional<CopyResult> copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
                                              FileSyncPipeline &syncs,
                                              const std::function<void(const CopyResult &)> &named,
-                                             const std::function<void(qint64 size)> &starting = {});
+                                             const std::function<void(qint64 size)> &starting = {},
+                                             TargetFolder where = TargetFolder::seen);
 
 }

@@ -19,4 +19,11 @@ bool copyFileData(int in, int out, const struct stat &st, dev_t targetDevice, bo
 bool cloneFailedBefore(dev_t from, dev_t to);
 void rememberCloneFailure(dev_t from, dev_t to);
 
+// Whether the kernel refused before to copy between these two devices (no copy between the two
+// file systems, or none at all), on any thread: a run of many files then goes straight to the
+// buffer. Forgotten only when the program ends, or by a test.
+bool kernelCopyRefusedBefore(dev_t from, dev_t to);
+void rememberKernelCopyRefused(dev_t from, dev_t to);
+void forgetKernelCopyRefusals();
+
 }

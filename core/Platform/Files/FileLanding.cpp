@@ -39,6 +39,18 @@ FileLanding::~FileLanding()
     m_fd.reset();
     if (!m_temporary.isEmpty())
         ::unlinkat(m_dirFd, m_temporary.constData(), 0);
+    if (!m_named.isEmpty())
+        ::unlinkat(m_dirFd, m_named.constData(), 0);
+}
+
+int FileLanding::openNamed(const char *name, mode_t mode)
+{
+    m_fd.reset(SystemCall::open(m_dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+    if (!m_fd)
+        return errno;
+    m_named = name;
+    noteMade();
+    return 0;
 }
 
 int FileLanding::open(mode_t mode)
@@ -87,6 +99,14 @@ int FileLanding::place(const char *name, Naming naming, std::optional<QByteArray
 {
     if (replacedLink)
         replacedLink->reset();
+    if (!m_named.isEmpty()) {
+        // The file has its name already: whole once the close did not report a lost write, and
+        // removed otherwise when the landing goes.
+        if (const int failure = SystemCall::close(m_fd))
+            return failure;
+        m_named.clear();
+        return 0;
+    }
 #if SORVANE_LINUX_CALLS
     if (m_unnamed) {
         // A link never replaces what stands at its name: a new file takes it at once.

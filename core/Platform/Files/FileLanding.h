@@ -18,8 +18,10 @@ enum class Naming { replacing, withoutReplacing };
 // Where a file is written in a folder before it takes its name, so that the name always holds
 // either what stood there or the whole new file, also when the process is killed midway: an
 // unnamed file in that folder where the system offers one, linked to its name once complete,
-// else a hidden temporary file (temporaryName()) renamed onto it. Nothing is ever written
-// through a name. Whatever did not take its name is closed and removed when the landing goes.
+// else a hidden temporary file (temporaryName()) renamed onto it. In a folder that no one else
+// knows of yet, the file may be written under its name at once (openNamed()). Nothing is ever
+// written through a name. Whatever did not take its name is closed and removed when the landing
+// goes.
 class FileLanding
 {
 public:
@@ -31,6 +33,11 @@ public:
 
     // Makes the file to write, with `mode` less the umask: 0, else the errno value.
     int open(mode_t mode);
+    // Makes the file to write under its own `name` at once, with `mode` less the umask: only in
+    // a folder made under a name no one else knows (see ConfinedTree), which takes its own name
+    // once all it holds is whole, so that no one sees the file before. 0, else the errno value
+    // (EEXIST: something stands there after all, as where two names are one to the file system).
+    int openNamed(const char *name, mode_t mode);
     // Takes as the landing a file already made under the temporary name `temporary` in the
     // folder (a clone), open as `fd`.
     void adopt(FileDescriptor fd, const QByteArray &temporary);
@@ -44,10 +51,10 @@ public:
     void rehome(int dirFd) { m_dirFd = dirFd; }
 
     // Closes the finished file (some file systems report a lost write only then) and gives it
-    // `name`: 0, else the errno value, with the name untouched (EEXIST: taken, where it must
-    // not be replaced). A file that gets a name still unheld is linked to it before the close,
-    // which is then still checked: when it fails, the name is freed again. When a symbolic link
-    // stood at a name that is replaced, *replacedLink receives what it pointed to.
+    // `name` (the one it was made with, for a file made named): 0, else the errno value, with the name untouched
+    // (EEXIST: taken, where it must not be replaced). A file that gets a name still unheld is linked to it before the
+    // close, which is then still checked: when it fails, the name is freed again. When a symbolic link stood at a name
+    // that is replaced, *replacedLink receives what it pointed to.
     int place(const char *name, Naming naming, std::optional<QByteArray> *replacedLink = nullptr);
 
 private:
@@ -58,6 +65,7 @@ private:
     std::optional<struct stat> m_made;
     bool m_unnamed = false;
     QByteArray m_temporary; // the named temporary, while one exists on the disk
+    QByteArray m_named;     // the file made under its own name, until it is whole
 };
 
 }

@@ -52,6 +52,14 @@ int sync(int fd)
     return testCalls().sync ? testCalls().sync(fd) : syncToDisk(fd);
 }
 
+#if SORVANE_LINUX_CALLS
+ssize_t copyRange(int in, off_t *inAt, int out, off_t *outAt, size_t size)
+{
+    return testCalls().copyRange ? testCalls().copyRange(in, inAt, out, outAt, size)
+                                 : ::copy_file_range(in, inAt, out, outAt, size, 0);
+}
+#endif
+
 int syncCopy(int fd)
 {
     return testCalls().syncCopy ? testCalls().syncCopy(fd) : syncToDrive(fd);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/System/LinuxCalls.h"
+
 #include <functional>
 
 #include <sys/types.h>
@@ -26,6 +28,8 @@ struct FileSystemCalls
     std::function<int(int fd)> syncCopy;
     // The whole file system under a folder flushed to its drive (syncFileSystem).
     std::function<int(int folderFd)> syncFileSystem;
+    // copy_file_range(2): a copied file's data moved by the kernel, where the build uses it.
+    std::function<ssize_t(int in, off_t *inAt, int out, off_t *outAt, size_t size)> copyRange;
     // close(2) of the written file, where some file systems report a write that failed.
     std::function<int(int fd)> close;
     // renameat(2) that gives a finished file its name, replacing whatever stands there.
@@ -52,6 +56,9 @@ const FileSystemCalls &forTesting();
 int open(int dirFd, const char *path, int flags, mode_t mode);
 ssize_t write(int fd, const void *data, size_t size);
 int sync(int fd);
+#if SORVANE_LINUX_CALLS
+ssize_t copyRange(int in, off_t *inAt, int out, off_t *outAt, size_t size);
+#endif
 int syncCopy(int fd);
 int syncFileSystem(int folderFd);
 // Closes what `fd` holds and says whether the system accepted it: 0, else the errno value.

@@ -4,21 +4,44 @@
 
 namespace Platform {
 
+namespace {
+
+QByteArray hiddenName(const char *suffix)
+{
+    return '.' + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper() + suffix;
+}
+
+// "." + 8-4-4-4-12 upper-case hexadecimal digits + a suffix of four bytes: 41 bytes in all.
+bool isHiddenName(const char *name, const char (&form)[42])
+{
+    for (size_t i = 0; i + 1 < sizeof form; ++i) {
+        const char c = name[i];
+        if (form[i] != 'X' ? c != form[i] : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return name[sizeof form - 1] == '\0';
+}
+
+}
+
 QByteArray temporaryName()
 {
-    return '.' + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper() + ".tmp";
+    return hiddenName(".tmp");
 }
 
 bool isTemporaryName(const char *name)
 {
-    // "." + 8-4-4-4-12 upper-case hexadecimal digits + ".tmp": 41 bytes in all.
-    static constexpr char kForm[] = ".XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX.tmp";
-    for (size_t i = 0; i + 1 < sizeof kForm; ++i) {
-        const char c = name[i];
-        if (kForm[i] != 'X' ? c != kForm[i] : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
-            return false;
-    }
-    return name[sizeof kForm - 1] == '\0';
+    return isHiddenName(name, ".XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX.tmp");
+}
+
+QByteArray temporaryFolderName()
+{
+    return hiddenName(".new");
+}
+
+bool isTemporaryFolderName(const char *name)
+{
+    return isHiddenName(name, ".XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX.new");
 }
 
 }

@@ -1,6 +1,9 @@
 #include "Platform/Folders/ConfinedTree.h"
 
+#include "Platform/Files/CopyLeftovers.h"
+#include "Platform/Files/MoveItem.h"
 #include "Platform/Files/SymbolicLinks.h"
+#include "Platform/Files/TemporaryName.h"
 #include "Platform/Text/SystemError.h"
 
 #include <QFile>
@@ -48,13 +51,54 @@ ConfinedTree::ConfinedTree(const QByteArray &path) : m_rootPath(path)
         takeGround();
 }
 
-ConfinedTree::ConfinedTree(int folderFd, const QByteArray &path) : m_rootPath(path)
+ConfinedTree::ConfinedTree(int folderFd, const QByteArray &path, bool unseenRoot)
+    : m_rootPath(path)
+    , m_rootUnseen(unseenRoot)
 {
     m_root.reset(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
     if (!m_root.isOpen())
         m_rootError = errno;
     else
         takeGround();
+}
+
+ConfinedTree::~ConfinedTree()
+{
+    nameNewFolders();
+}
+
+void ConfinedTree::hideNewFoldersInside(const QByteArray &relative)
+{
+    QList<QByteArray> names = relative.split('/');
+    names.removeAll(QByteArray());
+    m_hideInside = names;
+}
+
+bool ConfinedTree::isUnseen() const
+{
+    return m_chain.empty() ? m_rootUnseen : m_chain.back().unseen;
+}
+
+void ConfinedTree::nameNewFolders()
+{
+    const auto hidden =
+        std::find_if(m_chain.cbegin(), m_chain.cend(), [](const Level &level) { return !level.hidden.isEmpty(); });
+    if (hidden == m_chain.cend())
+        return;
+    m_lastValid = false;
+    trimTo(size_t(hidden - m_chain.cbegin()));
+}
+
+void ConfinedTree::giveName(Level &level, size_t depth)
+{
+    const int parentFd = level.parent.get();
+    if (renameWithoutReplacing(parentFd, level.hidden.constData(), parentFd, level.name.constData()) == 0)
+        return;
+    const int failure = errno;
+    if (m_folderNotNamed)
+        m_folderNotNamed(pathOf(relativeOf(depth, level.name)), failure);
+    level.fd.reset();
+    removeTemporaryFolder(parentFd, level.hidden.constData());
 }
 
 void ConfinedTree::takeGround()
@@ -84,8 +128,12 @@ QByteArray ConfinedTree::pathOf(const QByteArray &relative) const
 
 void ConfinedTree::trimTo(size_t depth)
 {
-    while (m_chain.size() > depth)
+    // The walk is done with what it leaves: a folder made hidden is whole.
+    while (m_chain.size() > depth) {
+        if (!m_chain.back().hidden.isEmpty())
+            giveName(m_chain.back(), m_chain.size() - 1);
         m_chain.pop_back();
+    }
     m_lowestOpen = std::min(m_lowestOpen, m_chain.size());
 }
 
@@ -104,12 +152,14 @@ bool ConfinedTree::reopenTop(int *failure)
         if (m_chain[j].fd.isOpen())
             continue;
         const int parentFd = j == 0 ? m_root.get() : m_chain[j - 1].fd.get();
-        FileDescriptor fd = openOrMake(parentFd, m_chain[j].name, j, failure);
+        Level &level = m_chain[j];
+        FileDescriptor fd =
+            openOrMake(parentFd, level.name, j, failure, level.hidden.isEmpty() ? nullptr : &level.hidden);
         if (!fd.isOpen()) {
             trimTo(j); // what lay below is no longer known
             return false;
         }
-        m_chain[j].fd = std::move(fd);
+        level.fd = std::move(fd);
         if (j >= 1 && j - 1 < lowest)
             m_chain[j - 1].fd.reset();
     }
@@ -117,26 +167,35 @@ bool ConfinedTree::reopenTop(int *failure)
     return true;
 }
 
-FileDescriptor ConfinedTree::openOrMake(int parentFd, const QByteArray &name, size_t depth, int *failure)
+FileDescriptor ConfinedTree::onOwnMount(FileDescriptor fd, const QByteArray &name, size_t depth, int *failure)
+{
+    // Looked at as opened: what is written below goes through this descriptor alone.
+    if (MountTable::groundOf(fd.get()) == m_ground)
+        return fd;
+    const QByteArray path = pathOf(relativeOf(depth, name));
+    if (m_mountLeftAlone && !m_mountsLeftAlone.contains(path))
+        m_mountLeftAlone(path);
+    m_mountsLeftAlone.insert(path);
+    m_lastMount = path;
+    *failure = kMountInTheWay;
+    return FileDescriptor();
+}
+
+FileDescriptor ConfinedTree::openOrMake(int parentFd, const QByteArray &name, size_t depth, int *failure,
+                                        QByteArray *hidden)
 {
     // A few rounds at most: each one settles what stood in the way (nothing, or a link).
     for (int round = 0; round < 4; ++round) {
-        FileDescriptor fd(openFolderAt(parentFd, name.constData(), O_NOFOLLOW));
-        if (fd.isOpen()) {
-            // Looked at as opened: what is written below goes through this descriptor alone.
-            if (MountTable::groundOf(fd.get()) == m_ground)
-                return fd;
-            const QByteArray path = pathOf(relativeOf(depth, name));
-            if (m_mountLeftAlone && !m_mountsLeftAlone.contains(path))
-                m_mountLeftAlone(path);
-            m_mountsLeftAlone.insert(path);
-            m_lastMount = path;
-            *failure = kMountInTheWay;
-            return FileDescriptor();
-        }
+        const QByteArray &onDisk = hidden && !hidden->isEmpty() ? *hidden : name;
+        FileDescriptor fd(openFolderAt(parentFd, onDisk.constData(), O_NOFOLLOW));
+        if (fd.isOpen())
+            return onOwnMount(std::move(fd), name, depth, failure);
         const int why = errno;
         if (why == ENOENT) {
-            if (::mkdirat(parentFd, name.constData(), 0777) != 0 && errno != EEXIST) {
+            if (hidden && hidden->isEmpty())
+                *hidden = temporaryFolderName();
+            const QByteArray &made = hidden ? *hidden : name;
+            if (::mkdirat(parentFd, made.constData(), 0777) != 0 && errno != EEXIST) {
                 *failure = errno;
                 return FileDescriptor();
             }
@@ -147,14 +206,14 @@ FileDescriptor ConfinedTree::openOrMake(int parentFd, const QByteArray &name, si
             return FileDescriptor();
         }
         struct stat st;
-        if (::fstatat(parentFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(parentFd, onDisk.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // gone meanwhile: make it
         if (!S_ISLNK(st.st_mode)) {
             *failure = ENOTDIR; // a file where a folder belongs is not ours to move
             return FileDescriptor();
         }
         int removeFailure = 0;
-        const std::optional<QByteArray> target = removeLinkAt(parentFd, name.constData(), &removeFailure);
+        const std::optional<QByteArray> target = removeLinkAt(parentFd, onDisk.constData(), &removeFailure);
         if (!target) {
             *failure = removeFailure;
             return FileDescriptor();
@@ -212,12 +271,27 @@ int ConfinedTree::folder(const QByteArray &relative, QString *error, int *failur
     }
     for (size_t i = m_chain.size(); i < size_t(names.size()); ++i) {
         const int parentFd = m_chain.empty() ? m_root.get() : m_chain.back().fd.get();
-        FileDescriptor fd = openOrMake(parentFd, names[qsizetype(i)], i, &failure);
+        const bool inUnseen = m_chain.empty() ? m_rootUnseen : m_chain.back().unseen;
+        QByteArray hidden;
+        const bool hide = !inUnseen && m_hideInside && i >= size_t(m_hideInside->size())
+                          && names.mid(0, m_hideInside->size()) == *m_hideInside;
+        FileDescriptor fd = openOrMake(parentFd, names[qsizetype(i)], i, &failure, hide ? &hidden : nullptr);
         if (!fd.isOpen()) {
+            if (!hidden.isEmpty())
+                ::unlinkat(parentFd, hidden.constData(), AT_REMOVEDIR);
             refused(error, failureOut, failure);
             return -1;
         }
-        m_chain.push_back(Level{names[qsizetype(i)], std::move(fd)});
+        FileDescriptor parent(hidden.isEmpty() ? -1 : ::fcntl(parentFd, F_DUPFD_CLOEXEC, 0));
+        if (!hidden.isEmpty() && !parent.isOpen()) {
+            failure = errno;
+            fd.reset();
+            ::unlinkat(parentFd, hidden.constData(), AT_REMOVEDIR);
+            refused(error, failureOut, failure);
+            return -1;
+        }
+        m_chain.push_back(
+            Level{names[qsizetype(i)], std::move(fd), inUnseen || !hidden.isEmpty(), hidden, std::move(parent)});
         closeBelowWindow();
     }
     m_lastRelative = relative;

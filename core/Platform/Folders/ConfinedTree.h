@@ -28,6 +28,14 @@ namespace Platform {
 // The tree remembers the last chain of folders it opened, so that the files of one folder,
 // which come together, cost no lookups; only the deepest few of them hold a descriptor, and a
 // folder further up is opened again from the root when it is needed again.
+//
+// Where its owner asks for it, a folder the tree has to make is made under a temporary name
+// (temporaryFolderName()) that no one else knows, and what is made inside it under the real
+// names: such a folder and all below it are unseen (isUnseen()), so that files may be written
+// there under their own names at once, and no one sees any of them before the folder takes its
+// name. It does so when the chain leaves it, which a walk in depth does once it is done with
+// it, and at the latest at nameNewFolders() or when the tree goes. Where the name was taken
+// meanwhile, nothing is merged or replaced: the owner is told, and the folder removed.
 class ConfinedTree
 {
 public:
@@ -36,7 +44,10 @@ public:
     explicit ConfinedTree(const QByteArray &path);
     // The root is the folder of the descriptor (the tree takes a copy of it); path names it in
     // messages.
-    ConfinedTree(int folderFd, const QByteArray &path);
+    // path names it in messages. An unseen root (one made under a temporary name by another
+    // tree) makes every folder below it unseen.
+    ConfinedTree(int folderFd, const QByteArray &path, bool unseenRoot = false);
+    ~ConfinedTree();
     ConfinedTree(const ConfinedTree &) = delete;
     ConfinedTree &operator=(const ConfinedTree &) = delete;
 
@@ -57,6 +68,16 @@ public:
     // kMountInTheWay. Names "." and ".." are refused: they would lead out of the tree.
     int folder(const QByteArray &relative, QString *error = nullptr, int *failure = nullptr);
 
+    // From now on, the folders the tree makes inside `relative` (in it, or deeper; empty for the
+    // root) are made under a temporary name until they are whole; only the topmost of them needs
+    // it.
+    void hideNewFoldersInside(const QByteArray &relative);
+    // Whether the folder the last successful folder() gave is one the tree made unseen, or lies
+    // in one: no one else can know of it, or have put anything there.
+    bool isUnseen() const;
+    // Gives every folder made under a temporary name its own name now.
+    void nameNewFolders();
+
     // Whether the item `name` of a folder the tree gave (never followed) lies on another mount:
     // a file mounted there. Such an item is never replaced: the system refuses it.
     bool isMountAt(int folderFd, const QByteArray &name) const;
@@ -68,17 +89,29 @@ public:
     // Called once for each folder on another mount that the tree found in its way: its path.
     using MountLeftAlone = std::function<void(const QByteArray &path)>;
     void onMountLeftAlone(MountLeftAlone handler) { m_mountLeftAlone = std::move(handler); }
+    // Called for a folder made under a temporary name that could not take its own: its path and
+    // the system's error number (EEXIST: something took the name meanwhile). It is removed with
+    // all that was written into it.
+    using FolderNotNamed = std::function<void(const QByteArray &path, int errorNumber)>;
+    void onFolderNotNamed(FolderNotNamed handler) { m_folderNotNamed = std::move(handler); }
 
 private:
     struct Level
     {
         QByteArray name;
-        FileDescriptor fd; // closed once the chain is deeper than the open window
+        FileDescriptor fd;     // closed once the chain is deeper than the open window
+        bool unseen = false;   // made under a temporary name, or below one
+        QByteArray hidden;     // the temporary name it has until it takes its own
+        FileDescriptor parent; // where it takes its name, while it has a temporary one
     };
 
     // The folder `name` of the folder at `depth` - 1 (the root for 0), opened or made; refused
-    // when it lies on another mount than the tree.
-    FileDescriptor openOrMake(int parentFd, const QByteArray &name, size_t depth, int *failure);
+    // when it lies on another mount than the tree. Given `hidden`, a missing folder is made
+    // under a temporary name, which *hidden receives, and one already given is opened.
+    FileDescriptor openOrMake(int parentFd, const QByteArray &name, size_t depth, int *failure,
+                              QByteArray *hidden = nullptr);
+    FileDescriptor onOwnMount(FileDescriptor fd, const QByteArray &name, size_t depth, int *failure);
+    void giveName(Level &level, size_t depth);
     QByteArray relativeOf(size_t depth, const QByteArray &name) const;
     void takeGround();
     void refused(QString *error, int *failureOut, int failure) const;
@@ -99,6 +132,9 @@ private:
     MountLeftAlone m_mountLeftAlone;
     QSet<QByteArray> m_mountsLeftAlone; // told already
     QByteArray m_lastMount;
+    bool m_rootUnseen = false;
+    std::optional<QList<QByteArray>> m_hideInside; // the folder in which new folders are hidden
+    FolderNotNamed m_folderNotNamed;
 };
 
 }

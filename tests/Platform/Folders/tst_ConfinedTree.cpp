@@ -1,4 +1,5 @@
 #include "DeepTree.h"
+#include "Platform/Files/TemporaryName.h"
 #include "Platform/Files/WholeFileWrite.h"
 #include "Platform/Folders/ConfinedTree.h"
 #include "Platform/Text/SystemError.h"
@@ -51,8 +52,19 @@ private slots:
     void aFileInTheWayIsLeftAlone();
     void deepChainsKeepDescriptorsBounded();
     void aRootThatIsALinkIsFollowed();
+    void newFoldersStayUnseenUntilTheWalkLeavesThem();
+    void aNameTakenMeanwhileIsNeitherMergedNorReplaced_data();
+    void aNameTakenMeanwhileIsNeitherMergedNorReplaced();
 
 private:
+    // The entries of a folder, each hidden one of the temporary folder form as "<new>".
+    QStringList namesIn(const QString &rel) const
+    {
+        QStringList names;
+        for (const QString &name : QDir(p(rel)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            names << (Platform::isTemporaryFolderName(QFile::encodeName(name).constData()) ? "<new>" : name);
+        return names;
+    }
     QString p(const QString &rel) const { return m_dir->filePath(rel); }
     QByteArray n(const QString &rel) const { return QFile::encodeName(p(rel)); }
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -203,6 +215,89 @@ void tst_ConfinedTree::aRootThatIsALinkIsFollowed()
     QVERIFY(tree.isValid());
     QVERIFY(Platform::writeFileInFolder(tree.folder("a"), "x.txt", "x"));
     QCOMPARE(TestFiles::read(p("root/a/x.txt")), QByteArray("x"));
+}
+
+// A folder the tree makes for its owner is unseen until the walk is done with it: it has a name
+// no one knows, what is below it has its own names, and it takes its name once the chain leaves
+// it. A folder that was there already is no one's secret.
+void tst_ConfinedTree::newFoldersStayUnseenUntilTheWalkLeavesThem()
+{
+    QVERIFY(TestFiles::write(p("root/old/kept.txt"), "kept"));
+    QList<QByteArray> notNamed;
+    {
+        ConfinedTree tree(n("root"));
+        tree.onFolderNotNamed([&](const QByteArray &path, int) { notNamed << path; });
+        tree.hideNewFoldersInside("old");
+        QVERIFY(tree.folder("old") >= 0);
+        QVERIFY(!tree.isUnseen());
+        // Elsewhere, a new folder is made as ever.
+        QVERIFY(Platform::writeFileInFolder(tree.folder("top/a"), "x.txt", "x"));
+        QVERIFY(!tree.isUnseen());
+        QCOMPARE(namesIn("root/top"), QStringList{"a"});
+
+        QVERIFY(Platform::writeFileInFolder(tree.folder("old/new/deeper"), "y.txt", "y"));
+        QVERIFY(tree.isUnseen());
+        QCOMPARE(namesIn("root/old"), (QStringList{"<new>", "kept.txt"}));
+        QVERIFY(tree.folder("old/new") >= 0);
+        QVERIFY(tree.isUnseen());
+        // Left: named, with all it holds.
+        QVERIFY(tree.folder("old") >= 0);
+        QVERIFY(!tree.isUnseen());
+        QCOMPARE(namesIn("root/old"), (QStringList{"kept.txt", "new"}));
+        QCOMPARE(TestFiles::read(p("root/old/new/deeper/y.txt")), QByteArray("y"));
+
+        // Met again, it is seen; one the walk is still in is named at the latest as the tree goes.
+        QVERIFY(tree.folder("old/new/deeper") >= 0);
+        QVERIFY(!tree.isUnseen());
+        QVERIFY(Platform::writeFileInFolder(tree.folder("old/last"), "z.txt", "z"));
+        QCOMPARE(namesIn("root/old"), (QStringList{"<new>", "kept.txt", "new"}));
+    }
+    QCOMPARE(namesIn("root/old"), (QStringList{"kept.txt", "last", "new"}));
+    QCOMPARE(TestFiles::read(p("root/old/last/z.txt")), QByteArray("z"));
+    QCOMPARE(notNamed, QList<QByteArray>());
+    // Below an unseen root, every folder is unseen and has its own name from the start.
+    {
+        const Platform::FileDescriptor fd(::open(n("root/old").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ConfinedTree below(fd.get(), n("root/old"), true);
+        below.hideNewFoldersInside(QByteArray());
+        QVERIFY(below.folder("fresh") >= 0);
+        QVERIFY(below.isUnseen());
+        QCOMPARE(namesIn("root/old"), (QStringList{"fresh", "kept.txt", "last", "new"}));
+    }
+}
+
+void tst_ConfinedTree::aNameTakenMeanwhileIsNeitherMergedNorReplaced_data()
+{
+    QTest::addColumn<QString>("taker"); // what took the name: a folder with a file, a file or a link
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a file") << "file";
+    QTest::newRow("a link") << "link";
+}
+
+void tst_ConfinedTree::aNameTakenMeanwhileIsNeitherMergedNorReplaced()
+{
+    QFETCH(QString, taker);
+    ConfinedTree tree(n("root"));
+    QList<QPair<QByteArray, int>> notNamed;
+    tree.onFolderNotNamed([&](const QByteArray &path, int errorNumber) { notNamed.append({path, errorNumber}); });
+    tree.hideNewFoldersInside(QByteArray());
+    QVERIFY(Platform::writeFileInFolder(tree.folder("a/b"), "ours.txt", "ours"));
+    if (taker == u"folder")
+        QVERIFY(TestFiles::write(p("root/a/theirs.txt"), "theirs"));
+    else if (taker == u"file")
+        QVERIFY(TestFiles::write(p("root/a"), "theirs"));
+    else
+        QVERIFY(QFile::link(p("outside"), p("root/a")));
+    tree.nameNewFolders();
+    QCOMPARE(notNamed, (QList<QPair<QByteArray, int>>{{n("root/a"), EEXIST}}));
+    QCOMPARE(namesIn("root"), QStringList{"a"});
+    if (taker == u"folder")
+        QCOMPARE(entriesBelow(p("root/a")), QStringList{"/theirs.txt"});
+    else if (taker == u"file")
+        QCOMPARE(TestFiles::read(p("root/a")), QByteArray("theirs"));
+    else
+        QCOMPARE(QFileInfo(p("root/a")).symLinkTarget(), p("outside"));
+    QCOMPARE(entriesBelow(p("outside")), QStringList{"/keep.txt"});
 }
 
 QTEST_GUILESS_MAIN(tst_ConfinedTree)

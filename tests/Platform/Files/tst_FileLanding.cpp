@@ -1,0 +1,90 @@
+#include "Platform/Files/FileCopy.h"
+#include "Platform/Files/FileDescriptor.h"
+#include "Platform/Files/FileSyncPipeline.h"
+#include "Platform/System/LinuxCalls.h"
+#include "ScopedFileSystemCalls.h"
+#include "TestHome.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+// Where a copied file is written before it takes its name.
+class tst_FileLanding : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void inAnUnseenFolderAFileIsWrittenUnderItsName_data();
+    void inAnUnseenFolderAFileIsWrittenUnderItsName();
+};
+
+void tst_FileLanding::inAnUnseenFolderAFileIsWrittenUnderItsName_data()
+{
+    QTest::addColumn<QString>("standing"); // what stands at the name already: nothing, or a file
+    QTest::addColumn<int>("lost");         // the error the close reports, or 0
+    QTest::newRow("written under its name") << "" << 0;
+    QTest::newRow("a lost write leaves no file") << "" << EIO;
+    QTest::newRow("a name taken after all is replaced whole") << "old" << 0;
+}
+
+// In a folder no one else knows of, a file is made under its own name at once; one the drive did
+// not take leaves nothing under the name, and a name taken after all (two names that are one to
+// the file system) is landed as anywhere else.
+void tst_FileLanding::inAnUnseenFolderAFileIsWrittenUnderItsName()
+{
+    if (!SORVANE_LINUX_CALLS)
+        QSKIP("the portable build lands every file alike, each synced before it takes its name");
+    QFETCH(QString, standing);
+    QFETCH(int, lost);
+    const QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto p = [&dir](const QString &rel) { return dir.filePath(rel); };
+    const auto openFolder = [&p](const QString &rel) {
+        return Platform::FileDescriptor(
+            ::open(QFile::encodeName(p(rel)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    };
+    QVERIFY(TestFiles::write(p("src/a.txt"), "new contents"));
+    QVERIFY(TestFiles::makeDir(p("dst")));
+    if (!standing.isEmpty())
+        QVERIFY(TestFiles::write(p("dst/a.txt"), standing.toUtf8()));
+    QStringList made;
+    Platform::FileSystemCalls watching;
+    watching.open = [&made](int dirFd, const char *path, int flags, mode_t mode) {
+        made << QString::fromUtf8(path);
+        return ::openat(dirFd, path, flags, mode);
+    };
+    watching.close = [lost](int fd) {
+        ::close(fd);
+        errno = lost;
+        return lost ? -1 : 0;
+    };
+    const Platform::FileDescriptor src = openFolder("src");
+    const Platform::FileDescriptor dst = openFolder("dst");
+    std::optional<Platform::CopyResult> result;
+    {
+        const ScopedFileSystemCalls scoped(watching);
+        Platform::FileSyncPipeline syncs;
+        result = Platform::copyFileIntoFolder(
+            src.get(), "a.txt", dst.get(), "a.txt", syncs, [](const Platform::CopyResult &) {}, {},
+            Platform::TargetFolder::unseen);
+    }
+    QVERIFY(result);
+    QCOMPARE(result->copied, lost == 0);
+    if (lost)
+        QCOMPARE(result->failure.side, Platform::CopyFailure::Side::target);
+    QCOMPARE(made.value(0), QString("a.txt"));
+    QCOMPARE(made.size(), standing.isEmpty() ? 1 : 2);
+    QCOMPARE(TestFiles::read(p("dst/a.txt")), lost ? QByteArray() : QByteArray("new contents"));
+    QCOMPARE(QFileInfo::exists(p("dst/a.txt")), lost == 0);
+    QCOMPARE(QDir(p("dst")).entryList({".*.tmp"}, QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
+QTEST_GUILESS_MAIN(tst_FileLanding)
+#include "tst_FileLanding.moc"
