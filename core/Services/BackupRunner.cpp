@@ -61,12 +61,26 @@ struct BackupRunner::Tally
     QList<Kind> kinds;
     QString failureReason; // the words of the first problem that failed the run
     Platform::FileSyncPipeline syncs;
-
-    void copied(qint64 size, const QString &name)
+    // What was copied into each folder the run made unseen (by its path), until it takes its
+    // name: a folder that cannot keeps none of it, and the counts must not say otherwise.
+    struct Unseen
     {
-        syncs.then([this, size, name] {
+        qint64 files = 0;
+        qint64 bytes = 0;
+    };
+    QHash<QByteArray, Unseen> unseen;
+
+    // `unseenPlace`: the unseen folder the copy lies in (ConfinedTree::unseenPlace()), if any.
+    void copied(qint64 size, const QString &name, const QByteArray &unseenPlace)
+    {
+        syncs.then([this, size, name, unseenPlace] {
             ++filesCopied;
             bytesCopied = ByteSum::add(bytesCopied, size);
+            if (!unseenPlace.isEmpty()) {
+                Unseen &held = unseen[unseenPlace];
+                ++held.files;
+                held.bytes = ByteSum::add(held.bytes, size);
+            }
             engine.incrementCopied(size, name);
         });
     }
@@ -122,10 +136,20 @@ struct BackupRunner::Tally
     {
         return [this](const QByteArray &path) { mountLeftAlone(path); };
     }
-    // A folder the run made unseen that could not take its name: what was copied into it is
-    // not in the backup, whatever the reason.
-    void folderNotNamed(const QByteArray &path, int errorNumber)
+    // A folder the run made unseen took its name (errorNumber 0), or could not: then what was
+    // copied into it is not in the backup, whatever the reason, and counts as left out.
+    void folderNamed(const QByteArray &path, int errorNumber)
     {
+        syncs.then([this, path, errorNumber] {
+            const Unseen lost = unseen.take(path);
+            if (errorNumber == 0)
+                return;
+            filesCopied -= lost.files;
+            filesSkipped += lost.files;
+            bytesCopied = std::max<qint64>(0, bytesCopied - lost.bytes);
+        });
+        if (errorNumber == 0)
+            return;
         const QString place = QFile::decodeName(path);
         notWritten(Kind::notWritten, errorNumber,
                    QStringLiteral("Cannot name ") + place + QStringLiteral(": ") + Platform::errorText(errorNumber)
@@ -137,7 +161,7 @@ struct BackupRunner::Tally
     {
         tree.onLinkRemoved(linkRemoved());
         tree.onMountLeftAlone(mountsLeftAlone());
-        tree.onFolderNotNamed([this](const QByteArray &path, int errorNumber) { folderNotNamed(path, errorNumber); });
+        tree.onFolderNamed([this](const QByteArray &path, int errorNumber) { folderNamed(path, errorNumber); });
     }
 };
 
@@ -520,7 +544,9 @@ bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target, 
                 engine.setCurrentFile(shownName);
         };
         // Heard at once, or once the file has its name where it is synced beside the copy.
-        const auto ended = [&tally, shownName, copyPath](const Platform::CopyResult &result, bool mountAtName) {
+        const QByteArray unseenPlace = target.unseenPlace();
+        const auto ended = [&tally, shownName, copyPath, unseenPlace](const Platform::CopyResult &result,
+                                                                      bool mountAtName) {
             if (!result.copied) {
                 tally.skipped();
                 const QString skip = QStringLiteral("Skip ") + shownName + QStringLiteral(": ");
@@ -538,7 +564,7 @@ bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target, 
             }
             if (result.replacedLink)
                 tally.problem(Kind::linkRemoved, removedLinkText(copyPath, *result.replacedLink));
-            tally.copied(result.size, shownName);
+            tally.copied(result.size, shownName, unseenPlace);
         };
         const std::optional<Platform::CopyResult> result = Platform::copyFileIntoFolder(
             enumerator.entryDirFd(), enumerator.entryNameForFd(), folderFd, name.constData(), tally.syncs,

@@ -470,6 +470,10 @@ void tst_BackupEngineNames::aNewFolderWhoseNameWasTakenKeepsNothing()
     QCOMPARE(report.errors, QStringList{"Cannot name " + pf + "/src: File exists (nothing copied into it is kept)"});
     QCOMPARE(report.errorKinds, QList<BackupProblem::Kind>{BackupProblem::Kind::notWritten});
     QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::failed);
+    // The counts agree with the words: neither file is in the backup.
+    QCOMPARE(report.filesCopied, qint64(0));
+    QCOMPARE(report.bytesCopied, qint64(0));
+    QCOMPARE(report.filesSkipped, qint64(2));
     QCOMPARE(QDir(pf).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"src"});
     QCOMPARE(contentsBelow(pf + "/src"), (QHash<QString, QByteArray>{{"/theirs.txt", "theirs"}}));
 #endif

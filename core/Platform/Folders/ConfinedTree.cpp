@@ -79,6 +79,14 @@ bool ConfinedTree::isUnseen() const
     return m_chain.empty() ? m_rootUnseen : m_chain.back().unseen;
 }
 
+QByteArray ConfinedTree::unseenPlace() const
+{
+    for (size_t depth = 0; depth < m_chain.size(); ++depth)
+        if (!m_chain[depth].hidden.isEmpty())
+            return pathOf(relativeOf(depth, m_chain[depth].name));
+    return isUnseen() ? m_rootPath : QByteArray();
+}
+
 void ConfinedTree::nameNewFolders()
 {
     const auto hidden =
@@ -92,11 +100,14 @@ void ConfinedTree::nameNewFolders()
 void ConfinedTree::giveName(Level &level, size_t depth)
 {
     const int parentFd = level.parent.get();
-    if (renameWithoutReplacing(parentFd, level.hidden.constData(), parentFd, level.name.constData()) == 0)
+    if (renameWithoutReplacing(parentFd, level.hidden.constData(), parentFd, level.name.constData()) == 0) {
+        if (m_folderNamed)
+            m_folderNamed(pathOf(relativeOf(depth, level.name)), 0);
         return;
+    }
     const int failure = errno;
-    if (m_folderNotNamed)
-        m_folderNotNamed(pathOf(relativeOf(depth, level.name)), failure);
+    if (m_folderNamed)
+        m_folderNamed(pathOf(relativeOf(depth, level.name)), failure);
     level.fd.reset();
     removeTemporaryFolder(parentFd, level.hidden.constData());
 }

@@ -75,6 +75,10 @@ public:
     // Whether the folder the last successful folder() gave is one the tree made unseen, or lies
     // in one: no one else can know of it, or have put anything there.
     bool isUnseen() const;
+    // The path of the folder made under a temporary name that the folder the last successful
+    // folder() gave lies in, or is (the root's own path for an unseen root); empty where that
+    // folder is seen. What is written there stays only once that folder takes its name.
+    QByteArray unseenPlace() const;
     // Gives every folder made under a temporary name its own name now.
     void nameNewFolders();
 
@@ -89,11 +93,11 @@ public:
     // Called once for each folder on another mount that the tree found in its way: its path.
     using MountLeftAlone = std::function<void(const QByteArray &path)>;
     void onMountLeftAlone(MountLeftAlone handler) { m_mountLeftAlone = std::move(handler); }
-    // Called for a folder made under a temporary name that could not take its own: its path and
-    // the system's error number (EEXIST: something took the name meanwhile). It is removed with
-    // all that was written into it.
-    using FolderNotNamed = std::function<void(const QByteArray &path, int errorNumber)>;
-    void onFolderNotNamed(FolderNotNamed handler) { m_folderNotNamed = std::move(handler); }
+    // Called for each folder made under a temporary name once it took its own name (errorNumber
+    // 0), or could not: its path and the system's error number (EEXIST: something took the name
+    // meanwhile). One that could not is removed with all that was written into it.
+    using FolderNamed = std::function<void(const QByteArray &path, int errorNumber)>;
+    void onFolderNamed(FolderNamed handler) { m_folderNamed = std::move(handler); }
 
 private:
     struct Level
@@ -134,7 +138,7 @@ private:
     QByteArray m_lastMount;
     bool m_rootUnseen = false;
     std::optional<QList<QByteArray>> m_hideInside; // the folder in which new folders are hidden
-    FolderNotNamed m_folderNotNamed;
+    FolderNamed m_folderNamed;
 };
 
 }

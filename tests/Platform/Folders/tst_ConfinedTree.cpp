@@ -226,7 +226,10 @@ void tst_ConfinedTree::newFoldersStayUnseenUntilTheWalkLeavesThem()
     QList<QByteArray> notNamed;
     {
         ConfinedTree tree(n("root"));
-        tree.onFolderNotNamed([&](const QByteArray &path, int) { notNamed << path; });
+        tree.onFolderNamed([&](const QByteArray &path, int errorNumber) {
+            if (errorNumber != 0)
+                notNamed << path;
+        });
         tree.hideNewFoldersInside("old");
         QVERIFY(tree.folder("old") >= 0);
         QVERIFY(!tree.isUnseen());
@@ -279,7 +282,10 @@ void tst_ConfinedTree::aNameTakenMeanwhileIsNeitherMergedNorReplaced()
     QFETCH(QString, taker);
     ConfinedTree tree(n("root"));
     QList<QPair<QByteArray, int>> notNamed;
-    tree.onFolderNotNamed([&](const QByteArray &path, int errorNumber) { notNamed.append({path, errorNumber}); });
+    tree.onFolderNamed([&](const QByteArray &path, int errorNumber) {
+        if (errorNumber != 0)
+            notNamed.append({path, errorNumber});
+    });
     tree.hideNewFoldersInside(QByteArray());
     QVERIFY(Platform::writeFileInFolder(tree.folder("a/b"), "ours.txt", "ours"));
     if (taker == u"folder")
