@@ -12,7 +12,7 @@ namespace Platform {
 
 namespace {
 
-bool fail(QString *error, int errorNumber)
+bool failMaking(QString *error, int errorNumber)
 {
     if (error)
         *error = errorText(errorNumber);
@@ -38,7 +38,7 @@ bool makePath(const QByteArray &folder, QString *error)
         return true;
     int failure = errno;
     if (failure == EEXIST)
-        return isFolder(path) || fail(error, ENOTDIR);
+        return isFolder(path) || failMaking(error, ENOTDIR);
     if (failure == ENOENT) {
         const qsizetype slash = path.lastIndexOf('/');
         if (slash > 0 && makePath(path.left(slash), error)) {
@@ -51,7 +51,7 @@ bool makePath(const QByteArray &folder, QString *error)
             return false; // the parent's failure is already in *error
         }
     }
-    return fail(error, failure);
+    return failMaking(error, failure);
 }
 
 bool makePath(const QString &folder, QString *error)
