@@ -2,6 +2,7 @@
 
 #include "Models/BackupManifest.h"
 #include "Models/BackupOutcome.h"
+#include "Platform/Files/BackgroundFlush.h"
 #include "Platform/Files/CopyLeftovers.h"
 #include "Platform/Files/DiskSync.h"
 #include "Platform/Files/FileCopy.h"
@@ -209,6 +210,9 @@ namespace {
 // From this size on, a file is shown as the one being copied from its start.
 constexpr qint64 kNamedWhileCopying = 1024 * 1024;
 
+// How often the drive is asked to store what the copy wrote so far, while it goes on.
+constexpr std::chrono::milliseconds kFlushedEvery{100};
+
 // How often the progress hears what is left to write while the drive catches up at the end.
 constexpr std::chrono::milliseconds kFinishingTold{500};
 
@@ -296,10 +300,14 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     if (::fstat(tree.folder(BackupPlace::ownFolderRelative()), &st) == 0)
         ownFolder = Platform::FileIdentity::of(st);
     engine.setTotalEstimate(FileScanner::countItems(job.sources, ownFolder).itemCount());
+    // The drive stores the copy while it goes on, so that the flush at the end waits only for
+    // the last of it.
+    std::optional<Platform::BackgroundFlush> flushing(std::in_place, tree.folder(QByteArray()), kFlushedEvery);
     // A stopped run must never pass for a complete one, in the report or anywhere else. A stop
     // asked for once the last file was copied left nothing out: the run is complete, and the
     // report, which both programs go by, must not say that files are missing.
     const bool copiedAll = copySources(job, tree, places, ownFolder, tally);
+    flushing->stop();
     // The files still being synced are part of the copy whether or not it was stopped.
     tally.syncs.finish();
     if (!copiedAll)
@@ -314,6 +322,7 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
         manifestPath = QStringLiteral("Failed");
     }
     flushToTheDrive(tree, places, tally);
+    flushing.reset();
     engine.finish(writeReport(job, startedAt, tree, places, manifestPath, drive, tally));
 }
 

@@ -1,4 +1,6 @@
 #include "BackupEngineTest.h"
+#include "LossyDrive.h"
+#include "Platform/Files/FileDataCopy.h"
 
 using namespace BackupEngineChecks;
 
@@ -18,6 +20,7 @@ private slots:
     void aDiskThatFailsToSyncKeepsTheOldManifestAndReports();
     void aDriveThatDoesNotStoreTheCopyFailsTheRun_data();
     void aDriveThatDoesNotStoreTheCopyFailsTheRun();
+    void aLossSeenByAFlushBesideTheCopyStillFailsTheRun();
     void aDriveGoneAfterTheCheck_data();
     void aDriveGoneAfterTheCheck();
 };
@@ -341,6 +344,77 @@ void tst_BackupEngineDrives::aDriveThatDoesNotStoreTheCopyFailsTheRun()
     QVERIFY(runToEnd(engine,
                      BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc())));
     QCOMPARE(BackupOutcome::of(*engine.lastReport()), BackupOutcome::Kind::completed);
+}
+
+// A real drive that loses what it takes for a while during the copy: the flushes beside the copy
+// meet the loss first, and the system tells it once to each open description of the drive. The
+// run's own flush at the end must still hear of it, though the drive stored all that came later:
+// the run is no backup.
+void tst_BackupEngineDrives::aLossSeenByAFlushBesideTheCopyStillFailsTheRun()
+{
+#if !SORVANE_LINUX_CALLS
+    QSKIP("the portable build syncs every file beside the copy, and flushes nothing beside it");
+#else
+    const QString t = m_dir->path();
+    LossyDrive drive(t + "/drive");
+    if (!drive.isMounted())
+        QSKIP(qPrintable("no drive that loses what it takes: " + drive.whyNot()));
+    constexpr int kFiles = 12;
+    constexpr int kLostFiles = 7;
+    for (int i = 0; i < kFiles; ++i)
+        QVERIFY(TestFiles::write(QString("%1/src/f%2.bin").arg(t).arg(i, 2, 10, QChar('0')),
+                                 QByteArray(1024 * 1024, char('a' + i))));
+    // The files after the first seven wait until a flush beside the copy has met the loss of
+    // those seven; the drive then stores again.
+    std::mutex mutex;
+    std::condition_variable metTheLoss;
+    int lossBeside = 0;
+    int copies = 0;
+    Platform::FileSystemCalls calls;
+    calls.flushBeside = [&](int fd) {
+        const int rc = ::syncfs(fd);
+        const int failure = rc == 0 ? 0 : errno;
+        {
+            const std::lock_guard lock(mutex);
+            if (lossBeside == 0)
+                lossBeside = failure;
+        }
+        metTheLoss.notify_all();
+        errno = failure;
+        return rc;
+    };
+    calls.copyRange = [&](int, off_t *, int, off_t *, size_t) {
+        std::unique_lock lock(mutex);
+        if (++copies == kLostFiles + 1) {
+            metTheLoss.wait_for(lock, std::chrono::minutes(1), [&] { return lossBeside != 0; });
+            drive.storeFromNowOn();
+        }
+        errno = EINVAL; // the data through a buffer, asked again for every file
+        return ssize_t(-1);
+    };
+    Platform::forgetKernelCopyRefusals();
+    QVERIFY(drive.loseFromNowOn());
+    BackupEngine engine;
+    bool ended = false;
+    {
+        ScopedFileSystemCalls seams(calls);
+        ended = runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(drive.path()),
+                                           QDateTime::currentDateTimeUtc()));
+    }
+    drive.storeFromNowOn();
+    QVERIFY(ended && engine.lastReport());
+    QVERIFY2(lossBeside == EIO || lossBeside == ENOSPC, qPrintable(Platform::errorText(lossBeside)));
+    const BackupReport report = *engine.lastReport();
+    QCOMPARE(report.filesCopied, qint64(kFiles));
+    // Written after the loss, and stored: what the flush at the end tells is the earlier loss.
+    QVERIFY(report.manifestPath != "Failed");
+    QVERIFY2(!report.errors
+                  .filter(QRegularExpression(
+                      "^Flush to the backup drive failed: " + QRegularExpression::escape(drive.path()) + ": "))
+                  .isEmpty(),
+             qPrintable(report.errors.join('\n')));
+    QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::failed);
+#endif
 }
 
 void tst_BackupEngineDrives::aDriveGoneAfterTheCheck_data()

@@ -70,6 +70,11 @@ int syncFileSystem(int folderFd)
     return testCalls().syncFileSystem ? testCalls().syncFileSystem(folderFd) : Platform::syncFileSystem(folderFd);
 }
 
+int flushBeside(int folderFd)
+{
+    return testCalls().flushBeside ? testCalls().flushBeside(folderFd) : Platform::syncFileSystem(folderFd);
+}
+
 int close(FileDescriptor &fd)
 {
     if (!testCalls().close)

@@ -28,6 +28,9 @@ struct FileSystemCalls
     std::function<int(int fd)> syncCopy;
     // The whole file system under a folder flushed to its drive (syncFileSystem).
     std::function<int(int folderFd)> syncFileSystem;
+    // The same, beside a copy while it goes on (BackgroundFlush), through a description of the
+    // folder of its own.
+    std::function<int(int folderFd)> flushBeside;
     // copy_file_range(2): a copied file's data moved by the kernel, where the build uses it.
     std::function<ssize_t(int in, off_t *inAt, int out, off_t *outAt, size_t size)> copyRange;
     // close(2) of the written file, where some file systems report a write that failed.
@@ -61,6 +64,7 @@ ssize_t copyRange(int in, off_t *inAt, int out, off_t *outAt, size_t size);
 #endif
 int syncCopy(int fd);
 int syncFileSystem(int folderFd);
+int flushBeside(int folderFd);
 // Closes what `fd` holds and says whether the system accepted it: 0, else the errno value.
 int close(FileDescriptor &fd);
 int rename(int fromFd, const char *from, int toFd, const char *to);

@@ -72,7 +72,7 @@ std::optional<OrganizerVM::Outcome> executed(OrganizerVM &vm)
     const QMetaObject::Connection heard =
         QObject::connect(&vm, &OrganizerVM::executed, [&](const OrganizerVM::Outcome &outcome) { told = outcome; });
     if (vm.execute())
-        QTest::qWaitFor([&] { return told.has_value(); });
+        (void)QTest::qWaitFor([&] { return told.has_value(); }); // the caller checks what was told
     QObject::disconnect(heard);
     return told;
 }

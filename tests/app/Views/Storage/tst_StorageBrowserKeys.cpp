@@ -129,7 +129,7 @@ QListView *tst_StorageBrowserKeys::listOf(StorageBrowserView *view, Mode mode)
 QMenu *tst_StorageBrowserKeys::openMenu()
 {
     QMenu *menu = nullptr;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] { // no menu: the caller sees none
         menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         return menu != nullptr;
     });
