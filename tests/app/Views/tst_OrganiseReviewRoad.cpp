@@ -84,6 +84,9 @@ void tst_OrganiseReviewRoad::organiseScanAndReadTheLog()
              QStringLiteral("Back Up"));
     window->grab().save(ViewTesting::shotPath("road-scan-results"));
 
+    // The log shows what the log file holds when its screen is built, and the move's entry is
+    // written beside the window: it may still be on its way.
+    QTRY_VERIFY(!ActivityStore::shared().load().isEmpty());
     main->sidebar()->activate(S::activityLog);
     auto *log = qobject_cast<ActivityLogView *>(main->detail()->currentView());
     QVERIFY(log);
