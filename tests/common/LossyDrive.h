@@ -5,11 +5,12 @@
 #include <QString>
 
 // A drive that takes every write and then fails to store it, as a failing disk does behind the
-// system's memory: a file system in an image far larger than the small tmpfs that holds it,
-// mounted through a loop device. While the tmpfs is full, every new block sent to the drive is
-// lost, and the system tells so to whoever flushes the file system (ext2: no journal that would
-// turn it read-only at the first loss). Needs root, loop devices, mkfs.ext2 and mount; elsewhere
-// isMounted() is false with the reason in whyNot(), and the test skips. Unmounted when it goes.
+// system's memory, while the test says so: a file system in an image far larger than the small
+// tmpfs that holds it, mounted through a loop device (OwnMounts::mountDrive) in the test's own
+// process. While the tmpfs is full, every new block sent to the drive is lost, and the system
+// tells so to whoever flushes the file system (ext2: no journal that would turn it read-only at
+// the first loss). Needs root, loop devices, mkfs.ext2 and mount; elsewhere isMounted() is false
+// with the reason in whyNot(), and the test skips. Unmounted when it goes.
 class LossyDrive
 {
 public:

@@ -148,7 +148,8 @@ bool OwnMounts::mountDriveThatLosesWrites(const QString &at, const QString &back
     return mountSmallDisk(backing, whyNot, backingBytes) && mountDrive(at, backing, driveBytes, whyNot);
 }
 
-bool OwnMounts::mountDrive(const QString &at, const QString &backing, qint64 driveBytes, QString *whyNot)
+bool OwnMounts::mountDrive(const QString &at, const QString &backing, qint64 driveBytes, QString *whyNot,
+                           bool journaled)
 {
     const QByteArray image = QFile::encodeName(backing) + "/drive.img";
     const int fd = ::open(image.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -159,9 +160,11 @@ bool OwnMounts::mountDrive(const QString &at, const QString &backing, qint64 dri
         *whyNot = systemSaid("cannot make the drive's image");
         return false;
     }
-    const int made = runProgram({"mkfs.ext4", "-q", "-F", "-E", "lazy_itable_init=1,lazy_journal_init=1", image});
+    const QByteArray mkfs = journaled ? "mkfs.ext4" : "mkfs.ext2";
+    const int made = journaled ? runProgram({mkfs, "-q", "-F", "-E", "lazy_itable_init=1,lazy_journal_init=1", image})
+                               : runProgram({mkfs, "-q", "-F", image});
     if (made != 0) {
-        *whyNot = made == 127 ? QStringLiteral("no mkfs.ext4") : QStringLiteral("mkfs.ext4 failed");
+        *whyNot = QString::fromLatin1(made == 127 ? "no " + mkfs : mkfs + " failed");
         return false;
     }
     // mount(8) finds a free loop device and lets it go with the mount.

@@ -35,10 +35,13 @@ public:
     // mount(8); the loop device is given back when the trial's mounts go.
     static bool mountDriveThatLosesWrites(const QString &at, const QString &backing, qint64 driveBytes,
                                           qint64 backingBytes, QString *whyNot);
-    // Inside a trial: an ext4 file system of `driveBytes` at the folder `at`, on a loop device
-    // whose image lies in the folder `backing`: a disk that, unlike a tmpfs, gives a freed
-    // inode's number to the next item made. Needs mkfs.ext4 and mount(8).
-    static bool mountDrive(const QString &at, const QString &backing, qint64 driveBytes, QString *whyNot);
+    // Inside a trial (or where the caller unmounts it itself): an ext4 file system of
+    // `driveBytes` at the folder `at`, on a loop device whose image lies in the folder `backing`:
+    // a disk that, unlike a tmpfs, gives a freed inode's number to the next item made. Needs
+    // mkfs.ext4 and mount(8). Not `journaled`: ext2 (mkfs.ext2), which goes on taking writes
+    // after failing to store some, where ext4 turns read-only.
+    static bool mountDrive(const QString &at, const QString &backing, qint64 driveBytes, QString *whyNot,
+                           bool journaled = true);
 
 private:
     Outcome m_outcome = Outcome::failed;
