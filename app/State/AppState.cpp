@@ -13,7 +13,10 @@
 #include "State/StoreWriter.h"
 #include "State/WindowMoves.h"
 
+#include <QPromise>
+
 #include <cstdio>
+#include <memory>
 
 AppState::AppState(QObject *parent) : QObject(parent)
 {
@@ -110,7 +113,13 @@ QFuture<void> AppState::lastWrites()
     // before it ends. Nothing to write then: the writer runs what it is given in order, so once
     // this has run, everything asked for before it, those entries too, has been written.
     WindowMoves::shared().stopUnderWay();
-    return WindowMoves::shared().post([] { return StoreWriter::shared().post([] {}); }).unwrap();
+    // A promise the writer keeps, not a chain of continuations: one attached to a move that ends on
+    // its own thread meanwhile has been seen to crash there.
+    auto written = std::make_shared<QPromise<void>>();
+    written->start();
+    QFuture<void> answer = written->future();
+    WindowMoves::shared().post([written] { StoreWriter::shared().post([written] { written->finish(); }); });
+    return answer;
 }
 
 bool AppState::isRunInProgress() const

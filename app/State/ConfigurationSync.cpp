@@ -45,7 +45,7 @@ std::optional<BackupConfigStore::Settings> storedSettings(const QString &path,
     if (known && known->stamp && !known->digest.isEmpty()) {
         const std::optional<StoreFiles::FileStamp> stamp = StoreFiles::stampOf(path);
         if (stamp == known->stamp && StoreFiles::digestOfFile(path) == known->digest)
-            return BackupConfigStore::Settings{known->configuration, stamp, stamp->racy ? known->digest : QByteArray()};
+            return BackupConfigStore::Settings{known->configuration, stamp, stamp->racy ? known->digest : QByteArray(), {}};
     }
     QByteArray bytes;
     std::optional<StoreFiles::FileStamp> stamp;
@@ -154,7 +154,7 @@ ConfigurationSync::Start ConfigurationSync::load()
     const AppConfiguration config = fileReads ? stored->configuration : store.load(&unreadable);
     {
         const QMutexLocker lock(&m_shared->mutex);
-        m_shared->persisted = fileReads ? *stored : BackupConfigStore::Settings{config, std::nullopt, QByteArray()};
+        m_shared->persisted = fileReads ? *stored : BackupConfigStore::Settings{config, std::nullopt, QByteArray(), {}};
     }
 
     if (!config.selectedDestination && AppPlatform::LegacySettings::current().contains(kLegacyDestination)) {
@@ -315,7 +315,7 @@ void ConfigurationSync::save(const AppConfiguration &mine)
         const QMutexLocker lock(&shared->mutex);
         // A take-over meanwhile may have read a file newer than this one: it stays the basis.
         if (shared->takenOver == takenOverBefore)
-            shared->persisted = now.stamp ? now : BackupConfigStore::Settings{written, std::nullopt, QByteArray()};
+            shared->persisted = now.stamp ? now : BackupConfigStore::Settings{written, std::nullopt, QByteArray(), {}};
         run.takenOver = shared->takenOver;
         return run;
     }));

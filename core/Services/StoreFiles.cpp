@@ -63,23 +63,40 @@ std::optional<FileStamp> stampOf(const QString &path)
 ReadResult openForReading(QFile &file, std::optional<FileStamp> *stamp, qint64 maxBytes, QString *refusal)
 {
     const QString path = file.fileName();
+    const QByteArray name = QFile::encodeName(path);
     struct stat status;
-    switch (Platform::openRegularFile(path, file, maxBytes, &status, refusal)) {
-    case Platform::RegularFileOpening::opened:
+    // A file saved for the first time appears at its name between the open and the look that
+    // follows: it is opened again, a few times at most, rather than taken for a broken link.
+    constexpr int kOpenings = 4;
+    for (int opening = 1;; ++opening) {
+        switch (Platform::openRegularFile(path, file, maxBytes, &status, refusal)) {
+        case Platform::RegularFileOpening::opened:
+            break;
+        case Platform::RegularFileOpening::missing: {
+            struct stat atName;
+            if (::lstat(name.constData(), &atName) != 0)
+                return ReadResult::missing;
+            // A link that leads nowhere is something at the name all the same: not to be
+            // written through unseen.
+            struct stat target;
+            if (S_ISLNK(atName.st_mode) && ::stat(name.constData(), &target) != 0) {
+                if (refusal)
+                    *refusal = QStringLiteral("\"%1\" is a symbolic link that leads nowhere.").arg(path);
+                return ReadResult::unreadable;
+            }
+            if (opening < kOpenings)
+                continue;
+            if (refusal)
+                *refusal = QStringLiteral("\"%1\" kept changing while it was opened.").arg(path);
+            return ReadResult::unreadable;
+        }
+        case Platform::RegularFileOpening::notRegular:
+        case Platform::RegularFileOpening::tooLarge:
+            return ReadResult::refused;
+        case Platform::RegularFileOpening::failed:
+            return ReadResult::unreadable;
+        }
         break;
-    case Platform::RegularFileOpening::missing:
-        // A link that leads nowhere is something at the name all the same: not to be written
-        // through unseen.
-        if (!Platform::somethingExistsAt(path))
-            return ReadResult::missing;
-        if (refusal)
-            *refusal = QStringLiteral("\"%1\" is a symbolic link that leads nowhere.").arg(path);
-        return ReadResult::unreadable;
-    case Platform::RegularFileOpening::notRegular:
-    case Platform::RegularFileOpening::tooLarge:
-        return ReadResult::refused;
-    case Platform::RegularFileOpening::failed:
-        return ReadResult::unreadable;
     }
     if (stamp)
         *stamp = stampOf(status);

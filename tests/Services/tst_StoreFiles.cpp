@@ -89,6 +89,54 @@ private slots:
         }
     }
 
+    // A configuration written for the first time (the window's first save, beside a move that
+    // reads it) appears at its name between any two looks: it is read, or not there yet — never
+    // taken for a link that leads nowhere, which would leave what must stay unknown.
+    void aFileThatAppearsWhileOpenedIsReadOrMissing()
+    {
+        TestHome home;
+        const QString path = home.filePath("config.json");
+        const QString written = home.filePath("config.json.new");
+        const QByteArray pathName = QFile::encodeName(path);
+        const QByteArray writtenName = QFile::encodeName(written);
+        std::atomic<int> round = 0;
+        std::atomic<bool> stop = false;
+        std::thread writer([&] {
+            for (int done = 0; !stop.load();) {
+                if (round.load() == done) {
+                    std::this_thread::yield();
+                    continue;
+                }
+                ++done;
+                ::rename(writtenName.constData(), pathName.constData());
+            }
+        });
+        const auto joined = qScopeGuard([&] {
+            stop = true;
+            writer.join();
+        });
+        int seenMissing = 0;
+        int seenRead = 0;
+        for (int i = 1; i <= 3000; ++i) {
+            QFile::remove(path);
+            QVERIFY(TestFiles::write(written, "{}"));
+            round = i;
+            QByteArray bytes;
+            QString refusal;
+            const StoreFiles::ReadResult got = StoreFiles::readFile(path, &bytes, nullptr, &refusal);
+            if (got == StoreFiles::ReadResult::missing) {
+                ++seenMissing;
+            } else {
+                QVERIFY2(got == StoreFiles::ReadResult::read, qPrintable(refusal));
+                QCOMPARE(bytes, QByteArray("{}"));
+                ++seenRead;
+            }
+            while (QFileInfo::exists(written))
+                std::this_thread::yield();
+        }
+        QCOMPARE(seenMissing + seenRead, 3000);
+    }
+
     // The bound is hundreds of megabytes, a store's file a few kilobytes: a file is read whole,
     // in one piece or in many, into room for what it holds and never into room for the bound.
     void aFileTakesRoomForWhatItHolds_data()

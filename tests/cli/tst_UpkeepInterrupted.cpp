@@ -157,7 +157,7 @@ void tst_UpkeepInterrupted::signalWhileMoving()
 
     // What moved is recorded once, as moved, and the record tells whether the run was cut short.
     const QList<ActivityEntry> log = ActivityStore::shared().load();
-    QCOMPARE(log.size(), 1);
+    QVERIFY2(log.size() == 1, qPrintable(QString::number(log.size()) + u'\n' + text.right(800)));
     QCOMPARE(log.first().kind, clean ? ActivityEntry::Kind::clean : ActivityEntry::Kind::organise);
     QCOMPARE(log.first().itemCount, moved.size());
     const bool cutShort = moved.size() < kItems;

@@ -12,6 +12,8 @@
 #include "State/AlertTexts.h"
 #include "State/AppState.h"
 #include "State/FolderPicker.h"
+#include "State/StoreWriter.h"
+#include "State/WindowMoves.h"
 #include "StoppedHolder.h"
 #include "TestHome.h"
 #include "UnreadableSettings.h"
@@ -24,6 +26,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
 #include <stdexcept>
 
 using S = Screen;
@@ -602,6 +605,21 @@ private slots:
         const AppConfiguration saved = savedConfig();
         QCOMPARE(saved.customSources.size(), 1);
         QVERIFY(saved.enabledRecommendedFolders.contains("Music"));
+    }
+
+    // The end answers once what the moves asked for before it is written, each time it is asked
+    // while moves are still ending on their own thread.
+    void theLastWritesAnswerOnceAllBeforeIsWritten()
+    {
+        AppState state;
+        for (int i = 0; i < 300; ++i) {
+            std::atomic<bool> written = false;
+            WindowMoves::shared().post([&written] { StoreWriter::shared().post([&written] { written = true; }); });
+            QFuture<void> done = state.lastWrites();
+            done.waitForFinished();
+            QVERIFY(!done.isCanceled());
+            QVERIFY(written);
+        }
     }
 
     void startBackupChecksDestinationThenFolders_data()

@@ -339,8 +339,10 @@ void tst_StorageBrowserVM::events()
         } else if (verb == "nav") {
             vm.navigate(QUrl::fromLocalFile(root(arg)));
         } else if (verb == "done") {
+            QVERIFY2(arg.toInt() < levels.count(), qPrintable(step + ": not started"));
             levels.finish(arg.toInt());
         } else if (verb == "found") {
+            QVERIFY2(arg.toInt() < largestWork.count(), qPrintable(step + ": not started"));
             largestWork.finish(arg.toInt());
         } else if (verb == "drill") {
             vm.drillIn(nodeNamed(arg));
