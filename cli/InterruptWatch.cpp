@@ -7,6 +7,7 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -14,8 +15,10 @@
 
 namespace {
 
-// Shared with the handler, which may only touch async-signal-safe state.
-volatile sig_atomic_t g_caught = 0;
+// Shared with the handler, which may only touch async-signal-safe state. The first signal is
+// claimed by one exchange: two signals may be dealt with at once, on two of the tool's threads.
+std::atomic<int> g_caught = 0;
+static_assert(std::atomic<int>::is_always_lock_free, "touched by a signal handler");
 volatile sig_atomic_t g_secondWaits = 0;
 // The watch's pipe write end, as the handler may read it; the watch owns and closes it.
 volatile sig_atomic_t g_writeEnd = -1;
@@ -30,18 +33,18 @@ void onSignal(int signalNumber)
     const int savedErrno = errno;
     // A wait for a lock ends at once, also on a signal that changes nothing else.
     Platform::LockWait::signalCame();
-    if (g_caught != 0 && g_secondWaits) {
-        errno = savedErrno;
-        return;
-    }
-    if (g_caught != 0) {
+    int before = 0;
+    if (!g_caught.compare_exchange_strong(before, signalNumber)) {
+        if (g_secondWaits) {
+            errno = savedErrno;
+            return;
+        }
         // Asked twice: the user wants out now. The shell gets its terminal back and sees the
         // process end by the signal itself.
         TerminalUI::giveTerminalBackFromSignal();
         InterruptWatch::raiseWithDefaultAction(signalNumber);
         ::_exit(128 + signalNumber); // only if the signal did not end the process
     }
-    g_caught = signalNumber;
     if (g_writeEnd >= 0) [[maybe_unused]]
         ssize_t ignored = ::write(g_writeEnd, "!", 1);
     errno = savedErrno;
