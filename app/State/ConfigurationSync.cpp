@@ -45,7 +45,10 @@ std::optional<BackupConfigStore::Settings> storedSettings(const QString &path,
     if (known && known->stamp && !known->digest.isEmpty()) {
         const std::optional<StoreFiles::FileStamp> stamp = StoreFiles::stampOf(path);
         if (stamp == known->stamp && StoreFiles::digestOfFile(path) == known->digest)
-            return BackupConfigStore::Settings{known->configuration, stamp, stamp->racy ? known->digest : QByteArray(), {}};
+            return BackupConfigStore::Settings{known->configuration,
+                                               stamp,
+                                               stamp->racy ? known->digest : QByteArray(),
+                                               {}};
     }
     QByteArray bytes;
     std::optional<StoreFiles::FileStamp> stamp;
