@@ -95,6 +95,10 @@ QString failureWords(Kind kind, int errorNumber, const QString &item, const QStr
             return what + QStringLiteral("the backup drive refused writing at \"%1\": %2.").arg(place, reason);
         }
     }
+    // The run's own record met a drive that failed: the drive is at fault, not the record (the
+    // record's failure is listed beside).
+    if (isRecordFailure(kind) && isDriveFailure(errorNumber))
+        return QStringLiteral("The backup drive could not be written: %1.").arg(reason);
     switch (kind) {
     case Kind::manifestNotWritten:
         return QStringLiteral("The recovery manifest could not be written: %1.").arg(reason);

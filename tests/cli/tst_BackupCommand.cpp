@@ -527,8 +527,8 @@ void tst_BackupCommand::aDriveThatDoesNotStoreWhatItTook()
     if (trial.outcome() == OwnMounts::Outcome::skipped)
         QSKIP(qPrintable(trial.whyNot()));
     QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
-    // What the drive says depends on when it gave up: at the flush, or at a write once its
-    // journal was aborted. It is a failure either way.
+    // What the drive says depends on when it gave up: at the flush, or at a write (of the copy or
+    // of the run's own record) once its journal was aborted. It is the drive's failure either way.
     QVERIFY2(trial.answer().startsWith("5|") && trial.answer().contains("|Backup failed: The backup drive "),
              trial.answer().constData());
     const auto saved = readConfig(m_home);
