@@ -512,9 +512,12 @@ void tst_AppDetailPanel::removalThatCannotHappen()
         m_state->addCustomSource(QUrl::fromLocalFile(fault == "bundle backed up" ? bundle : home("Applications")));
         source = m_state->customSources().last();
     }
+    // The next case reads what must stay from config.json: it waits until the folder is gone
+    // from there too.
     const auto cleanUp = qScopeGuard([&] {
         if (source)
             m_state->removeCustomSource(*source);
+        QTRY_VERIFY(!m_state->isSavingSettings());
     });
 
     AppPlatform::ScopedScriptedDialogs dialogs;
