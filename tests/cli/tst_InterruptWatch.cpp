@@ -3,8 +3,10 @@
 #include <QTest>
 
 #include <atomic>
+#include <barrier>
 #include <csignal>
 #include <thread>
+#include <vector>
 
 class tst_InterruptWatch : public QObject
 {
@@ -32,37 +34,44 @@ void tst_InterruptWatch::twoSignalsOnTwoThreadsAtOnce()
 {
     QFETCH(int, first);
     QFETCH(int, second);
-    constexpr int kRounds = 40000;
-    // Two threads kept for every round: each raises its signal as soon as the round starts, and
-    // the signal is dealt with on the thread that raised it before raise() returns.
-    std::atomic<int> round = 0;
-    std::atomic<int> sent = 0;
+    constexpr int kRounds = 12000;
+    constexpr int kSenders = 4;
+    // Threads kept for every round, gathered, then let go by one flag they watch, so that those
+    // running raise their signals at the same moment; each signal is dealt with on the thread
+    // that raised it before raise() returns.
+    std::barrier started(kSenders + 1);
+    std::barrier ended(kSenders + 1);
+    std::atomic<int> ready = 0;
+    std::atomic<bool> go = false;
     const auto sender = [&](int signalNumber) {
-        for (int done = 0; done < kRounds;) {
-            if (round.load() == done) {
+        for (int round = 0; round < kRounds; ++round) {
+            started.arrive_and_wait();
+            ++ready;
+            while (!go.load())
                 std::this_thread::yield();
-                continue;
-            }
-            ++done;
             ::raise(signalNumber);
-            ++sent;
+            ended.arrive_and_wait();
         }
     };
-    std::thread one(sender, first);
-    std::thread other(sender, second);
-    const auto joined = qScopeGuard([&] {
-        round = kRounds;
-        one.join();
-        other.join();
-    });
-    for (int i = 1; i <= kRounds; ++i) {
+    std::vector<std::thread> senders;
+    for (int i = 0; i < kSenders; ++i)
+        senders.emplace_back(sender, i % 2 == 0 ? first : second);
+    int caughtWrong = 0;
+    for (int round = 0; round < kRounds; ++round) {
         InterruptWatch watch(InterruptWatch::SecondSignal::waits);
-        round = i;
-        while (sent.load() < 2 * i)
+        started.arrive_and_wait();
+        while (ready.load() < kSenders)
             std::this_thread::yield();
-        QVERIFY2(watch.signalNumber() == first || watch.signalNumber() == second,
-                 qPrintable(QString::number(watch.signalNumber())));
+        go = true;
+        ended.arrive_and_wait();
+        ready = 0;
+        go = false;
+        if (watch.signalNumber() != first && watch.signalNumber() != second)
+            caughtWrong = watch.signalNumber();
     }
+    for (std::thread &thread : senders)
+        thread.join();
+    QCOMPARE(caughtWrong, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_InterruptWatch)
