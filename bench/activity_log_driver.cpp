@@ -18,6 +18,7 @@
 #include "Views/Review/ActivityLogView.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -92,6 +93,17 @@ bool writeLog(const QString &path, qint64 count, qint64 detailLength)
     return ok && file.write("]") == 1 && file.flush();
 }
 
+// Lets the screen's load, which reads the log off the window's thread, bring its entries; false
+// when it has not within a bound.
+bool waitLoaded(const ActivityLogView &view)
+{
+    QDeadlineTimer bound(30'000);
+    while (view.viewModel()->isLoading() && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents();
+    return !view.viewModel()->isLoading();
+}
+
 // Builds the screen over the log in `folder` and resizes it, printing the figures.
 void timeLargeLog(const char *what, const QString &folder)
 {
@@ -102,7 +114,8 @@ void timeLargeLog(const char *what, const QString &folder)
     ActivityLogView view(store);
     view.resize(860 - 220, 641 - 60);
     view.show();
-    QCoreApplication::processEvents();
+    if (!waitLoaded(view))
+        std::printf("%s: the log was not read in time\n", what);
     const double build = since(t);
     Figures resize;
     for (int i = 0; i < 6; ++i) {
@@ -151,7 +164,8 @@ int main(int argc, char **argv)
         ActivityLogView view(store);
         view.resize(860 - 220, 641 - 60); // the detail column at the window's minimum size
         view.show();
-        QCoreApplication::processEvents();
+        if (!waitLoaded(view))
+            return 1;
         build.add(since(t));
 
         t.restart();

@@ -25,10 +25,28 @@ void ActivityLogVM::setFilterKind(std::optional<ActivityEntry::Kind> kind)
 
 void ActivityLogVM::load()
 {
-    ActivityStore::Loaded loaded = m_store.loadWithExtent();
-    m_readInPart = loaded.partial;
-    m_keptAs.clear();
-    setEntries(loaded.entries);
+    // A copy of the store (it is its file's path), so that a read still waiting never reaches
+    // one that is gone.
+    m_loads.deliver(
+        this, StoreWriter::shared().post([store = m_store] { return store.loadWithExtent(); }),
+        [this](const ActivityStore::Loaded &loaded) {
+            m_readInPart = loaded.partial;
+            m_keptAs.clear();
+            m_isLoading = false;
+            emit isLoadingChanged();
+            setEntries(loaded.entries);
+        },
+        [this] { setLoading(false); });
+    setLoading(true);
+}
+
+void ActivityLogVM::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    emit isLoadingChanged();
+    emit changed();
 }
 
 QString ActivityLogVM::extentNote() const
@@ -101,6 +119,8 @@ qint64 ActivityLogVM::totalBytes(const QList<ActivityEntry> &entries)
 
 QString ActivityLogVM::summaryLine() const
 {
+    if (m_entries.isEmpty() && isLoading())
+        return QString(); // nothing said of a log not read yet
     if (m_entries.isEmpty())
         return m_readInPart ? QStringLiteral("No actions read") : QStringLiteral("No actions recorded");
     const qsizetype count = m_entries.size();
@@ -148,24 +168,40 @@ bool ActivityLogVM::clear(QWidget *parent)
     return true;
 }
 
-ActivityLogVM::Result ActivityLogVM::exportCSV(QWidget *parent)
+bool ActivityLogVM::exportCSV(QWidget *parent)
 {
-    // What is stored, not what is shown: every entry whatever the filter, and those written
-    // since the screen was built.
-    const QByteArray csv = m_store.exportCSV().toUtf8();
     AppPlatform::SavePanelRequest request;
     request.defaultName = QStringLiteral("Sorvane-Activity.csv");
     request.nameFilters = {tr("Comma-separated text (*.csv)")};
     const std::optional<QUrl> url = AppPlatform::DialogProvider::current().runSavePanel(request, parent);
     if (!url || url->isEmpty())
-        return {};
-    Result result;
-    result.path = url->toLocalFile();
-    if (!url->isLocalFile() || result.path.isEmpty()) {
-        result.outcome = Outcome::failed;
-        result.error = tr("Only a file on this computer can be written.");
-        return result;
+        return false;
+    Result refused;
+    refused.path = url->toLocalFile();
+    if (!url->isLocalFile() || refused.path.isEmpty()) {
+        refused.outcome = Outcome::failed;
+        refused.error = tr("Only a file on this computer can be written.");
+        emit exportEnded(refused);
+        return true;
     }
-    result.outcome = Platform::saveAtomically(result.path, csv, &result.error) ? Outcome::done : Outcome::failed;
-    return result;
+    auto *watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path = refused.path] {
+        watcher->deleteLater();
+        Result result;
+        if (watcher->future().isResultReadyAt(0))
+            result = watcher->result();
+        else
+            result = Result{Outcome::failed, path, tr("The export was stopped.")};
+        emit exportEnded(result);
+    });
+    // What is stored, not what is shown: every entry whatever the filter, and those written
+    // since the screen was built, up to the last write asked for before the export.
+    watcher->setFuture(StoreWriter::shared().post([store = m_store, path = refused.path] {
+        Result result;
+        result.path = path;
+        const QByteArray csv = store.exportCSV().toUtf8();
+        result.outcome = Platform::saveAtomically(path, csv, &result.error) ? Outcome::done : Outcome::failed;
+        return result;
+    }));
+    return true;
 }

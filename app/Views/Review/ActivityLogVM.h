@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Models/ActivityEntry.h"
+#include "Services/ActivityStore.h"
+#include "State/LatestRequest.h"
 
 #include <QDateTime>
 #include <QList>
@@ -9,19 +11,20 @@
 
 #include <optional>
 
-class ActivityStore;
 class QWidget;
 
 // What the activity log screen shows and does, without a widget: the log as loaded when the
-// screen was built, a filter by kind, the entries grouped by calendar day, a summary line, and
-// the two things done to the stored log — clearing it (after asking, since it cannot be brought
-// back) and exporting it as CSV. Days and ages are read from Platform::Clock.
+// screen was built (read on the store writer, so that neither a slow drive nor a write waiting
+// for the other program's lock stops the window), a filter by kind, the entries grouped by calendar day, a summary
+// line, and the two things done to the stored log — clearing it (after asking, since it cannot be brought back) and
+// exporting it as CSV. Days and ages are read from Platform::Clock.
 class ActivityLogVM : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QList<ActivityEntry> entries READ entries NOTIFY entriesChanged)
     Q_PROPERTY(
         std::optional<ActivityEntry::Kind> filterKind READ filterKind WRITE setFilterKind NOTIFY filterKindChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 
 public:
     struct Day
@@ -44,8 +47,12 @@ public:
     std::optional<ActivityEntry::Kind> filterKind() const { return m_filterKind; }
     void setFilterKind(std::optional<ActivityEntry::Kind> kind);
 
-    // Reads the stored log afresh.
+    // Reads the stored log afresh, on the store writer after every write asked for before it, so
+    // that an entry written just before the screen was built is in the list; the entries come
+    // with entriesChanged(). A newer load drops the result of one still running.
     void load();
+    // Whether a load is running.
+    bool isLoading() const { return m_isLoading; }
     // Whether the log held more than was read (a log another writer let grow): its older
     // entries are not in the list, and the next write keeps the whole of it aside.
     bool readInPart() const { return m_readInPart; }
@@ -71,20 +78,26 @@ public:
     // tells how it went. A log that cannot be written keeps its entries, here and on disk, and
     // the result says why. False when the user did not agree.
     bool clear(QWidget *parent);
-    // Asks for a file and writes the stored log to it as CSV, replacing any file there in one
-    // step; a write that fails leaves an existing file whole and says why.
-    Result exportCSV(QWidget *parent);
+    // Asks for a file, then reads the stored log and writes it there as CSV on the store writer,
+    // replacing any file there in one step; a write that fails leaves an existing file whole and
+    // says why. exportEnded() tells how it went. False when the user chose no file.
+    bool exportCSV(QWidget *parent);
 
 signals:
     void changed();
     void entriesChanged();
     void filterKindChanged();
+    void isLoadingChanged();
     void clearEnded(const ActivityLogVM::Result &result);
+    void exportEnded(const ActivityLogVM::Result &result);
 
 private:
     void setEntries(const QList<ActivityEntry> &entries);
+    void setLoading(bool loading);
 
     ActivityStore &m_store;
+    LatestRequest m_loads;
+    bool m_isLoading = false;
     QList<ActivityEntry> m_entries;
     bool m_readInPart = false;
     QString m_keptAs; // where the clearing kept a log not read whole

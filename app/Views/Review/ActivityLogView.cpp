@@ -38,8 +38,10 @@ ActivityLogView::ActivityLogView(ActivityStore &store, QWidget *parent)
                           tr("Its entries are kept. %1").arg(Platform::visibleText(result.error)))
                 ->open();
     });
+    connect(m_viewModel, &ActivityLogVM::exportEnded, this, &ActivityLogView::exportEnded);
     // The log as it is when the screen is built; the screen is built anew on every visit. The
-    // load announces a change, which fills the screen.
+    // load runs off the window's thread and announces a change when it starts and when it ends,
+    // which fills the screen.
     m_viewModel->load();
 }
 
@@ -158,7 +160,11 @@ void ActivityLogView::refresh()
 
     const QList<ActivityLogVM::Day> days = m_viewModel->grouped();
     m_model->setDays(days);
-    if (m_viewModel->entries().isEmpty() && m_viewModel->readInPart()) {
+    if (m_viewModel->entries().isEmpty() && m_viewModel->isLoading()) {
+        // Not "No activity yet" before the log has been read.
+        m_noMatch->setText(tr("Reading the activity log"));
+        m_content->setCurrentWidget(m_noMatchPage);
+    } else if (m_viewModel->entries().isEmpty() && m_viewModel->readInPart()) {
         // Not "No activity yet": there is activity, only none of it could be read.
         m_noMatch->setText(tr("No entries could be read"));
         m_content->setCurrentWidget(m_noMatchPage);
@@ -179,7 +185,11 @@ void ActivityLogView::clearLog()
 
 void ActivityLogView::exportLog()
 {
-    const ActivityLogVM::Result result = m_viewModel->exportCSV(this);
+    m_viewModel->exportCSV(this);
+}
+
+void ActivityLogView::exportEnded(const ActivityLogVM::Result &result)
+{
     if (result.outcome != ActivityLogVM::Outcome::failed)
         return;
     // The system's reason names the file already, as a rule; the file is named once.

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Views/Review/ActivityLogVM.h"
+
 #include <QWidget>
 
 class ActivityListModel;
-class ActivityLogVM;
 class ActivityStore;
 class QComboBox;
 class QLabel;
@@ -34,6 +35,7 @@ private:
     void build();
     void clearLog();
     void exportLog();
+    void exportEnded(const ActivityLogVM::Result &result);
 
     ActivityLogVM *m_viewModel = nullptr;
     ActivityListModel *m_model = nullptr;

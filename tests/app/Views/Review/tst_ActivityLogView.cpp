@@ -10,6 +10,8 @@
 #include "../../PaintedText.h"
 #include "../../ViewTesting.h"
 #include "FullDisk.h"
+#include "State/StoreWriter.h"
+#include "StoppedHolder.h"
 #include "TestHome.h"
 
 #include <QComboBox>
@@ -19,12 +21,15 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTimeZone>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include <limits>
+#include <memory>
 
 using Kind = ActivityEntry::Kind;
 using Outcome = ActivityLogVM::Outcome;
@@ -103,6 +108,9 @@ private slots:
     void totalSaturates_data();
     void totalSaturates();
     void showsTheLogByDay();
+    void theWindowAnswersWhileTheLogIsRead_data();
+    void theWindowAnswersWhileTheLogIsRead();
+    void aScreenGoneBeforeItsLogIsReadIsLeftAlone();
     void filter_data();
     void filter();
     void clear_data();
@@ -129,6 +137,16 @@ private slots:
 private:
     QString logPath() const { return m_home.filePath("log/activity.json"); }
     void writeFixture() { QVERIFY(TestFiles::write(logPath(), kFixture)); }
+    // The log's lock held by a stopped program, and an entry for `store` asked of the store
+    // writer, as a move asks for its own just before the screen opens: it waits for the lock,
+    // and every read on the writer waits behind it.
+    static std::unique_ptr<StoppedHolder> holdWithAWriteWaiting(const ActivityStore &store)
+    {
+        auto holder = std::make_unique<StoppedHolder>(StoppedHolder::Lock::lockFile, store.filePath() + ".lock");
+        if (holder->isHolding())
+            StoreWriter::shared().post([copy = store]() mutable { return copy.append(entry(4000, Kind::organise)); });
+        return holder;
+    }
     // The screen of `store`'s log in `window`, shown and active: its list; nullptr where the
     // window never becomes active.
     static QListView *showList(ActivityStore &store, QWidget &window)
@@ -137,7 +155,8 @@ private:
         (new QVBoxLayout(&window))->addWidget(view);
         window.resize(900, 640);
         window.show();
-        if (!QTest::qWaitForWindowActive(&window))
+        if (!QTest::qWaitForWindowActive(&window)
+            || !QTest::qWaitFor([view] { return !view->viewModel()->isLoading(); }))
             return nullptr;
         return view->findChild<QListView *>("activityList");
     }
@@ -242,6 +261,7 @@ void tst_ActivityLogView::summaryLine()
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogVM vm(store);
     vm.load();
+    QTRY_VERIFY(!vm.isLoading());
     QCOMPARE(vm.summaryLine(), line);
 }
 
@@ -273,12 +293,14 @@ void tst_ActivityLogView::showsTheLogByDay()
     ActivityStore store(QFileInfo(logPath()).path());
     {
         ActivityLogView view(store);
+        QTRY_VERIFY(!view.viewModel()->isLoading());
         QVERIFY(ViewTesting::testListModels(&view) > 0);
         QCOMPARE(shownPage(view), QStringLiteral("emptyState"));
         QCOMPARE(ViewTesting::labelText(&view, "summaryLine"), QStringLiteral("No actions recorded"));
     }
     writeFixture();
     ActivityLogView view(store);
+    QTRY_VERIFY(!view.viewModel()->isLoading());
     QVERIFY(ViewTesting::testListModels(&view) > 0);
     QVERIFY(ViewTesting::shownAt(&view, 900, 640));
     QCOMPARE(shownPage(view), QStringLiteral("activityList"));
@@ -294,6 +316,68 @@ void tst_ActivityLogView::showsTheLogByDay()
     QCOMPARE(view.listModel()->index(3).data(ActivityListModel::SizeRole).toString(), QString());
     QCOMPARE(view.listModel()->index(7).data(ActivityListModel::SizeRole).toString(), QString());
     view.grab().save(ViewTesting::shotPath("activity-log"));
+}
+
+// The log is read off the window's thread: while the read waits, the screen is built, the
+// window answers and the screen says nothing of an empty log; the entries come after, with the
+// one written just before, and once only however often the screen asked for them.
+void tst_ActivityLogView::theWindowAnswersWhileTheLogIsRead_data()
+{
+    QTest::addColumn<int>("loads");
+    QTest::newRow("built") << 1;
+    QTest::newRow("asked again while the first read waits") << 2;
+}
+
+void tst_ActivityLogView::theWindowAnswersWhileTheLogIsRead()
+{
+    QFETCH(int, loads);
+    writeFixture();
+    ActivityStore store(QFileInfo(logPath()).path());
+    std::unique_ptr<StoppedHolder> holder = holdWithAWriteWaiting(store);
+    QVERIFY2(holder->isHolding(), qPrintable(holder->whyNot()));
+    ActivityLogView view(store);
+    QSignalSpy filled(view.viewModel(), &ActivityLogVM::entriesChanged);
+    for (int i = 1; i < loads; ++i)
+        view.viewModel()->load();
+
+    bool answered = false;
+    QString page;
+    QTimer::singleShot(0, this, [&] {
+        answered = true;
+        page = view.viewModel()->isLoading() ? shownPage(view) : QString();
+    });
+    QTRY_VERIFY(answered);
+    QCOMPARE(page, QStringLiteral("noMatchPage"));
+    QCOMPARE(ViewTesting::labelText(&view, "noMatch"), QStringLiteral("Reading the activity log"));
+    QCOMPARE(ViewTesting::labelText(&view, "summaryLine"), QString());
+    QVERIFY(filled.isEmpty());
+
+    holder.reset();
+    QTRY_VERIFY(!view.viewModel()->isLoading());
+    QCOMPARE(filled.size(), 1);
+    QCOMPARE(view.viewModel()->entries().size(), 6);
+    QCOMPARE(shownPage(view), QStringLiteral("activityList"));
+    QCOMPARE(ViewTesting::labelText(&view, "summaryLine"), QStringLiteral("6 actions \u00B7 2.65 GB freed total"));
+}
+
+// A screen left while its log is read: the read ends on the writer and its result is dropped
+// with the screen. The next screen built is filled as usual.
+void tst_ActivityLogView::aScreenGoneBeforeItsLogIsReadIsLeftAlone()
+{
+    ActivityStore store(QFileInfo(logPath()).path());
+    QVERIFY(TestFiles::makeDir(QFileInfo(logPath()).path()));
+    std::unique_ptr<StoppedHolder> holder = holdWithAWriteWaiting(store);
+    QVERIFY2(holder->isHolding(), qPrintable(holder->whyNot()));
+    auto gone = std::make_unique<ActivityLogView>(store);
+    QVERIFY(gone->viewModel()->isLoading());
+    gone.reset();
+    holder.reset();
+
+    // Read after the first, on the same writer: its result comes after the first's.
+    ActivityLogView next(store);
+    QTRY_VERIFY(!next.viewModel()->isLoading());
+    QCOMPARE(next.viewModel()->entries().size(), 1);
+    QCOMPARE(shownPage(next), QStringLiteral("activityList"));
 }
 
 void tst_ActivityLogView::filter_data()
@@ -318,6 +402,7 @@ void tst_ActivityLogView::filter()
     writeFixture();
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogView view(store);
+    QTRY_VERIFY(!view.viewModel()->isLoading());
     QVERIFY(ViewTesting::testListModels(&view) > 0);
     auto *menu = view.findChild<QComboBox *>("filter");
     QCOMPARE(menu->itemText(0), QStringLiteral("All"));
@@ -349,6 +434,7 @@ void tst_ActivityLogView::clear()
     writeFixture();
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogView view(store);
+    QTRY_VERIFY(!view.viewModel()->isLoading());
     QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.viewModel()->setFilterKind(Kind::appRemove);
     QCOMPARE(shownRows(view.listModel()), (QStringList{"# Today", "=HYPERLINK(\"http://x\")"}));
@@ -377,6 +463,7 @@ void tst_ActivityLogView::noMatchThenClear()
     QVERIFY(TestFiles::write(logPath(), QJsonDocument(QJsonArray{entry(10, Kind::backup).toJson()}).toJson()));
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogView view(store);
+    QTRY_VERIFY(!view.viewModel()->isLoading());
     QVERIFY(ViewTesting::testListModels(&view) > 0);
     auto *menu = view.findChild<QComboBox *>("filter");
     const int organise = menu->findData(int(Kind::organise));
@@ -398,6 +485,7 @@ void tst_ActivityLogView::clearThatCannotBeWrittenKeepsTheLog()
     writeFixture();
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogView view(store);
+    QTRY_VERIFY(!view.viewModel()->isLoading());
     QVERIFY(ViewTesting::testListModels(&view) > 0);
     view.viewModel()->setFilterKind(Kind::backup);
     FullDisk disk(FullDisk::Kind::failingWrites);
@@ -430,11 +518,15 @@ void tst_ActivityLogView::exportWritesTheStoredLog()
         QVERIFY(TestFiles::write(target, QByteArray(10000, 'z')));
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogView view(store);
+    QTRY_VERIFY(!view.viewModel()->isLoading());
     QVERIFY(ViewTesting::testListModels(&view) > 0);
     writeFixture(); // written after the screen was built: the export reads what is stored
     if (kind >= 0)
         view.viewModel()->setFilterKind(static_cast<Kind>(kind));
 
+    std::optional<Outcome> ended;
+    connect(view.viewModel(), &ActivityLogVM::exportEnded, this,
+            [&ended](const ActivityLogVM::Result &result) { ended = result.outcome; });
     dialogs->saveAnswers << std::nullopt << QUrl::fromLocalFile(target);
     view.findChild<QPushButton *>("export")->click();
     QCOMPARE(QFileInfo::exists(target), existing);
@@ -444,6 +536,8 @@ void tst_ActivityLogView::exportWritesTheStoredLog()
     view.findChild<QPushButton *>("export")->click();
     QCOMPARE(dialogs->saveRequests.size(), 2);
     QCOMPARE(dialogs->saveRequests.last().defaultName, QStringLiteral("Sorvane-Activity.csv"));
+    QTRY_VERIFY(ended);
+    QCOMPARE(*ended, Outcome::done);
     QCOMPARE(TestFiles::read(target), kFixtureCsv);
     QVERIFY(!notice(view));
 }
@@ -467,13 +561,14 @@ void tst_ActivityLogView::exportThatCannotBeWrittenSaysSo()
         QVERIFY(TestFiles::write(target, "old export"));
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogView view(store);
+    QTRY_VERIFY(!view.viewModel()->isLoading());
     QVERIFY(ViewTesting::testListModels(&view) > 0);
     FullDisk disk(FullDisk::Kind::failingWrites);
     if (fullDisk)
         QVERIFY(disk.fill());
     dialogs->saveAnswers << QUrl::fromLocalFile(target);
     view.findChild<QPushButton *>("export")->click();
-    QVERIFY(notice(view));
+    QTRY_VERIFY(notice(view));
     QCOMPARE(notice(view)->text(), QStringLiteral("The activity log could not be exported"));
     // The file is named once, between straight quotes as every name is.
     const QString message = notice(view)->informativeText();
@@ -497,6 +592,7 @@ void tst_ActivityLogView::fullLogIsListed()
     QVERIFY(TestFiles::write(logPath(), QJsonDocument(array).toJson()));
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogView view(store);
+    QTRY_VERIFY(!view.viewModel()->isLoading());
     QVERIFY(ViewTesting::testListModels(&view) > 0);
     QVERIFY(ViewTesting::shownAt(&view, 860, 600));
     // Hourly entries from 15:00 today back: 16 today, then 24 a day.
@@ -542,6 +638,7 @@ void tst_ActivityLogView::logReadInPartSaysSo()
     QVERIFY(TestFiles::write(logPath(), contents));
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogView view(store);
+    QTRY_VERIFY(!view.viewModel()->isLoading());
     QCOMPARE(shownPage(view), page);
     QCOMPARE(ViewTesting::labelText(&view, "summaryLine"), summary);
     if (page == "noMatchPage")
@@ -595,6 +692,7 @@ void tst_ActivityLogView::longTextsAreCutForTheRow()
     QVERIFY(TestFiles::write(logPath(), QJsonDocument(QJsonArray{e.toJson()}).toJson()));
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogView view(store);
+    QTRY_VERIFY(!view.viewModel()->isLoading());
     QVERIFY(ViewTesting::testListModels(&view) > 0);
     QVERIFY(ViewTesting::shownAt(&view, 860, 600));
     const QModelIndex row = view.listModel()->index(1);
@@ -645,6 +743,7 @@ void tst_ActivityLogView::titlesStayWholeBesideTheirSize()
     QVERIFY(TestFiles::write(logPath(), QJsonDocument(log).toJson()));
     ActivityStore store(QFileInfo(logPath()).path());
     ActivityLogView view(store);
+    QTRY_VERIFY(!view.viewModel()->isLoading());
     QVERIFY(ViewTesting::shownAt(&view, 620, 600));
     const QStringList drawn = PaintedText::of(&view);
     for (const auto &[kind, title] : titles)
@@ -687,7 +786,9 @@ void tst_ActivityLogView::rowsHoldTheLinesTheyDraw()
     window.resize(width, 640);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    layout->addWidget(new ActivityLogView(store, &window));
+    auto *view = new ActivityLogView(store, &window);
+    layout->addWidget(view);
+    QTRY_VERIFY(!view->viewModel()->isLoading());
     auto *list = window.findChild<QListView *>("activityList");
     QVERIFY(list);
     QAbstractItemDelegate *delegate = list->itemDelegate();
