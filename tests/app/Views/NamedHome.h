@@ -25,6 +25,8 @@
 #include "Views/Preflight/PreflightSummaryView.h"
 #include "Views/Restore/NewMacRecoveryView.h"
 #include "Views/Restore/RestoreBrowserView.h"
+#include "Views/Review/ActivityLogVM.h"
+#include "Views/Review/ActivityLogView.h"
 #include "Views/Review/ScanResultsVM.h"
 #include "Views/Review/ScanResultsView.h"
 #include "Views/ScreenCatalogue.h"
@@ -270,6 +272,13 @@ inline void NamedHome::showScene(Scene scene, SorvaneApp &app, AppPlatform::Scri
         dialogs.openAnswers << QList<QUrl>{QUrl::fromLocalFile(m_backup)};
         restore->findChild<QPushButton *>("openBackupFolder")->click();
         QTRY_VERIFY(restore->latestURL());
+        break;
+    }
+    case Scene::activityLog: {
+        // Read off the window's thread: the entries come after the screen.
+        auto *log = qobject_cast<ActivityLogView *>(view);
+        QVERIFY(log);
+        QTRY_VERIFY(!log->viewModel()->isLoading() && !log->viewModel()->entries().isEmpty());
         break;
     }
     case Scene::recovery: {

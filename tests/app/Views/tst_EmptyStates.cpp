@@ -84,13 +84,15 @@ void tst_EmptyStates::look()
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
 
+    // The activity log shows its empty state once its log has been read, off the window's thread.
+    const auto shownEmpty = [&view]() -> EmptyStateView * {
+        for (EmptyStateView *e : view->findChildren<EmptyStateView *>())
+            if (e->isVisibleTo(view.get()))
+                return e;
+        return qobject_cast<EmptyStateView *>(view.get());
+    };
     EmptyStateView *empty = nullptr;
-    for (EmptyStateView *e : view->findChildren<EmptyStateView *>())
-        if (e->isVisibleTo(view.get()))
-            empty = e;
-    if (!empty)
-        empty = qobject_cast<EmptyStateView *>(view.get());
-    QVERIFY(empty);
+    QTRY_VERIFY((empty = shownEmpty()));
 
     auto *symbol = empty->findChild<AppPlatform::SymbolView *>();
     QVERIFY(symbol);

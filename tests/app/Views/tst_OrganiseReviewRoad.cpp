@@ -6,6 +6,7 @@
 #include "Views/MainView.h"
 #include "Views/Organise/OrganizerView.h"
 #include "Views/Review/ActivityListModel.h"
+#include "Views/Review/ActivityLogVM.h"
 #include "Views/Review/ActivityLogView.h"
 #include "Views/Review/FindingListModel.h"
 #include "Views/Review/ScanResultsVM.h"
@@ -84,12 +85,13 @@ void tst_OrganiseReviewRoad::organiseScanAndReadTheLog()
              QStringLiteral("Back Up"));
     window->grab().save(ViewTesting::shotPath("road-scan-results"));
 
-    // The log shows what the log file holds when its screen is built, and the move's entry is
+    // The log shows what the log file holds once its screen has read it, and the move's entry is
     // written beside the window: it may still be on its way.
     QTRY_VERIFY(!ActivityStore::shared().load().isEmpty());
     main->sidebar()->activate(S::activityLog);
     auto *log = qobject_cast<ActivityLogView *>(main->detail()->currentView());
     QVERIFY(log);
+    QTRY_VERIFY(!log->viewModel()->isLoading());
     QCOMPARE(log->listModel()->index(0).data().toString(), QStringLiteral("Today"));
     QCOMPARE(log->listModel()->index(1).data().toString(), QStringLiteral("Files organised"));
     QCOMPARE(log->listModel()->index(1).data(ActivityListModel::DetailRole).toString(),
@@ -98,7 +100,7 @@ void tst_OrganiseReviewRoad::organiseScanAndReadTheLog()
     const QString csv = m_home.filePath("Sorvane-Activity.csv");
     dialogs->saveAnswers << QUrl::fromLocalFile(csv);
     log->findChild<QPushButton *>("export")->click();
-    QVERIFY(TestFiles::read(csv).startsWith("Timestamp,Type,Title,Detail,Items,Size\n"));
+    QTRY_VERIFY(TestFiles::read(csv).startsWith("Timestamp,Type,Title,Detail,Items,Size\n"));
     QVERIFY(
         TestFiles::read(csv).contains(",Organise,Files organised,3 files sorted into subfolders in Downloads,3,2 KB"));
     window->grab().save(ViewTesting::shotPath("road-activity-log"));

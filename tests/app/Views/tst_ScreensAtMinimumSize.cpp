@@ -19,6 +19,7 @@
 #include "Views/Preflight/PreflightSummaryView.h"
 #include "Views/Restore/NewMacRecoveryView.h"
 #include "Views/Restore/RestoreBrowserView.h"
+#include "Views/Review/ActivityLogVM.h"
 #include "Views/Review/ActivityLogView.h"
 #include "Views/Review/ScanResultsVM.h"
 #include "Views/Review/ScanResultsView.h"
@@ -703,6 +704,9 @@ void tst_ScreensAtMinimumSize::stage(SorvaneApp &app, AppPlatform::ScopedScripte
     }
     settle();
     QTRY_VERIFY(!main || main->detail()->currentView()->isVisible());
+    // The activity log is read off the window's thread: its entries come after the screen.
+    if (auto *log = main ? qobject_cast<ActivityLogView *>(main->detail()->currentView()) : nullptr)
+        QTRY_VERIFY(!log->viewModel()->isLoading());
     settle();
 }
 
