@@ -6,7 +6,8 @@
 // application. A write may wait for the other program's lock as long as that program holds it,
 // so none is made on the window's thread, which must keep drawing and answering meanwhile.
 // Writes run one at a time, in the order they were asked for: a change asked after another
-// never lands before it.
+// never lands before it. The activity log's screen reads the log here too, so that it finds
+// every entry asked for before it.
 class StoreWriter : public SerialWorker
 {
 public:
