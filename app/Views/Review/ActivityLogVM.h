@@ -15,9 +15,10 @@ class QWidget;
 
 // What the activity log screen shows and does, without a widget: the log as loaded when the
 // screen was built (read on the store writer, so that neither a slow drive nor a write waiting
-// for the other program's lock stops the window), a filter by kind, the entries grouped by calendar day, a summary
-// line, and the two things done to the stored log — clearing it (after asking, since it cannot be brought back) and
-// exporting it as CSV. Days and ages are read from Platform::Clock.
+// for the other program's lock stops the window), a filter by kind, the entries grouped by
+// calendar day, a summary line, and the two things done to the stored log — clearing it (after
+// asking, since it cannot be brought back) and exporting it as CSV. Days and ages are read from
+// Platform::Clock.
 class ActivityLogVM : public QObject
 {
     Q_OBJECT
