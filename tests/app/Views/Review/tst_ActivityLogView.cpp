@@ -786,9 +786,12 @@ void tst_ActivityLogView::rowsHoldTheLinesTheyDraw()
     window.resize(width, 640);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *view = new ActivityLogView(store, &window);
-    layout->addWidget(view);
+    // Read before it comes in: the page that says the log is being read, laid out first, leaves
+    // the window's layout a pixel apart until its next change of size, which would blur the
+    // list's own change of width below.
+    auto *view = new ActivityLogView(store);
     QTRY_VERIFY(!view->viewModel()->isLoading());
+    layout->addWidget(view);
     auto *list = window.findChild<QListView *>("activityList");
     QVERIFY(list);
     QAbstractItemDelegate *delegate = list->itemDelegate();
