@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the house rules that need no build (the sizes of functions and
-# files, the format), builds, and runs every test suite; then builds the core and the tool once
-# more with POSIX calls only (build-portable/) and runs their tests there too, and checks that its
-# programs call nothing outside the POSIX calls they are allowed.
+# files, the helpers of the units a library builds as one, the format), builds, checks that each
+# unit of the libraries compiles alone as well, and runs every test suite; then builds the core
+# and the tool once more with POSIX calls only (build-portable/) and runs their tests there too,
+# and checks that its programs call nothing outside the POSIX calls they are allowed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-# Both run before the build, as they take seconds and a breach of either fails the run anyway.
+# These run before the build, as they take seconds and a breach of any fails the run anyway.
 python3 scripts/check-sizes.py
+python3 scripts/check-units.py
 scripts/check-format.sh
 scripts/build.sh
 build_dir=${SORVANE_BUILD_DIR:-build}
 [ "${SORVANE_SANITIZE:-0}" = 1 ] && build_dir=${SORVANE_BUILD_DIR:-build-sanitize}
+# The libraries are built a folder at a time; each of their units must compile alone as well.
+python3 scripts/check-alone.py "$build_dir"
 export QT_QPA_PLATFORM=offscreen
 if [ "${SORVANE_SANITIZE:-0}" = 1 ]; then
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

@@ -14,17 +14,17 @@
 namespace {
 
 // Room left around the part, so that a ring drawn round it shows too.
-constexpr int kMargin = 8;
+constexpr int kRingRoom = 8;
 
 // The value that shows [start, start + length) in a window of `visible` beginning at `at`.
 int scrolledTo(int at, int visible, int start, int length)
 {
-    if (length + 2 * kMargin > visible)
-        return start - kMargin;
-    if (start - kMargin < at)
-        return start - kMargin;
-    if (start + length + kMargin > at + visible)
-        return start + length + kMargin - visible;
+    if (length + 2 * kRingRoom > visible)
+        return start - kRingRoom;
+    if (start - kRingRoom < at)
+        return start - kRingRoom;
+    if (start + length + kRingRoom > at + visible)
+        return start + length + kRingRoom - visible;
     return at;
 }
 

@@ -12,7 +12,7 @@ namespace AppPlatform {
 namespace {
 constexpr qint64 kLateFailureMs = 10'000;
 
-std::unique_ptr<Opener> &slot()
+std::unique_ptr<Opener> &installedOpener()
 {
     static std::unique_ptr<Opener> opener;
     return opener;
@@ -21,7 +21,7 @@ std::unique_ptr<Opener> &slot()
 
 Opener &Opener::current()
 {
-    auto &o = slot();
+    auto &o = installedOpener();
     if (!o)
         o = std::make_unique<DesktopOpener>();
     return *o;
@@ -29,8 +29,8 @@ Opener &Opener::current()
 
 std::unique_ptr<Opener> Opener::install(std::unique_ptr<Opener> opener)
 {
-    auto previous = std::move(slot());
-    slot() = std::move(opener);
+    auto previous = std::move(installedOpener());
+    installedOpener() = std::move(opener);
     return previous;
 }
 

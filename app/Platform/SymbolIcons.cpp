@@ -14,8 +14,6 @@
 namespace AppPlatform {
 namespace Symbols {
 
-using namespace IconThemeLookup;
-
 namespace {
 
 // Symbol name -> freedesktop icon name (the monochrome "-symbolic" variant is preferred).
@@ -234,19 +232,20 @@ QStringList knownSymbols()
 }
 
 // The images that draw a symbol; monochrome tells whether they take a tint.
-static const QList<SizedFile> &symbolFiles(const QString &symbol, bool *monochrome)
+static const QList<IconThemeLookup::SizedFile> &symbolFiles(const QString &symbol, bool *monochrome)
 {
-    ensureIconTheme();
+    IconThemeLookup::ensureIconTheme();
     *monochrome = true;
-    static const QList<SizedFile> none;
+    static const QList<IconThemeLookup::SizedFile> none;
     const auto it = table().constFind(symbol);
     if (it == table().constEnd())
         return none;
-    const QList<SizedFile> &symbolic = iconFiles(it.value() + QStringLiteral("-symbolic"));
+    const QList<IconThemeLookup::SizedFile> &symbolic =
+        IconThemeLookup::iconFiles(it.value() + QStringLiteral("-symbolic"));
     if (!symbolic.isEmpty())
         return symbolic;
     *monochrome = false;
-    return iconFiles(it.value());
+    return IconThemeLookup::iconFiles(it.value());
 }
 
 bool hasThemeIcon(const QString &symbol)
@@ -262,12 +261,13 @@ QPixmap pixmap(const QString &symbol, int size, const QColor &color, qreal dpr)
     if (symbol == QLatin1String("questionmark.circle"))
         return drawnCircledQuestionMark(size, color, dpr);
     bool mono = true;
-    const QList<SizedFile> &files = symbolFiles(symbol, &mono);
+    const QList<IconThemeLookup::SizedFile> &files = symbolFiles(symbol, &mono);
     if (files.isEmpty())
         return drawnFallback(size, color, dpr);
     // Only the one image that suits the size is read. Symbolic icons are drawn for a 16-pixel
     // grid; asking for the exact size keeps them crisp.
-    QPixmap pm = fileIcon(bestFile(files, qCeil(size * dpr))).pixmap(QSize(size, size), dpr);
+    QPixmap pm =
+        IconThemeLookup::fileIcon(IconThemeLookup::bestFile(files, qCeil(size * dpr))).pixmap(QSize(size, size), dpr);
     if (pm.isNull())
         return drawnFallback(size, color, dpr);
     return mono ? tinted(pm, color) : pm;

@@ -10,8 +10,6 @@
 
 using Theme::Color;
 
-using namespace FolderRowLayout;
-
 namespace {
 constexpr int kRemove = 20;
 
@@ -31,16 +29,17 @@ CustomFolderRowDelegate::CustomFolderRowDelegate(QObject *parent) : RowDelegate(
 QSize CustomFolderRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     const int texts = QFontMetrics(nameFont()).height() + 2 + QFontMetrics(pathFont()).height();
-    return QSize(200, qMax(tile, texts) + 2 * marginY + (isLastRow(index) ? 0 : divider));
+    return QSize(200, qMax(FolderRowLayout::tile, texts) + 2 * FolderRowLayout::marginY
+                          + (isLastRow(index) ? 0 : FolderRowLayout::divider));
 }
 
 QList<RowDelegate::Button> CustomFolderRowDelegate::buttons(const QRect &rowRect, const QModelIndex &index) const
 {
-    const QRect row = band(rowRect, isLastRow(index));
+    const QRect row = FolderRowLayout::band(rowRect, isLastRow(index));
     Button remove;
     remove.name = removeButton();
     remove.symbol = QStringLiteral("minus.circle.fill");
-    remove.rect = centredIn(row, row.right() + 1 - marginX - kRemove, QSize(kRemove, kRemove));
+    remove.rect = centredIn(row, row.right() + 1 - FolderRowLayout::marginX - kRemove, QSize(kRemove, kRemove));
     remove.toolTip = tr("Remove");
     remove.plain = true;
     return {remove};
@@ -52,14 +51,14 @@ void CustomFolderRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const bool last = isLastRow(index);
-    const QRect row = band(option.rect, last);
+    const QRect row = FolderRowLayout::band(option.rect, last);
 
-    const QRect square = paintTile(painter, row, QStringLiteral("folder.fill"), Theme::color(Color::purple, 0.1),
-                                   Theme::color(Color::purple));
+    const QRect square = FolderRowLayout::paintTile(painter, row, QStringLiteral("folder.fill"),
+                                                    Theme::color(Color::purple, 0.1), Theme::color(Color::purple));
 
     const Button remove = buttons(option.rect, index).constFirst();
-    const int left = square.right() + 1 + spacing;
-    const int width = qMax(0, remove.rect.left() - spacing - left);
+    const int left = square.right() + 1 + FolderRowLayout::spacing;
+    const int width = qMax(0, remove.rect.left() - FolderRowLayout::spacing - left);
     const QFontMetrics nameMetrics(nameFont());
     const QFontMetrics pathMetrics(pathFont());
     const int top = row.top() + (row.height() - (nameMetrics.height() + 2 + pathMetrics.height())) / 2;
@@ -85,6 +84,6 @@ void CustomFolderRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         painter->setBrush(Qt::NoBrush);
         painter->drawEllipse(QRectF(remove.rect).adjusted(-2, -2, 2, 2));
     }
-    paintDivider(painter, option.rect, last);
+    FolderRowLayout::paintDivider(painter, option.rect, last);
     painter->restore();
 }

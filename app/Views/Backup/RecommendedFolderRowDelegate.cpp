@@ -13,8 +13,6 @@
 
 using Theme::Color;
 
-using namespace FolderRowLayout;
-
 namespace {
 // The switch's track and the room around it for the keyboard's mark.
 constexpr int kTrackWidth = 36;
@@ -64,9 +62,10 @@ QSize RecommendedFolderRowDelegate::badgeSize()
 
 int RecommendedFolderRowDelegate::textWidth(int rowWidth, bool exists) const
 {
-    int width = rowWidth - 2 * marginX - tile - spacing - spacing - kSwitchWidth;
+    int width = rowWidth - 2 * FolderRowLayout::marginX - FolderRowLayout::tile - FolderRowLayout::spacing
+                - FolderRowLayout::spacing - kSwitchWidth;
     if (!exists)
-        width -= badgeSize().width() + spacing;
+        width -= badgeSize().width() + FolderRowLayout::spacing;
     return qMax(40, width);
 }
 
@@ -80,14 +79,15 @@ QSize RecommendedFolderRowDelegate::sizeHint(const QStyleOptionViewItem &, const
                                 10000),
                           Qt::TextWordWrap, index.data(RecommendedFolderListModel::DescriptionRole).toString());
     const int texts = name.height() + 2 + description.height();
-    const int content = qMax(qMax(tile, kSwitchHeight), texts);
-    return QSize(rowWidth, content + 2 * marginY + (isLastRow(index) ? 0 : divider));
+    const int content = qMax(qMax(FolderRowLayout::tile, kSwitchHeight), texts);
+    return QSize(rowWidth, content + 2 * FolderRowLayout::marginY + (isLastRow(index) ? 0 : FolderRowLayout::divider));
 }
 
 QRect RecommendedFolderRowDelegate::checkRect(const QRect &rowRect, const QModelIndex &index) const
 {
-    const QRect row = band(rowRect, isLastRow(index));
-    return centredIn(row, row.right() + 1 - marginX - kSwitchWidth, QSize(kSwitchWidth, kSwitchHeight));
+    const QRect row = FolderRowLayout::band(rowRect, isLastRow(index));
+    return centredIn(row, row.right() + 1 - FolderRowLayout::marginX - kSwitchWidth,
+                     QSize(kSwitchWidth, kSwitchHeight));
 }
 
 void RecommendedFolderRowDelegate::fadeTile(const QModelIndex &index)
@@ -143,7 +143,7 @@ void RecommendedFolderRowDelegate::paint(QPainter *painter, const QStyleOptionVi
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const bool last = isLastRow(index);
-    const QRect row = band(option.rect, last);
+    const QRect row = FolderRowLayout::band(option.rect, last);
     const bool enabled = index.data(RecommendedFolderListModel::EnabledRole).toBool();
     const bool exists = index.data(RecommendedFolderListModel::ExistsRole).toBool();
 
@@ -154,9 +154,10 @@ void RecommendedFolderRowDelegate::paint(QPainter *painter, const QStyleOptionVi
         fill = mix(tileFill(!enabled), fill, t);
         tint = mix(tileTint(!enabled), tint, t);
     }
-    const QRect square =
-        paintTile(painter, row, index.data(RecommendedFolderListModel::IconRole).toString(), fill, tint);
-    const int left = square.right() + 1 + spacing;
+    const QRect square = FolderRowLayout::paintTile(painter, row,
+                                                    index.data(RecommendedFolderListModel::IconRole).toString(), fill,
+                                                    tint);
+    const int left = square.right() + 1 + FolderRowLayout::spacing;
 
     const int width = textWidth(row.width(), exists);
     const QFontMetrics nameMetrics(nameFont());
@@ -179,7 +180,7 @@ void RecommendedFolderRowDelegate::paint(QPainter *painter, const QStyleOptionVi
     const QRect toggle = checkRect(option.rect, index);
     if (!exists) {
         const QSize size = badgeSize();
-        const QRect badge = centredIn(row, toggle.left() - spacing - size.width(), size);
+        const QRect badge = centredIn(row, toggle.left() - FolderRowLayout::spacing - size.width(), size);
         QPainterPath badgeShape;
         badgeShape.addRoundedRect(QRectF(badge), 6, 6);
         painter->fillPath(badgeShape, Theme::color(Color::secondaryLabel, 0.1));
@@ -187,6 +188,6 @@ void RecommendedFolderRowDelegate::paint(QPainter *painter, const QStyleOptionVi
         painter->drawText(badge, Qt::AlignCenter, notFoundText());
     }
     paintSwitch(painter, toggle, enabled, option.state & QStyle::State_HasFocus);
-    paintDivider(painter, option.rect, last);
+    FolderRowLayout::paintDivider(painter, option.rect, last);
     painter->restore();
 }

@@ -11,6 +11,8 @@ using Theme::Color;
 using Theme::TextStyle;
 
 namespace {
+// The unit's own: the row painters of a folder are built as one unit, and measure alike.
+namespace JunkCategoryRow {
 constexpr int kSideMargin = Theme::RowMetrics::sideColumnInset;
 constexpr int kVerticalMargin = 7;
 constexpr int kSpacing = Theme::RowMetrics::narrowGap;
@@ -35,17 +37,18 @@ QString indicatorSymbol(JunkCleanerVM::SelectionState state)
     return QStringLiteral("circle");
 }
 }
+}
 
 JunkCategoryRowDelegate::JunkCategoryRowDelegate(QObject *parent) : CheckableRowDelegate(parent) { }
 
 QSize JunkCategoryRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return twoLineRowSize(kVerticalMargin);
+    return twoLineRowSize(JunkCategoryRow::kVerticalMargin);
 }
 
 QRect JunkCategoryRowDelegate::indicatorRect(const QRect &rowRect)
 {
-    return checkAt(rowRect, kSideMargin, kIndicatorSize);
+    return checkAt(rowRect, JunkCategoryRow::kSideMargin, JunkCategoryRow::kIndicatorSize);
 }
 
 void JunkCategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -69,27 +72,29 @@ void JunkCategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     if (tickable) {
         const QColor indicatorColor =
             state == JunkCleanerVM::SelectionState::none ? Theme::color(Color::secondaryLabel, 0.4) : tint;
-        paintSymbol(painter, indicator, indicatorSymbol(state), indicatorColor);
+        paintSymbol(painter, indicator, JunkCategoryRow::indicatorSymbol(state), indicatorColor);
     }
 
-    const int iconLeft = indicator.right() + 1 + kSpacing;
+    const int iconLeft = indicator.right() + 1 + JunkCategoryRow::kSpacing;
     const int iconSize = 16;
-    paintSymbol(painter, centredIn(option.rect, iconLeft + (kIconColumn - iconSize) / 2, QSize(iconSize, iconSize)),
+    paintSymbol(painter,
+                centredIn(option.rect, iconLeft + (JunkCategoryRow::kIconColumn - iconSize) / 2,
+                          QSize(iconSize, iconSize)),
                 index.data(JunkCategoryListModel::IconRole).toString(), tint);
 
     // A category's name cut at its end ("User Cach…") no longer says what it holds: where a
     // large desktop font leaves it no room beside the size, the size goes down beside the count.
-    const int textLeft = iconLeft + kIconColumn + kSpacing;
+    const int textLeft = iconLeft + JunkCategoryRow::kIconColumn + JunkCategoryRow::kSpacing;
     painter->setPen(tint);
-    const QRect countLine = paintNameAndFigure(painter, option.rect, textLeft, option.rect.top() + kVerticalMargin,
-                                               option.rect.right() + 1 - kSideMargin,
-                                               index.data(Qt::DisplayRole).toString(),
-                                               Theme::font(TextStyle::caption, QFont::DemiBold),
-                                               index.data(JunkCategoryListModel::SizeTextRole).toString());
+    const QRect countLine =
+        paintNameAndFigure(painter, option.rect, textLeft, option.rect.top() + JunkCategoryRow::kVerticalMargin,
+                           option.rect.right() + 1 - JunkCategoryRow::kSideMargin,
+                           index.data(Qt::DisplayRole).toString(), Theme::font(TextStyle::caption, QFont::DemiBold),
+                           index.data(JunkCategoryListModel::SizeTextRole).toString());
     painter->setFont(captionFont());
     painter->setPen(Theme::color(Color::secondaryLabel));
     painter->drawText(countLine, Qt::AlignLeft | Qt::AlignVCenter,
-                      itemCountText(index.data(JunkCategoryListModel::ItemCountRole).toLongLong()));
+                      JunkCategoryRow::itemCountText(index.data(JunkCategoryListModel::ItemCountRole).toLongLong()));
     painter->restore();
 }
 

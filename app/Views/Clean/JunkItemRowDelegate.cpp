@@ -15,6 +15,8 @@ using Theme::Color;
 using Theme::TextStyle;
 
 namespace {
+// The unit's own: the row painters of a folder are built as one unit, and measure alike.
+namespace JunkItemRow {
 constexpr int kSideMargin = Theme::RowMetrics::panelInset;
 constexpr int kVerticalMargin = Theme::RowMetrics::verticalPadding;
 constexpr int kSpacing = Theme::RowMetrics::gap;
@@ -50,21 +52,24 @@ int noteWidth()
     return QFontMetrics(Theme::font(TextStyle::caption)).horizontalAdvance(notePrefix()) + 1;
 }
 }
+}
 
 // A row in the Trash has no check box: its symbol takes that place, and its texts the room.
 int JunkItemRowDelegate::textLeft(const QRect &rowRect, bool tickable)
 {
-    const int iconLeft = tickable ? checkBoxRect(rowRect).right() + 1 + kSpacing : rowRect.left() + kSideMargin;
-    return iconLeft + kIconColumn + kSpacing;
+    const int iconLeft = tickable ? checkBoxRect(rowRect).right() + 1 + JunkItemRow::kSpacing
+                                  : rowRect.left() + JunkItemRow::kSideMargin;
+    return iconLeft + JunkItemRow::kIconColumn + JunkItemRow::kSpacing;
 }
 
 bool JunkItemRowDelegate::noteOnItsOwnLine(int width) const
 {
     // Beside the widest size a row shows, and its button.
     const QRect row(0, 0, width, 1);
-    const int sizeRoom = QFontMetrics(sizeFont()).horizontalAdvance(QStringLiteral("999.9 MB"));
+    const int sizeRoom = QFontMetrics(JunkItemRow::sizeFont()).horizontalAdvance(QStringLiteral("999.9 MB"));
     const int button = buttonSize(QString(), QStringLiteral("folder"), true).width();
-    return textLeft(row, false) + noteWidth() > width - kSideMargin - button - kSpacing - sizeRoom - kSpacing;
+    return textLeft(row, false) + JunkItemRow::noteWidth()
+           > width - JunkItemRow::kSideMargin - button - JunkItemRow::kSpacing - sizeRoom - JunkItemRow::kSpacing;
 }
 
 JunkItemRowDelegate::JunkItemRowDelegate(QObject *parent) : CheckableRowDelegate(parent) { }
@@ -76,18 +81,18 @@ QSize JunkItemRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
     if (!index.data(JunkItemListModel::TickableRole).toBool() && noteOnItsOwnLine(listWidth(option)))
         text += 2 + QFontMetrics(captionFont()).height();
     const int content = qMax(text, buttonSize(QString(), QStringLiteral("folder"), true).height());
-    return QSize(300, content + 2 * kVerticalMargin);
+    return QSize(300, content + 2 * JunkItemRow::kVerticalMargin);
 }
 
 QRect JunkItemRowDelegate::checkBoxRect(const QRect &rowRect)
 {
-    return checkAt(rowRect, kSideMargin, kCheckBoxSize);
+    return checkAt(rowRect, JunkItemRow::kSideMargin, JunkItemRow::kCheckBoxSize);
 }
 
 QList<RowDelegate::Button> JunkItemRowDelegate::buttons(const QRect &rowRect, const QModelIndex &index) const
 {
-    return {trailingSymbolButton(firstLine(rowRect, index), kSideMargin, revealButton(), QStringLiteral("folder"),
-                                 revealHelp())};
+    return {trailingSymbolButton(firstLine(rowRect, index), JunkItemRow::kSideMargin, revealButton(),
+                                 QStringLiteral("folder"), JunkItemRow::revealHelp())};
 }
 
 bool JunkItemRowDelegate::isStacked(const QRect &rowRect, const QModelIndex &index) const
@@ -136,8 +141,10 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     const int left = textLeft(option.rect, tickable);
     paintSymbol(painter,
-                centredIn(option.rect, left - kSpacing - kIconColumn + (kIconColumn - kIconSize) / 2,
-                          QSize(kIconSize, kIconSize)),
+                centredIn(option.rect,
+                          left - JunkItemRow::kSpacing - JunkItemRow::kIconColumn
+                              + (JunkItemRow::kIconColumn - JunkItemRow::kIconSize) / 2,
+                          QSize(JunkItemRow::kIconSize, JunkItemRow::kIconSize)),
                 index.data(JunkItemListModel::IconRole).toString(), Theme::color(Color::secondaryLabel));
 
     const bool stacked = isStacked(option.rect, index);
@@ -145,23 +152,23 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QList<Button> rowButtons = buttons(option.rect, index);
     const QString size = index.data(JunkItemListModel::SizeTextRole).toString();
     const QString name = index.data(Qt::DisplayRole).toString();
-    const int sizeRight = rowButtons.first().rect.left() - kSpacing;
+    const int sizeRight = rowButtons.first().rect.left() - JunkItemRow::kSpacing;
     painter->setPen(JunkLook::sizeColor(index.data(JunkItemListModel::BytesRole).toLongLong()));
     QRect pathRect;
     if (stacked) {
         // The note and the path below take the row's whole width: the size stays beside the name.
-        const int sizeWidth = QFontMetrics(sizeFont()).horizontalAdvance(size);
-        painter->setFont(sizeFont());
+        const int sizeWidth = QFontMetrics(JunkItemRow::sizeFont()).horizontalAdvance(size);
+        painter->setFont(JunkItemRow::sizeFont());
         painter->drawText(QRect(sizeRight - sizeWidth, first.top(), sizeWidth + 1, first.height()),
                           Qt::AlignRight | Qt::AlignVCenter, size);
-        pathRect = paintName(painter, left, first.top(), qMax(0, sizeRight - sizeWidth - kSpacing - left), name,
-                             Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideMiddle);
+        pathRect = paintName(painter, left, first.top(), qMax(0, sizeRight - sizeWidth - JunkItemRow::kSpacing - left),
+                             name, Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideMiddle);
     } else {
         // The name takes its line up to the button where the size beside it would leave it a
         // few letters; the size then goes under it, beside the path.
         pathRect = paintNameAndFigure(painter, first, left,
                                       option.rect.center().y() - twoLineRowSize(0).height() / 2 + 1, sizeRight, name,
-                                      sizeFont(), size);
+                                      JunkItemRow::sizeFont(), size);
     }
     pathRect.adjust(0, 0, 0, 2);
     painter->setFont(captionFont());
@@ -170,13 +177,14 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         // first, and a row too narrow for the note beside the size puts it on a line of its own
         // across the row, the path below it (the tooltip says both in full).
         if (stacked)
-            pathRect.setRight(option.rect.right() - kSideMargin);
-        const int note = qMin(noteWidth(), pathRect.width());
+            pathRect.setRight(option.rect.right() - JunkItemRow::kSideMargin);
+        const int note = qMin(JunkItemRow::noteWidth(), pathRect.width());
         painter->setPen(Theme::color(Color::orange));
         painter->drawText(QRect(pathRect.left(), pathRect.top(), note, pathRect.height()),
                           Qt::AlignLeft | Qt::AlignVCenter,
-                          painter->fontMetrics().elidedText(stacked ? inTrashNote() : notePrefix(), Qt::ElideRight,
-                                                            note));
+                          painter->fontMetrics().elidedText(stacked ? JunkItemRow::inTrashNote()
+                                                                    : JunkItemRow::notePrefix(),
+                                                            Qt::ElideRight, note));
         if (stacked)
             pathRect.translate(0, QFontMetrics(captionFont()).height() + 2);
         else
@@ -200,7 +208,7 @@ bool JunkItemRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, 
         return true;
     QString tip;
     if (!index.data(JunkItemListModel::TickableRole).toBool() && checkBoxRect(option.rect).contains(event->pos()))
-        tip = inTrashNote();
+        tip = JunkItemRow::inTrashNote();
     else
         // The whole name and path, however short the row cuts them.
         tip = index.data(Qt::DisplayRole).toString() + u'\n' + index.data(JunkItemListModel::PathRole).toString();

@@ -9,23 +9,26 @@ using Theme::Color;
 using Theme::TextStyle;
 
 namespace {
+// The unit's own: the row painters of a folder are built as one unit, and measure alike.
+namespace ProposalRow {
 constexpr int kMargin = Theme::RowMetrics::sideColumnInset;
 constexpr int kPadding = 7;
 constexpr int kGap = Theme::RowMetrics::narrowGap;
 constexpr int kCheck = Theme::RowMetrics::checkBox;
 constexpr int kSymbol = Theme::RowMetrics::symbol;
 }
+}
 
 ProposalRowDelegate::ProposalRowDelegate(QObject *parent) : CheckableRowDelegate(parent) { }
 
 QSize ProposalRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return twoLineRowSize(kPadding);
+    return twoLineRowSize(ProposalRow::kPadding);
 }
 
 QRect ProposalRowDelegate::checkRect(const QRect &rowRect, const QModelIndex &) const
 {
-    return checkAt(rowRect, kMargin, kCheck);
+    return checkAt(rowRect, ProposalRow::kMargin, ProposalRow::kCheck);
 }
 
 void ProposalRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -37,16 +40,16 @@ void ProposalRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     paintCheck(painter, checkRect(option.rect, index), index.data(ProposalListModel::TickedRole).toBool(),
                CheckShape::circle);
 
-    int x = option.rect.left() + kMargin + kCheck + kGap;
-    paintSymbol(painter, centredIn(option.rect, x, QSize(kSymbol, kSymbol)),
+    int x = option.rect.left() + ProposalRow::kMargin + ProposalRow::kCheck + ProposalRow::kGap;
+    paintSymbol(painter, centredIn(option.rect, x, QSize(ProposalRow::kSymbol, ProposalRow::kSymbol)),
                 index.data(ProposalListModel::SymbolRole).toString(), Theme::color(Color::accent));
-    x += kSymbol + kGap;
+    x += ProposalRow::kSymbol + ProposalRow::kGap;
 
     // Where a large desktop font leaves the category's name no room beside its size, the size
     // goes down beside the count: neither is cut at its end ("Docume…").
     painter->setPen(Theme::color(Color::secondaryLabel));
-    const QRect countLine = paintNameAndFigure(painter, option.rect, x, option.rect.top() + kPadding,
-                                               option.rect.right() + 1 - kMargin, index.data().toString(),
+    const QRect countLine = paintNameAndFigure(painter, option.rect, x, option.rect.top() + ProposalRow::kPadding,
+                                               option.rect.right() + 1 - ProposalRow::kMargin, index.data().toString(),
                                                Theme::font(TextStyle::caption, QFont::DemiBold),
                                                index.data(ProposalListModel::SizeRole).toString());
     painter->setFont(captionFont());

@@ -13,6 +13,8 @@ using Theme::Color;
 using Theme::TextStyle;
 
 namespace {
+// The unit's own: the row painters of a folder are built as one unit, and measure alike.
+namespace FindingRow {
 constexpr int kInsetH = Theme::RowMetrics::cardInset;
 constexpr int kInsetV = 12;
 constexpr int kGap = Theme::RowMetrics::wideGap;
@@ -45,6 +47,7 @@ QColor severityColor(int severity)
     }
 }
 }
+}
 
 // The headings stand over the cards, a little in from their edges, and the space above a
 // heading is the space between one card and the next.
@@ -55,7 +58,7 @@ FindingRowDelegate::FindingRowDelegate(QObject *parent)
 
 QRect FindingRowDelegate::cardRect(const QRect &rowRect, const QModelIndex &index) const
 {
-    return rowRect.adjusted(0, 0, 0, index.data(FindingListModel::LastInGroupRole).toBool() ? 0 : -kRowGap);
+    return rowRect.adjusted(0, 0, 0, index.data(FindingListModel::LastInGroupRole).toBool() ? 0 : -FindingRow::kRowGap);
 }
 
 QList<RowDelegate::Button> FindingRowDelegate::buttons(const QRect &rowRect, const QModelIndex &index) const
@@ -63,19 +66,19 @@ QList<RowDelegate::Button> FindingRowDelegate::buttons(const QRect &rowRect, con
     const QString text = index.data(FindingListModel::ActionTextRole).toString();
     if (isHeading(index) || text.isEmpty())
         return {};
-    return {trailingButton(cardRect(rowRect, index), kInsetH, actionButton(), text, QString())};
+    return {trailingButton(cardRect(rowRect, index), FindingRow::kInsetH, actionButton(), text, QString())};
 }
 
 int FindingRowDelegate::textWidth(const QRect &card, const QModelIndex &index) const
 {
-    int right = card.right() + 1 - kInsetH;
+    int right = card.right() + 1 - FindingRow::kInsetH;
     const QList<Button> rowButtons = buttons(card, index);
     if (!rowButtons.isEmpty())
-        right = rowButtons.first().rect.left() - kGap;
+        right = rowButtons.first().rect.left() - FindingRow::kGap;
     const QString size = index.data(FindingListModel::SizeRole).toString();
     if (!size.isEmpty())
-        right -= QFontMetrics(sizeFont()).horizontalAdvance(size) + kGap;
-    return qMax(0, right - (card.left() + kInsetH + kDot + kGap));
+        right -= QFontMetrics(FindingRow::sizeFont()).horizontalAdvance(size) + FindingRow::kGap;
+    return qMax(0, right - (card.left() + FindingRow::kInsetH + FindingRow::kDot + FindingRow::kGap));
 }
 
 int FindingRowDelegate::rowHeight(const QModelIndex &index, int width) const
@@ -83,11 +86,14 @@ int FindingRowDelegate::rowHeight(const QModelIndex &index, int width) const
     if (isHeading(index))
         return headingHeight(index);
     const QRect card(0, 0, width, 100);
-    const int lines = int(
-        detailLines(index.data(FindingListModel::DetailRole).toString(), detailFont(), textWidth(card, index)).size());
-    const int text = QFontMetrics(titleFont()).height() + (lines ? 2 + lines * QFontMetrics(detailFont()).height() : 0);
+    const int lines = int(detailLines(index.data(FindingListModel::DetailRole).toString(), FindingRow::detailFont(),
+                                      textWidth(card, index))
+                              .size());
+    const int text = QFontMetrics(FindingRow::titleFont()).height()
+                     + (lines ? 2 + lines * QFontMetrics(FindingRow::detailFont()).height() : 0);
     const int button = buttons(card, index).isEmpty() ? 0 : buttonSize(QStringLiteral("Fix")).height();
-    return 2 * kInsetV + qMax(text, button) + (index.data(FindingListModel::LastInGroupRole).toBool() ? 0 : kRowGap);
+    return 2 * FindingRow::kInsetV + qMax(text, button)
+           + (index.data(FindingListModel::LastInGroupRole).toBool() ? 0 : FindingRow::kRowGap);
 }
 
 QSize FindingRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -112,7 +118,7 @@ void FindingRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const bool last = index.data(FindingListModel::LastInGroupRole).toBool();
     QPainterPath shape;
     const QRectF r(card);
-    shape.addRoundedRect(r, kRadius, kRadius);
+    shape.addRoundedRect(r, FindingRow::kRadius, FindingRow::kRadius);
     // Square corners where the card goes on above or below this row.
     const auto squared = [&](qreal top, qreal height) {
         QPainterPath p;
@@ -132,26 +138,27 @@ void FindingRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->drawRoundedRect(r.adjusted(1, 1, -1, -1), 6, 6);
     }
 
-    const int left = card.left() + kInsetH;
+    const int left = card.left() + FindingRow::kInsetH;
     painter->setPen(Qt::NoPen);
-    painter->setBrush(severityColor(index.data(FindingListModel::SeverityRole).toInt()));
-    painter->drawEllipse(QRect(left, card.center().y() - kDot / 2 + 1, kDot, kDot));
+    painter->setBrush(FindingRow::severityColor(index.data(FindingListModel::SeverityRole).toInt()));
+    painter->drawEllipse(QRect(left, card.center().y() - FindingRow::kDot / 2 + 1, FindingRow::kDot, FindingRow::kDot));
 
-    const int x = left + kDot + kGap;
+    const int x = left + FindingRow::kDot + FindingRow::kGap;
     const int width = textWidth(card, index);
-    const QStringList lines = detailLines(index.data(FindingListModel::DetailRole).toString(), detailFont(), width);
-    const int titleHeight = QFontMetrics(titleFont()).height();
-    const int detailHeight = QFontMetrics(detailFont()).height();
+    const QStringList lines =
+        detailLines(index.data(FindingListModel::DetailRole).toString(), FindingRow::detailFont(), width);
+    const int titleHeight = QFontMetrics(FindingRow::titleFont()).height();
+    const int detailHeight = QFontMetrics(FindingRow::detailFont()).height();
     const int textHeight = titleHeight + (lines.isEmpty() ? 0 : 2 + int(lines.size()) * detailHeight);
     int y = card.center().y() - textHeight / 2 + 1;
-    painter->setFont(titleFont());
+    painter->setFont(FindingRow::titleFont());
     painter->setPen(Theme::color(Color::label));
     // A finding's title may be a name: shortened in the middle, it keeps both its ends.
     painter->drawText(QRect(x, y, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                       painter->fontMetrics().elidedText(Platform::visibleText(index.data().toString()), Qt::ElideMiddle,
                                                         width));
     y += titleHeight + 2;
-    painter->setFont(detailFont());
+    painter->setFont(FindingRow::detailFont());
     painter->setPen(Theme::color(Color::secondaryLabel));
     for (const QString &line : lines) {
         painter->drawText(QRect(x, y, width, detailHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
@@ -161,10 +168,11 @@ void FindingRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QString size = index.data(FindingListModel::SizeRole).toString();
     if (!size.isEmpty()) {
         const QList<Button> rowButtons = buttons(option.rect, index);
-        const int right = rowButtons.isEmpty() ? card.right() + 1 - kInsetH : rowButtons.first().rect.left() - kGap;
+        const int right = rowButtons.isEmpty() ? card.right() + 1 - FindingRow::kInsetH
+                                               : rowButtons.first().rect.left() - FindingRow::kGap;
         painter->setPen(index.data(FindingListModel::LargeRole).toBool() ? Theme::color(Color::red)
                                                                          : Theme::color(Color::label));
-        paintTrailingText(painter, card, right, sizeFont(), size);
+        paintTrailingText(painter, card, right, FindingRow::sizeFont(), size);
     }
     painter->restore();
     paintButtons(painter, option, index);

@@ -12,12 +12,15 @@
 using Theme::Color;
 
 namespace {
+// The unit's own: the row painters of a folder are built as one unit, and measure alike.
+namespace StorageNodeRow {
 constexpr int kPadH = Theme::RowMetrics::panelInset;
 constexpr int kIcon = Theme::RowMetrics::largeSymbol;
 constexpr int kGap = Theme::RowMetrics::wideGap;
 constexpr int kButton = 24;
 constexpr int kButtonGap = 4;
 constexpr int kChevron = 14;
+}
 }
 
 StorageNodeRowDelegate::StorageNodeRowDelegate(StorageNodeListModel *model, QObject *parent)
@@ -51,7 +54,10 @@ QList<RowDelegate::Button> StorageNodeRowDelegate::buttons(const QRect &rowRect,
     }
     list.append({revealButton(), QString(), QStringLiteral("arrow.up.forward.square"), {}, tr("Reveal in Finder")});
     list.append({trashButton(), QString(), QStringLiteral("trash"), {}, tr("Move to Trash")});
-    return placedRightToLeft(list, rowRect, rowRect.right() + 1 - kPadH - kChevron - kButtonGap, kButton, kButtonGap);
+    return placedRightToLeft(list, rowRect,
+                             rowRect.right() + 1 - StorageNodeRow::kPadH - StorageNodeRow::kChevron
+                                 - StorageNodeRow::kButtonGap,
+                             StorageNodeRow::kButton, StorageNodeRow::kButtonGap);
 }
 
 void StorageNodeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -67,12 +73,13 @@ void StorageNodeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const ShareColors colors = shareColors(share, node.isDirectory);
 
     // The icon on its tinted square.
-    const QRectF icon(row.left() + kPadH, row.center().y() - kIcon / 2.0 + 0.5, kIcon, kIcon);
+    const QRectF icon(row.left() + StorageNodeRow::kPadH, row.center().y() - StorageNodeRow::kIcon / 2.0 + 0.5,
+                      StorageNodeRow::kIcon, StorageNodeRow::kIcon);
     paintIconSquare(painter, icon, 8, StorageCategories::rowIconName(node), 18, colors.icon);
 
     const QList<Button> rowButtons = buttons(row, index);
-    const int left = int(icon.right()) + kGap;
-    const int right = (rowButtons.isEmpty() ? row.right() : rowButtons.first().rect.left()) - kGap;
+    const int left = int(icon.right()) + StorageNodeRow::kGap;
+    const int right = (rowButtons.isEmpty() ? row.right() : rowButtons.first().rect.left()) - StorageNodeRow::kGap;
     const int width = std::max(0, right - left);
 
     // Name and size on one line, the share bar below.
@@ -102,7 +109,9 @@ void StorageNodeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
 
     // The chevron keeps its place on a file's row, unseen, so the buttons of all rows line up.
     if (node.isDirectory)
-        paintSymbol(painter, centredIn(row, row.right() + 1 - kPadH - kChevron, QSize(kChevron, kChevron)),
+        paintSymbol(painter,
+                    centredIn(row, row.right() + 1 - StorageNodeRow::kPadH - StorageNodeRow::kChevron,
+                              QSize(StorageNodeRow::kChevron, StorageNodeRow::kChevron)),
                     QStringLiteral("chevron.right"), Theme::color(Color::accent));
     paintDivider(painter, row, index, kDividerIndent);
     painter->restore();
