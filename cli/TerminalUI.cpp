@@ -3,7 +3,7 @@
 #include "CliIO.h"
 #include "CliText.h"
 #include "InterruptWatch.h"
-#include "Platform/System/LinuxCalls.h"
+#include "Platform/Files/LinuxCalls.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,6 +1,6 @@
 #include "State/Navigator.h"
 
-#include "Platform/Folders/OpenFolder.h"
+#include "Platform/Files/OpenFolder.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #include "Services/AppLeftoversScanner.h"
 
+#include "Platform/Files/OpenFolder.h"
 #include "Platform/Folders/FolderIdentity.h"
-#include "Platform/Folders/OpenFolder.h"
 #include "Platform/System/ApplicationFolders.h"
 #include "Platform/System/SystemFolders.h"
 #include "Platform/Text/PathText.h"

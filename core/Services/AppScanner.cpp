@@ -1,7 +1,7 @@
 #include "Services/AppScanner.h"
 
+#include "Platform/Files/OpenFolder.h"
 #include "Platform/Folders/FolderIdentity.h"
-#include "Platform/Folders/OpenFolder.h"
 #include "Platform/Json/PropertyList.h"
 #include "Platform/Mounts/MountTable.h"
 #include "Platform/System/ApplicationFolders.h"

@@ -1,6 +1,6 @@
 #include "Services/FolderSizeService.h"
 
-#include "Platform/Folders/OpenFolder.h"
+#include "Platform/Files/OpenFolder.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "Platform/Text/PathText.h"
 #include "Platform/Walks/DeepSizeWalk.h"

@@ -1,9 +1,9 @@
 #include "Services/JunkScanner.h"
 
+#include "Platform/Files/OpenFolder.h"
 #include "Platform/Folders/KeptFolders.h"
-#include "Platform/Folders/OpenFolder.h"
+#include "Platform/Folders/MountsBelow.h"
 #include "Platform/Folders/Trash.h"
-#include "Platform/Mounts/MountsBelow.h"
 #include "Platform/System/SystemFolders.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "Platform/Text/PathText.h"

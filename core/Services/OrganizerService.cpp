@@ -1,8 +1,8 @@
 #include "Services/OrganizerService.h"
 
+#include "Platform/Files/FileIdentity.h"
 #include "Platform/Files/MoveItem.h"
-#include "Platform/Folders/FileIdentity.h"
-#include "Platform/Folders/OpenFolder.h"
+#include "Platform/Files/OpenFolder.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "Platform/Text/PathText.h"
 #include "Platform/Text/SystemError.h"

@@ -1,7 +1,7 @@
 #include "Services/StoreLock.h"
 
-#include "Platform/Files/CopyLeftovers.h"
 #include "Platform/Files/FileDescriptor.h"
+#include "Platform/Folders/CopyLeftovers.h"
 #include "Platform/Locks/LockWait.h"
 
 #include <QFile>

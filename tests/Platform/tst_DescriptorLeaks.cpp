@@ -1,6 +1,6 @@
+#include "Platform/Files/OpenFolder.h"
 #include "Platform/Files/RegularFile.h"
 #include "Platform/Folders/ConfinedTree.h"
-#include "Platform/Folders/OpenFolder.h"
 #include "Platform/Walks/DeepEnumerator.h"
 #include "Platform/Walks/DeepSizeWalk.h"
 #include "Platform/Walks/ParallelEnumerator.h"

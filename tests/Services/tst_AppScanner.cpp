@@ -1,8 +1,8 @@
 #include "Services/AppScanner.h"
 
+#include "Platform/Files/LinuxCalls.h"
 #include "Platform/Json/PropertyList.h"
 #include "Platform/System/ApplicationFolders.h"
-#include "Platform/System/LinuxCalls.h"
 #include "Platform/System/MetadataLister.h"
 
 #include "AppBundle.h"

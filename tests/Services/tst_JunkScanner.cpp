@@ -2,9 +2,9 @@
 #include "Services/HealthScoreService.h"
 #include "Services/JunkScanner.h"
 
+#include "Platform/Files/LinuxCalls.h"
 #include "Platform/Folders/KeptFolders.h"
 #include "Platform/Mounts/MountTable.h"
-#include "Platform/System/LinuxCalls.h"
 
 #include "FixtureTree.h"
 #include "MountCases.h"

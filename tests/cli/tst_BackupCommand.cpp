@@ -12,7 +12,7 @@
 #include "StdoutCapture.h"
 
 #include "Models/BackupOutcome.h"
-#include "Platform/System/LinuxCalls.h"
+#include "Platform/Files/LinuxCalls.h"
 #include "Platform/System/MachineInfo.h"
 #include "Platform/Text/DateText.h"
 #include "Services/ActivityStore.h"

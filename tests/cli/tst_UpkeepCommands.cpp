@@ -9,8 +9,8 @@
 #include "TestHome.h"
 
 #include "Models/ActivityEntry.h"
+#include "Platform/Files/LinuxCalls.h"
 #include "Platform/Json/JsonCoding.h"
-#include "Platform/System/LinuxCalls.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "Platform/Text/PathText.h"
 #include "Services/ActivityStore.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Platform/Files/FileIdentity.h"
 #include "Platform/Files/FileSystemCalls.h"
-#include "Platform/Folders/FileIdentity.h"
 
 #include <QString>
 

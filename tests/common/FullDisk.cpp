@@ -1,7 +1,7 @@
 #include "FullDisk.h"
 
+#include "Platform/Files/FileIdentity.h"
 #include "Platform/Files/FileSystemCalls.h"
-#include "Platform/Folders/FileIdentity.h"
 #include "Platform/Folders/Trash.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "Platform/Files/AtomicSave.h"
 
 #include "Platform/Files/FileDescriptor.h"
-#include "Platform/System/LinuxCalls.h"
+#include "Platform/Files/LinuxCalls.h"
 #include "Platform/Text/SystemError.h"
 
 #include <QFile>

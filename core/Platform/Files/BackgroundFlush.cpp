@@ -1,7 +1,7 @@
 #include "Platform/Files/BackgroundFlush.h"
 
 #include "Platform/Files/FileSystemCalls.h"
-#include "Platform/System/LinuxCalls.h"
+#include "Platform/Files/LinuxCalls.h"
 
 #include <QtGlobal>
 

@@ -1,7 +1,7 @@
 #include "Platform/Files/DiskSync.h"
 
+#include "Platform/Files/LinuxCalls.h"
 #include "Platform/Files/RegularFile.h"
-#include "Platform/System/LinuxCalls.h"
 
 #include <QByteArray>
 #include <QList>

@@ -5,10 +5,10 @@
 #include "Platform/Files/FileDescriptor.h"
 #include "Platform/Files/FileLanding.h"
 #include "Platform/Files/FileSyncPipeline.h"
+#include "Platform/Files/LinuxCalls.h"
 #include "Platform/Files/StatTimes.h"
 #include "Platform/Files/SymbolicLinks.h"
 #include "Platform/Files/TemporaryName.h"
-#include "Platform/System/LinuxCalls.h"
 #include "Platform/Text/SystemError.h"
 
 #include <QFile>

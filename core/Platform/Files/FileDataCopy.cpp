@@ -1,7 +1,7 @@
 #include "Platform/Files/FileDataCopy.h"
 
 #include "Platform/Files/FileSystemCalls.h"
-#include "Platform/System/LinuxCalls.h"
+#include "Platform/Files/LinuxCalls.h"
 
 #include <QMutex>
 #include <QMutexLocker>

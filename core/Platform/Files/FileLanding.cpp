@@ -1,11 +1,11 @@
 #include "Platform/Files/FileLanding.h"
 
+#include "Platform/Files/FileIdentity.h"
 #include "Platform/Files/FileSystemCalls.h"
+#include "Platform/Files/LinuxCalls.h"
 #include "Platform/Files/MoveItem.h"
 #include "Platform/Files/SymbolicLinks.h"
 #include "Platform/Files/TemporaryName.h"
-#include "Platform/Folders/FileIdentity.h"
-#include "Platform/System/LinuxCalls.h"
 
 #include <cerrno>
 

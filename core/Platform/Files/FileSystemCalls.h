@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/System/LinuxCalls.h"
+#include "Platform/Files/LinuxCalls.h"
 
 #include <functional>
 

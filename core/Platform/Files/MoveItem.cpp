@@ -1,10 +1,10 @@
 #include "Platform/Files/MoveItem.h"
 
 #include "Platform/Files/FileDescriptor.h"
+#include "Platform/Files/FileIdentity.h"
 #include "Platform/Files/FileSystemCalls.h"
-#include "Platform/Folders/FileIdentity.h"
-#include "Platform/Folders/OpenFolder.h"
-#include "Platform/System/LinuxCalls.h"
+#include "Platform/Files/LinuxCalls.h"
+#include "Platform/Files/OpenFolder.h"
 #include "Platform/Text/SystemError.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "Platform/Folders/ConfinedTree.h"
 
-#include "Platform/Files/CopyLeftovers.h"
 #include "Platform/Files/MoveItem.h"
 #include "Platform/Files/SymbolicLinks.h"
 #include "Platform/Files/TemporaryName.h"
+#include "Platform/Folders/CopyLeftovers.h"
 #include "Platform/Text/SystemError.h"
 
 #include <QFile>

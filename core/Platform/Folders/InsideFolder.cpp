@@ -1,7 +1,7 @@
 #include "Platform/Folders/InsideFolder.h"
 
 #include "Platform/Files/FileDescriptor.h"
-#include "Platform/Folders/OpenFolder.h"
+#include "Platform/Files/OpenFolder.h"
 #include "Platform/Mounts/MountTable.h"
 
 #include <QFile>
@@ -15,7 +15,7 @@ namespace Platform {
 namespace {
 
 // A deeper chain of folders than any file system holds; the walk up stops there whatever happens.
-constexpr int kMostLevels = 4096;
+constexpr int kMostLevelsUp = 4096;
 
 std::optional<MountTable::Status> shownStatus(const QString &path, quint64 mountId)
 {
@@ -61,7 +61,7 @@ bool InsideFolder::contains(const QString &path) const
         return false;
     FileDescriptor fd(::fcntl(start.descriptor(), F_DUPFD_CLOEXEC, 0));
     FileIdentity previous;
-    for (int level = 0; fd.isOpen() && level < kMostLevels; ++level) {
+    for (int level = 0; fd.isOpen() && level < kMostLevelsUp; ++level) {
         struct stat st;
         if (::fstat(fd.get(), &st) != 0)
             return false;

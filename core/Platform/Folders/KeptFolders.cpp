@@ -1,7 +1,7 @@
 #include "Platform/Folders/KeptFolders.h"
 
 #include "Platform/Files/FileDescriptor.h"
-#include "Platform/Folders/OpenFolder.h"
+#include "Platform/Files/OpenFolder.h"
 #include "Platform/Mounts/MountTable.h"
 #include "Platform/System/SystemFolders.h"
 #include "Platform/Text/PathText.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Folders/FileIdentity.h"
-#include "Platform/Mounts/MountsBelow.h"
+#include "Platform/Files/FileIdentity.h"
+#include "Platform/Folders/MountsBelow.h"
 
 #include <QSet>
 #include <QString>

@@ -1,13 +1,13 @@
 #include "Platform/Folders/Trash.h"
 
+#include "Platform/Files/FileIdentity.h"
 #include "Platform/Files/FileSystemCalls.h"
 #include "Platform/Files/MoveItem.h"
+#include "Platform/Files/OpenFolder.h"
 #include "Platform/Files/WholeFileWrite.h"
-#include "Platform/Folders/FileIdentity.h"
 #include "Platform/Folders/KeptFolders.h"
-#include "Platform/Folders/OpenFolder.h"
+#include "Platform/Folders/MountsBelow.h"
 #include "Platform/Mounts/MountTable.h"
-#include "Platform/Mounts/MountsBelow.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/SystemFolders.h"
 #include "Platform/Text/SystemError.h"
@@ -113,8 +113,11 @@ bool findItem(const QString &base, const QStringList &parts, const KeptFolders *
     // Whoever asks, and whatever is kept: a mount below the item would go with it.
     if (S_ISDIR(found->status.st_mode))
         found->mountsSeen = MountTable::watched().generation;
+    const MountsBelow::ShownKept shownKept = [keep](const MountsBelow::Held &held) {
+        return keep ? keep->shownBy(held) : QString();
+    };
     if (const QString reason = MountsBelow::reasonToKeep(folder.descriptor(), found->name, found->status,
-                                                         found->folderStatus, walked, keep);
+                                                         found->folderStatus, walked, shownKept);
         !reason.isEmpty())
         return fail(error, reason);
     QString realBase = QFileInfo(base).canonicalFilePath();

@@ -1,5 +1,7 @@
 #include "Platform/Json/JsonScalarCoding.h"
 
+#include "Platform/Text/DateText.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -7,10 +9,7 @@ namespace Platform::Json {
 
 QString dateText(const QDateTime &date)
 {
-    if (!date.isValid())
-        return QString();
-    // Fractions are cut, not rounded, so a date never moves past the second it lies in.
-    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    return DateText::iso8601(date);
 }
 
 QDateTime storedDate(const QDateTime &date)

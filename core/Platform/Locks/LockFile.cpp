@@ -1,9 +1,9 @@
 #include "Platform/Locks/LockFile.h"
 
+#include "Platform/Files/LinuxCalls.h"
 #include "Platform/Files/RegularFile.h"
 #include "Platform/Files/StatTimes.h"
 #include "Platform/Locks/AdvisoryLock.h"
-#include "Platform/System/LinuxCalls.h"
 #include "Platform/Text/SystemError.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "Platform/Mounts/MountTable.h"
 
 #include "Platform/Files/FileDescriptor.h"
+#include "Platform/Files/LinuxCalls.h"
 #include "Platform/Files/RegularFile.h"
-#include "Platform/System/LinuxCalls.h"
 #include "Platform/Text/PathText.h"
 #include "Platform/Text/SystemError.h"
 

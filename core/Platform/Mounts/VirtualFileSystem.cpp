@@ -1,11 +1,7 @@
 #include "Platform/Mounts/VirtualFileSystem.h"
 
-#include "Platform/Files/FileDescriptor.h"
+#include "Platform/Files/LinuxCalls.h"
 #include "Platform/Mounts/MountTable.h"
-#include "Platform/System/LinuxCalls.h"
-#include "Platform/Walks/DeepSizeWalk.h"
-
-#include <QFile>
 
 #include <cstring>
 
@@ -78,29 +74,6 @@ bool isVirtualFileSystem(int fd, dev_t dev)
     Q_UNUSED(dev);
     return false;
 #endif
-}
-
-namespace DeepSizeWalk {
-
-bool isOnVirtualFileSystem(const QString &path)
-{
-#if SORVANE_LINUX_CALLS && defined(O_PATH)
-    const FileDescriptor fd(open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_PATH));
-#else
-    const FileDescriptor fd(open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-#endif
-    if (!fd.isOpen())
-        return false;
-    struct stat st;
-    return fstat(fd.get(), &st) == 0 && isVirtualFileSystem(fd.get(), st.st_dev);
-}
-
-bool isOnVirtualFileSystem(int folderFd)
-{
-    struct stat st;
-    return fstat(folderFd, &st) == 0 && isVirtualFileSystem(folderFd, st.st_dev);
-}
-
 }
 
 }

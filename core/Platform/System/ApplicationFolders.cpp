@@ -1,6 +1,6 @@
 #include "Platform/System/ApplicationFolders.h"
 
-#include "Platform/Locks/LockedValue.h"
+#include "Platform/System/LockedValue.h"
 #include "Platform/System/SystemFolders.h"
 
 namespace Platform {

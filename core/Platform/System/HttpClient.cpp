@@ -1,6 +1,6 @@
 #include "Platform/System/HttpClient.h"
 
-#include "Platform/Locks/LockedValue.h"
+#include "Platform/System/LockedValue.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
 #include "Platform/System/MachineInfo.h"
 
 #include "Platform/Files/RegularFile.h"
-#include "Platform/Locks/LockedValue.h"
+#include "Platform/System/LockedValue.h"
 
 #include <QFile>
 #include <QSysInfo>

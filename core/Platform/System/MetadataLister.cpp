@@ -1,6 +1,6 @@
 #include "Platform/System/MetadataLister.h"
 
-#include "Platform/Locks/LockedValue.h"
+#include "Platform/System/LockedValue.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

@@ -1,7 +1,5 @@
 #include "Platform/Text/DateText.h"
 
-#include "Platform/Json/JsonCoding.h"
-
 #include <QRegularExpression>
 
 namespace Platform::DateText {
@@ -153,7 +151,10 @@ QString longDateShortTime(const QDateTime &date, const QLocale &locale)
 
 QString iso8601(const QDateTime &date)
 {
-    return Json::dateText(date);
+    if (!date.isValid())
+        return QString();
+    // Fractions are cut, not rounded, so a date never moves past the second it lies in.
+    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
 }

@@ -1,6 +1,8 @@
 #include "Platform/Walks/DeepSizeWalk.h"
 
-#include "Platform/Folders/OpenFolder.h"
+#include "Platform/Files/FileDescriptor.h"
+#include "Platform/Files/LinuxCalls.h"
+#include "Platform/Files/OpenFolder.h"
 #include "Platform/Mounts/MountTable.h"
 #include "Platform/Mounts/VirtualFileSystem.h"
 #include "Platform/Text/PathText.h"
@@ -21,6 +23,7 @@
 #include <tuple>
 #include <vector>
 
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -392,6 +395,25 @@ QList<FileEntry> largestFiles(const QString &folder, qsizetype limit)
     for (const Found &f : found)
         out.append(FileEntry{QFile::decodeName(QByteArray::fromStdString(f.path)), f.size});
     return out;
+}
+
+bool isOnVirtualFileSystem(const QString &path)
+{
+#if SORVANE_LINUX_CALLS && defined(O_PATH)
+    const FileDescriptor fd(open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_PATH));
+#else
+    const FileDescriptor fd(open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+#endif
+    if (!fd.isOpen())
+        return false;
+    struct stat st;
+    return fstat(fd.get(), &st) == 0 && isVirtualFileSystem(fd.get(), st.st_dev);
+}
+
+bool isOnVirtualFileSystem(int folderFd)
+{
+    struct stat st;
+    return fstat(folderFd, &st) == 0 && isVirtualFileSystem(folderFd, st.st_dev);
 }
 
 }

@@ -1,6 +1,6 @@
 #include "Platform/Walks/FolderListing.h"
 
-#include "Platform/Folders/OpenFolder.h"
+#include "Platform/Files/OpenFolder.h"
 #include "Platform/Walks/FolderStream.h"
 
 #include <QFile>

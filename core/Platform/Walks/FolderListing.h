@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Folders/FileIdentity.h"
+#include "Platform/Files/FileIdentity.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/Files/FileDescriptor.h"
-#include "Platform/Folders/FileIdentity.h"
+#include "Platform/Files/FileIdentity.h"
 #include "Platform/Mounts/MountTable.h"
 #include "Platform/Mounts/VirtualFileSystem.h"
 #include "Platform/Walks/DeepSizeWalk.h"

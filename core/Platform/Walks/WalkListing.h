@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/Files/FileDescriptor.h"
-#include "Platform/Folders/FileIdentity.h"
+#include "Platform/Files/FileIdentity.h"
 #include "Platform/Walks/WalkEntry.h"
 
 #include <QByteArray>

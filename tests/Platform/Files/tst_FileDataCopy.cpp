@@ -1,6 +1,6 @@
 #include "Platform/Files/FileCopy.h"
 #include "Platform/Files/FileDataCopy.h"
-#include "Platform/System/LinuxCalls.h"
+#include "Platform/Files/LinuxCalls.h"
 #include "ScopedFileSystemCalls.h"
 #include "TestHome.h"
 

@@ -1,7 +1,7 @@
 #include "Platform/Files/FileCopy.h"
 #include "Platform/Files/FileDescriptor.h"
 #include "Platform/Files/FileSyncPipeline.h"
-#include "Platform/System/LinuxCalls.h"
+#include "Platform/Files/LinuxCalls.h"
 #include "ScopedFileSystemCalls.h"
 #include "TestHome.h"
 

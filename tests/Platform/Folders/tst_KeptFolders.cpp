@@ -1,7 +1,7 @@
 #include "OwnMounts.h"
 #include "PermissionsEnforced.h"
+#include "Platform/Files/LinuxCalls.h"
 #include "Platform/Folders/KeptFolders.h"
-#include "Platform/System/LinuxCalls.h"
 #include "TestHome.h"
 
 #include <QDir>

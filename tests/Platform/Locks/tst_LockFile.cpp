@@ -1,6 +1,6 @@
 #include "HostileFile.h"
+#include "Platform/Files/LinuxCalls.h"
 #include "Platform/Locks/LockFile.h"
-#include "Platform/System/LinuxCalls.h"
 #include "TestHome.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "OwnMounts.h"
+#include "Platform/Files/LinuxCalls.h"
 #include "Platform/Mounts/MountTable.h"
-#include "Platform/System/LinuxCalls.h"
 #include "Platform/Walks/DeepSizeWalk.h"
 #include "TestHome.h"
 

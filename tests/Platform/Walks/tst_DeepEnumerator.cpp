@@ -1,7 +1,7 @@
 #include "DeepTree.h"
 #include "PermissionsEnforced.h"
+#include "Platform/Files/LinuxCalls.h"
 #include "Platform/Mounts/DiskSpace.h"
-#include "Platform/System/LinuxCalls.h"
 #include "Platform/Walks/DeepEnumerator.h"
 #include "TestHome.h"
 

@@ -1,5 +1,5 @@
-#include "Platform/Folders/OpenFolder.h"
-#include "Platform/System/LinuxCalls.h"
+#include "Platform/Files/LinuxCalls.h"
+#include "Platform/Files/OpenFolder.h"
 #include "Platform/Walks/DeepSizeWalk.h"
 #include "Platform/Walks/TopSizeList.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/Folders/OpenFolder.h"
+#include "Platform/Files/OpenFolder.h"
 #include "Platform/Walks/FolderListing.h"
 
 #include "FixtureTree.h"

@@ -1,7 +1,7 @@
 #include "DeepTree.h"
 #include "FixtureTree.h"
 #include "PermissionsEnforced.h"
-#include "Platform/System/LinuxCalls.h"
+#include "Platform/Files/LinuxCalls.h"
 #include "Platform/Walks/DeepEnumerator.h"
 #include "Platform/Walks/ParallelEnumerator.h"
 #include "TestHome.h"

@@ -1,4 +1,4 @@
-#include "Platform/Files/CopyLeftovers.h"
+#include "Platform/Folders/CopyLeftovers.h"
 
 #include "Platform/Files/FileDescriptor.h"
 #include "Platform/Files/TemporaryName.h"

@@ -1,17 +1,16 @@
 #pragma once
 
-#include "Platform/Folders/FileIdentity.h"
+#include "Platform/Files/FileIdentity.h"
 #include "Platform/Mounts/MountTable.h"
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 struct stat;
 
 namespace Platform {
-
-class KeptFolders;
 
 // Whether an item may leave its place without taking a mount along. A mount travels with the
 // folder its mount point lies in: a folder moved to the Trash would carry every mount below it,
@@ -39,16 +38,20 @@ public:
         FileIdentity id = {};
     };
 
+    // The words for the kept folder a held mount shows, or empty for none (KeptFolders::shownBy):
+    // asked through this, the kept folders stand over the mounts and not beside them.
+    using ShownKept = std::function<QString(const Held &)>;
+
     // Why the item `name` of the open folder `folderFd` must stay because of a mount: it is a
     // mount point itself, it is a folder holding one, or it is a folder and the mounts below it
     // cannot be known. Empty when it may go. `item` and `folder` are what fstatat() (never
     // following a link at the name) and fstat() told of them; `path` is where the item was
-    // found, to name a mount point below it; `keep`, when given, names the kept folder a held
+    // found, to name a mount point below it; `shownKept`, when given, names the kept folder a held
     // mount shows. Anything but a folder holds nothing: it is asked only whether it is a mount
     // point itself — by its device, and where the system tells it, by the mount it lies on (a
     // file mounted over a file of the same file system).
     static QString reasonToKeep(int folderFd, const QString &name, const struct stat &item, const struct stat &folder,
-                                const QString &path, const KeptFolders *keep = nullptr);
+                                const QString &path, const ShownKept &shownKept = {});
 
     // Whether reasonToKeep() keeps the item `name` of the open folder `folderFd` (at
     // `folderPath`), each looked at here; false for one that is gone.

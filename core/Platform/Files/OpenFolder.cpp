@@ -1,6 +1,6 @@
-#include "Platform/Folders/OpenFolder.h"
+#include "Platform/Files/OpenFolder.h"
 
-#include "Platform/System/LinuxCalls.h"
+#include "Platform/Files/LinuxCalls.h"
 #include "Platform/Text/PathText.h"
 
 #include <QFile>

@@ -1,8 +1,7 @@
-#include "Platform/Mounts/MountsBelow.h"
+#include "Platform/Folders/MountsBelow.h"
 
 #include "Platform/Files/FileDescriptor.h"
-#include "Platform/Folders/KeptFolders.h"
-#include "Platform/System/LinuxCalls.h"
+#include "Platform/Files/LinuxCalls.h"
 #include "Platform/Text/PathText.h"
 #include "Platform/Walks/FolderStream.h"
 
@@ -32,13 +31,13 @@ QString cannotKnow(const QString &why)
 }
 
 // The reason for the mounts found, naming what the first one that shows a kept folder shows.
-QString heldReason(const QList<MountsBelow::Held> &held, const KeptFolders *keep)
+QString heldReason(const QList<MountsBelow::Held> &held, const MountsBelow::ShownKept &shownKept)
 {
     if (held.isEmpty())
         return QString();
-    if (keep) {
+    if (shownKept) {
         for (const MountsBelow::Held &mount : held) {
-            const QString shown = keep->shownBy(mount);
+            const QString shown = shownKept(mount);
             if (!shown.isEmpty())
                 return QStringLiteral("it holds \"%1\", a mount point where %2").arg(mount.point, shown);
         }
@@ -61,7 +60,7 @@ std::optional<QString> pathOfOpenFolder(int folderFd)
     return QFile::decodeName(target);
 }
 
-QString linuxReason(int folderFd, const QString &name, const KeptFolders *keep)
+QString linuxReason(int folderFd, const QString &name, const MountsBelow::ShownKept &shownKept)
 {
     const std::optional<MountTable::Status> item = MountTable::statusAt(folderFd, QFile::encodeName(name));
     const std::optional<MountTable::Status> folder = MountTable::statusAt(folderFd, QByteArray());
@@ -80,16 +79,16 @@ QString linuxReason(int folderFd, const QString &name, const KeptFolders *keep)
     QList<MountsBelow::Held> held;
     for (const MountTable::Mount &mount : mounts.table->mountedAtOrBelow(*place))
         held.append({mount.point, MountTable::Place{mount.fileSystem, mount.root}});
-    return heldReason(held, keep);
+    return heldReason(held, shownKept);
 }
 #else
 // Deeper than any real tree of folders, and fewer descriptors than a process may hold: the walk
 // keeps one open per level.
-constexpr int kMostLevels = 256;
+constexpr int kMostLevelsSearched = 256;
 // Entries the walk reads at most before it gives up.
 constexpr qint64 kMostEntries = 1'000'000;
 
-struct Level
+struct SearchLevel
 {
     FileDescriptor fd;
     QString path;
@@ -97,7 +96,7 @@ struct Level
 };
 
 // The subfolders of the folder open at `level`, and the mount points among them.
-bool listLevel(Level &level, dev_t device, QList<MountsBelow::Held> &held, qint64 &entries, QString *why)
+bool listLevel(SearchLevel &level, dev_t device, QList<MountsBelow::Held> &held, qint64 &entries, QString *why)
 {
     FolderStream stream = FolderStream::over(level.fd.get());
     if (!stream.isOpen()) {
@@ -134,10 +133,10 @@ bool listLevel(Level &level, dev_t device, QList<MountsBelow::Held> &held, qint6
 }
 
 QString portableReason(int folderFd, const QString &name, const struct stat &item, const QString &path,
-                       const KeptFolders *keep)
+                       const MountsBelow::ShownKept &shownKept)
 {
     const QByteArray encoded = QFile::encodeName(name);
-    std::vector<Level> levels;
+    std::vector<SearchLevel> levels;
     levels.push_back(
         {FileDescriptor(::openat(folderFd, encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)),
          path,
@@ -148,19 +147,19 @@ QString portableReason(int folderFd, const QString &name, const struct stat &ite
     if (!levels.back().fd.isOpen() || !listLevel(levels.back(), item.st_dev, held, entries, &why))
         return cannotKnow(why.isEmpty() ? QStringLiteral("it cannot be read.") : why);
     while (!levels.empty()) {
-        Level &level = levels.back();
+        SearchLevel &level = levels.back();
         if (level.folders.empty()) {
             levels.pop_back();
             continue;
         }
         const QByteArray next = std::move(level.folders.back());
         level.folders.pop_back();
-        if (int(levels.size()) >= kMostLevels)
-            return cannotKnow(QStringLiteral("its folders lie more than %1 levels deep.").arg(kMostLevels));
-        Level inner{FileDescriptor(
-                        ::openat(level.fd.get(), next.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)),
-                    joinedPath(level.path, QFile::decodeName(next)),
-                    {}};
+        if (int(levels.size()) >= kMostLevelsSearched)
+            return cannotKnow(QStringLiteral("its folders lie more than %1 levels deep.").arg(kMostLevelsSearched));
+        SearchLevel inner{FileDescriptor(::openat(level.fd.get(), next.constData(),
+                                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)),
+                          joinedPath(level.path, QFile::decodeName(next)),
+                          {}};
         struct stat st;
         if (!inner.fd.isOpen() || ::fstat(inner.fd.get(), &st) != 0)
             return cannotKnow(QStringLiteral("\"%1\" cannot be read.").arg(inner.path));
@@ -173,7 +172,7 @@ QString portableReason(int folderFd, const QString &name, const struct stat &ite
             return cannotKnow(why);
         levels.push_back(std::move(inner));
     }
-    return heldReason(held, keep);
+    return heldReason(held, shownKept);
 }
 #endif
 
@@ -206,7 +205,7 @@ bool MountsBelow::mayKeepAnyItem(int folderFd)
 }
 
 QString MountsBelow::reasonToKeep(int folderFd, const QString &name, const struct stat &item, const struct stat &folder,
-                                  const QString &path, const KeptFolders *keep)
+                                  const QString &path, const MountsBelow::ShownKept &shownKept)
 {
     if (item.st_dev != folder.st_dev)
         return itselfAMountPoint();
@@ -216,12 +215,12 @@ QString MountsBelow::reasonToKeep(int folderFd, const QString &name, const struc
     // on tells. Where the system does not tell that, the system itself refuses the move.
     if (!S_ISDIR(item.st_mode))
         return MountTable::isMountPoint(folderFd, QFile::encodeName(name)) ? itselfAMountPoint() : QString();
-    return linuxReason(folderFd, name, keep);
+    return linuxReason(folderFd, name, shownKept);
 #else
     // Moves of many files ask nothing more.
     if (!S_ISDIR(item.st_mode))
         return QString();
-    return portableReason(folderFd, name, item, path, keep);
+    return portableReason(folderFd, name, item, path, shownKept);
 #endif
 }
 

@@ -1,6 +1,6 @@
 #include "OwnMounts.h"
-#include "Platform/Files/CopyLeftovers.h"
-#include "Platform/System/LinuxCalls.h"
+#include "Platform/Files/LinuxCalls.h"
+#include "Platform/Folders/CopyLeftovers.h"
 #include "TestHome.h"
 
 #include <QDir>
