@@ -64,7 +64,8 @@ def main():
         # A tree configured with SORVANE_UNITY=OFF has compiled each unit alone already.
         print(f"check-alone: {build_dir} is built a unit at a time: nothing more to check")
         return 0
-    jobs = int(os.environ.get("SORVANE_JOBS") or os.cpu_count() or 1)
+    # As nproc counts: the processors this process may run on, not all the machine has.
+    jobs = int(os.environ.get("SORVANE_JOBS") or len(os.sched_getaffinity(0)))
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         for source, status, output in pool.map(compile_alone, commands):
