@@ -71,14 +71,14 @@ FileScanner::Verdict FileScanner::verdict(WalkEntry &entry)
     if (shouldSkip(entry))
         return Verdict::PassOver;
     switch (entry.type()) {
-    case WalkEntry::Type::Directory:
+    case Platform::EntryType::folder:
         return entry.folderError() == 0 ? Verdict::Folder : Verdict::CannotEnter;
-    case WalkEntry::Type::SymbolicLink:
+    case Platform::EntryType::link:
         return entry.isDirectoryFollowingLinks() ? Verdict::Folder : Verdict::Copy;
-    case WalkEntry::Type::Other:
+    case Platform::EntryType::other:
         return Verdict::NotAFile;
-    case WalkEntry::Type::RegularFile:
-    case WalkEntry::Type::Unknown: // the copy then meets whatever keeps it from examining it
+    case Platform::EntryType::file:
+    case Platform::EntryType::unknown: // the copy then meets whatever keeps it from examining it
         break;
     }
     return Verdict::Copy;
@@ -99,7 +99,7 @@ void count(WalkEntry &entry, bool readSizes, FileScanner::ScanResult &result, Pl
             }
             result.totalBytes = ByteSum::add(result.totalBytes, *size);
             // A link's earlier copy is a link, which takes next to nothing.
-            if (earlier && entry.type() != WalkEntry::Type::SymbolicLink)
+            if (earlier && entry.type() != Platform::EntryType::link)
                 result.reusableBytes =
                     ByteSum::add(result.reusableBytes,
                                  earlier->reusableBytes(entry.nativeRelativeFolder(), entry.nativeName()));

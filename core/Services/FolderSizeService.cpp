@@ -62,14 +62,14 @@ QList<FolderSizeNode> FolderSizeService::scanLevel(const QString &folderPath)
         const Platform::FolderEntry &entry = entries.at(i);
         const QUrl url = QUrl::fromLocalFile(prefix + entry.name);
         switch (entry.type) {
-        case Platform::FolderEntry::Type::link:
+        case Platform::EntryType::link:
             break;
-        case Platform::FolderEntry::Type::folder:
+        case Platform::EntryType::folder:
             nodes.append(FolderSizeNode(entry.name, url, sizes.at(i), true));
             break;
-        case Platform::FolderEntry::Type::file:
-        case Platform::FolderEntry::Type::other:
-        case Platform::FolderEntry::Type::unreadable:
+        case Platform::EntryType::file:
+        case Platform::EntryType::other:
+        case Platform::EntryType::unknown:
             nodes.append(FolderSizeNode(entry.name, url, sizes.at(i), false));
             break;
         }

@@ -448,8 +448,7 @@ JunkScanner::CompactCategory JunkScanner::topLevelItems(const QString &folder, c
     entries.removeIf([&](const Platform::FolderEntry &entry) {
         // A symbolic link is no item: moving it to the Trash would free nothing of its target.
         return Platform::isHiddenName(entry.name) || leaveOut.contains(entry.name)
-               || (entry.type != Platform::FolderEntry::Type::folder
-                   && entry.type != Platform::FolderEntry::Type::file);
+               || (entry.type != Platform::EntryType::folder && entry.type != Platform::EntryType::file);
     });
     // All the folder items in one walk: a Caches folder of thousands of small items would
     // otherwise start a walk per item.

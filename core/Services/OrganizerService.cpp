@@ -73,18 +73,18 @@ private:
     std::map<QString, Platform::OpenFolder> m_folders;
 };
 
-FileProposal::Kind kindOf(Platform::FolderEntry::Type type)
+FileProposal::Kind kindOf(Platform::EntryType type)
 {
     switch (type) {
-    case Platform::FolderEntry::Type::file:
+    case Platform::EntryType::file:
         return FileProposal::Kind::file;
-    case Platform::FolderEntry::Type::folder:
+    case Platform::EntryType::folder:
         return FileProposal::Kind::folder;
-    case Platform::FolderEntry::Type::link:
+    case Platform::EntryType::link:
         return FileProposal::Kind::link;
-    case Platform::FolderEntry::Type::other:
+    case Platform::EntryType::other:
         return FileProposal::Kind::other;
-    case Platform::FolderEntry::Type::unreadable:
+    case Platform::EntryType::unknown:
         break;
     }
     return FileProposal::Kind::unknown;
@@ -395,12 +395,12 @@ QList<OrganizeProposal> OrganizerService::propose(const QString &folderPath)
             continue;
         const QString path = prefix + name;
         qint64 size = entry.size;
-        if (entry.type == Platform::FolderEntry::Type::folder) {
+        if (entry.type == Platform::EntryType::folder) {
             // A folder takes part only as an application bundle, handled like one file.
             if (Platform::pathExtension(name).compare(u"app", Qt::CaseInsensitive) != 0)
                 continue;
             size = FolderSizeService::recursiveSize(path);
-        } else if (entry.type == Platform::FolderEntry::Type::link && QFileInfo(path).isDir()) {
+        } else if (entry.type == Platform::EntryType::link && QFileInfo(path).isDir()) {
             // A link to a folder is a folder to the user and stays; a link to a file moves as
             // the link, so it counts as itself and nothing of its target is counted or moved.
             continue;

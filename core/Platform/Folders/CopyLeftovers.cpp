@@ -38,9 +38,9 @@ bool onGround(const MountTable::Ground &ground, int fd)
 
 // The type of an entry of the folder open at `folderFd`, looked at itself where the listing does
 // not tell it; nullopt when it is gone.
-std::optional<FolderStream::Type> typeOf(int folderFd, const FolderStream::Entry &entry)
+std::optional<EntryType> typeOf(int folderFd, const FolderStream::Entry &entry)
 {
-    if (entry.type != FolderStream::Type::unknown)
+    if (entry.type != EntryType::unknown)
         return entry.type;
     struct stat st;
     if (::fstatat(folderFd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -55,8 +55,8 @@ void empty(Level &level, qint64 &removed)
     FolderStream stream = FolderStream::over(level.fd.get());
     FolderStream::Entry entry;
     while (stream.next(entry)) {
-        const std::optional<FolderStream::Type> type = typeOf(level.fd.get(), entry);
-        if (type == FolderStream::Type::folder)
+        const std::optional<EntryType> type = typeOf(level.fd.get(), entry);
+        if (type == EntryType::folder)
             level.folders.emplace_back(entry.name);
         else if (type && ::unlinkat(level.fd.get(), entry.name, 0) == 0)
             ++removed;
@@ -104,13 +104,13 @@ void sweep(Level &level, qint64 &removed, const MountTable::Ground *ground)
     FolderStream stream = FolderStream::over(level.fd.get());
     FolderStream::Entry entry;
     while (stream.next(entry)) {
-        const std::optional<FolderStream::Type> type = typeOf(level.fd.get(), entry);
-        if (type == FolderStream::Type::folder) {
+        const std::optional<EntryType> type = typeOf(level.fd.get(), entry);
+        if (type == EntryType::folder) {
             if (ground && isTemporaryFolderName(entry.name))
                 removed += removeFolderOnGround(level.fd.get(), entry.name, *ground);
             else
                 level.folders.emplace_back(entry.name);
-        } else if (type == FolderStream::Type::file && isTemporaryName(entry.name)) {
+        } else if (type == EntryType::file && isTemporaryName(entry.name)) {
             // Looked at once more just before: what stands there now must still be a file.
             struct stat st;
             if (::fstatat(level.fd.get(), entry.name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)

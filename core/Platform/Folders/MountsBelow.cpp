@@ -110,7 +110,7 @@ bool listLevel(SearchLevel &level, dev_t device, QList<MountsBelow::Held> &held,
             return false;
         }
         // A file shows nothing below it, and a link leads nowhere the move takes along.
-        if (entry.type != FolderStream::Type::folder && entry.type != FolderStream::Type::unknown)
+        if (entry.type != EntryType::folder && entry.type != EntryType::unknown)
             continue;
         struct stat st;
         if (::fstatat(level.fd.get(), entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {

@@ -94,7 +94,7 @@ void DeepEnumerator::openCurrentFolder()
 
 int DeepEnumerator::folderError()
 {
-    if (!m_haveCurrent || m_currentType != Type::Directory)
+    if (!m_haveCurrent || m_currentType != EntryType::folder)
         return 0;
     if (m_folderError < 0)
         openCurrentFolder();
@@ -103,7 +103,7 @@ int DeepEnumerator::folderError()
 
 bool DeepEnumerator::next()
 {
-    if (m_haveCurrent && m_currentType == Type::Directory && !m_skipCurrent) {
+    if (m_haveCurrent && m_currentType == EntryType::folder && !m_skipCurrent) {
         if (m_folderError < 0)
             openCurrentFolder();
         if (m_pendingFolder) {
@@ -179,10 +179,10 @@ const char *DeepEnumerator::entryNameForFd() const
 bool DeepEnumerator::isDirectoryFollowingLinks() const
 {
     switch (m_currentType) {
-    case Type::Directory:
+    case EntryType::folder:
         return true;
-    case Type::SymbolicLink:
-    case Type::Unknown:
+    case EntryType::link:
+    case EntryType::unknown:
         if (m_followsToDirectory < 0) {
             m_followsToDirectory = WalkListing::isFolderFollowingLinks(entryDirFd(), entryNameForFd());
         }

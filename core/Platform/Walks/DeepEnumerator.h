@@ -55,7 +55,7 @@ public:
     QByteArray nativeRelativeFolder() const override;
     int depth() const { return int(m_stack.size()); } // 1 for the root's own entries
 
-    Type type() const override { return m_currentType; }
+    EntryType type() const override { return m_currentType; }
     bool isDirectoryFollowingLinks() const override;
     std::optional<qint64> fileSize() const override;
     int folderError() override;
@@ -93,7 +93,7 @@ private:
     QByteArray m_currentPath;
     qsizetype m_currentNameOffset = 0;
     int m_currentDirFd = -1;
-    Type m_currentType = Type::Other;
+    EntryType m_currentType = EntryType::other;
     bool m_haveCurrent = false;
     bool m_skipCurrent = false;
     bool m_valid = false;

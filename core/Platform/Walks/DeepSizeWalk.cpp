@@ -352,15 +352,15 @@ Shares measureLevel(const OpenFolder &parent, const QString &parentPath, const Q
     QStringList folderNames;
     folderNames.reserve(entries.size());
     for (const FolderEntry &entry : entries)
-        folderNames << (entry.type == FolderEntry::Type::folder ? entry.name : QString());
+        folderNames << (entry.type == EntryType::folder ? entry.name : QString());
     SizesTally tally = walkFoldersIn(parent, parentPath, folderNames);
     folderNames.clear();
     std::vector<qint64> own(size_t(entries.size()), 0);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const FolderEntry &entry = entries.at(i);
-        if (entry.type == FolderEntry::Type::folder)
+        if (entry.type == EntryType::folder)
             continue;
-        if (entry.type == FolderEntry::Type::file && entry.links > 1)
+        if (entry.type == EntryType::file && entry.links > 1)
             tally.linkedFiles.push_back(LinkedFile{entry.identity, quint32(i), entry.size});
         else
             own[size_t(i)] = entry.size;

@@ -10,27 +10,6 @@
 
 namespace Platform {
 
-namespace {
-
-FolderEntry::Type entryType(FolderStream::Type type)
-{
-    switch (type) {
-    case FolderStream::Type::file:
-        return FolderEntry::Type::file;
-    case FolderStream::Type::folder:
-        return FolderEntry::Type::folder;
-    case FolderStream::Type::link:
-        return FolderEntry::Type::link;
-    case FolderStream::Type::other:
-        return FolderEntry::Type::other;
-    case FolderStream::Type::unknown:
-        break;
-    }
-    return FolderEntry::Type::unreadable;
-}
-
-}
-
 QList<FolderEntry> listFolder(const QString &folderPath, const QString &within)
 {
     return listFolder(OpenFolder(folderPath, within));
@@ -51,21 +30,21 @@ QList<FolderEntry> listFolder(const OpenFolder &folder)
         if (QFile::encodeName(entry.name) != QByteArrayView(listed.name))
             continue;
         switch (listed.type) {
-        case FolderStream::Type::folder:
-        case FolderStream::Type::other:
-            entry.type = entryType(listed.type);
+        case EntryType::folder:
+        case EntryType::other:
+            entry.type = listed.type;
             break;
-        case FolderStream::Type::file:
-        case FolderStream::Type::link:
-        case FolderStream::Type::unknown: {
+        case EntryType::file:
+        case EntryType::link:
+        case EntryType::unknown: {
             // The status gives a file's or a link's size; an entry that is gone by then, or
             // cannot be examined, stays unreadable.
             struct stat st;
             if (::fstatat(stream.descriptor(), listed.name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-                entry.type = entryType(FolderStream::typeOf(st.st_mode));
-                if (entry.type == FolderEntry::Type::file || entry.type == FolderEntry::Type::link)
+                entry.type = FolderStream::typeOf(st.st_mode);
+                if (entry.type == EntryType::file || entry.type == EntryType::link)
                     entry.size = qint64(st.st_size);
-                if (entry.type == FolderEntry::Type::file) {
+                if (entry.type == EntryType::file) {
                     entry.identity = FileIdentity::of(st);
                     entry.links = quint64(st.st_nlink);
                 }

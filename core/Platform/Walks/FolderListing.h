@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Files/FileIdentity.h"
+#include "Platform/Walks/EntryType.h"
 
 #include <QList>
 #include <QString>
@@ -14,16 +15,8 @@ class OpenFolder;
 
 struct FolderEntry
 {
-    enum class Type {
-        file, // a regular file
-        folder,
-        link,      // a symbolic link, reported as itself and never followed
-        other,     // a device, socket or pipe
-        unreadable // vanished or could not be examined while the folder was listed
-    };
-
     QString name;
-    Type type = Type::unreadable;
+    EntryType type = EntryType::unknown; // unknown: vanished or unexaminable while listed
     // The logical size (st_size) of a regular file, or of a symbolic link itself (the length of
     // the path it holds, never its target's size); 0 for every other type.
     qint64 size = 0;

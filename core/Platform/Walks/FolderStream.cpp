@@ -89,38 +89,38 @@ bool FolderStream::next(Entry &entry)
 #ifdef DT_UNKNOWN
         switch (ent->d_type) {
         case DT_UNKNOWN:
-            entry.type = Type::unknown;
+            entry.type = EntryType::unknown;
             break;
         case DT_REG:
-            entry.type = Type::file;
+            entry.type = EntryType::file;
             break;
         case DT_DIR:
-            entry.type = Type::folder;
+            entry.type = EntryType::folder;
             break;
         case DT_LNK:
-            entry.type = Type::link;
+            entry.type = EntryType::link;
             break;
         default:
-            entry.type = Type::other;
+            entry.type = EntryType::other;
             break;
         }
 #else
         // A system whose listings hold no types: every entry is examined by the caller.
-        entry.type = Type::unknown;
+        entry.type = EntryType::unknown;
 #endif
         return true;
     }
 }
 
-FolderStream::Type FolderStream::typeOf(mode_t mode)
+EntryType FolderStream::typeOf(mode_t mode)
 {
     if (S_ISREG(mode))
-        return Type::file;
+        return EntryType::file;
     if (S_ISDIR(mode))
-        return Type::folder;
+        return EntryType::folder;
     if (S_ISLNK(mode))
-        return Type::link;
-    return Type::other;
+        return EntryType::link;
+    return EntryType::other;
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Files/FileDescriptor.h"
+#include "Platform/Walks/EntryType.h"
 
 #include <dirent.h>
 #include <sys/types.h>
@@ -16,14 +17,10 @@ namespace Platform {
 class FolderStream
 {
 public:
-    // What the listing records of an entry. Unknown where the file system records nothing: the
-    // caller examines the entry itself then, without following a link.
-    enum class Type : unsigned char { unknown, file, folder, link, other };
-
     struct Entry
     {
         const char *name; // valid until the next call to next()
-        Type type;
+        EntryType type;   // unknown where the file system records nothing
     };
 
     FolderStream() = default;
@@ -59,7 +56,7 @@ public:
     bool next(Entry &entry);
 
     // The type a status (of the entry itself, never of a link's target) gives.
-    static Type typeOf(mode_t mode);
+    static EntryType typeOf(mode_t mode);
 
 private:
     DIR *m_dir = nullptr;

@@ -145,8 +145,8 @@ private:
 class Entry final : public WalkEntry
 {
 public:
-    Entry(int folderFd, const char *name, Type type, quint64 folderDevice, const std::optional<FileIdentity> &excluded,
-          const FolderPath &folder)
+    Entry(int folderFd, const char *name, EntryType type, quint64 folderDevice,
+          const std::optional<FileIdentity> &excluded, const FolderPath &folder)
         : m_folderFd(folderFd)
         , m_name(name)
         , m_type(type)
@@ -161,14 +161,14 @@ public:
     QString name() const override { return QFile::decodeName(m_name); }
     QByteArray nativeName() const override { return QByteArray::fromRawData(m_name, qsizetype(std::strlen(m_name))); }
     QByteArray nativeRelativeFolder() const override { return m_folder.get(); }
-    Type type() const override { return m_type; }
+    EntryType type() const override { return m_type; }
     bool isDirectoryFollowingLinks() const override
     {
         switch (m_type) {
-        case Type::Directory:
+        case EntryType::folder:
             return true;
-        case Type::SymbolicLink:
-        case Type::Unknown:
+        case EntryType::link:
+        case EntryType::unknown:
             if (m_followsToDirectory < 0)
                 m_followsToDirectory = WalkListing::isFolderFollowingLinks(m_folderFd, m_name);
             return m_followsToDirectory > 0;
@@ -179,7 +179,7 @@ public:
     std::optional<qint64> fileSize() const override { return WalkListing::sizeAt(m_folderFd, m_name); }
     int folderError() override
     {
-        if (m_type != Type::Directory)
+        if (m_type != EntryType::folder)
             return 0;
         if (m_folderError < 0)
             m_folderError = WalkListing::enter(m_folderFd, m_name, m_folderDevice, m_excluded, &m_entered);
@@ -190,7 +190,7 @@ public:
     // The folder's listing, with its descriptor, when the walk is to go into it.
     std::optional<WalkListing> takeFolder()
     {
-        if (m_type != Type::Directory || m_skip)
+        if (m_type != EntryType::folder || m_skip)
             return std::nullopt;
         folderError();
         return std::exchange(m_entered, std::nullopt);
@@ -199,7 +199,7 @@ public:
 private:
     const int m_folderFd;
     const char *const m_name;
-    const Type m_type;
+    const EntryType m_type;
     const quint64 m_folderDevice;
     const std::optional<FileIdentity> &m_excluded;
     const FolderPath &m_folder;
@@ -264,7 +264,7 @@ private:
             // A parent that cannot be reached again (moved or replaced meanwhile) leaves its
             // subfolder out of reach too.
             const FolderPath parentPath(task.parent.get());
-            Entry entry(parentFolder ? parentFolder->fd.get() : -1, task.name.constData(), WalkEntry::Type::Directory,
+            Entry entry(parentFolder ? parentFolder->fd.get() : -1, task.name.constData(), EntryType::folder,
                         task.parent->id.device, m_excluded, parentPath);
             m_visit(entry, worker);
             listing = entry.takeFolder();
@@ -284,13 +284,13 @@ private:
         std::vector<Task> folders;
         const bool holdForThem = m_held.load() <= m_heldFolders;
         for (size_t i = listing.size(); i-- > 0;) {
-            if (listing.type(i) == WalkEntry::Type::Directory)
+            if (listing.type(i) == EntryType::folder)
                 folders.push_back(Task{node, holdForThem ? folder : nullptr, QByteArray(listing.name(i))});
         }
         m_queue.add(std::move(folders), [this](size_t waiting) { startHelperIfUseful(waiting); });
         const FolderPath path(node.get());
         for (size_t i = 0; i < listing.size(); ++i) {
-            if (listing.type(i) == WalkEntry::Type::Directory)
+            if (listing.type(i) == EntryType::folder)
                 continue;
             Entry entry(folder->fd.get(), listing.name(i), listing.type(i), listing.id.device, m_excluded, path);
             m_visit(entry, worker);

@@ -220,16 +220,16 @@ private:
             if (name[0] == '.') // hidden
                 continue;
             const quint32 at = index++;
-            FolderStream::Type type = entry.type;
+            EntryType type = entry.type;
             struct stat est;
             bool haveStat = false;
-            if (type == FolderStream::Type::unknown) {
+            if (type == EntryType::unknown) {
                 if (fstatat(fd, name, &est, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
                 haveStat = true;
                 type = FolderStream::typeOf(est.st_mode);
             }
-            if (type == FolderStream::Type::file) {
+            if (type == EntryType::file) {
                 if (!haveStat && fstatat(fd, name, &est, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
                 if (S_ISREG(est.st_mode)) {
@@ -239,7 +239,7 @@ private:
                     else
                         tally.file(task, name, at, qint64(est.st_size));
                 }
-            } else if (type == FolderStream::Type::folder) {
+            } else if (type == EntryType::folder) {
                 if (!isPackageBytes(name, strlen(name)))
                     children.push_back({name, at});
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Walks/EntryType.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -15,16 +17,14 @@ namespace Platform {
 class WalkEntry
 {
 public:
-    // Unknown: the listing did not say, and the entry could not be examined.
-    enum class Type { Directory, RegularFile, SymbolicLink, Other, Unknown };
-
     virtual QString name() const = 0;
     // The name as the file system has it, and the entry's folder relative to the walk's root
     // ("a/b", with no slash at either end; empty for the root's own entries).
     virtual QByteArray nativeName() const = 0;
     virtual QByteArray nativeRelativeFolder() const = 0;
     // The type as the listing gives it; a symbolic link is never resolved here.
-    virtual Type type() const = 0;
+    // Unknown: the listing did not say, and the entry could not be examined.
+    virtual EntryType type() const = 0;
     // Whether the entry is a folder, following a symbolic link at the end of the path.
     virtual bool isDirectoryFollowingLinks() const = 0;
     // The entry's own size in bytes (of the link itself for a symbolic link); nothing when it

@@ -15,23 +15,6 @@ namespace Platform {
 
 namespace {
 
-WalkEntry::Type walkType(FolderStream::Type type)
-{
-    switch (type) {
-    case FolderStream::Type::folder:
-        return WalkEntry::Type::Directory;
-    case FolderStream::Type::file:
-        return WalkEntry::Type::RegularFile;
-    case FolderStream::Type::link:
-        return WalkEntry::Type::SymbolicLink;
-    case FolderStream::Type::other:
-        return WalkEntry::Type::Other;
-    case FolderStream::Type::unknown:
-        break;
-    }
-    return WalkEntry::Type::Unknown;
-}
-
 std::optional<FileIdentity> identityOf(int fd)
 {
     struct stat st;
@@ -53,15 +36,14 @@ bool WalkListing::read(FileDescriptor &folder, const FileIdentity &identity)
         const char *n = entry.name;
         if (n[0] == '.')
             continue; // hidden
-        WalkEntry::Type type;
-        if (entry.type == FolderStream::Type::unknown) {
+        EntryType type;
+        if (entry.type == EntryType::unknown) {
             // Some file systems leave the type out of the listing; ask for this one entry.
             struct stat st;
-            type = ::fstatat(stream.descriptor(), n, &st, AT_SYMLINK_NOFOLLOW) == 0
-                       ? walkType(FolderStream::typeOf(st.st_mode))
-                       : WalkEntry::Type::Unknown;
+            type = ::fstatat(stream.descriptor(), n, &st, AT_SYMLINK_NOFOLLOW) == 0 ? FolderStream::typeOf(st.st_mode)
+                                                                                    : EntryType::unknown;
         } else {
-            type = walkType(entry.type);
+            type = entry.type;
         }
         offsets.push_back(quint32(names.size()));
         names.append(n, qsizetype(std::strlen(n)) + 1);

@@ -21,11 +21,11 @@ struct WalkListing
     FileIdentity id;
     QByteArray names; // the entries' names, each ended by a NUL byte
     std::vector<quint32> offsets;
-    std::vector<unsigned char> types; // WalkEntry::Type
+    std::vector<unsigned char> types; // EntryType
 
     size_t size() const { return offsets.size(); }
     const char *name(size_t i) const { return names.constData() + offsets[i]; }
-    WalkEntry::Type type(size_t i) const { return static_cast<WalkEntry::Type>(types[i]); }
+    EntryType type(size_t i) const { return static_cast<EntryType>(types[i]); }
 
     // Lists the folder open at `folder` into this, taking the descriptor: hidden entries (names
     // beginning with ".") are left out, each type is the listing's own or, where the listing does

@@ -22,7 +22,7 @@ namespace {
 struct Seen
 {
     QStringList order;
-    QHash<QString, DeepEnumerator::Type> types;
+    QHash<QString, Platform::EntryType> types;
     QHash<QString, bool> followsToDir;
     QHash<QString, int> depths;
 };
@@ -116,8 +116,8 @@ void tst_DeepEnumerator::walksPreOrderWithoutHiddenEntries()
         if (!parent.isEmpty())
             QVERIFY2(seen.order.indexOf(parent) < seen.order.indexOf(rel), qPrintable(rel));
     }
-    QCOMPARE(seen.types.value("/a/b"), DeepEnumerator::Type::Directory);
-    QCOMPARE(seen.types.value("/a/b/y.txt"), DeepEnumerator::Type::RegularFile);
+    QCOMPARE(seen.types.value("/a/b"), Platform::EntryType::folder);
+    QCOMPARE(seen.types.value("/a/b/y.txt"), Platform::EntryType::file);
     QCOMPARE(seen.depths.value("/top.txt"), 1);
     QCOMPARE(seen.depths.value("/a/b/c/z.txt"), 4);
 }
@@ -143,10 +143,10 @@ void tst_DeepEnumerator::linksAreReturnedButNeverEntered()
     QVERIFY(QFile::link(m_root, m_root + "/a/loop"));
 
     const Seen seen = walk(m_root);
-    QCOMPARE(seen.types.value("/link-to-folder"), DeepEnumerator::Type::SymbolicLink);
+    QCOMPARE(seen.types.value("/link-to-folder"), Platform::EntryType::link);
     QVERIFY(seen.followsToDir.value("/link-to-folder"));
     QVERIFY(!seen.order.contains("/link-to-folder/x.txt"));
-    QCOMPARE(seen.types.value("/link-to-file"), DeepEnumerator::Type::SymbolicLink);
+    QCOMPARE(seen.types.value("/link-to-file"), Platform::EntryType::link);
     QVERIFY(!seen.followsToDir.value("/link-to-file"));
     QVERIFY(!seen.followsToDir.value("/broken-link"));
     QVERIFY(seen.order.contains("/a/loop"));
@@ -164,12 +164,12 @@ void tst_DeepEnumerator::unreadableFolderIsReturnedButNotEntered()
     // Names can be listed but nothing inside can be reached.
     QVERIFY(QFile::setPermissions(m_root + "/a/listOnly", QFile::ReadOwner));
     QHash<QString, int> folderErrors;
-    QHash<QString, DeepEnumerator::Type> types;
+    QHash<QString, Platform::EntryType> types;
     {
         DeepEnumerator e(m_root);
         while (e.next()) {
             types.insert(e.relativePath(), e.type());
-            if (e.type() == DeepEnumerator::Type::Directory)
+            if (e.type() == Platform::EntryType::folder)
                 folderErrors.insert(e.relativePath(), e.folderError());
         }
     }
@@ -252,7 +252,7 @@ void tst_DeepEnumerator::deepTreeKeepsDescriptorsBounded()
                 QCOMPARE(e.depth(), 71);
             }
             if (e.name() == "link")
-                linkSeenAsFile = e.type() == DeepEnumerator::Type::SymbolicLink && !e.isDirectoryFollowingLinks();
+                linkSeenAsFile = e.type() == Platform::EntryType::link && !e.isDirectoryFollowingLinks();
         }
     }
     QVERIFY(sawBottom);
@@ -281,7 +281,7 @@ void tst_DeepEnumerator::walksBeyondThePathLimit()
         DeepEnumerator e(m_root + "/deep");
         while (e.next()) {
             most = qMax(most, openDescriptors());
-            if (e.type() == DeepEnumerator::Type::Directory) {
+            if (e.type() == Platform::EntryType::folder) {
                 QCOMPARE(e.folderError(), 0);
                 ++folders;
                 continue;
@@ -338,7 +338,7 @@ void tst_DeepEnumerator::kernelFileSystemsAreNotEntered()
         DeepEnumerator e(m_root);
         while (e.next()) {
             order << e.relativePath();
-            if (e.type() == DeepEnumerator::Type::Directory)
+            if (e.type() == Platform::EntryType::folder)
                 folderErrors.insert(e.relativePath(), e.folderError());
         }
     }

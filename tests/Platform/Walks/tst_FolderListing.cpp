@@ -13,18 +13,18 @@
 
 namespace {
 
-QString typeText(Platform::FolderEntry::Type type)
+QString typeText(Platform::EntryType type)
 {
     switch (type) {
-    case Platform::FolderEntry::Type::file:
+    case Platform::EntryType::file:
         return QStringLiteral("file");
-    case Platform::FolderEntry::Type::folder:
+    case Platform::EntryType::folder:
         return QStringLiteral("folder");
-    case Platform::FolderEntry::Type::link:
+    case Platform::EntryType::link:
         return QStringLiteral("link");
-    case Platform::FolderEntry::Type::other:
+    case Platform::EntryType::other:
         return QStringLiteral("other");
-    case Platform::FolderEntry::Type::unreadable:
+    case Platform::EntryType::unknown:
         return QStringLiteral("unreadable");
     }
     return {};

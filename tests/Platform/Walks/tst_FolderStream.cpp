@@ -13,18 +13,18 @@
 
 namespace {
 
-QString typeText(Platform::FolderStream::Type type)
+QString typeText(Platform::EntryType type)
 {
     switch (type) {
-    case Platform::FolderStream::Type::unknown:
+    case Platform::EntryType::unknown:
         return QStringLiteral("unknown");
-    case Platform::FolderStream::Type::file:
+    case Platform::EntryType::file:
         return QStringLiteral("file");
-    case Platform::FolderStream::Type::folder:
+    case Platform::EntryType::folder:
         return QStringLiteral("folder");
-    case Platform::FolderStream::Type::link:
+    case Platform::EntryType::link:
         return QStringLiteral("link");
-    case Platform::FolderStream::Type::other:
+    case Platform::EntryType::other:
         return QStringLiteral("other");
     }
     return {};

@@ -86,7 +86,7 @@ Met parallel(const QString &root, const std::optional<Platform::FileIdentity> &e
             Share &share = shares.at(size_t(worker));
             share.lines << describe(entry);
             skipHere(entry);
-            if (entry.type() == WalkEntry::Type::Directory)
+            if (entry.type() == Platform::EntryType::folder)
                 share.mostDescriptors = std::max(share.mostDescriptors, openDescriptors());
         },
         heldFolders);
