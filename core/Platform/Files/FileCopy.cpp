@@ -270,6 +270,16 @@ std::optional<CopyResult> copyFileIntoFolder(int sourceDirFd, const char *source
                       }};
     result->copied = copyInto(sourceDirFd, source, targetDirFd, target, &result->error, &result->size,
                               &result->replacedLink, &result->failure, starting, &handover, where);
+    // The files waiting for their syncs hold descriptors of the process's own: where it may open
+    // no more, those are finished first and the copy is tried once again, rather than fail for a
+    // limit the run itself reached. Nothing of a failed copy stands in its place.
+    const int failure = result->failure.errorNumber;
+    if (!result->copied && !handover.handed && (failure == EMFILE || failure == ENFILE) && syncs.waiting() > 0) {
+        syncs.finish();
+        *result = CopyResult();
+        result->copied = copyInto(sourceDirFd, source, targetDirFd, target, &result->error, &result->size,
+                                  &result->replacedLink, &result->failure, starting, &handover, where);
+    }
     if (handover.handed)
         return std::nullopt;
     return *result;
