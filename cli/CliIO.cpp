@@ -1,8 +1,11 @@
 #include "CliIO.h"
 
+#include "CliText.h"
+
 #include "Platform/Json/JsonCoding.h"
 #include "Services/StoreFiles.h"
 
+#include <QFile>
 #include <QJsonDocument>
 
 #include <cerrno>
@@ -98,7 +101,9 @@ QScopeGuard<void (*)()> answerOnlyInJson(bool isJSON)
     return QScopeGuard<void (*)()>(+[] { StoreFiles::setLinesToStandardError(false); });
 }
 
-std::optional<QString> readLine()
+namespace {
+
+std::optional<QByteArray> readLineBytes()
 {
     QByteArray line;
     bool readAny = false;
@@ -112,7 +117,17 @@ std::optional<QString> readLine()
         return std::nullopt;
     if (line.endsWith('\r'))
         line.chop(1);
-    return QString::fromUtf8(line);
+    return line;
+}
+
+}
+
+std::optional<QString> readLine()
+{
+    const std::optional<QByteArray> line = readLineBytes();
+    if (!line)
+        return std::nullopt;
+    return QString::fromUtf8(*line);
 }
 
 bool confirm(const QString &prompt)
@@ -128,19 +143,27 @@ bool confirm(const QString &prompt)
 std::optional<QString> promptForText(const QString &prompt)
 {
     write(prompt);
-    const auto answer = readLine();
-    if (!answer)
+    const std::optional<QByteArray> line = readLineBytes();
+    if (!line)
         return std::nullopt;
+    // As a word of the command line: a folder typed in bytes that are not UTF-8 would be read as
+    // another folder's name.
+    const QString answer = QFile::decodeName(*line);
+    if (QFile::encodeName(answer) != *line) {
+        print(QStringLiteral("Not UTF-8 text: %1 (a folder whose name is not UTF-8 cannot be given to the tool)")
+                  .arg(CliText::safe(answer)));
+        return std::nullopt;
+    }
     qsizetype begin = 0;
-    qsizetype end = answer->size();
+    qsizetype end = answer.size();
     auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (begin < end && blank(answer->at(begin)))
+    while (begin < end && blank(answer.at(begin)))
         ++begin;
-    while (end > begin && blank(answer->at(end - 1)))
+    while (end > begin && blank(answer.at(end - 1)))
         --end;
     if (begin == end)
         return std::nullopt;
-    return answer->mid(begin, end - begin);
+    return answer.mid(begin, end - begin);
 }
 
 }

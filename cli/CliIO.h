@@ -48,7 +48,8 @@ std::optional<QString> readLine();
 bool confirm(const QString &prompt);
 
 // Prints `prompt` without a line feed, then reads a line trimmed of spaces and tabs at both ends;
-// nothing when the input has ended or the trimmed line is empty.
+// nothing when the input has ended or the trimmed line is empty, or (said so) when its bytes are
+// not UTF-8, since read as text it would name another folder.
 std::optional<QString> promptForText(const QString &prompt);
 
 }

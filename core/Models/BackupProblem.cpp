@@ -35,6 +35,29 @@ bool isDriveFailure(int errorNumber)
     }
 }
 
+// The process's own limit of open files, or the whole system's: neither the drive's fault nor
+// one place's in the copy, and what to do about it is done on this computer.
+QString openFilesLimitWords(int errorNumber, const QString &item)
+{
+    const QString reason = Platform::errorText(errorNumber);
+    const QString words = errorNumber == EMFILE
+                              ? QStringLiteral("Sorvane may not open more files at once (%1); the backup drive is "
+                                               "not at fault. Raise the limit of open files (ulimit -n) and back up "
+                                               "again.")
+                                    .arg(reason)
+                              : QStringLiteral("the system may not open more files at once (%1); the backup drive "
+                                               "is not at fault. Close some programs and back up again.")
+                                    .arg(reason);
+    if (item.isEmpty())
+        return words.at(0).toUpper() + words.mid(1);
+    return QStringLiteral("\"%1\" could not be backed up: ").arg(item) + words;
+}
+
+}
+
+bool isOpenFilesLimit(int errorNumber)
+{
+    return errorNumber == EMFILE || errorNumber == ENFILE;
 }
 
 QChar letter(Kind kind)
@@ -69,6 +92,8 @@ QString failureWords(Kind kind, int errorNumber, const QString &item, const QStr
 {
     if (errorNumber == ENOSPC)
         return QStringLiteral("The backup drive is full.");
+    if (isOpenFilesLimit(errorNumber))
+        return openFilesLimitWords(errorNumber, item);
     const QString reason = Platform::errorText(errorNumber);
     if (kind == Kind::notWritten && !item.isEmpty() && !isDriveFailure(errorNumber)) {
         // The drive works; one place in the copy refuses. Every later run meets it again until

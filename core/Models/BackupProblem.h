@@ -124,11 +124,14 @@ bool isWarning(Kind kind);
 bool isRecordFailure(Kind kind);
 
 // Why a run failed on the destination's side, for the first problem that failed it: "The backup
-// drive is full." when the drive had no room, else what could not be written or stored and the
-// system's reason for it. A drive that is full, read-only, gone or failing is told as the drive's
-// fault; any other refusal of one item of the sources (`item`, at `place` in the copy) names the
-// item, its place and what to do about it.
+// drive is full." when the drive had no room, the limit of open files when the program reached
+// it, else what could not be written or stored and the system's reason for it. A drive that is full, read-only, gone or
+// failing is told as the drive's fault; any other refusal of one item of the sources (`item`, at `place` in the copy)
+// names the item, its place and what to do about it.
 QString failureWords(Kind kind, int errorNumber, const QString &item = QString(), const QString &place = QString());
+// Whether `errorNumber` is the limit of open files the process (EMFILE) or the system (ENFILE)
+// reached: the program's own, never the drive's, whichever side of a copy met it.
+bool isOpenFilesLimit(int errorNumber);
 // The words of a flush of the run's writes that the drive failed: "Flush to the backup drive
 // failed: <destination>: <reason>".
 QString notStoredText(const QString &destination, const QString &reason);

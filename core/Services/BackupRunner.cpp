@@ -562,6 +562,8 @@ bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target, 
                 // A file mounted at the copy's name cannot be replaced, and is not written into.
                 if (mountAtName)
                     tally.mountLeftAlone(copyPath);
+                else if (BackupProblem::isOpenFilesLimit(result.failure.errorNumber))
+                    tally.notWritten(Kind::notWritten, result.failure.errorNumber, skip + result.error, shownName);
                 else if (result.failure.side == Platform::CopyFailure::Side::target)
                     tally.notWritten(Kind::notWritten, result.failure.errorNumber,
                                      skip + QStringLiteral("not written to the backup drive: ") + result.error,

@@ -23,6 +23,8 @@ private slots:
     void aLossSeenByAFlushBesideTheCopyStillFailsTheRun();
     void aDriveGoneAfterTheCheck_data();
     void aDriveGoneAfterTheCheck();
+    void aShortCopyIsNeverCounted_data();
+    void aShortCopyIsNeverCounted();
 };
 
 void tst_BackupEngineDrives::destinationFullOrReadOnly_data()
@@ -392,7 +394,7 @@ void tst_BackupEngineDrives::aLossSeenByAFlushBesideTheCopyStillFailsTheRun()
         errno = EINVAL; // the data through a buffer, asked again for every file
         return ssize_t(-1);
     };
-    Platform::forgetKernelCopyRefusals();
+    Platform::forgetCopyRefusals();
     QVERIFY(drive.loseFromNowOn());
     BackupEngine engine;
     bool ended = false;
@@ -492,6 +494,64 @@ void tst_BackupEngineDrives::aDriveGoneAfterTheCheck()
     QCOMPARE(contentsBelow(dest), before);
     if (found == "folder")
         QVERIFY(QDir(dest).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+void tst_BackupEngineDrives::aShortCopyIsNeverCounted_data()
+{
+    QTest::addColumn<bool>("grows"); // the large file grows once its copy has begun
+    QTest::addColumn<QStringList>("errors");
+    QTest::newRow("the kernel's copy stops at the start") << false << QStringList();
+    QTest::newRow("the file grows while it is copied")
+        << true << QStringList{"Skip big.bin: The file changed size while it was being copied"};
+}
+
+// The kernel's copy may stop short, as if the source had ended, and a file may change size while
+// it is copied: either way the run counts a file as copied only when its copy is whole.
+void tst_BackupEngineDrives::aShortCopyIsNeverCounted()
+{
+#if !SORVANE_LINUX_CALLS
+    QSKIP("the portable build copies through its own buffer from the start");
+#else
+    QFETCH(bool, grows);
+    QFETCH(QStringList, errors);
+    const QString t = m_dir->path();
+    const QByteArray big(500 * 1024, 'b');
+    QVERIFY(TestFiles::write(t + "/src/big.bin", big));
+    QVERIFY(TestFiles::write(t + "/src/small.txt", "small"));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    Platform::FileSystemCalls calls;
+    calls.clone = [](int, int) {
+        errno = EOPNOTSUPP;
+        return -1;
+    };
+    calls.copyRange = [&](int in, off_t *inAt, int out, off_t *outAt, size_t size) -> ssize_t {
+        struct stat st;
+        if (grows && ::fstat(in, &st) == 0 && st.st_size == off_t(big.size()))
+            return TestFiles::write(t + "/src/big.bin", big + "more") ? ::copy_file_range(in, inAt, out, outAt, size, 0)
+                                                                      : -1;
+        return 0;
+    };
+    Platform::forgetCopyRefusals();
+    BackupEngine engine;
+    bool ended = false;
+    {
+        ScopedFileSystemCalls seams(calls);
+        ended = runToEnd(engine, BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"),
+                                           QDateTime::currentDateTimeUtc()));
+    }
+    QVERIFY(ended && engine.lastReport());
+    const BackupReport report = *engine.lastReport();
+    QCOMPARE(report.errors, errors);
+    QCOMPARE(report.filesCopied, grows ? qint64(1) : qint64(2));
+    QCOMPARE(report.filesSkipped, grows ? qint64(1) : qint64(0));
+    const QString copy = machineFolder(t + "/Dest") + "/Latest/Personal Files/src/";
+    QCOMPARE(TestFiles::read(copy + "small.txt"), QByteArray("small"));
+    QCOMPARE(QFileInfo::exists(copy + "big.bin"), !grows);
+    if (!grows)
+        QCOMPARE(TestFiles::read(copy + "big.bin"), big);
+    QCOMPARE(BackupOutcome::of(report),
+             grows ? BackupOutcome::Kind::completedWithWarnings : BackupOutcome::Kind::completed);
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_BackupEngineDrives)

@@ -135,6 +135,38 @@ inline CliRun runSorvaneForked(const QStringList &arguments, ForkedErrors errors
     return run;
 }
 
+// The tool run from `workingDirectory` with arguments as the bytes a shell passes, which need
+// not be text in the system's encoding (QProcess takes text). Standard input is empty.
+inline CliRun runSorvaneWithBytes(const QList<QByteArray> &arguments, const QString &workingDirectory)
+{
+    CliRun run;
+    std::vector<QByteArray> texts{QFile::encodeName(sorvaneProgram())};
+    texts.insert(texts.end(), arguments.cbegin(), arguments.cend());
+    std::vector<char *> argv;
+    for (QByteArray &text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    const QByteArray directory = QFile::encodeName(workingDirectory);
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return run;
+    const int none = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(none, 0);
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        if (::chdir(directory.constData()) == 0)
+            ::execv(argv.front(), argv.data());
+        ::_exit(127);
+    }
+    ::close(none);
+    ::close(out[1]);
+    Forked::readAll(out[0], run.output, [] {});
+    Forked::finish(child, run);
+    return run;
+}
+
 // The same as someone at the keyboard would run it: once the tool has asked `question`,
 // `meanwhile` runs, then the tool reads `answer`. Its standard error is left apart.
 template <typename Meanwhile>

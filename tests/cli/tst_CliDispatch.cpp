@@ -3,7 +3,9 @@
 #include "TestHome.h"
 
 #include <QDirIterator>
+
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 const QByteArray kUsage = R"(Sorvane CLI v1.0
@@ -56,6 +58,8 @@ private slots:
     void exitStatuses();
     void refusesWhatItDoesNotUnderstand_data();
     void refusesWhatItDoesNotUnderstand();
+    void refusesWordsThatAreNotText_data();
+    void refusesWordsThatAreNotText();
     void endOfInputLeavesTheMenu();
 
 private:
@@ -207,6 +211,65 @@ void tst_CliDispatch::refusesWhatItDoesNotUnderstand()
     const CliRun run = runSorvane(arguments, {}, home.path());
     QVERIFY(run.finished);
     QCOMPARE(run.output, problem + "\n\n" + kUsage);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(everything(), before);
+    QCOMPARE(TestFiles::read(configPath(home)), configBefore);
+}
+
+void tst_CliDispatch::refusesWordsThatAreNotText_data()
+{
+    QTest::addColumn<QList<QByteArray>>("arguments");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("organise") << QList<QByteArray>{"organise", "\xff", "--yes"} << QByteArray("\xef\xbf\xbd");
+    QTest::newRow("organise, a path within")
+        << QList<QByteArray>{"organise", "./\xff/../\xff", "--yes"} << QByteArray("./\xef\xbf\xbd/../\xef\xbf\xbd");
+    QTest::newRow("config --add-source") << QList<QByteArray>{"config", "--add-source", "b\xfe"}
+                                         << QByteArray("b\xef\xbf\xbd");
+    QTest::newRow("config --remove-source")
+        << QList<QByteArray>{"config", "--remove-source", "b\xfe"} << QByteArray("b\xef\xbf\xbd");
+    QTest::newRow("config --dest") << QList<QByteArray>{"config", "--dest", "\xff"} << QByteArray("\xef\xbf\xbd");
+    QTest::newRow("config --enable") << QList<QByteArray>{"config", "--enable", "Mu\xffsic"}
+                                     << QByteArray("Mu\xef\xbf\xbdsic");
+}
+
+// A word in bytes that are not UTF-8 would reach the tool as other text, naming another folder
+// (one whose name holds the replacement character, as the folders beside it here do): it is
+// refused with the usage, and nothing is read, changed, moved or recorded.
+void tst_CliDispatch::refusesWordsThatAreNotText()
+{
+    QFETCH(QList<QByteArray>, arguments);
+    QFETCH(QByteArray, shown);
+    const TestHome home;
+    const QString replaced = QString::fromUtf8("\xef\xbf\xbd");
+    QVERIFY(TestFiles::write(home.filePath(replaced + "/photo.png"), "png"));
+    QVERIFY(TestFiles::write(home.filePath("b" + replaced + "/notes.txt"), "notes"));
+    for (const QByteArray &name : {QByteArray("\xff"), QByteArray("b\xfe")}) {
+        const QByteArray folder = QFile::encodeName(home.path()) + '/' + name;
+        QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+        QVERIFY(::mkdir((folder + "/Images").constData(), 0755) == 0);
+    }
+    QVERIFY(TestFiles::makeDir(home.filePath("Documents")));
+    AppConfiguration config;
+    config.selectedDestination = BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(home.filePath("inbox")));
+    config.customSources = {
+        BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(home.filePath("b" + replaced)), true)};
+    QVERIFY(writeConfig(home, config));
+    const auto everything = [&] {
+        QStringList found;
+        QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        found.sort();
+        return found;
+    };
+    const QStringList before = everything();
+    const QByteArray configBefore = TestFiles::read(configPath(home));
+
+    const CliRun run = runSorvaneWithBytes(arguments, home.path());
+    QVERIFY(run.finished);
+    QCOMPARE(run.output, "Not UTF-8 text: " + shown
+                             + " (a folder whose name is not UTF-8 cannot be given to the tool)\n\n" + kUsage);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(everything(), before);
     QCOMPARE(TestFiles::read(configPath(home)), configBefore);

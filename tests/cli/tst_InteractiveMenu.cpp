@@ -195,6 +195,13 @@ void tst_InteractiveMenu::menusDrivenByPipedKeys_data()
         << false << kToConfiguration + "\n" + "   \n" + "\n" + kDown.repeated(4) + "\n" + "\n" + "q"
         << QList<QByteArray>{"Enter absolute path for new destination: \nPress Enter to continue...", "Exiting.\n"}
         << QStringList{} << 0;
+    // Read as text it would name another folder, one with the replacement character in its name.
+    QTest::newRow("a path not in UTF-8 is refused")
+        << false << kToConfiguration + kDown.repeated(2) + "\n" + "/tmp/b\xfe\n" + "\n" + "q" + "\n" + "q"
+        << QList<QByteArray>{"Enter absolute path for custom folder: Not UTF-8 text: /tmp/b\xef\xbf\xbd (a folder "
+                             "whose name is not UTF-8 cannot be given to the tool)\n\nPress Enter to continue...",
+                             "Exiting.\n"}
+        << QStringList{} << 0;
 }
 
 void tst_InteractiveMenu::menusDrivenByPipedKeys()

@@ -1,5 +1,6 @@
 #include "Platform/Files/FileCopy.h"
 
+#include "Platform/Files/DevicePairMemo.h"
 #include "Platform/Files/DiskSync.h"
 #include "Platform/Files/FileDataCopy.h"
 #include "Platform/Files/FileDescriptor.h"
@@ -52,12 +53,11 @@ bool cloneIntoLanding(int in, const struct stat &st, int dirFd, FileLanding *lan
 {
     struct stat folder;
     const dev_t targetDevice = ::fstat(dirFd, &folder) == 0 ? folder.st_dev : dev_t(-1);
-    if (st.st_size == 0 || cloneFailedBefore(st.st_dev, targetDevice))
+    if (st.st_size == 0 || cloneRefusals().holds(st.st_dev, targetDevice))
         return false;
     const QByteArray temporary = temporaryName();
     if (::fclonefileat(in, dirFd, temporary.constData(), 0) != 0) {
-        if (errno == ENOTSUP || errno == EXDEV)
-            rememberCloneFailure(st.st_dev, targetDevice);
+        cloneRefusals().rememberRefusal(st.st_dev, targetDevice, errno);
         return false;
     }
     // Read-only is enough for setting the mode and the times, also of a file that is read-only.
@@ -142,9 +142,16 @@ CopyFailure copyRegularFile(FileDescriptor in, const struct stat &st, int target
     }
     const std::optional<struct stat> &made = landing->made();
     const dev_t targetDevice = made ? made->st_dev : dev_t(-1);
-    bool writeFailed = false;
-    if (!cloned && !copyFileData(in.get(), landing->fd(), st, targetDevice, &writeFailed))
-        return CopyFailure{writeFailed ? CopyFailure::Side::target : CopyFailure::Side::source, errno};
+    switch (cloned ? DataCopy::whole : copyFileData(in.get(), landing->fd(), st, targetDevice)) {
+    case DataCopy::whole:
+        break;
+    case DataCopy::readFailed:
+        return sourceFailure(errno);
+    case DataCopy::writeFailed:
+        return targetFailure(errno);
+    case DataCopy::sourceChanged:
+        return CopyFailure{CopyFailure::Side::source, EAGAIN, true};
+    }
     if ((!made || (made->st_mode & 07777) != (st.st_mode & 07777)) && ::fchmod(landing->fd(), st.st_mode & 07777) != 0
         && ::fchmod(landing->fd(), st.st_mode & 0777) != 0)
         return targetFailure(errno);
@@ -204,7 +211,10 @@ bool copyInto(int sourceDirFd, const char *source, int targetDirFd, const char *
     if (failure.errorNumber != 0) {
         if (failed)
             *failed = failure;
-        setError(error, failure.errorNumber);
+        if (failure.changedWhileCopied && error)
+            *error = QStringLiteral("The file changed size while it was being copied");
+        else
+            setError(error, failure.errorNumber);
         return false;
     }
     if (copiedBytes)
@@ -260,6 +270,16 @@ std::optional<CopyResult> copyFileIntoFolder(int sourceDirFd, const char *source
                       }};
     result->copied = copyInto(sourceDirFd, source, targetDirFd, target, &result->error, &result->size,
                               &result->replacedLink, &result->failure, starting, &handover, where);
+    // The files waiting for their syncs hold descriptors of the process's own: where it may open
+    // no more, those are finished first and the copy is tried once again, rather than fail for a
+    // limit the run itself reached. Nothing of a failed copy stands in its place.
+    const int failure = result->failure.errorNumber;
+    if (!result->copied && !handover.handed && (failure == EMFILE || failure == ENFILE) && syncs.waiting() > 0) {
+        syncs.finish();
+        *result = CopyResult();
+        result->copied = copyInto(sourceDirFd, source, targetDirFd, target, &result->error, &result->size,
+                                  &result->replacedLink, &result->failure, starting, &handover, where);
+    }
     if (handover.handed)
         return std::nullopt;
     return *result;

@@ -12,12 +12,15 @@ namespace Platform {
 class FileSyncPipeline;
 
 // Which side of a copy failed, reading the source or writing the target, with the system's error
-// number (0 for a source that is no regular file, link or folder: never copied).
+// number (0 for a source that is no regular file, link or folder: never copied). A source that
+// changed size while it was copied is no failure of the system's: EAGAIN, as a later copy may
+// meet it at rest, and `changedWhileCopied`.
 struct CopyFailure
 {
     enum class Side { source, target };
     Side side = Side::source;
     int errorNumber = 0;
+    bool changedWhileCopied = false;
 };
 
 // Copies one file so that the target's name always holds either the old file or the whole new
@@ -25,10 +28,10 @@ struct CopyFailure
 // target's folder and named once complete. The data moves through the kernel where it can: a
 // reflink where the file system shares blocks, else copy_file_range on Linux (fcopyfile on
 // macOS), else a plain read/write loop; the holes of a sparse file stay holes wherever the system can tell where they
-// are. Permissions and the modification time come along; a symbolic link is copied as a link. Other kinds of entries
-// (pipes, sockets, devices) are refused. On any failure the temporary file is removed, the old target is left whole,
-// false is returned and *error says why. *copiedBytes receives the source's size; *failure, on failure, which side
-// failed and why.
+// are. A file that changes size while it is copied is not copied. Permissions and the modification time come along; a
+// symbolic link is copied as a link. Other kinds of entries (pipes, sockets, devices) are refused. On any failure the
+// temporary file is removed, the old target is left whole, false is returned and *error says why. *copiedBytes receives
+// the source's size; *failure, on failure, which side failed and why.
 bool copyFileReplacing(const QByteArray &source, const QByteArray &target, QString *error = nullptr,
                        qint64 *copiedBytes = nullptr, CopyFailure *failure = nullptr);
 bool copyFileReplacing(const QString &source, const QString &target, QString *error = nullptr,

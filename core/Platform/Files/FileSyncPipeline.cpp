@@ -1,21 +1,18 @@
 #include "Platform/Files/FileSyncPipeline.h"
 
+#include "Platform/Files/DescriptorShare.h"
 #include "Platform/Files/FileSystemCalls.h"
 
 #include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 
 namespace Platform {
 
 int FileSyncPipeline::filesInFlightAllowed()
 {
-    struct rlimit limit;
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return kFilesInFlight;
-    return int(std::clamp<rlim_t>(limit.rlim_cur / 4, 1, kFilesInFlight));
+    return std::max(descriptorShare(2 * kFilesInFlight, 2) / 2, 1);
 }
 
 FileSyncPipeline::FileSyncPipeline() : m_inFlight(filesInFlightAllowed()) { }

@@ -37,8 +37,9 @@ public:
     static constexpr int kThreads = 64;
     static constexpr int kFilesInFlight = 256;
     // Each file on its way holds two descriptors (the file and its folder): the files on their
-    // way hold at most half the descriptors the process may open (a Mac gives a program 256 by
-    // default), so that the copy and the rest of the program keep theirs.
+    // way hold at most half the descriptors the process may still open when the pipeline starts
+    // (a Mac gives a program 256 by default), so that the walk, the copy's folders and the rest
+    // of the program keep theirs (see descriptorShare); one file at the least.
     static int filesInFlightAllowed();
 
     FileSyncPipeline();

@@ -9,6 +9,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if SORVANE_LINUX_CALLS
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
+
 namespace Platform {
 
 namespace {
@@ -57,6 +62,11 @@ ssize_t copyRange(int in, off_t *inAt, int out, off_t *outAt, size_t size)
 {
     return testCalls().copyRange ? testCalls().copyRange(in, inAt, out, outAt, size)
                                  : ::copy_file_range(in, inAt, out, outAt, size, 0);
+}
+
+int clone(int out, int in)
+{
+    return testCalls().clone ? testCalls().clone(out, in) : ::ioctl(out, FICLONE, in);
 }
 #endif
 

@@ -33,6 +33,9 @@ struct FileSystemCalls
     std::function<int(int folderFd)> flushBeside;
     // copy_file_range(2): a copied file's data moved by the kernel, where the build uses it.
     std::function<ssize_t(int in, off_t *inAt, int out, off_t *outAt, size_t size)> copyRange;
+    // ioctl(FICLONE): a copied file made of the source's own blocks, shared, where the build
+    // uses it.
+    std::function<int(int out, int in)> clone;
     // close(2) of the written file, where some file systems report a write that failed.
     std::function<int(int fd)> close;
     // renameat(2) that gives a finished file its name, replacing whatever stands there.
@@ -61,6 +64,7 @@ ssize_t write(int fd, const void *data, size_t size);
 int sync(int fd);
 #if SORVANE_LINUX_CALLS
 ssize_t copyRange(int in, off_t *inAt, int out, off_t *outAt, size_t size);
+int clone(int out, int in);
 #endif
 int syncCopy(int fd);
 int syncFileSystem(int folderFd);

@@ -1,5 +1,6 @@
 #include "Platform/Folders/ConfinedTree.h"
 
+#include "Platform/Files/DescriptorShare.h"
 #include "Platform/Files/MoveItem.h"
 #include "Platform/Files/SymbolicLinks.h"
 #include "Platform/Files/TemporaryName.h"
@@ -19,7 +20,9 @@ namespace Platform {
 
 namespace {
 
-constexpr size_t kOpenLevels = 32;
+// How many levels of the chain keep their folder open at most (fewer where the process may open
+// few): the rest are opened again from the root when the copy comes back to them.
+constexpr int kOpenLevels = 32;
 
 int openFolderAt(int parentFd, const char *name, int flags)
 {
@@ -40,7 +43,9 @@ void setError(QString *error, int *failureOut, int failure)
 
 }
 
-ConfinedTree::ConfinedTree(const QByteArray &path) : m_rootPath(path)
+ConfinedTree::ConfinedTree(const QByteArray &path)
+    : m_rootPath(path)
+    , m_openLevels(size_t(descriptorShare(kOpenLevels)))
 {
     while (m_rootPath.size() > 1 && m_rootPath.endsWith('/'))
         m_rootPath.chop(1);
@@ -53,6 +58,7 @@ ConfinedTree::ConfinedTree(const QByteArray &path) : m_rootPath(path)
 
 ConfinedTree::ConfinedTree(int folderFd, const QByteArray &path, bool unseenRoot)
     : m_rootPath(path)
+    , m_openLevels(size_t(descriptorShare(kOpenLevels)))
     , m_rootUnseen(unseenRoot)
 {
     m_root.reset(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
@@ -150,7 +156,7 @@ void ConfinedTree::trimTo(size_t depth)
 
 void ConfinedTree::closeBelowWindow()
 {
-    while (m_chain.size() > m_lowestOpen + kOpenLevels)
+    while (m_chain.size() > m_lowestOpen + m_openLevels)
         m_chain[m_lowestOpen++].fd.reset();
 }
 
@@ -158,7 +164,7 @@ bool ConfinedTree::reopenTop(int *failure)
 {
     // Down from the root again, name by name, with the same care as when the folders were made.
     const size_t top = m_chain.size() - 1;
-    const size_t lowest = top >= kOpenLevels ? top - kOpenLevels + 1 : 0;
+    const size_t lowest = top >= m_openLevels ? top - m_openLevels + 1 : 0;
     for (size_t j = 0; j <= top; ++j) {
         if (m_chain[j].fd.isOpen())
             continue;

@@ -128,6 +128,7 @@ private:
     QByteArray m_rootPath;
     std::vector<Level> m_chain;
     size_t m_lowestOpen = 0;   // chain levels from here on hold their descriptor
+    size_t m_openLevels;       // how many hold it at most
     QByteArray m_lastRelative; // what the chain stands for, while m_lastValid
     bool m_lastValid = false;
     LinkRemoved m_linkRemoved;

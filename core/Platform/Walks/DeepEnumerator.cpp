@@ -1,5 +1,7 @@
 #include "Platform/Walks/DeepEnumerator.h"
 
+#include "Platform/Files/DescriptorShare.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -10,12 +12,13 @@ namespace Platform {
 namespace {
 
 // How many levels below the root keep their folder open: enough that coming back up is rare
-// and cheap, few enough that a pathologically deep tree cannot exhaust descriptors.
-constexpr size_t kOpenLevels = 48;
+// and cheap, few enough that a pathologically deep tree cannot exhaust descriptors (fewer still
+// where the process may open few).
+constexpr int kOpenLevels = 48;
 
 }
 
-DeepEnumerator::DeepEnumerator(const QString &root) : m_root(root)
+DeepEnumerator::DeepEnumerator(const QString &root) : m_root(root), m_openLevels(size_t(descriptorShare(kOpenLevels)))
 {
     QByteArray native = QFile::encodeName(root);
     while (native.size() > 1 && native.endsWith('/'))
@@ -54,7 +57,7 @@ void DeepEnumerator::dropPendingFolder()
 
 void DeepEnumerator::closeBelowWindow()
 {
-    while (m_stack.size() > m_lowestOpen + kOpenLevels)
+    while (m_stack.size() > m_lowestOpen + m_openLevels)
         m_stack[m_lowestOpen++].listing.fd.reset();
 }
 
@@ -68,7 +71,7 @@ void DeepEnumerator::reopen(size_t index)
 {
     // Down from the root, one name at a time, each folder checked to be the one listed before;
     // the window of open levels ends at `index`.
-    const size_t lowest = index >= kOpenLevels ? index - kOpenLevels + 1 : 1;
+    const size_t lowest = index >= m_openLevels ? index - m_openLevels + 1 : 1;
     for (size_t j = 1; j <= index; ++j) {
         Level &level = m_stack[j];
         if (level.listing.fd.isOpen())

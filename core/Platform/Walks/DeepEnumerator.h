@@ -90,6 +90,7 @@ private:
     qsizetype m_rootPrefixLength = 0; // bytes of the root's path before an entry's "/"
     std::vector<Level> m_stack;
     size_t m_lowestOpen = 1; // levels from here to the top hold their descriptor
+    size_t m_openLevels;     // how many hold it at most, besides the root
     QByteArray m_currentPath;
     qsizetype m_currentNameOffset = 0;
     int m_currentDirFd = -1;
