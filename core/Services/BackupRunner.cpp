@@ -228,7 +228,7 @@ int writeOwnFile(ConfinedTree &tree, const QByteArray &folder, const QString &na
     int failure = 0;
     const int fd = tree.folder(folder, &reason, &failure);
     if (fd >= 0) {
-        if (const std::optional<QByteArray> target = Platform::removeLinkAt(fd, nativeName.constData()))
+        if (const Platform::Result<QByteArray> target = Platform::removeLinkAt(fd, nativeName.constData()))
             linkRemoved(path, *target);
         std::optional<QByteArray> replaced;
         if (Platform::writeFileInFolder(fd, nativeName.constData(), bytes, &reason, &replaced)) {
@@ -261,7 +261,10 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     // and the drive is away.
     QString error;
     const std::optional<QString> ifGone = places.goneDriveError(job.destination.id, job.lastDrive);
-    const bool haveDestination = ifGone || Platform::makePath(places.destination(), &error);
+    const Platform::Result<> made = ifGone ? Platform::Result<>() : Platform::makePath(places.destination());
+    if (!made)
+        error = made.text();
+    const bool haveDestination = made.ok();
     ConfinedTree tree(QFile::encodeName(places.destination()));
     if (ifGone && !tree.isValid() && tree.rootError() == ENOENT)
         return stop(*ifGone);
@@ -461,7 +464,7 @@ BackupReport BackupRunner::writeReport(const BackupJob &job, const QDateTime &st
     if (reportsFd >= 0) {
         for (const QString &name : BackupReportWriter::fileNames(startedAt)) {
             const QByteArray nativeName = QFile::encodeName(name);
-            if (const std::optional<QByteArray> target = Platform::removeLinkAt(reportsFd, nativeName.constData()))
+            if (const Platform::Result<QByteArray> target = Platform::removeLinkAt(reportsFd, nativeName.constData()))
                 tally.problem(Kind::linkRemoved,
                               removedLinkText(tree.pathOf(places.reportsRelative() + '/' + nativeName), *target));
         }

@@ -203,13 +203,13 @@ void moveFile(OpenFolders &folders, const FileProposal &file, OrganizerService::
     }
     const QString &target = *free;
 
-    QString reason;
-    if (Platform::moveItemWithoutReplacing(from, sourceName, into, target, &reason)) {
+    const Platform::Result<> move = Platform::moveItemWithoutReplacing(from, sourceName, into, target);
+    if (move) {
         struct stat moved = {};
         if (::fstatat(into.descriptor(), QFile::encodeName(target).constData(), &moved, AT_SYMLINK_NOFOLLOW) != 0
             || Platform::FileIdentity::of(moved) != Platform::FileIdentity::of(seen)
             || kindOf(moved.st_mode) != kindOf(seen.st_mode)) {
-            const bool putBack = Platform::moveItemWithoutReplacing(into, target, from, sourceName);
+            const bool putBack = Platform::moveItemWithoutReplacing(into, target, from, sourceName).ok();
             fail(putBack ? QCoreApplication::translate("OrganizerService",
                                                        "it changed while it was being moved; it was put back.")
                          : QCoreApplication::translate("OrganizerService",
@@ -223,7 +223,7 @@ void moveFile(OpenFolders &folders, const FileProposal &file, OrganizerService::
     } else if (from.lacks(sourceName)) {
         result.goneIds.insert(file.id);
     } else {
-        fail(reason);
+        fail(move.text());
     }
 }
 

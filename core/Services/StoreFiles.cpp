@@ -24,10 +24,9 @@ namespace StoreFiles {
 
 bool makeFolder(const QString &folder, QString *error)
 {
-    QString reason;
-    if (!Platform::makePath(folder, &reason)) {
+    if (const Platform::Result<> made = Platform::makePath(folder); !made) {
         if (error)
-            *error = QStringLiteral("Cannot create \"%1\": %2").arg(folder, reason);
+            *error = QStringLiteral("Cannot create \"%1\": %2").arg(folder, made.text());
         return false;
     }
     return true;

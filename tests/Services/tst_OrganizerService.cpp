@@ -489,9 +489,9 @@ private slots:
         QVERIFY(FixtureTree::build(tmp.path(), entries));
         const QStringList before = filesBelow(tmp.path());
         const QByteArray dstBytes = TestFiles::read(tmp.path() + "/dst");
-        QString error;
-        QVERIFY(!Platform::moveItemWithoutReplacing(tmp.path() + "/src", tmp.path() + "/dst", &error));
-        QVERIFY(!error.isEmpty());
+        const Platform::Result<> move = Platform::moveItemWithoutReplacing(tmp.path() + "/src", tmp.path() + "/dst");
+        QVERIFY(!move);
+        QCOMPARE(move.error(), EEXIST);
         QCOMPARE(filesBelow(tmp.path()), before);
         QCOMPARE(TestFiles::read(tmp.path() + "/dst"), dstBytes);
         QVERIFY(Platform::somethingExistsAt(tmp.path() + "/dst"));
@@ -513,9 +513,8 @@ private slots:
         QFETCH(QStringList, after);
         QTemporaryDir tmp;
         QVERIFY(FixtureTree::build(tmp.path(), entries));
-        QString error;
-        QVERIFY2(Platform::moveItemWithoutReplacing(tmp.path() + "/src", tmp.path() + "/dst", &error),
-                 qPrintable(error));
+        const Platform::Result<> move = Platform::moveItemWithoutReplacing(tmp.path() + "/src", tmp.path() + "/dst");
+        QVERIFY2(move, qPrintable(move.text()));
         QCOMPARE(filesBelow(tmp.path()), after);
     }
 };

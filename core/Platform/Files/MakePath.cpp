@@ -1,7 +1,5 @@
 #include "Platform/Files/MakePath.h"
 
-#include "Platform/Text/SystemError.h"
-
 #include <QFile>
 
 #include <cerrno>
@@ -12,13 +10,6 @@ namespace Platform {
 
 namespace {
 
-bool failMaking(QString *error, int errorNumber)
-{
-    if (error)
-        *error = errorText(errorNumber);
-    return false;
-}
-
 bool isFolder(const QByteArray &path)
 {
     struct stat st;
@@ -27,36 +18,36 @@ bool isFolder(const QByteArray &path)
 
 }
 
-bool makePath(const QByteArray &folder, QString *error)
+Result<> makePath(const QByteArray &folder)
 {
     QByteArray path = folder;
     while (path.size() > 1 && path.endsWith('/'))
         path.chop(1);
     if (path.isEmpty())
-        return true;
+        return {};
     if (::mkdir(path.constData(), 0777) == 0)
-        return true;
+        return {};
     int failure = errno;
     if (failure == EEXIST)
-        return isFolder(path) || failMaking(error, ENOTDIR);
+        return isFolder(path) ? Result<>() : Result<>::failed(ENOTDIR);
     if (failure == ENOENT) {
         const qsizetype slash = path.lastIndexOf('/');
-        if (slash > 0 && makePath(path.left(slash), error)) {
+        if (slash > 0) {
+            if (Result<> parent = makePath(path.left(slash)); !parent)
+                return parent;
             if (::mkdir(path.constData(), 0777) == 0)
-                return true;
+                return {};
             failure = errno;
             if (failure == EEXIST && isFolder(path))
-                return true;
-        } else if (slash > 0) {
-            return false; // the parent's failure is already in *error
+                return {};
         }
     }
-    return failMaking(error, failure);
+    return Result<>::failed(failure);
 }
 
-bool makePath(const QString &folder, QString *error)
+Result<> makePath(const QString &folder)
 {
-    return makePath(QFile::encodeName(folder), error);
+    return makePath(QFile::encodeName(folder));
 }
 
 }

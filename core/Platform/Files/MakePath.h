@@ -1,13 +1,14 @@
 #pragma once
 
+#include "Platform/Text/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace Platform {
 
-// Creates folder with every missing parent; an existing folder is no failure. On failure
-// *error gives the system's reason.
-bool makePath(const QByteArray &folder, QString *error = nullptr);
-bool makePath(const QString &folder, QString *error = nullptr);
+// Creates folder with every missing parent; an existing folder is no failure.
+Result<> makePath(const QByteArray &folder);
+Result<> makePath(const QString &folder);
 
 }

@@ -5,7 +5,6 @@
 #include "Platform/Files/FileSystemCalls.h"
 #include "Platform/Files/LinuxCalls.h"
 #include "Platform/Files/OpenFolder.h"
-#include "Platform/Text/SystemError.h"
 
 #include <QFile>
 
@@ -109,16 +108,13 @@ int renameByLinking(int fromFd, const char *from, int toFd, const char *to)
     return 0;
 }
 
-bool moveAt(int fromFd, const QString &from, int toFd, const QString &to, QString *error)
+Result<> moveAt(int fromFd, const QString &from, int toFd, const QString &to)
 {
     const QByteArray src = QFile::encodeName(from);
     const QByteArray dst = QFile::encodeName(to);
-    const int rc = renameWithoutReplacing(fromFd, src.constData(), toFd, dst.constData());
-    if (rc == 0)
-        return true;
-    if (error)
-        *error = errorText(errno);
-    return false;
+    if (renameWithoutReplacing(fromFd, src.constData(), toFd, dst.constData()) == 0)
+        return {};
+    return Result<>::failed(errno);
 }
 
 }
@@ -152,20 +148,17 @@ bool somethingExistsAt(const QString &path)
     return lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-bool moveItemWithoutReplacing(const QString &from, const QString &to, QString *error)
+Result<> moveItemWithoutReplacing(const QString &from, const QString &to)
 {
-    return moveAt(AT_FDCWD, from, AT_FDCWD, to, error);
+    return moveAt(AT_FDCWD, from, AT_FDCWD, to);
 }
 
-bool moveItemWithoutReplacing(const OpenFolder &fromFolder, const QString &fromName, const OpenFolder &toFolder,
-                              const QString &toName, QString *error)
+Result<> moveItemWithoutReplacing(const OpenFolder &fromFolder, const QString &fromName, const OpenFolder &toFolder,
+                                  const QString &toName)
 {
-    if (!fromFolder.isOpen() || !toFolder.isOpen()) {
-        if (error)
-            *error = errorText(EBADF);
-        return false;
-    }
-    return moveAt(fromFolder.descriptor(), fromName, toFolder.descriptor(), toName, error);
+    if (!fromFolder.isOpen() || !toFolder.isOpen())
+        return Result<>::failed(EBADF);
+    return moveAt(fromFolder.descriptor(), fromName, toFolder.descriptor(), toName);
 }
 
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Text/Result.h"
+
 #include <QString>
 
 namespace Platform {
@@ -8,14 +10,13 @@ class OpenFolder;
 
 // Moves a file or folder to a new name on the same volume, refusing when anything at all is
 // already at the new name (a dangling symbolic link included) — atomically, so a name taken
-// between a caller's check and the move still never gets overwritten. On failure returns
-// false and, when `error` is given, the system's reason.
-bool moveItemWithoutReplacing(const QString &from, const QString &to, QString *error = nullptr);
+// between a caller's check and the move still never gets overwritten (EEXIST).
+Result<> moveItemWithoutReplacing(const QString &from, const QString &to);
 
 // The same, from `fromName` in one open folder to `toName` in another: neither folder can be
 // swapped for a link between the caller's checks and the move.
-bool moveItemWithoutReplacing(const OpenFolder &fromFolder, const QString &fromName, const OpenFolder &toFolder,
-                              const QString &toName, QString *error = nullptr);
+Result<> moveItemWithoutReplacing(const OpenFolder &fromFolder, const QString &fromName, const OpenFolder &toFolder,
+                                  const QString &toName);
 
 // renameat() that refuses, with EEXIST, when anything is at the new name: the system's own
 // exclusive rename where there is one; else a hard link and an unlink for a file, and for a

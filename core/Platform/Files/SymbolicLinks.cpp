@@ -26,28 +26,19 @@ std::optional<QByteArray> linkTextAt(int dirFd, const char *name)
     }
 }
 
-std::optional<QByteArray> removeLinkAt(int dirFd, const char *name, int *failure)
+Result<QByteArray> removeLinkAt(int dirFd, const char *name)
 {
     int why = 0;
     struct stat st;
-    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (failure)
-            *failure = errno;
-        return std::nullopt;
-    }
-    if (!S_ISLNK(st.st_mode)) {
-        if (failure)
-            *failure = EINVAL;
-        return std::nullopt;
-    }
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return Result<QByteArray>::failed(errno);
+    if (!S_ISLNK(st.st_mode))
+        return Result<QByteArray>::failed(EINVAL);
     // Moved aside first, to a name only this call knows: what is removed is then surely the
     // entry that was looked at, never a file that took the link's place meanwhile.
     const QByteArray aside = temporaryName();
-    if (renameWithoutReplacing(dirFd, name, dirFd, aside.constData()) != 0) {
-        if (failure)
-            *failure = errno;
-        return std::nullopt;
-    }
+    if (renameWithoutReplacing(dirFd, name, dirFd, aside.constData()) != 0)
+        return Result<QByteArray>::failed(errno);
     if (::fstatat(dirFd, aside.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
         const std::optional<QByteArray> text = linkTextAt(dirFd, aside.constData());
         if (::unlinkat(dirFd, aside.constData(), 0) == 0)
@@ -58,9 +49,7 @@ std::optional<QByteArray> removeLinkAt(int dirFd, const char *name, int *failure
     }
     // Not a link after all, or it would not go: back where it was.
     renameWithoutReplacing(dirFd, aside.constData(), dirFd, name);
-    if (failure)
-        *failure = why;
-    return std::nullopt;
+    return Result<QByteArray>::failed(why);
 }
 
 }

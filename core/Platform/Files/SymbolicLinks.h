@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Text/Result.h"
+
 #include <QByteArray>
 
 #include <optional>
@@ -10,8 +12,8 @@ namespace Platform {
 std::optional<QByteArray> linkTextAt(int dirFd, const char *name);
 
 // Removes the symbolic link `name` from a folder, the link alone and never what it points to;
-// gives what it pointed to. Fails (with nothing removed, and *failure set) when the entry is
-// anything but a link, also one that took the link's place meanwhile.
-std::optional<QByteArray> removeLinkAt(int dirFd, const char *name, int *failure = nullptr);
+// gives what it pointed to. Fails, with nothing removed, when the entry is anything but a link
+// (EINVAL), also one that took the link's place meanwhile (EEXIST).
+Result<QByteArray> removeLinkAt(int dirFd, const char *name);
 
 }

@@ -229,10 +229,9 @@ FileDescriptor ConfinedTree::openOrMake(int parentFd, const QByteArray &name, si
             *failure = ENOTDIR; // a file where a folder belongs is not ours to move
             return FileDescriptor();
         }
-        int removeFailure = 0;
-        const std::optional<QByteArray> target = removeLinkAt(parentFd, onDisk.constData(), &removeFailure);
+        const Result<QByteArray> target = removeLinkAt(parentFd, onDisk.constData());
         if (!target) {
-            *failure = removeFailure;
+            *failure = target.error();
             return FileDescriptor();
         }
         if (m_linkRemoved)

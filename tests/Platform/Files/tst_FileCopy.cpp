@@ -248,14 +248,16 @@ void tst_FileCopy::refusesAPipeWithoutHanging()
 
 void tst_FileCopy::makePathCreatesParentsOnce()
 {
-    QString error;
-    QVERIFY(Platform::makePath(p("a/b/c/d"), &error));
+    QVERIFY(Platform::makePath(p("a/b/c/d")));
     QVERIFY(QFileInfo(p("a/b/c/d")).isDir());
-    QVERIFY(Platform::makePath(p("a/b/c/d/"), &error)); // existing: fine
+    QVERIFY(Platform::makePath(p("a/b/c/d/"))); // existing: fine
     QVERIFY(TestFiles::write(p("file"), "x"));
-    QVERIFY(!Platform::makePath(p("file/sub"), &error));
-    QVERIFY(!error.isEmpty());
-    QVERIFY(!Platform::makePath(p("file"), &error));
+    // A file in the way is told by its kind, so that a caller can tell it from a full disk.
+    const Platform::Result<> underFile = Platform::makePath(p("file/sub"));
+    QVERIFY(!underFile);
+    QCOMPARE(underFile.error(), ENOTDIR);
+    QCOMPARE(underFile.text(), Platform::errorText(ENOTDIR));
+    QCOMPARE(Platform::makePath(p("file")).error(), ENOTDIR);
 }
 
 namespace {
@@ -546,14 +548,12 @@ void tst_FileCopy::removesALinkButNothingElse()
     QVERIFY(TestFiles::write(p("outside/keep.txt"), "outside"));
     QVERIFY(QFile::link(p("outside"), p("dst/link")));
     const Platform::FileDescriptor fd = openFolder("dst");
-    int failure = 0;
-    QCOMPARE(Platform::removeLinkAt(fd.get(), "link", &failure),
-             std::optional<QByteArray>(QFile::encodeName(p("outside"))));
-    QVERIFY(!Platform::removeLinkAt(fd.get(), "file.txt", &failure));
-    QCOMPARE(failure, EINVAL);
-    QVERIFY(!Platform::removeLinkAt(fd.get(), "folder", &failure));
-    QVERIFY(!Platform::removeLinkAt(fd.get(), "missing", &failure));
-    QCOMPARE(failure, ENOENT);
+    const Platform::Result<QByteArray> removed = Platform::removeLinkAt(fd.get(), "link");
+    QVERIFY(removed);
+    QCOMPARE(*removed, QFile::encodeName(p("outside")));
+    QCOMPARE(Platform::removeLinkAt(fd.get(), "file.txt").error(), EINVAL);
+    QCOMPARE(Platform::removeLinkAt(fd.get(), "folder").error(), EINVAL);
+    QCOMPARE(Platform::removeLinkAt(fd.get(), "missing").error(), ENOENT);
     QCOMPARE(QDir(p("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              (QStringList{"file.txt", "folder"}));
     QCOMPARE(TestFiles::read(p("dst/file.txt")), QByteArray("a file"));

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -87,20 +88,20 @@ private slots:
             QCOMPARE(::unlink(QFile::encodeName(to).constData()), 0);
             QVERIFY(TestFiles::write(to, "theirs"));
         };
-        QString error;
-        bool done = false;
+        std::optional<Platform::Result<>> done;
         {
             const LinksRefused refused(linkError, claimTaken ? std::function<void()>(takeClaim) : nullptr);
-            done = Platform::moveItemWithoutReplacing(from, to, &error);
+            done = Platform::moveItemWithoutReplacing(from, to);
         }
-        QCOMPARE(done, moved);
+        QCOMPARE(done->ok(), moved);
         QCOMPARE(TestFiles::read(outside), QByteArray("outside"));
         if (moved) {
             QCOMPARE(TestFiles::read(to), QByteArray("the report"));
             QVERIFY(!Platform::somethingExistsAt(from));
             return;
         }
-        QCOMPARE(error, Platform::errorText(EEXIST));
+        QCOMPARE(done->error(), EEXIST);
+        QCOMPARE(done->text(), Platform::errorText(EEXIST));
         QCOMPARE(TestFiles::read(from), QByteArray("the report"));
         if (atTarget == "file" || claimTaken)
             QCOMPARE(TestFiles::read(to), QByteArray("theirs"));
@@ -118,12 +119,13 @@ private slots:
         const QString from = home.filePath("here/report.json");
         const QString to = home.filePath("here/report.md");
         QVERIFY(TestFiles::write(from, "the report"));
-        QString error;
+        std::optional<Platform::Result<>> done;
         {
             const LinksRefused refused(EPERM, [&] { QCOMPARE(std::remove(QFile::encodeName(from).constData()), 0); });
-            QVERIFY(!Platform::moveItemWithoutReplacing(from, to, &error));
+            done = Platform::moveItemWithoutReplacing(from, to);
         }
-        QCOMPARE(error, Platform::errorText(ENOENT));
+        QVERIFY(!*done);
+        QCOMPARE(done->error(), ENOENT);
         QVERIFY(!Platform::somethingExistsAt(to));
     }
 };
