@@ -262,7 +262,7 @@ QStringList cutAtTheEnd(QWidget *window)
 // scrolls sideways.
 QStringList problems(QWidget *window)
 {
-    QStringList out = cutAtTheEnd(window);
+    QStringList out = cutAtTheEnd(window) + PaintedText::overlapsInRows(window);
     // A page wider than the room it is given puts its right part, the controls there with it,
     // out of reach.
     for (auto *area : window->findChildren<QScrollArea *>())
