@@ -55,6 +55,7 @@ const QList<QPair<const char *, Scene>> &ScreenScenes::all()
         {"settings", Scene::settings},
         {"junk-cleaner", Scene::junkCleaner},
         {"junk-cleaner-trash", Scene::junkCleanerTrash},
+        {"junk-cleaner-xcode", Scene::junkCleanerXcode},
         {"storage-no-folder", Scene::storageNoFolder},
         {"storage-list", Scene::storageList},
         {"storage-treemap", Scene::storageTreemap},
@@ -97,7 +98,8 @@ bool ScreenScenes::build(const QString &home)
            && FixtureTree::build(home, {"Documents/", "Desktop/", "Downloads/" + kFolderName + ".pdf:5000",
                                         "Downloads/" + kDestinationName + ".png:70", "Downloads/b.png:10"})
            // Junk with long names, one of each size colour.
-           && FixtureTree::build(home, {"Library/Caches/" + kFolderName + "/blob:2000000000",
+           && FixtureTree::build(home, {"Library/Developer/Xcode/DerivedData/Build/index:3000",
+                                        "Library/Caches/" + kFolderName + "/blob:2000000000",
                                         "Library/Caches/" + kDestinationName + ".plist:200000000",
                                         "Library/Logs/" + kFolderName + ".log:4096"})
            // Six kinds of file in one folder, each with a figure of the widest kind.
@@ -106,8 +108,10 @@ bool ScreenScenes::build(const QString &home)
                                                         "Installer.dmg:555000000", "Unknown.bin:444000000"})
            && FixtureTree::build(home, {"Library/Caches/" + kUsualCacheName + "/blob:1000",
                                         "Downloads/" + kUsualPictureName + ":30"})
-           // A Trash with short names: its rows say why they cannot be ticked.
-           && FixtureTree::build(Platform::homeTrashFilesFolder(), {"notes.txt:3000", "old/report.pdf:9000000"});
+           // A Trash with short names and one of a usual length: its rows say why they cannot be
+           // ticked.
+           && FixtureTree::build(Platform::homeTrashFilesFolder(),
+                                 {"notes.txt:3000", "old/report.pdf:9000000", kUsualTrashName + ":4000000"});
 }
 
 void ScreenScenes::answerHealthAndAppsAtOnce(AppState &state)
@@ -359,6 +363,9 @@ void stageJunkCleaner(const Stage &s, Scene scene)
     junk->viewModel()->selectAll();
     if (scene == Scene::junkCleanerTrash)
         junk->viewModel()->setSelectedCategoryID(QStringLiteral("trash"));
+    // The category of the longest title.
+    if (scene == Scene::junkCleanerXcode)
+        junk->viewModel()->setSelectedCategoryID(QStringLiteral("xcode"));
 }
 
 // A downloads folder of six kinds of file: the breakdown's legend at its fullest.
@@ -449,6 +456,7 @@ void goTo(const Stage &s, MainWindow *window, Scene scene)
         return stageActivityLog(s, scene);
     case Scene::junkCleaner:
     case Scene::junkCleanerTrash:
+    case Scene::junkCleanerXcode:
         return stageJunkCleaner(s, scene);
     case Scene::storageEveryKind:
         return stageStorageEveryKind(s);

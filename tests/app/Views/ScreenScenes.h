@@ -36,6 +36,7 @@ public:
         settings,
         junkCleaner,
         junkCleanerTrash,
+        junkCleanerXcode,
         storageNoFolder,
         storageList,
         storageTreemap,
@@ -64,6 +65,7 @@ public:
     // Names of a usual length, that a row shows whole when they have its width.
     static inline const QString kUsualCacheName = QStringLiteral("com.acme.bar");
     static inline const QString kUsualPictureName = QStringLiteral("Beach photo.png");
+    static inline const QString kUsualTrashName = QStringLiteral("Old presentation.key");
 
     // Every scene, by the name its rows take.
     static const QList<QPair<const char *, Scene>> &all();

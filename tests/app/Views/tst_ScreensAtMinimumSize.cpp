@@ -316,6 +316,8 @@ void tst_ScreensAtMinimumSize::itemNamesTakeALineOfTheirOwn_data()
     QTest::addColumn<qreal>("desktopFont");
     for (const qreal font : {0.0, 16.0}) {
         const QByteArray pt = font > 0 ? "-16pt" : "";
+        QTest::newRow("junk-cleaner-trash" + pt)
+            << Scene::junkCleanerTrash << ScreenScenes::kUsualTrashName << QString() << QString() << font;
         QTest::newRow("junk-cleaner" + pt)
             << Scene::junkCleaner << ScreenScenes::kUsualCacheName << QString() << QString() << font;
         // A row's destination is a whole path: at 16 pt the list leaves it, shortened in its middle,
