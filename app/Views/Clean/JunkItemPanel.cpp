@@ -99,6 +99,7 @@ JunkItemPanel::JunkItemPanel(JunkCleanerVM *viewModel, QWidget *parent)
     connect(m_viewModel, &JunkCleanerVM::categoriesChanged, this, &JunkItemPanel::showCategory);
     connect(m_viewModel, &JunkCleanerVM::selectedCategoryIDChanged, this, &JunkItemPanel::showCategory);
     connect(m_viewModel, &JunkCleanerVM::selectedItemIDsChanged, this, &JunkItemPanel::showTicks);
+    connect(m_viewModel, &JunkCleanerVM::isMovingChanged, this, &JunkItemPanel::showTicks);
     showCategory();
 }
 
@@ -134,6 +135,9 @@ void JunkItemPanel::showCategory()
 void JunkItemPanel::showTicks()
 {
     m_model->ticksChanged();
+    // While a move runs the ticks stand as they were, faded.
+    m_delegate->setChecksLive(!m_viewModel->isMoving(), m_list);
+    m_toggle->setEnabled(!m_viewModel->isMoving());
     const JunkCategory *category = m_viewModel->selectedCategory();
     if (!category)
         return;

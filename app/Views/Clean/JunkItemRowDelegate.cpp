@@ -150,6 +150,9 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const bool tickable = index.data(JunkItemListModel::TickableRole).toBool();
     const QRect box = checkBoxRect(option.rect);
     if (tickable) {
+        painter->save();
+        if (!checksLive())
+            painter->setOpacity(kFadedCheck);
         // Drawn here rather than by the style: the list's style sheet would draw it as a bare block.
         const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
         const QRectF frame = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -164,6 +167,7 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             painter->setBrush(Theme::color(Color::buttonFill));
             painter->drawRoundedRect(frame, 4, 4);
         }
+        painter->restore();
     }
 
     const int left = textLeft(option.rect, tickable);
