@@ -135,8 +135,8 @@ QStringList cutAtTheEnd(QWidget *window)
 
 // What of the window's controls and texts cannot be seen: anything cut off sideways by one of
 // its containers, cut off from above or below by anything but a scrolling area, squeezed below
-// the width its text needs, any text drawn cut short at its end, and any scroll bar that
-// scrolls sideways.
+// the width its text needs, any text drawn cut short at its end or over another text of its
+// list's row, and any scroll bar that scrolls sideways.
 QStringList problems(QWidget *window)
 {
     QStringList out = cutAtTheEnd(window) + PaintedText::overlapsInRows(window);
@@ -327,10 +327,11 @@ void tst_ScreensAtMinimumSize::itemNamesTakeALineOfTheirOwn_data()
     }
 }
 
-// An item's name of a usual length is drawn whole in the smallest window: where its size beside
-// it leaves it too little room, the name takes the line and the size goes under it. Where the
-// size would then leave the destination a few letters, the destination takes that line, its
-// end whole, and the size goes under it; the destination of the list takes a line of its own.
+// An item's name of a usual length is drawn whole in the smallest window, nothing of its row over
+// another: where its size beside it leaves it too little room, the name takes the line and the
+// size goes under it. Where the size would then leave the destination a few letters, the
+// destination takes that line, its end whole, and the size goes under it; the destination of the
+// list takes a line of its own.
 void tst_ScreensAtMinimumSize::itemNamesTakeALineOfTheirOwn()
 {
     QFETCH(Scene, scene);
@@ -348,6 +349,8 @@ void tst_ScreensAtMinimumSize::itemNamesTakeALineOfTheirOwn()
         return;
     const QStringList drawn = PaintedText::of(window);
     QVERIFY2(drawn.contains(name), qPrintable(drawn.join(" | ")));
+    const QStringList overlaps = PaintedText::overlapsInRows(window);
+    QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join("\n")));
     if (!destination.isEmpty())
         QVERIFY2(drawn.contains(destination), qPrintable(drawn.join(" | ")));
     if (!destinationEnd.isEmpty())
