@@ -222,8 +222,9 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         if (stacked) {
             pathRect.translate(0, QFontMetrics(captionFont()).height() + 2);
             pathRect.setRight(line == SizeLine::name ? wholeWidth : besideSize);
-        } else
+        } else {
             pathRect.setLeft(pathRect.left() + note);
+        }
     }
     painter->setPen(Theme::color(Color::secondaryLabel));
     painter->drawText(pathRect, Qt::AlignLeft | Qt::AlignVCenter,
