@@ -1,3 +1,4 @@
+#include "Clean/JunkFixture.h"
 #include "Components/DialogProvider.h"
 #include "Platform/Files/FileSystemCalls.h"
 #include "Platform/Folders/Trash.h"
@@ -7,7 +8,11 @@
 #include "Services/ActivityStore.h"
 #include "State/AppState.h"
 #include "TestHome.h"
+#include "Views/Clean/JunkCategoryRowDelegate.h"
+#include "Views/Clean/JunkItemRowDelegate.h"
 
+#include <QAbstractItemView>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
@@ -40,6 +45,7 @@ private slots:
     void theWindowAnswersWhileAMoveWaits();
     void theOutcomeOutlivesTheScreen_data();
     void theOutcomeOutlivesTheScreen();
+    void theJunkCleanersChoiceStandsWhileItMoves();
 
 private:
     TestHome m_home; // before the first use of the shared stores
@@ -206,6 +212,50 @@ void tst_MovesLeaveTheWindowFree::theOutcomeOutlivesTheScreen()
     road.reset();
     held.release();
     QTRY_VERIFY(landed());
+}
+
+// While the Junk Cleaner's move waits, what it moves stands as chosen, as the Smart Organizer's
+// does: "Deselect All" and the category's toggle are greyed, and the ticks of either list drawn
+// faded and deaf to a click or Space. Once the move has ended they are live again.
+void tst_MovesLeaveTheWindowFree::theJunkCleanersChoiceStandsWhileItMoves()
+{
+    const QList<JunkCategory> found = JunkFixture::make(m_home, {"userCaches/Held blob:100", "userCaches/other:50"});
+    std::unique_ptr<JunkCleanerView> view = JunkFixture::shownView(*m_state, found);
+    QVERIFY(view);
+    JunkCleanerVM *vm = view->viewModel();
+    vm->setSelectedCategoryID(QStringLiteral("userCaches"));
+    vm->selectAll();
+    auto *items = view->findChild<QAbstractItemView *>("itemList");
+    auto *categories = view->findChild<QAbstractItemView *>("categoryList");
+    auto *allToggle = view->findChild<QPushButton *>("selectionToggle");
+    auto *categoryToggle = view->findChild<QPushButton *>("categoryToggle");
+    QVERIFY(items && categories && allToggle && categoryToggle);
+    QTRY_COMPARE(items->model()->rowCount(), 2);
+    const QModelIndex item = items->model()->index(1, 0);
+    const QRect box = JunkItemRowDelegate::checkBoxRect(items->visualRect(item));
+    const QPoint indicator =
+        JunkCategoryRowDelegate::indicatorRect(categories->visualRect(categories->model()->index(0, 0))).center();
+    const QImage liveBox = items->viewport()->grab(box).toImage();
+
+    HeldAndAnswered yes([vm] { return !vm->isMoving(); });
+    view->findChild<QPushButton *>("moveToTrash")->click();
+    QTRY_VERIFY(yes.held().holding());
+    QVERIFY(vm->isMoving());
+    QVERIFY(!allToggle->isEnabled());
+    QVERIFY(!categoryToggle->isEnabled());
+    const QSet<QUuid> chosen = vm->selectedItemIDs();
+    QCOMPARE(chosen.size(), 2);
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, box.center());
+    items->setFocus();
+    items->setCurrentIndex(item);
+    QTest::keyClick(items, Qt::Key_Space);
+    QTest::mouseClick(categories->viewport(), Qt::LeftButton, {}, indicator);
+    QCOMPARE(vm->selectedItemIDs(), chosen);
+    QVERIFY(items->viewport()->grab(box).toImage() != liveBox);
+
+    yes.held().release();
+    QTRY_VERIFY(!vm->isMoving());
+    QVERIFY(allToggle->isEnabled());
 }
 
 QTEST_MAIN(tst_MovesLeaveTheWindowFree)
