@@ -50,7 +50,6 @@ EXCEPTIONS = {
     "tests/app/Views/Storage/tst_StorageBrowserVM.cpp:tst_StorageBrowserVM::events": 124,
     "tests/cli/tst_ConfigCommand.cpp:tst_ConfigCommand::changes_data": 146,
     # Within the limit as written by hand, past it once formatted: to be split.
-    "app/Views/Review/ActivityLogView.cpp:ActivityLogView::build": 100,
     "tests/Services/tst_JunkScanner.cpp:scan_data": 104,
 }
 
