@@ -24,8 +24,8 @@ FOLDERS = ("core", "cli", "app", "tests", "bench")
 # by row. One that grows past its figure fails the run, so that nothing listed here grows unseen:
 # split it, or raise its figure in a change of its own for a reviewer to weigh. One that shrank
 # is named with its new length, to be written in so that it cannot grow back unseen either; an
-# entry that no longer needs its place is named too, to be taken off. Neither fails a run, since
-# formatting alone moves a few lines, and functions across the limit.
+# entry that no longer needs its place is named too, to be taken off. Neither fails a run: what
+# shrank did no harm, and formatting alone moves a few functions across the limit.
 EXCEPTIONS = {
     "tests/app/Views/Clean/tst_AppManagerView.cpp": 610,
     "tests/Services/tst_BackupConfigStore.cpp": 623,
