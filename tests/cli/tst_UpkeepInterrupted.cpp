@@ -208,15 +208,23 @@ void tst_UpkeepInterrupted::signalWithinAnItem()
                                     : QStringList{"first.txt", "Held notes.txt", "last.txt"};
     for (int i = 0; i < names.size(); ++i)
         QVERIFY(TestFiles::write((clean ? caches() : desktop()) + u'/' + names.at(i), QByteArray(30 - 10 * i, 'j')));
-    QStringList begun; // the items whose rename was made, in order
-    Platform::FileSystemCalls calls;
-    calls.exclusiveRename = [&](int fromFd, const char *from, int toFd, const char *to) {
+    QStringList begun; // the items whose move was begun, in order
+    const auto moving = [&](const char *from) {
         const QString name = QString::fromUtf8(from);
         if (names.contains(name))
             begun << name;
         if (name.startsWith(u"Held"))
             ::raise(SIGINT); // caught by the run's watch, not by the test
+    };
+    // A move renames, or where the build has no exclusive rename, links the item first.
+    Platform::FileSystemCalls calls;
+    calls.exclusiveRename = [&](int fromFd, const char *from, int toFd, const char *to) {
+        moving(from);
         return int(::syscall(SYS_renameat2, fromFd, from, toFd, to, RENAME_NOREPLACE));
+    };
+    calls.link = [&](int fromFd, const char *from, int toFd, const char *to, int flags) {
+        moving(from);
+        return ::linkat(fromFd, from, toFd, to, flags);
     };
     StdoutCapture capture;
     int status = -1;
