@@ -1,5 +1,6 @@
 #include "Clean/JunkFixture.h"
 #include "Components/DialogProvider.h"
+#include "HeldMove.h"
 #include "Platform/Files/FileSystemCalls.h"
 #include "Platform/Folders/Trash.h"
 #include "Platform/System/ApplicationFolders.h"
@@ -17,18 +18,9 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
-
-#include <sys/syscall.h>
-#include <unistd.h>
-#ifndef RENAME_NOREPLACE
-#define RENAME_NOREPLACE (1 << 0)
-#endif
 
 // A move that waits on its drive never stops the window: the screen's move goes on off the
 // window's thread, which keeps drawing and answering meanwhile, and the outcome is told once the
@@ -54,50 +46,6 @@ private:
 };
 
 namespace {
-
-// The drive holds the first rename (or link) of an item whose name begins with "Held" until
-// released, or until its bound has passed; the others go through at once.
-class HeldMove
-{
-public:
-    HeldMove() : m_releasedNow(m_released.get_future().share())
-    {
-        m_calls.exclusiveRename = [this](int fromFd, const char *from, int toFd, const char *to) {
-            hold(from);
-            return int(::syscall(SYS_renameat2, fromFd, from, toFd, to, RENAME_NOREPLACE));
-        };
-        m_calls.link = [this](int fromFd, const char *from, int toFd, const char *to, int flags) {
-            hold(from);
-            return ::linkat(fromFd, from, toFd, to, flags);
-        };
-    }
-    ~HeldMove() { release(); }
-
-    const Platform::FileSystemCalls &calls() const { return m_calls; }
-    bool holding() const { return m_holding; }
-    void release()
-    {
-        if (!m_releasedOnce.exchange(true))
-            m_released.set_value();
-    }
-
-private:
-    void hold(const char *name)
-    {
-        if (!QByteArray(name).startsWith("Held") || m_heldOnce.exchange(true))
-            return;
-        m_holding = true;
-        m_releasedNow.wait_for(std::chrono::seconds(20));
-        m_holding = false;
-    }
-
-    std::promise<void> m_released;
-    std::shared_future<void> m_releasedNow;
-    std::atomic<bool> m_releasedOnce = false;
-    std::atomic<bool> m_heldOnce = false;
-    std::atomic<bool> m_holding = false;
-    Platform::FileSystemCalls m_calls;
-};
 
 // The user's "yes" to the question, and a drive that holds the move until it is let go: the
 // move is let go, and has ended (`ended`), before the drive's own calls come back, whatever
