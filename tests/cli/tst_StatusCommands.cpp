@@ -107,10 +107,8 @@ void tst_StatusCommands::nothingConfigured_data()
     QTest::newRow("preflight") << QStringList{"preflight"}
                                << "Error: Destination not configured. Run 'sorvane help' for config commands.\n"
                                << 3;
-    // In the tool's one JSON form, as every other answer.
-    QTest::newRow("preflight --json")
-        << QStringList{"preflight", "--json"}
-        << QString::fromUtf8(Platform::Json::encodePretty(QJsonObject{{"error", "Not configured"}}, true) + '\n') << 3;
+    // A fixed text, byte for byte, not the pretty form of the other answers: scripts match it.
+    QTest::newRow("preflight --json") << QStringList{"preflight", "--json"} << "{\"error\": \"Not configured\"}\n" << 3;
     QTest::newRow("backup") << QStringList{"backup", "--yes"}
                             << "Error: Destination not configured. Run 'sorvane help' for config commands.\n"
                             << 3;
@@ -469,8 +467,7 @@ void tst_StatusCommands::preflight()
     run = runSorvane({"preflight", "--json"});
     QCOMPARE(run.exitCode, exitCode);
     if (jsonErrors == -1) {
-        QCOMPARE(run.output,
-                 Platform::Json::encodePretty(QJsonObject{{"error", "No protected folders selected"}}, true) + '\n');
+        QCOMPARE(run.output, QByteArray("{\"error\": \"No protected folders selected\"}\n"));
         return;
     }
     const QJsonObject object = parseObject(run.output);
