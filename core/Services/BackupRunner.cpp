@@ -367,10 +367,14 @@ void BackupRunner::flushToTheDrive(ConfinedTree &tree, const BackupPlace &places
     QWaitCondition flushed;
     std::optional<int> failure;
     // The system tells what all its drives still have to store, other programs' writes among
-    // them: what is told as this run's is never more than the run itself wrote.
-    const auto leftToWrite = [&tally] {
+    // them, which may grow meanwhile. The run adds nothing now, so what is left of its own only
+    // shrinks: the figure told is never more than the run wrote, nor than the lowest told before.
+    qint64 lowest = -1;
+    const auto leftToWrite = [&tally, &lowest] {
         const qint64 pending = Platform::bytesNotYetStored();
-        return pending < 0 ? pending : std::min(pending, tally.bytesCopied);
+        if (pending >= 0)
+            lowest = std::min({pending, tally.bytesCopied, lowest < 0 ? pending : lowest});
+        return lowest;
     };
     tally.engine.setFinishing(true, leftToWrite());
     std::thread flush([&] {
