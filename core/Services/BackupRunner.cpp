@@ -285,10 +285,13 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     if (runsInCopy.waited() != Platform::FolderLock::Waited::no) {
         // Another run kept the copy to itself, tidying it, past every tidy's time: it is stuck,
         // and could take this run's files away from under it once it goes on.
+        // A signal meanwhile asked the run to stop, as a Cancel does: it is a cancel, not a failure.
         const QString lock = QStringLiteral("the lock on the folder \"%1\"").arg(places.latest());
-        return stop(runsInCopy.waited() == Platform::FolderLock::Waited::interrupted
-                        ? QStringLiteral("A signal came while waiting for %1; the backup did not start.").arg(lock)
-                        : QStringLiteral("Another program kept %1 for too long; the backup did not start.").arg(lock));
+        if (runsInCopy.waited() == Platform::FolderLock::Waited::interrupted) {
+            engine.setCancelled();
+            return stop(QStringLiteral("A signal came while waiting for %1; the backup did not start.").arg(lock));
+        }
+        return stop(QStringLiteral("Another program kept %1 for too long; the backup did not start.").arg(lock));
     }
     removeLeftovers(runsInCopy, tree, places, tally);
 
