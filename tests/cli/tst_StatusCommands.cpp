@@ -225,7 +225,7 @@ void tst_StatusCommands::reportText()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.text(), "\n=== Latest Backup Report ===\n"
                          "Date:      "
-                             + Platform::DateText::mediumDateShortTime(config.lastReport->startedAt)
+                             + Platform::DateText::mediumDateShortTime(config.lastReport->completedAt)
                              + fill("\nDuration:  12.0s\n"
                                     "Dest:      @/dest\n"
                                     "Status:    Completed\n"
@@ -251,10 +251,10 @@ void tst_StatusCommands::reportWarnings_data()
     QTest::newRow("control characters in an error")
         << QStringList{"Skip \x1b]0;x\x07: denied"} << 1.0 << "\nWarnings/Errors (1):\n 1. Skip ?]0;x?: denied\n";
     QTest::newRow("negative duration") << QStringList{} << -3.0 << "Duration:  -3.0s\n";
-    // The date is the run's start, as the window's report gives it.
+    // A run is named by its end, as status, the window and the report files name it.
     QTest::newRow("date of a long run") << QStringList{} << 7200.0
                                         << "Date:      "
-                                               + Platform::DateText::mediumDateShortTime(utc(2026, 12, 14, 9, 30, 0))
+                                               + Platform::DateText::mediumDateShortTime(utc(2026, 12, 14, 11, 30, 0))
                                                + "\nDuration:  7200.0s\n";
 }
 
