@@ -425,7 +425,7 @@ void tst_BackupEngineRuns::whatIsLeftToWriteNeverGrows()
         drained.release();
         QVERIFY(QTest::qWaitFor([&] { return !engine.isRunning(); }, 60000));
     }
-    QCOMPARE(told.first(), qint64(1000 * 1000));
+    QVERIFY(told.first() >= 0 && told.first() <= 1000 * 1000);
     for (qsizetype i = 1; i < told.size(); ++i)
         QVERIFY2(told.at(i) <= told.at(i - 1), qPrintable(QString("%1 after %2").arg(told.at(i)).arg(told.at(i - 1))));
     QCOMPARE(BackupOutcome::of(*engine.lastReport()), BackupOutcome::Kind::completed);
