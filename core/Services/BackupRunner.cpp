@@ -25,6 +25,7 @@
 #include "Services/BackupPlace.h"
 #include "Services/BackupReportWriter.h"
 #include "Services/FileScanner.h"
+#include "Services/LeftToWrite.h"
 #include "Services/ManifestGenerator.h"
 
 #include <QDateTime>
@@ -34,6 +35,7 @@
 #include <QSet>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -58,6 +60,9 @@ struct BackupRunner::Tally
     qint64 filesCopied = 0;
     qint64 filesSkipped = 0;
     qint64 bytesCopied = 0;
+    // Every byte of the files the run wrote, counted once each file's data is written (not
+    // lessened by a folder that could not be named): what a flush meanwhile stores for sure.
+    std::atomic<qint64> bytesWritten{0};
     QStringList errors;
     QList<Kind> kinds;
     QString failureReason; // the words of the first problem that failed the run
@@ -74,6 +79,7 @@ struct BackupRunner::Tally
     // `unseenPlace`: the unseen folder the copy lies in (ConfinedTree::unseenPlace()), if any.
     void copied(qint64 size, const QString &name, const QByteArray &unseenPlace)
     {
+        bytesWritten.fetch_add(size, std::memory_order_relaxed);
         syncs.then([this, size, name, unseenPlace] {
             ++filesCopied;
             bytesCopied = ByteSum::add(bytesCopied, size);
@@ -285,10 +291,13 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     if (runsInCopy.waited() != Platform::FolderLock::Waited::no) {
         // Another run kept the copy to itself, tidying it, past every tidy's time: it is stuck,
         // and could take this run's files away from under it once it goes on.
+        // A signal meanwhile asked the run to stop, as a Cancel does: it is a cancel, not a failure.
         const QString lock = QStringLiteral("the lock on the folder \"%1\"").arg(places.latest());
-        return stop(runsInCopy.waited() == Platform::FolderLock::Waited::interrupted
-                        ? QStringLiteral("A signal came while waiting for %1; the backup did not start.").arg(lock)
-                        : QStringLiteral("Another program kept %1 for too long; the backup did not start.").arg(lock));
+        if (runsInCopy.waited() == Platform::FolderLock::Waited::interrupted) {
+            engine.setCancelled();
+            return stop(QStringLiteral("A signal came while waiting for %1; the backup did not start.").arg(lock));
+        }
+        return stop(QStringLiteral("Another program kept %1 for too long; the backup did not start.").arg(lock));
     }
     removeLeftovers(runsInCopy, tree, places, tally);
 
@@ -302,7 +311,8 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     engine.setTotalEstimate(FileScanner::countItems(job.sources, ownFolder).itemCount());
     // The drive stores the copy while it goes on, so that the flush at the end waits only for
     // the last of it.
-    std::optional<Platform::BackgroundFlush> flushing(std::in_place, tree.folder(QByteArray()), kFlushedEvery);
+    std::optional<Platform::BackgroundFlush> flushing(std::in_place, tree.folder(QByteArray()), kFlushedEvery,
+                                                      [&tally] { return tally.bytesWritten.load(); });
     // A stopped run must never pass for a complete one, in the report or anywhere else. A stop
     // asked for once the last file was copied left nothing out: the run is complete, and the
     // report, which both programs go by, must not say that files are missing.
@@ -321,7 +331,7 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
         tally.notWritten(Kind::manifestNotWritten, failure, BackupOutcome::manifestFailurePrefix() + error);
         manifestPath = QStringLiteral("Failed");
     }
-    flushToTheDrive(tree, places, tally);
+    flushToTheDrive(tree, places, tally, flushing->stored());
     flushing.reset();
     engine.finish(writeReport(job, startedAt, tree, places, manifestPath, drive, tally));
 }
@@ -354,7 +364,7 @@ void BackupRunner::removeLeftovers(Platform::FolderLock &runsInCopy, ConfinedTre
     runsInCopy.share();
 }
 
-void BackupRunner::flushToTheDrive(ConfinedTree &tree, const BackupPlace &places, Tally &tally)
+void BackupRunner::flushToTheDrive(ConfinedTree &tree, const BackupPlace &places, Tally &tally, qint64 storedForSure)
 {
     // Through the destination folder opened before the first write: the system tells a
     // write-back failure to what was open while it happened.
@@ -366,12 +376,8 @@ void BackupRunner::flushToTheDrive(ConfinedTree &tree, const BackupPlace &places
     QMutex mutex;
     QWaitCondition flushed;
     std::optional<int> failure;
-    // The system tells what all its drives still have to store, other programs' writes among
-    // them: what is told as this run's is never more than the run itself wrote.
-    const auto leftToWrite = [&tally] {
-        const qint64 pending = Platform::bytesNotYetStored();
-        return pending < 0 ? pending : std::min(pending, tally.bytesCopied);
-    };
+    LeftToWrite left(tally.bytesWritten.load(), storedForSure);
+    const auto leftToWrite = [&left] { return left.after(Platform::bytesNotYetStored()); };
     tally.engine.setFinishing(true, leftToWrite());
     std::thread flush([&] {
         const int errorNumber = Platform::SystemCall::syncFileSystem(destinationFd) == 0 ? 0 : errno;

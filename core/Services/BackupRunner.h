@@ -49,8 +49,10 @@ private:
     static void removeLeftovers(Platform::FolderLock &runsInCopy, Platform::ConfinedTree &tree,
                                 const BackupPlace &places, Tally &tally);
     // Waits until what the run wrote lies on the drive itself: a drive that took the writes into
-    // memory and failed to store them fails the run.
-    static void flushToTheDrive(Platform::ConfinedTree &tree, const BackupPlace &places, Tally &tally);
+    // memory and failed to store them fails the run. `storedForSure`: what a flush while the run
+    // copied already stored, which is not told as left to write.
+    static void flushToTheDrive(Platform::ConfinedTree &tree, const BackupPlace &places, Tally &tally,
+                                qint64 storedForSure);
     // Copies every enabled source into its folder under "Personal Files"; returns false when the
     // run was cancelled before it was done.
     static bool copySources(const BackupJob &job, Platform::ConfinedTree &tree, const BackupPlace &places,

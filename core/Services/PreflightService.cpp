@@ -76,6 +76,7 @@ struct DestinationCheck
     // The destination folder as the run will open it, a link there followed: the user's pick.
     Platform::FileDescriptor fd;
     bool driveMissing = false;
+    bool anotherDrive = false; // one not the last backup's stands there instead (driveMissing too)
     std::optional<qint64> free;
 };
 
@@ -93,6 +94,7 @@ DestinationCheck checkDestination(const QString &destinationPath, const BackupPl
                 check.fd ? place.missingDriveError(check.fd.get(), destination.id, lastDrive) : std::nullopt) {
             result.errors << *missing;
             check.driveMissing = true;
+            check.anotherDrive = place.anotherDriveIsThere(check.fd.get());
         }
     } else {
         result.errors << QStringLiteral("Destination folder does not exist or is not a directory.");
@@ -100,7 +102,8 @@ DestinationCheck checkDestination(const QString &destinationPath, const BackupPl
 
     check.free = Platform::freeBytes(destinationPath);
     // The free space of a folder whose drive is not there is not the drive's: it is not told.
-    if (check.driveMissing)
+    // Another drive there is measured: the user who takes it in turn needs its room.
+    if (check.driveMissing && !check.anotherDrive)
         return check;
     if (check.free)
         result.destinationFreeSpace = *check.free;

@@ -55,6 +55,7 @@ private slots:
     void theEarlierCopyGivesItsRoomBack();
     void aDriveThatIsNotConnected_data();
     void aDriveThatIsNotConnected();
+    void anotherDriveAtTheMountFolderIsMeasured();
     void aReportMountedFromTheDriveIsNotTheDrive_data();
     void aReportMountedFromTheDriveIsNotTheDrive();
     void insidePaths_data();
@@ -404,8 +405,39 @@ void tst_PreflightService::aDriveThatIsNotConnected()
                             "folder again as the destination (in Settings, or with 'sorvane config --dest'); "
                             "otherwise connect the drive of the last backup.";
     QCOMPARE(result.errors, refused.isEmpty() ? QStringList() : QStringList{refused == u"gone" ? gone : other});
-    // The free space there is not the drive's.
-    QCOMPARE(result.destinationFreeSpace == 0, !refused.isEmpty());
+    // Another backup drive is there, and its room is what a run onto it would have; a folder left
+    // by a mount lies on a disk that is not the drive's, and its room is not told as the drive's.
+    QCOMPARE(result.destinationFreeSpace == 0, refused == u"gone");
+}
+
+// A drive other than the last backup's connected at the destination folder, with no backup on
+// it: refused as not the drive, and the room measured is that of the drive there.
+void tst_PreflightService::anotherDriveAtTheMountFolderIsMeasured()
+{
+    QTemporaryDir dir;
+    const QString dest = dir.path() + "/Backup Drive";
+    QVERIFY(TestFiles::makeDir(dest));
+    const BackupDestination destination = destinationAt(dest);
+    BackupReport last = lastRunFrom(dir.path());
+    QVERIFY(!QTest::currentTestFailed());
+    const qint64 driveBytes = 64 * 1024 * 1024;
+    const OwnMounts trial([&](QString *whyNot) {
+        const std::optional<Platform::FileSystemIdentity> before = Platform::fileSystemOf(dest);
+        if (!before || !OwnMounts::mountSmallDisk(dest, whyNot, driveBytes))
+            return QByteArray();
+        // The last backup went onto the disk that the mount now covers.
+        last.destinationDrive = DestinationDrive{destination.id, before->device, before->fileSystemId};
+        const PreflightResult result =
+            PreflightService::run({sourceAt(dir.path() + "/Documents")}, destination, BackupPlace::recordedDrive(last));
+        return QByteArray::number(result.errors.size()) + ' ' + QByteArray::number(result.destinationFreeSpace);
+    });
+    if (trial.outcome() == OwnMounts::Outcome::skipped)
+        QSKIP(qPrintable(trial.whyNot()));
+    QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+    const QList<QByteArray> answer = trial.answer().split(' ');
+    QCOMPARE(answer.value(0), QByteArray("1"));
+    const qint64 free = answer.value(1).toLongLong();
+    QVERIFY2(free > 0 && free <= driveBytes, trial.answer().constData());
 }
 
 void tst_PreflightService::aReportMountedFromTheDriveIsNotTheDrive_data()
