@@ -18,6 +18,8 @@ private slots:
     void aFolderNeverPassesToAnotherSource();
     void aSourceThatCannotBeOpenedMakesNoFolder_data();
     void aSourceThatCannotBeOpenedMakesNoFolder();
+    void theRecordIsTakenOnlyFromARegularFileOfItsOwn_data();
+    void theRecordIsTakenOnlyFromARegularFileOfItsOwn();
 };
 
 namespace {
@@ -178,6 +180,53 @@ void tst_BackupEngineFolders::aSourceThatCannotBeOpenedMakesNoFolder()
     else
         QVERIFY(!QFileInfo::exists(pf + "/Away"));
     QCOMPARE(contentsBelow(pf + "/Here"), (QHash<QString, QByteArray>{{"/h.txt", "h"}}));
+}
+
+void tst_BackupEngineFolders::theRecordIsTakenOnlyFromARegularFileOfItsOwn_data()
+{
+    // What stands at the record's place before the second run; each would swap the two folders
+    // if it were read.
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a link to a record elsewhere") << "link";
+    QTest::newRow("a pipe") << "pipe";
+    QTest::newRow("a record too large to be one") << "large";
+    QTest::newRow("no record") << "garbage";
+}
+
+void tst_BackupEngineFolders::theRecordIsTakenOnlyFromARegularFileOfItsOwn()
+{
+    QFETCH(QString, kind);
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::write(t + "/a/Docs/a.txt", "a"));
+    QVERIFY(TestFiles::write(t + "/b/Docs/b.txt", "b"));
+    const BackupJob job = jobOf({sourceAt(t + "/a/Docs"), sourceAt(t + "/b/Docs")}, t + "/Dest");
+    BackupEngine engine;
+    QVERIFY(runToEnd(engine, job));
+    const QString latest = machineFolder(t + "/Dest") + "/Latest";
+    const QString record = latest + '/' + CopyFolderNames::recordName();
+    QVERIFY(QFileInfo(record).isFile());
+    const QByteArray swapped = CopyFolderNames::encoded({{"Docs", t + "/b/Docs"}, {"Docs 2", t + "/a/Docs"}});
+    QVERIFY(QFile::remove(record));
+    if (kind == "link") {
+        QVERIFY(TestFiles::write(t + "/elsewhere.json", swapped));
+        QVERIFY(QFile::link(t + "/elsewhere.json", record));
+    } else if (kind == "pipe") {
+        QVERIFY(::mkfifo(QFile::encodeName(record).constData(), 0600) == 0);
+    } else if (kind == "large") {
+        QVERIFY(TestFiles::write(record, swapped + QByteArray(5 * 1024 * 1024, ' ')));
+    } else {
+        QVERIFY(TestFiles::write(record, "{\"folders\": [\"Docs\"]}"));
+    }
+
+    QVERIFY(runToEnd(engine, job));
+    // Taken for no record, the folders go by the list, as they were.
+    const QString pf = latest + "/Personal Files";
+    QCOMPARE(contentsBelow(pf + "/Docs"), (QHash<QString, QByteArray>{{"/a.txt", "a"}}));
+    QCOMPARE(contentsBelow(pf + "/Docs 2"), (QHash<QString, QByteArray>{{"/b.txt", "b"}}));
+    // Written anew, through no link.
+    QCOMPARE(TestFiles::read(record), CopyFolderNames::encoded({{"Docs", t + "/a/Docs"}, {"Docs 2", t + "/b/Docs"}}));
+    if (kind == "link")
+        QCOMPARE(TestFiles::read(t + "/elsewhere.json"), swapped);
 }
 
 QTEST_GUILESS_MAIN(tst_BackupEngineFolders)
