@@ -71,6 +71,7 @@ struct BackupRunner::Tally
         qint64 bytes = 0;
     };
     QHash<QByteArray, Unseen> unseen;
+    QList<QByteArray> keptNewFolders; // right in "Personal Files", named as the run's new folders are
 
     // `unseenPlace`: the unseen folder the copy lies in (ConfinedTree::unseenPlace()), if any.
     void copied(qint64 size, const QString &name, const QByteArray &unseenPlace)
@@ -335,7 +336,8 @@ void BackupRunner::removeLeftovers(Platform::FolderLock &runsInCopy, ConfinedTre
     // Each descriptor the tree gives lasts until its next call.
     int fd = tree.folder(places.latestRelative());
     if (fd >= 0) {
-        tell(Platform::removeCopyLeftovers(fd, QFile::encodeName(BackupPlace::personalFilesName()).constData()),
+        tell(Platform::removeCopyLeftovers(fd, QFile::encodeName(BackupPlace::personalFilesName()).constData(),
+                                           &tally.keptNewFolders),
              places.personalFilesRelative());
         tell(Platform::removeSaveLeftovers(fd), places.latestRelative());
     }
@@ -402,8 +404,9 @@ QStringList BackupRunner::folderNames(const QList<BackupSource> &enabled, Confin
                       CopyFolderNames::keptApartText(Platform::localPath(enabled.at(apart.source).url),
                                                      personalFiles + assignment.names.at(apart.source),
                                                      personalFiles + apart.plainName, apart.holder));
-    // Before anything is copied, so that a run killed midway has told where it began to copy. It
-    // is part of what tells how to recover the copy, as the manifest beside it is.
+    for (const QString &folder : CopyFolderNames::unknown(tally.keptNewFolders, assignment))
+        tally.problem(Kind::housekeeping, CopyFolderNames::leftAloneText(personalFiles + folder));
+    // Before anything is copied: a run killed midway has then told where it began to copy.
     QString error;
     if (assignment.record != stored.onDisk) {
         if (const int failure = writeOwnFile(tree, places.latestRelative(), CopyFolderNames::recordName(),

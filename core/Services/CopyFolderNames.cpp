@@ -106,6 +106,23 @@ CopyFolderNames::Assignment CopyFolderNames::assign(const QList<BackupSource> &e
     return out;
 }
 
+QStringList CopyFolderNames::unknown(const QList<QByteArray> &folders, const Assignment &assignment)
+{
+    QStringList out;
+    for (const QByteArray &folder : folders) {
+        if (!assignment.record.contains(QFile::decodeName(folder)))
+            out << QFile::decodeName(folder);
+    }
+    return out;
+}
+
+QString CopyFolderNames::leftAloneText(const QString &path)
+{
+    return QStringLiteral("Left alone: ") + path
+           + QStringLiteral(" (named as the new folders of an interrupted run; it may be the copy of a folder of that "
+                            "name: remove it yourself if not)");
+}
+
 QString CopyFolderNames::keptApartText(const QString &source, const QString &folder, const QString &plainFolder,
                                        const QString &holder)
 {

@@ -51,6 +51,13 @@ public:
     // name of the plain rule's series that no other source of the run takes and that holds no
     // other source's copy.
     static Assignment assign(const QList<BackupSource> &enabledSources, const Record &held);
+    // Of `folders` under "Personal Files", those that hold the copy of no source the run knows of:
+    // neither one it copies nor one the record names.
+    static QStringList unknown(const QList<QByteArray> &folders, const Assignment &assignment);
+    // What the run says of such a folder named like the new folders of an interrupted run, which
+    // it leaves alone: "Left alone: <path> (named as the new folders of an interrupted run; it
+    // may be the copy of a folder of that name: remove it yourself if not)".
+    static QString leftAloneText(const QString &path);
     // What the run says of a source it copied into a folder of its own since the folder the plain
     // rule gives it holds another source's copy: "Copied <source> into <folder>: <plain folder>
     // holds the copy of <holder>, kept apart".

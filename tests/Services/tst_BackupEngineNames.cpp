@@ -1,4 +1,5 @@
 #include "BackupEngineTest.h"
+#include "Platform/Files/TemporaryName.h"
 
 #include <cstdio>
 
@@ -436,6 +437,15 @@ void tst_BackupEngineNames::leftoversOfKilledCopiesAreRemoved()
             said << "Removed 1 leftover temporary file of an interrupted copy from " + folder;
         else if (count > 1)
             said << QString("Removed %1 leftover temporary files of interrupted copies from ").arg(count) + folder;
+    }
+    // A folder right in "Personal Files" named as the new folders are is left alone, and told.
+    const QString p = "Dest/Sorvane/Test Mac/Latest/Personal Files/";
+    for (const QString &entry : std::as_const(entries)) {
+        const QString inside = entry.startsWith(p) && !otherRun ? entry.mid(p.size()) : QString();
+        const QString folder = inside.section('/', 0, 0);
+        const QString note = CopyFolderNames::leftAloneText(t + '/' + p + folder);
+        if (inside.contains('/') && Platform::isTemporaryFolderName(QFile::encodeName(folder)) && !said.contains(note))
+            said << note;
     }
     QCOMPARE(report.errors, said);
     QCOMPARE(engine.progress().errors, said);

@@ -133,7 +133,7 @@ qint64 removeSaveLeftovers(int folderFd)
     return removed;
 }
 
-qint64 removeCopyLeftovers(int parentFd, const char *name)
+qint64 removeCopyLeftovers(int parentFd, const char *name, QList<QByteArray> *keptNewFolders)
 {
     qint64 removed = 0;
     std::vector<Level> levels;
@@ -146,6 +146,10 @@ qint64 removeCopyLeftovers(int parentFd, const char *name)
     levels.push_back(Level{std::move(own), {}});
     // Its folders bear the names of the folders they are copies of, whatever those are.
     sweep(levels.back(), removed, &*ground, false);
+    for (const QByteArray &folder : levels.back().folders) {
+        if (keptNewFolders && isTemporaryFolderName(folder.constData()))
+            *keptNewFolders << folder;
+    }
     while (!levels.empty()) {
         Level &top = levels.back();
         if (top.folders.empty() || levels.size() >= kMostLevels) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QtGlobal>
 
 namespace Platform {
@@ -22,7 +24,10 @@ namespace Platform {
 //
 // Only for a tree that no copy is writing into meanwhile (see FolderLock): a copy going on
 // has its temporary there too.
-qint64 removeCopyLeftovers(int parentFd, const char *name);
+// `keptNewFolders`, when given, receives the names of the folders of `name` itself that have the
+// new folders' form: an interrupted run of an earlier version, which made them there too, may
+// have left them, and only the owner can tell.
+qint64 removeCopyLeftovers(int parentFd, const char *name, QList<QByteArray> *keptNewFolders = nullptr);
 
 // The same for the one folder open at `folderFd`, without going into its subfolders: where the
 // program saves files whole (its data folder, the copy's manifest and reports), a save that was
