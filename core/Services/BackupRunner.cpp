@@ -24,6 +24,7 @@
 #include "Platform/Walks/DeepEnumerator.h"
 #include "Services/BackupPlace.h"
 #include "Services/BackupReportWriter.h"
+#include "Services/CopyFolderNames.h"
 #include "Services/FileScanner.h"
 #include "Services/LeftToWrite.h"
 #include "Services/ManifestGenerator.h"
@@ -75,6 +76,7 @@ struct BackupRunner::Tally
         qint64 bytes = 0;
     };
     QHash<QByteArray, Unseen> unseen;
+    QList<QByteArray> keptNewFolders; // right in "Personal Files", named as the run's new folders are
 
     // `unseenPlace`: the unseen folder the copy lies in (ConfinedTree::unseenPlace()), if any.
     void copied(qint64 size, const QString &name, const QByteArray &unseenPlace)
@@ -179,17 +181,7 @@ QString BackupRunner::cancelledText()
 
 QStringList BackupRunner::targetFolderNames(const QList<BackupSource> &enabledSources)
 {
-    QStringList names;
-    QSet<QString> taken;
-    for (const BackupSource &source : enabledSources) {
-        const QString base = Platform::lastPathComponent(Platform::localPath(source.url));
-        QString name = base;
-        for (int n = 2; taken.contains(name); ++n)
-            name = base + QLatin1Char(' ') + QString::number(n);
-        taken.insert(name);
-        names << name;
-    }
-    return names;
+    return CopyFolderNames::plainNames(enabledSources);
 }
 
 QString BackupRunner::removedLinkText(const QByteArray &path, const QByteArray &target)
@@ -354,7 +346,8 @@ void BackupRunner::removeLeftovers(Platform::FolderLock &runsInCopy, ConfinedTre
     // Each descriptor the tree gives lasts until its next call.
     int fd = tree.folder(places.latestRelative());
     if (fd >= 0) {
-        tell(Platform::removeCopyLeftovers(fd, QFile::encodeName(BackupPlace::personalFilesName()).constData()),
+        tell(Platform::removeCopyLeftovers(fd, QFile::encodeName(BackupPlace::personalFilesName()).constData(),
+                                           &tally.keptNewFolders),
              places.personalFilesRelative());
         tell(Platform::removeSaveLeftovers(fd), places.latestRelative());
     }
@@ -405,6 +398,30 @@ void BackupRunner::flushToTheDrive(ConfinedTree &tree, const BackupPlace &places
     }
 }
 
+QStringList BackupRunner::folderNames(const QList<BackupSource> &enabled, ConfinedTree &tree, const BackupPlace &places,
+                                      Tally &tally)
+{
+    const CopyFolderNames::Stored stored =
+        CopyFolderNames::read(tree.folder(QByteArray()), places.latestRelative(), places.personalFilesRelative());
+    const CopyFolderNames::Assignment assignment = CopyFolderNames::assign(enabled, stored.held);
+    const QString personalFiles = places.personalFiles() + QLatin1Char('/');
+    for (const CopyFolderNames::KeptApart &apart : assignment.keptApart)
+        tally.problem(Kind::housekeeping,
+                      CopyFolderNames::keptApartText(Platform::localPath(enabled.at(apart.source).url),
+                                                     personalFiles + assignment.names.at(apart.source),
+                                                     personalFiles + apart.plainName, apart.holder));
+    for (const QString &folder : CopyFolderNames::unknown(tally.keptNewFolders, assignment))
+        tally.problem(Kind::housekeeping, CopyFolderNames::leftAloneText(personalFiles + folder));
+    // Before anything is copied: a run killed midway has then told where it began to copy.
+    QString error;
+    if (assignment.record != stored.onDisk) {
+        if (const int failure = writeOwnFile(tree, places.latestRelative(), CopyFolderNames::recordName(),
+                                             CopyFolderNames::encoded(assignment.record), tally.linkRemoved(), &error))
+            tally.notWritten(Kind::manifestNotWritten, failure, BackupOutcome::manifestFailurePrefix() + error);
+    }
+    return assignment.names;
+}
+
 bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const BackupPlace &places,
                                const Platform::FileIdentity &ownFolder, Tally &tally)
 {
@@ -413,43 +430,48 @@ bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const B
         if (source.isEnabled)
             enabled << source;
     }
-    const QStringList folderNames = targetFolderNames(enabled);
-#if SORVANE_LINUX_CALLS
-    // A folder the copy makes stays unseen until all it holds is whole, so that its files can be
-    // written under their own names at once: a killed run then leaves no torn file under a real
-    // name, only a folder of a temporary name, which the next run removes. Where every file must
-    // be synced before it takes its name (the portable build), each file lands on its own.
-    tree.hideNewFoldersInside(places.personalFilesRelative());
-#endif
+    const QStringList names = folderNames(enabled, tree, places, tally);
     QString error;
     for (qsizetype i = 0; i < enabled.size(); ++i) {
         if (tally.engine.isCancelled())
             return false;
-        const QByteArray targetRelative = places.personalFilesRelative() + '/' + QFile::encodeName(folderNames.at(i));
+        // Opened first: a source that cannot be opened leaves nothing in the copy, where a folder
+        // of its name would look like a backup of it, and an earlier copy of it stays as it was.
+        const QString sourcePath = Platform::localPath(enabled.at(i).url);
+        DeepEnumerator enumerator(sourcePath);
+        if (!enumerator.isValid()) {
+            // A whole source left out is one item not in the backup, as a folder inside one is.
+            tally.problem(Kind::sourceUnread, QStringLiteral("Cannot enumerate: ") + sourcePath);
+            tally.skipped();
+            continue;
+        }
+        enumerator.exclude(ownFolder);
+        const QByteArray targetRelative = places.personalFilesRelative() + '/' + QFile::encodeName(names.at(i));
         int failure = 0;
         const int targetFd = tree.folder(targetRelative, &error, &failure);
         if (targetFd < 0) {
             if (failure != ConfinedTree::kMountInTheWay) { // a mount is told once, as what it is
                 const QString place = QFile::decodeName(tree.pathOf(targetRelative));
                 tally.notWritten(Kind::notWritten, failure,
-                                 QStringLiteral("Cannot create ") + place + QStringLiteral(": ") + error,
-                                 folderNames.at(i), place);
+                                 QStringLiteral("Cannot create ") + place + QStringLiteral(": ") + error, names.at(i),
+                                 place);
                 tally.skipped(); // the whole source is one item not in the backup, as the report lists it
             }
             continue;
         }
-        bool copied = false;
-        {
-            ConfinedTree target(targetFd, tree.pathOf(targetRelative), tree.isUnseen());
-            tally.watch(target);
+        ConfinedTree target(targetFd, tree.pathOf(targetRelative));
+        tally.watch(target);
 #if SORVANE_LINUX_CALLS
-            target.hideNewFoldersInside(QByteArray());
+        // A folder the copy makes stays unseen until all it holds is whole, so that its files land
+        // under their own names at once: a killed run leaves no torn file under a real name, only
+        // a folder of a temporary name, which the next run removes. Only below a source's folder,
+        // which bears whatever name the source has: there no copied name takes that form (hidden
+        // items are never copied). The portable build lands every file on its own.
+        target.hideNewFoldersInside(QByteArray());
 #endif
-            copied = copySource(enabled.at(i), target, ownFolder, tally.engine, tally);
-            target.nameNewFolders();
-        }
+        const bool copied = copySource(enumerator, target, tally.engine, tally);
         // Whole, also when the run was stopped: every file in it was.
-        tree.nameNewFolders();
+        target.nameNewFolders();
         if (!copied)
             return false;
     }
@@ -500,19 +522,9 @@ BackupReport BackupRunner::writeReport(const BackupJob &job, const QDateTime &st
     return written.report;
 }
 
-bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target, const Platform::FileIdentity &ownFolder,
-                              BackupEngine::RunLink &engine, Tally &tally)
+bool BackupRunner::copySource(DeepEnumerator &enumerator, ConfinedTree &target, BackupEngine::RunLink &engine,
+                              Tally &tally)
 {
-    const QString sourcePath = Platform::localPath(source.url);
-    DeepEnumerator enumerator(sourcePath);
-    if (!enumerator.isValid()) {
-        // A whole source left out is one item not in the backup, as a folder inside one is.
-        tally.problem(Kind::sourceUnread, QStringLiteral("Cannot enumerate: ") + sourcePath);
-        tally.skipped();
-        return true;
-    }
-    enumerator.exclude(ownFolder);
-
     QString error;
     while (enumerator.next()) {
         if (engine.isCancelled())

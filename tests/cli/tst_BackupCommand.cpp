@@ -397,7 +397,8 @@ void tst_BackupCommand::aDriveThatFillsPartWay()
     config.lastBackupTime = earlier;
     QVERIFY(writeConfig(m_home, config));
 
-    const FailingDrive drive(m_root + "/dest", 1, ENOSPC);
+    // The run's own record of which source each folder holds, and one file.
+    const FailingDrive drive(m_root + "/dest", 1 + 1, ENOSPC);
     StdoutCapture capture;
     int status = -1;
     {
