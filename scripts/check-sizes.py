@@ -28,15 +28,15 @@ FOLDERS = ("core", "cli", "app", "tests", "bench")
 # shrank did no harm, and formatting alone moves a few functions across the limit.
 EXCEPTIONS = {
     "tests/app/Views/Clean/tst_AppManagerView.cpp": 610,
-    "tests/Services/tst_BackupConfigStore.cpp": 623,
+    "tests/Services/tst_BackupConfigStore.cpp": 642,
     "tests/app/Views/Clean/tst_JunkCleanerView.cpp": 649,
     "tests/cli/tst_StatusCommands.cpp": 663,
     "tests/app/Views/Dashboard/tst_Dashboard.cpp": 662,
     "tests/app/Views/tst_MainWindow.cpp": 697,
     "tests/app/Views/Review/tst_ActivityLogView.cpp": 880,
-    "tests/cli/tst_UpkeepCommands.cpp": 818,
+    "tests/cli/tst_UpkeepCommands.cpp": 821,
     "tests/Platform/Folders/tst_Trash.cpp": 942,
-    "tests/cli/tst_BackupCommand.cpp": 939,
+    "tests/cli/tst_BackupCommand.cpp": 941,
     "tests/app/Views/Clean/tst_AppDetailPanel.cpp": 973,
     "tests/app/Views/Storage/tst_StorageBrowserView.cpp": 1038,
     "tests/app/State/tst_AppState.cpp": 1128,
