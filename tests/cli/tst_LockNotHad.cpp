@@ -1,6 +1,7 @@
 #include "CliFixtures.h"
 #include "CliRunner.h"
 #include "HostileFile.h"
+#include "ShortBoundsTool.h"
 #include "StoppedHolder.h"
 #include "TestHome.h"
 
@@ -32,8 +33,6 @@ private:
 void tst_LockNotHad::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    // The bounds of the waits, shortened so that a holder is waited out within the test.
-    qputenv("SORVANE_LOCK_BOUNDS_MS", "300");
 }
 
 void tst_LockNotHad::toldAndNothingWritten_data()
@@ -85,7 +84,7 @@ void tst_LockNotHad::toldAndNothingWritten()
     const QStringList arguments = config                ? QStringList{"config", "--enable", "Documents"}
                                   : command == u"clean" ? QStringList{"clean", "--yes"}
                                                         : QStringList{"organise", "--yes", inbox};
-    const CliRun run = runSorvane(arguments);
+    const CliRun run = runProgram(QCoreApplication::applicationFilePath(), ShortBoundsTool::arguments(arguments));
     const QString notDone = config                ? "nothing was changed"
                             : command == u"clean" ? "the entry \"Junk files moved to Trash (CLI)\" was not recorded"
                                                   : "the entry \"Files organised (CLI)\" was not recorded";
@@ -103,5 +102,13 @@ void tst_LockNotHad::toldAndNothingWritten()
     QCOMPARE(QFileInfo::exists(inbox + "/paper.pdf"), command != u"organise");
 }
 
-QTEST_GUILESS_MAIN(tst_LockNotHad)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // As the tool, the bounds of its waits shortened so that a holder is waited out within the test.
+    if (const std::optional<int> status = ShortBoundsTool::runIfAsked(argc, argv, 300))
+        return *status;
+    tst_LockNotHad test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_LockNotHad.moc"

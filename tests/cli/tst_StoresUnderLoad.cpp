@@ -4,6 +4,7 @@
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/StoreLock.h"
+#include "ShortBoundsTool.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -151,19 +152,21 @@ Run tst_StoresUnderLoad::start(Run::Kind kind, int number)
         // Noise that changes the same member over and over: only the added folders are told apart.
         if (number % 3 == 1)
             arguments << (number % 2 ? "--enable" : "--disable") << "Music";
-        run.pid = spawn(sorvaneProgram(), arguments, run.outputPath);
+        run.pid = spawn(QCoreApplication::applicationFilePath(), ShortBoundsTool::arguments(arguments), run.outputPath);
         break;
     }
     case Run::Kind::clean:
         TestFiles::write(home + QStringLiteral("/Library/Caches/app-%1/cache.db").arg(number), QByteArray(300, 'c'));
-        run.pid = spawn(sorvaneProgram(), {"clean", "--yes"}, run.outputPath);
+        run.pid = spawn(QCoreApplication::applicationFilePath(), ShortBoundsTool::arguments({"clean", "--yes"}),
+                        run.outputPath);
         break;
     case Run::Kind::organise: {
         run.name = "inbox-" + run.name;
         const QString inbox = home + "/inboxes/" + run.name;
         TestFiles::write(inbox + "/photo.jpg", QByteArray(100, 'p'));
         TestFiles::write(inbox + "/paper.pdf", QByteArray(100, 'd'));
-        run.pid = spawn(sorvaneProgram(), {"organise", "--yes", inbox}, run.outputPath);
+        run.pid = spawn(QCoreApplication::applicationFilePath(),
+                        ShortBoundsTool::arguments({"organise", "--yes", inbox}), run.outputPath);
         break;
     }
     case Run::Kind::writer:
@@ -195,7 +198,6 @@ void tst_StoresUnderLoad::toldIsKeptUnderStopsAndContinues()
     QVERIFY(m_home.isValid());
     QVERIFY(m_outputs.isValid());
     QVERIFY(TestFiles::makeDir(m_home.sorvaneDataFolder()));
-    qputenv("SORVANE_LOCK_BOUNDS_MS", QByteArray::number(kBoundMs));
     const unsigned seed = std::random_device{}();
     qInfo("seed %u", seed);
     std::mt19937 random(seed);
@@ -349,6 +351,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--writer") == 0)
         return runWriter(QString::fromLocal8Bit(argv[2]));
+    if (const std::optional<int> status = ShortBoundsTool::runIfAsked(argc, argv, kBoundMs))
+        return *status;
     tst_StoresUnderLoad test;
     return QTest::qExec(&test, argc, argv);
 }
