@@ -36,7 +36,6 @@ EXCEPTIONS = {
     "tests/cli/tst_BackupCommand.cpp",
     "tests/app/Views/Clean/tst_AppDetailPanel.cpp",
     "tests/app/Views/Storage/tst_StorageBrowserView.cpp",
-    "tests/app/State/tst_AppState.cpp",
     "tests/Services/tst_PreflightService.cpp",
     "app/Platform/SymbolIcons.cpp:table",
     "tests/Platform/Mounts/tst_MountTable.cpp:tst_MountTable::holdersAndInside",
