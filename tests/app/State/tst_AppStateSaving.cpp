@@ -1,9 +1,11 @@
 #include "../ViewTesting.h"
 #include "AppStateTesting.h"
 #include "FullDisk.h"
+#include "Platform/Locks/LockWait.h"
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
 #include "State/AppState.h"
+#include "State/StoreRetry.h"
 #include "State/StoreWriter.h"
 #include "State/WindowMoves.h"
 #include "StoppedHolder.h"
@@ -31,6 +33,8 @@ private:
     void writeConfig(const QByteArray &bytes) { QVERIFY(TestFiles::write(configPath(), bytes)); }
 
 private slots:
+    void cleanup() { Platform::LockWait::setForTesting(0); }
+
     void init()
     {
         QFile::remove(configPath());
@@ -149,6 +153,59 @@ private slots:
         QCOMPARE(savedConfig().enabledRecommendedFolders, (QStringList{"Pictures", "Music"}));
         QCOMPARE(enabledNames(state), (QStringList{"Pictures", "Music"}));
         QVERIFY(state.alerts().isEmpty());
+    }
+
+    // A change that met another program's lock for longer than the wait's bound is not given up:
+    // the window says it is not saved yet, keeps it with every change made after it, and saves
+    // them all once the lock is let go, without another change to carry them.
+    void aChangeThatMetAHeldLockIsSavedOnceItGoes_data() { aHeldLockLeavesTheWindowAnswering_data(); }
+    void aChangeThatMetAHeldLockIsSavedOnceItGoes()
+    {
+        QFETCH(StoppedHolder::Lock, lock);
+        AppState state;
+        QTRY_VERIFY(!state.isSavingSettings());
+        const QByteArray before = TestFiles::read(configPath());
+        auto holder = std::make_unique<StoppedHolder>(lock, lock == StoppedHolder::Lock::folder
+                                                                ? QFileInfo(configPath()).path()
+                                                                : configPath() + ".lock");
+        QVERIFY2(holder->isHolding(), qPrintable(holder->whyNot()));
+        Platform::LockWait::setForTesting(200);
+
+        state.setRecommendedFolderEnabled(0, false); // Desktop
+        QTRY_VERIFY(!state.alerts().isEmpty());
+        QCOMPARE(state.alerts().first().title, QStringLiteral("Settings Not Saved"));
+        QVERIFY(state.hasUnsavedSettings());
+        // Made while the first waits to be saved again: it goes with it, neither undoing it.
+        state.addCustomSource(QUrl::fromLocalFile("/srv/later"));
+        QTRY_VERIFY(!state.isSavingSettings());
+        QVERIFY(state.hasUnsavedSettings());
+        QCOMPARE(TestFiles::read(configPath()), before);
+
+        QSignalSpy told(&state, &AppState::unsavedSettingsChanged);
+        holder.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.hasUnsavedSettings(), 2 * StoreRetry::kLongestPauseMs);
+        QVERIFY(!told.isEmpty());
+        const AppConfiguration saved = savedConfig();
+        QCOMPARE(saved.enabledRecommendedFolders, (QStringList{"Documents", "Pictures"}));
+        QCOMPARE(saved.customSources.size(), 1);
+        QVERIFY(state.alerts().isEmpty());
+    }
+
+    // The end tries once more what could not be saved: a lock let go just before the window
+    // goes keeps nothing from being saved.
+    void theEndSavesWhatWaitedForALock()
+    {
+        {
+            AppState state;
+            QTRY_VERIFY(!state.isSavingSettings());
+            auto holder = std::make_unique<StoppedHolder>(StoppedHolder::Lock::lockFile, configPath() + ".lock");
+            QVERIFY2(holder->isHolding(), qPrintable(holder->whyNot()));
+            Platform::LockWait::setForTesting(200);
+            state.addCustomSource(QUrl::fromLocalFile("/srv/last"));
+            QTRY_VERIFY(state.hasUnsavedSettings() && !state.isSavingSettings());
+            holder.reset();
+        }
+        QCOMPARE(savedConfig().customSources.size(), 1);
     }
 
     // The last change before the window goes is written before the program ends.
