@@ -1,12 +1,15 @@
 #include "../ViewTesting.h"
 #include "AppStateTesting.h"
 #include "Models/ActivityEntry.h"
+#include "Platform/Locks/LockWait.h"
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
 #include "Services/BackupRunner.h"
 #include "State/AlertTexts.h"
 #include "State/AppState.h"
+#include "State/StoreRetry.h"
+#include "StoppedHolder.h"
 #include "TestHome.h"
 
 #include <QtTest>
@@ -27,6 +30,8 @@ private:
     void writeConfig(const QByteArray &bytes) { QVERIFY(TestFiles::write(configPath(), bytes)); }
 
 private slots:
+    void cleanup() { Platform::LockWait::setForTesting(0); }
+
     void init()
     {
         QFile::remove(configPath());
@@ -218,6 +223,37 @@ private slots:
         // The next run takes the reason away as it starts.
         state.engine()->setRunning(true);
         QTRY_VERIFY(state.alerts().isEmpty());
+    }
+
+    // A run that ends while another program holds config.json's lock past the wait's bound is
+    // shown as not recorded yet, and recorded, its time with it, once the lock goes: the tool's
+    // status then shows it.
+    void aRunEndedWhileTheLockIsHeldIsRecordedOnceItGoes()
+    {
+        const QDateTime earlier = utc("2026-12-11T08:00:00Z");
+        AppConfiguration before;
+        before.lastBackupTime = earlier;
+        QVERIFY(BackupConfigStore::shared().save(before));
+        AppState state;
+        QTRY_VERIFY(!state.isSavingSettings());
+        auto holder = std::make_unique<StoppedHolder>(StoppedHolder::Lock::lockFile, configPath() + ".lock");
+        QVERIFY2(holder->isHolding(), qPrintable(holder->whyNot()));
+        Platform::LockWait::setForTesting(200);
+
+        const BackupReport r = report(utc("2026-12-14T12:00:00Z"));
+        state.engine()->setRunning(true);
+        state.engine()->setLastReport(r);
+        state.engine()->setRunning(false);
+        QTRY_VERIFY(state.isLastRunUnrecorded());
+        QCOMPARE(state.lastBackupTime(), std::optional<QDateTime>(r.completedAt));
+        QCOMPARE(savedConfig().lastBackupTime, std::optional<QDateTime>(earlier));
+
+        holder.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isLastRunUnrecorded(), 2 * StoreRetry::kLongestPauseMs);
+        const AppConfiguration saved = savedConfig();
+        QCOMPARE(saved.lastBackupTime, std::optional<QDateTime>(r.completedAt));
+        QVERIFY(saved.lastReport);
+        QCOMPARE(saved.lastReport->id, r.id);
     }
 
     void realBackupReachesTheStateAndTheLog()
