@@ -6,6 +6,7 @@
 #include "Platform/Text/PathText.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
+#include "State/ActivityRecorder.h"
 #include "State/AlertTexts.h"
 #include "State/ConfigurationSync.h"
 #include "State/Navigator.h"
@@ -65,6 +66,7 @@ AppState::AppState(QObject *parent) : QObject(parent)
     m_sync = new ConfigurationSync([this] { return currentConfiguration(); }, this);
     connect(m_sync, &ConfigurationSync::storedConfigurationChanged, this, &AppState::adopt);
     connect(m_sync, &ConfigurationSync::saveEnded, this, &AppState::takeSaveOutcome);
+    connect(m_sync, &ConfigurationSync::folderChanged, this, [] { ActivityRecorder::lockMayBeFree(); });
     connect(m_sync, &ConfigurationSync::unsavedChanged, this, [this] {
         emit unsavedSettingsChanged();
         emit changed();
@@ -101,10 +103,13 @@ AppState::~AppState()
                    stderr);
         return;
     }
-    // The writer has run everything, the last attempt too: what it left unsaved stays unsaved.
+    // The writer has run everything, the last attempts too: what it left unsaved stays unsaved.
     if (const std::optional<QString> unsaved = m_sync->unsavedReason())
         std::fprintf(stderr, "Sorvane: the latest change to the settings was not saved: %s\n",
                      qPrintable(Platform::visibleText(*unsaved)));
+    if (const int kept = ActivityRecorder::keptCount(); kept > 0)
+        std::fprintf(stderr, "Sorvane: %d %s of the activity log could not be written: %s\n", kept,
+                     kept == 1 ? "entry" : "entries", qPrintable(Platform::visibleText(ActivityRecorder::keptError())));
 }
 
 bool AppState::hasUnsavedSettings() const
@@ -132,6 +137,7 @@ QFuture<void> AppState::lastWrites()
     WindowMoves::shared().stopUnderWay();
     // What could not be written yet is tried once more, ahead of the answer.
     m_sync->retryNow();
+    ActivityRecorder::retryNow();
     // A promise the writer keeps, not a chain of continuations: one attached to a move that ends on
     // its own thread meanwhile has been seen to crash there.
     auto written = std::make_shared<QPromise<void>>();

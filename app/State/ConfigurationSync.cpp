@@ -413,6 +413,7 @@ void ConfigurationSync::watch()
             m_changePending = false;
             takeOverStoredChanges();
             m_retry->lockMayBeFree();
+            emit folderChanged();
         });
     };
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, schedule);

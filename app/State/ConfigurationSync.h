@@ -108,6 +108,8 @@ signals:
     void storedConfigurationChanged(const AppConfiguration &configuration);
     void saveEnded(const ConfigurationSync::Saved &saved);
     void unsavedChanged();
+    // The folder of the stores changed: a lock file may have gone.
+    void folderChanged();
 
 private:
     Start migrateLegacySettings(const AppConfiguration &stored);

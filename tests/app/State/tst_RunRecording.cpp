@@ -1,11 +1,13 @@
 #include "../ViewTesting.h"
 #include "AppStateTesting.h"
+#include "FullDisk.h"
 #include "Models/ActivityEntry.h"
 #include "Platform/Locks/LockWait.h"
 #include "Services/ActivityStore.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
 #include "Services/BackupRunner.h"
+#include "State/ActivityRecorder.h"
 #include "State/AlertTexts.h"
 #include "State/AppState.h"
 #include "State/StoreRetry.h"
@@ -254,6 +256,28 @@ private slots:
         QCOMPARE(saved.lastBackupTime, std::optional<QDateTime>(r.completedAt));
         QVERIFY(saved.lastReport);
         QCOMPARE(saved.lastReport->id, r.id);
+    }
+
+    // The log's entry of a run that could not be written is kept, and written once the log can
+    // take it, without another entry to carry it.
+    void aLogEntryThatCouldNotBeWrittenIsWrittenLater()
+    {
+        AppState state;
+        QTRY_VERIFY(!state.isSavingSettings());
+        const QString reason = "Could not create backup folders: Permission denied";
+        {
+            FullDisk full(FullDisk::Kind::failingWrites);
+            QVERIFY(full.fill());
+            state.engine()->setRunning(true);
+            state.engine()->setLastError(reason);
+            state.engine()->setRunning(false);
+            QTRY_COMPARE(ActivityRecorder::keptCount(), 1);
+            QVERIFY(ActivityStore::shared().load().isEmpty());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(ActivityRecorder::keptCount() == 0, 2 * StoreRetry::kLongestPauseMs);
+        const QList<ActivityEntry> log = ActivityStore::shared().load();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log.first().detail, reason);
     }
 
     void realBackupReachesTheStateAndTheLog()
