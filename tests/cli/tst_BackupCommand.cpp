@@ -331,8 +331,10 @@ void tst_BackupCommand::recordOnAFullDisk()
     qputenv("XDG_DATA_HOME", dataHome);
 
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.text().endsWith("\n\nFinishing...\nFailed to encode or write config: Cannot write \"" + configFile
-                                 + "\": No space left on device\nBackup completed, but it could not be recorded: "
+    // Without its lock, which cannot be made on the full disk, the configuration is not written.
+    QVERIFY2(run.text().endsWith("\n\nFinishing...\nFailed to encode or write config: Cannot make \"" + configFile
+                                 + ".lock\": No space left on device; nothing was changed.\nBackup completed, but it "
+                                   "could not be recorded: "
                                    "'sorvane status' and 'sorvane report' will not show it. Its reports are in "
                                  + machineFolder() + "/Reports.\n"),
              qPrintable(run.text()));

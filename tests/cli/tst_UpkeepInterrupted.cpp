@@ -271,8 +271,8 @@ void tst_UpkeepInterrupted::configurationChangedWhileMoving()
 
 // A program stuck (stopped) while it holds a lock the record needs — the data folder to itself,
 // as a change's tidy step holds it, or the activity log's lock file — never holds the tool for
-// good: the items move, and a kill that comes then ends the tool by that signal at once, the
-// record written all the same.
+// good: the items move, and a kill that comes then ends the tool by that signal at once. The
+// record is never written without the lock: the tool says which entry was not recorded.
 void tst_UpkeepInterrupted::stuckLockHolder_data()
 {
     QTest::addColumn<QString>("command");
@@ -304,9 +304,12 @@ void tst_UpkeepInterrupted::stuckLockHolder()
     tty.sendSignal(SIGTERM);
     QVERIFY2(tty.waitForExit(60000), tty.output().constData());
     QCOMPARE(tty.terminatingSignal(), SIGTERM);
-    const QList<ActivityEntry> log = ActivityStore::shared().load();
-    QCOMPARE(log.size(), 1);
-    QCOMPARE(log.first().itemCount, qint64(kFew));
+    QVERIFY(ActivityStore::shared().load().isEmpty());
+    const QString entry = clean ? "Junk files moved to Trash (CLI)" : "Files organised (CLI)";
+    QVERIFY2(tty.output().contains("Note: The activity log could not be updated: A signal came while waiting for "),
+             tty.output().constData());
+    QVERIFY2(tty.output().contains(("; the entry \"" + entry + "\" was not recorded.").toUtf8()),
+             tty.output().constData());
 }
 
 QTEST_GUILESS_MAIN(tst_UpkeepInterrupted)

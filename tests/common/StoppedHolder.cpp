@@ -18,11 +18,12 @@ StoppedHolder::StoppedHolder(Lock lock, const QString &path)
     const QByteArray name = QFile::encodeName(path);
     // Opened before the fork: the child then only locks and stops, as a forked child of a
     // program with threads may.
-    const int held = lock == Lock::folder ? ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                     : lock == Lock::unwrittenLockFile
-                         ? ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)
-                         : -1;
-    if (lock != Lock::lockFile && held < 0) {
+    // A lock file is made and held as its maker makes and holds it: with the advisory lock taken
+    // before its words are written.
+    const int held = lock == Lock::folder
+                         ? ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                         : ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (held < 0) {
         m_whyNot =
             QStringLiteral("\"%1\" cannot be opened: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return;
@@ -36,7 +37,7 @@ StoppedHolder::StoppedHolder(Lock lock, const QString &path)
     }
     if (held >= 0)
         ::close(held);
-    if (lock == Lock::unwrittenLockFile)
+    if (lock != Lock::folder)
         m_lockFile = path;
     if (m_pid < 0) {
         m_whyNot = QStringLiteral("fork: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
@@ -56,11 +57,10 @@ StoppedHolder::StoppedHolder(Lock lock, const QString &path)
         QByteArray contents = Platform::LockFile::contents();
         contents = QByteArray::number(m_pid) + contents.mid(contents.indexOf('\n'));
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(contents) != contents.size()) {
-            m_whyNot = QStringLiteral("\"%1\" cannot be made: %2").arg(path, file.errorString());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::ExistingOnly) || file.write(contents) != contents.size()) {
+            m_whyNot = QStringLiteral("\"%1\" cannot be written: %2").arg(path, file.errorString());
             return;
         }
-        m_lockFile = path;
     }
 }
 

@@ -12,7 +12,7 @@ class StoppedHolder
 public:
     enum class Lock {
         folder,   // `path`: the folder, held to itself
-        lockFile, // `path`: the lock file, made naming the stopped process
+        lockFile, // `path`: the lock file, made naming the stopped process, which holds it
         // `path`: the lock file made but still empty, as its maker holds it before it writes
         // its process id
         unwrittenLockFile,
