@@ -6,7 +6,6 @@
 #include "State/StoreWriter.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QList>
 #include <QMutex>
 #include <QUuid>
@@ -57,14 +56,14 @@ void writeKept()
     }
     qsizetype written = 0;
     QString error;
+    StoreWriteOutcome outcome = StoreWriteOutcome::written;
     for (const ActivityEntry &entry : entries) {
-        if (!ActivityStore::shared().append(entry, &error))
+        if (!ActivityStore::shared().append(entry, &error, &outcome))
             break;
         ++written;
     }
     const bool allWritten = written == entries.size();
-    // Still there once the wait gave up: another program holds it.
-    const bool forLock = !allWritten && QFileInfo::exists(ActivityStore::shared().filePath() + QStringLiteral(".lock"));
+    const bool forLock = !allWritten && StoreRetry::waitsForLock(outcome);
     {
         const QMutexLocker lock(&all.mutex);
         all.entries.remove(0, written);

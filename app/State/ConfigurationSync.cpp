@@ -377,8 +377,7 @@ void ConfigurationSync::save(const AppConfiguration &mine)
         run.saved.keptAside = store.lastKeptAside();
         if (!saved) {
             run.saved.error = store.lastSaveError();
-            // Still there once the wait gave up: another program holds it.
-            run.saved.forLock = QFileInfo::exists(store.configPath() + QStringLiteral(".lock"));
+            run.saved.forLock = StoreRetry::waitsForLock(store.lastSaveOutcome());
             const QMutexLocker lock(&shared->mutex);
             run.takenOver = shared->takenOver;
             shared->unsaved = run.saved.error;

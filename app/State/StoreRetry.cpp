@@ -8,6 +8,20 @@ StoreRetry::StoreRetry(std::function<void()> attempt, QObject *parent) : QObject
     connect(&m_timer, &QTimer::timeout, this, &StoreRetry::now);
 }
 
+bool StoreRetry::waitsForLock(StoreWriteOutcome outcome)
+{
+    switch (outcome) {
+    case StoreWriteOutcome::lockBusy:
+    case StoreWriteOutcome::lockLost:
+        return true;
+    case StoreWriteOutcome::written:
+    case StoreWriteOutcome::lockRefused:
+    case StoreWriteOutcome::failed:
+        return false;
+    }
+    return false;
+}
+
 void StoreRetry::failed(bool forLock)
 {
     m_pending = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Services/StoreWriteOutcome.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -19,6 +21,12 @@ public:
 
     // `attempt` asks for the write again (it must not wait).
     explicit StoreRetry(std::function<void()> attempt, QObject *parent = nullptr);
+
+    // A write that ended so waited for a lock another program held (or lost it to another): the
+    // lock's letting go is worth trying at once. Every other end that wrote nothing is tried
+    // again after the pauses alone: a full disk may be given room, a thing at the lock's name
+    // taken away.
+    static bool waitsForLock(StoreWriteOutcome outcome);
 
     // The write could not be made: it is tried again after the next pause. `forLock`: it waited
     // for a lock another program holds, whose letting go is worth trying at once.

@@ -258,22 +258,40 @@ private slots:
         QCOMPARE(saved.lastReport->id, r.id);
     }
 
-    // The log's entry of a run that could not be written is kept, and written once the log can
-    // take it, without another entry to carry it.
+    // The log's entry of a run that could not be written (a full disk, another program keeping
+    // the log's lock past the wait's bound) is kept, and written once the log can take it,
+    // without another entry to carry it.
+    void aLogEntryThatCouldNotBeWrittenIsWrittenLater_data()
+    {
+        QTest::addColumn<bool>("lockHeld"); // else the disk is full
+        QTest::newRow("a full disk") << false;
+        QTest::newRow("the log's lock held") << true;
+    }
     void aLogEntryThatCouldNotBeWrittenIsWrittenLater()
     {
+        QFETCH(bool, lockHeld);
         AppState state;
         QTRY_VERIFY(!state.isSavingSettings());
-        const QString reason = "Could not create backup folders: Permission denied";
-        {
-            FullDisk full(FullDisk::Kind::failingWrites);
-            QVERIFY(full.fill());
-            state.engine()->setRunning(true);
-            state.engine()->setLastError(reason);
-            state.engine()->setRunning(false);
-            QTRY_COMPARE(ActivityRecorder::keptCount(), 1);
-            QVERIFY(ActivityStore::shared().load().isEmpty());
+        std::unique_ptr<FullDisk> full;
+        std::unique_ptr<StoppedHolder> holder;
+        if (lockHeld) {
+            holder = std::make_unique<StoppedHolder>(StoppedHolder::Lock::lockFile,
+                                                     ActivityStore::shared().filePath() + ".lock");
+            QVERIFY2(holder->isHolding(), qPrintable(holder->whyNot()));
+            Platform::LockWait::setForTesting(200);
+        } else {
+            full = std::make_unique<FullDisk>(FullDisk::Kind::failingWrites);
+            QVERIFY(full->fill());
         }
+        const QString reason = "Could not create backup folders: Permission denied";
+        state.engine()->setRunning(true);
+        state.engine()->setLastError(reason);
+        state.engine()->setRunning(false);
+        QTRY_COMPARE(ActivityRecorder::keptCount(), 1);
+        QVERIFY(ActivityStore::shared().load().isEmpty());
+
+        full.reset();
+        holder.reset();
         QTRY_VERIFY_WITH_TIMEOUT(ActivityRecorder::keptCount() == 0, 2 * StoreRetry::kLongestPauseMs);
         const QList<ActivityEntry> log = ActivityStore::shared().load();
         QCOMPARE(log.size(), 1);
