@@ -63,7 +63,7 @@ void writeKept()
         ++written;
     }
     const bool allWritten = written == entries.size();
-    const bool forLock = !allWritten && StoreRetry::waitsForLock(outcome);
+    const bool forLock = !allWritten && StoreRetry::waitsForLock(outcome, ActivityStore::shared().filePath());
     {
         const QMutexLocker lock(&all.mutex);
         all.entries.remove(0, written);
@@ -135,7 +135,7 @@ QString keptError()
 
 void lockMayBeFree()
 {
-    retry().lockMayBeFree();
+    retry().lockMayBeFree(ActivityStore::shared().filePath());
 }
 
 void retryNow()

@@ -377,7 +377,7 @@ void ConfigurationSync::save(const AppConfiguration &mine)
         run.saved.keptAside = store.lastKeptAside();
         if (!saved) {
             run.saved.error = store.lastSaveError();
-            run.saved.forLock = StoreRetry::waitsForLock(store.lastSaveOutcome());
+            run.saved.forLock = StoreRetry::waitsForLock(store.lastSaveOutcome(), store.configPath());
             const QMutexLocker lock(&shared->mutex);
             run.takenOver = shared->takenOver;
             shared->unsaved = run.saved.error;
@@ -411,7 +411,7 @@ void ConfigurationSync::watch()
         QTimer::singleShot(0, this, [this] {
             m_changePending = false;
             takeOverStoredChanges();
-            m_retry->lockMayBeFree();
+            m_retry->lockMayBeFree(BackupConfigStore::shared().configPath());
             emit folderChanged();
         });
     };

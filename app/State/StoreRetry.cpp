@@ -1,5 +1,7 @@
 #include "State/StoreRetry.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 StoreRetry::StoreRetry(std::function<void()> attempt, QObject *parent) : QObject(parent), m_attempt(std::move(attempt))
@@ -8,12 +10,12 @@ StoreRetry::StoreRetry(std::function<void()> attempt, QObject *parent) : QObject
     connect(&m_timer, &QTimer::timeout, this, &StoreRetry::now);
 }
 
-bool StoreRetry::waitsForLock(StoreWriteOutcome outcome)
+bool StoreRetry::waitsForLock(StoreWriteOutcome outcome, const QString &filePath)
 {
     switch (outcome) {
     case StoreWriteOutcome::lockBusy:
     case StoreWriteOutcome::lockLost:
-        return true;
+        return QFileInfo::exists(filePath + QStringLiteral(".lock"));
     case StoreWriteOutcome::written:
     case StoreWriteOutcome::lockRefused:
     case StoreWriteOutcome::failed:
@@ -38,11 +40,11 @@ void StoreRetry::succeeded()
     m_pauseMs = kFirstPauseMs;
 }
 
-void StoreRetry::lockMayBeFree()
+void StoreRetry::lockMayBeFree(const QString &filePath)
 {
-    // Only a wait for a lock: a write that failed for want of room would fail again at once,
-    // and its own attempt changes the folder too.
-    if (m_pending && m_forLock)
+    // Only a wait for a lock file that has gone: a write that failed for want of room would fail
+    // again at once, and its own attempt changes the folder too.
+    if (m_pending && m_forLock && !QFileInfo::exists(filePath + QStringLiteral(".lock")))
         now();
 }
 

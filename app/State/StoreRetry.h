@@ -3,6 +3,7 @@
 #include "Services/StoreWriteOutcome.h"
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 #include <functional>
@@ -22,11 +23,12 @@ public:
     // `attempt` asks for the write again (it must not wait).
     explicit StoreRetry(std::function<void()> attempt, QObject *parent = nullptr);
 
-    // A write that ended so waited for a lock another program held (or lost it to another): the
-    // lock's letting go is worth trying at once. Every other end that wrote nothing is tried
-    // again after the pauses alone: a full disk may be given room, a thing at the lock's name
-    // taken away.
-    static bool waitsForLock(StoreWriteOutcome outcome);
+    // A write to `filePath` that ended so waited for a lock another program holds (or lost it to
+    // another), whose file stands there still: its going is worth trying at once. Every other
+    // end that wrote nothing is tried again after the pauses alone: a full disk may be given
+    // room, a thing at the lock's name taken away, and a holder of the folder's lock leaves no
+    // file whose going would tell. On the store writer, right after the write.
+    static bool waitsForLock(StoreWriteOutcome outcome, const QString &filePath);
 
     // The write could not be made: it is tried again after the next pause. `forLock`: it waited
     // for a lock another program holds, whose letting go is worth trying at once.
@@ -36,8 +38,9 @@ public:
     // Something is kept that a later attempt is to write.
     bool isPending() const { return m_pending; }
 
-    // The stores' folder changed (a lock file went): a write that waited for a lock is tried now.
-    void lockMayBeFree();
+    // The stores' folder changed: a write to `filePath` that waited for a lock is tried now if the
+    // lock's file has gone. The write's own attempts make no such change while the lock is held.
+    void lockMayBeFree(const QString &filePath);
     // Tries now what is kept, if anything (the end of the program).
     void now();
 

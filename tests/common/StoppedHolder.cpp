@@ -66,8 +66,13 @@ StoppedHolder::StoppedHolder(Lock lock, const QString &path)
 
 StoppedHolder::~StoppedHolder()
 {
+    // Let go as a holder that ends lets go: its file goes while it still holds it. Removed after
+    // the kill, the name might already hold the lock of a writer that took the dead one over.
+    const bool holding = m_pid > 0;
+    if (holding && !m_lockFile.isEmpty())
+        QFile::remove(m_lockFile);
     kill();
-    if (!m_lockFile.isEmpty())
+    if (!holding && !m_lockFile.isEmpty())
         QFile::remove(m_lockFile);
 }
 

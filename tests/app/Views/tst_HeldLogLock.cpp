@@ -146,7 +146,7 @@ void tst_HeldLogLock::anEntryPastTheBoundIsKeptAndLandsLater()
 
     holder.reset();
     QTRY_VERIFY_WITH_TIMEOUT(road.landed(), 2 * StoreRetry::kLongestPauseMs);
-    QCOMPARE(ActivityRecorder::keptCount(), 0);
+    QTRY_COMPARE(ActivityRecorder::keptCount(), 0);
     ActivityLogView log;
     QTRY_VERIFY(!log.viewModel()->isLoading());
     QCOMPARE(ViewTesting::labelText(&log, "extentNote"), QString());
