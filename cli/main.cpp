@@ -1,5 +1,6 @@
 #include "CliIO.h"
 #include "InterruptWatch.h"
+#include "Services/StoreLock.h"
 #include "SorvaneCLI.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,10 @@ int main(int argc, char **argv)
     // for work elsewhere (the backup engine, a scan), turns a local event loop so that the results
     // delivered to the main thread still arrive.
     QCoreApplication app(argc, argv);
+    // A trial of many programs at once, stopped and continued at random, shortens the locks'
+    // bounds so that it outlasts them within seconds; they are never made longer this way.
+    if (const int boundMs = qEnvironmentVariableIntValue("SORVANE_LOCK_BOUNDS_MS"); boundMs > 0)
+        StoreLock::shortenBoundsForTesting(boundMs);
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <optional>
 
 namespace {
@@ -20,15 +21,25 @@ QMutex &threadLock()
     return mutex;
 }
 
-// One read-change-write takes milliseconds; a lock older than this is held by nobody.
+// One read-change-write takes milliseconds; a lock older than this, whose holder cannot be
+// asked, is held by nobody.
 constexpr qint64 kStaleAfterMs = 30 * 1000;
+std::atomic<qint64> g_staleAfterMs{kStaleAfterMs};
 
+}
+
+void StoreLock::shortenBoundsForTesting(qint64 ms)
+{
+    if (ms <= 0 || ms >= kLongestHoldMs)
+        return;
+    Platform::LockWait::setForTesting(ms);
+    g_staleAfterMs.store(qMin(ms, kStaleAfterMs));
 }
 
 StoreLock::StoreLock(const QString &filePath, qint64 longestHoldMs)
     : m_threads(&threadLock())
     , m_lockPath(filePath + QStringLiteral(".lock"))
-    , m_file(m_lockPath, kStaleAfterMs)
+    , m_file(m_lockPath, g_staleAfterMs.load())
     , m_longestHoldMs(longestHoldMs)
 {
     // Asked often rather than with long sleeps between: the holder is done within moments. The

@@ -47,6 +47,10 @@ public:
     StoreLock(const StoreLock &) = delete;
     StoreLock &operator=(const StoreLock &) = delete;
 
+    // Every lock's wait bound and stale age are `ms` from now on, for a trial of many programs
+    // at once that must outlast them within seconds. Only ever shorter than the usual ones.
+    static void shortenBoundsForTesting(qint64 ms);
+
     State state() const { return m_state; }
     QString refusal() const { return m_refusal; }
     // Whether the lock is still this holder's: its file is still the one at the name. False when
