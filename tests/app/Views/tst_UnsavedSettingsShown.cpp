@@ -9,6 +9,8 @@
 #include "TestHome.h"
 #include "Views/Backup/BackupProgressView.h"
 #include "Views/Backup/ProtectedItemsView.h"
+#include "Views/Dashboard/DashboardVM.h"
+#include "Views/Dashboard/DashboardView.h"
 #include "Views/Settings/SettingsVM.h"
 #include "Views/Settings/SettingsView.h"
 
@@ -52,6 +54,12 @@ void finishRun(AppState &state)
                                        "/dest/Sorvane/m/Latest/recovery-manifest.json"));
     engine->setRunning(false);
 }
+
+// The dashboard lists the folders only once there is a destination.
+void chooseDestination(AppState &state)
+{
+    state.setSelectedDestination(BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile("/mnt/held")));
+}
 }
 Q_DECLARE_METATYPE(Case)
 
@@ -69,6 +77,15 @@ void tst_UnsavedSettingsShown::eachScreenSaysWhatIsNotSaved_data()
                                                 return new BackupProgressView(new BackupProgressVM(state));
                                             },
                                             finishRun, "unrecordedNote", L10n::Saving::runNotYetRecorded()};
+    const auto dashboard = [](AppState &state) { return new DashboardView(new DashboardVM(state)); };
+    QTest::newRow("the dashboard's folders")
+        << Case{dashboard, chooseDestination, "unsavedNote", L10n::Saving::settingsNotYetSaved()};
+    const auto finishRunThere = [](AppState &state) {
+        chooseDestination(state);
+        finishRun(state);
+    };
+    QTest::newRow("the dashboard's last run")
+        << Case{dashboard, finishRunThere, "unsavedNote", L10n::Saving::runNotYetRecorded()};
 }
 
 void tst_UnsavedSettingsShown::eachScreenSaysWhatIsNotSaved()
