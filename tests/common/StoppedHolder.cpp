@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,8 +36,10 @@ StoppedHolder::StoppedHolder(Lock lock, const QString &path)
         ::raise(SIGSTOP);
         ::_exit(0);
     }
-    if (held >= 0)
+    if (held >= 0) {
+        ::fstat(held, &m_made);
         ::close(held);
+    }
     if (lock != Lock::folder)
         m_lockFile = path;
     if (m_pid < 0) {
@@ -57,6 +60,7 @@ StoppedHolder::StoppedHolder(Lock lock, const QString &path)
         QByteArray contents = Platform::LockFile::contents();
         contents = QByteArray::number(m_pid) + contents.mid(contents.indexOf('\n'));
         QFile file(path);
+        m_contents = contents;
         if (!file.open(QIODevice::WriteOnly | QIODevice::ExistingOnly) || file.write(contents) != contents.size()) {
             m_whyNot = QStringLiteral("\"%1\" cannot be written: %2").arg(path, file.errorString());
             return;
@@ -66,14 +70,25 @@ StoppedHolder::StoppedHolder(Lock lock, const QString &path)
 
 StoppedHolder::~StoppedHolder()
 {
-    // Let go as a holder that ends lets go: its file goes while it still holds it. Removed after
-    // the kill, the name might already hold the lock of a writer that took the dead one over.
-    const bool holding = m_pid > 0;
-    if (holding && !m_lockFile.isEmpty())
-        QFile::remove(m_lockFile);
-    kill();
-    if (!holding && !m_lockFile.isEmpty())
-        QFile::remove(m_lockFile);
+    if (m_lockFile.isEmpty()) {
+        kill();
+        return;
+    }
+    // While the holder lives its lock is its own, and the file at the name is the one it made;
+    // once it is gone a writer may take the lock over and make its own file there at any moment,
+    // which must not be removed from under it.
+    const QByteArray name = QFile::encodeName(m_lockFile);
+    if (m_pid > 0) {
+        ::unlink(name.constData());
+        kill();
+        return;
+    }
+    struct stat now;
+    if (::lstat(name.constData(), &now) == 0 && now.st_dev == m_made.st_dev && now.st_ino == m_made.st_ino) {
+        QFile file(m_lockFile);
+        if (file.open(QIODevice::ReadOnly) && file.read(4096) == m_contents)
+            ::unlink(name.constData());
+    }
 }
 
 void StoppedHolder::kill()
