@@ -2,6 +2,7 @@
 
 #include "Components/Card.h"
 #include "Components/IntoView.h"
+#include "Components/L10n.h"
 #include "Components/MessageBoxes.h"
 #include "Components/ReflowRow.h"
 #include "Components/SectionHeader.h"
@@ -70,6 +71,13 @@ ProtectedItemsView::ProtectedItemsView(ProtectedItemsVM *viewModel, QWidget *par
         Ui::subtitle(tr("Sorvane recommends common folders below. You can also add your own custom folders.")), 6,
         reset, Qt::AlignTop, 28));
 
+    auto *unsaved = Ui::label(L10n::Saving::settingsNotYetSaved(), TextStyle::caption, Color::orange);
+    unsaved->setObjectName(QStringLiteral("unsavedNote"));
+    unsaved->setWordWrap(true);
+    unsaved->setVisible(m_viewModel->isUnsaved());
+    connect(m_viewModel, &ProtectedItemsVM::unsavedChanged, unsaved,
+            [this, unsaved] { unsaved->setVisible(m_viewModel->isUnsaved()); });
+    column->addWidget(unsaved);
     column->addLayout(recommendedSection());
     QPushButton *add = nullptr;
     column->addLayout(customSection(&add));

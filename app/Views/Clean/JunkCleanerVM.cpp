@@ -302,7 +302,7 @@ void JunkCleanerVM::takeMoved(const TrashAction::Result &result)
     setRecordNote(QString());
     if (result.recording.isValid())
         m_records.deliver(this, result.recording, [this](const ActivityRecorder::Recorded &recorded) {
-            setRecordNote(recorded.written ? QString() : ActivityStore::failureNote(recorded.error));
+            setRecordNote(ActivityRecorder::note(recorded));
         });
     if (moved.isEmpty() && gone.isEmpty())
         return;
