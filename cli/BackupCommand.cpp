@@ -101,14 +101,17 @@ bool logRun(const QString &title, const QString &detail, qint64 bytes, qint64 fi
                                           error);
 }
 
-// A run that ended without a report: the drive was gone, or its folders could not be made. It
-// is told by its reason, and kept in the activity log, as the window keeps it.
+// A run that ended without a report: the drive was gone, or its folders could not be made; or
+// a signal stopped it before it began, which is a cancel like one during the copy. It is told by
+// its reason, and kept in the activity log, as the window keeps it.
 int tellRunWithoutReport(const BackupEngine &engine)
 {
     const QString reason = BackupOutcome::reasonWithoutReport(engine.lastError());
-    CliIO::print(QStringLiteral("Backup failed: ") + CliText::safe(reason));
+    const Kind outcome = engine.isCancelled() ? Kind::cancelled : Kind::failed;
+    CliIO::print((outcome == Kind::cancelled ? QStringLiteral("Backup cancelled: ") : QStringLiteral("Backup failed: "))
+                 + CliText::safe(reason));
     QString logError;
-    if (!logRun(BackupOutcome::activityTitle(Kind::failed), reason, 0, 0, &logError))
+    if (!logRun(BackupOutcome::activityTitle(outcome), reason, 0, 0, &logError))
         CliIO::print(CliText::safe(ActivityStore::failureNote(logError)));
     return SorvaneCLI::BackupWithoutReport;
 }

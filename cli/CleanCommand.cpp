@@ -239,9 +239,10 @@ int SorvaneCLI::runClean(const CommandLine &line)
     if (!outcome.guardLost.isEmpty())
         CliIO::print(safe(QStringLiteral("Nothing more was moved: ") + outcome.guardLost));
     // An item that stayed where it was is a clean that did not do all it was asked; one another
-    // program moved first is none.
-    const int status = !outcome.guardLost.isEmpty() ? ConfigUnreadable
-                       : outcome.failures.isEmpty() ? Success
-                                                    : NotAllMoved;
+    // program moved first is none. Moves the log does not know of are no clean told as done.
+    const int status = !outcome.guardLost.isEmpty()  ? ConfigUnreadable
+                       : !outcome.failures.isEmpty() ? NotAllMoved
+                       : logged                      ? Success
+                                                     : NotRecorded;
     return interrupt.endRun(status, !outcome.stopped, QStringLiteral("the clean"), line.fromMenu);
 }

@@ -23,9 +23,10 @@ void flush();
 // Pretty-printed JSON as one message.
 void printJson(const QJsonObject &object);
 void printJson(const QJsonArray &array);
-// A JSON answer that there is nothing to answer with: {"error": `error`}, and, when the
-// configuration could not be read, the store's line on it as "configurationError", as status
-// gives it.
+// A JSON answer that there is nothing to answer with, in the tool's pretty form: {"error":
+// `error`}, and, when the configuration could not be read, the store's line on it as
+// "configurationError", as status gives it. Not for the fixed one-line answers that scripts
+// match byte for byte ({"error": "Not configured"} and the like), which are printed as they are.
 void printJsonError(const QString &error, const QString &configurationError = QString());
 
 // A command that answers in JSON keeps its standard output for the answer alone: while the

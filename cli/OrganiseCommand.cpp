@@ -113,8 +113,11 @@ int moveAndRecord(const QList<OrganizeProposal> &proposals, const QString &folde
         for (const QString &error : outcome.errors)
             CliIO::print(QStringLiteral("  - ") + safe(error));
     }
-    return interrupt.endRun(outcome.errors.isEmpty() ? SorvaneCLI::Success : SorvaneCLI::NotAllMoved, !outcome.stopped,
-                            QStringLiteral("organising"), fromMenu);
+    // Moves the log does not know of are no organising told as done.
+    const int status = !outcome.errors.isEmpty() ? SorvaneCLI::NotAllMoved
+                       : logged                  ? SorvaneCLI::Success
+                                                 : SorvaneCLI::NotRecorded;
+    return interrupt.endRun(status, !outcome.stopped, QStringLiteral("organising"), fromMenu);
 }
 
 }

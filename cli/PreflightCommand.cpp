@@ -30,10 +30,12 @@ int SorvaneCLI::runPreflight(const CommandLine &line)
     const BackupConfigStore::Settings settings = BackupConfigStore::shared().loadSettings(&unreadable);
     const AppConfiguration &config = settings.configuration;
     if (!config.selectedDestination) {
-        if (line.isJSON)
-            CliIO::printJsonError(unreadable.isEmpty() ? QStringLiteral("Not configured")
-                                                       : QStringLiteral("The configuration could not be read"),
-                                  unreadable);
+        // The two answers without a check are fixed texts that scripts match byte for byte; only
+        // the reason a configuration could not be read takes the tool's usual JSON form.
+        if (line.isJSON && unreadable.isEmpty())
+            CliIO::print(QStringLiteral(R"({"error": "Not configured"})"));
+        else if (line.isJSON)
+            CliIO::printJsonError(QStringLiteral("The configuration could not be read"), unreadable);
         else
             CliIO::print(QStringLiteral("Error: Destination not configured. ") + CliText::notConfiguredHint());
         return NotConfigured;
@@ -41,7 +43,7 @@ int SorvaneCLI::runPreflight(const CommandLine &line)
     const QList<BackupSource> sources = protectedSources(config);
     if (sources.isEmpty()) {
         if (line.isJSON)
-            CliIO::printJsonError(QStringLiteral("No protected folders selected"));
+            CliIO::print(QStringLiteral(R"({"error": "No protected folders selected"})"));
         else
             CliIO::print(QStringLiteral("Error: No protected folders selected. ") + CliText::notConfiguredHint());
         return NotConfigured;

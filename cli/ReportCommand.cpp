@@ -54,8 +54,7 @@ int SorvaneCLI::printReport(const CommandLine &line)
     }
 
     CliIO::print(QStringLiteral("\n=== Latest Backup Report ==="));
-    // The run's date is when it started, as the window's report and the report files give it.
-    CliIO::print(QStringLiteral("Date:      ") + Platform::DateText::mediumDateShortTime(report.startedAt));
+    CliIO::print(QStringLiteral("Date:      ") + Platform::DateText::mediumDateShortTime(report.timeShown()));
     CliIO::print(QStringLiteral("Duration:  ") + QString::asprintf("%.1f", report.durationSeconds()) + u's');
     CliIO::print(QStringLiteral("Dest:      ") + safe(report.destinationPath));
     CliIO::print(QStringLiteral("Status:    ") + BackupOutcome::statusText(BackupOutcome::of(report)));

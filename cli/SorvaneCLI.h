@@ -11,8 +11,9 @@ struct BackupSource;
 // The command-line tool's commands. Every handler returns its exit status instead of ending the
 // process: main() ends with it, the interactive menu ignores it and goes on (but for a backup,
 // clean or organise stopped by SIGTERM or SIGHUP, which ends the menu too).
-//   0 success or nothing to do, 1 declined, no report, or a configuration that could not be
-//   saved (or, for a clean, read), 2 unknown command, an option the command does not take (or
+//   0 success or nothing to do, 1 declined, no report, a configuration that could not be
+//   saved (or, for a clean, read), or a clean's or organise's entry that could not be added to
+//   the activity log, 2 unknown command, an option the command does not take (or
 //   one without its value, or given twice where only once makes sense), or folder not found,
 //   3 not configured, 4 preflight errors, 5 a backup that failed (made no report, or copied
 //   none of the files it had to copy), 128 + the signal's number for a backup, clean or
@@ -28,6 +29,7 @@ public:
         SaveFailed = 1,
         ConfigUnreadable = 1,
         NotAllMoved = 1,
+        NotRecorded = 1,
         UnknownCommand = 2,
         FolderNotFound = 2,
         NotConfigured = 3,

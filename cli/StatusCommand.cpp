@@ -113,7 +113,7 @@ int SorvaneCLI::printStatus(const CommandLine &line)
         // above stays that of the last backup.
         const BackupReport &report = *config.lastReport;
         CliIO::print(QStringLiteral("\nLast Run:"));
-        CliIO::print(QStringLiteral(" Date:   ") + Platform::DateText::mediumDateShortTime(report.completedAt));
+        CliIO::print(QStringLiteral(" Date:   ") + Platform::DateText::mediumDateShortTime(report.timeShown()));
         printRun(report);
     }
     CliIO::print(QString());

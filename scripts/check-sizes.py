@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fails on a function of 100 lines or more, and on a source file of more than 600 lines,
-naming each. Usage: scripts/check-sizes.py [files...] (by default every .cpp and .h under
-core/, cli/, app/, tests/ and bench/).
+naming each, but for the listed exceptions, each up to the length recorded for it. Usage:
+scripts/check-sizes.py [files...] (by default every .cpp and .h under core/, cli/, app/, tests/
+and bench/).
 
 Cheap enough to run before every test run: function bodies are found by matching braces
 in the text with comments, strings and preprocessor lines blanked out, not by a compiler.
@@ -17,37 +18,36 @@ MAX_FILE_LINES = 600
 FOLDERS = ("core", "cli", "app", "tests", "bench")
 
 # The only files allowed past the file limit ("path") and functions past the function limit
-# ("path:Class::function"), each for as long as it is: test programs that drive one screen or one
-# command through all of its cases, where a split would part cases that share their fixtures
-# and leave each half harder to follow, and tables read row by row. An entry that no longer
-# needs its place is named on every run, to be taken off so that what it named cannot grow
-# back unseen; it fails no run, since formatting alone moves a few functions across the line.
+# ("path:Class::function"), each with the length in lines it had when it was let past: test
+# programs that drive one screen or one command through all of its cases, where a split would
+# part cases that share their fixtures and leave each half harder to follow, and tables read row
+# by row. One that grows past its figure fails the run, so that nothing listed here grows unseen:
+# split it, or raise its figure in a change of its own for a reviewer to weigh. One that shrank
+# is named with its new length, to be written in so that it cannot grow back unseen either; an
+# entry that no longer needs its place is named too, to be taken off. Neither fails a run: what
+# shrank did no harm, and formatting alone moves a few functions across the limit.
 EXCEPTIONS = {
-    "tests/app/Views/Clean/tst_AppManagerView.cpp",
-    "tests/Services/tst_BackupConfigStore.cpp",
-    "tests/app/Views/Clean/tst_JunkCleanerView.cpp",
-    "tests/cli/tst_StatusCommands.cpp",
-    "tests/app/Views/Dashboard/tst_Dashboard.cpp",
-    "tests/app/Views/tst_MainWindow.cpp",
-    "tests/app/Views/Review/tst_ActivityLogView.cpp",
-    "tests/cli/tst_UpkeepCommands.cpp",
-    "tests/app/Views/tst_ScreensAtMinimumSize.cpp",
-    "tests/Platform/Folders/tst_Trash.cpp",
-    "tests/cli/tst_BackupCommand.cpp",
-    "tests/app/Views/Clean/tst_AppDetailPanel.cpp",
-    "tests/app/Views/Storage/tst_StorageBrowserView.cpp",
-    "tests/app/State/tst_AppState.cpp",
-    "tests/Services/tst_PreflightService.cpp",
-    "app/Platform/SymbolIcons.cpp:table",
-    "tests/Platform/Mounts/tst_MountTable.cpp:tst_MountTable::holdersAndInside",
-    "tests/app/Views/tst_BackupRoad.cpp:tst_BackupRoad::wholeBackupFromTheWindow",
-    "tests/app/Views/tst_ScreensAtMinimumSize.cpp:tst_ScreensAtMinimumSize::stage",
-    "tests/app/Views/Storage/tst_StorageBrowserVM.cpp:tst_StorageBrowserVM::events_data",
-    "tests/app/Views/Storage/tst_StorageBrowserVM.cpp:tst_StorageBrowserVM::events",
-    "tests/cli/tst_ConfigCommand.cpp:tst_ConfigCommand::changes_data",
+    "tests/app/Views/Clean/tst_AppManagerView.cpp": 610,
+    "tests/Services/tst_BackupConfigStore.cpp": 642,
+    "tests/app/Views/Clean/tst_JunkCleanerView.cpp": 656,
+    "tests/cli/tst_StatusCommands.cpp": 663,
+    "tests/app/Views/Dashboard/tst_Dashboard.cpp": 662,
+    "tests/app/Views/tst_MainWindow.cpp": 697,
+    "tests/app/Views/Review/tst_ActivityLogView.cpp": 880,
+    "tests/cli/tst_UpkeepCommands.cpp": 821,
+    "tests/Platform/Folders/tst_Trash.cpp": 942,
+    "tests/cli/tst_BackupCommand.cpp": 941,
+    "tests/app/Views/Clean/tst_AppDetailPanel.cpp": 978,
+    "tests/app/Views/Storage/tst_StorageBrowserView.cpp": 1038,
+    "tests/Services/tst_PreflightService.cpp": 671,
+    "app/Platform/SymbolIcons.cpp:table": 106,
+    "tests/Platform/Mounts/tst_MountTable.cpp:tst_MountTable::holdersAndInside": 193,
+    "tests/app/Views/tst_BackupRoad.cpp:tst_BackupRoad::wholeBackupFromTheWindow": 112,
+    "tests/app/Views/Storage/tst_StorageBrowserVM.cpp:tst_StorageBrowserVM::events_data": 190,
+    "tests/app/Views/Storage/tst_StorageBrowserVM.cpp:tst_StorageBrowserVM::events": 124,
+    "tests/cli/tst_ConfigCommand.cpp:tst_ConfigCommand::changes_data": 146,
     # Within the limit as written by hand, past it once formatted: to be split.
-    "app/Views/Review/ActivityLogView.cpp:ActivityLogView::build",
-    "tests/Services/tst_JunkScanner.cpp:scan_data",
+    "tests/Services/tst_JunkScanner.cpp:scan_data": 104,
 }
 
 
@@ -180,26 +180,40 @@ def main():
     os.chdir(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     paths = sys.argv[1:] or list(sources())
     problems = []
+    notes = []
     needed = set()
+
+    def check(entry, length, unlisted, grown):
+        """`entry` past its limit at `length` lines: `unlisted` is the problem when it is not
+        among the exceptions, `grown` begins the one when it is longer than its figure there."""
+        recorded = EXCEPTIONS.get(entry)
+        if recorded is None:
+            problems.append(unlisted)
+            return
+        needed.add(entry)
+        if length > recorded:
+            problems.append(f"{grown}, grown past the {recorded} recorded for it in the exceptions in "
+                            f"scripts/check-sizes.py: split it")
+        elif length < recorded:
+            notes.append(f"{entry}: {length} lines now, {recorded} recorded: lower its figure to {length} in the "
+                         f"exceptions in scripts/check-sizes.py")
+
     for path in paths:
         with open(path, encoding="utf-8", errors="replace") as f:
             text = f.read()
         lines = text.count("\n") + (0 if text.endswith("\n") or not text else 1)
         if lines > MAX_FILE_LINES:
-            if path in EXCEPTIONS:
-                needed.add(path)
-            else:
-                problems.append(f"{path}: {lines} lines, more than {MAX_FILE_LINES}: split it")
+            check(path, lines, f"{path}: {lines} lines, more than {MAX_FILE_LINES}: split it", f"{path}: {lines} lines")
         for line, name, length in long_functions(path, text):
-            if f"{path}:{name}" in EXCEPTIONS:
-                needed.add(f"{path}:{name}")
-            else:
-                problems.append(f"{path}:{line}: {name} is {length} lines, {MAX_FUNCTION_LINES + 1} or more: split it")
+            told = f"{path}:{line}: {name} is {length} lines"
+            check(f"{path}:{name}", length, f"{told}, {MAX_FUNCTION_LINES + 1} or more: split it", told)
     # Only when the whole tree was looked at can an entry be known to be needed no more.
     if not sys.argv[1:]:
-        for entry in sorted(EXCEPTIONS - needed):
-            print(f"check-sizes: {entry}: within the limits now (or gone): take it off the exceptions "
-                  f"in scripts/check-sizes.py", file=sys.stderr)
+        for entry in sorted(EXCEPTIONS.keys() - needed):
+            notes.append(f"{entry}: within the limits now (or gone): take it off the exceptions in "
+                         f"scripts/check-sizes.py")
+    for note in notes:
+        print(f"check-sizes: {note}", file=sys.stderr)
     for problem in problems:
         print(f"check-sizes: {problem}", file=sys.stderr)
     if problems:

@@ -3,6 +3,7 @@
 #include "Platform/Text/PathText.h"
 #include "Platform/Theme.h"
 
+#include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -34,7 +35,7 @@ bool CheckableRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
             // A click counts only when released on the check it began on.
             const bool same = m_pressed == index && onCheck();
             m_pressed = QPersistentModelIndex();
-            if (same)
+            if (same && m_checksLive)
                 emit checkToggled(index);
             return true;
         }
@@ -44,7 +45,8 @@ bool CheckableRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier
             && !checkRect(option.rect, index).isEmpty()) {
-            emit checkToggled(index);
+            if (m_checksLive)
+                emit checkToggled(index);
             return true;
         }
         break;
@@ -53,6 +55,14 @@ bool CheckableRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
         break;
     }
     return RowDelegate::editorEvent(event, model, option, index);
+}
+
+void CheckableRowDelegate::setChecksLive(bool live, QAbstractItemView *list)
+{
+    if (live == m_checksLive)
+        return;
+    m_checksLive = live;
+    list->viewport()->update();
 }
 
 void CheckableRowDelegate::paintCheck(QPainter *painter, const QRect &rect, bool checked, CheckShape shape)

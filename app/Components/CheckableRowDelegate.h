@@ -16,6 +16,11 @@ public:
     // such as what is already in the Trash).
     virtual QRect checkRect(const QRect &rowRect, const QModelIndex &index) const = 0;
 
+    // While a move runs the choice stands as it was: the checks are drawn faded, and a click or
+    // Space on one is heard as nothing. Live by default; the list is drawn again at a change.
+    void setChecksLive(bool live, QAbstractItemView *list);
+    bool checksLive() const { return m_checksLive; }
+
 signals:
     void checkToggled(const QModelIndex &index);
 
@@ -45,6 +50,10 @@ protected:
     static QRect paintNameAndFigure(QPainter *painter, const QRect &rowRect, int left, int top, int right,
                                     const QString &name, const QFont &figureFont, const QString &figure);
 
+    // How opaque a check is drawn where the checks are not live.
+    static constexpr qreal kFadedCheck = 0.35;
+
 private:
     QPersistentModelIndex m_pressed;
+    bool m_checksLive = true;
 };

@@ -45,6 +45,12 @@ SORVANE_L10N_TEXT(Preflight, confirmBackup, "Confirm & Start")
 SORVANE_L10N_TEXT(Preflight, cancel, "Cancel")
 SORVANE_L10N_TEXT(Preflight, resolveErrors, "Please resolve errors before continuing.")
 
+SORVANE_L10N_TEXT(Saving, settingsNotYetSaved,
+                  "Not yet saved: Sorvane keeps these settings and saves them as soon as config.json can be written.")
+SORVANE_L10N_TEXT(Saving, runNotYetRecorded,
+                  "Not recorded yet: 'sorvane status' and 'sorvane report' will not show this run until it is. "
+                  "Sorvane records it as soon as config.json can be written.")
+
 #undef SORVANE_L10N_TEXT
 
 QString Formatters::bytes(qint64 count)

@@ -42,6 +42,13 @@ const QString &cancel();
 const QString &resolveErrors();
 }
 
+// What is shown but not yet in config.json: a save that met another program's lock, or failed,
+// and is made again as soon as it can be.
+namespace Saving {
+const QString &settingsNotYetSaved();
+const QString &runNotYetRecorded();
+}
+
 namespace Formatters {
 // The byte count in the platform's file style.
 QString bytes(qint64 count);

@@ -8,8 +8,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
-constexpr int kMessageLines = 6;
+// Every line the message takes: a failed run's reason ends in what to do about it, and the
+// dashboard scrolls to show it whole.
+constexpr int kMessageLines = std::numeric_limits<int>::max();
 }
 
 QColor RiskAlertCard::severityColor(RiskAlert::Severity severity)
@@ -43,8 +47,8 @@ RiskAlertCard::RiskAlertCard(const RiskAlert &alert, QWidget *parent) : Panel(pa
     auto *title = Ui::label(alert.title, Theme::TextStyle::headline);
     title->setObjectName(QStringLiteral("alertTitle"));
     title->setWordWrap(true);
-    // A message may carry a path (a failed run's reason): it wraps anywhere, never widening
-    // the dashboard.
+    // A message may carry a path (a failed run's reason): it wraps anywhere, never widening the
+    // dashboard.
     auto *message =
         Ui::wrappedLabel(alert.message, Theme::TextStyle::subheadline, kMessageLines, Theme::Color::secondaryLabel);
     message->setObjectName(QStringLiteral("alertMessage"));

@@ -6,6 +6,7 @@
 #include "Platform/Text/PathText.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/BackupEngine.h"
+#include "State/ActivityRecorder.h"
 #include "State/AlertTexts.h"
 #include "State/ConfigurationSync.h"
 #include "State/Navigator.h"
@@ -65,6 +66,11 @@ AppState::AppState(QObject *parent) : QObject(parent)
     m_sync = new ConfigurationSync([this] { return currentConfiguration(); }, this);
     connect(m_sync, &ConfigurationSync::storedConfigurationChanged, this, &AppState::adopt);
     connect(m_sync, &ConfigurationSync::saveEnded, this, &AppState::takeSaveOutcome);
+    connect(m_sync, &ConfigurationSync::folderChanged, this, [] { ActivityRecorder::lockMayBeFree(); });
+    connect(m_sync, &ConfigurationSync::unsavedChanged, this, [this] {
+        emit unsavedSettingsChanged();
+        emit changed();
+    });
     const ConfigurationSync::Start start = m_sync->load();
     m_loading = true;
     adopt(start.configuration);
@@ -91,13 +97,29 @@ AppState::~AppState()
         std::fputs("Sorvane: a move was still under way when quitting: what it moved may be missing from the "
                    "activity log.\n",
                    stderr);
-    if (!StoreWriter::shared().finish(int(m_endBy->remainingTime())))
+    if (!StoreWriter::shared().finish(int(m_endBy->remainingTime()))) {
         std::fputs("Sorvane: the latest changes could not be written before quitting: "
                    "config.json or the activity log stayed locked by another program.\n",
                    stderr);
-    else if (m_unsaved)
+        return;
+    }
+    // The writer has run everything, the last attempts too: what it left unsaved stays unsaved.
+    if (const std::optional<QString> unsaved = m_sync->unsavedReason())
         std::fprintf(stderr, "Sorvane: the latest change to the settings was not saved: %s\n",
-                     qPrintable(Platform::visibleText(*m_unsaved)));
+                     qPrintable(Platform::visibleText(*unsaved)));
+    if (const int kept = ActivityRecorder::keptCount(); kept > 0)
+        std::fprintf(stderr, "Sorvane: %d %s of the activity log could not be written: %s\n", kept,
+                     kept == 1 ? "entry" : "entries", qPrintable(Platform::visibleText(ActivityRecorder::keptError())));
+}
+
+bool AppState::hasUnsavedSettings() const
+{
+    return m_sync->isUnsaved();
+}
+
+bool AppState::isLastRunUnrecorded() const
+{
+    return m_lastReport && hasUnsavedSettings() && m_sync->storedLastReportId() != m_lastReport->id;
 }
 
 bool AppState::isSavingSettings() const
@@ -113,6 +135,9 @@ QFuture<void> AppState::lastWrites()
     // before it ends. Nothing to write then: the writer runs what it is given in order, so once
     // this has run, everything asked for before it, those entries too, has been written.
     WindowMoves::shared().stopUnderWay();
+    // What could not be written yet is tried once more, ahead of the answer.
+    m_sync->retryNow();
+    ActivityRecorder::retryNow();
     // A promise the writer keeps, not a chain of continuations: one attached to a move that ends on
     // its own thread meanwhile has been seen to crash there.
     auto written = std::make_shared<QPromise<void>>();
@@ -289,11 +314,9 @@ void AppState::takeSaveOutcome(const ConfigurationSync::Saved &saved)
     const qsizetype earlier = alerts.removeIf(AlertTexts::isSettingsNotSaved);
     if (!saved.written) {
         alerts.append(AlertTexts::settingsNotSaved(saved.error));
-        m_unsaved = saved.error;
         setAlerts(alerts);
         return;
     }
-    m_unsaved.reset();
     if (earlier > 0)
         setAlerts(alerts);
     if (!saved.overtaken)

@@ -37,10 +37,12 @@ class RunRecorder;
 // Persisted part (config.json): the folders, the destination, the last report and its time.
 // Every assignment to the folders or the destination asks for a save at once; so does a finished
 // run. The save runs on the store writer, so the window goes on while another program holds the
-// lock; the state shows the change meanwhile. What the command-line tool saves while the window
-// is open is taken in as soon as the file changes. A save that fails raises the alert "Settings
-// Not Saved" and keeps the change here for the next save. The state's end waits, within a bound,
-// for what is still to be written.
+// lock; the state shows the change meanwhile, and says it is not saved yet
+// (hasUnsavedSettings()). What the command-line tool saves while the window is open is taken in
+// as soon as the file changes. A save that fails raises the alert "Settings Not Saved", keeps the
+// change here and saves it again until a save succeeds, at once when the lock is let go. The
+// state's end tries once more and waits, within a bound, for what is still to be written; only
+// then is what could not be written told.
 class AppState : public QObject
 {
     Q_OBJECT
@@ -118,6 +120,13 @@ public:
 
     // A save of config.json was asked for and has not told its outcome yet.
     bool isSavingSettings() const;
+    // The folders, the destination or the last run shown are not in config.json yet: a save
+    // failed and is to be made again, or one has waited for another program's lock for more
+    // than a moment. Screens that show them say so.
+    bool hasUnsavedSettings() const;
+    // The run that ended last is shown but not yet recorded in config.json: status and the
+    // report screen of the other program do not show it until it is.
+    bool isLastRunUnrecorded() const;
     // The program is about to end: the window's moves under way stop after the item in hand,
     // and what is still to be written (saves, log entries, those of the moves too) has until
     // the bound to land, counted from the first call; the future ends once it has. The state's
@@ -147,6 +156,7 @@ signals:
     void lastReportChanged();
     void lastBackupTimeChanged();
     void alertsChanged();
+    void unsavedSettingsChanged();
     // The run that ended is in the state; its writes to config.json and the activity log are
     // asked for, in that order.
     void runRecorded();
@@ -178,7 +188,6 @@ private:
     ConfigurationSync *m_sync = nullptr;
     // Why config.json could not be used at the start, told once the start's save has ended.
     QString m_unreadableAtStart;
-    std::optional<QString> m_unsaved;      // why the latest save failed
     std::optional<QDeadlineTimer> m_endBy; // when waiting for the last writes gives up
     bool m_loading = false;                // saves during loading are made once, at its end
     bool m_engineNoticePending = false;    // a forwarded engine notice waits for the main loop

@@ -7,6 +7,7 @@
 #include "Platform/LegacySettings.h"
 #include "Services/BackupConfigStore.h"
 #include "Services/StoreFiles.h"
+#include "State/StoreRetry.h"
 #include "State/StoreWriter.h"
 
 #include <QDir>
@@ -114,9 +115,14 @@ struct ConfigurationSync::Shared
     // How often the window took over what the tool saved: a save that ends before such a
     // take-over wrote something older than what the window holds.
     quint64 takenOver = 0;
+    // Why the latest save that ran failed; nothing once one succeeded.
+    std::optional<QString> unsaved;
 };
 
 namespace {
+// Longer than a save takes when nobody else holds the lock.
+constexpr int kSlowSaveMs = 1000;
+
 struct SaveRun
 {
     ConfigurationSync::Saved saved;
@@ -130,6 +136,65 @@ ConfigurationSync::ConfigurationSync(std::function<AppConfiguration()> current, 
     , m_current(std::move(current))
     , m_shared(std::make_shared<Shared>())
 {
+    // A save already on its way carries the window's latest state; its outcome decides what next.
+    m_retry = new StoreRetry(
+        [this] {
+            if (m_saving == 0)
+                save(m_current());
+        },
+        this);
+    m_slowSave = new QTimer(this);
+    m_slowSave->setSingleShot(true);
+    connect(m_slowSave, &QTimer::timeout, this, [this] { setSlow(m_saving > 0); });
+}
+
+bool ConfigurationSync::isUnsaved() const
+{
+    return m_slow || m_retry->isPending();
+}
+
+void ConfigurationSync::retryNow()
+{
+    m_retry->now();
+}
+
+std::optional<QString> ConfigurationSync::unsavedReason() const
+{
+    const QMutexLocker lock(&m_shared->mutex);
+    return m_shared->unsaved;
+}
+
+QUuid ConfigurationSync::storedLastReportId() const
+{
+    const QMutexLocker lock(&m_shared->mutex);
+    const std::optional<BackupReport> &report = m_shared->persisted.configuration.lastReport;
+    return report ? report->id : QUuid();
+}
+
+void ConfigurationSync::setSlow(bool slow)
+{
+    const bool before = isUnsaved();
+    m_slow = slow;
+    if (isUnsaved() != before)
+        emit unsavedChanged();
+}
+
+void ConfigurationSync::takeSaveRun(bool latest, const Saved &saved)
+{
+    const bool before = isUnsaved();
+    if (m_saving == 0) {
+        m_slowSave->stop();
+        m_slow = false;
+    }
+    // An earlier save's outcome is overtaken by the later one's, which carries its change.
+    if (latest) {
+        if (saved.written)
+            m_retry->succeeded();
+        else
+            m_retry->failed(saved.forLock);
+    }
+    if (isUnsaved() != before)
+        emit unsavedChanged();
 }
 
 BackupConfigStore::Settings ConfigurationSync::persisted() const
@@ -264,7 +329,8 @@ void ConfigurationSync::save(const AppConfiguration &mine)
     }
     if (!taken)
         return; // the save already waiting takes this configuration instead
-    ++m_saving;
+    if (m_saving++ == 0)
+        m_slowSave->start(kSlowSaveMs);
     auto *watcher = new QFutureWatcher<SaveRun>(this);
     connect(watcher, &QFutureWatcher<SaveRun>::finished, this, [this, watcher] {
         watcher->deleteLater();
@@ -275,6 +341,7 @@ void ConfigurationSync::save(const AppConfiguration &mine)
             const QMutexLocker lock(&m_shared->mutex);
             run.saved.overtaken = run.takenOver != m_shared->takenOver;
         }
+        takeSaveRun(run.saved.latest, run.saved);
         emit saveEnded(run.saved);
         if (m_saving == 0 && std::exchange(m_lookAfterSave, false))
             takeOverStoredChanges();
@@ -310,12 +377,15 @@ void ConfigurationSync::save(const AppConfiguration &mine)
         run.saved.keptAside = store.lastKeptAside();
         if (!saved) {
             run.saved.error = store.lastSaveError();
+            run.saved.forLock = StoreRetry::waitsForLock(store.lastSaveOutcome(), store.configPath());
             const QMutexLocker lock(&shared->mutex);
             run.takenOver = shared->takenOver;
+            shared->unsaved = run.saved.error;
             return run;
         }
         run.saved.written = written;
         const QMutexLocker lock(&shared->mutex);
+        shared->unsaved.reset();
         // A take-over meanwhile may have read a file newer than this one: it stays the basis.
         if (shared->takenOver == takenOverBefore)
             shared->persisted = now.stamp ? now : BackupConfigStore::Settings{written, std::nullopt, QByteArray(), {}};
@@ -341,6 +411,8 @@ void ConfigurationSync::watch()
         QTimer::singleShot(0, this, [this] {
             m_changePending = false;
             takeOverStoredChanges();
+            m_retry->lockMayBeFree(BackupConfigStore::shared().configPath());
+            emit folderChanged();
         });
     };
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, schedule);

@@ -11,6 +11,8 @@
 #include <optional>
 
 class QFileSystemWatcher;
+class QTimer;
+class StoreRetry;
 
 // Keeps the window's configuration and config.json in step. config.json is shared with the
 // command-line tool, which may save while the window is open:
@@ -23,6 +25,10 @@ class QFileSystemWatcher;
 //   window's changes that are not saved yet (storedConfigurationChanged()).
 // In every merge what the window changed wins, everything else comes from the file, and of two
 // runs the newer report is kept, of two backups the newer time.
+//
+// A save that could not be made (another program kept the lock past the bound, a full disk) is
+// not given up: the window's state keeps the change, and it is saved again (StoreRetry) until a
+// save succeeds, at once when the lock is let go; a change made meanwhile goes with it.
 class ConfigurationSync : public QObject
 {
     Q_OBJECT
@@ -58,6 +64,8 @@ public:
         // What the tool saved since has been taken in already: `written` is older than the
         // window's state.
         bool overtaken = false;
+        // Not saved because another program held the lock: worth trying again once it goes.
+        bool forLock = false;
     };
     // Saves `mine` as told above, after every write asked for before. Saves that wait their
     // turn together come to one: the latest configuration is saved. saveEnded() tells how each
@@ -65,6 +73,16 @@ public:
     void save(const AppConfiguration &mine);
     // A save was asked for whose outcome has not come back yet.
     bool isSaving() const { return m_saving > 0; }
+    // The window holds a change that is not in config.json yet and will be saved again: the
+    // latest save failed, or one has been waiting for a lock longer than a moment.
+    bool isUnsaved() const;
+    // Saves now what a failed save left, if anything: once more at the end of the program.
+    void retryNow();
+    // Why the latest save that ran failed, as the store writer left it: nothing once one has
+    // succeeded since. For the end of the program, where no outcome comes back any more.
+    std::optional<QString> unsavedReason() const;
+    // The id of the last report config.json was last known to hold.
+    QUuid storedLastReportId() const;
 
     // Starts following config.json.
     void watch();
@@ -89,6 +107,9 @@ signals:
     // changes kept. Nothing is saved by taking it.
     void storedConfigurationChanged(const AppConfiguration &configuration);
     void saveEnded(const ConfigurationSync::Saved &saved);
+    void unsavedChanged();
+    // The folder of the stores changed: a lock file may have gone.
+    void folderChanged();
 
 private:
     Start migrateLegacySettings(const AppConfiguration &stored);
@@ -96,6 +117,8 @@ private:
     struct Shared;
     static Saved saveWaiting(Shared &shared);
     BackupConfigStore::Settings persisted() const;
+    void takeSaveRun(bool latest, const Saved &saved);
+    void setSlow(bool slow);
 
     std::function<AppConfiguration()> m_current;
     // Shared with the store writer, which may still save after this object is gone.
@@ -105,4 +128,7 @@ private:
     bool m_lookAfterSave = false; // a look at the file put off until the saves end
     QFileSystemWatcher *m_watcher = nullptr;
     bool m_changePending = false;
+    StoreRetry *m_retry = nullptr;
+    QTimer *m_slowSave = nullptr; // a save still running after a moment waits for a lock
+    bool m_slow = false;
 };

@@ -184,6 +184,9 @@ struct BackupReport
     // completedAt - startedAt in seconds; negative when the clock went backwards.
     double durationSeconds() const;
     QString copiedSizeFormatted() const;
+    // The one time every text names the run by: its end, when what it copied was in the backup
+    // (the time of the last backup, too). Only the report files' names keep its start.
+    const QDateTime &timeShown() const { return completedAt; }
 
     // Adds one problem, its words and its kind.
     void addProblem(BackupProblem::Kind kind, const QString &words);

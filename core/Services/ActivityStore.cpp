@@ -1,5 +1,6 @@
 #include "Services/ActivityStore.h"
 
+#include "Platform/Files/AtomicSave.h"
 #include "Platform/Json/JsonCoding.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/SystemFolders.h"
@@ -263,11 +264,21 @@ QString ActivityStore::keptWholeName() const
 }
 
 template <typename Change>
-bool ActivityStore::rewrite(Change change, QString *error, QString *keptAs)
+bool ActivityStore::rewrite(Change change, const QString &notDone, QString *error, QString *keptAs,
+                            StoreWriteOutcome *outcome)
 {
-    // When the lock cannot be had the write goes ahead all the same: a folder without room for
-    // a lock file fails the write too, and a holder that keeps the lock for seconds is stuck.
+    const auto told = [error, outcome](StoreWriteOutcome how, const QString &why) {
+        if (outcome)
+            *outcome = how;
+        if (error)
+            *error = why;
+        return how == StoreWriteOutcome::written;
+    };
+    // Never written without the lock: a write made beside another's would drop its entry. What
+    // could not be written is told to the caller, who keeps it or says so.
     const StoreLock lock(m_filePath);
+    if (lock.state() != StoreLock::State::locked)
+        return told(lock.outcome(), lock.whyNotHeld(notDone));
 
     LogReading found = readLog(m_filePath);
     switch (found.status) {
@@ -276,18 +287,20 @@ bool ActivityStore::rewrite(Change change, QString *error, QString *keptAs)
         break;
     case LogReading::Status::unreadable: {
         // Never overwrite what could not be kept.
-        const auto kept = StoreFiles::keepAside(m_filePath, Platform::Clock::now(), error);
+        QString why;
+        const auto kept = StoreFiles::keepAside(m_filePath, Platform::Clock::now(), &why);
         if (!kept)
-            return false;
+            return told(StoreWriteOutcome::failed, why);
         StoreFiles::printLine(QStringLiteral("Kept the unreadable activity log as %1").arg(*kept));
         break;
     }
     case LogReading::Status::partial: {
         // Only the newest entries were read; the rest, unread, goes aside whole rather than being
         // dropped unseen. The log goes on from the entries read, so this happens once.
-        const auto kept = StoreFiles::keepAside(m_filePath, Platform::Clock::now(), error, kKeptWholeWord);
+        QString why;
+        const auto kept = StoreFiles::keepAside(m_filePath, Platform::Clock::now(), &why, kKeptWholeWord);
         if (!kept)
-            return false;
+            return told(StoreWriteOutcome::failed, why);
         StoreFiles::printLine(QStringLiteral("Kept the activity log, too long to read whole, as %1").arg(*kept));
         if (keptAs)
             *keptAs = *kept;
@@ -301,11 +314,22 @@ bool ActivityStore::rewrite(Change change, QString *error, QString *keptAs)
     QJsonArray array;
     for (const ActivityEntry &entry : std::as_const(entries))
         array.append(entry.toJson());
-    return Platform::Json::writeFileAtomically(m_filePath, Platform::Json::encodePretty(QJsonDocument(array), false),
-                                               error);
+    // A lock taken from this holder meanwhile (where its holder could not be asked) means
+    // another may have written since this one read: its entry must not be dropped.
+    bool lost = false;
+    const auto stillHeld = [&lock, &lost] {
+        lost = !lock.stillHeld();
+        return !lost;
+    };
+    const QByteArray bytes = Platform::Json::encodePretty(QJsonDocument(array), false);
+    QString why;
+    const auto produce = [&bytes](const Platform::PieceWriter &write) { return write(bytes); };
+    if (Platform::saveAtomically(m_filePath, produce, &why, stillHeld))
+        return told(StoreWriteOutcome::written, QString());
+    return lost ? told(StoreWriteOutcome::lockLost, lock.lostText(notDone)) : told(StoreWriteOutcome::failed, why);
 }
 
-bool ActivityStore::append(const ActivityEntry &entry, QString *error)
+bool ActivityStore::append(const ActivityEntry &entry, QString *error, StoreWriteOutcome *outcome)
 {
     return rewrite(
         [&entry](QList<ActivityEntry> &entries) {
@@ -313,12 +337,13 @@ bool ActivityStore::append(const ActivityEntry &entry, QString *error)
             if (entries.size() > maxEntries)
                 entries.resize(maxEntries);
         },
-        error, nullptr);
+        QStringLiteral("the entry \"%1\" was not recorded").arg(entry.title), error, nullptr, outcome);
 }
 
-bool ActivityStore::clear(QString *error, QString *keptAs)
+bool ActivityStore::clear(QString *error, QString *keptAs, StoreWriteOutcome *outcome)
 {
-    return rewrite([](QList<ActivityEntry> &entries) { entries.clear(); }, error, keptAs);
+    return rewrite([](QList<ActivityEntry> &entries) { entries.clear(); }, QStringLiteral("the log was not cleared"),
+                   error, keptAs, outcome);
 }
 
 QString ActivityStore::exportCSV() const

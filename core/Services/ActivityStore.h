@@ -1,13 +1,15 @@
 #pragma once
 
 #include "Models/ActivityEntry.h"
+#include "Services/StoreWriteOutcome.h"
 
 #include <QList>
 #include <QString>
 
 // The activity log in activity.json beside the configuration: newest first, at most 500
 // entries. Both programs append to it, so append() and clear() hold a lock file
-// ("activity.json.lock") for their read-change-write: no entry is lost when they overlap.
+// ("activity.json.lock") for their read-change-write: no entry is lost when they overlap, and
+// none is written without it.
 // Reading needs no lock because every write replaces the file in one step. A log that cannot
 // be read counts as empty. Nothing is printed about a failed write; the caller hears of it and
 // the file keeps its entries.
@@ -49,11 +51,14 @@ public:
     // Puts the entry first and keeps the newest 500. A log that does not decode is kept aside
     // as "activity.json.corrupt-<UTC stamp>" before it is replaced, one not read whole as
     // "activity.json.full-<UTC stamp>". False (and *error) when the
-    // log could not be written (a full disk); the file then holds what it held before.
-    bool append(const ActivityEntry &entry, QString *error = nullptr);
+    // log could not be written (a full disk), or not under its lock (another program kept it
+    // past the bound, or took it meanwhile; something that is no lock file stands at its name):
+    // the file then holds what it held before, and *outcome says whether the write can be made
+    // again once the lock is free.
+    bool append(const ActivityEntry &entry, QString *error = nullptr, StoreWriteOutcome *outcome = nullptr);
     // Leaves an empty list (the same keeping-aside and failure apply); `keptAs`, when given,
     // gets the path a log not read whole was kept under.
-    bool clear(QString *error = nullptr, QString *keptAs = nullptr);
+    bool clear(QString *error = nullptr, QString *keptAs = nullptr, StoreWriteOutcome *outcome = nullptr);
 
     // The log as CSV: header "Timestamp,Type,Title,Detail,Items,Size", one line per entry,
     // joined by "\n" with none after the last. Commas in Title and Detail become semicolons;
@@ -69,7 +74,7 @@ public:
 
 private:
     template <typename Change>
-    bool rewrite(Change change, QString *error, QString *keptAs);
+    bool rewrite(Change change, const QString &notDone, QString *error, QString *keptAs, StoreWriteOutcome *outcome);
 
     QString m_filePath;
 };

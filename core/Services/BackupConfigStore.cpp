@@ -278,10 +278,17 @@ QString BackupConfigStore::lastSaveError() const
     return m_lastSaveError;
 }
 
-void BackupConfigStore::setLastSaveError(const QString &error)
+StoreWriteOutcome BackupConfigStore::lastSaveOutcome() const
+{
+    QMutexLocker lock(&m_errorMutex);
+    return m_lastSaveOutcome;
+}
+
+void BackupConfigStore::setLastSaveError(const QString &error, StoreWriteOutcome outcome)
 {
     QMutexLocker lock(&m_errorMutex);
     m_lastSaveError = error;
+    m_lastSaveOutcome = outcome;
 }
 
 bool BackupConfigStore::save(const AppConfiguration &configuration)
@@ -306,22 +313,18 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
         QMutexLocker keptLock(&m_errorMutex);
         m_lastKeptAside.clear();
     }
-    const auto failed = [this](const QString &error) {
-        setLastSaveError(error);
+    const auto failed = [this](const QString &error, StoreWriteOutcome outcome = StoreWriteOutcome::failed) {
+        setLastSaveError(error, outcome);
         StoreFiles::printLine(QStringLiteral("Failed to encode or write config: ") + error);
         return false;
     };
 
+    // Never written without the lock: another program's change made meanwhile would be undone.
+    // What stands at the lock's name and is no lock file is not ours to remove either.
+    const QString notDone = QStringLiteral("nothing was changed");
     const StoreLock lock(m_configPath);
-    if (lock.state() == StoreLock::State::busy)
-        return failed(
-            QStringLiteral("Another program kept %1 for too long; nothing was changed.").arg(lock.busyLock()));
-    if (lock.state() == StoreLock::State::interrupted)
-        return failed(QStringLiteral("A signal came while waiting for %1; nothing was changed.").arg(lock.busyLock()));
-    // What stands at the lock's name is not ours to remove; the change is made without it, and
-    // said so.
-    if (lock.state() == StoreLock::State::refused)
-        StoreFiles::printLine(QStringLiteral("Note: The configuration's lock was not used: ") + lock.refusal());
+    if (lock.state() != StoreLock::State::locked)
+        return failed(lock.whyNotHeld(notDone), lock.outcome());
 
     StoreFiles::ReadResult found = StoreFiles::ReadResult::read;
     std::optional<AppConfiguration> stored;
@@ -339,7 +342,7 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
     }
     AppConfiguration configuration = stored.value_or(AppConfiguration());
     if (!change(configuration)) {
-        setLastSaveError(QString());
+        setLastSaveError(QString(), StoreWriteOutcome::written);
         return true;
     }
 
@@ -374,9 +377,16 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
             return write(piece);
         });
     };
-    if (!Platform::saveAtomically(m_configPath, produce, &error))
-        return failed(error);
-    setLastSaveError(QString());
+    // A lock taken from this holder meanwhile (where its holder could not be asked) means
+    // another may have saved since this one read: its change must not be undone.
+    bool lost = false;
+    const auto stillHeld = [&lock, &lost] {
+        lost = !lock.stillHeld();
+        return !lost;
+    };
+    if (!Platform::saveAtomically(m_configPath, produce, &error, stillHeld))
+        return lost ? failed(lock.lostText(notDone), StoreWriteOutcome::lockLost) : failed(error);
+    setLastSaveError(QString(), StoreWriteOutcome::written);
     if (saved) {
         // Still under the lock: no save of ours comes between. A stamp taken right after the
         // write is always racy, so the digest goes with it.

@@ -2,6 +2,7 @@
 
 #include "Models/Models.h"
 #include "Services/StoreFiles.h"
+#include "Services/StoreWriteOutcome.h"
 
 #include <QMutex>
 #include <QString>
@@ -84,15 +85,18 @@ public:
                     Settings *saved = nullptr);
     // Why the most recent failed save failed; empty after a successful one.
     QString lastSaveError() const;
+    // What became of the most recent save: whether a failed one can be made once the lock is free.
+    StoreWriteOutcome lastSaveOutcome() const;
     // Where the most recent save kept the unreadable file it found in its place; empty when it
     // found none, or could not keep it.
     QString lastKeptAside() const;
 
 private:
-    void setLastSaveError(const QString &error);
+    void setLastSaveError(const QString &error, StoreWriteOutcome outcome);
 
     QString m_configPath;
     mutable QMutex m_errorMutex; // saves may come from several threads
     QString m_lastSaveError;
+    StoreWriteOutcome m_lastSaveOutcome = StoreWriteOutcome::written;
     QString m_lastKeptAside;
 };

@@ -107,6 +107,11 @@ void BackupEngine::RunLink::setLastError(const QString &error)
     post([error](BackupEngine &e) { e.setLastError(error); });
 }
 
+void BackupEngine::RunLink::setCancelled()
+{
+    post([](BackupEngine &e) { e.setCancelled(); });
+}
+
 void BackupEngine::RunLink::setRunning(bool running)
 {
     post([running](BackupEngine &e) { e.setRunning(running); });
@@ -208,6 +213,12 @@ void BackupEngine::setRunning(bool running)
 void BackupEngine::setLastError(const QString &error)
 {
     writeLastError(error);
+}
+
+void BackupEngine::setCancelled()
+{
+    if (!m_isCancelled)
+        writeCancelled(true);
 }
 
 void BackupEngine::setLastReport(const BackupReport &report)

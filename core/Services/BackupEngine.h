@@ -54,6 +54,9 @@ public:
     // through its RunLink.
     void setRunning(bool running);
     void setLastError(const QString &error);
+    // The run was stopped by a signal before it began (while it waited for another program):
+    // it ends as cancelled, as one stopped by cancel() does, whichever of the two comes first.
+    void setCancelled();
     void setLastReport(const BackupReport &report);
     void setTotalEstimate(qint64 count);
     void incrementCopied(qint64 size, const QString &name);
@@ -76,6 +79,7 @@ public:
         explicit RunLink(std::shared_ptr<Channel> channel);
         bool isCancelled() const;
         void setLastError(const QString &error);
+        void setCancelled();
         void setRunning(bool running);
         void setTotalEstimate(qint64 count);
         void incrementCopied(qint64 size, const QString &name);

@@ -225,6 +225,12 @@ std::optional<QString> BackupPlace::goneDriveError(const QUuid &destinationId,
         .arg(m_destination);
 }
 
+bool BackupPlace::anotherDriveIsThere(int destinationFd) const
+{
+    // ".." at a mount's root leads out of the mount, to where it is mounted.
+    return holdsReportsOfItsOwn(destinationFd) || Platform::MountTable::isMountPoint(destinationFd, "..");
+}
+
 bool BackupPlace::holdsReportsOfItsOwn(int destinationFd) const
 {
     // As for the last report: a report shown here by a mount from elsewhere is no backup of this

@@ -67,6 +67,11 @@ public:
     // machine's reports of other runs is told as another backup drive, not as no drive.
     std::optional<QString> missingDriveError(int destinationFd, const QUuid &destinationId,
                                              const std::optional<RecordedDrive> &last) const;
+    // Whether a drive stands at the destination folder open at `destinationFd` that
+    // missingDriveError refused: one holding this machine's reports of its own, or one mounted at
+    // the folder itself. Its room is what a run onto it, once chosen, would have; a folder that
+    // is neither lies on whatever disk held the mount folder.
+    bool anotherDriveIsThere(int destinationFd) const;
     // The words for a destination folder that is gone while a drive was recorded for it: the
     // drive and its mount folder are away, and the folder is not made again in its place.
     std::optional<QString> goneDriveError(const QUuid &destinationId, const std::optional<RecordedDrive> &last) const;

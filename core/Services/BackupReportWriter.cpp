@@ -44,7 +44,7 @@ QString BackupReportWriter::generateMarkdown(const BackupReport &report)
     using Platform::DateText::Style;
     QStringList lines;
     lines << QStringLiteral("# Sorvane Backup Report") << QString();
-    lines << QStringLiteral("**Date:** ") + Platform::DateText::format(report.startedAt, Style::long_, Style::medium);
+    lines << QStringLiteral("**Date:** ") + Platform::DateText::format(report.timeShown(), Style::long_, Style::medium);
     lines << QStringLiteral("**Duration:** ") + oneDecimal(report.durationSeconds()) + QLatin1Char('s');
     lines << QString() << QStringLiteral("## Sources");
     if (report.sourcePaths.isEmpty())

@@ -24,7 +24,10 @@
 #include "Platform/Walks/DeepEnumerator.h"
 #include "Services/BackupPlace.h"
 #include "Services/BackupReportWriter.h"
+#include "Services/BackupRunnerTally.h"
+#include "Services/CopyFolderNames.h"
 #include "Services/FileScanner.h"
+#include "Services/LeftToWrite.h"
 #include "Services/ManifestGenerator.h"
 
 #include <QDateTime>
@@ -34,6 +37,7 @@
 #include <QSet>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -45,127 +49,6 @@ using BackupProblem::Kind;
 using Platform::ConfinedTree;
 using Platform::DeepEnumerator;
 
-// The run's own record of what it told the engine, so that the report can be built without
-// waiting for the main thread: only the run changes the engine's progress while it goes on.
-// Files still being synced beside the copy are told of once named, and what happens meanwhile
-// waits its turn behind them (`syncs`), so that the engine and the report hear of everything in
-// the copy's order.
-struct BackupRunner::Tally
-{
-    explicit Tally(BackupEngine::RunLink &link) : engine(link) { }
-
-    BackupEngine::RunLink &engine;
-    qint64 filesCopied = 0;
-    qint64 filesSkipped = 0;
-    qint64 bytesCopied = 0;
-    QStringList errors;
-    QList<Kind> kinds;
-    QString failureReason; // the words of the first problem that failed the run
-    Platform::FileSyncPipeline syncs;
-    // What was copied into each folder the run made unseen (by its path), until it takes its
-    // name: a folder that cannot keeps none of it, and the counts must not say otherwise.
-    struct Unseen
-    {
-        qint64 files = 0;
-        qint64 bytes = 0;
-    };
-    QHash<QByteArray, Unseen> unseen;
-
-    // `unseenPlace`: the unseen folder the copy lies in (ConfinedTree::unseenPlace()), if any.
-    void copied(qint64 size, const QString &name, const QByteArray &unseenPlace)
-    {
-        syncs.then([this, size, name, unseenPlace] {
-            ++filesCopied;
-            bytesCopied = ByteSum::add(bytesCopied, size);
-            if (!unseenPlace.isEmpty()) {
-                Unseen &held = unseen[unseenPlace];
-                ++held.files;
-                held.bytes = ByteSum::add(held.bytes, size);
-            }
-            engine.incrementCopied(size, name);
-        });
-    }
-    void skipped()
-    {
-        syncs.then([this] {
-            ++filesSkipped;
-            engine.incrementSkipped();
-        });
-    }
-    void problem(Kind kind, const QString &text)
-    {
-        syncs.then([this, kind, text] {
-            errors << text;
-            kinds << kind;
-            engine.appendError(text);
-        });
-    }
-    // A problem that fails the run, `why` in the words the run then fails with.
-    void failure(Kind kind, const QString &text, const QString &why)
-    {
-        syncs.then([this, kind, text, why] {
-            if (failureReason.isEmpty())
-                failureReason = why;
-            problem(kind, text);
-        });
-    }
-    // A write the destination did not take (system error `errorNumber`), of an item or of the
-    // run's own files: `kind` tells which. It fails the run whatever the reason: the copy knows
-    // it was the destination's side that refused, and a reason not foreseen must not pass. An
-    // item of the sources is named, with its place in the copy, so that the user can see to it.
-    void notWritten(Kind kind, int errorNumber, const QString &text, const QString &item = QString(),
-                    const QString &place = QString())
-    {
-        failure(kind, text, BackupProblem::failureWords(kind, errorNumber, item, place));
-    }
-    // What a link the run removed from its own tree adds to the run's problems.
-    ConfinedTree::LinkRemoved linkRemoved()
-    {
-        return [this](const QByteArray &path, const QByteArray &target) {
-            problem(Kind::linkRemoved, removedLinkText(path, target));
-        };
-    }
-    // A mount in the run's tree, left alone: a problem of its own kind (ConfinedTree's
-    // kMountInTheWay), told once however many items of the sources would have gone below it.
-    // What lies below it is not in the backup, so the run failed.
-    void mountLeftAlone(const QByteArray &path)
-    {
-        const QString text = mountLeftAloneText(path);
-        failure(Kind::mountLeftAlone, text, text);
-    }
-    ConfinedTree::MountLeftAlone mountsLeftAlone()
-    {
-        return [this](const QByteArray &path) { mountLeftAlone(path); };
-    }
-    // A folder the run made unseen took its name (errorNumber 0), or could not: then what was
-    // copied into it is not in the backup, whatever the reason, and counts as left out.
-    void folderNamed(const QByteArray &path, int errorNumber)
-    {
-        syncs.then([this, path, errorNumber] {
-            const Unseen lost = unseen.take(path);
-            if (errorNumber == 0)
-                return;
-            filesCopied -= lost.files;
-            filesSkipped += lost.files;
-            bytesCopied = std::max<qint64>(0, bytesCopied - lost.bytes);
-        });
-        if (errorNumber == 0)
-            return;
-        const QString place = QFile::decodeName(path);
-        notWritten(Kind::notWritten, errorNumber,
-                   QStringLiteral("Cannot name ") + place + QStringLiteral(": ") + Platform::errorText(errorNumber)
-                       + QStringLiteral(" (nothing copied into it is kept)"),
-                   Platform::lastPathComponent(place), place);
-    }
-    // Where the run looks after itself: its links, its mounts and its new folders.
-    void watch(ConfinedTree &tree)
-    {
-        tree.onLinkRemoved(linkRemoved());
-        tree.onMountLeftAlone(mountsLeftAlone());
-        tree.onFolderNamed([this](const QByteArray &path, int errorNumber) { folderNamed(path, errorNumber); });
-    }
-};
-
 QString BackupRunner::cancelledText()
 {
     return BackupOutcome::cancelledText();
@@ -173,17 +56,7 @@ QString BackupRunner::cancelledText()
 
 QStringList BackupRunner::targetFolderNames(const QList<BackupSource> &enabledSources)
 {
-    QStringList names;
-    QSet<QString> taken;
-    for (const BackupSource &source : enabledSources) {
-        const QString base = Platform::lastPathComponent(Platform::localPath(source.url));
-        QString name = base;
-        for (int n = 2; taken.contains(name); ++n)
-            name = base + QLatin1Char(' ') + QString::number(n);
-        taken.insert(name);
-        names << name;
-    }
-    return names;
+    return CopyFolderNames::plainNames(enabledSources);
 }
 
 QString BackupRunner::removedLinkText(const QByteArray &path, const QByteArray &target)
@@ -288,10 +161,13 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     if (runsInCopy.waited() != Platform::FolderLock::Waited::no) {
         // Another run kept the copy to itself, tidying it, past every tidy's time: it is stuck,
         // and could take this run's files away from under it once it goes on.
+        // A signal meanwhile asked the run to stop, as a Cancel does: it is a cancel, not a failure.
         const QString lock = QStringLiteral("the lock on the folder \"%1\"").arg(places.latest());
-        return stop(runsInCopy.waited() == Platform::FolderLock::Waited::interrupted
-                        ? QStringLiteral("A signal came while waiting for %1; the backup did not start.").arg(lock)
-                        : QStringLiteral("Another program kept %1 for too long; the backup did not start.").arg(lock));
+        if (runsInCopy.waited() == Platform::FolderLock::Waited::interrupted) {
+            engine.setCancelled();
+            return stop(QStringLiteral("A signal came while waiting for %1; the backup did not start.").arg(lock));
+        }
+        return stop(QStringLiteral("Another program kept %1 for too long; the backup did not start.").arg(lock));
     }
     removeLeftovers(runsInCopy, tree, places, tally);
 
@@ -305,7 +181,8 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
     engine.setTotalEstimate(FileScanner::countItems(job.sources, ownFolder).itemCount());
     // The drive stores the copy while it goes on, so that the flush at the end waits only for
     // the last of it.
-    std::optional<Platform::BackgroundFlush> flushing(std::in_place, tree.folder(QByteArray()), kFlushedEvery);
+    std::optional<Platform::BackgroundFlush> flushing(std::in_place, tree.folder(QByteArray()), kFlushedEvery,
+                                                      [&tally] { return tally.bytesWritten.load(); });
     // A stopped run must never pass for a complete one, in the report or anywhere else. A stop
     // asked for once the last file was copied left nothing out: the run is complete, and the
     // report, which both programs go by, must not say that files are missing.
@@ -324,7 +201,7 @@ void BackupRunner::run(const BackupJob &job, BackupEngine::RunLink &engine)
         tally.notWritten(Kind::manifestNotWritten, failure, BackupOutcome::manifestFailurePrefix() + error);
         manifestPath = QStringLiteral("Failed");
     }
-    flushToTheDrive(tree, places, tally);
+    flushToTheDrive(tree, places, tally, flushing->stored());
     flushing.reset();
     engine.finish(writeReport(job, startedAt, tree, places, manifestPath, drive, tally));
 }
@@ -347,7 +224,8 @@ void BackupRunner::removeLeftovers(Platform::FolderLock &runsInCopy, ConfinedTre
     // Each descriptor the tree gives lasts until its next call.
     int fd = tree.folder(places.latestRelative());
     if (fd >= 0) {
-        tell(Platform::removeCopyLeftovers(fd, QFile::encodeName(BackupPlace::personalFilesName()).constData()),
+        tell(Platform::removeCopyLeftovers(fd, QFile::encodeName(BackupPlace::personalFilesName()).constData(),
+                                           &tally.keptNewFolders),
              places.personalFilesRelative());
         tell(Platform::removeSaveLeftovers(fd), places.latestRelative());
     }
@@ -357,7 +235,7 @@ void BackupRunner::removeLeftovers(Platform::FolderLock &runsInCopy, ConfinedTre
     runsInCopy.share();
 }
 
-void BackupRunner::flushToTheDrive(ConfinedTree &tree, const BackupPlace &places, Tally &tally)
+void BackupRunner::flushToTheDrive(ConfinedTree &tree, const BackupPlace &places, Tally &tally, qint64 storedForSure)
 {
     // Through the destination folder opened before the first write: the system tells a
     // write-back failure to what was open while it happened.
@@ -369,12 +247,8 @@ void BackupRunner::flushToTheDrive(ConfinedTree &tree, const BackupPlace &places
     QMutex mutex;
     QWaitCondition flushed;
     std::optional<int> failure;
-    // The system tells what all its drives still have to store, other programs' writes among
-    // them: what is told as this run's is never more than the run itself wrote.
-    const auto leftToWrite = [&tally] {
-        const qint64 pending = Platform::bytesNotYetStored();
-        return pending < 0 ? pending : std::min(pending, tally.bytesCopied);
-    };
+    LeftToWrite left(tally.bytesWritten.load(), storedForSure);
+    const auto leftToWrite = [&left] { return left.after(Platform::bytesNotYetStored()); };
     tally.engine.setFinishing(true, leftToWrite());
     std::thread flush([&] {
         const int errorNumber = Platform::SystemCall::syncFileSystem(destinationFd) == 0 ? 0 : errno;
@@ -402,6 +276,30 @@ void BackupRunner::flushToTheDrive(ConfinedTree &tree, const BackupPlace &places
     }
 }
 
+QStringList BackupRunner::folderNames(const QList<BackupSource> &enabled, ConfinedTree &tree, const BackupPlace &places,
+                                      Tally &tally)
+{
+    const CopyFolderNames::Stored stored =
+        CopyFolderNames::read(tree.folder(QByteArray()), places.latestRelative(), places.personalFilesRelative());
+    const CopyFolderNames::Assignment assignment = CopyFolderNames::assign(enabled, stored.held);
+    const QString personalFiles = places.personalFiles() + QLatin1Char('/');
+    for (const CopyFolderNames::KeptApart &apart : assignment.keptApart)
+        tally.problem(Kind::housekeeping,
+                      CopyFolderNames::keptApartText(Platform::localPath(enabled.at(apart.source).url),
+                                                     personalFiles + assignment.names.at(apart.source),
+                                                     personalFiles + apart.plainName, apart.holder));
+    for (const QString &folder : CopyFolderNames::unknown(tally.keptNewFolders, assignment))
+        tally.problem(Kind::housekeeping, CopyFolderNames::leftAloneText(personalFiles + folder));
+    // Before anything is copied: a run killed midway has then told where it began to copy.
+    QString error;
+    if (assignment.record != stored.onDisk) {
+        if (const int failure = writeOwnFile(tree, places.latestRelative(), CopyFolderNames::recordName(),
+                                             CopyFolderNames::encoded(assignment.record), tally.linkRemoved(), &error))
+            tally.notWritten(Kind::manifestNotWritten, failure, BackupOutcome::manifestFailurePrefix() + error);
+    }
+    return assignment.names;
+}
+
 bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const BackupPlace &places,
                                const Platform::FileIdentity &ownFolder, Tally &tally)
 {
@@ -410,43 +308,48 @@ bool BackupRunner::copySources(const BackupJob &job, ConfinedTree &tree, const B
         if (source.isEnabled)
             enabled << source;
     }
-    const QStringList folderNames = targetFolderNames(enabled);
-#if SORVANE_LINUX_CALLS
-    // A folder the copy makes stays unseen until all it holds is whole, so that its files can be
-    // written under their own names at once: a killed run then leaves no torn file under a real
-    // name, only a folder of a temporary name, which the next run removes. Where every file must
-    // be synced before it takes its name (the portable build), each file lands on its own.
-    tree.hideNewFoldersInside(places.personalFilesRelative());
-#endif
+    const QStringList names = folderNames(enabled, tree, places, tally);
     QString error;
     for (qsizetype i = 0; i < enabled.size(); ++i) {
         if (tally.engine.isCancelled())
             return false;
-        const QByteArray targetRelative = places.personalFilesRelative() + '/' + QFile::encodeName(folderNames.at(i));
+        // Opened first: a source that cannot be opened leaves nothing in the copy, where a folder
+        // of its name would look like a backup of it, and an earlier copy of it stays as it was.
+        const QString sourcePath = Platform::localPath(enabled.at(i).url);
+        DeepEnumerator enumerator(sourcePath);
+        if (!enumerator.isValid()) {
+            // A whole source left out is one item not in the backup, as a folder inside one is.
+            tally.problem(Kind::sourceUnread, QStringLiteral("Cannot enumerate: ") + sourcePath);
+            tally.skipped();
+            continue;
+        }
+        enumerator.exclude(ownFolder);
+        const QByteArray targetRelative = places.personalFilesRelative() + '/' + QFile::encodeName(names.at(i));
         int failure = 0;
         const int targetFd = tree.folder(targetRelative, &error, &failure);
         if (targetFd < 0) {
             if (failure != ConfinedTree::kMountInTheWay) { // a mount is told once, as what it is
                 const QString place = QFile::decodeName(tree.pathOf(targetRelative));
                 tally.notWritten(Kind::notWritten, failure,
-                                 QStringLiteral("Cannot create ") + place + QStringLiteral(": ") + error,
-                                 folderNames.at(i), place);
+                                 QStringLiteral("Cannot create ") + place + QStringLiteral(": ") + error, names.at(i),
+                                 place);
                 tally.skipped(); // the whole source is one item not in the backup, as the report lists it
             }
             continue;
         }
-        bool copied = false;
-        {
-            ConfinedTree target(targetFd, tree.pathOf(targetRelative), tree.isUnseen());
-            tally.watch(target);
+        ConfinedTree target(targetFd, tree.pathOf(targetRelative));
+        tally.watch(target);
 #if SORVANE_LINUX_CALLS
-            target.hideNewFoldersInside(QByteArray());
+        // A folder the copy makes stays unseen until all it holds is whole, so that its files land
+        // under their own names at once: a killed run leaves no torn file under a real name, only
+        // a folder of a temporary name, which the next run removes. Only below a source's folder,
+        // which bears whatever name the source has: there no copied name takes that form (hidden
+        // items are never copied). The portable build lands every file on its own.
+        target.hideNewFoldersInside(QByteArray());
 #endif
-            copied = copySource(enabled.at(i), target, ownFolder, tally.engine, tally);
-            target.nameNewFolders();
-        }
+        const bool copied = copySource(enumerator, target, tally.engine, tally);
         // Whole, also when the run was stopped: every file in it was.
-        tree.nameNewFolders();
+        target.nameNewFolders();
         if (!copied)
             return false;
     }
@@ -497,19 +400,9 @@ BackupReport BackupRunner::writeReport(const BackupJob &job, const QDateTime &st
     return written.report;
 }
 
-bool BackupRunner::copySource(const BackupSource &source, ConfinedTree &target, const Platform::FileIdentity &ownFolder,
-                              BackupEngine::RunLink &engine, Tally &tally)
+bool BackupRunner::copySource(DeepEnumerator &enumerator, ConfinedTree &target, BackupEngine::RunLink &engine,
+                              Tally &tally)
 {
-    const QString sourcePath = Platform::localPath(source.url);
-    DeepEnumerator enumerator(sourcePath);
-    if (!enumerator.isValid()) {
-        // A whole source left out is one item not in the backup, as a folder inside one is.
-        tally.problem(Kind::sourceUnread, QStringLiteral("Cannot enumerate: ") + sourcePath);
-        tally.skipped();
-        return true;
-    }
-    enumerator.exclude(ownFolder);
-
     QString error;
     while (enumerator.next()) {
         if (engine.isCancelled())

@@ -24,9 +24,10 @@ public:
 
     static void run(const BackupJob &job, BackupEngine::RunLink &engine);
 
-    // The folder names under "Personal Files" for the enabled sources, in job order: the
-    // folder's own name, or when an earlier source already took it, that name with " 2",
-    // " 3", … so that two sources never write into one folder.
+    // The folder names under "Personal Files" for the enabled sources, in job order, by the plain
+    // rule: the folder's own name, or when an earlier source already took it, that name with
+    // " 2", " 3", … so that two sources never write into one folder. A run keeps to it except
+    // where a folder holds another source's copy (CopyFolderNames).
     static QStringList targetFolderNames(const QList<BackupSource> &enabledSources);
 
     static QString cancelledText(); // "Backup cancelled: not every file was copied."
@@ -49,8 +50,10 @@ private:
     static void removeLeftovers(Platform::FolderLock &runsInCopy, Platform::ConfinedTree &tree,
                                 const BackupPlace &places, Tally &tally);
     // Waits until what the run wrote lies on the drive itself: a drive that took the writes into
-    // memory and failed to store them fails the run.
-    static void flushToTheDrive(Platform::ConfinedTree &tree, const BackupPlace &places, Tally &tally);
+    // memory and failed to store them fails the run. `storedForSure`: what a flush while the run
+    // copied already stored, which is not told as left to write.
+    static void flushToTheDrive(Platform::ConfinedTree &tree, const BackupPlace &places, Tally &tally,
+                                qint64 storedForSure);
     // Copies every enabled source into its folder under "Personal Files"; returns false when the
     // run was cancelled before it was done.
     static bool copySources(const BackupJob &job, Platform::ConfinedTree &tree, const BackupPlace &places,
@@ -60,7 +63,12 @@ private:
     static BackupReport writeReport(const BackupJob &job, const QDateTime &startedAt, Platform::ConfinedTree &tree,
                                     const BackupPlace &places, const QString &manifestPath,
                                     const std::optional<DestinationDrive> &drive, Tally &tally);
-    // Copies one source; returns false when the run was cancelled before it was done.
-    static bool copySource(const BackupSource &source, Platform::ConfinedTree &target,
-                           const Platform::FileIdentity &ownFolder, BackupEngine::RunLink &engine, Tally &tally);
+    // The folder names for the enabled sources, told where they differ from the plain rule's, and
+    // the record of them written before anything is copied.
+    static QStringList folderNames(const QList<BackupSource> &enabled, Platform::ConfinedTree &tree,
+                                   const BackupPlace &places, Tally &tally);
+    // Copies one source, opened as `enumerator`; returns false when the run was cancelled before
+    // it was done.
+    static bool copySource(Platform::DeepEnumerator &enumerator, Platform::ConfinedTree &target,
+                           BackupEngine::RunLink &engine, Tally &tally);
 };

@@ -7,7 +7,7 @@
 #include "Platform/Text/PathText.h"
 #include "Platform/Walks/ByteSum.h"
 #include "Services/BackupPlace.h"
-#include "Services/BackupRunner.h"
+#include "Services/CopyFolderNames.h"
 #include "Services/FileScanner.h"
 
 #include <QFile>
@@ -76,6 +76,7 @@ struct DestinationCheck
     // The destination folder as the run will open it, a link there followed: the user's pick.
     Platform::FileDescriptor fd;
     bool driveMissing = false;
+    bool anotherDrive = false; // one not the last backup's stands there instead (driveMissing too)
     std::optional<qint64> free;
 };
 
@@ -93,6 +94,7 @@ DestinationCheck checkDestination(const QString &destinationPath, const BackupPl
                 check.fd ? place.missingDriveError(check.fd.get(), destination.id, lastDrive) : std::nullopt) {
             result.errors << *missing;
             check.driveMissing = true;
+            check.anotherDrive = place.anotherDriveIsThere(check.fd.get());
         }
     } else {
         result.errors << QStringLiteral("Destination folder does not exist or is not a directory.");
@@ -100,7 +102,8 @@ DestinationCheck checkDestination(const QString &destinationPath, const BackupPl
 
     check.free = Platform::freeBytes(destinationPath);
     // The free space of a folder whose drive is not there is not the drive's: it is not told.
-    if (check.driveMissing)
+    // Another drive there is measured: the user who takes it in turn needs its room.
+    if (check.driveMissing && !check.anotherDrive)
         return check;
     if (check.free)
         result.destinationFreeSpace = *check.free;
@@ -116,7 +119,8 @@ struct ValidSources
     QStringList targets;
 };
 
-ValidSources checkSources(const QList<BackupSource> &sources, const QString &destinationPath, PreflightResult &result)
+ValidSources checkSources(const QList<BackupSource> &sources, const QString &destinationPath,
+                          const DestinationCheck &destination, const BackupPlace &place, PreflightResult &result)
 {
     // A source that is the backup's own copy, reached through a link or a mount that shows it
     // elsewhere, would have every run copy the copy once more into itself.
@@ -128,7 +132,12 @@ ValidSources checkSources(const QList<BackupSource> &sources, const QString &des
         if (source.isEnabled)
             enabled << source;
     }
-    const QStringList targetNames = BackupRunner::targetFolderNames(enabled);
+    // As the run names them: a folder that holds another source's copy is not this one's.
+    const CopyFolderNames::Record held =
+        destination.fd && !destination.driveMissing
+            ? CopyFolderNames::read(destination.fd.get(), place.latestRelative(), place.personalFilesRelative()).held
+            : CopyFolderNames::Record();
+    const QStringList targetNames = CopyFolderNames::assign(enabled, held).names;
     ValidSources valid;
     for (qsizetype i = 0; i < enabled.size(); ++i) {
         const BackupSource &source = enabled.at(i);
@@ -203,7 +212,7 @@ PreflightResult PreflightService::run(const QList<BackupSource> &sources,
     const BackupPlace place(destinationPath);
     const DestinationCheck destinationCheck = checkDestination(destinationPath, place, *destination, lastDrive, result);
 
-    const ValidSources valid = checkSources(sources, destinationPath, result);
+    const ValidSources valid = checkSources(sources, destinationPath, destinationCheck, place, result);
     if (valid.sources.isEmpty()) {
         result.errors << QStringLiteral("No valid source folders selected.");
         return result;

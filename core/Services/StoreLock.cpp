@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <optional>
 
 namespace {
@@ -20,14 +21,25 @@ QMutex &threadLock()
     return mutex;
 }
 
-// One read-change-write takes milliseconds; a lock older than this is held by nobody.
+// One read-change-write takes milliseconds; a lock older than this, whose holder cannot be
+// asked, is held by nobody.
 constexpr qint64 kStaleAfterMs = 30 * 1000;
+std::atomic<qint64> g_staleAfterMs{kStaleAfterMs};
 
+}
+
+void StoreLock::shortenBoundsForTesting(qint64 ms)
+{
+    if (ms <= 0 || ms >= kLongestHoldMs)
+        return;
+    Platform::LockWait::setForTesting(ms);
+    g_staleAfterMs.store(qMin(ms, kStaleAfterMs));
 }
 
 StoreLock::StoreLock(const QString &filePath, qint64 longestHoldMs)
     : m_threads(&threadLock())
-    , m_file(filePath + QStringLiteral(".lock"), kStaleAfterMs)
+    , m_lockPath(filePath + QStringLiteral(".lock"))
+    , m_file(m_lockPath, g_staleAfterMs.load())
     , m_longestHoldMs(longestHoldMs)
 {
     // Asked often rather than with long sleeps between: the holder is done within moments. The
@@ -41,13 +53,15 @@ StoreLock::StoreLock(const QString &filePath, qint64 longestHoldMs)
             m_state = State::locked;
             holdFolder(filePath);
             return;
+        // Neither is waited for: the thing at the name stays until the user moves it.
         case Platform::LockFile::Attempt::notALockFile:
+        case Platform::LockFile::Attempt::unreadable:
             m_state = State::refused;
             m_refusal = m_file.errorText();
-            holdFolder(filePath);
             return;
         case Platform::LockFile::Attempt::failed:
             m_state = State::unavailable;
+            m_refusal = m_file.errorText();
             return;
         case Platform::LockFile::Attempt::held:
             break;
@@ -58,7 +72,7 @@ StoreLock::StoreLock(const QString &filePath, qint64 longestHoldMs)
         }
         if (!wait.pause()) {
             m_state = wait.interrupted() ? State::interrupted : State::busy;
-            m_busyLock = QStringLiteral("\"%1\"").arg(filePath + QStringLiteral(".lock"));
+            m_busyLock = QStringLiteral("\"%1\"").arg(m_lockPath);
             return;
         }
     }
@@ -85,4 +99,46 @@ void StoreLock::holdFolder(const QString &filePath)
         Platform::removeSaveLeftovers(fd.get());
         m_folder->share();
     }
+}
+
+QString StoreLock::whyNotHeld(const QString &notDone) const
+{
+    switch (m_state) {
+    case State::locked:
+        return QString();
+    case State::busy:
+        return QStringLiteral("Another program kept %1 for too long; %2.").arg(m_busyLock, notDone);
+    case State::interrupted:
+        return QStringLiteral("A signal came while waiting for %1; %2.").arg(m_busyLock, notDone);
+    case State::unavailable:
+        return QStringLiteral("%1; %2.").arg(m_refusal, notDone);
+    case State::refused:
+        break;
+    }
+    // Someone else's thing at the lock's name, which only the user can move.
+    QString why = m_refusal;
+    if (why.endsWith(u'.'))
+        why.chop(1);
+    return QStringLiteral("The lock cannot be used: %1; %2.").arg(why, notDone);
+}
+
+QString StoreLock::lostText(const QString &notDone) const
+{
+    return QStringLiteral("Another program removed or took \"%1\" meanwhile; %2.").arg(m_lockPath, notDone);
+}
+
+StoreWriteOutcome StoreLock::outcome() const
+{
+    switch (m_state) {
+    case State::locked:
+        return StoreWriteOutcome::written;
+    case State::busy:
+    case State::interrupted:
+        return StoreWriteOutcome::lockBusy;
+    case State::unavailable: // the write would fail the same way
+        return StoreWriteOutcome::failed;
+    case State::refused:
+        break;
+    }
+    return StoreWriteOutcome::lockRefused;
 }

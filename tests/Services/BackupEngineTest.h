@@ -19,6 +19,7 @@
 #include "ScopedFileSystemCalls.h"
 #include "Services/BackupEngine.h"
 #include "Services/BackupRunner.h"
+#include "Services/CopyFolderNames.h"
 #include "SharedFolderHold.h"
 #include <QElapsedTimer>
 #include <QScopeGuard>

@@ -2,9 +2,13 @@
 #include "FullDisk.h"
 #include "HostileFile.h"
 #include "Platform/Json/JsonCoding.h"
+#include "Platform/Locks/LockWait.h"
+#include "SecondUser.h"
 #include "Services/ActivityStore.h"
 #include "StdoutCapture.h"
+#include "StoppedHolder.h"
 #include "TestHome.h"
+#include "UnreadableSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,8 +16,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(StoreWriteOutcome)
 
 namespace {
 
@@ -182,7 +191,8 @@ private slots:
     }
 
     // What stands at activity.json or its lock's name and is no file of ours is neither waited on
-    // nor read: the log reads as empty, and a write keeps the thing aside and goes on.
+    // nor read: the log reads as empty, and a write keeps the thing at the log's name aside and
+    // goes on; one at the lock's name stops the write, which is told as not made, naming it.
     void foreignThingAtTheNamesIsNeverRead_data()
     {
         QTest::addColumn<QString>("atLog");
@@ -215,11 +225,25 @@ private slots:
         QVERIFY(readsEmptyQuietly(store));
 
         StdoutCapture out;
+        QString error;
+        StoreWriteOutcome outcome = StoreWriteOutcome::failed;
+        bool written = false;
         {
             const FixedClock clock(kNow);
-            QVERIFY(store.append(makeEntry("after")));
+            written = store.append(makeEntry("after"), &error, &outcome);
         }
         const QString text = out.finish();
+        QCOMPARE(written, atLock.isEmpty());
+        if (!atLock.isEmpty()) {
+            QCOMPARE(outcome, StoreWriteOutcome::lockRefused);
+            QVERIFY2(error.startsWith("The lock cannot be used: \"" + store.filePath() + ".lock\" is "),
+                     qPrintable(error));
+            QVERIFY2(error.endsWith("; the entry \"after\" was not recorded."), qPrintable(error));
+            QCOMPARE(text, QString());
+            QVERIFY(!QFileInfo::exists(store.filePath()));
+            return;
+        }
+        QCOMPARE(outcome, StoreWriteOutcome::written);
         QCOMPARE(store.load().size(), 1);
         const QStringList kept =
             QDir(home.filePath("data")).entryList({"activity.json.corrupt-*"}, QDir::AllEntries | QDir::System);
@@ -332,6 +356,74 @@ private slots:
         // The log now holds what was read: the next write has nothing more to keep.
         QVERIFY(store.append(makeEntry("later")));
         QCOMPARE(QDir(home.filePath("data")).entryList({"activity.json.*-*"}, QDir::Files).size(), kept.size());
+    }
+
+    // A lock held by a program that is stuck (stopped) is never passed by, however long it was
+    // held, nor is another user's lock that cannot be read: the log keeps what it held and the
+    // caller hears which entry was not recorded, and whether it can be written once the lock is
+    // free.
+    void aLockNotHadKeepsTheEntryOut_data()
+    {
+        QTest::addColumn<QString>("holder"); // "stopped", "unreadable"
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("clearInstead");
+        QTest::addColumn<QString>("error"); // "%1": the lock's path
+        QTest::addColumn<StoreWriteOutcome>("outcome");
+        const QString tooLong = "Another program kept \"%1\" for too long; the entry \"lost\" was not recorded.";
+        QTest::newRow("held past the bound") << "stopped" << 0 << false << tooLong << StoreWriteOutcome::lockBusy;
+        QTest::newRow("held past the stale age")
+            << "stopped" << 3600 << false << tooLong << StoreWriteOutcome::lockBusy;
+        QTest::newRow("held past the bound, clearing")
+            << "stopped" << 0 << true << "Another program kept \"%1\" for too long; the log was not cleared."
+            << StoreWriteOutcome::lockBusy;
+        QTest::newRow("another user's, unreadable")
+            << "unreadable" << 0 << false
+            << "The lock cannot be used: Cannot read \"%1\": Permission denied; the entry \"lost\" was not recorded."
+            << StoreWriteOutcome::lockRefused;
+    }
+    void aLockNotHadKeepsTheEntryOut()
+    {
+        QFETCH(QString, holder);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, clearInstead);
+        QFETCH(QString, error);
+        QFETCH(StoreWriteOutcome, outcome);
+        TestHome home;
+        ActivityStore store(home.filePath("data"));
+        writeLog(store.filePath(), 3);
+        const QByteArray before = TestFiles::read(store.filePath());
+        const QString lock = store.filePath() + ".lock";
+
+        std::unique_ptr<StoppedHolder> stopped;
+        std::unique_ptr<PermissionsEnforced> enforced;
+        if (holder == "stopped") {
+            stopped = std::make_unique<StoppedHolder>(StoppedHolder::Lock::lockFile, lock);
+            QVERIFY2(stopped->isHolding(), qPrintable(stopped->whyNot()));
+        } else {
+            QVERIFY(UnreadableSettings::place(holder, lock, enforced));
+            if (!enforced->isActive())
+                QSKIP("permissions cannot be enforced here");
+            if (const auto other = SecondUser::find())
+                QVERIFY(other->give(lock));
+        }
+        if (ageSeconds > 0) {
+            QFile lockFile(lock);
+            QVERIFY(lockFile.open(QIODevice::ReadWrite));
+            QVERIFY(lockFile.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds),
+                                         QFileDevice::FileModificationTime));
+        }
+        // The bound passes on the waits' own clock.
+        Platform::LockWait::setForTesting(200, {}, true);
+        const auto restore = qScopeGuard([] { Platform::LockWait::setForTesting(0); });
+        QString told;
+        StoreWriteOutcome how = StoreWriteOutcome::written;
+        const bool written = clearInstead ? store.clear(&told, nullptr, &how)
+                                          : store.append(makeEntry("lost"), &told, &how);
+        enforced.reset();
+        QVERIFY(!written);
+        QCOMPARE(told, error.arg(lock));
+        QCOMPARE(how, outcome);
+        QCOMPARE(TestFiles::read(store.filePath()), before);
     }
 
     void removedFolderFailsSilently()

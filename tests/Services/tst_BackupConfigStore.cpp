@@ -455,9 +455,12 @@ private slots:
             QCOMPARE(loadText, QString());
 
         StdoutCapture saveOut;
-        QVERIFY(store.save(fullConfiguration()));
+        // Without its lock nothing is saved: the thing at the lock's name is said, and left where
+        // it is.
+        QCOMPARE(store.save(fullConfiguration()), atLock.isEmpty());
         const QString saveText = saveOut.finish();
-        QCOMPARE(store.load().enabledRecommendedFolders, (QStringList{"Documents", "Pictures"}));
+        QCOMPARE(store.load().enabledRecommendedFolders,
+                 atLock.isEmpty() ? QStringList({"Documents", "Pictures"}) : QStringList());
         const QStringList kept =
             QDir(home.filePath("data")).entryList({"config.json.corrupt-*"}, QDir::AllEntries | QDir::System);
         QCOMPARE(kept.size(), atConfig.isEmpty() ? 0 : 1);
@@ -471,10 +474,11 @@ private slots:
                                    + QStringLiteral("Kept the unreadable configuration as %1\n")
                                          .arg(home.filePath("data/" + kept.first())));
         } else {
-            // The thing at the lock's name is said, and left where it is.
-            QCOMPARE(saveText, QStringLiteral("Note: The configuration's lock was not used: \"%1.lock\" is not a "
-                                              "regular file.\n")
+            QCOMPARE(saveText, QStringLiteral("Failed to encode or write config: The lock cannot be used: \"%1.lock\" "
+                                              "is not a regular file; nothing was changed.\n")
                                    .arg(store.configPath()));
+            QCOMPARE(store.lastSaveOutcome(), StoreWriteOutcome::lockRefused);
+            QVERIFY(!QFileInfo::exists(store.configPath()));
             struct stat lockAfter = {};
             QCOMPARE(::lstat(QFile::encodeName(store.configPath() + ".lock").constData(), &lockAfter), 0);
             QVERIFY(!S_ISREG(lockAfter.st_mode));
@@ -483,7 +487,8 @@ private slots:
 
     // A named pipe put at the lock's name and taken away again, over and over, while the
     // configuration is saved: whenever it is found there it is refused at once, never opened as
-    // the lock, so no save waits for a writer that never comes, and every save is made.
+    // the lock, so no save waits for a writer that never comes; a save that found it is told as
+    // not made, in words naming it, every other one is made, and the file holds the last made.
     void aPipeRacingInAtTheLockHoldsNoSave()
     {
         TestHome home;
@@ -507,14 +512,26 @@ private slots:
         });
         constexpr int kSaves = 500;
         StdoutCapture out;
-        QFuture<int> saves = QtConcurrent::run([&] {
-            int saved = 0;
+        struct Saves
+        {
+            int made = 0;
+            int lastMade = -1;
+            QStringList unexplained; // failures that do not name the lock
+        };
+        QFuture<Saves> saves = QtConcurrent::run([&] {
+            Saves told;
             for (int i = 0; i < kSaves; ++i) {
                 AppConfiguration configuration = fullConfiguration();
                 configuration.enabledRecommendedFolders = {QString::number(i)};
-                saved += store.save(configuration) ? 1 : 0;
+                if (store.save(configuration)) {
+                    ++told.made;
+                    told.lastMade = i;
+                } else if (!store.lastSaveError().contains("\"" + lock + "\" is not a regular file")
+                           || store.lastSaveOutcome() != StoreWriteOutcome::lockRefused) {
+                    told.unexplained << store.lastSaveError();
+                }
             }
-            return saved;
+            return told;
         });
         const auto letGo = qScopeGuard([&] {
             stop = true;
@@ -531,9 +548,11 @@ private slots:
         });
         QTRY_VERIFY_WITH_TIMEOUT(saves.isFinished(), 120000);
         out.finish();
-        QCOMPARE(saves.result(), kSaves);
+        const Saves told = saves.result();
+        QCOMPARE(told.unexplained, QStringList());
+        QVERIFY(told.made > 0);
         QVERIFY(pipes > 0);
-        QCOMPARE(store.load().enabledRecommendedFolders, QStringList{QString::number(kSaves - 1)});
+        QCOMPARE(store.load().enabledRecommendedFolders, QStringList{QString::number(told.lastMade)});
     }
 
     // A save killed between naming its temporary file and the rename leaves the file in the

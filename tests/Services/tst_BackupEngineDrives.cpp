@@ -39,7 +39,9 @@ void tst_BackupEngineDrives::destinationFullOrReadOnly()
 {
     QFETCH(QString, disk);
     const QString t = m_dir->path();
-    BackupFixture::SmallDisk small(t + "/disk", disk == "fills" ? 600 * 1024 : 4 * 1024 * 1024);
+    // Filling up, it takes six of the files beside the run's record of its folders (a page), and
+    // is full when the manifest comes.
+    BackupFixture::SmallDisk small(t + "/disk", disk == "fills" ? 604 * 1024 : 4 * 1024 * 1024);
     if (!small.isMounted())
         QSKIP("this machine does not allow mounting a small file system");
     for (int i = 0; i < 12; ++i)
@@ -167,7 +169,8 @@ void tst_BackupEngineDrives::aDriveThatFailsPartWay()
     for (int i = 0; i < 8; ++i)
         QVERIFY(TestFiles::write(QString("%1/src/f%2.txt").arg(t).arg(i), QByteArray(100, char('a' + i))));
     QVERIFY(TestFiles::makeDir(t + "/Dest"));
-    const FailingDrive drive(t + "/Dest", 3, errorNumber);
+    // The run's own record of which source each folder holds comes first.
+    const FailingDrive drive(t + "/Dest", 1 + 3, errorNumber);
     BackupEngine engine;
     bool ended = false;
     {
@@ -213,16 +216,21 @@ void tst_BackupEngineDrives::theFileBeingCopiedIsNamedFromItsStart()
     // run made unseen, before it is closed), until the test has looked.
     QSemaphore looked;
     Platform::FileSystemCalls waiting;
-    waiting.link = [&looked](int fromFd, const char *from, int toFd, const char *to, int flags) {
-        looked.tryAcquire(1, 20000);
+    // The run's record of its folders, written before the copy, goes by at once.
+    const QByteArray record = QFile::encodeName(CopyFolderNames::recordName());
+    waiting.link = [&looked, record](int fromFd, const char *from, int toFd, const char *to, int flags) {
+        if (to != record)
+            looked.tryAcquire(1, 20000);
         return ::linkat(fromFd, from, toFd, to, flags);
     };
-    waiting.rename = [&looked](int fromFd, const char *from, int toFd, const char *to) {
-        looked.tryAcquire(1, 20000);
+    waiting.rename = [&looked, record](int fromFd, const char *from, int toFd, const char *to) {
+        if (to != record)
+            looked.tryAcquire(1, 20000);
         return ::renameat(fromFd, from, toFd, to);
     };
-    waiting.close = [&looked, drive = QFileInfo(t + "/Dest").canonicalFilePath()](int fd) {
-        if (QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd)).startsWith(drive + "/"))
+    const QString copy = QFileInfo(t + "/Dest").canonicalFilePath() + "/Sorvane/Test Mac/Latest/Personal Files/";
+    waiting.close = [&looked, copy](int fd) {
+        if (QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd)).startsWith(copy))
             looked.tryAcquire(1, 20000);
         return ::close(fd);
     };

@@ -1,4 +1,5 @@
 #include "BackupEngineTest.h"
+#include "Platform/Files/TemporaryName.h"
 
 #include <cstdio>
 
@@ -382,20 +383,22 @@ void tst_BackupEngineNames::leftoversOfKilledCopiesAreRemoved_data()
         << QStringList{m + "/Latest/" + u + ":10", m + "/Reports/" + u + ":10"} << QStringList() << true;
     QTest::newRow("not while another run writes there")
         << QStringList{p + "/Work/" + u + ":300"} << QStringList() << true;
-    // A folder a killed run made under a name no one else knew, with all it holds.
+    // A folder a killed run made under a name no one else knew, with all it holds. Right in
+    // "Personal Files" such a name is the copy of a folder of that name: it stays, and only what
+    // a killed run left in it goes.
     const QString f = ".6BA7B810-9DAD-11D1-80B4-00C04FD430C8.new";
     QTest::newRow("the new folders of a killed run")
-        << QStringList{p + "/" + f + "/a.txt:10", p + "/" + f + "/sub/deeper/b.txt:20", p + "/Work/" + f + "/c.txt:5",
+        << QStringList{p + "/" + f + "/a.txt:10", p + "/" + f + "/sub/deeper/b.txt:20",
+                       p + "/" + f + "/" + f + "/e.txt:5", p + "/Work/" + f + "/c.txt:5",
                        p + "/Work/" + f + "/sub/d->%1/outside"}
-        << QStringList{p + "/" + f + "/a.txt", p + "/" + f + "/sub/deeper/b.txt", p + "/Work/" + f + "/c.txt",
-                       p + "/Work/" + f + "/sub/d"}
+        << QStringList{p + "/" + f + "/" + f + "/e.txt", p + "/Work/" + f + "/c.txt", p + "/Work/" + f + "/sub/d"}
         << false;
     QTest::newRow("a file or a link of a new folder's name stays")
         << QStringList{p + "/Work/" + f + ":10", "outside/keep.txt:10", p + "/" + f + "->%1/outside",
                        p + "/Work/.6ba7b810-9dad-11d1-80b4-00c04fd430c8.new/e.txt:10"}
         << QStringList() << false;
     QTest::newRow("no new folder while another run writes there")
-        << QStringList{p + "/" + f + "/a.txt:10"} << QStringList() << true;
+        << QStringList{p + "/Work/" + f + "/a.txt:10"} << QStringList() << true;
 }
 
 void tst_BackupEngineNames::leftoversOfKilledCopiesAreRemoved()
@@ -435,15 +438,24 @@ void tst_BackupEngineNames::leftoversOfKilledCopiesAreRemoved()
         else if (count > 1)
             said << QString("Removed %1 leftover temporary files of interrupted copies from ").arg(count) + folder;
     }
+    // A folder right in "Personal Files" named as the new folders are is left alone, and told.
+    const QString p = "Dest/Sorvane/Test Mac/Latest/Personal Files/";
+    for (const QString &entry : std::as_const(entries)) {
+        const QString inside = entry.startsWith(p) && !otherRun ? entry.mid(p.size()) : QString();
+        const QString folder = inside.section('/', 0, 0);
+        const QString note = CopyFolderNames::leftAloneText(t + '/' + p + folder);
+        if (inside.contains('/') && Platform::isTemporaryFolderName(QFile::encodeName(folder)) && !said.contains(note))
+            said << note;
+    }
     QCOMPARE(report.errors, said);
     QCOMPARE(engine.progress().errors, said);
     // The run's own clean-up is told, but it is no warning.
     QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::completed);
 }
 
-// A source's folder is written unseen, under a name no one else knows, and takes its own name
-// once complete; when something took that name meanwhile, nothing is merged into it or replaced,
-// and what the run copied is not kept: the run failed, and says which folder.
+// A new folder of a source's copy is written unseen, under a name no one else knows, and takes
+// its own name once complete; when something took that name meanwhile, nothing is merged into it
+// or replaced, and what the run copied into it is not kept: the run failed, and says which folder.
 void tst_BackupEngineNames::aNewFolderWhoseNameWasTakenKeepsNothing()
 {
 #if !SORVANE_LINUX_CALLS
@@ -456,7 +468,7 @@ void tst_BackupEngineNames::aNewFolderWhoseNameWasTakenKeepsNothing()
     Platform::FileSystemCalls takenMeanwhile;
     takenMeanwhile.exclusiveRename = [&](int fromFd, const char *from, int toFd, const char *to) {
         if (QByteArray(from).endsWith(".new"))
-            TestFiles::write(pf + "/src/theirs.txt", "theirs");
+            TestFiles::write(pf + "/src/sub/theirs.txt", "theirs");
         return ::renameat2(fromFd, from, toFd, to, RENAME_NOREPLACE);
     };
     BackupEngine engine;
@@ -467,15 +479,17 @@ void tst_BackupEngineNames::aNewFolderWhoseNameWasTakenKeepsNothing()
     }
     QVERIFY2(engine.lastReport(), qPrintable(engine.lastError().value_or(QString())));
     const BackupReport report = *engine.lastReport();
-    QCOMPARE(report.errors, QStringList{"Cannot name " + pf + "/src: File exists (nothing copied into it is kept)"});
+    QCOMPARE(report.errors,
+             QStringList{"Cannot name " + pf + "/src/sub: File exists (nothing copied into it is kept)"});
     QCOMPARE(report.errorKinds, QList<BackupProblem::Kind>{BackupProblem::Kind::notWritten});
     QCOMPARE(BackupOutcome::of(report), BackupOutcome::Kind::failed);
-    // The counts agree with the words: neither file is in the backup.
-    QCOMPARE(report.filesCopied, qint64(0));
-    QCOMPARE(report.bytesCopied, qint64(0));
-    QCOMPARE(report.filesSkipped, qint64(2));
-    QCOMPARE(QDir(pf).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"src"});
-    QCOMPARE(contentsBelow(pf + "/src"), (QHash<QString, QByteArray>{{"/theirs.txt", "theirs"}}));
+    // The counts agree with the words: the file in that folder is not in the backup.
+    QCOMPARE(report.filesCopied, qint64(1));
+    QCOMPARE(report.bytesCopied, qint64(5));
+    QCOMPARE(report.filesSkipped, qint64(1));
+    QCOMPARE(QDir(pf + "/src").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{"a.txt", "sub"}));
+    QCOMPARE(contentsBelow(pf + "/src/sub"), (QHash<QString, QByteArray>{{"/theirs.txt", "theirs"}}));
 #endif
 }
 

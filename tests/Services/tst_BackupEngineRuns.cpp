@@ -27,6 +27,7 @@ private slots:
     void foldersThatCannotBeCreatedEndTheRun();
     void theReportHoldsItsTimesAsTheyAreKept();
     void aLongFinalFlushIsToldWhileItLasts();
+    void whatIsLeftToWriteNeverGrows();
     void oneFileTheDriveDoesNotStoreFailsTheRun();
     void noFileIsNamedBeforeItsSyncReturned();
     void aLowDescriptorLimitStillCopiesEveryFile();
@@ -392,6 +393,41 @@ void tst_BackupEngineRuns::aLongFinalFlushIsToldWhileItLasts()
     QVERIFY(!engine.progress().finishing);
     QVERIFY(engine.lastReport());
     QCOMPARE(engine.lastReport()->filesCopied, qint64(1));
+    QCOMPARE(BackupOutcome::of(*engine.lastReport()), BackupOutcome::Kind::completed);
+}
+
+// While the run waits for its drive, other programs' writes grow the system's figure of what it
+// has yet to store: what is told as left of the run's own must not grow, or it looks undone.
+void tst_BackupEngineRuns::whatIsLeftToWriteNeverGrows()
+{
+    const QString t = m_dir->path();
+    QVERIFY(TestFiles::write(t + "/src/big.bin", QByteArray(4 * 1000 * 1000, 'x')));
+    QVERIFY(TestFiles::makeDir(t + "/Dest"));
+    QSemaphore drained;
+    std::atomic<qint64> pending = 1000 * 1000;
+    Platform::FileSystemCalls busySystem;
+    busySystem.syncFileSystem = [&drained](int fd) {
+        drained.tryAcquire(1, 20000);
+        return ::fsync(fd);
+    };
+    busySystem.notYetStored = [&pending] { return pending.fetch_add(1000 * 1000); }; // past the run's 4 MB
+    BackupEngine engine;
+    QList<qint64> told;
+    connect(&engine, &BackupEngine::progressChanged, this, [&told](const BackupProgress &p) {
+        if (p.finishing)
+            told << p.bytesLeftToWrite;
+    });
+    {
+        ScopedFileSystemCalls calls(busySystem);
+        engine.startBackup(
+            BackupJob({sourceAt(t + "/src")}, destinationAt(t + "/Dest"), QDateTime::currentDateTimeUtc()));
+        QVERIFY(QTest::qWaitFor([&] { return told.size() >= 4; }, 20000));
+        drained.release();
+        QVERIFY(QTest::qWaitFor([&] { return !engine.isRunning(); }, 60000));
+    }
+    QVERIFY(told.first() >= 0 && told.first() <= 1000 * 1000);
+    for (qsizetype i = 1; i < told.size(); ++i)
+        QVERIFY2(told.at(i) <= told.at(i - 1), qPrintable(QString("%1 after %2").arg(told.at(i)).arg(told.at(i - 1))));
     QCOMPARE(BackupOutcome::of(*engine.lastReport()), BackupOutcome::Kind::completed);
 }
 

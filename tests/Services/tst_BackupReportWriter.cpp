@@ -68,7 +68,7 @@ void tst_BackupReportWriter::markdownLayout()
                      {"Skip a.txt: Permission denied"}));
     const QString expected = "# Sorvane Backup Report\n"
                              "\n"
-                             "**Date:** March 4, 2026 at 2:05:06 PM\n"
+                             "**Date:** March 4, 2026 at 2:06:29 PM\n"
                              "**Duration:** 83.2s\n"
                              "\n"
                              "## Sources\n"
@@ -146,9 +146,10 @@ void tst_BackupReportWriter::stampAcrossAYearBoundaryInAnotherZone()
     const QDateTime start = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 700), Qt::UTC);
     QCOMPARE(BackupReportWriter::stamp(start), QString("20261231-235959"));
     QCOMPARE(BackupReportWriter::stamp(start.toLocalTime()), QString("20261231-235959"));
-    // The Markdown shows the same moment where the user is: already the next year in Tokyo.
+    // The Markdown names the run by its end, where the user is: already the next year in Tokyo,
+    // a second later in UTC too, while the stamp keeps the start.
     const QString md = BackupReportWriter::generateMarkdown(sampleReport(start, 1, {}, {}));
-    QVERIFY2(md.contains("**Date:** January 1, 2027 at 8:59:59 AM\n"), qPrintable(md));
+    QVERIFY2(md.contains("**Date:** January 1, 2027 at 9:00:00 AM\n"), qPrintable(md));
 }
 
 void tst_BackupReportWriter::writesBothFilesAndKeepsAnEarlierReportOfTheSameSecond()

@@ -8,6 +8,7 @@
 #include "Services/BackupEngine.h"
 #include "Services/BackupPlace.h"
 #include "Services/BackupReportWriter.h"
+#include "Services/CopyFolderNames.h"
 #include "Services/FileScanner.h"
 #include "Services/PreflightService.h"
 #include "SmallDisk.h"
@@ -55,6 +56,7 @@ private slots:
     void theEarlierCopyGivesItsRoomBack();
     void aDriveThatIsNotConnected_data();
     void aDriveThatIsNotConnected();
+    void anotherDriveAtTheMountFolderIsMeasured();
     void aReportMountedFromTheDriveIsNotTheDrive_data();
     void aReportMountedFromTheDriveIsNotTheDrive();
     void insidePaths_data();
@@ -273,28 +275,40 @@ void tst_PreflightService::theEarlierCopyGivesItsRoomBack_data()
     // Relative to the test's folder; "P" stands for the earlier copy's "Personal Files".
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<qint64>("reusable");
+    // The source whose copy the run's record says "P/Work" holds; none when there is no record.
+    QTest::addColumn<QString>("workHolds");
     QTest::newRow("an unchanged copy") << QStringList{"Work/a.txt:3000", "Work/sub/b.txt:5000", "P/Work/a.txt:3000",
                                                       "P/Work/sub/b.txt:5000"}
-                                       << qint64(8000);
+                                       << qint64(8000) << QString();
     QTest::newRow("a changed file gives back what its earlier copy takes")
-        << QStringList{"Work/a.txt:9000", "P/Work/a.txt:3000"} << qint64(3000);
+        << QStringList{"Work/a.txt:9000", "P/Work/a.txt:3000"} << qint64(3000) << QString();
     QTest::newRow("a new file and a file gone from the source give nothing")
-        << QStringList{"Work/new.txt:3000", "P/Work/gone.txt:3000"} << qint64(0);
+        << QStringList{"Work/new.txt:3000", "P/Work/gone.txt:3000"} << qint64(0) << QString();
     QTest::newRow("a link in the copy where a file was")
-        << QStringList{"Work/a.txt:3000", "outside/a.txt:3000", "P/Work/a.txt->%1/outside/a.txt"} << qint64(0);
+        << QStringList{"Work/a.txt:3000", "outside/a.txt:3000", "P/Work/a.txt->%1/outside/a.txt"} << qint64(0)
+        << QString();
     QTest::newRow("nothing is looked at through a link to a folder")
-        << QStringList{"Work/sub/b.txt:5000", "outside/sub/b.txt:5000", "P/Work/sub->%1/outside/sub"} << qint64(0);
+        << QStringList{"Work/sub/b.txt:5000", "outside/sub/b.txt:5000", "P/Work/sub->%1/outside/sub"} << qint64(0)
+        << QString();
     QTest::newRow("a file the copy holds under another name too")
-        << QStringList{"Work/a.txt:3000", "P/Work/a.txt:3000", "P/Work/a-again.txt=>P/Work/a.txt"} << qint64(0);
+        << QStringList{"Work/a.txt:3000", "P/Work/a.txt:3000", "P/Work/a-again.txt=>P/Work/a.txt"} << qint64(0)
+        << QString();
     QTest::newRow("the second source of one name, in its own folder")
         << QStringList{"Work/a.txt:3000", "Other/Work/c.txt:7000", "P/Work 2/c.txt:7000", "P/Work/c.txt:1"}
-        << qint64(7000);
+        << qint64(7000) << QString();
+    // A folder that holds the copy of another source gives this one nothing back: the run copies
+    // it into a folder of its own.
+    QTest::newRow("a folder that holds another source's copy")
+        << QStringList{"Work/a.txt:3000", "P/Work/a.txt:3000"} << qint64(0) << "Gone/Work";
+    QTest::newRow("a folder the record gives to that source")
+        << QStringList{"Work/a.txt:3000", "P/Work/a.txt:3000"} << qint64(3000) << "Work";
 }
 
 void tst_PreflightService::theEarlierCopyGivesItsRoomBack()
 {
     QFETCH(QStringList, entries);
     QFETCH(qint64, reusable);
+    QFETCH(QString, workHolds);
     QTemporaryDir dir;
     Platform::setMachineNameOverride(QStringLiteral("Test Mac"));
     const auto forget = qScopeGuard([] { Platform::setMachineNameOverride(std::nullopt); });
@@ -308,6 +322,9 @@ void tst_PreflightService::theEarlierCopyGivesItsRoomBack()
             << "Work/"
             << "Other/Work/";
     QVERIFY(FixtureTree::build(dir.path(), entries));
+    if (!workHolds.isEmpty())
+        QVERIFY(TestFiles::write(dir.path() + "/Dest/Sorvane/Test Mac/Latest/" + CopyFolderNames::recordName(),
+                                 CopyFolderNames::encoded({{"Work", dir.path() + '/' + workHolds}})));
     const PreflightResult result =
         PreflightService::run({sourceAt(dir.path() + "/Work"), sourceAt(dir.path() + "/Other/Work")},
                               destinationAt(dir.path() + "/Dest"));
@@ -404,8 +421,39 @@ void tst_PreflightService::aDriveThatIsNotConnected()
                             "folder again as the destination (in Settings, or with 'sorvane config --dest'); "
                             "otherwise connect the drive of the last backup.";
     QCOMPARE(result.errors, refused.isEmpty() ? QStringList() : QStringList{refused == u"gone" ? gone : other});
-    // The free space there is not the drive's.
-    QCOMPARE(result.destinationFreeSpace == 0, !refused.isEmpty());
+    // Another backup drive is there, and its room is what a run onto it would have; a folder left
+    // by a mount lies on a disk that is not the drive's, and its room is not told as the drive's.
+    QCOMPARE(result.destinationFreeSpace == 0, refused == u"gone");
+}
+
+// A drive other than the last backup's connected at the destination folder, with no backup on
+// it: refused as not the drive, and the room measured is that of the drive there.
+void tst_PreflightService::anotherDriveAtTheMountFolderIsMeasured()
+{
+    QTemporaryDir dir;
+    const QString dest = dir.path() + "/Backup Drive";
+    QVERIFY(TestFiles::makeDir(dest));
+    const BackupDestination destination = destinationAt(dest);
+    BackupReport last = lastRunFrom(dir.path());
+    QVERIFY(!QTest::currentTestFailed());
+    const qint64 driveBytes = 64 * 1024 * 1024;
+    const OwnMounts trial([&](QString *whyNot) {
+        const std::optional<Platform::FileSystemIdentity> before = Platform::fileSystemOf(dest);
+        if (!before || !OwnMounts::mountSmallDisk(dest, whyNot, driveBytes))
+            return QByteArray();
+        // The last backup went onto the disk that the mount now covers.
+        last.destinationDrive = DestinationDrive{destination.id, before->device, before->fileSystemId};
+        const PreflightResult result =
+            PreflightService::run({sourceAt(dir.path() + "/Documents")}, destination, BackupPlace::recordedDrive(last));
+        return QByteArray::number(result.errors.size()) + ' ' + QByteArray::number(result.destinationFreeSpace);
+    });
+    if (trial.outcome() == OwnMounts::Outcome::skipped)
+        QSKIP(qPrintable(trial.whyNot()));
+    QVERIFY2(trial.outcome() == OwnMounts::Outcome::answered, qPrintable(trial.whyNot()));
+    const QList<QByteArray> answer = trial.answer().split(' ');
+    QCOMPARE(answer.value(0), QByteArray("1"));
+    const qint64 free = answer.value(1).toLongLong();
+    QVERIFY2(free > 0 && free <= driveBytes, trial.answer().constData());
 }
 
 void tst_PreflightService::aReportMountedFromTheDriveIsNotTheDrive_data()

@@ -67,9 +67,9 @@ void tst_TrashMoves::happen(const QString &event)
 
 void tst_TrashMoves::movesItemAfterItem_data()
 {
-    // Items: a name in "Work", a folder when it ends in "/", "+" before it when the items after
-    // it depend on it. Events: "<index>: <event>", before the loop reaches that item. Outcomes:
-    // one letter per item, m(oved), g(one), f(ailed), -(not tried).
+    // Items: a path below "Work", a folder when it ends in "/", "+" before it when the items
+    // after it depend on it. Events: "<index>: <event>", before the loop reaches that item.
+    // Outcomes: one letter per item, m(oved), g(one), f(ailed), -(not tried).
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<QString>("outcomes");
@@ -107,6 +107,18 @@ void tst_TrashMoves::movesItemAfterItem_data()
         << QStringList{"a/", "leftover"} << QStringList{"0: file in place of a"} << "mm" << false << -1;
     QTest::newRow("depended on after others moved")
         << QStringList{"a", "+App/", "leftover"} << QStringList{"1: gone App"} << "mg-" << false << -1;
+    // An application that is one file: what moves in its place is what was listed, so its
+    // leftovers follow; when it does not move, they stay all the same.
+    QTest::newRow("depended on as a file, moved")
+        << QStringList{"+app", "leftover"} << QStringList() << "mm" << false << -1;
+    QTest::newRow("depended on as a file, gone")
+        << QStringList{"+app", "leftover"} << QStringList{"0: gone app"} << "g-" << false << -1;
+    // An item inside a folder listed before it goes with the folder: no failure, though it is
+    // no longer where it was listed.
+    QTest::newRow("a folder, then an item inside it")
+        << QStringList{"a/", "a/inside"} << QStringList() << "mg" << false << -1;
+    QTest::newRow("an item inside a folder, then the folder")
+        << QStringList{"a/inside", "a/"} << QStringList() << "mm" << false << -1;
 }
 
 void tst_TrashMoves::movesItemAfterItem()
@@ -123,7 +135,8 @@ void tst_TrashMoves::movesItemAfterItem()
         item.othersDependOnIt = name.startsWith(u'+');
         item.listedAsFolder = name.endsWith(u'/');
         name.remove(u'+');
-        name.remove(u'/');
+        if (item.listedAsFolder)
+            name.chop(1);
         if (!QFileInfo::exists(work(name)))
             QVERIFY(item.listedAsFolder ? TestFiles::write(work(name + "/inside"), "in")
                                         : TestFiles::write(work(name), "it"));

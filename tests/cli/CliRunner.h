@@ -34,11 +34,12 @@ inline QString sorvaneProgram()
     return QFileInfo(beside).isExecutable() ? beside : QStringLiteral(SORVANE_CLI_PATH);
 }
 
-inline CliRun runSorvane(const QStringList &arguments, const QByteArray &input = {},
+// Runs `program` (the tool, or a test program that is the tool too) with `arguments`.
+inline CliRun runProgram(const QString &program, const QStringList &arguments, const QByteArray &input = {},
                          const QString &workingDirectory = {}, int timeoutMs = 60000)
 {
     QProcess process;
-    process.setProgram(sorvaneProgram());
+    process.setProgram(program);
     process.setArguments(arguments);
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
@@ -58,6 +59,12 @@ inline CliRun runSorvane(const QStringList &arguments, const QByteArray &input =
     run.output = process.readAllStandardOutput();
     run.errors = process.readAllStandardError();
     return run;
+}
+
+inline CliRun runSorvane(const QStringList &arguments, const QByteArray &input = {},
+                         const QString &workingDirectory = {}, int timeoutMs = 60000)
+{
+    return runProgram(sorvaneProgram(), arguments, input, workingDirectory, timeoutMs);
 }
 
 // Where a forked run's standard error goes: with its output, or to the test's own.

@@ -5,6 +5,7 @@
 #include "PtySession.h"
 #include "SmallDisk.h"
 #include "SorvaneCLI.h"
+#include "StoppedHolder.h"
 #include "TestHome.h"
 
 #include "PermissionsEnforced.h"
@@ -75,6 +76,8 @@ private slots:
     void aDriveThatDoesNotStoreWhatItTook();
     void signalCancelsTheRun_data();
     void signalCancelsTheRun();
+    void signalWhileWaitingForTheCopysLockCancels_data();
+    void signalWhileWaitingForTheCopysLockCancels();
     void signalAfterTheLastFileLeavesACompletedRun();
     void aKilledRunLeavesNothingTorn();
     void controlCAfterTheLastFileInTheMenuEndsNothing();
@@ -331,8 +334,10 @@ void tst_BackupCommand::recordOnAFullDisk()
     qputenv("XDG_DATA_HOME", dataHome);
 
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.text().endsWith("\n\nFinishing...\nFailed to encode or write config: Cannot write \"" + configFile
-                                 + "\": No space left on device\nBackup completed, but it could not be recorded: "
+    // Without its lock, which cannot be made on the full disk, the configuration is not written.
+    QVERIFY2(run.text().endsWith("\n\nFinishing...\nFailed to encode or write config: Cannot make \"" + configFile
+                                 + ".lock\": No space left on device; nothing was changed.\nBackup completed, but it "
+                                   "could not be recorded: "
                                    "'sorvane status' and 'sorvane report' will not show it. Its reports are in "
                                  + machineFolder() + "/Reports.\n"),
              qPrintable(run.text()));
@@ -394,7 +399,8 @@ void tst_BackupCommand::aDriveThatFillsPartWay()
     config.lastBackupTime = earlier;
     QVERIFY(writeConfig(m_home, config));
 
-    const FailingDrive drive(m_root + "/dest", 1, ENOSPC);
+    // The run's own record of which source each folder holds, and one file.
+    const FailingDrive drive(m_root + "/dest", 1 + 1, ENOSPC);
     StdoutCapture capture;
     int status = -1;
     {
@@ -696,6 +702,44 @@ void tst_BackupCommand::signalCancelsTheRun()
     QCOMPARE(log.first().kind, ActivityEntry::Kind::backup);
     QCOMPARE(log.first().title, QString("Backup cancelled"));
     QCOMPARE(log.first().itemCount, saved->lastReport->filesCopied);
+}
+
+void tst_BackupCommand::signalWhileWaitingForTheCopysLockCancels_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("Ctrl-C") << int(SIGINT);
+    QTest::newRow("kill") << int(SIGTERM);
+}
+
+// A signal that comes while the run waits for another program, stuck while it tidies the copy,
+// stops the run before it starts: that is a cancel, told and logged as one, as a signal during
+// the copy is, and the tool ends by the signal.
+void tst_BackupCommand::signalWhileWaitingForTheCopysLockCancels()
+{
+    QFETCH(int, signalNumber);
+    configure(false);
+    const QString latest = BackupPlace(m_root + "/dest").latest();
+    QVERIFY(TestFiles::makeDir(latest));
+    const StoppedHolder holder(StoppedHolder::Lock::folder, latest);
+    QVERIFY2(holder.isHolding(), qPrintable(holder.whyNot()));
+    QVERIFY(ActivityStore::shared().clear());
+
+    PtySession tty;
+    QVERIFY(tty.start({"backup", "--yes"}));
+    QTRY_VERIFY_WITH_TIMEOUT(tty.catches(signalNumber), 20000);
+    tty.sendSignal(signalNumber);
+    QVERIFY2(tty.waitForExit(20000), tty.output().constData());
+    const QString text = QString::fromUtf8(tty.output());
+    QCOMPARE(tty.terminatingSignal(), signalNumber);
+    const QString why = "A signal came while waiting for the lock on the folder \"" + latest
+                        + "\"; the backup did not start.";
+    QVERIFY2(text.endsWith("\n\nFinishing...\nBackup cancelled: " + why + "\n"), qPrintable(text.right(400)));
+    const QList<ActivityEntry> log = ActivityStore::shared().load();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first().title, QString("Backup cancelled"));
+    QCOMPARE(log.first().detail, why);
+    const auto config = readConfig(m_home);
+    QVERIFY(config && !config->lastReport && !config->lastBackupTime);
 }
 
 // A run killed outright, with no chance to tidy up, leaves under every name it gave either what

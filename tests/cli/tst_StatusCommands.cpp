@@ -107,10 +107,8 @@ void tst_StatusCommands::nothingConfigured_data()
     QTest::newRow("preflight") << QStringList{"preflight"}
                                << "Error: Destination not configured. Run 'sorvane help' for config commands.\n"
                                << 3;
-    // In the tool's one JSON form, as every other answer.
-    QTest::newRow("preflight --json")
-        << QStringList{"preflight", "--json"}
-        << QString::fromUtf8(Platform::Json::encodePretty(QJsonObject{{"error", "Not configured"}}, true) + '\n') << 3;
+    // A fixed text, byte for byte, not the pretty form of the other answers: scripts match it.
+    QTest::newRow("preflight --json") << QStringList{"preflight", "--json"} << "{\"error\": \"Not configured\"}\n" << 3;
     QTest::newRow("backup") << QStringList{"backup", "--yes"}
                             << "Error: Destination not configured. Run 'sorvane help' for config commands.\n"
                             << 3;
@@ -227,7 +225,7 @@ void tst_StatusCommands::reportText()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.text(), "\n=== Latest Backup Report ===\n"
                          "Date:      "
-                             + Platform::DateText::mediumDateShortTime(config.lastReport->startedAt)
+                             + Platform::DateText::mediumDateShortTime(config.lastReport->completedAt)
                              + fill("\nDuration:  12.0s\n"
                                     "Dest:      @/dest\n"
                                     "Status:    Completed\n"
@@ -253,10 +251,10 @@ void tst_StatusCommands::reportWarnings_data()
     QTest::newRow("control characters in an error")
         << QStringList{"Skip \x1b]0;x\x07: denied"} << 1.0 << "\nWarnings/Errors (1):\n 1. Skip ?]0;x?: denied\n";
     QTest::newRow("negative duration") << QStringList{} << -3.0 << "Duration:  -3.0s\n";
-    // The date is the run's start, as the window's report gives it.
+    // A run is named by its end, as status, the window and the report files name it.
     QTest::newRow("date of a long run") << QStringList{} << 7200.0
                                         << "Date:      "
-                                               + Platform::DateText::mediumDateShortTime(utc(2026, 12, 14, 9, 30, 0))
+                                               + Platform::DateText::mediumDateShortTime(utc(2026, 12, 14, 11, 30, 0))
                                                + "\nDuration:  7200.0s\n";
 }
 
@@ -469,8 +467,7 @@ void tst_StatusCommands::preflight()
     run = runSorvane({"preflight", "--json"});
     QCOMPARE(run.exitCode, exitCode);
     if (jsonErrors == -1) {
-        QCOMPARE(run.output,
-                 Platform::Json::encodePretty(QJsonObject{{"error", "No protected folders selected"}}, true) + '\n');
+        QCOMPARE(run.output, QByteArray("{\"error\": \"No protected folders selected\"}\n"));
         return;
     }
     const QJsonObject object = parseObject(run.output);

@@ -708,9 +708,12 @@ void tst_UpkeepCommands::organiseOnAFullDiskKeepsTheLog()
 
     QCOMPARE(first.exitCode, 0);
     QVERIFY(filled);
-    QCOMPARE(full.exitCode, 0);
-    QVERIFY2(full.text().endsWith("1 files moved.\nNote: The activity log could not be updated: Cannot write \""
-                                  + disk.path() + "/Sorvane/activity.json\": No space left on device\n"),
+    // Without its lock, which cannot be made on the full disk, the log is not written.
+    QCOMPARE(full.exitCode, 1);
+    QVERIFY2(full.text().endsWith("1 files moved.\nNote: The activity log could not be updated: Cannot make \""
+                                  + disk.path()
+                                  + "/Sorvane/activity.json.lock\": No space left on device; the entry \"Files "
+                                    "organised (CLI)\" was not recorded.\n"),
              qPrintable(full.text()));
     QVERIFY(QFileInfo::exists(inbox + "/Documents/later.pdf"));
     const QList<ActivityEntry> entries = ActivityStore(disk.path() + "/Sorvane").load();

@@ -1,6 +1,9 @@
 #include "CliFixtures.h"
 #include "HostileFile.h"
 #include "PtySession.h"
+#include "ScopedFileSystemCalls.h"
+#include "SorvaneCLI.h"
+#include "StdoutCapture.h"
 #include "StoppedHolder.h"
 #include "TestHome.h"
 
@@ -14,6 +17,11 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/syscall.h>
+#include <unistd.h>
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
 
 Q_DECLARE_METATYPE(StoppedHolder::Lock)
 
@@ -29,6 +37,8 @@ private slots:
     void init();
     void signalWhileMoving_data();
     void signalWhileMoving();
+    void signalWithinAnItem_data();
+    void signalWithinAnItem();
     void configurationChangedWhileMoving_data();
     void configurationChangedWhileMoving();
     void stuckLockHolder_data();
@@ -179,6 +189,73 @@ void tst_UpkeepInterrupted::signalWhileMoving()
     }
 }
 
+// A signal that comes while an item is being moved (here, as its rename is made) stops the run
+// after that item: it ends its move whole, the next is never begun, and the record and the
+// words count exactly what moved.
+void tst_UpkeepInterrupted::signalWithinAnItem_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("clean") << "clean";
+    QTest::newRow("organise") << "organise";
+}
+
+void tst_UpkeepInterrupted::signalWithinAnItem()
+{
+    QFETCH(QString, command);
+    const bool clean = command == u"clean";
+    // Moved the largest first, the second of them the one the signal comes within.
+    const QStringList names = clean ? QStringList{"first", "Held blob", "last"}
+                                    : QStringList{"first.txt", "Held notes.txt", "last.txt"};
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY(TestFiles::write((clean ? caches() : desktop()) + u'/' + names.at(i), QByteArray(30 - 10 * i, 'j')));
+    QStringList begun; // the items whose move was begun, in order
+    const auto moving = [&](const char *from) {
+        const QString name = QString::fromUtf8(from);
+        if (names.contains(name))
+            begun << name;
+        if (name.startsWith(u"Held"))
+            ::raise(SIGINT); // caught by the run's watch, not by the test
+    };
+    // A move renames, or where the build has no exclusive rename, links the item first.
+    Platform::FileSystemCalls calls;
+    calls.exclusiveRename = [&](int fromFd, const char *from, int toFd, const char *to) {
+        moving(from);
+        return int(::syscall(SYS_renameat2, fromFd, from, toFd, to, RENAME_NOREPLACE));
+    };
+    calls.link = [&](int fromFd, const char *from, int toFd, const char *to, int flags) {
+        moving(from);
+        return ::linkat(fromFd, from, toFd, to, flags);
+    };
+    StdoutCapture capture;
+    int status = -1;
+    {
+        const ScopedFileSystemCalls signalling(calls);
+        status = clean ? SorvaneCLI::runClean({.autoYes = true}) : SorvaneCLI::runOrganise({.autoYes = true});
+    }
+    const QString output = capture.finish();
+
+    QCOMPARE(status, 128 + SIGINT);
+    QCOMPARE(begun, names.first(2));
+    QStringList moved = entries(movedTo(command));
+    moved.sort();
+    QCOMPARE(moved, (QStringList{names.at(1), names.at(0)}));
+    const QString left = (clean ? caches() : desktop()) + u'/' + names.at(2);
+    QVERIFY2(QFileInfo::exists(left), qPrintable(left));
+    if (clean) {
+        QStringList records = entries(trash() + "/info");
+        records.sort();
+        QCOMPARE(records, (QStringList{names.at(1) + ".trashinfo", names.at(0) + ".trashinfo"}));
+    }
+    const QList<ActivityEntry> log = ActivityStore::shared().load();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first().itemCount, qint64(2));
+    QCOMPARE(log.first().bytesAffected, qint64(30 + 20));
+    QVERIFY2(log.first().detail.endsWith(" (cancelled)"), qPrintable(log.first().detail));
+    const QString told = clean ? "Clean cancelled. 2 items were moved to Trash before it stopped."
+                               : "Organise cancelled. 2 files were moved before it stopped.";
+    QVERIFY2(output.contains(told), qPrintable(output));
+}
+
 // config.json changed while the clean is under way, as another run of the tool or the window
 // would change it: every move asks it as it is then. A folder made a backed-up folder stays; once
 // the file cannot be read, or is gone (moved away, or its folder with it) though it was there
@@ -271,8 +348,8 @@ void tst_UpkeepInterrupted::configurationChangedWhileMoving()
 
 // A program stuck (stopped) while it holds a lock the record needs — the data folder to itself,
 // as a change's tidy step holds it, or the activity log's lock file — never holds the tool for
-// good: the items move, and a kill that comes then ends the tool by that signal at once, the
-// record written all the same.
+// good: the items move, and a kill that comes then ends the tool by that signal at once. The
+// record is never written without the lock: the tool says which entry was not recorded.
 void tst_UpkeepInterrupted::stuckLockHolder_data()
 {
     QTest::addColumn<QString>("command");
@@ -304,9 +381,12 @@ void tst_UpkeepInterrupted::stuckLockHolder()
     tty.sendSignal(SIGTERM);
     QVERIFY2(tty.waitForExit(60000), tty.output().constData());
     QCOMPARE(tty.terminatingSignal(), SIGTERM);
-    const QList<ActivityEntry> log = ActivityStore::shared().load();
-    QCOMPARE(log.size(), 1);
-    QCOMPARE(log.first().itemCount, qint64(kFew));
+    QVERIFY(ActivityStore::shared().load().isEmpty());
+    const QString entry = clean ? "Junk files moved to Trash (CLI)" : "Files organised (CLI)";
+    QVERIFY2(tty.output().contains("Note: The activity log could not be updated: A signal came while waiting for "),
+             tty.output().constData());
+    QVERIFY2(tty.output().contains(("; the entry \"" + entry + "\" was not recorded.").toUtf8()),
+             tty.output().constData());
 }
 
 QTEST_GUILESS_MAIN(tst_UpkeepInterrupted)

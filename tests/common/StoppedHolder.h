@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // A process that holds a lock and is stopped there (SIGSTOP), as a program stuck while it holds
@@ -12,7 +14,7 @@ class StoppedHolder
 public:
     enum class Lock {
         folder,   // `path`: the folder, held to itself
-        lockFile, // `path`: the lock file, made naming the stopped process
+        lockFile, // `path`: the lock file, made naming the stopped process, which holds it
         // `path`: the lock file made but still empty, as its maker holds it before it writes
         // its process id
         unwrittenLockFile,
@@ -33,5 +35,7 @@ public:
 private:
     pid_t m_pid = -1;
     QString m_lockFile;
+    struct stat m_made = {}; // the lock file as made, told apart from one made later at its name
+    QByteArray m_contents;
     QString m_whyNot;
 };

@@ -1,6 +1,7 @@
 #include "Views/Backup/BackupProgressVM.h"
 
 #include "Components/FileBrowser.h"
+#include "Components/L10n.h"
 #include "Models/BackupOutcome.h"
 #include "Platform/Theme.h"
 #include "Services/BackupEngine.h"
@@ -135,6 +136,15 @@ BackupProgressVM::Outcome BackupProgressVM::outcome() const
 {
     const std::optional<BackupReport> shown = report();
     return outcomeFor(m_mode, shown ? &*shown : nullptr);
+}
+
+QString BackupProgressVM::unrecordedNote() const
+{
+    const std::optional<BackupReport> shown = report();
+    const std::optional<BackupReport> &kept = m_state.lastReport();
+    if (!shown || !kept || kept->id != shown->id || !m_state.isLastRunUnrecorded())
+        return QString();
+    return L10n::Saving::runNotYetRecorded();
 }
 
 void BackupProgressVM::cancelBackup()

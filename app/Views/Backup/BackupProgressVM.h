@@ -63,6 +63,9 @@ public:
     QStringList recordFailures() const;
     // How the run that ended is titled and marked.
     Outcome outcome() const;
+    // That the run shown has ended but is not recorded in config.json yet, as the tool tells a
+    // run it could not record; empty once it is (or when it is not the last one recorded).
+    QString unrecordedNote() const;
 
     // Asks the engine to stop; the run is shown until it has ended.
     void cancelBackup();

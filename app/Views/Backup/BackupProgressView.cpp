@@ -184,6 +184,11 @@ void BackupProgressView::refresh()
         m_skipped->setText(QString::number(progress.filesSkipped));
         m_size->setText(progress.copiedSizeFormatted());
     }
+    if (m_unrecorded) {
+        const QString note = m_viewModel->unrecordedNote();
+        m_unrecorded->setText(note);
+        m_unrecorded->setVisible(!note.isEmpty());
+    }
     QWidget *page = mode == Mode::Idle ? m_idle : mode == Mode::Running ? m_running : m_finished;
     QWidget *focused = window()->focusWidget();
     const bool keysOnPageThatGoes = page != m_stack->currentWidget() && focused
@@ -332,6 +337,14 @@ void BackupProgressView::rebuildFinished()
     title->setAlignment(Qt::AlignHCenter);
     title->setWordWrap(true);
     col->addWidget(title);
+    // Said as long as it holds: the save that records the run may land while the page is shown.
+    m_unrecorded = Ui::label(m_viewModel->unrecordedNote(), TextStyle::subheadline, Color::orange);
+    m_unrecorded->setObjectName(QStringLiteral("unrecordedNote"));
+    m_unrecorded->setWordWrap(true);
+    m_unrecorded->setAlignment(Qt::AlignHCenter);
+    m_unrecorded->setFixedWidth(480);
+    m_unrecorded->setVisible(!m_unrecorded->text().isEmpty());
+    col->addWidget(m_unrecorded, 0, Qt::AlignHCenter);
 
     if (mode == Mode::Failed) {
         col->addWidget(failureMessage(), 0, Qt::AlignHCenter);

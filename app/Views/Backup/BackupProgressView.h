@@ -2,6 +2,7 @@
 
 #include "Views/Backup/BackupProgressVM.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -51,4 +52,5 @@ private:
     QLabel *m_copied = nullptr;
     QLabel *m_skipped = nullptr;
     QLabel *m_size = nullptr;
+    QPointer<QLabel> m_unrecorded; // on the finished page, while the run is not recorded
 };

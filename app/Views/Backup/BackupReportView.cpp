@@ -221,9 +221,9 @@ QWidget *BackupReportView::reportContent(const BackupReport &report)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(24);
 
-    auto *when = Ui::label(Platform::DateText::longDateShortTime(report.startedAt), TextStyle::subheadline,
+    auto *when = Ui::label(Platform::DateText::longDateShortTime(report.timeShown()), TextStyle::subheadline,
                            Color::secondaryLabel);
-    when->setObjectName(QStringLiteral("startedAt"));
+    when->setObjectName(QStringLiteral("runTime"));
     auto *open = Ui::button(tr("Open in Finder"), Ui::ButtonStyle::bordered, QStringLiteral("folder"));
     open->setObjectName(QStringLiteral("openDestination"));
     const QString destination = report.destinationPath;

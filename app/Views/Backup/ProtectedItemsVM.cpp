@@ -15,6 +15,12 @@ ProtectedItemsVM::ProtectedItemsVM(AppState &state, const NotBackedUp &notBacked
     // Only the folder lists concern this screen; a running backup's progress must not reach it.
     connect(&m_state, &AppState::recommendedFoldersChanged, this, &ProtectedItemsVM::recommendedFoldersChanged);
     connect(&m_state, &AppState::customSourcesChanged, this, &ProtectedItemsVM::customSourcesChanged);
+    connect(&m_state, &AppState::unsavedSettingsChanged, this, &ProtectedItemsVM::unsavedChanged);
+}
+
+bool ProtectedItemsVM::isUnsaved() const
+{
+    return m_state.hasUnsavedSettings();
 }
 
 const QList<RecommendedFolder> &ProtectedItemsVM::recommendedFolders() const

@@ -28,6 +28,8 @@ public:
     const QList<RecommendedFolder> &recommendedFolders() const;
     const QList<BackupSource> &customSources() const;
     const NotBackedUp &notBackedUp() const { return m_notBackedUp; }
+    // The folders shown are not saved yet (AppState::hasUnsavedSettings()).
+    bool isUnsaved() const;
 
     // Switches the recommended folder with this id. A switch already in that position is no
     // change: nothing is assigned, so nothing is saved and nothing redraws. A folder that a custom
@@ -50,6 +52,7 @@ signals:
     // `name` was not switched on: the custom folder at `backedUpAs` already backs it up.
     void switchRefused(const QString &name, const QString &backedUpAs);
     void customSourcesChanged();
+    void unsavedChanged();
     void showResetAlertChanged();
 
 private:

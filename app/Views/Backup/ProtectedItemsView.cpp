@@ -2,6 +2,7 @@
 
 #include "Components/Card.h"
 #include "Components/IntoView.h"
+#include "Components/L10n.h"
 #include "Components/MessageBoxes.h"
 #include "Components/ReflowRow.h"
 #include "Components/SectionHeader.h"
@@ -70,6 +71,13 @@ ProtectedItemsView::ProtectedItemsView(ProtectedItemsVM *viewModel, QWidget *par
         Ui::subtitle(tr("Sorvane recommends common folders below. You can also add your own custom folders.")), 6,
         reset, Qt::AlignTop, 28));
 
+    auto *unsaved = Ui::label(L10n::Saving::settingsNotYetSaved(), TextStyle::caption, Color::orange);
+    unsaved->setObjectName(QStringLiteral("unsavedNote"));
+    unsaved->setWordWrap(true);
+    unsaved->setVisible(m_viewModel->isUnsaved());
+    connect(m_viewModel, &ProtectedItemsVM::unsavedChanged, unsaved,
+            [this, unsaved] { unsaved->setVisible(m_viewModel->isUnsaved()); });
+    column->addWidget(unsaved);
     column->addLayout(recommendedSection());
     QPushButton *add = nullptr;
     column->addLayout(customSection(&add));
@@ -135,7 +143,11 @@ QVBoxLayout *ProtectedItemsView::customSection(QPushButton **addButton)
     auto *add = Ui::button(tr("Add Folder"), Ui::ButtonStyle::bordered, QStringLiteral("plus.circle.fill"));
     *addButton = add;
     add->setObjectName(QStringLiteral("addFolder"));
-    connect(add, &QPushButton::clicked, m_viewModel, &ProtectedItemsVM::pickCustomFolder);
+    connect(add, &QPushButton::clicked, this, [this] {
+        m_adding = true;
+        m_viewModel->pickCustomFolder();
+        m_adding = false;
+    });
     customHeader->setAction(add);
     custom->addWidget(customHeader);
 
@@ -238,10 +250,16 @@ void ProtectedItemsView::showCustom()
     m_customCard->setVisible(!empty);
     fitListHeight(m_customList);
     // A folder just added lands at the foot of a page that may be taller than the window: the
-    // user is shown it, or could not tell that the addition took.
+    // user is shown it, or could not tell that the addition took. Added by "Add Folder", it takes
+    // the keys too, which would otherwise stay on the button, far above it.
     for (int row = isVisible() ? m_customModel->rowCount() - 1 : -1; row >= 0; --row)
         if (!before.contains(m_customModel->rowAt(row).id)) {
-            IntoView::showRowSettled(m_customList, m_customModel->index(row));
+            const QModelIndex added = m_customModel->index(row);
+            if (m_adding) {
+                m_customList->setCurrentIndex(added);
+                m_customList->setFocus(Qt::OtherFocusReason);
+            }
+            IntoView::showRowSettled(m_customList, added);
             break;
         }
 }

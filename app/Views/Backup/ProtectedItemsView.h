@@ -52,4 +52,6 @@ private:
     QListView *m_customList = nullptr;
     QWidget *m_customCard = nullptr;
     QWidget *m_noCustomFolders = nullptr;
+    // True while "Add Folder" asks for folders: the folders it adds take the keys.
+    bool m_adding = false;
 };

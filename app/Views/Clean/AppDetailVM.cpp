@@ -282,7 +282,7 @@ void AppDetailVM::finishRemoval(const Removal &removal, const TrashAction::Resul
     }
     m_records.deliver(this, result.recording, [this](const ActivityRecorder::Recorded &recorded) {
         setRemoving(false);
-        m_recordNote = recorded.written ? QString() : ActivityStore::failureNote(recorded.error);
+        m_recordNote = ActivityRecorder::note(recorded);
         emit removed(m_app);
     });
 }

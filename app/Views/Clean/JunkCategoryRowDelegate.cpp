@@ -72,7 +72,11 @@ void JunkCategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     if (tickable) {
         const QColor indicatorColor =
             state == JunkCleanerVM::SelectionState::none ? Theme::color(Color::secondaryLabel, 0.4) : tint;
+        painter->save();
+        if (!checksLive())
+            painter->setOpacity(kFadedCheck);
         paintSymbol(painter, indicator, JunkCategoryRow::indicatorSymbol(state), indicatorColor);
+        painter->restore();
     }
 
     const int iconLeft = indicator.right() + 1 + JunkCategoryRow::kSpacing;

@@ -164,6 +164,8 @@ bool JunkCleanerVM::allSelected(const JunkCategory &category) const
 
 void JunkCleanerVM::toggleAll(const JunkCategory &category)
 {
+    if (m_isMoving)
+        return;
     if (!hasTickable(category))
         return;
     QSet<QUuid> next = m_selectedItemIDs;
@@ -181,6 +183,8 @@ void JunkCleanerVM::toggleAll(const JunkCategory &category)
 
 void JunkCleanerVM::selectAll()
 {
+    if (m_isMoving)
+        return;
     QSet<QUuid> next = m_selectedItemIDs;
     next.unite(m_tickable);
     setSelection(next);
@@ -188,12 +192,14 @@ void JunkCleanerVM::selectAll()
 
 void JunkCleanerVM::deselectAll()
 {
+    if (m_isMoving)
+        return;
     setSelection({});
 }
 
 void JunkCleanerVM::setSelected(const QUuid &itemID, bool selected)
 {
-    if (selected == m_selectedItemIDs.contains(itemID) || (selected && !m_tickable.contains(itemID)))
+    if (m_isMoving || selected == m_selectedItemIDs.contains(itemID) || (selected && !m_tickable.contains(itemID)))
         return;
     QSet<QUuid> next = m_selectedItemIDs;
     if (selected)
@@ -296,7 +302,7 @@ void JunkCleanerVM::takeMoved(const TrashAction::Result &result)
     setRecordNote(QString());
     if (result.recording.isValid())
         m_records.deliver(this, result.recording, [this](const ActivityRecorder::Recorded &recorded) {
-            setRecordNote(recorded.written ? QString() : ActivityStore::failureNote(recorded.error));
+            setRecordNote(ActivityRecorder::note(recorded));
         });
     if (moved.isEmpty() && gone.isEmpty())
         return;

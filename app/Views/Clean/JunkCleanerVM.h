@@ -101,6 +101,7 @@ public:
     SelectionState selectionState(const JunkCategory &category) const;
     // True when every item of the category that may be ticked is ticked (also when none may).
     bool allSelected(const JunkCategory &category) const;
+    // The ticks stand as they were while a move runs: what it moves was chosen when it began.
     // Unticks the category's items when all are ticked, else ticks them all.
     void toggleAll(const JunkCategory &category);
     void selectAll();

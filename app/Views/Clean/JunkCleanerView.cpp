@@ -277,6 +277,8 @@ void JunkCleanerView::showSelection()
     m_selectionToggle->setText(count > 0 ? tr("Deselect All") : tr("Select All"));
     // While a move runs, nothing starts another, nor a scan that would list what it is moving.
     const bool moving = m_viewModel->isMoving();
+    m_selectionToggle->setEnabled(!moving);
+    m_delegate->setChecksLive(!moving, m_list);
     m_rescan->setEnabled(!scanning && !moving);
     m_moveToTrash->setEnabled(count > 0 && !scanning && !moving);
     const int notMoved = m_viewModel->notMovedCount();

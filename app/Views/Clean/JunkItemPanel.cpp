@@ -18,6 +18,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <limits>
+
 using Theme::Color;
 using Theme::TextStyle;
 
@@ -51,7 +53,10 @@ JunkItemPanel::JunkItemPanel(JunkCleanerVM *viewModel, QWidget *parent)
     named->addWidget(m_icon, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    m_title = Ui::elidedLabel(QString(), TextStyle::headline, Qt::ElideRight, Color::label, QFont::DemiBold);
+    // The title wraps where a large font leaves it no room beside the toggle: cut at its end, a
+    // category would lose the words that tell it from another.
+    m_title = Ui::wrappedLabel(QString(), TextStyle::headline, std::numeric_limits<int>::max(), Color::label,
+                               QFont::DemiBold);
     m_title->setObjectName(QStringLiteral("categoryTitle"));
     m_countLine = Ui::elidedLabel(QString(), TextStyle::subheadline, Qt::ElideRight, Color::secondaryLabel);
     m_countLine->setObjectName(QStringLiteral("categoryCountLine"));
@@ -94,6 +99,7 @@ JunkItemPanel::JunkItemPanel(JunkCleanerVM *viewModel, QWidget *parent)
     connect(m_viewModel, &JunkCleanerVM::categoriesChanged, this, &JunkItemPanel::showCategory);
     connect(m_viewModel, &JunkCleanerVM::selectedCategoryIDChanged, this, &JunkItemPanel::showCategory);
     connect(m_viewModel, &JunkCleanerVM::selectedItemIDsChanged, this, &JunkItemPanel::showTicks);
+    connect(m_viewModel, &JunkCleanerVM::isMovingChanged, this, &JunkItemPanel::showTicks);
     showCategory();
 }
 
@@ -129,6 +135,9 @@ void JunkItemPanel::showCategory()
 void JunkItemPanel::showTicks()
 {
     m_model->ticksChanged();
+    // While a move runs the ticks stand as they were, faded.
+    m_delegate->setChecksLive(!m_viewModel->isMoving(), m_list);
+    m_toggle->setEnabled(!m_viewModel->isMoving());
     const JunkCategory *category = m_viewModel->selectedCategory();
     if (!category)
         return;

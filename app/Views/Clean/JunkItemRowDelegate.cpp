@@ -91,7 +91,7 @@ QRect JunkItemRowDelegate::checkBoxRect(const QRect &rowRect)
 
 QList<RowDelegate::Button> JunkItemRowDelegate::buttons(const QRect &rowRect, const QModelIndex &index) const
 {
-    return {trailingSymbolButton(firstLine(rowRect, index), JunkItemRow::kSideMargin, revealButton(),
+    return {trailingSymbolButton(sizeBand(rowRect, index), JunkItemRow::kSideMargin, revealButton(),
                                  QStringLiteral("folder"), JunkItemRow::revealHelp())};
 }
 
@@ -111,6 +111,40 @@ QRect JunkItemRowDelegate::firstLine(const QRect &rowRect, const QModelIndex &in
     return QRect(rowRect.left(), top, rowRect.width(), QFontMetrics(nameFont()).height());
 }
 
+JunkItemRowDelegate::SizeLine JunkItemRowDelegate::sizeLine(const QRect &rowRect, const QModelIndex &index) const
+{
+    if (!isStacked(rowRect, index))
+        return SizeLine::name;
+    const auto needs = [](const QFont &font, const QString &text) {
+        return QFontMetrics(font).horizontalAdvance(text) + 1;
+    };
+    const QString size = index.data(JunkItemListModel::SizeTextRole).toString();
+    const int button =
+        trailingSymbolButton(rowRect, JunkItemRow::kSideMargin, revealButton(), QStringLiteral("folder"), QString())
+            .rect.left();
+    const int besideSize = button - JunkItemRow::kSpacing - needs(JunkItemRow::sizeFont(), size) - JunkItemRow::kSpacing
+                           - textLeft(rowRect, false);
+    if (needs(nameFont(), Platform::visibleText(index.data(Qt::DisplayRole).toString())) <= besideSize)
+        return SizeLine::name;
+    return needs(captionFont(), JunkItemRow::inTrashNote()) <= besideSize ? SizeLine::note : SizeLine::path;
+}
+
+QRect JunkItemRowDelegate::sizeBand(const QRect &rowRect, const QModelIndex &index) const
+{
+    const QRect first = firstLine(rowRect, index);
+    const int captionLine = QFontMetrics(captionFont()).height() + 2;
+    const QRect note(rowRect.left(), first.top() + first.height() + 2, rowRect.width(), captionLine);
+    switch (sizeLine(rowRect, index)) {
+    case SizeLine::name:
+        return first;
+    case SizeLine::note:
+        return note;
+    case SizeLine::path:
+        return note.translated(0, captionLine);
+    }
+    return first;
+}
+
 void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     painter->save();
@@ -123,6 +157,9 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const bool tickable = index.data(JunkItemListModel::TickableRole).toBool();
     const QRect box = checkBoxRect(option.rect);
     if (tickable) {
+        painter->save();
+        if (!checksLive())
+            painter->setOpacity(kFadedCheck);
         // Drawn here rather than by the style: the list's style sheet would draw it as a bare block.
         const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
         const QRectF frame = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -137,6 +174,7 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             painter->setBrush(Theme::color(Color::buttonFill));
             painter->drawRoundedRect(frame, 4, 4);
         }
+        painter->restore();
     }
 
     const int left = textLeft(option.rect, tickable);
@@ -155,14 +193,21 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const int sizeRight = rowButtons.first().rect.left() - JunkItemRow::kSpacing;
     painter->setPen(JunkLook::sizeColor(index.data(JunkItemListModel::BytesRole).toLongLong()));
     QRect pathRect;
+    const SizeLine line = sizeLine(option.rect, index);
+    // Where the texts beside the size end: the lines it stands beside, and in a stacked row the
+    // path below it, stop there; the others take the row's whole width.
+    const int besideSize = sizeRight - QFontMetrics(JunkItemRow::sizeFont()).horizontalAdvance(size)
+                           - JunkItemRow::kSpacing;
+    const int wholeWidth = option.rect.right() - JunkItemRow::kSideMargin;
     if (stacked) {
-        // The note and the path below take the row's whole width: the size stays beside the name.
         const int sizeWidth = QFontMetrics(JunkItemRow::sizeFont()).horizontalAdvance(size);
+        const QRect band = sizeBand(option.rect, index);
         painter->setFont(JunkItemRow::sizeFont());
-        painter->drawText(QRect(sizeRight - sizeWidth, first.top(), sizeWidth + 1, first.height()),
+        painter->drawText(QRect(sizeRight - sizeWidth, band.top(), sizeWidth + 1, band.height()),
                           Qt::AlignRight | Qt::AlignVCenter, size);
-        pathRect = paintName(painter, left, first.top(), qMax(0, sizeRight - sizeWidth - JunkItemRow::kSpacing - left),
-                             name, Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideMiddle);
+        pathRect = paintName(painter, left, first.top(),
+                             qMax(0, (line == SizeLine::name ? besideSize : wholeWidth) - left), name,
+                             Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideMiddle);
     } else {
         // The name takes its line up to the button where the size beside it would leave it a
         // few letters; the size then goes under it, beside the path.
@@ -177,7 +222,7 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         // first, and a row too narrow for the note beside the size puts it on a line of its own
         // across the row, the path below it (the tooltip says both in full).
         if (stacked)
-            pathRect.setRight(option.rect.right() - JunkItemRow::kSideMargin);
+            pathRect.setRight(line == SizeLine::note ? besideSize : wholeWidth);
         const int note = qMin(JunkItemRow::noteWidth(), pathRect.width());
         painter->setPen(Theme::color(Color::orange));
         painter->drawText(QRect(pathRect.left(), pathRect.top(), note, pathRect.height()),
@@ -185,10 +230,12 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
                           painter->fontMetrics().elidedText(stacked ? JunkItemRow::inTrashNote()
                                                                     : JunkItemRow::notePrefix(),
                                                             Qt::ElideRight, note));
-        if (stacked)
+        if (stacked) {
             pathRect.translate(0, QFontMetrics(captionFont()).height() + 2);
-        else
+            pathRect.setRight(line == SizeLine::name ? wholeWidth : besideSize);
+        } else {
             pathRect.setLeft(pathRect.left() + note);
+        }
     }
     painter->setPen(Theme::color(Color::secondaryLabel));
     painter->drawText(pathRect, Qt::AlignLeft | Qt::AlignVCenter,

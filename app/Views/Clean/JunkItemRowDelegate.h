@@ -31,7 +31,11 @@ private:
     // name and above its path: beside the size it would be cut.
     bool noteOnItsOwnLine(int width) const;
     bool isStacked(const QRect &rowRect, const QModelIndex &index) const;
-    // The band of the name, the size and the button: the whole row, or its first line where the
-    // row is stacked.
+    // The band of the name: the whole row, or its first line where the row is stacked.
     QRect firstLine(const QRect &rowRect, const QModelIndex &index) const;
+    // The line of a row the size and the button stand on: the name's, or in a stacked row whose
+    // name they would cut, the note's, or the path's where they would cut the note.
+    enum class SizeLine { name, note, path };
+    SizeLine sizeLine(const QRect &rowRect, const QModelIndex &index) const;
+    QRect sizeBand(const QRect &rowRect, const QModelIndex &index) const;
 };

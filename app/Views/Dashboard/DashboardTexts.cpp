@@ -173,7 +173,7 @@ QString reportDetailLine(const BackupReport &report)
 {
     return tr("%1 files \u00B7 %2 \u00B7 %3")
         .arg(report.filesCopied)
-        .arg(report.copiedSizeFormatted(), Platform::DateText::mediumDateShortTime(report.completedAt));
+        .arg(report.copiedSizeFormatted(), Platform::DateText::mediumDateShortTime(report.timeShown()));
 }
 
 }

@@ -1,5 +1,6 @@
 #include "Views/Dashboard/DashboardVM.h"
 
+#include "Components/L10n.h"
 #include "Models/BackupOutcome.h"
 #include "Platform/ClockAlarm.h"
 #include "Platform/System/Clock.h"
@@ -19,9 +20,9 @@ DashboardVM::DashboardVM(AppState &state, QObject *parent) : QObject(parent), m_
     connect(m_progressTimer, &QTimer::timeout, this, &DashboardVM::progressChanged);
 
     connect(m_state.health(), &HealthMonitor::healthScoreChanged, this, &DashboardVM::changed);
-    for (auto signal :
-         {&AppState::lastBackupTimeChanged, &AppState::lastReportChanged, &AppState::selectedDestinationChanged,
-          &AppState::recommendedFoldersChanged, &AppState::customSourcesChanged, &AppState::alertsChanged})
+    for (auto signal : {&AppState::lastBackupTimeChanged, &AppState::lastReportChanged,
+                        &AppState::selectedDestinationChanged, &AppState::recommendedFoldersChanged,
+                        &AppState::customSourcesChanged, &AppState::alertsChanged, &AppState::unsavedSettingsChanged})
         connect(&m_state, signal, this, &DashboardVM::changed);
     for (auto signal : {&InstalledApps::isAppScanningChanged, &InstalledApps::scannedAppsChanged})
         connect(m_state.installedApps(), signal, this, &DashboardVM::changed);
@@ -113,6 +114,13 @@ const std::optional<BackupDestination> &DashboardVM::destination() const
 QList<BackupSource> DashboardVM::previewSources() const
 {
     return m_state.previewSources();
+}
+
+QString DashboardVM::unsavedNote() const
+{
+    if (m_state.isLastRunUnrecorded())
+        return L10n::Saving::runNotYetRecorded();
+    return m_state.hasUnsavedSettings() ? L10n::Saving::settingsNotYetSaved() : QString();
 }
 
 QString DashboardVM::moreFoldersLine() const

@@ -67,6 +67,9 @@ public:
     // there are none).
     QList<BackupSource> previewSources() const;
     QString moreFoldersLine() const;
+    // That the folders, the destination or the last run shown are not in config.json yet, the
+    // run first; empty when all are.
+    QString unsavedNote() const;
     // The last run's outcome; none before the first report and while a backup runs.
     std::optional<ReportRow> reportRow() const;
 

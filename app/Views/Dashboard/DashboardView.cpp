@@ -403,6 +403,13 @@ QWidget *DashboardView::buildBackupSection()
     connect(manage, &QPushButton::clicked, m_vm, &DashboardVM::manageFolders);
     heading->setAction(manage);
     section->addWidget(heading);
+    if (const QString unsaved = m_vm->unsavedNote(); !unsaved.isEmpty()) {
+        auto *note = Ui::label(unsaved, Theme::TextStyle::caption, Theme::Color::orange);
+        note->setObjectName(QStringLiteral("unsavedNote"));
+        note->setWordWrap(true);
+        note->setContentsMargins(4, 0, 4, 0);
+        section->addWidget(note);
+    }
 
     const BackupDestination &destination = *m_vm->destination();
     QHBoxLayout *dest = nullptr;

@@ -109,11 +109,18 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, Qt::ElideMiddle);
         painter->setPen(Theme::color(Color::label));
         paintTrailingText(painter, pathLine.translated(0, pathLine.height() + 2), right, sizeFont(), size);
-    } else {
+    } else if (sizeBelowName(option.rect, index)) {
         pathLine = paintNameAndFigure(painter, option.rect, x, top, right, index.data().toString(), sizeFont(), size);
-        // A size beside the name leaves the destination the line's whole width.
-        if (!sizeBelowName(option.rect, index))
-            pathLine.setRight(right);
+    } else {
+        // The size stands on the name's line rather than midway down the row, where it would
+        // lie over the end of a destination given the line's whole width.
+        const QString name = index.data().toString();
+        pathLine = paintName(painter, x, top, qMax(0, right - sizeWidth(index) - x), name,
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, Qt::ElideMiddle);
+        painter->setPen(Theme::color(Color::label));
+        paintTrailingText(painter, QRect(x, top, right - x, QFontMetrics(nameFont()).height()), right, sizeFont(),
+                          size);
+        pathLine.setRight(right);
     }
     const int textWidth = pathLine.width();
     paintSymbol(painter, QRect(x, pathLine.top() + (pathLine.height() - kArrow) / 2 + 1, kArrow, kArrow),

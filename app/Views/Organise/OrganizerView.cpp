@@ -454,8 +454,7 @@ void OrganizerView::takeOutcome(const OrganizerVM::Outcome &outcome)
         written->deleteLater();
         const ActivityRecorder::Recorded recorded = written->future().isResultReadyAt(0) ? written->result()
                                                                                          : ActivityRecorder::Recorded();
-        tellOutcome(outcome,
-                    recorded.written ? QString() : Platform::visibleText(ActivityStore::failureNote(recorded.error)));
+        tellOutcome(outcome, Platform::visibleText(ActivityRecorder::note(recorded)));
     });
     written->setFuture(outcome.recording);
 }

@@ -7,6 +7,7 @@
 #include "Platform/Text/DateText.h"
 #include "Platform/Walks/ByteSum.h"
 #include "Services/ActivityStore.h"
+#include "State/ActivityRecorder.h"
 #include "State/StoreWriter.h"
 
 #include <QFutureWatcher>
@@ -28,8 +29,14 @@ void ActivityLogVM::load()
     // A copy of the store (it is its file's path), so that a read still waiting never reaches
     // one that is gone.
     m_loads.deliver(
-        this, StoreWriter::shared().post([store = m_store] { return store.loadWithExtent(); }),
-        [this](const ActivityStore::Loaded &loaded) {
+        this, StoreWriter::shared().post([store = m_store] {
+            // Counted where the log is read: an entry is either kept or in what was read.
+            const int kept = ActivityRecorder::keptCount();
+            return std::pair(store.loadWithExtent(), kept);
+        }),
+        [this](const std::pair<ActivityStore::Loaded, int> &read) {
+            const ActivityStore::Loaded &loaded = read.first;
+            m_keptEntries = read.second;
             m_readInPart = loaded.partial;
             m_keptAs.clear();
             m_isLoading = false;
@@ -51,13 +58,22 @@ void ActivityLogVM::setLoading(bool loading)
 
 QString ActivityLogVM::extentNote() const
 {
+    QString note;
     if (m_readInPart)
-        return tr("Older activity was not read: the log is too long to read whole. It is kept whole as "
+        note = tr("Older activity was not read: the log is too long to read whole. It is kept whole as "
                   "\"%1\" the next time the log is written.")
-            .arg(m_store.keptWholeName());
-    if (!m_keptAs.isEmpty())
-        return tr("The whole earlier log, too long to read, is kept as \"%1\".").arg(m_keptAs);
-    return QString();
+                   .arg(m_store.keptWholeName());
+    else if (!m_keptAs.isEmpty())
+        note = tr("The whole earlier log, too long to read, is kept as \"%1\".").arg(m_keptAs);
+    if (m_keptEntries > 0) {
+        const QString kept =
+            m_keptEntries == 1 ? tr("1 entry is not written yet: Sorvane writes it as soon as the log can be written.")
+                               : tr("%1 entries are not written yet: Sorvane writes them as soon as the log can be "
+                                    "written.")
+                                     .arg(m_keptEntries);
+        note = note.isEmpty() ? kept : note + u' ' + kept;
+    }
+    return note;
 }
 
 void ActivityLogVM::setEntries(const QList<ActivityEntry> &entries)

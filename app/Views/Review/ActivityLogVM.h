@@ -58,7 +58,8 @@ public:
     // entries are not in the list, and the next write keeps the whole of it aside.
     bool readInPart() const { return m_readInPart; }
     // What the screen says of a log read only in part, or of one kept aside by its clearing
-    // (with the path it is kept under); empty otherwise.
+    // (with the path it is kept under), and of entries the window made that are kept unwritten
+    // (ActivityRecorder) when the log was read; empty otherwise.
     QString extentNote() const;
 
     // The entries of the chosen kind (all without a filter), in log order.
@@ -101,6 +102,7 @@ private:
     bool m_isLoading = false;
     QList<ActivityEntry> m_entries;
     bool m_readInPart = false;
-    QString m_keptAs; // where the clearing kept a log not read whole
+    int m_keptEntries = 0; // kept unwritten when the log was read
+    QString m_keptAs;      // where the clearing kept a log not read whole
     std::optional<ActivityEntry::Kind> m_filterKind;
 };

@@ -50,7 +50,23 @@ void ActivityLogView::build()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(makeToolbar());
+    column->addWidget(Ui::divider());
 
+    // One line or two, only while there is something to say of the log's extent.
+    m_extentNote = Ui::label(QString(), TextStyle::caption, Color::secondaryLabel);
+    m_extentNote->setObjectName(QStringLiteral("extentNote"));
+    m_extentNote->setWordWrap(true);
+    m_extentNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_extentNote->setContentsMargins(20, 8, 20, 8);
+    m_extentNote->hide();
+    column->addWidget(m_extentNote);
+
+    column->addWidget(makeContent(), 1);
+}
+
+QWidget *ActivityLogView::makeToolbar()
+{
     // The filter and the buttons go under the title where a large desktop font leaves them no
     // room beside it.
     auto *toolbar = new ReflowRow(12, 8);
@@ -66,6 +82,13 @@ void ActivityLogView::build()
     auto *tools = new QHBoxLayout;
     tools->setSpacing(12);
     toolbar->addLayout(tools);
+    addFilter(tools);
+    addLogButtons(tools);
+    return toolbar;
+}
+
+void ActivityLogView::addFilter(QBoxLayout *tools)
+{
     auto *filterLabel = Ui::label(tr("Filter"), TextStyle::subheadline);
     tools->addWidget(filterLabel);
     m_filter = new QComboBox;
@@ -84,7 +107,10 @@ void ActivityLogView::build()
         const int kind = m_filter->itemData(at).toInt();
         m_viewModel->setFilterKind(kind < 0 ? std::nullopt : std::optional(static_cast<ActivityEntry::Kind>(kind)));
     });
+}
 
+void ActivityLogView::addLogButtons(QBoxLayout *tools)
+{
     auto *exportButton = Ui::button(tr("Export"), Ui::ButtonStyle::bordered, QStringLiteral("square.and.arrow.up"));
     exportButton->setObjectName(QStringLiteral("export"));
     exportButton->setToolTip(tr("Export log as CSV"));
@@ -96,18 +122,10 @@ void ActivityLogView::build()
     clearButton->setAccessibleName(tr("Clear activity log"));
     connect(clearButton, &QPushButton::clicked, this, &ActivityLogView::clearLog);
     tools->addWidget(clearButton);
-    column->addWidget(toolbar);
-    column->addWidget(Ui::divider());
+}
 
-    // One line or two, only while there is something to say of the log's extent.
-    m_extentNote = Ui::label(QString(), TextStyle::caption, Color::secondaryLabel);
-    m_extentNote->setObjectName(QStringLiteral("extentNote"));
-    m_extentNote->setWordWrap(true);
-    m_extentNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_extentNote->setContentsMargins(20, 8, 20, 8);
-    m_extentNote->hide();
-    column->addWidget(m_extentNote);
-
+QWidget *ActivityLogView::makeContent()
+{
     m_content = new QStackedWidget;
     EmptyStateView::Look look;
     look.symbolOpacity = 0.3;
@@ -143,7 +161,7 @@ void ActivityLogView::build()
     m_list->setResizeMode(QListView::Adjust);
     m_list->setWordWrap(true);
     m_content->addWidget(m_list);
-    column->addWidget(m_content, 1);
+    return m_content;
 }
 
 void ActivityLogView::refresh()

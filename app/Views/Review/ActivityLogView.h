@@ -6,6 +6,7 @@
 
 class ActivityListModel;
 class ActivityStore;
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QListView;
@@ -33,6 +34,10 @@ public:
 
 private:
     void build();
+    QWidget *makeToolbar();
+    void addFilter(QBoxLayout *tools);
+    void addLogButtons(QBoxLayout *tools);
+    QWidget *makeContent();
     void clearLog();
     void exportLog();
     void exportEnded(const ActivityLogVM::Result &result);

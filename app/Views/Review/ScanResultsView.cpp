@@ -20,6 +20,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using Theme::Color;
 using Theme::TextStyle;
 
@@ -132,7 +134,6 @@ QWidget *ScanResultsView::buildSummaryBanner()
     bannerRow->setSpacing(20);
     m_badge = Ui::panel(Theme::color(Color::green), 16);
     m_badge->setObjectName(QStringLiteral("healthBadge"));
-    m_badge->setFixedSize(70, 70);
     auto *badge = new QVBoxLayout(m_badge);
     badge->setContentsMargins(0, 6, 0, 6);
     badge->setSpacing(2);
@@ -147,6 +148,14 @@ QWidget *ScanResultsView::buildSummaryBanner()
     health->setAlignment(Qt::AlignCenter);
     badge->addWidget(m_grade);
     badge->addWidget(health);
+    // A square as large as its texts need, and never below its usual size: a large desktop font
+    // would otherwise cut "Health" off below the grade.
+    const QMargins margins = badge->contentsMargins();
+    const int tall = margins.top() + m_grade->sizeHint().height() + badge->spacing() + health->sizeHint().height()
+                     + margins.bottom();
+    const int wide = health->sizeHint().width() + 2 * margins.top();
+    const int side = std::max({70, tall, wide});
+    m_badge->setFixedSize(side, side);
     bannerRow->addWidget(m_badge);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(6);

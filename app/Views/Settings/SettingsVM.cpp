@@ -8,6 +8,12 @@ SettingsVM::SettingsVM(AppState &state, QObject *parent) : QObject(parent), m_st
     connect(&m_state, &AppState::selectedDestinationChanged, this, &SettingsVM::formChanged);
     connect(&m_state, &AppState::recommendedFoldersChanged, this, &SettingsVM::formChanged);
     connect(&m_state, &AppState::customSourcesChanged, this, &SettingsVM::formChanged);
+    connect(&m_state, &AppState::unsavedSettingsChanged, this, &SettingsVM::formChanged);
+}
+
+bool SettingsVM::isUnsaved() const
+{
+    return m_state.hasUnsavedSettings();
 }
 
 const std::optional<BackupDestination> &SettingsVM::destination() const

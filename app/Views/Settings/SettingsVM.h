@@ -23,6 +23,8 @@ public:
     // The recommended folders that are switched on, in their order; the others are not shown.
     QList<RecommendedFolder> enabledRecommendedFolders() const;
     const QList<BackupSource> &customSources() const;
+    // What the form shows is not saved yet (AppState::hasUnsavedSettings()).
+    bool isUnsaved() const;
 
     // Lets the user choose the destination folder.
     void pickDestination();
@@ -32,8 +34,8 @@ public:
     void removeCustomSource(const BackupSource &source);
 
 signals:
-    // Something the form shows changed: the destination or one of the two folder lists. A
-    // running backup's progress is not among them.
+    // Something the form shows changed: the destination, one of the two folder lists, or
+    // whether they are saved. A running backup's progress is not among them.
     void formChanged();
 
 private:

@@ -1,5 +1,6 @@
 #include "Views/Settings/SettingsView.h"
 
+#include "Components/L10n.h"
 #include "Components/ReflowRow.h"
 #include "Components/SectionHeader.h"
 #include "Components/Ui.h"
@@ -77,6 +78,13 @@ SettingsView::SettingsView(SettingsVM *viewModel, QWidget *parent) : QWidget(par
 void SettingsView::rebuild()
 {
     Ui::clearLayoutLater(m_column);
+    if (m_viewModel->isUnsaved()) {
+        auto *note = Ui::label(L10n::Saving::settingsNotYetSaved(), TextStyle::caption, Color::orange);
+        note->setObjectName(QStringLiteral("unsavedNote"));
+        note->setWordWrap(true);
+        note->setContentsMargins(8, 0, 8, 0);
+        m_column->addWidget(note);
+    }
     m_column->addWidget(destinationSection());
     m_column->addWidget(foldersSection());
     m_column->addWidget(aboutSection());

@@ -43,7 +43,8 @@ bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error
         path, [&bytes](const PieceWriter &write) { return write(bytes); }, error);
 }
 
-bool saveAtomically(const QString &path, const ContentProducer &produce, QString *error)
+bool saveAtomically(const QString &path, const ContentProducer &produce, QString *error,
+                    const std::function<bool()> &mayName)
 {
     const QFileInfo target(path);
     if (path.isEmpty() || target.fileName().isEmpty())
@@ -52,7 +53,7 @@ bool saveAtomically(const QString &path, const ContentProducer &produce, QString
     if (!folder)
         return fail(error, path, errno);
     const int failure = writeFileWhole(folder.get(), QFile::encodeName(target.fileName()).constData(), produce,
-                                       {Naming::replacing, /*keepPermissions*/ true});
+                                       {.naming = Naming::replacing, .keepPermissions = true, .mayName = mayName});
     return failure == 0 || fail(error, path, failure);
 }
 

@@ -16,7 +16,9 @@ namespace Platform {
 // file that is replaced are kept; a new file gets the usual ones (0666 less the umask).
 bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
-// The same for contents made while they are written (see ContentProducer).
-bool saveAtomically(const QString &path, const ContentProducer &produce, QString *error = nullptr);
+// The same for contents made while they are written (see ContentProducer). `mayName`, when
+// given, is asked right before the new file takes the name (WholeFileOptions::mayName).
+bool saveAtomically(const QString &path, const ContentProducer &produce, QString *error = nullptr,
+                    const std::function<bool()> &mayName = {});
 
 }

@@ -10,7 +10,8 @@
 
 namespace Platform {
 
-BackgroundFlush::BackgroundFlush(int folderFd, std::chrono::milliseconds interval)
+BackgroundFlush::BackgroundFlush(int folderFd, std::chrono::milliseconds interval, std::function<qint64()> written)
+    : m_written(std::move(written))
 {
 #if SORVANE_LINUX_CALLS
     // "." opens the folder anew: a description of its own, unlike a duplicated descriptor.
@@ -46,7 +47,11 @@ void BackgroundFlush::work(std::chrono::milliseconds interval)
     while (!m_stopped.wait_for(lock, interval, [this] { return m_stop; })) {
         lock.unlock();
         // Interrupted or failed alike: the next one, or the run's own, goes on from here.
-        SystemCall::flushBeside(m_folder.get());
+        const qint64 before = m_written ? m_written() : 0;
+        if (SystemCall::flushBeside(m_folder.get()) != 0)
+            m_failed = true;
+        else if (!m_failed)
+            m_stored.store(before, std::memory_order_release);
         lock.lock();
     }
 #else

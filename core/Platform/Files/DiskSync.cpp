@@ -1,5 +1,6 @@
 #include "Platform/Files/DiskSync.h"
 
+#include "Platform/Files/FileSystemCalls.h"
 #include "Platform/Files/LinuxCalls.h"
 #include "Platform/Files/RegularFile.h"
 
@@ -50,6 +51,8 @@ int syncFileSystem(int folderFd)
 
 qint64 bytesNotYetStored()
 {
+    if (SystemCall::forTesting().notYetStored)
+        return SystemCall::forTesting().notYetStored();
 #if SORVANE_LINUX_CALLS
     QByteArray text;
     if (readRegularFile(QStringLiteral("/proc/meminfo"), 64 * 1024, &text) != RegularFileOpening::opened)

@@ -2,6 +2,8 @@
 
 #include "Platform/Files/LinuxCalls.h"
 
+#include <QtGlobal>
+
 #include <functional>
 
 #include <sys/types.h>
@@ -44,6 +46,9 @@ struct FileSystemCalls
     std::function<int(int fromFd, const char *from, int toFd, const char *to, int flags)> link;
     // The system's own exclusive rename, where the build uses one.
     std::function<int(int fromFd, const char *from, int toFd, const char *to)> exclusiveRename;
+    // Not a call: what the system holds written but not yet stored (bytesNotYetStored), for a
+    // test to have other programs' writes grow it.
+    std::function<qint64()> notYetStored;
     // Not a call: runs once a move has made its claim on a new name, for a test to take it away.
     std::function<void()> claimed;
     // Not a call: runs once a move to the Trash has chosen the Trash it will use, before the

@@ -86,6 +86,8 @@ int writeFileWhole(int dirFd, const char *name, const ContentProducer &produce, 
         return ECANCELED;
     if (options.synced && !syncedAsFarAsCan(landing.fd()))
         return errno;
+    if (options.mayName && !options.mayName())
+        return ENOLCK;
     if (const int failure = landing.place(name, options.naming, replacedLink))
         return failure;
     // The new name on the disk too; a folder that cannot be synced changes nothing above.

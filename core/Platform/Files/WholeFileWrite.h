@@ -28,6 +28,10 @@ struct WholeFileOptions
     // made once per item of a long run, whose loss in a crash costs less than a wait per item:
     // it is still checked, whole and named in one step, but a crash may leave it empty.
     bool synced = true;
+    // Asked right before the finished file takes its name: when it says false the file does not
+    // take it and the write fails with ENOLCK, whatever had the name untouched. A writer that
+    // holds a lock for its write so checks that the lock is still its own.
+    std::function<bool()> mayName = {};
 };
 
 // The one way a file is written whole: its contents go to a FileLanding in the folder open as

@@ -98,15 +98,16 @@ qint64 removeFolderOnGround(int parentFd, const char *name, const MountTable::Gr
 
 // Lists the folder open at `fd`: removes the leftovers among its entries and gathers its
 // subfolders. Where `ground` is given, the folders a killed copy made under a temporary name go
-// too, with all they hold. A folder that cannot be listed to its end keeps what was not reached.
-void sweep(Level &level, qint64 &removed, const MountTable::Ground *ground)
+// too, with all they hold, unless `newFoldersHere` is false: the folder's own folders are then
+// never taken for them. A folder that cannot be listed to its end keeps what was not reached.
+void sweep(Level &level, qint64 &removed, const MountTable::Ground *ground, bool newFoldersHere = true)
 {
     FolderStream stream = FolderStream::over(level.fd.get());
     FolderStream::Entry entry;
     while (stream.next(entry)) {
         const std::optional<EntryType> type = typeOf(level.fd.get(), entry);
         if (type == EntryType::folder) {
-            if (ground && isTemporaryFolderName(entry.name))
+            if (ground && newFoldersHere && isTemporaryFolderName(entry.name))
                 removed += removeFolderOnGround(level.fd.get(), entry.name, *ground);
             else
                 level.folders.emplace_back(entry.name);
@@ -132,7 +133,7 @@ qint64 removeSaveLeftovers(int folderFd)
     return removed;
 }
 
-qint64 removeCopyLeftovers(int parentFd, const char *name)
+qint64 removeCopyLeftovers(int parentFd, const char *name, QList<QByteArray> *keptNewFolders)
 {
     qint64 removed = 0;
     std::vector<Level> levels;
@@ -143,7 +144,12 @@ qint64 removeCopyLeftovers(int parentFd, const char *name)
     if (!own.isOpen() || !onGround(*ground, own.get()))
         return 0;
     levels.push_back(Level{std::move(own), {}});
-    sweep(levels.back(), removed, &*ground);
+    // Its folders bear the names of the folders they are copies of, whatever those are.
+    sweep(levels.back(), removed, &*ground, false);
+    for (const QByteArray &folder : levels.back().folders) {
+        if (keptNewFolders && isTemporaryFolderName(folder.constData()))
+            *keptNewFolders << folder;
+    }
     while (!levels.empty()) {
         Level &top = levels.back();
         if (top.folders.empty() || levels.size() >= kMostLevels) {

@@ -104,13 +104,16 @@ bool namesHolder(const QByteArray &contents)
     return ok && pid > 0;
 }
 
-// Whether no maker holds the advisory lock on `fd` that it keeps from making the file until it
-// lets it go; the lock is then taken here, shared, for as long as `fd` stays open, so that a
-// maker that has not yet taken its own finds it taken and leaves the file to whoever judged it.
-// False when held, and when the file system keeps no such locks (nothing can then be told).
-bool noMakerHolds(int fd)
+// Whether a maker holds the advisory lock on `fd` that it keeps from making the file until it
+// lets it go. When none does, the lock is taken here, shared, for as long as `fd` stays open, so
+// that a maker that has not yet taken its own finds it taken and leaves the file to whoever
+// judged it. `unknown` where the file system keeps no such locks: nobody can be asked there.
+enum class Maker { holds, letGo, unknown };
+Maker askMaker(int fd)
 {
-    return takeAdvisoryLock(fd, LOCK_SH | LOCK_NB) == 0;
+    if (takeAdvisoryLock(fd, LOCK_SH | LOCK_NB) == 0)
+        return Maker::letGo;
+    return errno == EWOULDBLOCK ? Maker::holds : Maker::unknown;
 }
 
 // Whether the lock's own words tell that its holder is gone: it was made on this machine (its
@@ -159,11 +162,17 @@ Found look(const QString &path, qint64 staleAfterMs, struct stat *file, QString 
     }
     if (read)
         *read = contents;
+    // A maker that holds its advisory lock is alive and means it, however old its lock and
+    // whatever its words say (a stopped program, a process id seen from another namespace).
+    const Maker maker = askMaker(opened.handle());
+    if (maker == Maker::holds)
+        return Found::live;
     if (holderIsGone(contents))
         return Found::stale;
-    if (!namesHolder(contents) && noMakerHolds(opened.handle()))
+    if (!namesHolder(contents) && maker == Maker::letGo)
         return Found::stale;
-    // However it looks, a lock kept that long is held by nobody who still means it.
+    // Only a holder that cannot be asked (a file system without advisory locks, a program that
+    // takes none) is judged by age: a lock kept that long is held by nobody who still means it.
     const struct timespec changed = modificationTimeOf(*file);
     const qint64 age = QDateTime::currentMSecsSinceEpoch()
                        - (qint64(changed.tv_sec) * 1000 + changed.tv_nsec / 1000000);
@@ -215,7 +224,7 @@ FileDescriptor createExclusive(const QByteArray &name, const QByteArray &content
 // Removes the stale lock `found` at `path` under "<path>.rmlock", after judging it once more
 // there: another program may have taken it over, and made its own, meanwhile. False when
 // another program is at it (its guard, when stale itself, is removed for the next try).
-bool removeStale(const QString &path, qint64 staleAfterMs, const struct stat &found)
+bool removeStale(const QString &path, qint64 staleAfterMs, const struct stat &found, const QByteArray &said)
 {
     const QString guardPath = path + QStringLiteral(".rmlock");
     const QByteArray guardName = QFile::encodeName(guardPath);
@@ -229,9 +238,13 @@ bool removeStale(const QString &path, qint64 staleAfterMs, const struct stat &fo
             removeIfSame(guardName, guardFound);
         return false;
     }
+    // Read again, under the guard: a lock judged by its age or its words is removed only while it
+    // is still the very file judged, saying what it said then.
     struct stat again;
     QFile kept;
-    if (look(path, staleAfterMs, &again, &ignored, nullptr, &kept) == Found::stale && sameFile(again, found))
+    QByteArray sayingNow;
+    if (look(path, staleAfterMs, &again, &ignored, &sayingNow, &kept) == Found::stale && sameFile(again, found)
+        && sayingNow == said)
         removeIfSame(QFile::encodeName(path), again);
     struct stat made;
     if (::fstat(guard.get(), &made) == 0)
@@ -290,14 +303,25 @@ LockFile::Attempt LockFile::tryLock()
         case Found::notALockFile:
             return Attempt::notALockFile;
         case Found::unreadable:
-            return Attempt::failed;
+            return Attempt::unreadable;
         case Found::stale:
-            if (!removeStale(m_path, m_staleAfterMs, found))
+            if (!removeStale(m_path, m_staleAfterMs, found, contents))
                 return Attempt::held;
             continue;
         }
     }
     return Attempt::held;
+}
+
+bool LockFile::stillHeld() const
+{
+    if (!m_fd.isOpen())
+        return false;
+    // The file made is still open, so no other file can have its identity meanwhile.
+    struct stat made;
+    struct stat named;
+    return ::fstat(m_fd.get(), &made) == 0 && ::lstat(QFile::encodeName(m_path).constData(), &named) == 0
+           && sameFile(made, named);
 }
 
 void LockFile::unlock()

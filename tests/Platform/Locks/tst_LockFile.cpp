@@ -104,6 +104,17 @@ void tst_LockFile::judgesWhatItFinds_data()
     QTest::newRow("another machine's, kept that long") << "lock"
                                                        << "ended"
                                                        << "elsewhere" << 60 << false << Attempt::locked;
+    // A maker that still holds its advisory lock means it: a stopped program, or one whose id
+    // cannot be seen from here (another process namespace, a child that kept the file open).
+    QTest::newRow("held by its maker, however old") << "lock"
+                                                    << "this test"
+                                                    << "here" << 3600 << true << Attempt::held;
+    QTest::newRow("held by its maker, its id not seen here") << "lock"
+                                                             << "ended"
+                                                             << "here" << 0 << true << Attempt::held;
+    QTest::newRow("another machine's, held by its maker that long") << "lock"
+                                                                    << "ended"
+                                                                    << "elsewhere" << 60 << true << Attempt::held;
     QTest::newRow("empty: its holder is writing it") << "empty"
                                                      << ""
                                                      << "" << 0 << true << Attempt::held;
@@ -249,12 +260,19 @@ void tst_LockFile::takesTurnsWithQLockFile()
     QVERIFY(!QFileInfo::exists(path));
 }
 
-// Letting go removes the lock file made, and nothing that has taken its place since.
+// Letting go removes the lock file made, and nothing that has taken its place since; the holder
+// knows it no longer holds the lock once its file has gone from the name, even when another file
+// with the same words took its place.
 void tst_LockFile::removesOnlyItsOwnFile()
 {
     const QString path = lockPath();
     Platform::LockFile lock(path, 30 * 1000);
     QCOMPARE(lock.tryLock(), Attempt::locked);
+    QVERIFY(lock.stillHeld());
+    QVERIFY(QFile::remove(path));
+    QVERIFY(!lock.stillHeld());
+    QVERIFY(TestFiles::write(path, Platform::LockFile::contents()));
+    QVERIFY(!lock.stillHeld());
     QVERIFY(QFile::remove(path));
     QVERIFY(TestFiles::write(path, "another holder's"));
     lock.unlock();

@@ -378,6 +378,31 @@ private slots:
         grab(&card, QStringLiteral("alert-") + QTest::currentDataTag());
     }
 
+    // A failed run's reason names a path, says what to do about it, counts and points to the
+    // report: however many lines that takes on a narrow page at a large font, every word of it is
+    // drawn, since the dashboard scrolls.
+    void riskAlertCardShowsItsWholeMessage()
+    {
+        const ViewTesting::ScopedDesktopFont font(16.0);
+        QString path = QStringLiteral("/media/backup");
+        for (int i = 0; i < 6; ++i)
+            path += QStringLiteral("/A very long folder name of the household papers %1").arg(i);
+        const QString message = "Could not write " + path
+                                + ". Move it aside on the backup drive. 3 file(s) were skipped."
+                                  " View the report for details.";
+        RiskAlertCard card(RiskAlert("Backup Failed", message, RiskAlert::Severity::high));
+        card.show();
+        card.resize(360, card.heightForWidth(360));
+        QVERIFY(ViewTesting::postedEventsDelivered());
+        card.grab().save(ViewTesting::shotPath("alert-whole-message"));
+        auto *shown = card.findChild<ElidedLabel *>("alertMessage");
+        QVERIFY(shown);
+        // Lines break at spaces, which they leave out.
+        const QRegularExpression space(QStringLiteral("\\s"));
+        QVERIFY2(shown->shownText().remove(space) == QString(message).remove(space), qPrintable(shown->shownText()));
+        QVERIFY(shown->height() >= shown->heightForWidth(shown->width()));
+    }
+
     void statusCardAndEmptyState()
     {
         StatusCard status("Files Copied", "1,204", "doc.fill", Theme::color(Theme::Color::blue));

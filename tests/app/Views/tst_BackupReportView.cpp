@@ -1,6 +1,7 @@
 #include "Components/EmptyStateView.h"
 #include "Components/StatusCard.h"
 #include "Platform/Opener.h"
+#include "Platform/Text/DateText.h"
 #include "Platform/Theme.h"
 #include "Services/BackupEngine.h"
 #include "Services/BackupReportWriter.h"
@@ -187,6 +188,16 @@ void tst_BackupReportView::showsReport()
     QCOMPARE(view.findChildren<QWidget *>("sourcePath").size(), 2);
     QCOMPARE(view.findChild<QLabel *>("skippedTitle")->text(), QString("Skipped Files (31)"));
     QCOMPARE(view.findChildren<QLabel *>("errorLine").size(), 31);
+
+    // A run is named by its end, as status, the dashboard and the report files name it: a run of
+    // a minute and a half from 9:41 ends at 9:42.
+    AppState longer;
+    const BackupReport minuteAndAHalf = makeReport(0, {}, 90000);
+    longer.engine()->setLastReport(minuteAndAHalf);
+    BackupReportView longerView(longer);
+    const QLabel *runTime = longerView.findChild<QLabel *>("runTime");
+    QVERIFY(runTime);
+    QCOMPARE(runTime->text(), Platform::DateText::longDateShortTime(minuteAndAHalf.completedAt));
 
     // A clean run: no skipped block, and the skipped card in the secondary colour.
     AppState clean;

@@ -306,7 +306,8 @@ void tst_BackupRoad::aDriveThatTurnsReadOnlyPartWay()
     QVERIFY(FixtureTree::build(home,
                                {"Work/a.txt:10", "Work/b.txt:10", "Work/c.txt:10", "Work/d.txt:10", "Work/e.txt:10"}));
     QVERIFY(TestFiles::makeDir(home + "/ReadOnlyDrive"));
-    const FailingDrive drive(home + "/ReadOnlyDrive", 2, EROFS);
+    // The run's own record of which source each folder holds, then two files.
+    const FailingDrive drive(home + "/ReadOnlyDrive", 1 + 2, EROFS);
 
     SorvaneApp app;
     AppState &state = app.state();

@@ -1,8 +1,11 @@
 #include "../ViewTesting.h"
 #include "Components/DialogProvider.h"
+#include "Platform/Locks/LockWait.h"
 #include "Platform/System/ApplicationFolders.h"
 #include "ScreenMoves.h"
 #include "Services/ActivityStore.h"
+#include "State/ActivityRecorder.h"
+#include "State/StoreRetry.h"
 #include "StoppedHolder.h"
 #include "TestHome.h"
 #include "Views/Review/ActivityLogView.h"
@@ -26,6 +29,9 @@ private slots:
     void initTestCase();
     void theWindowAnswersWhileTheLogWaits_data();
     void theWindowAnswersWhileTheLogWaits();
+    void anEntryPastTheBoundIsKeptAndLandsLater_data();
+    void anEntryPastTheBoundIsKeptAndLandsLater();
+    void cleanup() { Platform::LockWait::setForTesting(0); }
 
 private:
     TestHome m_home; // before the first use of the shared activity store
@@ -100,6 +106,50 @@ void tst_HeldLogLock::theWindowAnswersWhileTheLogWaits()
     holder.reset();
     QTRY_VERIFY(road.landed());
     QTRY_VERIFY(road.told());
+}
+
+void tst_HeldLogLock::anEntryPastTheBoundIsKeptAndLandsLater_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("junk cleaner") << "junk cleaner";
+    QTest::newRow("app removal") << "app removal";
+    QTest::newRow("smart organizer") << "smart organizer";
+}
+
+// A holder that keeps the log's lock past the wait's bound: the entry of what moved is kept, the
+// Activity Log says so, and the entry lands once the lock goes, without another to carry it.
+void tst_HeldLogLock::anEntryPastTheBoundIsKeptAndLandsLater()
+{
+    QFETCH(QString, screen);
+    QFile::remove(ActivityStore::shared().filePath());
+    const Road road = screen == "junk cleaner"  ? ScreenMoves::junkCleaner(m_home)
+                      : screen == "app removal" ? ScreenMoves::appRemoval(m_home)
+                                                : ScreenMoves::organiser(m_home);
+    QTRY_VERIFY(road.ready());
+    const QByteArray before = TestFiles::read(ActivityStore::shared().filePath());
+    auto holder =
+        std::make_unique<StoppedHolder>(StoppedHolder::Lock::lockFile, ActivityStore::shared().filePath() + ".lock");
+    QVERIFY2(holder->isHolding(), qPrintable(holder->whyNot()));
+    Platform::LockWait::setForTesting(200);
+
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->confirmationAnswers << 0;
+    road.act();
+    QTRY_COMPARE(ActivityRecorder::keptCount(), 1);
+    QCOMPARE(TestFiles::read(ActivityStore::shared().filePath()), before);
+    {
+        ActivityLogView log;
+        QTRY_VERIFY(!log.viewModel()->isLoading());
+        QCOMPARE(ViewTesting::labelText(&log, "extentNote"),
+                 "1 entry is not written yet: Sorvane writes it as soon as the log can be written.");
+    }
+
+    holder.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(road.landed(), 2 * StoreRetry::kLongestPauseMs);
+    QTRY_COMPARE(ActivityRecorder::keptCount(), 0);
+    ActivityLogView log;
+    QTRY_VERIFY(!log.viewModel()->isLoading());
+    QCOMPARE(ViewTesting::labelText(&log, "extentNote"), QString());
 }
 
 QTEST_MAIN(tst_HeldLogLock)

@@ -1,4 +1,6 @@
+#include "Clean/JunkFixture.h"
 #include "Components/DialogProvider.h"
+#include "HeldMove.h"
 #include "Platform/Files/FileSystemCalls.h"
 #include "Platform/Folders/Trash.h"
 #include "Platform/System/ApplicationFolders.h"
@@ -7,23 +9,18 @@
 #include "Services/ActivityStore.h"
 #include "State/AppState.h"
 #include "TestHome.h"
+#include "Views/Clean/JunkCategoryRowDelegate.h"
+#include "Views/Clean/JunkItemRowDelegate.h"
 
+#include <QAbstractItemView>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
-
-#include <sys/syscall.h>
-#include <unistd.h>
-#ifndef RENAME_NOREPLACE
-#define RENAME_NOREPLACE (1 << 0)
-#endif
 
 // A move that waits on its drive never stops the window: the screen's move goes on off the
 // window's thread, which keeps drawing and answering meanwhile, and the outcome is told once the
@@ -40,6 +37,7 @@ private slots:
     void theWindowAnswersWhileAMoveWaits();
     void theOutcomeOutlivesTheScreen_data();
     void theOutcomeOutlivesTheScreen();
+    void theJunkCleanersChoiceStandsWhileItMoves();
 
 private:
     TestHome m_home; // before the first use of the shared stores
@@ -48,50 +46,6 @@ private:
 };
 
 namespace {
-
-// The drive holds the first rename (or link) of an item whose name begins with "Held" until
-// released, or until its bound has passed; the others go through at once.
-class HeldMove
-{
-public:
-    HeldMove() : m_releasedNow(m_released.get_future().share())
-    {
-        m_calls.exclusiveRename = [this](int fromFd, const char *from, int toFd, const char *to) {
-            hold(from);
-            return int(::syscall(SYS_renameat2, fromFd, from, toFd, to, RENAME_NOREPLACE));
-        };
-        m_calls.link = [this](int fromFd, const char *from, int toFd, const char *to, int flags) {
-            hold(from);
-            return ::linkat(fromFd, from, toFd, to, flags);
-        };
-    }
-    ~HeldMove() { release(); }
-
-    const Platform::FileSystemCalls &calls() const { return m_calls; }
-    bool holding() const { return m_holding; }
-    void release()
-    {
-        if (!m_releasedOnce.exchange(true))
-            m_released.set_value();
-    }
-
-private:
-    void hold(const char *name)
-    {
-        if (!QByteArray(name).startsWith("Held") || m_heldOnce.exchange(true))
-            return;
-        m_holding = true;
-        m_releasedNow.wait_for(std::chrono::seconds(20));
-        m_holding = false;
-    }
-
-    std::promise<void> m_released;
-    std::shared_future<void> m_releasedNow;
-    std::atomic<bool> m_releasedOnce = false;
-    std::atomic<bool> m_heldOnce = false;
-    std::atomic<bool> m_holding = false;
-    Platform::FileSystemCalls m_calls;
-};
 
 // The user's "yes" to the question, and a drive that holds the move until it is let go: the
 // move is let go, and has ended (`ended`), before the drive's own calls come back, whatever
@@ -206,6 +160,50 @@ void tst_MovesLeaveTheWindowFree::theOutcomeOutlivesTheScreen()
     road.reset();
     held.release();
     QTRY_VERIFY(landed());
+}
+
+// While the Junk Cleaner's move waits, what it moves stands as chosen, as the Smart Organizer's
+// does: "Deselect All" and the category's toggle are greyed, and the ticks of either list drawn
+// faded and deaf to a click or Space. Once the move has ended they are live again.
+void tst_MovesLeaveTheWindowFree::theJunkCleanersChoiceStandsWhileItMoves()
+{
+    const QList<JunkCategory> found = JunkFixture::make(m_home, {"userCaches/Held blob:100", "userCaches/other:50"});
+    std::unique_ptr<JunkCleanerView> view = JunkFixture::shownView(*m_state, found);
+    QVERIFY(view);
+    JunkCleanerVM *vm = view->viewModel();
+    vm->setSelectedCategoryID(QStringLiteral("userCaches"));
+    vm->selectAll();
+    auto *items = view->findChild<QAbstractItemView *>("itemList");
+    auto *categories = view->findChild<QAbstractItemView *>("categoryList");
+    auto *allToggle = view->findChild<QPushButton *>("selectionToggle");
+    auto *categoryToggle = view->findChild<QPushButton *>("categoryToggle");
+    QVERIFY(items && categories && allToggle && categoryToggle);
+    QTRY_COMPARE(items->model()->rowCount(), 2);
+    const QModelIndex item = items->model()->index(1, 0);
+    const QRect box = JunkItemRowDelegate::checkBoxRect(items->visualRect(item));
+    const QPoint indicator =
+        JunkCategoryRowDelegate::indicatorRect(categories->visualRect(categories->model()->index(0, 0))).center();
+    const QImage liveBox = items->viewport()->grab(box).toImage();
+
+    HeldAndAnswered yes([vm] { return !vm->isMoving(); });
+    view->findChild<QPushButton *>("moveToTrash")->click();
+    QTRY_VERIFY(yes.held().holding());
+    QVERIFY(vm->isMoving());
+    QVERIFY(!allToggle->isEnabled());
+    QVERIFY(!categoryToggle->isEnabled());
+    const QSet<QUuid> chosen = vm->selectedItemIDs();
+    QCOMPARE(chosen.size(), 2);
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, box.center());
+    items->setFocus();
+    items->setCurrentIndex(item);
+    QTest::keyClick(items, Qt::Key_Space);
+    QTest::mouseClick(categories->viewport(), Qt::LeftButton, {}, indicator);
+    QCOMPARE(vm->selectedItemIDs(), chosen);
+    QVERIFY(items->viewport()->grab(box).toImage() != liveBox);
+
+    yes.held().release();
+    QTRY_VERIFY(!vm->isMoving());
+    QVERIFY(allToggle->isEnabled());
 }
 
 QTEST_MAIN(tst_MovesLeaveTheWindowFree)

@@ -42,6 +42,7 @@ private slots:
     void arrowsKeepTheRowInView_data();
     void arrowsKeepTheRowInView();
     void anAddedFolderComesIntoView();
+    void anAddedFolderTakesTheKeys();
 
 private:
     TestHome m_home;
@@ -452,6 +453,42 @@ void tst_ProtectedItemsView::anAddedFolderComesIntoView()
         return rows->isVisible() && scroll->viewport()->rect().contains(shown);
     };
     QTRY_VERIFY(addedInView());
+}
+
+// A folder added by the keys from "Add Folder", below thirty others, is the row the keys are on
+// then, in view: the keys do not stay on the button, now out of view far above.
+void tst_ProtectedItemsView::anAddedFolderTakesTheKeys()
+{
+    AppState state;
+    for (int i = 0; i < 30; ++i) {
+        const QString folder = m_home.path() + QStringLiteral("/Folder %1").arg(i);
+        QVERIFY(TestFiles::makeDir(folder));
+        state.addCustomSource(QUrl::fromLocalFile(folder));
+    }
+    std::unique_ptr<ProtectedItemsView> view(screen(state));
+    view->resize(620, 360);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+    auto *scroll = view->findChild<QScrollArea *>();
+    QAbstractItemView *rows = list(view.get(), "customList");
+    auto *add = view->findChild<QPushButton *>("addFolder");
+    add->setFocus(Qt::TabFocusReason);
+    const QString added = m_home.path() + "/Added";
+    QVERIFY(TestFiles::makeDir(added));
+    AppPlatform::ScopedScriptedDialogs dialogs;
+    dialogs->openAnswers << QList<QUrl>{QUrl::fromLocalFile(added)};
+    QTest::keyClick(add, Qt::Key_Space);
+    QTRY_COMPARE(rows->model()->rowCount(), 31);
+    const QModelIndex last = rows->model()->index(30, 0);
+    QCOMPARE(last.data().toString(), QStringLiteral("Added"));
+    QTRY_VERIFY(rows->hasFocus());
+    QCOMPARE(rows->currentIndex(), last);
+    const auto inView = [&] {
+        const QRect row = rows->visualRect(last);
+        const QRect shown(rows->viewport()->mapTo(scroll->viewport(), row.topLeft()), row.size());
+        return scroll->viewport()->rect().contains(shown);
+    };
+    QTRY_VERIFY(inView());
 }
 
 QTEST_MAIN(tst_ProtectedItemsView)

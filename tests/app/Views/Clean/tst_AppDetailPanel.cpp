@@ -6,7 +6,9 @@
 #include "Platform/System/HttpClient.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "Services/ActivityStore.h"
+#include "State/ActivityRecorder.h"
 #include "State/AppState.h"
+#include "State/StoreRetry.h"
 #include "Views/Clean/AppDetailPanel.h"
 #include "Views/Clean/AppDetailVM.h"
 #include "Views/Clean/AppManagerVM.h"
@@ -119,6 +121,8 @@ void tst_AppDetailPanel::initTestCase()
 
 void tst_AppDetailPanel::init()
 {
+    // An entry the test before could not write lands before this one looks at the log.
+    QTRY_VERIFY_WITH_TIMEOUT(ActivityRecorder::keptCount() == 0, 2 * StoreRetry::kLongestPauseMs);
     clearEarlierMoves(m_home, {"Library", "Applications"});
 }
 
@@ -864,8 +868,9 @@ void tst_AppDetailPanel::unwrittenLogIsNoted()
     if (!notice)
         return;
     QCOMPARE(notice->text(), QStringLiteral("\"Example\" was moved to the Trash"));
-    QCOMPARE(notice->informativeText(), "Note: The activity log could not be updated: Cannot write \""
-                                            + ActivityStore::shared().filePath() + "\": No space left on device");
+    QCOMPARE(notice->informativeText(),
+             "Note: The activity log could not be updated yet: Cannot write \"" + ActivityStore::shared().filePath()
+                 + "\": No space left on device. The entry is kept and written as soon as the log can be written.");
 }
 
 // Two installed editions of one program: removing the plain one with its files leaves the

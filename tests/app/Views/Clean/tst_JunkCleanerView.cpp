@@ -5,6 +5,8 @@
 #include "Platform/Text/ByteCountFormatter.h"
 #include "Services/ActivityStore.h"
 #include "SorvaneApp.h"
+#include "State/ActivityRecorder.h"
+#include "State/StoreRetry.h"
 #include "Views/Clean/JunkCategoryListModel.h"
 #include "Views/Clean/JunkCategoryRowDelegate.h"
 #include "Views/Clean/JunkCleanerVM.h"
@@ -118,6 +120,8 @@ void tst_JunkCleanerView::initTestCase()
 
 void tst_JunkCleanerView::init()
 {
+    // An entry the test before could not write lands before this one looks at the log.
+    QTRY_VERIFY_WITH_TIMEOUT(ActivityRecorder::keptCount() == 0, 2 * StoreRetry::kLongestPauseMs);
     clearEarlierMoves(m_home);
 }
 
@@ -552,9 +556,12 @@ void tst_JunkCleanerView::unwrittenLogIsNoted()
     QVERIFY(!QFileInfo::exists(m_home.filePath("Junk/userLogs/a.log")));
     // The entry is written on the store writer: the note comes once that has ended.
     QTRY_COMPARE(note->isVisible(), logFull);
-    QCOMPARE(note->text(), logFull ? "Note: The activity log could not be updated: Cannot write \""
-                                         + ActivityStore::shared().filePath() + "\": No space left on device"
-                                   : QString());
+    QCOMPARE(note->text(),
+             logFull
+                 ? "Note: The activity log could not be updated yet: Cannot write \""
+                       + ActivityStore::shared().filePath()
+                       + "\": No space left on device. The entry is kept and written as soon as the log can be written."
+                 : QString());
     QCOMPARE(view->viewModel()->recordNote().isEmpty(), !logFull);
     if (logFull)
         view->grab().save(shotPath("junk-log-not-written"));

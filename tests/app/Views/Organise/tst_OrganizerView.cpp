@@ -5,8 +5,10 @@
 #include "Platform/Opener.h"
 #include "Services/ActivityStore.h"
 #include "Services/OrganizerService.h"
+#include "State/ActivityRecorder.h"
 #include "State/AppState.h"
 #include "State/Navigator.h"
+#include "State/StoreRetry.h"
 #include "Views/Organise/FileListModel.h"
 #include "Views/Organise/FileRowDelegate.h"
 #include "Views/Organise/OrganizerVM.h"
@@ -131,6 +133,8 @@ private:
 
 void tst_OrganizerView::init()
 {
+    // An entry the test before could not write lands before this one looks at the log.
+    QTRY_VERIFY_WITH_TIMEOUT(ActivityRecorder::keptCount() == 0, 2 * StoreRetry::kLongestPauseMs);
     QDir(m_home.path()).removeRecursively();
     QDir().mkpath(m_home.path());
     QFile::remove(ActivityStore::shared().filePath());
@@ -530,8 +534,9 @@ void tst_OrganizerView::unwrittenLogIsNoted()
     if (!notice)
         return;
     QCOMPARE(notice->text(), title);
-    const QString note = "Note: The activity log could not be updated: Cannot write \""
-                         + ActivityStore::shared().filePath() + "\": No space left on device";
+    const QString note =
+        "Note: The activity log could not be updated yet: Cannot write \"" + ActivityStore::shared().filePath()
+        + "\": No space left on device. The entry is kept and written as soon as the log can be written.";
     QVERIFY2(notice->informativeText().endsWith(note), qPrintable(notice->informativeText()));
     QCOMPARE(notice->informativeText() == note, !oneStuck);
     QCOMPARE(ActivityStore::shared().load().isEmpty(), true);

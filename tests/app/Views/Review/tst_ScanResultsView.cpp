@@ -64,6 +64,8 @@ private slots:
     void states();
     void reportsShown_data();
     void reportsShown();
+    void healthBadgeHoldsItsTexts_data();
+    void healthBadgeHoldsItsTexts();
     void rescanKeepsTheReportUntilTheNewOne();
     void onlyTheNewestScanCounts();
     void findingButtons_data();
@@ -199,6 +201,42 @@ void tst_ScanResultsView::reportsShown()
     if (!rows.isEmpty())
         QVERIFY(list->visualRect(list->model()->index(rows.size() - 1, 0)).bottom() < list->height());
     view.grab().save(ViewTesting::shotPath(QString("scan-results-report-") + QTest::currentDataTag()));
+}
+
+void tst_ScanResultsView::healthBadgeHoldsItsTexts_data()
+{
+    QTest::addColumn<qreal>("desktopFont"); // points; 0 leaves the usual font
+    QTest::newRow("usual font") << 0.0;
+    QTest::newRow("16 pt") << 16.0;
+    QTest::newRow("22 pt") << 22.0;
+}
+
+// The grade and "Health" stand whole inside their badge at any text size.
+void tst_ScanResultsView::healthBadgeHoldsItsTexts()
+{
+    QFETCH(qreal, desktopFont);
+    const ViewTesting::ScopedDesktopFont font(desktopFont);
+    const FullScanReport report(kScannedAt, {finding(Category::junk, "Caches", Severity::high, 10)}, 10,
+                                score(HealthScore::Grade::b));
+    AppState state;
+    ScanResultsView view(new ScanResultsVM(state, ScreenCatalogue::fromRawValue));
+    view.viewModel()->setScanner(
+        [&](const std::optional<QDateTime> &, const QList<AppInfo> &) { return QtFuture::makeReadyFuture(report); });
+    view.resize(860, 640);
+    view.show();
+    view.findChild<QPushButton *>("fullScan")->click();
+    QTRY_VERIFY(visible(view, "healthBadge"));
+    QVERIFY(ViewTesting::postedEventsDelivered());
+    auto *badge = view.findChild<QWidget *>("healthBadge");
+    view.grab().save(ViewTesting::shotPath(QString("scan-results-badge-") + QTest::currentDataTag()));
+    const QList<QLabel *> texts = badge->findChildren<QLabel *>();
+    QCOMPARE(texts.size(), 2);
+    for (QLabel *text : texts) {
+        const QRect shown(text->mapTo(badge, QPoint()), text->size());
+        QVERIFY2(badge->rect().contains(shown) && text->height() >= text->sizeHint().height()
+                     && text->contentsRect().width() >= text->fontMetrics().horizontalAdvance(text->text()),
+                 qPrintable(text->text()));
+    }
 }
 
 void tst_ScanResultsView::rescanKeepsTheReportUntilTheNewOne()
