@@ -224,12 +224,11 @@ void JunkItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         if (stacked)
             pathRect.setRight(line == SizeLine::note ? besideSize : wholeWidth);
         const int note = qMin(JunkItemRow::noteWidth(), pathRect.width());
+        const QString noteText = stacked ? JunkItemRow::inTrashNote() : JunkItemRow::notePrefix();
         painter->setPen(Theme::color(Color::orange));
         painter->drawText(QRect(pathRect.left(), pathRect.top(), note, pathRect.height()),
                           Qt::AlignLeft | Qt::AlignVCenter,
-                          painter->fontMetrics().elidedText(stacked ? JunkItemRow::inTrashNote()
-                                                                    : JunkItemRow::notePrefix(),
-                                                            Qt::ElideRight, note));
+                          painter->fontMetrics().elidedText(noteText, Qt::ElideRight, note));
         if (stacked) {
             pathRect.translate(0, QFontMetrics(captionFont()).height() + 2);
             pathRect.setRight(line == SizeLine::name ? wholeWidth : besideSize);
