@@ -380,10 +380,23 @@ void tst_BackupEngineDrives::aLossSeenByAFlushBesideTheCopyStillFailsTheRun()
     std::condition_variable metTheLoss;
     int lossBeside = 0;
     int copies = 0;
+    // A file named while a flush fails to store the drive's records is refused the name (EIO),
+    // and rightly counts as not copied; here the loss is to be met by the flushes alone, so a
+    // naming and a flush never overlap.
+    std::mutex turns;
     Platform::FileSystemCalls calls;
+    calls.link = [&](int fromFd, const char *from, int toFd, const char *to, int flags) {
+        const std::lock_guard turn(turns);
+        return ::linkat(fromFd, from, toFd, to, flags);
+    };
     calls.flushBeside = [&](int fd) {
-        const int rc = ::syncfs(fd);
-        const int failure = rc == 0 ? 0 : errno;
+        int rc = 0;
+        int failure = 0;
+        {
+            const std::lock_guard turn(turns);
+            rc = ::syncfs(fd);
+            failure = rc == 0 ? 0 : errno;
+        }
         {
             const std::lock_guard lock(mutex);
             if (lossBeside == 0)

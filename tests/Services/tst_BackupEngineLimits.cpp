@@ -112,10 +112,18 @@ void tst_BackupEngineLimits::filesWaitingForTheirSyncsMakeWayForTheNext()
         }
         return ::fsync(fd);
     };
-    // The landing of the second file, while the first waits for its sync, meets the limit.
+    // The landing of the second file, while the first waits for its sync, meets the limit. The
+    // run's own files land too, elsewhere, and are not counted.
+    const QByteArray copyFolder = QFile::encodeName(machineFolder(t + "/Dest") + "/Latest/Personal Files/src");
+    const auto inTheCopy = [&](int dirFd) {
+        struct stat folder;
+        struct stat copy;
+        return ::fstat(dirFd, &folder) == 0 && ::stat(copyFolder.constData(), &copy) == 0
+               && Platform::FileIdentity::of(folder) == Platform::FileIdentity::of(copy);
+    };
     calls.open = [&](int dirFd, const char *path, int flags, mode_t mode) {
         const QByteArray name(path);
-        if ((flags & O_EXCL) && name.startsWith('.') && name.endsWith(".tmp")) {
+        if ((flags & O_EXCL) && name.startsWith('.') && name.endsWith(".tmp") && inTheCopy(dirFd)) {
             std::unique_lock lock(mutex);
             if (++landings == 2 && changed.wait_for(lock, std::chrono::minutes(1), [&] { return syncing > 0; })) {
                 refused = true;
