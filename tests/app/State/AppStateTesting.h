@@ -1,8 +1,12 @@
 #pragma once
 
 #include "Models/Models.h"
+#include "Services/ActivityStore.h"
+#include "Services/BackupConfigStore.h"
+#include "TestHome.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -40,5 +44,21 @@ inline QDateTime utc(const QString &iso)
 {
     return QDateTime::fromString(iso, Qt::ISODate).toUTC();
 }
+
+// The throw-away home of a test program of the window's state and its two stores there; a test
+// class takes it as a second base, after QObject, and empties the stores before each test.
+class StoredState
+{
+protected:
+    TestHome m_home; // before the first use of the shared stores
+    QString configPath() const { return BackupConfigStore::shared().configPath(); }
+    AppConfiguration savedConfig() const { return BackupConfigStore::shared().load(); }
+    void writeConfig(const QByteArray &bytes) { QVERIFY(TestFiles::write(configPath(), bytes)); }
+    void emptyStores() const
+    {
+        QFile::remove(configPath());
+        QFile::remove(ActivityStore::shared().filePath());
+    }
+};
 
 }

@@ -15,22 +15,12 @@ using ViewTesting::enabledNames;
 using S = Screen;
 
 // Choosing the folders and the destination, and asking for a backup.
-class tst_AppStateFolders : public QObject
+class tst_AppStateFolders : public QObject, private StoredState
 {
     Q_OBJECT
 
-private:
-    TestHome m_home; // before the first use of the shared stores
-    QString configPath() const { return BackupConfigStore::shared().configPath(); }
-    AppConfiguration savedConfig() const { return BackupConfigStore::shared().load(); }
-    void writeConfig(const QByteArray &bytes) { QVERIFY(TestFiles::write(configPath(), bytes)); }
-
 private slots:
-    void init()
-    {
-        QFile::remove(configPath());
-        QFile::remove(ActivityStore::shared().filePath());
-    }
+    void init() { emptyStores(); }
 
     void startBackupChecksDestinationThenFolders_data()
     {

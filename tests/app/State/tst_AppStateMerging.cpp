@@ -13,22 +13,12 @@ using S = Screen;
 
 // What the command-line tool saves while the window is open is taken in, and the window saves only its own changes over
 // it.
-class tst_AppStateMerging : public QObject
+class tst_AppStateMerging : public QObject, private StoredState
 {
     Q_OBJECT
 
-private:
-    TestHome m_home; // before the first use of the shared stores
-    QString configPath() const { return BackupConfigStore::shared().configPath(); }
-    AppConfiguration savedConfig() const { return BackupConfigStore::shared().load(); }
-    void writeConfig(const QByteArray &bytes) { QVERIFY(TestFiles::write(configPath(), bytes)); }
-
 private slots:
-    void init()
-    {
-        QFile::remove(configPath());
-        QFile::remove(ActivityStore::shared().filePath());
-    }
+    void init() { emptyStores(); }
 
     // What the command-line tool saves while the window is open shows in the window, and the
     // window's next save keeps it.

@@ -22,24 +22,14 @@ using S = Screen;
 Q_DECLARE_METATYPE(StoppedHolder::Lock)
 
 // Every change of the window is saved off its thread, and one that cannot be saved at once is kept.
-class tst_AppStateSaving : public QObject
+class tst_AppStateSaving : public QObject, private StoredState
 {
     Q_OBJECT
-
-private:
-    TestHome m_home; // before the first use of the shared stores
-    QString configPath() const { return BackupConfigStore::shared().configPath(); }
-    AppConfiguration savedConfig() const { return BackupConfigStore::shared().load(); }
-    void writeConfig(const QByteArray &bytes) { QVERIFY(TestFiles::write(configPath(), bytes)); }
 
 private slots:
     void cleanup() { Platform::LockWait::setForTesting(0); }
 
-    void init()
-    {
-        QFile::remove(configPath());
-        QFile::remove(ActivityStore::shared().filePath());
-    }
+    void init() { emptyStores(); }
 
     void everyFolderOrDestinationChangeSaves()
     {

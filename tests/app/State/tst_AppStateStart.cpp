@@ -16,22 +16,12 @@ using ViewTesting::enabledNames;
 using S = Screen;
 
 // What the window starts from: config.json, or the settings of an older version, or nothing it can read.
-class tst_AppStateStart : public QObject
+class tst_AppStateStart : public QObject, private StoredState
 {
     Q_OBJECT
 
-private:
-    TestHome m_home; // before the first use of the shared stores
-    QString configPath() const { return BackupConfigStore::shared().configPath(); }
-    AppConfiguration savedConfig() const { return BackupConfigStore::shared().load(); }
-    void writeConfig(const QByteArray &bytes) { QVERIFY(TestFiles::write(configPath(), bytes)); }
-
 private slots:
-    void init()
-    {
-        QFile::remove(configPath());
-        QFile::remove(ActivityStore::shared().filePath());
-    }
+    void init() { emptyStores(); }
 
     void startUpLoadsOrMigrates_data()
     {

@@ -16,22 +16,12 @@ using ViewTesting::enabledNames;
 using S = Screen;
 
 // The health score and the application scan: started only when asked, the newest answer kept.
-class tst_AppStateWork : public QObject
+class tst_AppStateWork : public QObject, private StoredState
 {
     Q_OBJECT
 
-private:
-    TestHome m_home; // before the first use of the shared stores
-    QString configPath() const { return BackupConfigStore::shared().configPath(); }
-    AppConfiguration savedConfig() const { return BackupConfigStore::shared().load(); }
-    void writeConfig(const QByteArray &bytes) { QVERIFY(TestFiles::write(configPath(), bytes)); }
-
 private slots:
-    void init()
-    {
-        QFile::remove(configPath());
-        QFile::remove(ActivityStore::shared().filePath());
-    }
+    void init() { emptyStores(); }
 
     // Nothing is computed or scanned until a screen asks: a test chooses where the score and
     // the application list come from on the state it made, before any screen is shown.

@@ -21,24 +21,14 @@ using ViewTesting::enabledNames;
 using S = Screen;
 
 // The engine's end of a run: the report, the time of the last backup, the alerts and the log's entry.
-class tst_RunRecording : public QObject
+class tst_RunRecording : public QObject, private StoredState
 {
     Q_OBJECT
-
-private:
-    TestHome m_home; // before the first use of the shared stores
-    QString configPath() const { return BackupConfigStore::shared().configPath(); }
-    AppConfiguration savedConfig() const { return BackupConfigStore::shared().load(); }
-    void writeConfig(const QByteArray &bytes) { QVERIFY(TestFiles::write(configPath(), bytes)); }
 
 private slots:
     void cleanup() { Platform::LockWait::setForTesting(0); }
 
-    void init()
-    {
-        QFile::remove(configPath());
-        QFile::remove(ActivityStore::shared().filePath());
-    }
+    void init() { emptyStores(); }
 
     void finishedRunIsRecorded_data()
     {
