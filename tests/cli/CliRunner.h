@@ -72,11 +72,11 @@ enum class ForkedErrors { withOutput, apart };
 
 namespace Forked {
 
-// Starts the tool with `arguments`, standard input from `in` and standard output into `out`
+// Starts `program` with `arguments`, standard input from `in` and standard output into `out`
 // (standard error too when `errorsToOut`); the child's pid, or -1.
-inline pid_t start(const QStringList &arguments, int in, int out, bool errorsToOut)
+inline pid_t startProgram(const QString &program, const QStringList &arguments, int in, int out, bool errorsToOut)
 {
-    std::vector<QByteArray> texts{QFile::encodeName(sorvaneProgram())};
+    std::vector<QByteArray> texts{QFile::encodeName(program)};
     for (const QString &argument : arguments)
         texts.push_back(argument.toLocal8Bit());
     std::vector<char *> argv;
@@ -93,6 +93,12 @@ inline pid_t start(const QStringList &arguments, int in, int out, bool errorsToO
         ::_exit(127);
     }
     return child;
+}
+
+// Starts the tool so.
+inline pid_t start(const QStringList &arguments, int in, int out, bool errorsToOut)
+{
+    return startProgram(sorvaneProgram(), arguments, in, out, errorsToOut);
 }
 
 // Reads `fd` to its end into `output`, `seen` told after every piece; then closes it.

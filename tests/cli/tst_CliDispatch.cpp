@@ -42,6 +42,17 @@ COMMANDS:
                       --yes                 Skip confirmation prompt
                       --json                Machine-readable output
 )";
+
+// Every path below `folder`, sorted: what a refused command must leave as it was.
+QStringList everythingIn(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    found.sort();
+    return found;
+}
 }
 
 class tst_CliDispatch : public QObject
@@ -196,15 +207,7 @@ void tst_CliDispatch::refusesWhatItDoesNotUnderstand()
     config.selectedDestination = BackupDestination(QUuid::createUuid(), QUrl::fromLocalFile(home.filePath("inbox")));
     config.enabledRecommendedFolders = {"Documents"};
     QVERIFY(writeConfig(home, config));
-    const auto everything = [&] {
-        QStringList found;
-        QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            found << it.next();
-        found.sort();
-        return found;
-    };
+    const auto everything = [&] { return everythingIn(home.path()); };
     const QStringList before = everything();
     const QByteArray configBefore = TestFiles::read(configPath(home));
 
@@ -254,15 +257,7 @@ void tst_CliDispatch::refusesWordsThatAreNotText()
     config.customSources = {
         BackupSource(QUuid::createUuid(), QUrl::fromLocalFile(home.filePath("b" + replaced)), true)};
     QVERIFY(writeConfig(home, config));
-    const auto everything = [&] {
-        QStringList found;
-        QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            found << it.next();
-        found.sort();
-        return found;
-    };
+    const auto everything = [&] { return everythingIn(home.path()); };
     const QStringList before = everything();
     const QByteArray configBefore = TestFiles::read(configPath(home));
 

@@ -92,27 +92,13 @@ struct Run
 
 pid_t spawn(const QString &program, const QStringList &arguments, const QString &outputPath)
 {
-    std::vector<QByteArray> texts{QFile::encodeName(program)};
-    for (const QString &argument : arguments)
-        texts.push_back(argument.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
     const int out = ::open(QFile::encodeName(outputPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int none = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (out < 0 || none < 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(none, 0);
-        ::dup2(out, 1);
-        ::dup2(out, 2);
-        ::execv(argv.front(), argv.data());
-        ::_exit(127);
-    }
-    ::close(out);
-    ::close(none);
+    const pid_t child = out >= 0 && none >= 0 ? Forked::startProgram(program, arguments, none, out, true) : -1;
+    if (out >= 0)
+        ::close(out);
+    if (none >= 0)
+        ::close(none);
     return child;
 }
 
