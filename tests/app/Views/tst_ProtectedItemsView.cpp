@@ -73,6 +73,14 @@ QAbstractItemView *list(QWidget *view, const char *name)
     return found;
 }
 
+// Whether the list's row at `index` stands whole in the scrolling page's view.
+bool rowInView(QAbstractItemView *rows, QScrollArea *scroll, const QModelIndex &index)
+{
+    const QRect row = rows->visualRect(index);
+    const QRect shown(rows->viewport()->mapTo(scroll->viewport(), row.topLeft()), row.size());
+    return scroll->viewport()->rect().contains(shown);
+}
+
 // Puts the keyboard on the list's row `row`, as Tab and the arrows would.
 void keyboardOn(QAbstractItemView *list, int row)
 {
@@ -412,11 +420,7 @@ void tst_ProtectedItemsView::arrowsKeepTheRowInView()
     QAbstractItemView *rows = list(view.get(), qPrintable(listName));
     auto *scroll = view->findChild<QScrollArea *>();
     QVERIFY(scroll);
-    const auto currentInView = [&] {
-        const QRect row = rows->visualRect(rows->currentIndex());
-        const QRect shown(rows->viewport()->mapTo(scroll->viewport(), row.topLeft()), row.size());
-        return scroll->viewport()->rect().contains(shown);
-    };
+    const auto currentInView = [&] { return rowInView(rows, scroll, rows->currentIndex()); };
 
     keyboardOn(rows, 0);
     QVERIFY(currentInView());
@@ -447,11 +451,7 @@ void tst_ProtectedItemsView::anAddedFolderComesIntoView()
     QVERIFY(TestFiles::makeDir(folder));
     state.addCustomSource(QUrl::fromLocalFile(folder));
     QCOMPARE(rows->model()->rowCount(), 1);
-    const auto addedInView = [&] {
-        const QRect row = rows->visualRect(rows->model()->index(0, 0));
-        const QRect shown(rows->viewport()->mapTo(scroll->viewport(), row.topLeft()), row.size());
-        return rows->isVisible() && scroll->viewport()->rect().contains(shown);
-    };
+    const auto addedInView = [&] { return rows->isVisible() && rowInView(rows, scroll, rows->model()->index(0, 0)); };
     QTRY_VERIFY(addedInView());
 }
 
@@ -483,12 +483,7 @@ void tst_ProtectedItemsView::anAddedFolderTakesTheKeys()
     QCOMPARE(last.data().toString(), QStringLiteral("Added"));
     QTRY_VERIFY(rows->hasFocus());
     QCOMPARE(rows->currentIndex(), last);
-    const auto inView = [&] {
-        const QRect row = rows->visualRect(last);
-        const QRect shown(rows->viewport()->mapTo(scroll->viewport(), row.topLeft()), row.size());
-        return scroll->viewport()->rect().contains(shown);
-    };
-    QTRY_VERIFY(inView());
+    QTRY_VERIFY(rowInView(rows, scroll, last));
 }
 
 QTEST_MAIN(tst_ProtectedItemsView)
