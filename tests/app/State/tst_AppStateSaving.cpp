@@ -26,6 +26,14 @@ class tst_AppStateSaving : public QObject, private StoredState
 {
     Q_OBJECT
 
+    // Another program, stopped while it holds the configuration's lock file or the data folder's lock.
+    std::unique_ptr<StoppedHolder> holdConfigLock(StoppedHolder::Lock lock) const
+    {
+        return std::make_unique<StoppedHolder>(lock, lock == StoppedHolder::Lock::folder
+                                                         ? QFileInfo(configPath()).path()
+                                                         : configPath() + ".lock");
+    }
+
 private slots:
     void cleanup() { Platform::LockWait::setForTesting(0); }
 
@@ -118,9 +126,7 @@ private slots:
         AppState state;
         QTRY_VERIFY(!state.isSavingSettings());
         const QByteArray before = TestFiles::read(configPath());
-        auto holder = std::make_unique<StoppedHolder>(lock, lock == StoppedHolder::Lock::folder
-                                                                ? QFileInfo(configPath()).path()
-                                                                : configPath() + ".lock");
+        auto holder = holdConfigLock(lock);
         QVERIFY2(holder->isHolding(), qPrintable(holder->whyNot()));
 
         state.setRecommendedFolderEnabled(0, false); // Desktop
@@ -155,9 +161,7 @@ private slots:
         AppState state;
         QTRY_VERIFY(!state.isSavingSettings());
         const QByteArray before = TestFiles::read(configPath());
-        auto holder = std::make_unique<StoppedHolder>(lock, lock == StoppedHolder::Lock::folder
-                                                                ? QFileInfo(configPath()).path()
-                                                                : configPath() + ".lock");
+        auto holder = holdConfigLock(lock);
         QVERIFY2(holder->isHolding(), qPrintable(holder->whyNot()));
         Platform::LockWait::setForTesting(200);
 
