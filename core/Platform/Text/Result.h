@@ -27,6 +27,12 @@ public:
         result.m_text = text.isEmpty() ? errorText(result.m_error) : text;
         return result;
     }
+    // The failure of another result as one of this type, for a call that passes it on.
+    template <typename U>
+    static Result failedAs(const Result<U> &other)
+    {
+        return failed(other.error(), other.text());
+    }
 
     bool ok() const { return m_value.has_value(); }
     explicit operator bool() const { return ok(); }
@@ -59,6 +65,12 @@ public:
         result.m_error = errorNumber != 0 ? errorNumber : EIO;
         result.m_text = text.isEmpty() ? errorText(result.m_error) : text;
         return result;
+    }
+    // The failure of another result as one of this type, for a call that passes it on.
+    template <typename U>
+    static Result failedAs(const Result<U> &other)
+    {
+        return failed(other.error(), other.text());
     }
 
     bool ok() const { return m_error == 0; }

@@ -41,6 +41,12 @@ void tst_Result::failureKeepsItsKind()
     QVERIFY(!read);
     QCOMPARE(read.error(), kind);
     QCOMPARE(read.text(), told);
+    // Passed on by a caller of another type, it stays the same failure.
+    const Platform::Result<qint64> passedOn = Platform::Result<qint64>::failedAs(read);
+    QVERIFY(!passedOn);
+    QCOMPARE(passedOn.error(), kind);
+    QCOMPARE(passedOn.text(), told);
+    QVERIFY(!Platform::Result<>::failedAs(passedOn));
 }
 
 void tst_Result::successHasNoKind()
