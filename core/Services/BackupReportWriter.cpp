@@ -132,16 +132,14 @@ BackupReportWriter::Attempt BackupReportWriter::writeJsonUnderFreeName(const Bac
         if (n < kMostNamesTried
             && (!nameIsFree(reportsDirFd, attempt.names.at(0)) || !nameIsFree(reportsDirFd, attempt.names.at(1))))
             continue;
-        QString reason;
-        bool taken = false;
-        attempt.written = Platform::writeNewFileInFolder(reportsDirFd,
-                                                         QFile::encodeName(attempt.names.at(0)).constData(), json,
-                                                         &reason, &taken);
+        const Platform::Result<> written =
+            Platform::writeNewFileInFolder(reportsDirFd, QFile::encodeName(attempt.names.at(0)).constData(), json);
+        attempt.written = written.ok();
         if (attempt.written)
             return attempt;
-        attempt.errorNumber = errno;
-        attempt.error = cannotWrite(attempt.paths.at(0), reason);
-        if (!taken)
+        attempt.errorNumber = written.error();
+        attempt.error = cannotWrite(attempt.paths.at(0), written.text());
+        if (written.error() != EEXIST) // only a name taken meanwhile sends it on to the next pair
             return attempt;
     }
     return attempt;
@@ -169,11 +167,12 @@ std::optional<BackupReportWriter::Files> BackupReportWriter::write(const BackupR
             *error = json.error;
         return std::nullopt;
     }
-    QString reason;
-    if (!Platform::writeNewFileInFolder(reportsDirFd, QFile::encodeName(json.names.at(1)).constData(),
-                                        generateMarkdown(report).toUtf8(), &reason)) {
+    const Platform::Result<> markdown = Platform::writeNewFileInFolder(reportsDirFd,
+                                                                       QFile::encodeName(json.names.at(1)).constData(),
+                                                                       generateMarkdown(report).toUtf8());
+    if (!markdown) {
         if (error)
-            *error = cannotWrite(json.paths.at(1), reason);
+            *error = cannotWrite(json.paths.at(1), markdown.text());
         return std::nullopt;
     }
     return Files{QUrl::fromLocalFile(json.paths.at(0)), QUrl::fromLocalFile(json.paths.at(1))};
@@ -194,19 +193,19 @@ BackupReportWriter::Written BackupReportWriter::writeTellingFailures(const Backu
     const Attempt json = writeJsonUnderFreeName(report, reportsDirFd, Platform::withoutTrailingSlashes(reportsDir));
     if (!json.written)
         addReportFailure(result.report, json.errorNumber, json.error);
-    QString reason;
-    const bool mdWritten = Platform::writeNewFileInFolder(reportsDirFd, QFile::encodeName(json.names.at(1)).constData(),
-                                                          generateMarkdown(result.report).toUtf8(), &reason);
-    const int mdError = mdWritten ? 0 : errno;
-    if (!mdWritten) {
-        addReportFailure(result.report, mdError, cannotWrite(json.paths.at(1), reason),
+    const Platform::Result<> markdown = Platform::writeNewFileInFolder(reportsDirFd,
+                                                                       QFile::encodeName(json.names.at(1)).constData(),
+                                                                       generateMarkdown(result.report).toUtf8());
+    if (!markdown) {
+        addReportFailure(result.report, markdown.error(), cannotWrite(json.paths.at(1), markdown.text()),
                          BackupProblem::Kind::summaryNotWritten);
-        // Our own file of a moment ago: written again whole, or left as it was.
+        // Our own file of a moment ago: written again whole, or left as it was; the report
+        // already tells of the summary that is missing, and the first file still stands.
         if (json.written)
-            Platform::writeFileInFolder(reportsDirFd, QFile::encodeName(json.names.at(0)).constData(),
-                                        encodeJson(result.report));
+            (void)Platform::writeFileInFolder(reportsDirFd, QFile::encodeName(json.names.at(0)).constData(),
+                                              encodeJson(result.report));
     }
-    if (json.written && mdWritten)
+    if (json.written && markdown)
         result.files = Files{QUrl::fromLocalFile(json.paths.at(0)), QUrl::fromLocalFile(json.paths.at(1))};
     return result;
 }

@@ -104,12 +104,14 @@ int writeOwnFile(ConfinedTree &tree, const QByteArray &folder, const QString &na
         if (const Platform::Result<QByteArray> target = Platform::removeLinkAt(fd, nativeName.constData()))
             linkRemoved(path, *target);
         std::optional<QByteArray> replaced;
-        if (Platform::writeFileInFolder(fd, nativeName.constData(), bytes, &reason, &replaced)) {
+        const Platform::Result<> written = Platform::writeFileInFolder(fd, nativeName.constData(), bytes, &replaced);
+        if (written) {
             if (replaced)
                 linkRemoved(path, *replaced);
             return 0;
         }
-        failure = errno;
+        reason = written.text();
+        failure = written.error();
     }
     *error = QStringLiteral("Cannot write \"%1\": %2").arg(QFile::decodeName(path), reason);
     return failure;

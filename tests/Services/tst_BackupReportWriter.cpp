@@ -268,8 +268,14 @@ void tst_BackupReportWriter::tellsWhichFileWasWritten_data()
     QTest::addColumn<int>("failing"); // which file's write fails: 1 the JSON report, 2 its summary
     QTest::addColumn<bool>("json");
     QTest::addColumn<bool>("summary");
-    QTest::newRow("the JSON report fails") << 1 << false << true;
-    QTest::newRow("the summary fails") << 2 << true << false;
+    QTest::addColumn<int>("failure");    // the system's error of the failing write
+    QTest::addColumn<QString>("reason"); // the run's failure told from it
+    const QString failing = QStringLiteral("The backup drive could not be written: Input/output error.");
+    const QString full = QStringLiteral("The backup drive is full.");
+    QTest::newRow("the JSON report fails") << 1 << false << true << EIO << failing;
+    QTest::newRow("the summary fails") << 2 << true << false << EIO << failing;
+    QTest::newRow("the JSON report meets a full drive") << 1 << false << true << ENOSPC << full;
+    QTest::newRow("the summary meets a full drive") << 2 << true << false << ENOSPC << full;
 }
 
 // The kept report tells which of its two files is on the drive, so that no screen calls the
@@ -279,6 +285,8 @@ void tst_BackupReportWriter::tellsWhichFileWasWritten()
     QFETCH(int, failing);
     QFETCH(bool, json);
     QFETCH(bool, summary);
+    QFETCH(int, failure);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     const BackupReport report = sampleReport(QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6), Qt::UTC), 1, {}, {});
     Platform::FileSystemCalls failingFile;
@@ -286,7 +294,7 @@ void tst_BackupReportWriter::tellsWhichFileWasWritten()
     failingFile.sync = [&](int fd) {
         struct stat st;
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ++files == failing) {
-            errno = EIO;
+            errno = failure;
             return -1;
         }
         return 0;
@@ -304,6 +312,7 @@ void tst_BackupReportWriter::tellsWhichFileWasWritten()
     QCOMPARE(told.json, json);
     QCOMPARE(told.summary, summary);
     QCOMPARE(BackupOutcome::of(written.report), BackupOutcome::Kind::failed);
+    QCOMPARE(written.report.failureReason, reason);
     QCOMPARE(QFileInfo::exists(dir.path() + "/backup-report-20260203-040506.json"), json);
     QCOMPARE(QFileInfo::exists(dir.path() + "/backup-report-20260203-040506.md"), summary);
 }

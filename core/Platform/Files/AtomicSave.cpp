@@ -52,9 +52,9 @@ bool saveAtomically(const QString &path, const ContentProducer &produce, QString
     const FileDescriptor folder = openFolderOf(QFile::encodeName(target.absolutePath()));
     if (!folder)
         return fail(error, path, errno);
-    const int failure = writeFileWhole(folder.get(), QFile::encodeName(target.fileName()).constData(), produce,
-                                       {.naming = Naming::replacing, .keepPermissions = true, .mayName = mayName});
-    return failure == 0 || fail(error, path, failure);
+    const Result<> written = writeFileWhole(folder.get(), QFile::encodeName(target.fileName()).constData(), produce,
+                                            {.naming = Naming::replacing, .keepPermissions = true, .mayName = mayName});
+    return written || fail(error, path, written.error());
 }
 
 }

@@ -2,7 +2,6 @@
 
 #include "Platform/Files/DiskSync.h"
 #include "Platform/Files/FileSystemCalls.h"
-#include "Platform/Text/SystemError.h"
 
 #include <cerrno>
 
@@ -53,25 +52,16 @@ void keepPermissionsOf(int dirFd, const char *name, int fd)
         ::fchmod(fd, existing.st_mode & 07777);
 }
 
-bool reported(int failure, QString *error)
-{
-    if (failure != 0 && error)
-        *error = errorText(failure);
-    if (failure != 0)
-        errno = failure;
-    return failure == 0;
 }
 
-}
-
-int writeFileWhole(int dirFd, const char *name, const ContentProducer &produce, const WholeFileOptions &options,
-                   std::optional<QByteArray> *replacedLink)
+Result<> writeFileWhole(int dirFd, const char *name, const ContentProducer &produce, const WholeFileOptions &options,
+                        std::optional<QByteArray> *replacedLink)
 {
     if (replacedLink)
         replacedLink->reset();
     FileLanding landing(dirFd);
     if (const int failure = landing.open(options.mode))
-        return failure;
+        return Result<>::failed(failure);
     if (options.keepPermissions)
         keepPermissionsOf(dirFd, name, landing.fd());
     int writeError = 0;
@@ -81,35 +71,32 @@ int writeFileWhole(int dirFd, const char *name, const ContentProducer &produce, 
         return writeError == 0;
     });
     if (writeError != 0)
-        return writeError;
+        return Result<>::failed(writeError);
     if (!produced) // the contents could not be made; nothing of them is kept
-        return ECANCELED;
+        return Result<>::failed(ECANCELED);
     if (options.synced && !syncedAsFarAsCan(landing.fd()))
-        return errno;
+        return Result<>::failed(errno);
     if (options.mayName && !options.mayName())
-        return ENOLCK;
+        return Result<>::failed(ENOLCK);
     if (const int failure = landing.place(name, options.naming, replacedLink))
-        return failure;
+        return Result<>::failed(failure);
     // The new name on the disk too; a folder that cannot be synced changes nothing above.
     if (options.synced)
         syncToDisk(dirFd);
-    return 0;
+    return {};
 }
 
-bool writeFileInFolder(int dirFd, const char *name, const QByteArray &bytes, QString *error,
-                       std::optional<QByteArray> *replacedLink)
+Result<> writeFileInFolder(int dirFd, const char *name, const QByteArray &bytes,
+                           std::optional<QByteArray> *replacedLink)
 {
     const auto whole = [&bytes](const PieceWriter &write) { return write(bytes); };
-    return reported(writeFileWhole(dirFd, name, whole, {}, replacedLink), error);
+    return writeFileWhole(dirFd, name, whole, {}, replacedLink);
 }
 
-bool writeNewFileInFolder(int dirFd, const char *name, const QByteArray &bytes, QString *error, bool *nameTaken)
+Result<> writeNewFileInFolder(int dirFd, const char *name, const QByteArray &bytes)
 {
     const auto whole = [&bytes](const PieceWriter &write) { return write(bytes); };
-    const int failure = writeFileWhole(dirFd, name, whole, {Naming::withoutReplacing});
-    if (nameTaken)
-        *nameTaken = failure == EEXIST;
-    return reported(failure, error);
+    return writeFileWhole(dirFd, name, whole, {Naming::withoutReplacing});
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Files/FileLanding.h"
+#include "Platform/Text/Result.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -37,24 +38,23 @@ struct WholeFileOptions
 // The one way a file is written whole: its contents go to a FileLanding in the folder open as
 // `dirFd`, every write and the sync to the disk checked, and only a file that is whole and on
 // the disk takes `name`; the folder is synced after, so that the name lasts too. File systems
-// that have no sync say so, and there is nothing more to wait for on them. Returns 0, or the
+// that have no sync say so, and there is nothing more to wait for on them. A failure gives the
 // errno value of the step that failed (ECANCELED: the producer gave up), with whatever had
 // the name untouched and nothing left behind. *replacedLink as in FileLanding::place().
-int writeFileWhole(int dirFd, const char *name, const ContentProducer &produce, const WholeFileOptions &options = {},
-                   std::optional<QByteArray> *replacedLink = nullptr);
+Result<> writeFileWhole(int dirFd, const char *name, const ContentProducer &produce,
+                        const WholeFileOptions &options = {}, std::optional<QByteArray> *replacedLink = nullptr);
 
 // Saves bytes as the file `name` in an open folder in one step (writeFileWhole): on failure
-// the old file is untouched, nothing is left behind, and errno and *error give the system's
-// error and its text, such as "No space left on device". A link at the name is replaced, never written
+// the old file is untouched, nothing is left behind, and the result gives the system's error
+// and its text, such as "No space left on device". A link at the name is replaced, never written
 // through; *replacedLink then receives what it pointed to.
-bool writeFileInFolder(int dirFd, const char *name, const QByteArray &bytes, QString *error = nullptr,
-                       std::optional<QByteArray> *replacedLink = nullptr);
+Result<> writeFileInFolder(int dirFd, const char *name, const QByteArray &bytes,
+                           std::optional<QByteArray> *replacedLink = nullptr);
 
 // The same for a file that must not replace anything: the whole file takes `name` only when
 // nothing (not even a link) stands there, in one step, so a name another writer took meanwhile
-// is never overwritten. A taken name fails with *nameTaken set (when given) and leaves nothing;
-// errno tells any failure, as above.
-bool writeNewFileInFolder(int dirFd, const char *name, const QByteArray &bytes, QString *error = nullptr,
-                          bool *nameTaken = nullptr);
+// is never overwritten. A taken name fails with EEXIST and leaves nothing; any other failure
+// as above.
+Result<> writeNewFileInFolder(int dirFd, const char *name, const QByteArray &bytes);
 
 }

@@ -361,15 +361,15 @@ bool moveIntoTrash(const FoundItem &item, const TrashFolders &trash, const QByte
             made = true;
             return write(info);
         };
-        const int failure = writeFileWhole(infos.descriptor(), infoName.constData(), contents,
-                                           {.naming = Naming::withoutReplacing, .mode = 0600, .synced = false});
-        if (failure == EEXIST)
+        const Result<> written = writeFileWhole(infos.descriptor(), infoName.constData(), contents,
+                                                {.naming = Naming::withoutReplacing, .mode = 0600, .synced = false});
+        if (written.error() == EEXIST)
             continue;
-        if (failure != 0 && !made) // the folder would take no file at all
-            return fail(error, errorText(failure));
-        if (failure != 0)
+        if (!written && !made) // the folder would take no file at all
+            return fail(error, written.text());
+        if (!written)
             return fail(error,
-                        QStringLiteral("the Trash's information file cannot be written: %1").arg(errorText(failure)));
+                        QStringLiteral("the Trash's information file cannot be written: %1").arg(written.text()));
         // A name taken in files/ without its information file (left by another program) is
         // passed over like a taken information file: nothing in the Trash is ever replaced.
         if (renameWithoutReplacing(item.folder.descriptor(), name.constData(), files.descriptor(), unique.constData())

@@ -357,11 +357,11 @@ void tst_FileCopy::writesIntoAFolderWhole()
     QVERIFY(TestFiles::makeDir(p("dst")));
     const Platform::FileDescriptor fd = openFolder("dst");
     QVERIFY(fd.isOpen());
-    QString error;
     std::optional<QByteArray> link;
-    QVERIFY2(Platform::writeFileInFolder(fd.get(), "notes.json", "first version, longer", &error, &link),
-             qPrintable(error));
-    QVERIFY(Platform::writeFileInFolder(fd.get(), "notes.json", "second", &error, &link));
+    const Platform::Result<> first =
+        Platform::writeFileInFolder(fd.get(), "notes.json", "first version, longer", &link);
+    QVERIFY2(first, qPrintable(first.text()));
+    QVERIFY(Platform::writeFileInFolder(fd.get(), "notes.json", "second", &link));
     QCOMPARE(TestFiles::read(p("dst/notes.json")), QByteArray("second"));
     QVERIFY(!link);
     QCOMPARE(QDir(p("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -407,24 +407,25 @@ void tst_FileCopy::aFailingWriteLeavesTheOldFile()
     QFETCH(int, failure);
     QVERIFY(TestFiles::write(p("dst/notes.json"), "the old notes"));
     const Platform::FileDescriptor fd = openFolder("dst");
-    QString error;
-    bool written = true;
-    bool writtenNew = true;
-    bool writtenOnlyNew = true;
-    bool nameTaken = true;
+    Platform::Result<> written;
+    Platform::Result<> writtenNew;
+    Platform::Result<> writtenOnlyNew;
     {
         ScopedFileSystemCalls calls(failingAt(step, failure));
-        written = Platform::writeFileInFolder(fd.get(), "notes.json", "new notes", &error);
-        QCOMPARE(error, Platform::errorText(failure));
-        writtenNew = Platform::writeFileInFolder(fd.get(), "new.json", "new", &error);
-        QCOMPARE(error, Platform::errorText(failure));
-        writtenOnlyNew = Platform::writeNewFileInFolder(fd.get(), "other.json", "new", &error, &nameTaken);
+        written = Platform::writeFileInFolder(fd.get(), "notes.json", "new notes");
+        QCOMPARE(written.text(), Platform::errorText(failure));
+        writtenNew = Platform::writeFileInFolder(fd.get(), "new.json", "new");
+        QCOMPARE(writtenNew.text(), Platform::errorText(failure));
+        writtenOnlyNew = Platform::writeNewFileInFolder(fd.get(), "other.json", "new");
     }
     QVERIFY(!written);
     QVERIFY(!writtenNew);
     QVERIFY(!writtenOnlyNew);
-    QVERIFY(!nameTaken);
-    QCOMPARE(error, Platform::errorText(failure));
+    QVERIFY(writtenOnlyNew.error() != EEXIST);
+    QCOMPARE(writtenOnlyNew.text(), Platform::errorText(failure));
+    // The number reaches the caller too, which tells a full disk from a failing one by it.
+    for (const Platform::Result<> &result : {written, writtenNew, writtenOnlyNew})
+        QCOMPARE(result.error(), failure);
     QCOMPARE(TestFiles::read(p("dst/notes.json")), QByteArray("the old notes"));
     QCOMPARE(QDir(p("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"notes.json"});
@@ -456,9 +457,14 @@ void tst_FileCopy::aLinkAtTheTargetIsReplacedNotFollowed()
     const Platform::FileDescriptor src = openFolder("src");
     QString error;
     std::optional<QByteArray> link;
-    const bool ok = how == "write"
-                        ? Platform::writeFileInFolder(dst.get(), "a.txt", "new content", &error, &link)
-                        : Platform::copyFileIntoFolder(src.get(), "a.txt", dst.get(), "a.txt", &error, nullptr, &link);
+    bool ok = false;
+    if (how == "write") {
+        const Platform::Result<> written = Platform::writeFileInFolder(dst.get(), "a.txt", "new content", &link);
+        ok = written.ok();
+        error = written.text();
+    } else {
+        ok = Platform::copyFileIntoFolder(src.get(), "a.txt", dst.get(), "a.txt", &error, nullptr, &link);
+    }
     QVERIFY2(ok, qPrintable(error));
     QCOMPARE(link, std::optional<QByteArray>(QFile::encodeName(p(target))));
     QVERIFY(!QFileInfo(p("dst/a.txt")).isSymLink());
@@ -512,19 +518,17 @@ void tst_FileCopy::aNewFileNeverTakesATakenName()
 #endif
         return ::openat(dirFd, path, flags, mode);
     };
-    QString error;
-    bool nameTaken = false;
-    bool written = true;
+    Platform::Result<> written;
     {
         ScopedFileSystemCalls scoped(calls);
-        written = Platform::writeNewFileInFolder(fd.get(), "report.json", "a later report", &error, &nameTaken);
+        written = Platform::writeNewFileInFolder(fd.get(), "report.json", "a later report");
     }
     if (unnamed && !unnamedOpened)
         QSKIP("this file system keeps no unnamed files");
 
     QVERIFY(!written);
-    QVERIFY2(nameTaken, qPrintable(error));
-    QCOMPARE(error, Platform::errorText(EEXIST));
+    QVERIFY2(written.error() == EEXIST, qPrintable(written.text()));
+    QCOMPARE(written.text(), Platform::errorText(EEXIST));
     if (standing == "a file") {
         QCOMPARE(TestFiles::read(name), QByteArray("the earlier report"));
     } else if (standing == "a folder") {
