@@ -322,11 +322,12 @@ bool ActivityStore::rewrite(Change change, const QString &notDone, QString *erro
         return !lost;
     };
     const QByteArray bytes = Platform::Json::encodePretty(QJsonDocument(array), false);
-    QString why;
     const auto produce = [&bytes](const Platform::PieceWriter &write) { return write(bytes); };
-    if (Platform::saveAtomically(m_filePath, produce, &why, stillHeld))
+    const Platform::Result<> saved = Platform::saveAtomically(m_filePath, produce, stillHeld);
+    if (saved)
         return told(StoreWriteOutcome::written, QString());
-    return lost ? told(StoreWriteOutcome::lockLost, lock.lostText(notDone)) : told(StoreWriteOutcome::failed, why);
+    return lost ? told(StoreWriteOutcome::lockLost, lock.lostText(notDone))
+                : told(StoreWriteOutcome::failed, saved.text());
 }
 
 bool ActivityStore::append(const ActivityEntry &entry, QString *error, StoreWriteOutcome *outcome)

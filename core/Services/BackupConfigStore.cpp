@@ -368,7 +368,6 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
 
     // The text goes to the file a piece at a time, a report with many error texts making a
     // large one; the digest, when wanted, is made on the way.
-    QString error;
     QCryptographicHash digest(StoreFiles::kDigestAlgorithm);
     const auto produce = [&](const Platform::PieceWriter &write) {
         return writeEncoded(configuration, [&](QByteArrayView piece) {
@@ -384,8 +383,9 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
         lost = !lock.stillHeld();
         return !lost;
     };
-    if (!Platform::saveAtomically(m_configPath, produce, &error, stillHeld))
-        return lost ? failed(lock.lostText(notDone), StoreWriteOutcome::lockLost) : failed(error);
+    const Platform::Result<> written = Platform::saveAtomically(m_configPath, produce, stillHeld);
+    if (!written)
+        return lost ? failed(lock.lostText(notDone), StoreWriteOutcome::lockLost) : failed(written.text());
     setLastSaveError(QString(), StoreWriteOutcome::written);
     if (saved) {
         // Still under the lock: no save of ours comes between. A stamp taken right after the

@@ -216,7 +216,9 @@ bool ActivityLogVM::exportCSV(QWidget *parent)
         Result result;
         result.path = path;
         const QByteArray csv = store.exportCSV().toUtf8();
-        result.outcome = Platform::saveAtomically(path, csv, &result.error) ? Outcome::done : Outcome::failed;
+        const Platform::Result<> saved = Platform::saveAtomically(path, csv);
+        result.outcome = saved ? Outcome::done : Outcome::failed;
+        result.error = saved.text();
         return result;
     }));
     return true;

@@ -15,46 +15,44 @@ namespace Platform {
 
 namespace {
 
-bool fail(QString *error, const QString &path, int code)
+Result<> fail(const QString &path, int code)
 {
-    if (error)
-        *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, errorText(code));
-    return false;
+    return Result<>::failed(code, QStringLiteral("Cannot write \"%1\": %2").arg(path, errorText(code)));
 }
 
 // The file's folder as its caller named it, links on the way followed. Read-only where it can
 // be read, so that the new name can be synced; else only to pass through, which is all that
 // writing in it needs.
-FileDescriptor openFolderOf(const QByteArray &folder)
+Result<FileDescriptor> openFolderOf(const QByteArray &folder)
 {
     FileDescriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 #if SORVANE_LINUX_CALLS
     if (!dir && errno == EACCES)
         dir.reset(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 #endif
+    if (!dir)
+        return Result<FileDescriptor>::failed(errno);
     return dir;
 }
 
 } // namespace
 
-bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error)
+Result<> saveAtomically(const QString &path, const QByteArray &bytes)
 {
-    return saveAtomically(
-        path, [&bytes](const PieceWriter &write) { return write(bytes); }, error);
+    return saveAtomically(path, [&bytes](const PieceWriter &write) { return write(bytes); });
 }
 
-bool saveAtomically(const QString &path, const ContentProducer &produce, QString *error,
-                    const std::function<bool()> &mayName)
+Result<> saveAtomically(const QString &path, const ContentProducer &produce, const std::function<bool()> &mayName)
 {
     const QFileInfo target(path);
     if (path.isEmpty() || target.fileName().isEmpty())
-        return fail(error, path, ENOENT);
-    const FileDescriptor folder = openFolderOf(QFile::encodeName(target.absolutePath()));
+        return fail(path, ENOENT);
+    const Result<FileDescriptor> folder = openFolderOf(QFile::encodeName(target.absolutePath()));
     if (!folder)
-        return fail(error, path, errno);
-    const Result<> written = writeFileWhole(folder.get(), QFile::encodeName(target.fileName()).constData(), produce,
+        return fail(path, folder.error());
+    const Result<> written = writeFileWhole(folder->get(), QFile::encodeName(target.fileName()).constData(), produce,
                                             {.naming = Naming::replacing, .keepPermissions = true, .mayName = mayName});
-    return written || fail(error, path, written.error());
+    return written ? written : fail(path, written.error());
 }
 
 }

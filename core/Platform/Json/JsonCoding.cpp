@@ -22,9 +22,9 @@ std::optional<QJsonDocument> parseDocument(const QByteArray &bytes, QString *err
     return document;
 }
 
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+Result<> writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    return saveAtomically(path, bytes, error);
+    return saveAtomically(path, bytes);
 }
 
 }

@@ -4,6 +4,7 @@
 #include "Platform/Json/JsonPrettyEncoder.h"
 #include "Platform/Json/JsonScalarCoding.h"
 #include "Platform/Json/JsonTextArrayCutter.h"
+#include "Platform/Text/Result.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -28,9 +29,9 @@ namespace Platform::Json {
 std::optional<QJsonDocument> parseDocument(const QByteArray &bytes, QString *error = nullptr);
 
 // Replaces the file in one step (Platform::saveAtomically): readers see the whole old file or
-// the whole new one; on any failure, a full disk included, the old file stays whole and *error
-// says why. The folder is never created, and a link at the file's name is replaced, never
-// followed.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// the whole new one; on any failure, a full disk included, the old file stays whole and the
+// result says why. The folder is never created, and a link at the file's name is replaced,
+// never followed.
+Result<> writeFileAtomically(const QString &path, const QByteArray &bytes);
 
 }

@@ -435,7 +435,7 @@ bool writePropertyList(const QString &path, const QVariantMap &dictionary, Prope
     const QByteArray bytes = serializePropertyList(dictionary, format);
     if (bytes.isEmpty())
         return false;
-    return saveAtomically(path, bytes);
+    return saveAtomically(path, bytes).ok();
 }
 
 }

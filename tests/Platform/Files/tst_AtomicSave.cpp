@@ -124,7 +124,7 @@ private slots:
         const QString path = folder + "/config.json";
         QVERIFY(TestFiles::write(path, "the old, whole file"));
 
-        QString error;
+        Platform::Result<> saved;
         {
             ScopedFileSystemCalls calls(failing(fault));
             int pieces = 0;
@@ -138,14 +138,15 @@ private slots:
                 }
                 return true;
             };
-            QVERIFY(inPieces ? !Platform::saveAtomically(path, produce, &error)
-                             : !Platform::saveAtomically(path, QByteArray(10000, 'n'), &error));
+            saved = inPieces ? Platform::saveAtomically(path, produce)
+                             : Platform::saveAtomically(path, QByteArray(10000, 'n'));
+            QVERIFY(!saved);
             // A writer that failed is not asked again.
             if (fault == Fault::fullAtFirstWrite || fault == Fault::writeTakesNothing)
                 QCOMPARE(pieces, 0);
         }
         QCOMPARE(TestFiles::read(path), QByteArray("the old, whole file"));
-        QVERIFY2(error.contains(path) && error.contains(reason), qPrintable(error));
+        QVERIFY2(saved.text().contains(path) && saved.text().contains(reason), qPrintable(saved.text()));
         QCOMPARE(everyName(folder), QStringList{"config.json"}); // no temporary left behind
     }
 
@@ -166,12 +167,13 @@ private slots:
         TestHome home;
         const QString folder = home.filePath("data");
         QVERIFY(TestFiles::makeDir(folder));
-        QString error;
+        Platform::Result<> saved;
         {
             ScopedFileSystemCalls calls(failing(fault));
-            QVERIFY(!Platform::saveAtomically(folder + "/new.json", QByteArray(100, 'n'), &error));
+            saved = Platform::saveAtomically(folder + "/new.json", QByteArray(100, 'n'));
+            QVERIFY(!saved);
         }
-        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY2(saved.text().contains(reason), qPrintable(saved.text()));
         QCOMPARE(everyName(folder), QStringList());
     }
 
@@ -189,8 +191,8 @@ private slots:
         };
         const QByteArray bytes(4500, 'x');
         ScopedFileSystemCalls scoped(calls);
-        QString error;
-        QVERIFY2(Platform::saveAtomically(path, bytes, &error), qPrintable(error));
+        Platform::Result<> saved = Platform::saveAtomically(path, bytes);
+        QVERIFY2(saved, qPrintable(saved.text()));
         QCOMPARE(TestFiles::read(path), bytes);
 
         // Pieces made while the file is written end up whole and in order.
@@ -198,7 +200,8 @@ private slots:
         const auto produce = [&](const Platform::PieceWriter &write) {
             return std::all_of(pieces.cbegin(), pieces.cend(), [&](const QByteArray &piece) { return write(piece); });
         };
-        QVERIFY2(Platform::saveAtomically(path, produce, &error), qPrintable(error));
+        saved = Platform::saveAtomically(path, produce);
+        QVERIFY2(saved, qPrintable(saved.text()));
         QCOMPARE(TestFiles::read(path), pieces.join());
     }
 
@@ -211,14 +214,15 @@ private slots:
         QVERIFY(Platform::saveAtomically(path, "the old, whole file"));
         QVERIFY(disk.fill());
 
-        QString error;
-        QVERIFY(!Platform::saveAtomically(path, QByteArray(20000, 'n'), &error));
-        QVERIFY2(error.contains("No space left on device"), qPrintable(error));
+        Platform::Result<> saved = Platform::saveAtomically(path, QByteArray(20000, 'n'));
+        QVERIFY(!saved);
+        QVERIFY2(saved.text().contains("No space left on device"), qPrintable(saved.text()));
         QCOMPARE(TestFiles::read(path), QByteArray("the old, whole file"));
         QCOMPARE(everyName(disk.path()), (QStringList{"config.json", "filler"}));
 
         disk.makeRoom();
-        QVERIFY2(Platform::saveAtomically(path, QByteArray(20000, 'n'), &error), qPrintable(error));
+        saved = Platform::saveAtomically(path, QByteArray(20000, 'n'));
+        QVERIFY2(saved, qPrintable(saved.text()));
         QCOMPARE(TestFiles::read(path).size(), 20000);
     }
 

@@ -369,9 +369,8 @@ private slots:
         TestHome home;
         const QString path = home.filePath("data/file.json");
         QVERIFY(TestFiles::makeDir(home.filePath("data")));
-        QString error;
-        QVERIFY(writeFileAtomically(path, "first version, longer", &error));
-        QVERIFY(writeFileAtomically(path, "second", &error));
+        QVERIFY(writeFileAtomically(path, "first version, longer"));
+        QVERIFY(writeFileAtomically(path, "second"));
         QCOMPARE(TestFiles::read(path), QByteArray("second"));
         // Nothing of the temporary file stays behind.
         QCOMPARE(QDir(home.filePath("data")).entryList(QDir::Files | QDir::Hidden), QStringList{"file.json"});
@@ -381,9 +380,9 @@ private slots:
     {
         TestHome home;
         const QString path = home.filePath("gone/file.json");
-        QString error;
-        QVERIFY(!writeFileAtomically(path, "x", &error));
-        QVERIFY(error.contains("gone/file.json"));
+        const Platform::Result<> written = writeFileAtomically(path, "x");
+        QVERIFY(!written);
+        QVERIFY(written.text().contains("gone/file.json"));
         QVERIFY(!QFileInfo::exists(home.filePath("gone")));
     }
 };
