@@ -54,13 +54,13 @@ qint64 bytesNotYetStored()
     if (SystemCall::forTesting().notYetStored)
         return SystemCall::forTesting().notYetStored();
 #if SORVANE_LINUX_CALLS
-    QByteArray text;
-    if (readRegularFile(QStringLiteral("/proc/meminfo"), 64 * 1024, &text) != RegularFileOpening::opened)
+    const Result<QByteArray> text = readRegularFile(QStringLiteral("/proc/meminfo"), 64 * 1024);
+    if (!text)
         return -1;
     // Written but not yet sent ("Dirty"), and sent but not yet confirmed ("Writeback"), in KiB.
     qint64 kib = 0;
     int found = 0;
-    for (const QByteArray &line : text.split('\n')) {
+    for (const QByteArray &line : text->split('\n')) {
         if (!line.startsWith("Dirty:") && !line.startsWith("Writeback:"))
             continue;
         const QList<QByteArray> words = line.simplified().split(' ');
