@@ -170,8 +170,8 @@ CopyFailure copyRegularFile(FileDescriptor in, const struct stat &st, int target
         handover->handed = true;
         return {};
     }
-    if (syncToDisk(landing->fd()) != 0)
-        return targetFailure(errno);
+    if (const Result<> synced = syncToDisk(landing->fd()); !synced)
+        return targetFailure(synced.error());
 #else
     Q_UNUSED(handover);
 #endif

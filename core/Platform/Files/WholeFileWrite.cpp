@@ -92,7 +92,7 @@ int writeFileWhole(int dirFd, const char *name, const ContentProducer &produce, 
         return failure;
     // The new name on the disk too; a folder that cannot be synced changes nothing above.
     if (options.synced)
-        syncToDisk(dirFd);
+        (void)syncToDisk(dirFd);
     return 0;
 }
 
