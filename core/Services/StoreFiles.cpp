@@ -157,11 +157,11 @@ std::optional<QString> keepAside(const QString &path, const QDateTime &now, QStr
     int code = EEXIST;
     // Far more numbers than one second's keeping aside ever takes, and still an end.
     for (int n = 2; code == EEXIST && n <= 1000; ++n) {
-        if (Platform::renameWithoutReplacing(AT_FDCWD, from.constData(), AT_FDCWD,
-                                             QFile::encodeName(target).constData())
-            == 0)
+        const Platform::Result<> moved = Platform::renameWithoutReplacing(AT_FDCWD, from.constData(), AT_FDCWD,
+                                                                          QFile::encodeName(target).constData());
+        if (moved)
             return target;
-        code = errno;
+        code = moved.error();
         if (code == EEXIST)
             target = base + u'-' + QString::number(n);
     }

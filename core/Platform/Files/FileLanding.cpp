@@ -133,8 +133,8 @@ int FileLanding::place(const char *name, Naming naming, std::optional<QByteArray
     if (const int failure = SystemCall::close(m_fd))
         return failure;
     if (naming == Naming::withoutReplacing) {
-        if (renameWithoutReplacing(m_dirFd, m_temporary.constData(), m_dirFd, name) != 0)
-            return errno;
+        if (const Result<> named = renameWithoutReplacing(m_dirFd, m_temporary.constData(), m_dirFd, name); !named)
+            return named.error();
         m_temporary.clear();
         return 0;
     }

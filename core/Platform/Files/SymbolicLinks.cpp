@@ -37,8 +37,8 @@ Result<QByteArray> removeLinkAt(int dirFd, const char *name)
     // Moved aside first, to a name only this call knows: what is removed is then surely the
     // entry that was looked at, never a file that took the link's place meanwhile.
     const QByteArray aside = temporaryName();
-    if (renameWithoutReplacing(dirFd, name, dirFd, aside.constData()) != 0)
-        return Result<QByteArray>::failed(errno);
+    if (const Result<> moved = renameWithoutReplacing(dirFd, name, dirFd, aside.constData()); !moved)
+        return Result<QByteArray>::failedAs(moved);
     if (::fstatat(dirFd, aside.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
         const std::optional<QByteArray> text = linkTextAt(dirFd, aside.constData());
         if (::unlinkat(dirFd, aside.constData(), 0) == 0)
@@ -47,8 +47,9 @@ Result<QByteArray> removeLinkAt(int dirFd, const char *name)
     } else {
         why = EEXIST;
     }
-    // Not a link after all, or it would not go: back where it was.
-    renameWithoutReplacing(dirFd, aside.constData(), dirFd, name);
+    // Not a link after all, or it would not go: back where it was. Where that fails too, the
+    // entry stays under the name aside, whole; the failure told is why it was not removed.
+    (void)renameWithoutReplacing(dirFd, aside.constData(), dirFd, name);
     return Result<QByteArray>::failed(why);
 }
 
