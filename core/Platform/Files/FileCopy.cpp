@@ -85,9 +85,9 @@ CopyFailure targetFailure(int errorNumber)
 CopyFailure copyLinkIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
                                const struct stat &st)
 {
-    const std::optional<QByteArray> text = linkTextAt(sourceDirFd, source);
+    const Result<QByteArray> text = linkTextAt(sourceDirFd, source);
     if (!text)
-        return sourceFailure(errno);
+        return sourceFailure(text.error());
     const QByteArray temp = temporaryName();
     if (::symlinkat(text->constData(), targetDirFd, temp.constData()) != 0)
         return targetFailure(errno);

@@ -11,13 +11,13 @@
 
 namespace Platform {
 
-std::optional<QByteArray> linkTextAt(int dirFd, const char *name)
+Result<QByteArray> linkTextAt(int dirFd, const char *name)
 {
     QByteArray text(256, Qt::Uninitialized);
     while (true) {
         const ssize_t n = ::readlinkat(dirFd, name, text.data(), size_t(text.size()));
         if (n < 0)
-            return std::nullopt;
+            return Result<QByteArray>::failed(errno);
         if (n < text.size()) {
             text.truncate(n);
             return text;
@@ -40,9 +40,9 @@ Result<QByteArray> removeLinkAt(int dirFd, const char *name)
     if (const Result<> moved = renameWithoutReplacing(dirFd, name, dirFd, aside.constData()); !moved)
         return Result<QByteArray>::failedAs(moved);
     if (::fstatat(dirFd, aside.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-        const std::optional<QByteArray> text = linkTextAt(dirFd, aside.constData());
+        const Result<QByteArray> text = linkTextAt(dirFd, aside.constData());
         if (::unlinkat(dirFd, aside.constData(), 0) == 0)
-            return text.value_or(QByteArray());
+            return text ? *text : QByteArray();
         why = errno;
     } else {
         why = EEXIST;
