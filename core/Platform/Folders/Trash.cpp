@@ -310,8 +310,9 @@ bool stillHoldsNoMount(const FoundItem &item, const OpenFolder &files, const Ope
     if (reason.isEmpty())
         return true;
     const QByteArray name = QFile::encodeName(item.name);
-    if (renameWithoutReplacing(files.descriptor(), unique.constData(), item.folder.descriptor(), name.constData())
-            .ok()) {
+    const Result<> back =
+        renameWithoutReplacing(files.descriptor(), unique.constData(), item.folder.descriptor(), name.constData());
+    if (back) {
         ::unlinkat(infos.descriptor(), (unique + ".trashinfo").constData(), 0);
         // The mount is named where it now lies, back in its place.
         MountTable::watched(true);
