@@ -30,12 +30,12 @@ QStringList listed(const QString &value)
 
 IconThemeIndex IconThemeIndex::read(const QString &file)
 {
-    QByteArray bytes;
-    if (Platform::readRegularFile(file, kMaxBytes, &bytes) != Platform::RegularFileOpening::opened) {
+    const Platform::Result<QByteArray> bytes = Platform::readRegularFile(file, kMaxBytes);
+    if (!bytes) {
         // Only a name that is not there at all is missing; anything else in its place is refused.
         return QFile::exists(file) || QFileInfo(file).isSymLink() ? refused() : IconThemeIndex();
     }
-    return parse(bytes);
+    return parse(*bytes);
 }
 
 IconThemeIndex IconThemeIndex::parse(const QByteArray &text)

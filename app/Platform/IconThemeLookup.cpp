@@ -230,11 +230,11 @@ QString bestFile(const QList<SizedFile> &files, int pixels)
 // kilobytes) and decoded only when its size is one an icon can have.
 QImage boundedImage(const QString &path)
 {
-    QByteArray bytes;
-    if (Platform::readRegularFile(path, 4 * 1024 * 1024, &bytes) != Platform::RegularFileOpening::opened)
+    const Platform::Result<QByteArray> bytes = Platform::readRegularFile(path, 4 * 1024 * 1024);
+    if (!bytes)
         return QImage();
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(*bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();

@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <cerrno>
+
 namespace AppPlatform {
 
 namespace {
@@ -31,19 +33,12 @@ QString userSettingsPath()
 bool mayBeRead(const QString &path)
 {
     QFile file;
-    QString why;
-    switch (Platform::openRegularFile(path, file, StoreFiles::kReadLimit, nullptr, &why)) {
-    case Platform::RegularFileOpening::opened:
-    case Platform::RegularFileOpening::missing:
+    const Platform::Result<> opened = Platform::openRegularFile(path, file, StoreFiles::kReadLimit);
+    if (opened || opened.error() == ENOENT)
         return true;
-    case Platform::RegularFileOpening::notRegular:
-    case Platform::RegularFileOpening::tooLarge:
-    case Platform::RegularFileOpening::failed:
-        break;
-    }
     static bool told = false;
     if (!std::exchange(told, true))
-        StoreFiles::printLine(QStringLiteral("Legacy settings not read: ") + why);
+        StoreFiles::printLine(QStringLiteral("Legacy settings not read: ") + opened.text());
     return false;
 }
 

@@ -16,6 +16,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
+
 namespace {
 
 const QString kReportKey = QStringLiteral("lastReport");
@@ -227,14 +229,12 @@ BackupConfigStore::Reading BackupConfigStore::readSettings(Settings *settings, Q
             *why = QStringLiteral("Cannot read \"%1\": %2").arg(m_configPath, file.errorString());
             return Reading::unreadable;
         }
-        switch (Platform::readOpenedRegularFile(file, m_configPath, StoreFiles::kReadLimit, &bytes, why)) {
-        case Platform::RegularFileOpening::opened:
-            break;
-        case Platform::RegularFileOpening::tooLarge:
-            // It grew past the bound while it was read.
-            return Reading::refused;
-        default:
-            return Reading::unreadable;
+        if (const Platform::Result<> read =
+                Platform::readOpenedRegularFile(file, m_configPath, StoreFiles::kReadLimit, &bytes);
+            !read) {
+            *why = read.text();
+            // EFBIG: it grew past the bound while it was read.
+            return read.error() == EFBIG ? Reading::refused : Reading::unreadable;
         }
         configuration = decode(bytes, &error, LastReport::leftOut);
         digest = racy ? StoreFiles::digestOf(bytes) : QByteArray();

@@ -68,10 +68,13 @@ ReadResult openForReading(QFile &file, std::optional<FileStamp> *stamp, qint64 m
     // follows: it is opened again, a few times at most, rather than taken for a broken link.
     constexpr int kOpenings = 4;
     for (int opening = 1;; ++opening) {
-        switch (Platform::openRegularFile(path, file, maxBytes, &status, refusal)) {
-        case Platform::RegularFileOpening::opened:
+        const Platform::Result<> opened = Platform::openRegularFile(path, file, maxBytes, &status);
+        if (opened)
             break;
-        case Platform::RegularFileOpening::missing: {
+        if (refusal)
+            *refusal = opened.text();
+        switch (opened.error()) {
+        case ENOENT: {
             struct stat atName;
             if (::lstat(name.constData(), &atName) != 0)
                 return ReadResult::missing;
@@ -89,13 +92,12 @@ ReadResult openForReading(QFile &file, std::optional<FileStamp> *stamp, qint64 m
                 *refusal = QStringLiteral("\"%1\" kept changing while it was opened.").arg(path);
             return ReadResult::unreadable;
         }
-        case Platform::RegularFileOpening::notRegular:
-        case Platform::RegularFileOpening::tooLarge:
+        case Platform::kNotRegularFile:
+        case EFBIG:
             return ReadResult::refused;
-        case Platform::RegularFileOpening::failed:
+        default:
             return ReadResult::unreadable;
         }
-        break;
     }
     if (stamp)
         *stamp = stampOf(status);
@@ -107,19 +109,12 @@ ReadResult readFile(const QString &path, QByteArray *bytes, std::optional<FileSt
     QFile file(path);
     if (const ReadResult opened = openForReading(file, stamp, kReadLimit, refusal); opened != ReadResult::read)
         return opened;
-    QString why;
-    switch (Platform::readOpenedRegularFile(file, path, kReadLimit, bytes, &why)) {
-    case Platform::RegularFileOpening::opened:
+    const Platform::Result<> read = Platform::readOpenedRegularFile(file, path, kReadLimit, bytes);
+    if (read)
         return ReadResult::read;
-    case Platform::RegularFileOpening::tooLarge:
-        if (refusal)
-            *refusal = why;
-        return ReadResult::refused;
-    default:
-        if (refusal)
-            *refusal = why;
-        return ReadResult::unreadable;
-    }
+    if (refusal)
+        *refusal = read.text();
+    return read.error() == EFBIG ? ReadResult::refused : ReadResult::unreadable;
 }
 
 QByteArray digestOf(QByteArrayView bytes)
@@ -162,11 +157,11 @@ std::optional<QString> keepAside(const QString &path, const QDateTime &now, QStr
     int code = EEXIST;
     // Far more numbers than one second's keeping aside ever takes, and still an end.
     for (int n = 2; code == EEXIST && n <= 1000; ++n) {
-        if (Platform::renameWithoutReplacing(AT_FDCWD, from.constData(), AT_FDCWD,
-                                             QFile::encodeName(target).constData())
-            == 0)
+        const Platform::Result<> moved = Platform::renameWithoutReplacing(AT_FDCWD, from.constData(), AT_FDCWD,
+                                                                          QFile::encodeName(target).constData());
+        if (moved)
             return target;
-        code = errno;
+        code = moved.error();
         if (code == EEXIST)
             target = base + u'-' + QString::number(n);
     }

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -66,10 +67,9 @@ private slots:
         } else if (operation.startsWith(u"regular file")) {
             QFile file;
             const bool folder = operation.endsWith(u"folder");
-            const Platform::RegularFileOpening opened =
+            const Platform::Result<> opened =
                 Platform::openRegularFile(root + (folder ? QStringLiteral("/a") : QStringLiteral("/big")), file, 10);
-            QCOMPARE(opened,
-                     folder ? Platform::RegularFileOpening::notRegular : Platform::RegularFileOpening::tooLarge);
+            QCOMPARE(opened.error(), folder ? Platform::kNotRegularFile : EFBIG);
         } else if (operation == u"confined tree") {
             Platform::ConfinedTree tree(QFile::encodeName(root));
             QVERIFY(tree.folder("a/b") >= 0);

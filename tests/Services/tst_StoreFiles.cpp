@@ -66,6 +66,7 @@ private slots:
         QTest::newRow("link to /dev/zero") << "link to /dev/zero" << StoreFiles::ReadResult::refused;
         QTest::newRow("link to a named pipe") << "link to a pipe" << StoreFiles::ReadResult::refused;
         QTest::newRow("folder") << "folder" << StoreFiles::ReadResult::refused;
+        QTest::newRow("loop of links") << "loop of links" << StoreFiles::ReadResult::refused;
         QTest::newRow("file past the bound") << "file past the bound" << StoreFiles::ReadResult::refused;
         QTest::newRow("dangling link") << "dangling link" << StoreFiles::ReadResult::unreadable;
     }

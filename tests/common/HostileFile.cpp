@@ -37,6 +37,8 @@ bool place(const QString &what, const QString &at, qint64 bound, const QString &
     }
     if (what == QLatin1String("dangling link"))
         return makeLink(at + QStringLiteral(".nowhere"), at);
+    if (what == QLatin1String("loop of links"))
+        return makeLink(at, at);
     if (what == QLatin1String("link out"))
         return makeLink(target, at);
     if (what == QLatin1String("cut short"))

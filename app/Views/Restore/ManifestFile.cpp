@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace ManifestFile {
 
@@ -26,27 +27,19 @@ Loaded load(const QString &path)
     // A pipe or a device would block the window on opening or never end; a folder has no bytes.
     // Judged on what was opened, so that nothing put in the file's place meanwhile is read.
     QFile file;
-    QString why;
-    switch (Platform::openRegularFile(path, file, kMaximumBytes, nullptr, &why)) {
-    case Platform::RegularFileOpening::opened:
-        break;
-    case Platform::RegularFileOpening::notRegular:
-        return failure(QStringLiteral("The chosen item is not a regular file."));
-    case Platform::RegularFileOpening::tooLarge:
-        return failure(kTooLarge);
-    case Platform::RegularFileOpening::missing:
-    case Platform::RegularFileOpening::failed:
-        return failure(why);
+    if (const Platform::Result<> opened = Platform::openRegularFile(path, file, kMaximumBytes); !opened) {
+        switch (opened.error()) {
+        case Platform::kNotRegularFile:
+            return failure(QStringLiteral("The chosen item is not a regular file."));
+        case EFBIG:
+            return failure(kTooLarge);
+        default:
+            return failure(opened.text());
+        }
     }
     QByteArray data;
-    switch (Platform::readOpenedRegularFile(file, path, kMaximumBytes, &data)) {
-    case Platform::RegularFileOpening::opened:
-        break;
-    case Platform::RegularFileOpening::tooLarge:
-        return failure(kTooLarge);
-    default:
-        return failure(file.errorString());
-    }
+    if (const Platform::Result<> read = Platform::readOpenedRegularFile(file, path, kMaximumBytes, &data); !read)
+        return failure(read.error() == EFBIG ? kTooLarge : file.errorString());
 
     QString decodeError;
     std::optional<BackupManifest> manifest = BackupManifest::decodeFile(data, &decodeError);

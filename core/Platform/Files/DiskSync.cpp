@@ -14,36 +14,40 @@
 
 namespace Platform {
 
-int syncToDisk(int fd)
+Result<> syncToDisk(int fd)
 {
 #ifdef __APPLE__
     if (::fcntl(fd, F_FULLFSYNC) == 0)
-        return 0;
+        return {};
     // Refused, not failed: file systems without the request (network shares, some external
     // drives) answer so. Any other answer is a failure of the data itself.
-    if (errno != ENOTSUP && errno != EOPNOTSUPP && errno != EINVAL && errno != ENOTTY)
-        return -1;
+    if (const int code = errno; code != ENOTSUP && code != EOPNOTSUPP && code != EINVAL && code != ENOTTY)
+        return Result<>::failed(code);
 #endif
     return syncToDrive(fd);
 }
 
-int syncToDrive(int fd)
+Result<> syncToDrive(int fd)
 {
     int rc;
     do {
         rc = ::fsync(fd);
     } while (rc != 0 && errno == EINTR);
-    return rc;
+    if (rc != 0)
+        return Result<>::failed(errno);
+    return {};
 }
 
-int syncFileSystem(int folderFd)
+Result<> syncFileSystem(int folderFd)
 {
 #if SORVANE_LINUX_CALLS
     int rc;
     do {
         rc = ::syncfs(folderFd);
     } while (rc != 0 && errno == EINTR);
-    return rc;
+    if (rc != 0)
+        return Result<>::failed(errno);
+    return {};
 #else
     return syncToDisk(folderFd);
 #endif
@@ -54,13 +58,13 @@ qint64 bytesNotYetStored()
     if (SystemCall::forTesting().notYetStored)
         return SystemCall::forTesting().notYetStored();
 #if SORVANE_LINUX_CALLS
-    QByteArray text;
-    if (readRegularFile(QStringLiteral("/proc/meminfo"), 64 * 1024, &text) != RegularFileOpening::opened)
+    const Result<QByteArray> text = readRegularFile(QStringLiteral("/proc/meminfo"), 64 * 1024);
+    if (!text)
         return -1;
     // Written but not yet sent ("Dirty"), and sent but not yet confirmed ("Writeback"), in KiB.
     qint64 kib = 0;
     int found = 0;
-    for (const QByteArray &line : text.split('\n')) {
+    for (const QByteArray &line : text->split('\n')) {
         if (!line.startsWith("Dirty:") && !line.startsWith("Writeback:"))
             continue;
         const QList<QByteArray> words = line.simplified().split(' ');

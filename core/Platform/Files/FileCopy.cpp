@@ -85,9 +85,9 @@ CopyFailure targetFailure(int errorNumber)
 CopyFailure copyLinkIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
                                const struct stat &st)
 {
-    const std::optional<QByteArray> text = linkTextAt(sourceDirFd, source);
+    const Result<QByteArray> text = linkTextAt(sourceDirFd, source);
     if (!text)
-        return sourceFailure(errno);
+        return sourceFailure(text.error());
     const QByteArray temp = temporaryName();
     if (::symlinkat(text->constData(), targetDirFd, temp.constData()) != 0)
         return targetFailure(errno);
@@ -170,8 +170,8 @@ CopyFailure copyRegularFile(FileDescriptor in, const struct stat &st, int target
         handover->handed = true;
         return {};
     }
-    if (syncToDisk(landing->fd()) != 0)
-        return targetFailure(errno);
+    if (const Result<> synced = syncToDisk(landing->fd()); !synced)
+        return targetFailure(synced.error());
 #else
     Q_UNUSED(handover);
 #endif

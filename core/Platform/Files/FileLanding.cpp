@@ -133,12 +133,16 @@ int FileLanding::place(const char *name, Naming naming, std::optional<QByteArray
     if (const int failure = SystemCall::close(m_fd))
         return failure;
     if (naming == Naming::withoutReplacing) {
-        if (renameWithoutReplacing(m_dirFd, m_temporary.constData(), m_dirFd, name) != 0)
-            return errno;
+        if (const Result<> named = renameWithoutReplacing(m_dirFd, m_temporary.constData(), m_dirFd, name); !named)
+            return named.error();
         m_temporary.clear();
         return 0;
     }
-    std::optional<QByteArray> link = replacedLink ? linkTextAt(m_dirFd, name) : std::nullopt;
+    std::optional<QByteArray> link;
+    if (replacedLink) {
+        if (Result<QByteArray> text = linkTextAt(m_dirFd, name)) // else no link stands at the name
+            link = *std::move(text);
+    }
     if (SystemCall::rename(m_dirFd, m_temporary.constData(), m_dirFd, name) != 0)
         return errno;
     m_temporary.clear();

@@ -24,6 +24,15 @@ FileSystemCalls &testCalls()
     return calls;
 }
 
+// A sync made by the platform layer, as the one system call it stands for answers.
+int asCall(const Result<> &synced)
+{
+    if (synced)
+        return 0;
+    errno = synced.error();
+    return -1;
+}
+
 }
 
 void setFileSystemCallsForTesting(const FileSystemCalls &calls)
@@ -54,7 +63,7 @@ ssize_t write(int fd, const void *data, size_t size)
 
 int sync(int fd)
 {
-    return testCalls().sync ? testCalls().sync(fd) : syncToDisk(fd);
+    return testCalls().sync ? testCalls().sync(fd) : asCall(syncToDisk(fd));
 }
 
 #if SORVANE_LINUX_CALLS
@@ -72,17 +81,18 @@ int clone(int out, int in)
 
 int syncCopy(int fd)
 {
-    return testCalls().syncCopy ? testCalls().syncCopy(fd) : syncToDrive(fd);
+    return testCalls().syncCopy ? testCalls().syncCopy(fd) : asCall(syncToDrive(fd));
 }
 
 int syncFileSystem(int folderFd)
 {
-    return testCalls().syncFileSystem ? testCalls().syncFileSystem(folderFd) : Platform::syncFileSystem(folderFd);
+    return testCalls().syncFileSystem ? testCalls().syncFileSystem(folderFd)
+                                      : asCall(Platform::syncFileSystem(folderFd));
 }
 
 int flushBeside(int folderFd)
 {
-    return testCalls().flushBeside ? testCalls().flushBeside(folderFd) : Platform::syncFileSystem(folderFd);
+    return testCalls().flushBeside ? testCalls().flushBeside(folderFd) : asCall(Platform::syncFileSystem(folderFd));
 }
 
 int close(FileDescriptor &fd)

@@ -112,34 +112,34 @@ Result<> moveAt(int fromFd, const QString &from, int toFd, const QString &to)
 {
     const QByteArray src = QFile::encodeName(from);
     const QByteArray dst = QFile::encodeName(to);
-    if (renameWithoutReplacing(fromFd, src.constData(), toFd, dst.constData()) == 0)
-        return {};
-    return Result<>::failed(errno);
+    return renameWithoutReplacing(fromFd, src.constData(), toFd, dst.constData());
 }
 
 }
 
-int renameWithoutReplacing(int fromFd, const char *from, int toFd, const char *to)
+Result<> renameWithoutReplacing(int fromFd, const char *from, int toFd, const char *to)
 {
 #if SORVANE_LINUX_CALLS
     const FileSystemCalls &calls = SystemCall::forTesting();
     const int renamed = calls.exclusiveRename ? calls.exclusiveRename(fromFd, from, toFd, to)
                                               : int(::syscall(SYS_renameat2, fromFd, from, toFd, to, RENAME_NOREPLACE));
     if (renamed == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return -1;
+        return {};
+    if (const int code = errno; code != EINVAL && code != ENOSYS && code != ENOTSUP)
+        return Result<>::failed(code);
 #elif defined(__APPLE__)
     const FileSystemCalls &calls = SystemCall::forTesting();
     const int renamed = calls.exclusiveRename ? calls.exclusiveRename(fromFd, from, toFd, to)
                                               : ::renameatx_np(fromFd, from, toFd, to, RENAME_EXCL);
     if (renamed == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOTSUP)
-        return -1;
+        return {};
+    if (const int code = errno; code != EINVAL && code != ENOTSUP)
+        return Result<>::failed(code);
 #endif
     // No exclusive rename here, or not on this file system.
-    return renameByLinking(fromFd, from, toFd, to);
+    if (renameByLinking(fromFd, from, toFd, to) != 0)
+        return Result<>::failed(errno);
+    return {};
 }
 
 bool somethingExistsAt(const QString &path)

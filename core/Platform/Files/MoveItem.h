@@ -23,8 +23,8 @@ Result<> moveItemWithoutReplacing(const OpenFolder &fromFolder, const QString &f
 // folder the rename onto an empty folder made for it a moment before (a rename puts a folder
 // only in the place of an empty folder). Where hard links are refused (FAT, exFAT, another
 // user's file under protected hard links) a file is renamed onto an empty file made for it a
-// moment before. Never a copy. Returns 0, or -1 with errno set.
-int renameWithoutReplacing(int fromFd, const char *from, int toFd, const char *to);
+// moment before. Never a copy. Fails with the errno of the step that failed.
+Result<> renameWithoutReplacing(int fromFd, const char *from, int toFd, const char *to);
 
 // Tests make a step of it fail, the way a file system without the call refuses it, through
 // setFileSystemCallsForTesting (Platform/Files/FileSystemCalls.h): its `exclusiveRename`, `link` and

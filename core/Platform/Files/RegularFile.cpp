@@ -15,28 +15,24 @@ namespace Platform {
 
 namespace {
 
-RegularFileOpening refuse(RegularFileOpening why, const QString &path, qint64 maxBytes, int code, QString *error)
+Result<> cannotRead(const QString &path, int code, int number)
 {
-    if (error) {
-        switch (why) {
-        case RegularFileOpening::notRegular:
-            *error = QStringLiteral("\"%1\" is not a regular file.").arg(path);
-            break;
-        case RegularFileOpening::tooLarge:
-            *error = tooLargeText(path, maxBytes);
-            break;
-        default:
-            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, errorText(code));
-            break;
-        }
-    }
-    return why;
+    return Result<>::failed(number, QStringLiteral("Cannot read \"%1\": %2").arg(path, errorText(code)));
+}
+
+Result<> notRegular(const QString &path)
+{
+    return Result<>::failed(kNotRegularFile, QStringLiteral("\"%1\" is not a regular file.").arg(path));
+}
+
+Result<> tooLarge(const QString &path, qint64 maxBytes)
+{
+    return Result<>::failed(EFBIG, tooLargeText(path, maxBytes));
 }
 
 }
 
-RegularFileOpening openRegularFile(const QString &path, QFile &file, qint64 maxBytes, struct stat *status,
-                                   QString *error, LinkAtName link)
+Result<> openRegularFile(const QString &path, QFile &file, qint64 maxBytes, struct stat *status, LinkAtName link)
 {
     const QByteArray name = QFile::encodeName(path);
     // O_NONBLOCK: the open of a named pipe without a writer returns at once instead of waiting
@@ -49,31 +45,32 @@ RegularFileOpening openRegularFile(const QString &path, QFile &file, qint64 maxB
     if (!fd.isOpen()) {
         const int code = errno;
         if (code == ENOENT || code == ENOTDIR)
-            return refuse(RegularFileOpening::missing, path, maxBytes, code, error);
+            return cannotRead(path, code, ENOENT);
         // A socket cannot be opened at all; a link that loops is no file to read either.
         if (code == ENXIO || code == ELOOP)
-            return refuse(RegularFileOpening::notRegular, path, maxBytes, code, error);
-        return refuse(RegularFileOpening::failed, path, maxBytes, code, error);
+            return notRegular(path);
+        return cannotRead(path, code, code);
     }
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0)
-        return refuse(RegularFileOpening::failed, path, maxBytes, errno, error);
+    if (::fstat(fd.get(), &st) != 0) {
+        const int code = errno;
+        return cannotRead(path, code, code);
+    }
     if (!S_ISREG(st.st_mode))
-        return refuse(RegularFileOpening::notRegular, path, maxBytes, 0, error);
+        return notRegular(path);
     if (maxBytes >= 0 && st.st_size > maxBytes)
-        return refuse(RegularFileOpening::tooLarge, path, maxBytes, 0, error);
+        return tooLarge(path, maxBytes);
     // Reads from here on may wait for the disk as usual.
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return refuse(RegularFileOpening::failed, path, maxBytes, EIO, error);
+        return cannotRead(path, EIO, EIO);
     fd.release(); // the file closes it from now on
     if (status)
         *status = st;
-    return RegularFileOpening::opened;
+    return {};
 }
 
-RegularFileOpening readOpenedRegularFile(QFile &file, const QString &path, qint64 maxBytes, QByteArray *bytes,
-                                         QString *error)
+Result<> readOpenedRegularFile(QFile &file, const QString &path, qint64 maxBytes, QByteArray *bytes)
 {
     if (maxBytes < 0) {
         *bytes = file.readAll();
@@ -100,25 +97,25 @@ RegularFileOpening readOpenedRegularFile(QFile &file, const QString &path, qint6
     }
     if (file.error() != QFileDevice::NoError) {
         bytes->clear();
-        if (error)
-            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
-        return RegularFileOpening::failed;
+        // QFile keeps the system's words but not its number.
+        return Result<>::failed(EIO, QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
     }
     if (maxBytes >= 0 && bytes->size() > maxBytes) {
         bytes->clear();
-        return refuse(RegularFileOpening::tooLarge, path, maxBytes, 0, error);
+        return tooLarge(path, maxBytes);
     }
-    return RegularFileOpening::opened;
+    return {};
 }
 
-RegularFileOpening readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, struct stat *status,
-                                   QString *error)
+Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes, struct stat *status)
 {
     QFile file;
-    const RegularFileOpening opened = openRegularFile(path, file, maxBytes, status, error);
-    if (opened != RegularFileOpening::opened)
-        return opened;
-    return readOpenedRegularFile(file, path, maxBytes, bytes, error);
+    if (Result<> opened = openRegularFile(path, file, maxBytes, status); !opened)
+        return Result<QByteArray>::failedAs(opened);
+    QByteArray bytes;
+    if (Result<> read = readOpenedRegularFile(file, path, maxBytes, &bytes); !read)
+        return Result<QByteArray>::failedAs(read);
+    return bytes;
 }
 
 QString tooLargeText(const QString &path, qint64 maxBytes)

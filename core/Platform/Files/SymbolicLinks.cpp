@@ -11,13 +11,13 @@
 
 namespace Platform {
 
-std::optional<QByteArray> linkTextAt(int dirFd, const char *name)
+Result<QByteArray> linkTextAt(int dirFd, const char *name)
 {
     QByteArray text(256, Qt::Uninitialized);
     while (true) {
         const ssize_t n = ::readlinkat(dirFd, name, text.data(), size_t(text.size()));
         if (n < 0)
-            return std::nullopt;
+            return Result<QByteArray>::failed(errno);
         if (n < text.size()) {
             text.truncate(n);
             return text;
@@ -37,18 +37,19 @@ Result<QByteArray> removeLinkAt(int dirFd, const char *name)
     // Moved aside first, to a name only this call knows: what is removed is then surely the
     // entry that was looked at, never a file that took the link's place meanwhile.
     const QByteArray aside = temporaryName();
-    if (renameWithoutReplacing(dirFd, name, dirFd, aside.constData()) != 0)
-        return Result<QByteArray>::failed(errno);
+    if (const Result<> moved = renameWithoutReplacing(dirFd, name, dirFd, aside.constData()); !moved)
+        return Result<QByteArray>::failedAs(moved);
     if (::fstatat(dirFd, aside.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-        const std::optional<QByteArray> text = linkTextAt(dirFd, aside.constData());
+        const Result<QByteArray> text = linkTextAt(dirFd, aside.constData());
         if (::unlinkat(dirFd, aside.constData(), 0) == 0)
-            return text.value_or(QByteArray());
+            return text ? *text : QByteArray();
         why = errno;
     } else {
         why = EEXIST;
     }
-    // Not a link after all, or it would not go: back where it was.
-    renameWithoutReplacing(dirFd, aside.constData(), dirFd, name);
+    // Not a link after all, or it would not go: back where it was. Where that fails too, the
+    // entry stays under the name aside, whole; the failure told is why it was not removed.
+    (void)renameWithoutReplacing(dirFd, aside.constData(), dirFd, name);
     return Result<QByteArray>::failed(why);
 }
 

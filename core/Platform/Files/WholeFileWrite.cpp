@@ -82,7 +82,7 @@ Result<> writeFileWhole(int dirFd, const char *name, const ContentProducer &prod
         return Result<>::failed(failure);
     // The new name on the disk too; a folder that cannot be synced changes nothing above.
     if (options.synced)
-        syncToDisk(dirFd);
+        (void)syncToDisk(dirFd);
     return {};
 }
 

@@ -106,12 +106,13 @@ void ConfinedTree::nameNewFolders()
 void ConfinedTree::giveName(Level &level, size_t depth)
 {
     const int parentFd = level.parent.get();
-    if (renameWithoutReplacing(parentFd, level.hidden.constData(), parentFd, level.name.constData()) == 0) {
+    const Result<> named = renameWithoutReplacing(parentFd, level.hidden.constData(), parentFd, level.name.constData());
+    if (named) {
         if (m_folderNamed)
             m_folderNamed(pathOf(relativeOf(depth, level.name)), 0);
         return;
     }
-    const int failure = errno;
+    const int failure = named.error();
     if (m_folderNamed)
         m_folderNamed(pathOf(relativeOf(depth, level.name)), failure);
     level.fd.reset();

@@ -310,8 +310,9 @@ bool stillHoldsNoMount(const FoundItem &item, const OpenFolder &files, const Ope
     if (reason.isEmpty())
         return true;
     const QByteArray name = QFile::encodeName(item.name);
-    if (renameWithoutReplacing(files.descriptor(), unique.constData(), item.folder.descriptor(), name.constData())
-        == 0) {
+    const Result<> back =
+        renameWithoutReplacing(files.descriptor(), unique.constData(), item.folder.descriptor(), name.constData());
+    if (back) {
         ::unlinkat(infos.descriptor(), (unique + ".trashinfo").constData(), 0);
         // The mount is named where it now lies, back in its place.
         MountTable::watched(true);
@@ -372,9 +373,10 @@ bool moveIntoTrash(const FoundItem &item, const TrashFolders &trash, const QByte
                         QStringLiteral("the Trash's information file cannot be written: %1").arg(written.text()));
         // A name taken in files/ without its information file (left by another program) is
         // passed over like a taken information file: nothing in the Trash is ever replaced.
-        if (renameWithoutReplacing(item.folder.descriptor(), name.constData(), files.descriptor(), unique.constData())
-            != 0) {
-            const int code = errno;
+        if (const Result<> moved = renameWithoutReplacing(item.folder.descriptor(), name.constData(),
+                                                          files.descriptor(), unique.constData());
+            !moved) {
+            const int code = moved.error();
             ::unlinkat(infos.descriptor(), infoName.constData(), 0);
             if (code == EEXIST)
                 continue;

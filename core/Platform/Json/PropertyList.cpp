@@ -401,10 +401,10 @@ std::optional<QVariantMap> readPropertyListDictionary(const QString &path)
 {
     // Only a regular file within the bound is read, so a pipe or a device put where a property
     // list belongs is never waited on nor read.
-    QByteArray bytes;
-    if (readRegularFile(path, kMaxPropertyListBytes, &bytes) != RegularFileOpening::opened)
+    const Result<QByteArray> bytes = readRegularFile(path, kMaxPropertyListBytes);
+    if (!bytes)
         return std::nullopt;
-    const std::optional<QVariant> value = parsePropertyList(bytes);
+    const std::optional<QVariant> value = parsePropertyList(*bytes);
     if (!value || value->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     return value->toMap();

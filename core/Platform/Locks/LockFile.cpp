@@ -146,19 +146,21 @@ Found look(const QString &path, qint64 staleAfterMs, struct stat *file, QString 
     QFile own;
     QFile &opened = kept ? *kept : own;
     QByteArray contents;
-    RegularFileOpening result = openRegularFile(path, opened, kMostBytes, file, error, LinkAtName::refused);
-    if (result == RegularFileOpening::opened)
-        result = readOpenedRegularFile(opened, path, kMostBytes, &contents, error);
-    switch (result) {
-    case RegularFileOpening::opened:
-        break;
-    case RegularFileOpening::missing:
-        return Found::gone;
-    case RegularFileOpening::notRegular:
-    case RegularFileOpening::tooLarge:
-        return Found::notALockFile;
-    case RegularFileOpening::failed:
-        return Found::unreadable;
+    Result<> result = openRegularFile(path, opened, kMostBytes, file, LinkAtName::refused);
+    if (result)
+        result = readOpenedRegularFile(opened, path, kMostBytes, &contents);
+    if (!result) {
+        if (error)
+            *error = result.text();
+        switch (result.error()) {
+        case ENOENT:
+            return Found::gone;
+        case kNotRegularFile:
+        case EFBIG:
+            return Found::notALockFile;
+        default:
+            return Found::unreadable;
+        }
     }
     if (read)
         *read = contents;

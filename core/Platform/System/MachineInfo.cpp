@@ -15,7 +15,7 @@ LockedValue<std::optional<QString>> nameOverride;
 QByteArray readSmallFile(const QString &path)
 {
     QFile file;
-    if (openRegularFile(path, file, -1) != RegularFileOpening::opened)
+    if (!openRegularFile(path, file, -1))
         return QByteArray();
     return file.read(64 * 1024);
 }
