@@ -124,21 +124,22 @@ CopyFailure copyRegularFile(FileDescriptor in, const struct stat &st, int target
     // the special bits, which the making leaves out) costs a change of mode: the file is unnamed
     // or hidden until it is whole, and gets no more than the source allows anyway.
     if (!cloned) {
-        int failure = -1;
+        std::optional<Result<>> opened;
 #if SORVANE_LINUX_CALLS
         // Unseen until its folder is named, and removed by the landing if it is not whole: so
         // a name is never seen holding part of a file, even where the process is killed, since
         // the folder then never takes its name. Where something stands there after all, the
         // file lands as in any other folder.
-        if (where == TargetFolder::unseen && (failure = landing->openNamed(target, st.st_mode & 0777)) == EEXIST)
-            failure = -1;
+        if (where == TargetFolder::unseen
+            && (opened = landing->openNamed(target, st.st_mode & 0777))->error() == EEXIST)
+            opened.reset();
 #else
         Q_UNUSED(where);
 #endif
-        if (failure < 0)
-            failure = landing->open(st.st_mode & 0777);
-        if (failure)
-            return targetFailure(failure);
+        if (!opened)
+            opened = landing->open(st.st_mode & 0777);
+        if (!*opened)
+            return targetFailure(opened->error());
     }
     const std::optional<struct stat> &made = landing->made();
     const dev_t targetDevice = made ? made->st_dev : dev_t(-1);
@@ -175,7 +176,7 @@ CopyFailure copyRegularFile(FileDescriptor in, const struct stat &st, int target
 #else
     Q_UNUSED(handover);
 #endif
-    return targetFailure(landing->place(target, Naming::replacing, replacedLink));
+    return targetFailure(landing->place(target, Naming::replacing, replacedLink).error());
 }
 
 bool copyInto(int sourceDirFd, const char *source, int targetDirFd, const char *target, QString *error,

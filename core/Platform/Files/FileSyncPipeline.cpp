@@ -132,7 +132,7 @@ void FileSyncPipeline::work()
         int failure = SystemCall::syncCopy(entry->landing->fd()) == 0 ? 0 : errno;
         std::optional<QByteArray> replacedLink;
         if (failure == 0)
-            failure = entry->landing->place(entry->name.constData(), entry->naming, &replacedLink);
+            failure = entry->landing->place(entry->name.constData(), entry->naming, &replacedLink).error();
         // A landing not named is removed here, and the descriptors go before the next file comes.
         entry->landing.reset();
         entry->dir.reset();

@@ -70,8 +70,8 @@ int writeFileWhole(int dirFd, const char *name, const ContentProducer &produce, 
     if (replacedLink)
         replacedLink->reset();
     FileLanding landing(dirFd);
-    if (const int failure = landing.open(options.mode))
-        return failure;
+    if (const Result<> opened = landing.open(options.mode); !opened)
+        return opened.error();
     if (options.keepPermissions)
         keepPermissionsOf(dirFd, name, landing.fd());
     int writeError = 0;
@@ -88,8 +88,8 @@ int writeFileWhole(int dirFd, const char *name, const ContentProducer &produce, 
         return errno;
     if (options.mayName && !options.mayName())
         return ENOLCK;
-    if (const int failure = landing.place(name, options.naming, replacedLink))
-        return failure;
+    if (const Result<> placed = landing.place(name, options.naming, replacedLink); !placed)
+        return placed.error();
     // The new name on the disk too; a folder that cannot be synced changes nothing above.
     if (options.synced)
         syncToDisk(dirFd);
