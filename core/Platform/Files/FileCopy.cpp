@@ -101,6 +101,26 @@ CopyFailure copyLinkIntoFolder(int sourceDirFd, const char *source, int targetDi
     return {};
 }
 
+// Makes the file that is to be named `target` in `landing`, with `mode` less the umask.
+Result<> openLanding(FileLanding &landing, const char *target, mode_t mode, TargetFolder where)
+{
+#if SORVANE_LINUX_CALLS
+    // Unseen until its folder is named, and removed by the landing if it is not whole: so a name
+    // is never seen holding part of a file, even where the process is killed, since the folder
+    // then never takes its name. Where something stands there after all, the file lands as in
+    // any other folder.
+    if (where == TargetFolder::unseen) {
+        Result<> opened = landing.openNamed(target, mode);
+        if (opened.error() != EEXIST)
+            return opened;
+    }
+#else
+    Q_UNUSED(target);
+    Q_UNUSED(where);
+#endif
+    return landing.open(mode);
+}
+
 // Where a copied file goes to be synced and named beside the copy, and what the caller hears of
 // it then; `handed` tells whether it went.
 struct Handover
@@ -124,22 +144,8 @@ CopyFailure copyRegularFile(FileDescriptor in, const struct stat &st, int target
     // the special bits, which the making leaves out) costs a change of mode: the file is unnamed
     // or hidden until it is whole, and gets no more than the source allows anyway.
     if (!cloned) {
-        std::optional<Result<>> opened;
-#if SORVANE_LINUX_CALLS
-        // Unseen until its folder is named, and removed by the landing if it is not whole: so
-        // a name is never seen holding part of a file, even where the process is killed, since
-        // the folder then never takes its name. Where something stands there after all, the
-        // file lands as in any other folder.
-        if (where == TargetFolder::unseen
-            && (opened = landing->openNamed(target, st.st_mode & 0777))->error() == EEXIST)
-            opened.reset();
-#else
-        Q_UNUSED(where);
-#endif
-        if (!opened)
-            opened = landing->open(st.st_mode & 0777);
-        if (!*opened)
-            return targetFailure(opened->error());
+        if (const Result<> opened = openLanding(*landing, target, st.st_mode & 0777, where); !opened)
+            return targetFailure(opened.error());
     }
     const std::optional<struct stat> &made = landing->made();
     const dev_t targetDevice = made ? made->st_dev : dev_t(-1);
@@ -165,9 +171,10 @@ CopyFailure copyRegularFile(FileDescriptor in, const struct stat &st, int target
     // syncFileSystem), each copy is on the drive before it takes its name: synced beside the
     // copy where a run hands it over, else here.
     if (handover) {
-        if (const int failure = handover->syncs.hand(std::move(landing), targetDirFd, target, Naming::replacing,
-                                                     std::move(handover->named)))
-            return targetFailure(failure);
+        if (const Result<> handed = handover->syncs.hand(std::move(landing), targetDirFd, target, Naming::replacing,
+                                                         std::move(handover->named));
+            !handed)
+            return targetFailure(handed.error());
         handover->handed = true;
         return {};
     }
@@ -260,13 +267,13 @@ std::optional<CopyResult> copyFileIntoFolder(int sourceDirFd, const char *source
                                              const std::function<void(qint64 size)> &starting, TargetFolder where)
 {
     auto result = std::make_shared<CopyResult>();
-    Handover handover{syncs, [result, named](int errorNumber, const std::optional<QByteArray> &replacedLink) {
-                          if (errorNumber != 0) {
+    Handover handover{syncs, [result, named](const Result<std::optional<QByteArray>> &landed) {
+                          if (!landed) {
                               result->copied = false;
-                              result->failure = targetFailure(errorNumber);
-                              result->error = errorText(errorNumber);
+                              result->failure = targetFailure(landed.error());
+                              result->error = landed.text();
                           }
-                          result->replacedLink = replacedLink;
+                          result->replacedLink = landed ? *landed : std::nullopt;
                           named(*result);
                       }};
     result->copied = copyInto(sourceDirFd, source, targetDirFd, target, &result->error, &result->size,
