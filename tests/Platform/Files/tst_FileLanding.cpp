@@ -76,7 +76,8 @@ void tst_FileLanding::inAnUnseenFolderAFileIsWrittenUnderItsName()
             Platform::TargetFolder::unseen);
     }
     QVERIFY(result);
-    QCOMPARE(result->copied, lost == 0);
+    QCOMPARE(result->file.ok(), lost == 0);
+    QCOMPARE(result->file.error(), lost);
     if (lost)
         QCOMPARE(result->failure.side, Platform::CopyFailure::Side::target);
     QCOMPARE(made.value(0), QString("a.txt"));
