@@ -169,8 +169,9 @@ Result<> copyRegularFile(FileDescriptor in, const struct stat &st, int targetDir
     // syncFileSystem), each copy is on the drive before it takes its name: synced beside the
     // copy where a run hands it over, else here.
     if (handover) {
-        if (const Result<> handed = handover->syncs.hand(std::move(landing), targetDirFd, target, Naming::replacing,
-                                                         std::move(handover->named));
+        // Not moved: a copy whose hand-over failed may be made and handed over once more.
+        if (const Result<> handed =
+                handover->syncs.hand(std::move(landing), targetDirFd, target, Naming::replacing, handover->named);
             !handed)
             return targetFailed(failure, handed);
         handover->handed = true;
