@@ -454,33 +454,33 @@ bool BackupRunner::copySource(DeepEnumerator &enumerator, ConfinedTree &target, 
         const QByteArray unseenPlace = target.unseenPlace();
         const auto ended = [&tally, shownName, copyPath, unseenPlace](const Platform::CopyResult &result,
                                                                       bool mountAtName) {
-            if (!result.copied) {
+            const Platform::Result<Platform::CopiedFile> &file = result.file;
+            if (!file) {
                 tally.skipped();
                 const QString skip = QStringLiteral("Skip ") + shownName + QStringLiteral(": ");
                 // A file mounted at the copy's name cannot be replaced, and is not written into.
                 if (mountAtName)
                     tally.mountLeftAlone(copyPath);
-                else if (BackupProblem::isOpenFilesLimit(result.failure.errorNumber))
-                    tally.notWritten(Kind::notWritten, result.failure.errorNumber, skip + result.error, shownName);
+                else if (BackupProblem::isOpenFilesLimit(file.error()))
+                    tally.notWritten(Kind::notWritten, file.error(), skip + file.text(), shownName);
                 else if (result.failure.side == Platform::CopyFailure::Side::target)
-                    tally.notWritten(Kind::notWritten, result.failure.errorNumber,
-                                     skip + QStringLiteral("not written to the backup drive: ") + result.error,
+                    tally.notWritten(Kind::notWritten, file.error(),
+                                     skip + QStringLiteral("not written to the backup drive: ") + file.text(),
                                      shownName, QFile::decodeName(copyPath));
                 else
-                    tally.problem(result.failure.errorNumber == 0 ? Kind::leftOut : Kind::sourceUnread,
-                                  skip + result.error);
+                    tally.problem(result.failure.notAFile ? Kind::leftOut : Kind::sourceUnread, skip + file.text());
                 return;
             }
-            if (result.replacedLink)
-                tally.problem(Kind::linkRemoved, removedLinkText(copyPath, *result.replacedLink));
-            tally.copied(result.size, shownName, unseenPlace);
+            if (file->replacedLink)
+                tally.problem(Kind::linkRemoved, removedLinkText(copyPath, *file->replacedLink));
+            tally.copied(file->size, shownName, unseenPlace);
         };
         const std::optional<Platform::CopyResult> result = Platform::copyFileIntoFolder(
             enumerator.entryDirFd(), enumerator.entryNameForFd(), folderFd, name.constData(), tally.syncs,
             [ended](const Platform::CopyResult &named) { ended(named, false); }, starting,
             target.isUnseen() ? Platform::TargetFolder::unseen : Platform::TargetFolder::seen);
         if (result)
-            ended(*result, !result->copied && target.isMountAt(folderFd, name));
+            ended(*result, !result->file && target.isMountAt(folderFd, name));
         else
             tally.syncs.tell();
     }

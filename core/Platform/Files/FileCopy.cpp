@@ -10,7 +10,6 @@
 #include "Platform/Files/StatTimes.h"
 #include "Platform/Files/SymbolicLinks.h"
 #include "Platform/Files/TemporaryName.h"
-#include "Platform/Text/SystemError.h"
 
 #include <QFile>
 
@@ -30,12 +29,6 @@
 namespace Platform {
 
 namespace {
-
-void setError(QString *error, int errorNumber)
-{
-    if (error)
-        *error = errorText(errorNumber);
-}
 
 int retryOpenAt(int dirFd, const char *path, int flags)
 {
@@ -71,34 +64,64 @@ bool cloneIntoLanding(int in, const struct stat &st, int dirFd, FileLanding *lan
 }
 #endif
 
-CopyFailure sourceFailure(int errorNumber)
+// A copy that failed reading the source, or writing the target: for the errno value of the step
+// that failed, or as that step's own result tells.
+Result<> sourceFailed(CopyFailure &failure, int errorNumber)
 {
-    return CopyFailure{CopyFailure::Side::source, errorNumber};
+    failure = CopyFailure{CopyFailure::Side::source};
+    return Result<>::failed(errorNumber);
 }
 
-CopyFailure targetFailure(int errorNumber)
+Result<> targetFailed(CopyFailure &failure, int errorNumber)
 {
-    return CopyFailure{CopyFailure::Side::target, errorNumber};
+    failure = CopyFailure{CopyFailure::Side::target};
+    return Result<>::failed(errorNumber);
 }
 
-// errorNumber 0, or the side and errno value of the step that failed.
-CopyFailure copyLinkIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
-                               const struct stat &st)
+Result<> targetFailed(CopyFailure &failure, const Result<> &step)
+{
+    failure = CopyFailure{CopyFailure::Side::target};
+    return step;
+}
+
+// On failure, `failure` tells the side of the step that failed.
+Result<> copyLinkIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
+                            const struct stat &st, CopyFailure &failure)
 {
     const Result<QByteArray> text = linkTextAt(sourceDirFd, source);
     if (!text)
-        return sourceFailure(text.error());
+        return sourceFailed(failure, text.error());
     const QByteArray temp = temporaryName();
     if (::symlinkat(text->constData(), targetDirFd, temp.constData()) != 0)
-        return targetFailure(errno);
+        return targetFailed(failure, errno);
     const struct timespec times[2] = {accessTimeOf(st), modificationTimeOf(st)};
     ::utimensat(targetDirFd, temp.constData(), times, AT_SYMLINK_NOFOLLOW); // best effort
     if (::renameat(targetDirFd, temp.constData(), targetDirFd, target) != 0) {
-        const int failure = errno;
+        const int why = errno;
         ::unlinkat(targetDirFd, temp.constData(), 0);
-        return targetFailure(failure);
+        return targetFailed(failure, why);
     }
     return {};
+}
+
+// Makes the file that is to be named `target` in `landing`, with `mode` less the umask.
+Result<> openLanding(FileLanding &landing, const char *target, mode_t mode, TargetFolder where)
+{
+#if SORVANE_LINUX_CALLS
+    // Unseen until its folder is named, and removed by the landing if it is not whole: so a name
+    // is never seen holding part of a file, even where the process is killed, since the folder
+    // then never takes its name. Where something stands there after all, the file lands as in
+    // any other folder.
+    if (where == TargetFolder::unseen) {
+        Result<> opened = landing.openNamed(target, mode);
+        if (opened.error() != EEXIST)
+            return opened;
+    }
+#else
+    Q_UNUSED(target);
+    Q_UNUSED(where);
+#endif
+    return landing.open(mode);
 }
 
 // Where a copied file goes to be synced and named beside the copy, and what the caller hears of
@@ -111,9 +134,10 @@ struct Handover
 };
 
 // The regular file open as `in`, whose status is `st`, with its permissions and times, as
-// `target`: errorNumber 0, or the side and errno value of the step that failed.
-CopyFailure copyRegularFile(FileDescriptor in, const struct stat &st, int targetDirFd, const char *target,
-                            std::optional<QByteArray> *replacedLink, Handover *handover, TargetFolder where)
+// `target`; on failure, `failure` tells the side of the step that failed.
+Result<> copyRegularFile(FileDescriptor in, const struct stat &st, int targetDirFd, const char *target,
+                         std::optional<QByteArray> *replacedLink, Handover *handover, TargetFolder where,
+                         CopyFailure &failure)
 {
     auto landing = std::make_unique<FileLanding>(targetDirFd);
     bool cloned = false;
@@ -124,133 +148,105 @@ CopyFailure copyRegularFile(FileDescriptor in, const struct stat &st, int target
     // the special bits, which the making leaves out) costs a change of mode: the file is unnamed
     // or hidden until it is whole, and gets no more than the source allows anyway.
     if (!cloned) {
-        int failure = -1;
-#if SORVANE_LINUX_CALLS
-        // Unseen until its folder is named, and removed by the landing if it is not whole: so
-        // a name is never seen holding part of a file, even where the process is killed, since
-        // the folder then never takes its name. Where something stands there after all, the
-        // file lands as in any other folder.
-        if (where == TargetFolder::unseen && (failure = landing->openNamed(target, st.st_mode & 0777)) == EEXIST)
-            failure = -1;
-#else
-        Q_UNUSED(where);
-#endif
-        if (failure < 0)
-            failure = landing->open(st.st_mode & 0777);
-        if (failure)
-            return targetFailure(failure);
+        if (const Result<> opened = openLanding(*landing, target, st.st_mode & 0777, where); !opened)
+            return targetFailed(failure, opened);
     }
     const std::optional<struct stat> &made = landing->made();
     const dev_t targetDevice = made ? made->st_dev : dev_t(-1);
-    switch (cloned ? DataCopy::whole : copyFileData(in.get(), landing->fd(), st, targetDevice)) {
-    case DataCopy::whole:
-        break;
-    case DataCopy::readFailed:
-        return sourceFailure(errno);
-    case DataCopy::writeFailed:
-        return targetFailure(errno);
-    case DataCopy::sourceChanged:
-        return CopyFailure{CopyFailure::Side::source, EAGAIN, true};
+    if (!cloned) {
+        if (Result<> moved = copyFileData(in.get(), landing->fd(), st, targetDevice, &failure); !moved)
+            return moved;
     }
     if ((!made || (made->st_mode & 07777) != (st.st_mode & 07777)) && ::fchmod(landing->fd(), st.st_mode & 07777) != 0
         && ::fchmod(landing->fd(), st.st_mode & 0777) != 0)
-        return targetFailure(errno);
+        return targetFailed(failure, errno);
     const struct timespec times[2] = {accessTimeOf(st), modificationTimeOf(st)};
     if (::futimens(landing->fd(), times) != 0)
-        return targetFailure(errno);
+        return targetFailed(failure, errno);
     in.reset();
 #if !SORVANE_LINUX_CALLS
     // Without one flush of the whole file system that tells what it failed to store (see
     // syncFileSystem), each copy is on the drive before it takes its name: synced beside the
     // copy where a run hands it over, else here.
     if (handover) {
-        if (const int failure = handover->syncs.hand(std::move(landing), targetDirFd, target, Naming::replacing,
-                                                     std::move(handover->named)))
-            return targetFailure(failure);
+        // Not moved: a copy whose hand-over failed may be made and handed over once more.
+        if (const Result<> handed =
+                handover->syncs.hand(std::move(landing), targetDirFd, target, Naming::replacing, handover->named);
+            !handed)
+            return targetFailed(failure, handed);
         handover->handed = true;
         return {};
     }
     if (const Result<> synced = syncToDisk(landing->fd()); !synced)
-        return targetFailure(synced.error());
+        return targetFailed(failure, synced.error());
 #else
     Q_UNUSED(handover);
 #endif
-    return targetFailure(landing->place(target, Naming::replacing, replacedLink));
+    if (const Result<> placed = landing->place(target, Naming::replacing, replacedLink); !placed)
+        return targetFailed(failure, placed);
+    return {};
 }
 
-bool copyInto(int sourceDirFd, const char *source, int targetDirFd, const char *target, QString *error,
-              qint64 *copiedBytes, std::optional<QByteArray> *replacedLink, CopyFailure *failed,
-              const std::function<void(qint64 size)> &starting, Handover *handover,
-              TargetFolder where = TargetFolder::seen)
+// On failure, *failed (when given) tells the side that failed.
+Result<CopiedFile> copyInto(int sourceDirFd, const char *source, int targetDirFd, const char *target,
+                            CopyFailure *failed, const std::function<void(qint64 size)> &starting, Handover *handover,
+                            TargetFolder where = TargetFolder::seen)
 {
-    if (replacedLink)
-        replacedLink->reset();
     // O_NOFOLLOW and O_NONBLOCK: a link is refused (and copied as a link below), and a pipe or
     // device cannot make the open hang; the fstat decides on what was actually opened.
     FileDescriptor in(retryOpenAt(sourceDirFd, source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat st;
     CopyFailure failure;
+    std::optional<QByteArray> replacedLink;
+    Result<> copied;
     if (!in) {
-        failure = sourceFailure(errno);
-        if (failure.errorNumber == ELOOP && ::fstatat(sourceDirFd, source, &st, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISLNK(st.st_mode))
-            failure = copyLinkIntoFolder(sourceDirFd, source, targetDirFd, target, st);
+        const int why = errno;
+        copied = sourceFailed(failure, why);
+        if (why == ELOOP && ::fstatat(sourceDirFd, source, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            copied = copyLinkIntoFolder(sourceDirFd, source, targetDirFd, target, st, failure);
     } else if (::fstat(in.get(), &st) != 0) {
-        failure = sourceFailure(errno);
+        copied = sourceFailed(failure, errno);
     } else if (!S_ISREG(st.st_mode)) {
-        if (failed)
-            *failed = sourceFailure(0);
-        if (error)
-            *error = QStringLiteral("Not a regular file");
-        return false;
+        failure = CopyFailure{CopyFailure::Side::source, false, true};
+        copied = Result<>::failed(EINVAL, QStringLiteral("Not a regular file"));
     } else {
         if (starting)
             starting(qint64(st.st_size));
-        failure = copyRegularFile(std::move(in), st, targetDirFd, target, replacedLink, handover, where);
+        copied = copyRegularFile(std::move(in), st, targetDirFd, target, &replacedLink, handover, where, failure);
     }
-    if (failure.errorNumber != 0) {
+    if (!copied) {
         if (failed)
             *failed = failure;
-        if (failure.changedWhileCopied && error)
-            *error = QStringLiteral("The file changed size while it was being copied");
-        else
-            setError(error, failure.errorNumber);
-        return false;
+        return Result<CopiedFile>::failedAs(copied);
     }
-    if (copiedBytes)
-        *copiedBytes = qint64(st.st_size);
-    return true;
+    return CopiedFile{qint64(st.st_size), std::move(replacedLink)};
 }
 
 }
 
-bool copyFileReplacing(const QByteArray &source, const QByteArray &target, QString *error, qint64 *copiedBytes,
-                       CopyFailure *failure)
+Result<CopiedFile> copyFileReplacing(const QByteArray &source, const QByteArray &target, CopyFailure *failure)
 {
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash > 0 ? target.left(slash) : (slash == 0 ? QByteArray("/") : QByteArray("."));
     const FileDescriptor dir(retryOpenAt(AT_FDCWD, folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) {
+        const int why = errno;
         if (failure)
-            *failure = targetFailure(errno);
-        setError(error, errno);
-        return false;
+            *failure = CopyFailure{CopyFailure::Side::target};
+        return Result<CopiedFile>::failed(why);
     }
-    return copyFileIntoFolder(AT_FDCWD, source.constData(), dir.get(), target.constData() + slash + 1, error,
-                              copiedBytes, nullptr, failure);
+    return copyFileIntoFolder(AT_FDCWD, source.constData(), dir.get(), target.constData() + slash + 1, failure);
 }
 
-bool copyFileReplacing(const QString &source, const QString &target, QString *error, qint64 *copiedBytes)
+Result<CopiedFile> copyFileReplacing(const QString &source, const QString &target)
 {
-    return copyFileReplacing(QFile::encodeName(source), QFile::encodeName(target), error, copiedBytes);
+    return copyFileReplacing(QFile::encodeName(source), QFile::encodeName(target));
 }
 
-bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target, QString *error,
-                        qint64 *copiedBytes, std::optional<QByteArray> *replacedLink, CopyFailure *failed,
-                        const std::function<void(qint64 size)> &starting)
+Result<CopiedFile> copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
+                                      CopyFailure *failure, const std::function<void(qint64 size)> &starting)
 {
-    return copyInto(sourceDirFd, source, targetDirFd, target, error, copiedBytes, replacedLink, failed, starting,
-                    nullptr);
+    return copyInto(sourceDirFd, source, targetDirFd, target, failure, starting, nullptr);
 }
 
 std::optional<CopyResult> copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
@@ -259,26 +255,25 @@ std::optional<CopyResult> copyFileIntoFolder(int sourceDirFd, const char *source
                                              const std::function<void(qint64 size)> &starting, TargetFolder where)
 {
     auto result = std::make_shared<CopyResult>();
-    Handover handover{syncs, [result, named](int errorNumber, const std::optional<QByteArray> &replacedLink) {
-                          if (errorNumber != 0) {
-                              result->copied = false;
-                              result->failure = targetFailure(errorNumber);
-                              result->error = errorText(errorNumber);
+    // Heard only once copyInto() has handed the file over and given its size.
+    Handover handover{syncs, [result, named](const Result<std::optional<QByteArray>> &landed) {
+                          if (!landed) {
+                              result->file = Result<CopiedFile>::failedAs(landed);
+                              result->failure = CopyFailure{CopyFailure::Side::target};
+                          } else if (result->file) {
+                              result->file = CopiedFile{result->file->size, *landed};
                           }
-                          result->replacedLink = replacedLink;
                           named(*result);
                       }};
-    result->copied = copyInto(sourceDirFd, source, targetDirFd, target, &result->error, &result->size,
-                              &result->replacedLink, &result->failure, starting, &handover, where);
+    result->file = copyInto(sourceDirFd, source, targetDirFd, target, &result->failure, starting, &handover, where);
     // The files waiting for their syncs hold descriptors of the process's own: where it may open
     // no more, those are finished first and the copy is tried once again, rather than fail for a
     // limit the run itself reached. Nothing of a failed copy stands in its place.
-    const int failure = result->failure.errorNumber;
-    if (!result->copied && !handover.handed && (failure == EMFILE || failure == ENFILE) && syncs.waiting() > 0) {
+    const int failure = result->file.error();
+    if (!result->file && !handover.handed && (failure == EMFILE || failure == ENFILE) && syncs.waiting() > 0) {
         syncs.finish();
         *result = CopyResult();
-        result->copied = copyInto(sourceDirFd, source, targetDirFd, target, &result->error, &result->size,
-                                  &result->replacedLink, &result->failure, starting, &handover, where);
+        result->file = copyInto(sourceDirFd, source, targetDirFd, target, &result->failure, starting, &handover, where);
     }
     if (handover.handed)
         return std::nullopt;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Platform/Files/FileDataCopy.h"
+#include "Platform/Text/Result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -11,16 +14,12 @@ namespace Platform {
 
 class FileSyncPipeline;
 
-// Which side of a copy failed, reading the source or writing the target, with the system's error
-// number (0 for a source that is no regular file, link or folder: never copied). A source that
-// changed size while it was copied is no failure of the system's: EAGAIN, as a later copy may
-// meet it at rest, and `changedWhileCopied`.
-struct CopyFailure
+// A file copied: the source's size, and what a symbolic link that stood at the target's name
+// and was replaced pointed to (never for a copied entry that is a link itself).
+struct CopiedFile
 {
-    enum class Side { source, target };
-    Side side = Side::source;
-    int errorNumber = 0;
-    bool changedWhileCopied = false;
+    qint64 size = 0;
+    std::optional<QByteArray> replacedLink;
 };
 
 // Copies one file so that the target's name always holds either the old file or the whole new
@@ -29,24 +28,21 @@ struct CopyFailure
 // reflink where the file system shares blocks, else copy_file_range on Linux (fcopyfile on
 // macOS), else a plain read/write loop; the holes of a sparse file stay holes wherever the system can tell where they
 // are. A file that changes size while it is copied is not copied. Permissions and the modification time come along; a
-// symbolic link is copied as a link. Other kinds of entries (pipes, sockets, devices) are refused. On any failure the
-// temporary file is removed, the old target is left whole, false is returned and *error says why. *copiedBytes receives
-// the source's size; *failure, on failure, which side failed and why.
-bool copyFileReplacing(const QByteArray &source, const QByteArray &target, QString *error = nullptr,
-                       qint64 *copiedBytes = nullptr, CopyFailure *failure = nullptr);
-bool copyFileReplacing(const QString &source, const QString &target, QString *error = nullptr,
-                       qint64 *copiedBytes = nullptr);
+// symbolic link is copied as a link. Other kinds of entries (pipes, sockets, devices) are refused (EINVAL, and
+// `CopyFailure::notAFile`). On any failure the temporary file is removed and the old target is left whole; *failure,
+// when given, tells which side failed.
+Result<CopiedFile> copyFileReplacing(const QByteArray &source, const QByteArray &target,
+                                     CopyFailure *failure = nullptr);
+Result<CopiedFile> copyFileReplacing(const QString &source, const QString &target);
 
 // The same from an entry of one open folder to a name in another (AT_FDCWD and a path work for
 // the source too). Neither name is ever followed: the source entry is opened as it stands, and
 // whatever stands at the target name is replaced as a whole — a link there is replaced itself,
-// never written through; *replacedLink then receives what it pointed to (when the copied entry
-// is not a link itself). `starting`, when given, hears the size of a regular file once it is
-// open and before its bytes are copied.
-bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
-                        QString *error = nullptr, qint64 *copiedBytes = nullptr,
-                        std::optional<QByteArray> *replacedLink = nullptr, CopyFailure *failure = nullptr,
-                        const std::function<void(qint64 size)> &starting = {});
+// never written through, and the copied file tells what it pointed to. `starting`, when given,
+// hears the size of a regular file once it is open and before its bytes are copied.
+Result<CopiedFile> copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
+                                      CopyFailure *failure = nullptr,
+                                      const std::function<void(qint64 size)> &starting = {});
 
 // The folder a copy of a run lands in: one that others may see, or one the run made under a name
 // no one else knows and that takes its own name only once all it holds is whole (see
@@ -54,15 +50,12 @@ bool copyFileIntoFolder(int sourceDirFd, const char *source, int targetDirFd, co
 // portable build lands every file alike).
 enum class TargetFolder { seen, unseen };
 
-// How the copy of one file of a run ended: copied, with the source's size and the link it
-// replaced if any; or not, with the reason and the side that failed.
+// How the copy of one file of a run ended: the file copied, or the failure and the side that
+// met it.
 struct CopyResult
 {
-    bool copied = false;
-    QString error;
-    qint64 size = 0;
-    std::optional<QByteArray> replacedLink;
-    CopyFailure failure;
+    Result<CopiedFile> file = CopiedFile();
+    CopyFailure failure; // of a file not copied
 };
 
 // The same for one file of a run of many: how it went, at once; or none when the file was

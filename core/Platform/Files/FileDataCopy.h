@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Text/Result.h"
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -8,17 +10,26 @@ namespace Platform {
 
 class DevicePairMemo;
 
-// How the data of a file was moved: whole; or not, because reading the source or writing the
-// copy failed (errno set); or not, because the source changed size while it was copied, so that
-// what was copied is no version of it anyone had.
-enum class DataCopy { whole, readFailed, writeFailed, sourceChanged };
+// What a failed copy tells beside the system's error: which side failed, reading the source or
+// writing the target. A source that changed size while it was copied, so that what was copied is
+// no version of it anyone had, is no failure of the system's: EAGAIN, as a later copy may meet it
+// at rest, and `changedWhileCopied`. A source that is no regular file, link or folder is never
+// copied: `notAFile`.
+struct CopyFailure
+{
+    enum class Side { source, target };
+    Side side = Side::source;
+    bool changedWhileCopied = false;
+    bool notAFile = false;
+};
 
 // The data of the regular file open as `in`, whose status is `st`, into the empty file open
 // for writing as `out` on the device `targetDevice`, each byte at its own place: shared blocks
 // where the file system offers them, else through the kernel, else through a buffer. A sparse
 // file's holes stay holes wherever the system can tell where they are. Whole only when the copy
-// holds as many bytes as the source had when `st` was taken, and has still.
-DataCopy copyFileData(int in, int out, const struct stat &st, dev_t targetDevice);
+// holds as many bytes as the source had when `st` was taken, and has still; else *failure, when
+// given, tells the side that failed.
+Result<> copyFileData(int in, int out, const struct stat &st, dev_t targetDevice, CopyFailure *failure = nullptr);
 
 // Between which devices shared blocks, and the kernel's copy, were refused for every file, on
 // any thread: a run of many files then goes straight to the next way.

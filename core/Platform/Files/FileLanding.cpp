@@ -43,17 +43,17 @@ FileLanding::~FileLanding()
         ::unlinkat(m_dirFd, m_named.constData(), 0);
 }
 
-int FileLanding::openNamed(const char *name, mode_t mode)
+Result<> FileLanding::openNamed(const char *name, mode_t mode)
 {
     m_fd.reset(SystemCall::open(m_dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
     if (!m_fd)
-        return errno;
+        return Result<>::failed(errno);
     m_named = name;
     noteMade();
-    return 0;
+    return {};
 }
 
-int FileLanding::open(mode_t mode)
+Result<> FileLanding::open(mode_t mode)
 {
 #if SORVANE_LINUX_CALLS && defined(O_TMPFILE)
     if (unnamedFilesCanBeNamed()) {
@@ -61,21 +61,21 @@ int FileLanding::open(mode_t mode)
         if (m_fd) {
             m_unnamed = true;
             noteMade();
-            return 0;
+            return {};
         }
         // Anything but "this file system has no unnamed files" is the folder's own failure.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-            return errno;
+            return Result<>::failed(errno);
     }
 #endif
     const QByteArray temporary = temporaryName();
     m_fd.reset(
         SystemCall::open(m_dirFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
     if (!m_fd)
-        return errno;
+        return Result<>::failed(errno);
     m_temporary = temporary;
     noteMade();
-    return 0;
+    return {};
 }
 
 void FileLanding::adopt(FileDescriptor fd, const QByteArray &temporary)
@@ -95,7 +95,7 @@ void FileLanding::noteMade()
         m_made.reset();
 }
 
-int FileLanding::place(const char *name, Naming naming, std::optional<QByteArray> *replacedLink)
+Result<> FileLanding::place(const char *name, Naming naming, std::optional<QByteArray> *replacedLink)
 {
     if (replacedLink)
         replacedLink->reset();
@@ -103,9 +103,9 @@ int FileLanding::place(const char *name, Naming naming, std::optional<QByteArray
         // The file has its name already: whole once the close did not report a lost write, and
         // removed otherwise when the landing goes.
         if (const int failure = SystemCall::close(m_fd))
-            return failure;
+            return Result<>::failed(failure);
         m_named.clear();
-        return 0;
+        return {};
     }
 #if SORVANE_LINUX_CALLS
     if (m_unnamed) {
@@ -119,24 +119,24 @@ int FileLanding::place(const char *name, Naming naming, std::optional<QByteArray
             if (failure != 0 && m_made && ::fstatat(m_dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0
                 && FileIdentity::of(named) == FileIdentity::of(*m_made))
                 ::unlinkat(m_dirFd, name, 0);
-            return failure;
+            return failure == 0 ? Result<>() : Result<>::failed(failure);
         }
         if (errno != EEXIST || naming == Naming::withoutReplacing)
-            return errno;
+            return Result<>::failed(errno);
         // The name is taken: replaced through a temporary name and one rename.
         const QByteArray temporary = temporaryName();
         if (SystemCall::link(AT_FDCWD, self.constData(), m_dirFd, temporary.constData(), AT_SYMLINK_FOLLOW) != 0)
-            return errno;
+            return Result<>::failed(errno);
         m_temporary = temporary;
     }
 #endif
     if (const int failure = SystemCall::close(m_fd))
-        return failure;
+        return Result<>::failed(failure);
     if (naming == Naming::withoutReplacing) {
         if (const Result<> named = renameWithoutReplacing(m_dirFd, m_temporary.constData(), m_dirFd, name); !named)
-            return named.error();
+            return named;
         m_temporary.clear();
-        return 0;
+        return {};
     }
     std::optional<QByteArray> link;
     if (replacedLink) {
@@ -144,11 +144,11 @@ int FileLanding::place(const char *name, Naming naming, std::optional<QByteArray
             link = *std::move(text);
     }
     if (SystemCall::rename(m_dirFd, m_temporary.constData(), m_dirFd, name) != 0)
-        return errno;
+        return Result<>::failed(errno);
     m_temporary.clear();
     if (replacedLink)
         *replacedLink = std::move(link);
-    return 0;
+    return {};
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Files/FileDescriptor.h"
+#include "Platform/Text/Result.h"
 
 #include <QByteArray>
 
@@ -31,13 +32,13 @@ public:
     FileLanding(const FileLanding &) = delete;
     FileLanding &operator=(const FileLanding &) = delete;
 
-    // Makes the file to write, with `mode` less the umask: 0, else the errno value.
-    int open(mode_t mode);
+    // Makes the file to write, with `mode` less the umask.
+    Result<> open(mode_t mode);
     // Makes the file to write under its own `name` at once, with `mode` less the umask: only in
     // a folder made under a name no one else knows (see ConfinedTree), which takes its own name
-    // once all it holds is whole, so that no one sees the file before. 0, else the errno value
-    // (EEXIST: something stands there after all, as where two names are one to the file system).
-    int openNamed(const char *name, mode_t mode);
+    // once all it holds is whole, so that no one sees the file before. EEXIST: something stands
+    // there after all, as where two names are one to the file system.
+    Result<> openNamed(const char *name, mode_t mode);
     // Takes as the landing a file already made under the temporary name `temporary` in the
     // folder (a clone), open as `fd`.
     void adopt(FileDescriptor fd, const QByteArray &temporary);
@@ -51,11 +52,11 @@ public:
     void rehome(int dirFd) { m_dirFd = dirFd; }
 
     // Closes the finished file (some file systems report a lost write only then) and gives it
-    // `name` (the one it was made with, for a file made named): 0, else the errno value, with the name untouched
+    // `name` (the one it was made with, for a file made named); when that fails, the name is untouched
     // (EEXIST: taken, where it must not be replaced). A file that gets a name still unheld is linked to it before the
     // close, which is then still checked: when it fails, the name is freed again. When a symbolic link stood at a name
     // that is replaced, *replacedLink receives what it pointed to.
-    int place(const char *name, Naming naming, std::optional<QByteArray> *replacedLink = nullptr);
+    Result<> place(const char *name, Naming naming, std::optional<QByteArray> *replacedLink = nullptr);
 
 private:
     void noteMade();

@@ -29,12 +29,12 @@ FileSyncPipeline::~FileSyncPipeline()
         thread.join();
 }
 
-int FileSyncPipeline::hand(std::unique_ptr<FileLanding> landing, int dirFd, const QByteArray &name, Naming naming,
-                           Named named)
+Result<> FileSyncPipeline::hand(std::unique_ptr<FileLanding> landing, int dirFd, const QByteArray &name, Naming naming,
+                                Named named)
 {
     FileDescriptor dir(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
     if (!dir)
-        return errno;
+        return Result<>::failed(errno);
     landing->rehome(dir.get());
     auto entry = std::make_shared<Entry>();
     entry->dir = std::move(dir);
@@ -55,7 +55,7 @@ int FileSyncPipeline::hand(std::unique_ptr<FileLanding> landing, int dirFd, cons
     ++m_files;
     lock.unlock();
     m_work.notify_one();
-    return 0;
+    return {};
 }
 
 void FileSyncPipeline::then(std::function<void()> step)
@@ -106,7 +106,7 @@ bool FileSyncPipeline::tellFront(std::unique_lock<std::mutex> &lock)
     m_telling = true;
     lock.unlock();
     if (entry->named)
-        entry->named(entry->errorNumber, entry->replacedLink);
+        entry->named(entry->outcome);
     else if (entry->step)
         entry->step();
     lock.lock();
@@ -129,17 +129,17 @@ void FileSyncPipeline::work()
 
         // The name only once the sync has returned: until then the file is not known to be on
         // the drive, and a power cut would leave a torn file under it.
-        int failure = SystemCall::syncCopy(entry->landing->fd()) == 0 ? 0 : errno;
+        Result<> landed = SystemCall::syncCopy(entry->landing->fd()) == 0 ? Result<>() : Result<>::failed(errno);
         std::optional<QByteArray> replacedLink;
-        if (failure == 0)
-            failure = entry->landing->place(entry->name.constData(), entry->naming, &replacedLink);
+        if (landed)
+            landed = entry->landing->place(entry->name.constData(), entry->naming, &replacedLink);
         // A landing not named is removed here, and the descriptors go before the next file comes.
         entry->landing.reset();
         entry->dir.reset();
 
         lock.lock();
-        entry->errorNumber = failure;
-        entry->replacedLink = std::move(replacedLink);
+        entry->outcome = landed ? Result<std::optional<QByteArray>>(std::move(replacedLink))
+                                : Result<std::optional<QByteArray>>::failedAs(landed);
         entry->done = true;
         lock.unlock();
         m_synced.notify_all();

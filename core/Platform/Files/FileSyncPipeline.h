@@ -2,6 +2,7 @@
 
 #include "Platform/Files/FileDescriptor.h"
 #include "Platform/Files/FileLanding.h"
+#include "Platform/Text/Result.h"
 
 #include <QByteArray>
 
@@ -26,9 +27,9 @@ namespace Platform {
 class FileSyncPipeline
 {
 public:
-    // What became of a file: 0 once it has its name, else the errno value of its sync or its
-    // naming (the name then untouched and the landing removed); the link it replaced, if any.
-    using Named = std::function<void(int errorNumber, const std::optional<QByteArray> &replacedLink)>;
+    // What became of a file: once it has its name, the link it replaced, if any; else the failure
+    // of its sync or its naming (the name then untouched and the landing removed).
+    using Named = std::function<void(const Result<std::optional<QByteArray>> &named)>;
 
     // The most threads and files on their way. Where each sync costs a commit of the file
     // system's journal, syncs that wait together share one commit: the more wait at once, the
@@ -50,9 +51,9 @@ public:
 
     // Hands over a landed file that is to take `name` in the folder open as `dirFd` (the
     // descriptor is duplicated: the caller's may close before the file is named). Waits first,
-    // telling of the files done meanwhile, while kFilesInFlight are on their way. 0, else the
-    // errno value of keeping the folder open, with the landing then removed and `named` unheard.
-    int hand(std::unique_ptr<FileLanding> landing, int dirFd, const QByteArray &name, Naming naming, Named named);
+    // telling of the files done meanwhile, while kFilesInFlight are on their way. A failure to
+    // keep the folder open removes the landing, and `named` is not heard.
+    Result<> hand(std::unique_ptr<FileLanding> landing, int dirFd, const QByteArray &name, Naming naming, Named named);
     // Runs `step` once every file handed over before has been told of: at once when none waits.
     void then(std::function<void()> step);
     // Tells of the files done, and the steps between them, up to the first still on its way.
@@ -72,8 +73,7 @@ private:
         Named named;
         std::function<void()> step;
         bool done = false;
-        int errorNumber = 0;
-        std::optional<QByteArray> replacedLink;
+        Result<std::optional<QByteArray>> outcome{std::nullopt}; // once done
     };
 
     void work();

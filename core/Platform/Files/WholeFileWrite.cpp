@@ -60,8 +60,8 @@ Result<> writeFileWhole(int dirFd, const char *name, const ContentProducer &prod
     if (replacedLink)
         replacedLink->reset();
     FileLanding landing(dirFd);
-    if (const int failure = landing.open(options.mode))
-        return Result<>::failed(failure);
+    if (const Result<> opened = landing.open(options.mode); !opened)
+        return opened;
     if (options.keepPermissions)
         keepPermissionsOf(dirFd, name, landing.fd());
     int writeError = 0;
@@ -78,8 +78,8 @@ Result<> writeFileWhole(int dirFd, const char *name, const ContentProducer &prod
         return Result<>::failed(errno);
     if (options.mayName && !options.mayName())
         return Result<>::failed(ENOLCK);
-    if (const int failure = landing.place(name, options.naming, replacedLink))
-        return Result<>::failed(failure);
+    if (const Result<> placed = landing.place(name, options.naming, replacedLink); !placed)
+        return placed;
     // The new name on the disk too; a folder that cannot be synced changes nothing above.
     if (options.synced)
         (void)syncToDisk(dirFd);

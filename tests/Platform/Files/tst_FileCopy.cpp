@@ -116,10 +116,9 @@ void tst_FileCopy::copiesContentModeAndTime()
     setMtime(p("src/file.bin"), 1234567890, 123456789);
     QVERIFY(TestFiles::makeDir(p("dst")));
 
-    QString error;
-    qint64 bytes = -1;
-    QVERIFY2(Platform::copyFileReplacing(p("src/file.bin"), p("dst/file.bin"), &error, &bytes), qPrintable(error));
-    QCOMPARE(bytes, size);
+    const auto copied = Platform::copyFileReplacing(p("src/file.bin"), p("dst/file.bin"));
+    QVERIFY2(copied, qPrintable(copied.text()));
+    QCOMPARE(copied->size, size);
     QCOMPARE(TestFiles::read(p("dst/file.bin")), data);
     struct stat st;
     QVERIFY(::stat(QFile::encodeName(p("dst/file.bin")).constData(), &st) == 0);
@@ -132,7 +131,7 @@ void tst_FileCopy::replacesAnExistingFileWhole()
 {
     QVERIFY(TestFiles::write(p("src/a.txt"), "new content"));
     QVERIFY(TestFiles::write(p("dst/a.txt"), "an older and longer content"));
-    QVERIFY(Platform::copyFileReplacing(p("src/a.txt"), p("dst/a.txt")));
+    QVERIFY(Platform::copyFileReplacing(p("src/a.txt"), p("dst/a.txt")).ok());
     QCOMPARE(TestFiles::read(p("dst/a.txt")), QByteArray("new content"));
     QVERIFY(temporaryLeftovers(p("dst")).isEmpty());
 }
@@ -144,17 +143,17 @@ void tst_FileCopy::copiesALinkAsALink()
     QVERIFY(QFile::link("missing.txt", p("src/broken-link")));
     QVERIFY(TestFiles::write(p("dst/rel-link"), "a file that the link replaces"));
     for (const char *name : {"rel-link", "broken-link"}) {
-        QString error;
-        QVERIFY2(Platform::copyFileReplacing(p("src/") + name, p("dst/") + name, &error), qPrintable(error));
+        const auto copied = Platform::copyFileReplacing(p("src/") + name, p("dst/") + name);
+        QVERIFY2(copied, qPrintable(copied.text()));
         QVERIFY(QFileInfo(p("dst/") + name).isSymLink());
         QCOMPARE(QFile::symLinkTarget(p("dst/") + name).section('/', -1),
                  QFile::symLinkTarget(p("src/") + name).section('/', -1));
     }
     // Placing a link over a folder fails for the folder's reason and leaves nothing behind.
     QVERIFY(TestFiles::write(p("dst/taken/inside"), "x"));
-    QString error;
-    QVERIFY(!Platform::copyFileReplacing(p("src/rel-link"), p("dst/taken"), &error));
-    QCOMPARE(error, Platform::errorText(EISDIR));
+    const auto overFolder = Platform::copyFileReplacing(p("src/rel-link"), p("dst/taken"));
+    QVERIFY(!overFolder);
+    QCOMPARE(overFolder.text(), Platform::errorText(EISDIR));
     QVERIFY(temporaryLeftovers(p("dst")).isEmpty());
     char buf[64] = {};
     QCOMPARE(::readlink(QFile::encodeName(p("dst/rel-link")).constData(), buf, sizeof buf - 1), ssize_t(8));
@@ -212,19 +211,20 @@ void tst_FileCopy::failuresLeaveNoTemporaryAndKeepTheOldFile()
         QVERIFY(TestFiles::write(target, "old"));
         drive.emplace(p("dst"), 0, setup == "drive full" ? ENOSPC : EROFS);
     }
-    QString error;
     Platform::CopyFailure failure;
+    std::optional<Platform::Result<Platform::CopiedFile>> copied;
     {
         std::optional<ScopedFileSystemCalls> calls;
         if (drive)
             calls.emplace(drive->calls());
-        QVERIFY(!Platform::copyFileReplacing(QFile::encodeName(source), QFile::encodeName(target), &error, nullptr,
-                                             &failure));
+        copied = Platform::copyFileReplacing(QFile::encodeName(source), QFile::encodeName(target), &failure);
     }
-    QVERIFY(!error.isEmpty());
+    QVERIFY(!*copied);
+    QVERIFY(!copied->text().isEmpty());
     QCOMPARE(failure.side, side);
-    QCOMPARE(failure.errorNumber, errorNumber);
-    QCOMPARE(error, Platform::errorText(errorNumber));
+    QVERIFY(!failure.notAFile);
+    QCOMPARE(copied->error(), errorNumber);
+    QCOMPARE(copied->text(), Platform::errorText(errorNumber));
     permissions.reset();
     QFile::setPermissions(p("dst"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(temporaryLeftovers(p("dst")).isEmpty());
@@ -239,9 +239,15 @@ void tst_FileCopy::refusesAPipeWithoutHanging()
 {
     QVERIFY(TestFiles::makeDir(p("src")));
     QVERIFY(::mkfifo(QFile::encodeName(p("src/pipe")).constData(), 0600) == 0);
-    QString error;
-    QVERIFY(!Platform::copyFileReplacing(p("src/pipe"), p("src/pipe-copy"), &error));
-    QVERIFY(!error.isEmpty());
+    // Told apart from a source that could not be read: a pipe is left out, not lost.
+    Platform::CopyFailure failure;
+    const auto copied =
+        Platform::copyFileReplacing(QFile::encodeName(p("src/pipe")), QFile::encodeName(p("src/pipe-copy")), &failure);
+    QVERIFY(!copied);
+    QVERIFY(!copied.text().isEmpty());
+    QVERIFY(copied.error() != 0);
+    QCOMPARE(failure.side, Platform::CopyFailure::Side::source);
+    QVERIFY(failure.notAFile);
     QVERIFY(!QFileInfo::exists(p("src/pipe-copy")));
     QVERIFY(temporaryLeftovers(p("src")).isEmpty());
 }
@@ -336,10 +342,9 @@ void tst_FileCopy::keepsTheHolesOfASparseFile()
     // Over an older copy as well: the replacement keeps the holes too.
     QVERIFY(TestFiles::write(folder + "/copy/sparse.img", "an older copy"));
 
-    QString error;
-    qint64 bytes = 0;
-    QVERIFY2(Platform::copyFileReplacing(folder + "/sparse.img", folder + "/copy/sparse.img", &error, &bytes),
-             qPrintable(error));
+    const auto copy = Platform::copyFileReplacing(folder + "/sparse.img", folder + "/copy/sparse.img");
+    QVERIFY2(copy, qPrintable(copy.text()));
+    const qint64 bytes = copy->size;
     QCOMPARE(bytes, QFileInfo(folder + "/sparse.img").size());
     QCOMPARE(QFileInfo(folder + "/copy/sparse.img").size(), bytes);
     // No more blocks than the original (a little room for a file system's own rounding).
@@ -463,7 +468,10 @@ void tst_FileCopy::aLinkAtTheTargetIsReplacedNotFollowed()
         ok = written.ok();
         error = written.text();
     } else {
-        ok = Platform::copyFileIntoFolder(src.get(), "a.txt", dst.get(), "a.txt", &error, nullptr, &link);
+        const auto copied = Platform::copyFileIntoFolder(src.get(), "a.txt", dst.get(), "a.txt");
+        ok = copied.ok();
+        error = copied.text();
+        link = copied ? copied->replacedLink : std::nullopt;
     }
     QVERIFY2(ok, qPrintable(error));
     QCOMPARE(link, std::optional<QByteArray>(QFile::encodeName(p(target))));

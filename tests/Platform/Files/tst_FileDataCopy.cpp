@@ -91,9 +91,8 @@ void tst_FileDataCopy::aRefusalOfTheKernelsCopyIsRemembered()
     for (int i = 0; i < 3; ++i) {
         const QByteArray data = QByteArray(100 * 1024 + i, char('a' + i));
         QVERIFY(TestFiles::write(p(QString("src/f%1").arg(i)), data));
-        QString error;
-        QVERIFY2(Platform::copyFileReplacing(p(QString("src/f%1").arg(i)), p(QString("dst/f%1").arg(i)), &error),
-                 qPrintable(error));
+        const auto copied = Platform::copyFileReplacing(p(QString("src/f%1").arg(i)), p(QString("dst/f%1").arg(i)));
+        QVERIFY2(copied, qPrintable(copied.text()));
         QCOMPARE(TestFiles::read(p(QString("dst/f%1").arg(i))), data);
     }
     QCOMPARE(calls, asked);
@@ -134,8 +133,8 @@ void tst_FileDataCopy::aRefusalOfSharedBlocksIsRemembered()
         const QString source = dir.filePath(QString("f%1").arg(i));
         const QByteArray data = QByteArray(100 * 1024 + i, char('a' + i));
         QVERIFY(TestFiles::write(source, data));
-        QString error;
-        QVERIFY2(Platform::copyFileReplacing(source, source + ".copy", &error), qPrintable(error));
+        const auto copied = Platform::copyFileReplacing(source, source + ".copy");
+        QVERIFY2(copied, qPrintable(copied.text()));
         QCOMPARE(TestFiles::read(source + ".copy"), data);
     }
     QCOMPARE(calls, asked);
@@ -195,10 +194,9 @@ void tst_FileDataCopy::aKernelCopyThatStopsShortIsFinishedByReading()
     Platform::forgetCopyRefusals();
     {
         const ScopedFileSystemCalls scoped(stopping);
-        QString error;
-        qint64 bytes = 0;
-        QVERIFY2(Platform::copyFileReplacing(source, copy, &error, &bytes), qPrintable(error));
-        QCOMPARE(bytes, QFileInfo(source).size());
+        const auto copied = Platform::copyFileReplacing(source, copy);
+        QVERIFY2(copied, qPrintable(copied.text()));
+        QCOMPARE(copied->size, QFileInfo(source).size());
     }
     QCOMPARE(copied, stopsAt);
     QCOMPARE(TestFiles::read(copy), TestFiles::read(source));
@@ -237,11 +235,11 @@ void tst_FileDataCopy::aFileThatChangesSizeWhileCopiedIsNotCopied()
     };
     {
         const ScopedFileSystemCalls scoped(changing);
-        QString error;
         Platform::CopyFailure failure;
-        QVERIFY(!Platform::copyFileReplacing(QFile::encodeName(source), QFile::encodeName(copy), &error, nullptr,
-                                             &failure));
-        QCOMPARE(error, QStringLiteral("The file changed size while it was being copied"));
+        const auto copied = Platform::copyFileReplacing(QFile::encodeName(source), QFile::encodeName(copy), &failure);
+        QVERIFY(!copied);
+        QCOMPARE(copied.text(), QStringLiteral("The file changed size while it was being copied"));
+        QCOMPARE(copied.error(), EAGAIN);
         QCOMPARE(failure.side, Platform::CopyFailure::Side::source);
         QVERIFY(failure.changedWhileCopied);
     }

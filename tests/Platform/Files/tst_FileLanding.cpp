@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 // Where a copied file is written before it takes its name.
@@ -23,6 +24,7 @@ class tst_FileLanding : public QObject
 private slots:
     void inAnUnseenFolderAFileIsWrittenUnderItsName_data();
     void inAnUnseenFolderAFileIsWrittenUnderItsName();
+    void aCopyHandedOverOnceMoreIsToldOf();
 };
 
 void tst_FileLanding::inAnUnseenFolderAFileIsWrittenUnderItsName_data()
@@ -76,7 +78,8 @@ void tst_FileLanding::inAnUnseenFolderAFileIsWrittenUnderItsName()
             Platform::TargetFolder::unseen);
     }
     QVERIFY(result);
-    QCOMPARE(result->copied, lost == 0);
+    QCOMPARE(result->file.ok(), lost == 0);
+    QCOMPARE(result->file.error(), lost);
     if (lost)
         QCOMPARE(result->failure.side, Platform::CopyFailure::Side::target);
     QCOMPARE(made.value(0), QString("a.txt"));
@@ -84,6 +87,64 @@ void tst_FileLanding::inAnUnseenFolderAFileIsWrittenUnderItsName()
     QCOMPARE(TestFiles::read(p("dst/a.txt")), lost ? QByteArray() : QByteArray("new contents"));
     QCOMPARE(QFileInfo::exists(p("dst/a.txt")), lost == 0);
     QCOMPARE(QDir(p("dst")).entryList({".*.tmp"}, QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
+// Where a copy cannot be handed over to its sync because the process may open no more, the files
+// already waiting are finished first and the copy is made and handed over once more: the caller
+// still hears of every file, each once.
+void tst_FileLanding::aCopyHandedOverOnceMoreIsToldOf()
+{
+    if (SORVANE_LINUX_CALLS)
+        QSKIP("each file is named in the copy's own path here");
+    // With the lowest descriptor open, a limit of one leaves the process none to open.
+    if (::fcntl(0, F_GETFD) == -1)
+        QSKIP("the lowest descriptor is not open");
+    const QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto p = [&dir](const QString &rel) { return dir.filePath(rel); };
+    const auto openFolder = [&p](const QString &rel) {
+        return Platform::FileDescriptor(
+            ::open(QFile::encodeName(p(rel)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    };
+    QVERIFY(TestFiles::write(p("src/a.txt"), "first"));
+    QVERIFY(TestFiles::write(p("src/b.txt"), "second"));
+    QVERIFY(TestFiles::makeDir(p("dst")));
+    struct rlimit before;
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const auto restore = qScopeGuard([&before] { ::setrlimit(RLIMIT_NOFILE, &before); });
+    // Once the second file's landing is open, the rest of the program takes what the process may
+    // still open, until the first file is told of.
+    int landings = 0;
+    Platform::FileSystemCalls limiting;
+    limiting.open = [&](int dirFd, const char *path, int flags, mode_t mode) {
+        const int fd = ::openat(dirFd, path, flags, mode);
+        if (fd >= 0 && (flags & O_EXCL) && ++landings == 2) {
+            struct rlimit none = before;
+            none.rlim_cur = 1;
+            ::setrlimit(RLIMIT_NOFILE, &none);
+        }
+        return fd;
+    };
+    const Platform::FileDescriptor src = openFolder("src");
+    const Platform::FileDescriptor dst = openFolder("dst");
+    QStringList told;
+    const auto tell = [&](const char *name) {
+        return [&told, &before, name](const Platform::CopyResult &result) {
+            told << QString::fromUtf8(name) + (result.file ? QString() : ": " + result.file.text());
+            ::setrlimit(RLIMIT_NOFILE, &before);
+        };
+    };
+    {
+        const ScopedFileSystemCalls scoped(limiting);
+        Platform::FileSyncPipeline syncs;
+        for (const char *name : {"a.txt", "b.txt"})
+            QVERIFY(!Platform::copyFileIntoFolder(src.get(), name, dst.get(), name, syncs, tell(name)));
+        syncs.finish();
+        QCOMPARE(syncs.waiting(), 0);
+    }
+    QCOMPARE(landings, 3);
+    QCOMPARE(told, (QStringList{"a.txt", "b.txt"}));
+    QCOMPARE(TestFiles::read(p("dst/b.txt")), QByteArray("second"));
 }
 
 QTEST_GUILESS_MAIN(tst_FileLanding)
