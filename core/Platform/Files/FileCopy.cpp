@@ -64,26 +64,6 @@ bool cloneIntoLanding(int in, const struct stat &st, int dirFd, FileLanding *lan
 }
 #endif
 
-// A copy that failed reading the source, or writing the target: for the errno value of the step
-// that failed, or as that step's own result tells.
-Result<> sourceFailed(CopyFailure &failure, int errorNumber)
-{
-    failure = CopyFailure{CopyFailure::Side::source};
-    return Result<>::failed(errorNumber);
-}
-
-Result<> targetFailed(CopyFailure &failure, int errorNumber)
-{
-    failure = CopyFailure{CopyFailure::Side::target};
-    return Result<>::failed(errorNumber);
-}
-
-Result<> targetFailed(CopyFailure &failure, const Result<> &step)
-{
-    failure = CopyFailure{CopyFailure::Side::target};
-    return step;
-}
-
 // On failure, `failure` tells the side of the step that failed.
 Result<> copyLinkIntoFolder(int sourceDirFd, const char *source, int targetDirFd, const char *target,
                             const struct stat &st, CopyFailure &failure)

@@ -17,6 +17,23 @@
 
 namespace Platform {
 
+Result<> sourceFailed(CopyFailure &failure, int errorNumber)
+{
+    failure = CopyFailure{CopyFailure::Side::source};
+    return Result<>::failed(errorNumber);
+}
+
+Result<> targetFailed(CopyFailure &failure, int errorNumber)
+{
+    return targetFailed(failure, Result<>::failed(errorNumber));
+}
+
+Result<> targetFailed(CopyFailure &failure, const Result<> &step)
+{
+    failure = CopyFailure{CopyFailure::Side::target};
+    return step;
+}
+
 namespace {
 
 // The two devices a copy goes between.
@@ -25,19 +42,6 @@ struct Devices
     dev_t from;
     dev_t to;
 };
-
-// A copy that failed reading the source, or writing the copy, for the errno value of that call.
-Result<> readFailed(CopyFailure &failure, int errorNumber)
-{
-    failure = CopyFailure{CopyFailure::Side::source};
-    return Result<>::failed(errorNumber);
-}
-
-Result<> writeFailed(CopyFailure &failure, int errorNumber)
-{
-    failure = CopyFailure{CopyFailure::Side::target};
-    return Result<>::failed(errorNumber);
-}
 
 Result<> sourceChanged(CopyFailure &failure)
 {
@@ -59,7 +63,7 @@ Result<> copyRangeByLoop(int in, int out, off_t from, off_t to, CopyFailure &fai
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return readFailed(failure, errno);
+            return sourceFailed(failure, errno);
         }
         if (n == 0)
             return to < 0 ? Result<>() : sourceChanged(failure);
@@ -68,7 +72,7 @@ Result<> copyRangeByLoop(int in, int out, off_t from, off_t to, CopyFailure &fai
             if (w < 0) {
                 if (errno == EINTR)
                     continue;
-                return writeFailed(failure, errno);
+                return targetFailed(failure, errno);
             }
             done += w;
         }
@@ -127,13 +131,13 @@ Result<> copySparse(int in, int out, off_t size, Devices devices, CopyFailure &f
                 break; // nothing but a hole up to the end (or the file shrank, as the end tells)
             if (at == 0 && (errno == EINVAL || errno == EOPNOTSUPP))
                 return copyRange(in, out, 0, size, devices, failure); // this file system cannot tell the holes
-            return readFailed(failure, errno);
+            return sourceFailed(failure, errno);
         }
         if (data >= size)
             break;
         off_t hole = ::lseek(in, data, SEEK_HOLE);
         if (hole < 0)
-            return readFailed(failure, errno);
+            return sourceFailed(failure, errno);
         hole = qMin(hole, size);
         if (Result<> moved = copyRange(in, out, data, hole, devices, failure); !moved)
             return moved;
@@ -141,7 +145,7 @@ Result<> copySparse(int in, int out, off_t size, Devices devices, CopyFailure &f
     }
 #endif
     // The full length, with a hole after the last data.
-    return ::ftruncate(out, size) == 0 ? Result<>() : writeFailed(failure, errno);
+    return ::ftruncate(out, size) == 0 ? Result<>() : targetFailed(failure, errno);
 }
 
 Result<> moveData(int in, int out, const struct stat &st, Devices devices, CopyFailure &failure)
@@ -163,7 +167,7 @@ Result<> moveData(int in, int out, const struct stat &st, Devices devices, CopyF
     if (size > 0 && ::fcopyfile(in, out, nullptr, COPYFILE_DATA) == 0)
         return {};
     if (size > 0 && ::ftruncate(out, 0) != 0)
-        return writeFailed(failure, errno);
+        return targetFailed(failure, errno);
 #endif
     // The copy holds the file as long as it was when opened; a file that claims no size may
     // still have contents, read to its end.
@@ -201,18 +205,18 @@ Result<> copyFileData(int in, int out, const struct stat &st, dev_t targetDevice
     // data may leave a short copy that passes for the file.
     struct stat now;
     if (::fstat(in, &now) != 0)
-        return readFailed(failed, errno);
+        return sourceFailed(failed, errno);
     if (now.st_size != st.st_size)
         return sourceChanged(failed);
     if (st.st_size == 0)
         return {}; // a file that claims no size is copied to wherever it ends
     struct stat copy;
     if (::fstat(out, &copy) != 0)
-        return writeFailed(failed, errno);
+        return targetFailed(failed, errno);
     if (copy.st_size == st.st_size)
         return {};
     // The copy did not take the whole of a file that stayed as it was.
-    return writeFailed(failed, EIO);
+    return targetFailed(failed, EIO);
 }
 
 }

@@ -23,6 +23,12 @@ struct CopyFailure
     bool notAFile = false;
 };
 
+// A copy's step that failed reading the source, or writing the target: `failure` tells that
+// side, and the step's failure (its errno value, or its own result) is the copy's.
+Result<> sourceFailed(CopyFailure &failure, int errorNumber);
+Result<> targetFailed(CopyFailure &failure, int errorNumber);
+Result<> targetFailed(CopyFailure &failure, const Result<> &step);
+
 // The data of the regular file open as `in`, whose status is `st`, into the empty file open
 // for writing as `out` on the device `targetDevice`, each byte at its own place: shared blocks
 // where the file system offers them, else through the kernel, else through a buffer. A sparse

@@ -16,6 +16,22 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+namespace {
+
+// The folder a test copies within, and its subfolders opened as a copy opens them.
+struct Scratch
+{
+    QTemporaryDir dir;
+
+    Platform::FileDescriptor openFolder(const QString &rel) const
+    {
+        return Platform::FileDescriptor(
+            ::open(QFile::encodeName(dir.filePath(rel)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+};
+
+}
+
 // Where a copied file is written before it takes its name.
 class tst_FileLanding : public QObject
 {
@@ -45,13 +61,10 @@ void tst_FileLanding::inAnUnseenFolderAFileIsWrittenUnderItsName()
         QSKIP("the portable build lands every file alike, each synced before it takes its name");
     QFETCH(QString, standing);
     QFETCH(int, lost);
-    const QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const auto p = [&dir](const QString &rel) { return dir.filePath(rel); };
-    const auto openFolder = [&p](const QString &rel) {
-        return Platform::FileDescriptor(
-            ::open(QFile::encodeName(p(rel)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    };
+    const Scratch scratch;
+    QVERIFY(scratch.dir.isValid());
+    const auto p = [&scratch](const QString &rel) { return scratch.dir.filePath(rel); };
+    const auto openFolder = [&scratch](const QString &rel) { return scratch.openFolder(rel); };
     QVERIFY(TestFiles::write(p("src/a.txt"), "new contents"));
     QVERIFY(TestFiles::makeDir(p("dst")));
     if (!standing.isEmpty())
@@ -99,13 +112,10 @@ void tst_FileLanding::aCopyHandedOverOnceMoreIsToldOf()
     // With the lowest descriptor open, a limit of one leaves the process none to open.
     if (::fcntl(0, F_GETFD) == -1)
         QSKIP("the lowest descriptor is not open");
-    const QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const auto p = [&dir](const QString &rel) { return dir.filePath(rel); };
-    const auto openFolder = [&p](const QString &rel) {
-        return Platform::FileDescriptor(
-            ::open(QFile::encodeName(p(rel)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    };
+    const Scratch scratch;
+    QVERIFY(scratch.dir.isValid());
+    const auto p = [&scratch](const QString &rel) { return scratch.dir.filePath(rel); };
+    const auto openFolder = [&scratch](const QString &rel) { return scratch.openFolder(rel); };
     QVERIFY(TestFiles::write(p("src/a.txt"), "first"));
     QVERIFY(TestFiles::write(p("src/b.txt"), "second"));
     QVERIFY(TestFiles::makeDir(p("dst")));
