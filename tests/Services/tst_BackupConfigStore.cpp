@@ -496,8 +496,10 @@ private slots:
         const QString lock = store.configPath() + ".lock";
         std::atomic<bool> stop{false};
         std::atomic<int> pipes{0};
+        std::atomic<int> tried{0}; // saves ended
         // Each pipe is taken away by a rename, so that a save caught opening the last one can
-        // still be let go when the test fails.
+        // still be let go when the test fails. After each, the name stays free until a save has
+        // begun and ended since: however the threads are scheduled, some saves meet no pipe.
         std::thread swapper([&] {
             while (!stop) {
                 if (!HostileFile::makePipe(lock)) {
@@ -508,6 +510,8 @@ private slots:
                 struct stat st;
                 if (::lstat(QFile::encodeName(lock).constData(), &st) == 0 && S_ISFIFO(st.st_mode))
                     ::rename(QFile::encodeName(lock).constData(), QFile::encodeName(lock + ".gone").constData());
+                for (const int before = tried; !stop && tried < before + 2;)
+                    std::this_thread::yield();
             }
         });
         constexpr int kSaves = 500;
@@ -530,6 +534,7 @@ private slots:
                            || store.lastSaveOutcome() != StoreWriteOutcome::lockRefused) {
                     told.unexplained << store.lastSaveError();
                 }
+                ++tried;
             }
             return told;
         });
