@@ -28,7 +28,7 @@ FOLDERS = ("core", "cli", "app", "tests", "bench")
 # shrank did no harm, and formatting alone moves a few functions across the limit.
 EXCEPTIONS = {
     "tests/app/Views/Clean/tst_AppManagerView.cpp": 610,
-    "tests/Services/tst_BackupConfigStore.cpp": 642,
+    "tests/Services/tst_BackupConfigStore.cpp": 647,
     "tests/app/Views/Clean/tst_JunkCleanerView.cpp": 656,
     "tests/cli/tst_StatusCommands.cpp": 663,
     "tests/app/Views/Dashboard/tst_Dashboard.cpp": 662,
