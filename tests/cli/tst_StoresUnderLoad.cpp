@@ -127,7 +127,9 @@ private:
 
 Run tst_StoresUnderLoad::start(Run::Kind kind, int number)
 {
-    Run run{kind, QStringLiteral("%1").arg(number)};
+    Run run;
+    run.kind = kind;
+    run.name = QStringLiteral("%1").arg(number);
     run.outputPath = m_outputs.filePath(QStringLiteral("run-%1.txt").arg(number));
     const QString home = m_home.path();
     switch (kind) {

@@ -172,6 +172,7 @@ MountTable::Snapshot MountTable::watched(bool readAgain)
     return snapshotOf(watch, text, why);
 #else
     // Nothing to be told of: what there is to know is known once.
+    Q_UNUSED(readAgain);
     if (watch.snapshot.table)
         return watch.snapshot;
     return snapshotOf(watch, std::nullopt, QStringLiteral("this system tells no mount table."));
