@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <optional>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace Platform {
 
@@ -18,11 +20,16 @@ namespace Platform {
 template <typename T = void>
 class [[nodiscard]] Result
 {
+    static constexpr bool kActs = std::is_void_v<T>;
+    using Value = std::conditional_t<kActs, std::monostate, T>;
+
 public:
-    Result(T value) : m_value(std::move(value)) { }
+    // Done, for a call that only acts.
+    Result() requires kActs : m_value(std::monostate()) { }
+    Result(Value value) requires(!kActs) : m_value(std::move(value)) { }
     static Result failed(int errorNumber, const QString &text = QString())
     {
-        Result result;
+        Result result{Failure()};
         result.m_error = errorNumber != 0 ? errorNumber : EIO;
         result.m_text = text.isEmpty() ? errorText(result.m_error) : text;
         return result;
@@ -37,48 +44,20 @@ public:
     bool ok() const { return m_value.has_value(); }
     explicit operator bool() const { return ok(); }
     // The value; only of a result that is ok.
-    const T &operator*() const & { return *m_value; }
-    T &&operator*() && { return std::move(*m_value); }
-    const T *operator->() const { return &*m_value; }
+    const Value &operator*() const &requires(!kActs) { return *m_value; }
+    Value &&operator*() && requires(!kActs) { return std::move(*m_value); }
+    const Value *operator->() const requires(!kActs) { return &*m_value; }
     // 0 when ok.
     int error() const { return m_error; }
     // Empty when ok.
     const QString &text() const { return m_text; }
 
 private:
-    Result() = default;
+    struct Failure
+    { };
+    explicit Result(Failure) { }
 
-    std::optional<T> m_value;
-    int m_error = 0;
-    QString m_text;
-};
-
-template <>
-class [[nodiscard]] Result<void>
-{
-public:
-    // Done.
-    Result() = default;
-    static Result failed(int errorNumber, const QString &text = QString())
-    {
-        Result result;
-        result.m_error = errorNumber != 0 ? errorNumber : EIO;
-        result.m_text = text.isEmpty() ? errorText(result.m_error) : text;
-        return result;
-    }
-    // The failure of another result as one of this type, for a call that passes it on.
-    template <typename U>
-    static Result failedAs(const Result<U> &other)
-    {
-        return failed(other.error(), other.text());
-    }
-
-    bool ok() const { return m_error == 0; }
-    explicit operator bool() const { return ok(); }
-    int error() const { return m_error; }
-    const QString &text() const { return m_text; }
-
-private:
+    std::optional<Value> m_value;
     int m_error = 0;
     QString m_text;
 };
