@@ -1,3 +1,5 @@
+#include "SourceInclude.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -31,14 +33,6 @@ const QStringList kLayers{QStringLiteral("Text"),  QStringLiteral("Files"),  QSt
 QDir platform()
 {
     return QDir(QStringLiteral(SORVANE_TEST_SOURCE_DIR "/../core/Platform"));
-}
-
-QString withoutComments(QString text)
-{
-    static const QRegularExpression block(QStringLiteral(R"(/\*.*?\*/)"),
-                                          QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression line(QStringLiteral("//[^\n]*"));
-    return text.remove(block).remove(line);
 }
 
 }
@@ -77,13 +71,9 @@ void tst_PlatformLayers::includesRunDownward()
     QFETCH(QStringList, above);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QString code = withoutComments(QString::fromUtf8(file.readAll()));
-    // Both spellings: the compiler finds "a.h" and <a.h> alike on the core's own path.
-    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))re"),
-                                            QRegularExpression::MultilineOption);
-    for (auto it = include.globalMatch(code); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        const QString name = match.capturedStart(1) >= 0 ? match.captured(1) : match.captured(2);
+    const QString code = SourceInclude::withoutComments(QString::fromUtf8(file.readAll()));
+    for (const SourceInclude &include : SourceInclude::in(code)) {
+        const QString &name = include.name;
         const QByteArray shown = name.toUtf8();
         QVERIFY2(!name.contains(QLatin1String("..")), shown.constData());
         // The platform stands under the models and the services, which it never names.

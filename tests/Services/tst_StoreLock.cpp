@@ -19,6 +19,20 @@
 Q_DECLARE_METATYPE(StoreLock::State)
 Q_DECLARE_METATYPE(StoppedHolder::Lock)
 
+namespace {
+// A settings store in a home of its own that has saved the settings once, with the paths of its
+// file and of the lock its changes take, and what that save wrote.
+struct SavedStore
+{
+    TestHome home;
+    BackupConfigStore store{home.filePath("data")};
+    const QString config = store.configPath();
+    const QString lock = config + ".lock";
+    const bool firstSaved = store.save(AppConfiguration());
+    const QByteArray saved = TestFiles::read(config);
+};
+}
+
 // How long a store's writer waits for the lock held by another program.
 class tst_StoreLock : public QObject
 {
@@ -166,12 +180,9 @@ private slots:
     void aHolderThatLostTheLockWritesNothing()
     {
         QFETCH(bool, madeAgain);
-        TestHome home;
-        BackupConfigStore store(home.filePath("data"));
-        const QString config = store.configPath();
-        const QString lock = config + ".lock";
-        QVERIFY(store.save(AppConfiguration()));
-        const QByteArray saved = TestFiles::read(config);
+        SavedStore fixture;
+        auto &[home, store, config, lock, firstSaved, saved] = fixture;
+        QVERIFY(firstSaved);
 
         std::optional<Platform::LockFile> other;
         const bool changed = store.update([&](AppConfiguration &configuration) {
@@ -211,12 +222,9 @@ private slots:
     {
         QFETCH(QString, what);
         QFETCH(QString, error);
-        TestHome home;
-        BackupConfigStore store(home.filePath("data"));
-        const QString config = store.configPath();
-        const QString lock = config + ".lock";
-        QVERIFY(store.save(AppConfiguration()));
-        const QByteArray saved = TestFiles::read(config);
+        SavedStore fixture;
+        auto &[home, store, config, lock, firstSaved, saved] = fixture;
+        QVERIFY(firstSaved);
         std::unique_ptr<PermissionsEnforced> enforced;
         QVERIFY(UnreadableSettings::place(what, lock, enforced));
         if (enforced && !enforced->isActive())

@@ -17,6 +17,38 @@ class tst_AppStateMerging : public QObject, private StoredState
 {
     Q_OBJECT
 
+    // Changes config.json as the command-line tool would, behind the window's back: one of the
+    // tool's changes named before saveMakesOnlyItsOwnChange_data, or "in place /srv/sharex", which
+    // writes the folder /srv/shared over as /srv/sharex, keeping the file's size. False when it
+    // could not be made.
+    bool makeToolChange(const QString &toolChange) const
+    {
+        const QString argument = toolChange.section(' ', 1);
+        if (toolChange == "garble")
+            return TestFiles::write(configPath(), "{\"customSources\":");
+        if (toolChange.startsWith("in place ")) {
+            QByteArray text = TestFiles::read(configPath());
+            if (!text.contains("\\/srv\\/shared"))
+                return false;
+            text.replace("\\/srv\\/shared", QByteArray("\\/srv\\/sharex"));
+            return TestFiles::write(configPath(), text);
+        }
+        return BackupConfigStore::shared().update([&](AppConfiguration &config) {
+            const QUrl url = QUrl::fromLocalFile(argument);
+            if (toolChange == "empty")
+                config = AppConfiguration();
+            else if (toolChange.startsWith("add "))
+                config.customSources.append(BackupSource(QUuid::createUuid(), url, true));
+            else if (toolChange.startsWith("remove "))
+                config.customSources.removeIf([&](const BackupSource &s) { return s.url == url; });
+            else if (toolChange.startsWith("dest "))
+                config.selectedDestination = BackupDestination(QUuid::createUuid(), url);
+            else if (toolChange.startsWith("enable "))
+                config.enabledRecommendedFolders.append(argument);
+            return true;
+        });
+    }
+
 private slots:
     void init() { emptyStores(); }
 
@@ -98,30 +130,7 @@ private slots:
         AppState state;
         state.addCustomSource(QUrl::fromLocalFile("/srv/shared"));
         QTRY_VERIFY(!state.isSavingSettings());
-        const QString toolArgument = toolChange.section(' ', 1);
-        if (toolChange == "garble") {
-            QVERIFY(TestFiles::write(configPath(), "{\"customSources\":"));
-        } else if (toolChange.startsWith("in place ")) {
-            QByteArray text = TestFiles::read(configPath());
-            QVERIFY(text.contains("\\/srv\\/shared"));
-            text.replace("\\/srv\\/shared", QByteArray("\\/srv\\/sharex"));
-            QVERIFY(TestFiles::write(configPath(), text));
-        } else {
-            QVERIFY(BackupConfigStore::shared().update([&](AppConfiguration &config) {
-                const QUrl url = QUrl::fromLocalFile(toolArgument);
-                if (toolChange == "empty")
-                    config = AppConfiguration();
-                else if (toolChange.startsWith("add "))
-                    config.customSources.append(BackupSource(QUuid::createUuid(), url, true));
-                else if (toolChange.startsWith("remove "))
-                    config.customSources.removeIf([&](const BackupSource &s) { return s.url == url; });
-                else if (toolChange.startsWith("dest "))
-                    config.selectedDestination = BackupDestination(QUuid::createUuid(), url);
-                else if (toolChange.startsWith("enable "))
-                    config.enabledRecommendedFolders.append(toolArgument);
-                return true;
-            }));
-        }
+        QVERIFY(makeToolChange(toolChange));
 
         const QString windowArgument = windowChange.section(' ', 1);
         const auto offer = [&] {
@@ -176,20 +185,7 @@ private slots:
         AppState state;
         state.addCustomSource(QUrl::fromLocalFile("/srv/shared"));
         QTRY_VERIFY(!state.isSavingSettings());
-        const QUrl url = QUrl::fromLocalFile(toolChange.section(' ', 1));
-        if (toolChange == "garble") {
-            QVERIFY(TestFiles::write(configPath(), "{\"customSources\":"));
-        } else {
-            QVERIFY(BackupConfigStore::shared().update([&](AppConfiguration &config) {
-                if (toolChange.startsWith("add "))
-                    config.customSources.append(BackupSource(QUuid::createUuid(), url, true));
-                else if (toolChange.startsWith("remove "))
-                    config.customSources.removeIf([&](const BackupSource &s) { return s.url == url; });
-                else
-                    config.selectedDestination = BackupDestination(QUuid::createUuid(), url);
-                return true;
-            }));
-        }
+        QVERIFY(makeToolChange(toolChange));
 
         const TrashAction::Kept kept = state.keptFolders();
         QStringList expected;

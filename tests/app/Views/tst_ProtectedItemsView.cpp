@@ -66,6 +66,27 @@ QByteArray configText(const TestHome &home)
     return TestFiles::read(home.sorvaneDataFolder() + "/config.json");
 }
 
+// The screen shown smaller than its lists, so that it scrolls.
+std::unique_ptr<ProtectedItemsView> shownScrolling(AppState &state)
+{
+    std::unique_ptr<ProtectedItemsView> view(screen(state));
+    view->resize(620, 360);
+    view->show();
+    return view;
+}
+
+// `count` folders made and added to the custom ones, each named by `pattern` ("%1": its number).
+bool addFolders(AppState &state, const QString &pattern, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const QString folder = pattern.arg(i);
+        if (!TestFiles::makeDir(folder))
+            return false;
+        state.addCustomSource(QUrl::fromLocalFile(folder));
+    }
+    return true;
+}
+
 QAbstractItemView *list(QWidget *view, const char *name)
 {
     auto *found = view->findChild<QAbstractItemView *>(name);
@@ -408,14 +429,8 @@ void tst_ProtectedItemsView::arrowsKeepTheRowInView()
 {
     QFETCH(QString, listName);
     AppState state;
-    for (int i = 0; i < 12; ++i) {
-        const QString folder = m_home.path() + QString("/Many/folder %1").arg(i);
-        QVERIFY(TestFiles::makeDir(folder));
-        state.addCustomSource(QUrl::fromLocalFile(folder));
-    }
-    std::unique_ptr<ProtectedItemsView> view(screen(state));
-    view->resize(620, 360);
-    view->show();
+    QVERIFY(addFolders(state, m_home.path() + QString("/Many/folder %1"), 12));
+    std::unique_ptr<ProtectedItemsView> view = shownScrolling(state);
     QVERIFY(QTest::qWaitForWindowActive(view.get()));
     QAbstractItemView *rows = list(view.get(), qPrintable(listName));
     auto *scroll = view->findChild<QScrollArea *>();
@@ -440,9 +455,7 @@ void tst_ProtectedItemsView::arrowsKeepTheRowInView()
 void tst_ProtectedItemsView::anAddedFolderComesIntoView()
 {
     AppState state;
-    std::unique_ptr<ProtectedItemsView> view(screen(state));
-    view->resize(620, 360);
-    view->show();
+    std::unique_ptr<ProtectedItemsView> view = shownScrolling(state);
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     auto *scroll = view->findChild<QScrollArea *>();
     QVERIFY(scroll);
@@ -460,14 +473,8 @@ void tst_ProtectedItemsView::anAddedFolderComesIntoView()
 void tst_ProtectedItemsView::anAddedFolderTakesTheKeys()
 {
     AppState state;
-    for (int i = 0; i < 30; ++i) {
-        const QString folder = m_home.path() + QStringLiteral("/Folder %1").arg(i);
-        QVERIFY(TestFiles::makeDir(folder));
-        state.addCustomSource(QUrl::fromLocalFile(folder));
-    }
-    std::unique_ptr<ProtectedItemsView> view(screen(state));
-    view->resize(620, 360);
-    view->show();
+    QVERIFY(addFolders(state, m_home.path() + QStringLiteral("/Folder %1"), 30));
+    std::unique_ptr<ProtectedItemsView> view = shownScrolling(state);
     QVERIFY(QTest::qWaitForWindowActive(view.get()));
     auto *scroll = view->findChild<QScrollArea *>();
     QAbstractItemView *rows = list(view.get(), "customList");

@@ -1,3 +1,5 @@
+#include "SourceInclude.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -25,15 +27,6 @@ namespace {
 // The backup report only shows what the state holds; it stays a plain view over it.
 const QStringList kPlainViews{QStringLiteral("Backup/BackupReportView.h"),
                               QStringLiteral("Backup/BackupReportView.cpp")};
-
-// The text without its comments: a comment may well name the state.
-QString withoutComments(QString text)
-{
-    static const QRegularExpression block(QStringLiteral(R"(/\*.*?\*/)"),
-                                          QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression line(QStringLiteral("//[^\n]*"));
-    return text.remove(block).remove(line);
-}
 
 }
 
@@ -66,7 +59,7 @@ void tst_ScreenShape::screenSourcesKeepTheShape()
     QFETCH(QString, path);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QString code = withoutComments(QString::fromUtf8(file.readAll()));
+    const QString code = SourceInclude::withoutComments(QString::fromUtf8(file.readAll()));
     static const QRegularExpression state(QStringLiteral(R"(\bAppState\b)"));
     static const QRegularExpression navigator(QStringLiteral(R"(\bnavigator\s*\(\s*\))"));
     QVERIFY2(!state.match(code).hasMatch(), "names AppState: only its view model may");
@@ -92,7 +85,7 @@ void tst_ScreenShape::slowWorkHasOneKindOfSeam()
         const QString path = it.next();
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString code = withoutComments(QString::fromUtf8(file.readAll()));
+        const QString code = SourceInclude::withoutComments(QString::fromUtf8(file.readAll()));
         if (shared.match(code).hasMatch() || callback.match(code).hasMatch())
             off << app.relativeFilePath(path);
     }
@@ -145,14 +138,10 @@ void tst_ScreenShape::includesRunOneWay()
     QFETCH(QString, own);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QString code = withoutComments(QString::fromUtf8(file.readAll()));
-    // Both spellings: the compiler finds "a.h" and <a.h> alike on the application's own paths.
-    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))re"),
-                                            QRegularExpression::MultilineOption);
-    for (auto it = include.globalMatch(code); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        const bool quoted = match.capturedStart(1) >= 0;
-        const QString name = quoted ? match.captured(1) : match.captured(2);
+    const QString code = SourceInclude::withoutComments(QString::fromUtf8(file.readAll()));
+    for (const SourceInclude &include : SourceInclude::in(code)) {
+        const bool quoted = include.quoted;
+        const QString &name = include.name;
         const QByteArray shown = name.toUtf8();
         QVERIFY2(!name.contains(QLatin1String("..")), shown.constData());
         if (own.isEmpty() || !name.startsWith(own))
