@@ -1,6 +1,7 @@
 #include "Services/CopyFolderNames.h"
 
 #include "Platform/Files/FileDescriptor.h"
+#include "Platform/Files/RegularFile.h"
 #include "Platform/Json/JsonCoding.h"
 #include "Platform/Mounts/MountTable.h"
 #include "Platform/Text/PathText.h"
@@ -32,8 +33,8 @@ std::optional<QByteArray> readRecordFile(int latestFd, const Platform::MountTabl
     QFile file;
     if (!file.open(fd.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return std::nullopt;
-    QByteArray bytes = file.read(kRecordReadLimit + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > kRecordReadLimit)
+    QByteArray bytes;
+    if (!Platform::readOpenedRegularFile(file, CopyFolderNames::recordName(), kRecordReadLimit, &bytes))
         return std::nullopt;
     return bytes;
 }
