@@ -5,7 +5,6 @@
 #include "Platform/Json/JsonCoding.h"
 #include "Services/StoreFiles.h"
 
-#include <QFile>
 #include <QJsonDocument>
 
 #include <cerrno>
@@ -146,14 +145,14 @@ std::optional<QString> promptForText(const QString &prompt)
     const std::optional<QByteArray> line = readLineBytes();
     if (!line)
         return std::nullopt;
-    // As a word of the command line: a folder typed in bytes that are not UTF-8 would be read as
-    // another folder's name.
-    const QString answer = QFile::decodeName(*line);
-    if (QFile::encodeName(answer) != *line) {
-        print(QStringLiteral("Not UTF-8 text: %1 (a folder whose name is not UTF-8 cannot be given to the tool)")
-                  .arg(CliText::safe(answer)));
+    // As a word of the command line.
+    QString refusal;
+    const std::optional<QString> text = CliText::wordAsText(*line, &refusal);
+    if (!text) {
+        print(refusal);
         return std::nullopt;
     }
+    const QString &answer = *text;
     qsizetype begin = 0;
     qsizetype end = answer.size();
     auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };

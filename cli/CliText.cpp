@@ -6,6 +6,7 @@
 #include "Services/BackupPlace.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTextBoundaryFinder>
 
 namespace CliText {
@@ -13,6 +14,16 @@ namespace CliText {
 QString safe(const QString &text)
 {
     return Platform::visibleText(text);
+}
+
+std::optional<QString> wordAsText(const QByteArray &bytes, QString *refusal)
+{
+    const QString text = QFile::decodeName(bytes);
+    if (QFile::encodeName(text) == bytes)
+        return text;
+    *refusal = QStringLiteral("Not UTF-8 text: %1 (a folder whose name is not UTF-8 cannot be given to the tool)")
+                   .arg(safe(text));
+    return std::nullopt;
 }
 
 QString reportFilesPlace(const BackupReport &report)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 struct BackupReport;
 
 // Text helpers for the tool's terminal output.
@@ -39,6 +41,11 @@ QString reportFilesPlace(const BackupReport &report);
 
 // A date as seconds since 1 January 1970 UTC, with the fraction, as the JSON answers give it.
 double secondsSince1970(const QDateTime &date);
+
+// `bytes`, a word given to the tool (an argument, a line typed at a prompt), as text. Nothing
+// when they are not UTF-8: read as text they would name another folder (one named with the
+// replacement character); `refusal` then gets the sentence that refuses the word.
+std::optional<QString> wordAsText(const QByteArray &bytes, QString *refusal);
 
 // A leading "~" or "~/" replaced by the home folder; anything else unchanged. For paths typed at
 // the tool's own prompts, where no shell has expanded them.

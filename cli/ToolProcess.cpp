@@ -12,19 +12,16 @@
 
 int ToolProcess::run(int argc, char **argv)
 {
-    // Bytes the system's text cannot hold come back as other bytes: a folder named in them would
-    // be another folder (one named with the replacement character), so such a word is refused.
+    // A word whose bytes the system's text cannot hold is refused rather than read as another.
     QStringList arguments;
-    std::optional<QString> lossy;
-    for (int i = 0; i < argc; ++i) {
-        arguments << QFile::decodeName(argv[i]);
-        if (i > 0 && !lossy && QFile::encodeName(arguments.last()) != QByteArray(argv[i]))
-            lossy = arguments.last();
+    QString refusal;
+    for (int i = 0; i < argc && refusal.isEmpty(); ++i) {
+        if (i == 0) // the program's own name, whatever its bytes
+            arguments << QFile::decodeName(argv[i]);
+        else if (const std::optional<QString> word = CliText::wordAsText(argv[i], &refusal))
+            arguments << *word;
     }
-    const int status = lossy ? SorvaneCLI::refuse(QStringLiteral("Not UTF-8 text: %1 (a folder whose name is not "
-                                                                 "UTF-8 cannot be given to the tool)")
-                                                      .arg(CliText::safe(*lossy)))
-                             : SorvaneCLI::main(arguments);
+    const int status = refusal.isEmpty() ? SorvaneCLI::main(arguments) : SorvaneCLI::refuse(refusal);
     CliIO::flush();
     // A command that a signal stopped has kept its record and said so; the signal itself is now
     // passed on, so that a calling script stops as it would for any program it stops.

@@ -317,13 +317,9 @@ bool ActivityStore::rewrite(Change change, const QString &notDone, QString *erro
     // A lock taken from this holder meanwhile (where its holder could not be asked) means
     // another may have written since this one read: its entry must not be dropped.
     bool lost = false;
-    const auto stillHeld = [&lock, &lost] {
-        lost = !lock.stillHeld();
-        return !lost;
-    };
     const QByteArray bytes = Platform::Json::encodePretty(QJsonDocument(array), false);
     const auto produce = [&bytes](const Platform::PieceWriter &write) { return write(bytes); };
-    const Platform::Result<> saved = Platform::saveAtomically(m_filePath, produce, stillHeld);
+    const Platform::Result<> saved = Platform::saveAtomically(m_filePath, produce, lock.beforeNaming(&lost));
     if (saved)
         return told(StoreWriteOutcome::written, QString());
     return lost ? told(StoreWriteOutcome::lockLost, lock.lostText(notDone))

@@ -379,11 +379,7 @@ bool BackupConfigStore::updateFrom(const std::function<bool(AppConfiguration &)>
     // A lock taken from this holder meanwhile (where its holder could not be asked) means
     // another may have saved since this one read: its change must not be undone.
     bool lost = false;
-    const auto stillHeld = [&lock, &lost] {
-        lost = !lock.stillHeld();
-        return !lost;
-    };
-    const Platform::Result<> written = Platform::saveAtomically(m_configPath, produce, stillHeld);
+    const Platform::Result<> written = Platform::saveAtomically(m_configPath, produce, lock.beforeNaming(&lost));
     if (!written)
         return lost ? failed(lock.lostText(notDone), StoreWriteOutcome::lockLost) : failed(written.text());
     setLastSaveError(QString(), StoreWriteOutcome::written);

@@ -54,11 +54,6 @@ QString BackupRunner::cancelledText()
     return BackupOutcome::cancelledText();
 }
 
-QStringList BackupRunner::targetFolderNames(const QList<BackupSource> &enabledSources)
-{
-    return CopyFolderNames::plainNames(enabledSources);
-}
-
 QString BackupRunner::removedLinkText(const QByteArray &path, const QByteArray &target)
 {
     return QStringLiteral("Removed link: ") + QFile::decodeName(path) + QStringLiteral(" (pointed to ")

@@ -24,12 +24,6 @@ public:
 
     static void run(const BackupJob &job, BackupEngine::RunLink &engine);
 
-    // The folder names under "Personal Files" for the enabled sources, in job order, by the plain
-    // rule: the folder's own name, or when an earlier source already took it, that name with
-    // " 2", " 3", … so that two sources never write into one folder. A run keeps to it except
-    // where a folder holds another source's copy (CopyFolderNames).
-    static QStringList targetFolderNames(const QList<BackupSource> &enabledSources);
-
     static QString cancelledText(); // "Backup cancelled: not every file was copied."
     // What the run says of a link it removed from its own tree to put a folder or file there:
     // "Removed link: <path> (pointed to <target>)".

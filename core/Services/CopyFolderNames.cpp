@@ -1,6 +1,7 @@
 #include "Services/CopyFolderNames.h"
 
 #include "Platform/Files/FileDescriptor.h"
+#include "Platform/Files/RegularFile.h"
 #include "Platform/Json/JsonCoding.h"
 #include "Platform/Mounts/MountTable.h"
 #include "Platform/Text/PathText.h"
@@ -32,10 +33,20 @@ std::optional<QByteArray> readRecordFile(int latestFd, const Platform::MountTabl
     QFile file;
     if (!file.open(fd.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return std::nullopt;
-    QByteArray bytes = file.read(kRecordReadLimit + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > kRecordReadLimit)
+    QByteArray bytes;
+    if (!Platform::readOpenedRegularFile(file, CopyFolderNames::recordName(), kRecordReadLimit, &bytes))
         return std::nullopt;
     return bytes;
+}
+
+// `base`, or where `isTaken` says it is taken, the first of "<base> 2", "<base> 3", … that is not.
+template <typename IsTaken>
+QString firstFreeName(const QString &base, IsTaken isTaken)
+{
+    QString name = base;
+    for (int n = 2; isTaken(name); ++n)
+        name = base + QLatin1Char(' ') + QString::number(n);
+    return name;
 }
 
 }
@@ -50,10 +61,8 @@ QStringList CopyFolderNames::plainNames(const QList<BackupSource> &enabledSource
     QStringList names;
     QSet<QString> taken;
     for (const BackupSource &source : enabledSources) {
-        const QString base = Platform::lastPathComponent(Platform::localPath(source.url));
-        QString name = base;
-        for (int n = 2; taken.contains(name); ++n)
-            name = base + QLatin1Char(' ') + QString::number(n);
+        const QString name = firstFreeName(Platform::lastPathComponent(Platform::localPath(source.url)),
+                                           [&taken](const QString &candidate) { return taken.contains(candidate); });
         taken.insert(name);
         names << name;
     }
@@ -89,11 +98,9 @@ CopyFolderNames::Assignment CopyFolderNames::assign(const QList<BackupSource> &e
     for (qsizetype i = 0; i < plain.size(); ++i) {
         if (!out.names.at(i).isEmpty())
             continue;
-        const QString base = Platform::lastPathComponent(paths.at(i));
-        QString name = base;
-        for (int n = 2; taken.contains(name) || held.contains(name); ++n)
-            name = base + QLatin1Char(' ') + QString::number(n);
-        give(i, name);
+        give(i, firstFreeName(Platform::lastPathComponent(paths.at(i)), [&taken, &held](const QString &candidate) {
+                 return taken.contains(candidate) || held.contains(candidate);
+             }));
     }
     out.record = held;
     for (qsizetype i = 0; i < plain.size(); ++i) {

@@ -127,6 +127,14 @@ QString StoreLock::lostText(const QString &notDone) const
     return QStringLiteral("Another program removed or took \"%1\" meanwhile; %2.").arg(m_lockPath, notDone);
 }
 
+std::function<bool()> StoreLock::beforeNaming(bool *lost) const
+{
+    return [this, lost] {
+        *lost = !stillHeld();
+        return !*lost;
+    };
+}
+
 StoreWriteOutcome StoreLock::outcome() const
 {
     switch (m_state) {

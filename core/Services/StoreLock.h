@@ -8,6 +8,8 @@
 #include <QMutexLocker>
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 
 // Holds "<file>.lock" beside one of the stores' files for a read-change-write, so that writers
@@ -62,6 +64,10 @@ public:
     StoreWriteOutcome outcome() const;
     // The sentence for a holder whose lock was taken from it before it wrote.
     QString lostText(const QString &notDone) const;
+    // What a save under the lock asks right before its file takes the name (saveAtomically's
+    // `mayName`): whether the lock is still this holder's; `*lost` is set when not, so that the
+    // caller tells lostText() rather than the save's own failure.
+    std::function<bool()> beforeNaming(bool *lost) const;
     // When busy or interrupted, the lock waited for, as a sentence names it: "<file>.lock" in
     // quotes, or the lock on the folder.
     QString busyLock() const { return m_busyLock; }

@@ -194,7 +194,7 @@ void tst_BackupEngineRuns::sourcesWithTheSameNameGetTheirOwnFolders()
     QCOMPARE(engine.lastReport()->filesCopied, qint64(3));
     QCOMPARE(engine.lastReport()->sourcePaths,
              (QStringList{t + "/one/Docs", t + "/two/Docs", t + "/three/Docs", t + "/four/Docs"}));
-    QCOMPARE(BackupRunner::targetFolderNames({sourceAt("/a/X"), sourceAt("/b/X 2"), sourceAt("/c/X")}),
+    QCOMPARE(CopyFolderNames::plainNames({sourceAt("/a/X"), sourceAt("/b/X 2"), sourceAt("/c/X")}),
              (QStringList{"X", "X 2", "X 3"}));
 }
 
